@@ -1,0 +1,193 @@
+#include "tebin/core/env.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace tebin {
+namespace {
+
+class PosixFile final : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buf);
+    while (done < n) {
+      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = done;
+        return false;
+      }
+      if (r == 0) break;
+      done += static_cast<size_t>(r);
+    }
+    *got = done;
+    return true;
+  }
+
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override {
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(data);
+    while (done < n) {
+      ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += static_cast<size_t>(w);
+    }
+    return true;
+  }
+
+  bool Append(const void* data, size_t n) override {
+    const int64_t end = Size();
+    return end >= 0 && WriteAt(static_cast<uint64_t>(end), data, n);
+  }
+
+  bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+  bool Sync() override { return ::fdatasync(fd_) == 0; }
+
+  int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixEnv final : public Env {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+    }
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+
+  bool IsDirectory(const std::string& path) override {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  int64_t FileSize(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+  }
+
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool RemoveFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+  bool CreateDir(const std::string& path) override {
+    if (path.empty()) return false;
+    if (IsDirectory(path)) return true;
+    std::string partial;
+    for (size_t i = 0; i < path.size(); ++i) {
+      partial.push_back(path[i]);
+      if ((path[i] == '/' && i > 0) || i + 1 == path.size()) {
+        if (!IsDirectory(partial) && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+      }
+    }
+    return IsDirectory(path);
+  }
+
+  bool RemoveDir(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+
+  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return false;
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names->push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return true;
+  }
+};
+
+}  // namespace
+
+Env* Env::Default() {
+  static PosixEnv env;
+  return &env;
+}
+
+bool Env::ReadFileToString(const std::string& path, std::string* data) {
+  data->clear();
+  auto file = Open(path, OpenMode::kRead);
+  if (!file) return false;
+  const int64_t size = file->Size();
+  if (size < 0) return false;
+  data->resize(static_cast<size_t>(size));
+  size_t got = 0;
+  if (!file->ReadAt(0, data->data(), data->size(), &got)) return false;
+  data->resize(got);
+  return true;
+}
+
+bool Env::ReplaceFileContents(const std::string& path, const std::string& data,
+                              const std::string& backup_path) {
+  const std::string temp = path + ".tmp~";
+  auto file = Open(temp, OpenMode::kCreate);
+  if (!file) return false;
+  bool ok = file->WriteAt(0, data.data(), data.size()) && file->Sync();
+  ok = file->Close() && ok;
+  file.reset();
+  if (ok && !backup_path.empty() && FileExists(path)) {
+    RemoveFile(backup_path);
+    // Keep the old file in place until the new one is ready: copy by rename
+    // would leave a window with no file at `path`, so link the backup first.
+    std::string old;
+    ok = ReadFileToString(path, &old);
+    if (ok) {
+      auto backup = Open(backup_path, OpenMode::kCreate);
+      ok = backup && backup->WriteAt(0, old.data(), old.size()) && backup->Close();
+    }
+  }
+  if (ok) ok = RenameFile(temp, path);
+  if (!ok) RemoveFile(temp);
+  return ok;
+}
+
+}  // namespace tebin

@@ -1,0 +1,82 @@
+#include "tebin/core/hooks.h"
+
+#include <cstdio>
+
+#include "tebin/core/string_table.h"
+
+namespace tebin {
+namespace {
+
+UiHooks g_headless_hooks;
+UiHooks* g_hooks = &g_headless_hooks;
+
+class QuietProgress final : public ProgressSink {
+ public:
+  void Begin(int32_t, const std::string&) override {}
+  void Step(int32_t) override {}
+  void End() override {}
+  bool Cancelled() override { return false; }
+};
+
+}  // namespace
+
+int DefaultAnswer(uint32_t flags) {
+  switch (flags & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDCANCEL;
+  }
+}
+
+int UiHooks::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+  std::fprintf(stderr, "[%s] %s\n", caption.empty() ? "tebin" : caption.c_str(), text.c_str());
+  return DefaultAnswer(flags);
+}
+
+void UiHooks::SetStatusText(const std::string&) {}
+void UiHooks::ShowProgress(int32_t, const std::string&) {}
+void UiHooks::StepProgress(int32_t, const std::string&) {}
+void UiHooks::HideProgress() {}
+void UiHooks::BeginWaitCursor() {}
+void UiHooks::EndWaitCursor() {}
+bool UiHooks::PollCancel() { return false; }
+
+UiHooks& GetUiHooks() { return *g_hooks; }
+
+UiHooks* SetUiHooks(UiHooks* hooks) {
+  UiHooks* previous = g_hooks;
+  g_hooks = hooks ? hooks : &g_headless_hooks;
+  return previous;
+}
+
+int ShowMessageBox(const std::string& text, uint32_t flags, const std::string& caption) {
+  return GetUiHooks().MessageBox(text, caption, flags);
+}
+
+void SetStatusText(const std::string& text) { GetUiHooks().SetStatusText(text); }
+void ShowStatusProgress(int32_t range, const std::string& text) { GetUiHooks().ShowProgress(range, text); }
+void StepStatusProgress(int32_t position, const std::string& text) { GetUiHooks().StepProgress(position, text); }
+void HideStatusProgress() { GetUiHooks().HideProgress(); }
+
+BusyScope::BusyScope(const std::string& text) {
+  GetUiHooks().SetStatusText(text);
+  GetUiHooks().BeginWaitCursor();
+}
+
+BusyScope::~BusyScope() {
+  GetUiHooks().EndWaitCursor();
+  GetUiHooks().SetStatusText(LoadResString(kIdsReady));
+}
+
+void ProgressSink::Begin(int32_t range, const std::string& text) { ShowStatusProgress(range, text); }
+void ProgressSink::Step(int32_t position) { StepStatusProgress(position); }
+void ProgressSink::End() { HideStatusProgress(); }
+bool ProgressSink::Cancelled() { return GetUiHooks().PollCancel(); }
+
+ProgressSink& NullProgress() {
+  static QuietProgress quiet;
+  return quiet;
+}
+
+}  // namespace tebin

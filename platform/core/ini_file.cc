@@ -1,0 +1,250 @@
+#include "tebin/core/ini_file.h"
+
+#include <cstdlib>
+
+#include "tebin/core/cp1252.h"
+#include "tebin/core/env.h"
+#include "tebin/core/paths.h"
+
+namespace tebin {
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The name of a "[name]" line, or nullopt when the line is no header.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const size_t close = line.find(']');
+  if (close == npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// Key and raw value of a "key=value" line.
+bool SplitKeyLine(std::string_view line, std::string_view* key, std::string_view* value) {
+  const size_t eq = line.find('=');
+  if (eq == npos) return false;
+  *key = Trim(line.substr(0, eq));
+  *value = line.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path, Env* env) : path_(std::move(path)), env_(env) {}
+
+bool IniFile::Load() {
+  lines_.clear();
+  Env* env = env_ ? env_ : Env::Default();
+  if (!env->FileExists(path_)) return true;
+  std::string bytes;
+  if (!env->ReadFileToString(path_, &bytes)) return false;
+  Parse(bytes);
+  return true;
+}
+
+bool IniFile::Save() const {
+  Env* env = env_ ? env_ : Env::Default();
+  const std::string folder = FolderOf(path_);
+  if (!folder.empty() && !env->CreateDir(folder)) return false;
+  return env->ReplaceFileContents(path_, Render());
+}
+
+void IniFile::Parse(std::string_view bytes) {
+  lines_.clear();
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t nl = bytes.find('\n', start);
+    Line line;
+    if (nl == npos) {
+      line.text = std::string(bytes.substr(start));
+      start = bytes.size();
+    } else {
+      size_t end = nl;
+      if (end > start && bytes[end - 1] == '\r') {
+        --end;
+        line.eol = "\r\n";
+      } else {
+        line.eol = "\n";
+      }
+      line.text = std::string(bytes.substr(start, end - start));
+      start = nl + 1;
+    }
+    lines_.push_back(std::move(line));
+  }
+}
+
+std::string IniFile::Render() const {
+  std::string out;
+  for (const Line& line : lines_) {
+    out += line.text;
+    out += line.eol;
+  }
+  return out;
+}
+
+size_t IniFile::FindSection(std::string_view section) const {
+  const std::string_view wanted = Trim(section);
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    auto name = SectionName(lines_[i].text);
+    if (name && EqualsIgnoreCase(*name, wanted)) return i;
+  }
+  return npos;
+}
+
+size_t IniFile::SectionEnd(size_t header) const {
+  size_t i = header + 1;
+  while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
+  return i;
+}
+
+size_t IniFile::FindKeyLine(size_t header, std::string_view key) const {
+  const std::string_view wanted = Trim(key);
+  const size_t end = SectionEnd(header);
+  for (size_t i = header + 1; i < end; ++i) {
+    std::string_view k, v;
+    if (SplitKeyLine(lines_[i].text, &k, &v) && EqualsIgnoreCase(k, wanted)) return i;
+  }
+  return npos;
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
+  const size_t header = FindSection(section);
+  if (header == npos) return std::nullopt;
+  const size_t line = FindKeyLine(header, key);
+  if (line == npos) return std::nullopt;
+  std::string_view k, v;
+  SplitKeyLine(lines_[line].text, &k, &v);
+  v = Trim(v);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  return std::string(v);
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view default_value,
+                               size_t max_chars) const {
+  std::string value = Find(section, key).value_or(std::string(default_value));
+  if (max_chars > 0 && value.size() > max_chars) value.resize(max_chars);
+  return value;
+}
+
+int32_t IniFile::GetInt(std::string_view section, std::string_view key, int32_t default_value) const {
+  const auto value = Find(section, key);
+  if (!value) return default_value;
+  const std::string& s = *value;
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  if (i >= s.size() || s[i] < '0' || s[i] > '9') return default_value;
+  int64_t n = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    n = n * 10 + (s[i++] - '0');
+    if (n > 0xFFFFFFFFLL) n = 0xFFFFFFFFLL;  // saturate, then wrap to 32 bits below
+  }
+  if (negative) n = -n;
+  return static_cast<int32_t>(static_cast<uint32_t>(n));
+}
+
+void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string text = std::string(Trim(key)) + "=" + std::string(value);
+  size_t header = FindSection(section);
+  if (header == npos) {
+    if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = "\r\n";
+    lines_.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+    lines_.push_back({text, "\r\n"});
+    return;
+  }
+  const size_t line = FindKeyLine(header, key);
+  if (line != npos) {
+    lines_[line].text = text;
+    return;
+  }
+  // After the last non-blank line of the section.
+  size_t insert = SectionEnd(header);
+  while (insert > header + 1 && Trim(lines_[insert - 1].text).empty()) --insert;
+  if (lines_[insert - 1].eol.empty()) lines_[insert - 1].eol = "\r\n";
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), Line{text, "\r\n"});
+}
+
+void IniFile::SetInt(std::string_view section, std::string_view key, int32_t value) {
+  SetString(section, key, std::to_string(value));
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  const size_t header = FindSection(section);
+  if (header == npos) return;
+  const size_t line = FindKeyLine(header, key);
+  if (line != npos) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+}
+
+void IniFile::DeleteSection(std::string_view section) {
+  const size_t header = FindSection(section);
+  if (header == npos) return;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+               lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> out;
+  for (const Line& line : lines_) {
+    if (auto name = SectionName(line.text)) out.emplace_back(*name);
+  }
+  return out;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> out;
+  const size_t header = FindSection(section);
+  if (header == npos) return out;
+  const size_t end = SectionEnd(header);
+  for (size_t i = header + 1; i < end; ++i) {
+    std::string_view k, v;
+    if (SplitKeyLine(lines_[i].text, &k, &v) && !k.empty() && k.front() != ';') out.emplace_back(k);
+  }
+  return out;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSection(section) != npos; }
+
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view default_value) {
+  IniFile ini(path);
+  ini.Load();
+  return ini.GetString(section, key, default_value);
+}
+
+int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                       int32_t default_value) {
+  IniFile ini(path);
+  ini.Load();
+  return ini.GetInt(section, key, default_value);
+}
+
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  IniFile ini(path);
+  if (!ini.Load()) return false;
+  ini.SetString(section, key, value);
+  return ini.Save();
+}
+
+std::string ApplicationProfilePath() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = JoinPath(home, ".config");
+  } else {
+    base = ".config";
+  }
+  return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
+}
+
+}  // namespace tebin

@@ -1,0 +1,112 @@
+#include "tebin/core/paths.h"
+
+#include <vector>
+
+#include "tebin/core/cp1252.h"
+#include "tebin/core/env.h"
+
+namespace tebin {
+
+std::string WithTrailingSlash(std::string_view folder) {
+  std::string out(folder);
+  while (out.size() > 1 && out.back() == '/' && out[out.size() - 2] == '/') out.pop_back();
+  if (!out.empty() && out.back() != '/') out.push_back('/');
+  return out;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  return WithTrailingSlash(folder) + std::string(name);
+}
+
+std::string FromWindowsPath(std::string_view path, bool* had_drive) {
+  bool drive = path.size() >= 2 && path[1] == ':' &&
+               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive) {
+    path.remove_prefix(2);
+    while (!path.empty() && (path.front() == '\\' || path.front() == '/')) path.remove_prefix(1);
+  }
+  if (had_drive) *had_drive = drive;
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string ResolvePath(const std::string& path, Env* env) {
+  if (!env) env = Env::Default();
+  if (path.empty() || env->FileExists(path) || env->IsDirectory(path)) return path;
+
+  // Walk the components, keeping the exact ones that exist and matching the
+  // others against their folder's listing.
+  const bool absolute = path.front() == '/';
+  const bool trailing = path.back() == '/';
+  std::vector<std::string> parts;
+  size_t start = absolute ? 1 : 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string current = absolute ? "/" : "";
+  std::vector<std::string> names;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string candidate = current + parts[i];
+    if (!(env->FileExists(candidate) || env->IsDirectory(candidate))) {
+      bool found = false;
+      if (parts[i] != "." && parts[i] != ".." && env->ListDir(current.empty() ? "." : current, &names)) {
+        for (const std::string& name : names) {
+          if (EqualsIgnoreCase(name, parts[i])) {
+            candidate = current + name;
+            found = true;
+            break;
+          }
+        }
+      }
+      if (!found) return path;
+    }
+    current = candidate;
+    if (i + 1 < parts.size() || trailing) current.push_back('/');
+  }
+  return current;
+}
+
+std::string FileNameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string FolderOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string FileExtension(std::string_view path) {
+  const std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+std::string ReplaceExtension(std::string_view path, std::string_view ext) {
+  const std::string folder = FolderOf(path);
+  std::string name = FileNameOf(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot != 0) name.resize(dot);
+  if (!ext.empty()) {
+    name.push_back('.');
+    name.append(ext);
+  }
+  return folder + name;
+}
+
+bool DeleteFileIfExists(const std::string& path, Env* env) {
+  if (!env) env = Env::Default();
+  if (!env->FileExists(path)) return true;
+  return env->RemoveFile(path);
+}
+
+}  // namespace tebin

@@ -1,0 +1,61 @@
+// The narrow file-system interface under every store and file format.
+// Production code uses Env::Default(); tests substitute an Env that fails a
+// chosen operation to prove that saves never leave a mixture behind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tebin {
+
+// An open file. Owns its descriptor; the destructor closes it.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to n bytes at offset; *got is what was read (short at end of file).
+  virtual bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) = 0;
+  virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
+  virtual bool Append(const void* data, size_t n) = 0;
+  virtual bool Truncate(uint64_t size) = 0;
+  virtual bool Sync() = 0;
+  virtual int64_t Size() = 0;  // -1 on failure
+  // Closes and reports the error the operating system gave, if any.
+  virtual bool Close() = 0;
+};
+
+enum class OpenMode {
+  kRead,          // existing file, read only
+  kReadWrite,     // existing file
+  kCreate,        // create or truncate, read and write
+  kOpenOrCreate,  // create when missing, keep content otherwise
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  // The real file system. Lives for the whole program.
+  static Env* Default();
+
+  virtual std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool IsDirectory(const std::string& path) = 0;
+  virtual int64_t FileSize(const std::string& path) = 0;  // -1 when missing
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+  virtual bool CreateDir(const std::string& path) = 0;  // with parents; true when it exists
+  virtual bool RemoveDir(const std::string& path) = 0;  // empty folder only
+  // Names (not paths) of the entries of a folder, without "." and "..".
+  virtual bool ListDir(const std::string& path, std::vector<std::string>* names) = 0;
+
+  // Whole-file helpers built on the calls above.
+  bool ReadFileToString(const std::string& path, std::string* data);
+  // Writes through a temporary file in the same folder and renames it over
+  // `path`; when `backup_path` is given the old file is moved there first.
+  // On failure the old file is untouched and the temporary is removed.
+  bool ReplaceFileContents(const std::string& path, const std::string& data,
+                           const std::string& backup_path = {});
+};
+
+}  // namespace tebin

@@ -1,0 +1,81 @@
+// INI settings files with the semantics of the Windows profile functions:
+// sections and keys compared without case, a default for a missing key,
+// values trimmed, and a write that changes one key in place and keeps every
+// other byte of the file. Texts are cp1252 bytes; new lines end in CRLF.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tebin {
+
+class Env;
+
+class IniFile {
+ public:
+  IniFile() = default;
+  explicit IniFile(std::string path, Env* env = nullptr);
+
+  const std::string& path() const { return path_; }
+
+  // Reads the file; a missing file is an empty profile (true), an unreadable
+  // one is an error (false) and leaves the profile empty.
+  bool Load();
+  // Replaces the file atomically with the current content.
+  bool Save() const;
+  // Loads from / renders to bytes, for tests and embedded profiles.
+  void Parse(std::string_view bytes);
+  std::string Render() const;
+
+  // The trimmed value, with one pair of surrounding quotes removed, or
+  // `default_value` when the key is absent. A positive `max_chars` cuts the
+  // result to that many characters, as a fixed caller buffer would.
+  std::string GetString(std::string_view section, std::string_view key,
+                        std::string_view default_value = {}, size_t max_chars = 0) const;
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  // Leading optional sign and decimal digits of the value; `default_value`
+  // when the key is absent or holds no number.
+  int32_t GetInt(std::string_view section, std::string_view key, int32_t default_value) const;
+
+  // Changes the key's line in place, or adds it at the end of its section,
+  // or adds the section at the end of the file.
+  void SetString(std::string_view section, std::string_view key, std::string_view value);
+  void SetInt(std::string_view section, std::string_view key, int32_t value);
+  void DeleteKey(std::string_view section, std::string_view key);
+  void DeleteSection(std::string_view section);
+
+  std::vector<std::string> Sections() const;
+  std::vector<std::string> Keys(std::string_view section) const;
+  bool HasSection(std::string_view section) const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line end
+    std::string eol;   // "\r\n", "\n" or "" for an unterminated last line
+  };
+  // Index of the section header line, or npos.
+  size_t FindSection(std::string_view section) const;
+  // One past the last line of the section that starts at `header`.
+  size_t SectionEnd(size_t header) const;
+  size_t FindKeyLine(size_t header, std::string_view key) const;
+
+  std::string path_;
+  Env* env_ = nullptr;
+  std::vector<Line> lines_;
+};
+
+// One-call helpers over a file, for code that reads or writes a single key.
+std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view default_value = {});
+int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
+                       int32_t default_value);
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default ~/.config).
+std::string ApplicationProfilePath();
+
+}  // namespace tebin

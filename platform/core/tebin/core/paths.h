@@ -1,0 +1,39 @@
+// Paths. Folders end with '/'; backslashes found in data files become '/';
+// an existing file is found without regard to case when the exact name is
+// missing, since data made on Windows or a CD-ROM differs in case. Nothing
+// else in the program takes paths apart by hand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tebin {
+
+class Env;
+
+// The folder with exactly one trailing '/' (empty stays empty).
+std::string WithTrailingSlash(std::string_view folder);
+// folder + name, with one '/' between them.
+std::string JoinPath(std::string_view folder, std::string_view name);
+// A path written on Windows: backslashes become '/', and a drive letter
+// ("C:") is dropped; *had_drive tells the caller so it can look the rest up
+// relative to a folder of its own.
+std::string FromWindowsPath(std::string_view path, bool* had_drive = nullptr);
+// The path of an existing file or folder that matches `path` without regard
+// to case, component by component; `path` itself when it exists or nothing
+// matches.
+std::string ResolvePath(const std::string& path, Env* env = nullptr);
+
+// The last component ("a/b.c/d.ktr" -> "d.ktr").
+std::string FileNameOf(std::string_view path);
+// Everything up to and including the last '/' ("" for a bare name).
+std::string FolderOf(std::string_view path);
+// The extension of the file name without its dot, "" when it has none.
+// Taken from the file name, never from a dot in a folder name.
+std::string FileExtension(std::string_view path);
+// The path with the file name's extension replaced (or added); `ext` has no dot.
+std::string ReplaceExtension(std::string_view path, std::string_view ext);
+
+bool DeleteFileIfExists(const std::string& path, Env* env = nullptr);
+
+}  // namespace tebin

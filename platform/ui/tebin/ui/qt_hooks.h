@@ -1,0 +1,37 @@
+// The windowed side of the core hooks: message boxes, the status bar, the
+// progress control, the wait cursor and Escape polling.
+#pragma once
+
+#include <functional>
+
+#include "tebin/core/hooks.h"
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+
+namespace tebin {
+
+class QtUiHooks : public UiHooks {
+ public:
+  // `status_bar` may be null (no status shown); it must outlive the hooks or
+  // be reset with SetStatusBar(nullptr) first.
+  explicit QtUiHooks(QStatusBar* status_bar = nullptr);
+
+  void SetStatusBar(QStatusBar* status_bar);
+
+  int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+  void SetStatusText(const std::string& text) override;
+  void ShowProgress(int32_t range, const std::string& text) override;
+  void StepProgress(int32_t position, const std::string& text) override;
+  void HideProgress() override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  bool PollCancel() override;
+
+ private:
+  QStatusBar* status_bar_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+};
+
+}  // namespace tebin

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "tebin/core/ini_file.h"
+
+namespace tebin {
+namespace {
+
+const char kOriginal[] =
+    "; settings\r\n"
+    "[Paths]\r\n"
+    "Data = C:\\MAPS\\  \r\n"
+    "Images=\"img\"\r\n"
+    "\r\n"
+    "[Records]\n"
+    "Language=0\n";
+
+TEST(IniFile, LooksUpSectionsAndKeysWithoutCaseAndTrimsValues) {
+  IniFile ini;
+  ini.Parse(kOriginal);
+  EXPECT_EQ(ini.GetString("paths", "DATA", "x"), "C:\\MAPS\\");
+  EXPECT_EQ(ini.GetString("PATHS", "images", "x"), "img");
+  EXPECT_EQ(ini.GetString("Paths", "Missing", "fallback"), "fallback");
+  EXPECT_EQ(ini.GetString("Nowhere", "Data", "d"), "d");
+  EXPECT_EQ(ini.GetInt("records", "language", 9), 0);
+  EXPECT_EQ(ini.GetString("Paths", "Data", "", 4), "C:\\M");
+}
+
+TEST(IniFile, ChangingOneKeyKeepsEveryOtherByte) {
+  IniFile ini;
+  ini.Parse(kOriginal);
+  ini.SetString("PATHS", "data", "D:\\X");
+  std::string expected = kOriginal;
+  expected.replace(expected.find("Data = C:\\MAPS\\  "), 17, "data=D:\\X");
+  EXPECT_EQ(ini.Render(), expected);
+}
+
+TEST(IniFile, NewKeysGoAtTheEndOfTheirSectionAndNewSectionsAtTheEnd) {
+  IniFile ini;
+  ini.Parse(kOriginal);
+  ini.SetString("Paths", "Net", "rete");
+  ini.SetInt("Other", "N", -3);
+  EXPECT_EQ(ini.Render(),
+            "; settings\r\n[Paths]\r\nData = C:\\MAPS\\  \r\nImages=\"img\"\r\nNet=rete\r\n\r\n"
+            "[Records]\nLanguage=0\n[Other]\r\nN=-3\r\n");
+  EXPECT_EQ(ini.GetInt("other", "n", 0), -3);
+}
+
+TEST(IniFile, SaveAndReloadThroughTheFileSystem) {
+  testing::TempDir dir;
+  const std::string path = dir.File("sub/set.ini");
+  ASSERT_TRUE(WriteProfileString(path, "A", "k", "v1"));
+  ASSERT_TRUE(WriteProfileString(path, "a", "K", "v2"));
+  EXPECT_EQ(testing::ReadFile(path), "[A]\r\nK=v2\r\n");
+  EXPECT_EQ(ReadProfileString(path, "A", "k"), "v2");
+  EXPECT_EQ(ReadProfileInt(dir.File("missing.ini"), "A", "k", 42), 42);
+}
+
+TEST(IniFile, ProfileLivesUnderXdgConfigHome) {
+  setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(ApplicationProfilePath(), "/tmp/xdg-test/tebin/tebin.ini");
+}
+
+}  // namespace
+}  // namespace tebin
