@@ -1,0 +1,1 @@
+namespace tebin { int rastermap_library_anchor = 0; }

@@ -1,0 +1,1 @@
+namespace tebin { int route_library_anchor = 0; }
