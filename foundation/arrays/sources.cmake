@@ -1,0 +1,3 @@
+list(APPEND FOUNDATION_SOURCES
+  arrays/global_array.cc
+  arrays/paged_array.cc)

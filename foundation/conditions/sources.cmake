@@ -1,0 +1,2 @@
+list(APPEND FOUNDATION_SOURCES
+  conditions/condition_list.cc)

@@ -1,0 +1,42 @@
+#include "util/text_utils.h"
+
+#include <algorithm>
+
+namespace tebin {
+
+std::string CutToken(std::string* text, char separator) {
+  const size_t at = text->find(separator);
+  std::string token;
+  if (at == std::string::npos) {
+    token.swap(*text);
+  } else {
+    token = text->substr(0, at);
+    text->erase(0, at + 1);
+  }
+  return token;
+}
+
+bool IsVowel(char c) {
+  switch (c) {
+    case 'a': case 'e': case 'i': case 'o': case 'u':
+    case 'A': case 'E': case 'I': case 'O': case 'U':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RemoveDots(std::string* text) { text->erase(std::remove(text->begin(), text->end(), '.'), text->end()); }
+
+void GroupThousands(std::string* text) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto first = std::find_if(text->begin(), text->end(), is_digit);
+  if (first == text->end()) return;
+  const size_t begin = static_cast<size_t>(first - text->begin());
+  size_t end = begin;
+  while (end < text->size() && is_digit((*text)[end])) ++end;
+  // Insert from the right so that earlier positions stay valid.
+  for (size_t at = end; at > begin + 3; at -= 3) text->insert(at - 3, 1, '.');
+}
+
+}  // namespace tebin

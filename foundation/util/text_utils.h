@@ -1,0 +1,26 @@
+// Small text helpers on cp1252 texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tebin {
+
+// Removes and returns the part of `*text` before the first `separator`; the
+// separator goes too. With no separator the whole text is returned and
+// `*text` becomes empty; a text starting with the separator gives "".
+//   "a,b" -> "a", leaves "b";  ",b" -> "", leaves "b";  "ab" -> "ab", leaves "".
+std::string CutToken(std::string* text, char separator);
+
+// True for a, e, i, o, u in either case (plain ASCII letters only).
+bool IsVowel(char c);
+
+// Number texts shown with "." between thousands ("1.234.567").
+// Removes every '.'.
+void RemoveDots(std::string* text);
+// Inserts '.' between groups of three digits counted from the right of the
+// first run of digits; a sign or blanks before it and anything after it stay.
+//   "123" -> "123", "1234" -> "1.234", "-1234567" -> "-1.234.567".
+void GroupThousands(std::string* text);
+
+}  // namespace tebin

@@ -1,0 +1,2 @@
+list(APPEND FOUNDATION_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/conditions_list_test.cc)

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "util/names.h"
+#include "util/path_utils.h"
+#include "util/text_utils.h"
+
+namespace tebin {
+namespace {
+
+TEST(CutToken, TakesThePartBeforeTheFirstSeparator) {
+  struct Case {
+    const char* text;
+    const char* token;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"a,b", "a", "b"}, {",b", "", "b"}, {"ab", "ab", ""}, {"a,b,c", "a", "b,c"}, {"", "", ""}, {",", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(CutToken(&text, ','), c.token) << c.text;
+    EXPECT_EQ(text, c.rest) << c.text;
+  }
+}
+
+TEST(GroupThousands, InsertsDotsFromTheRightAndRemoveDotsUndoesThem) {
+  struct Case {
+    const char* plain;
+    const char* grouped;
+  };
+  const Case cases[] = {
+      {"123", "123"},         {"1234", "1.234"},     {"1234567", "1.234.567"}, {"123456", "123.456"},
+      {"-1234", "-1.234"},    {"  250000", "  250.000"}, {"", ""},             {"abc", "abc"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.plain;
+    GroupThousands(&text);
+    EXPECT_EQ(text, c.grouped);
+    RemoveDots(&text);
+    EXPECT_EQ(text, c.plain);
+  }
+}
+
+TEST(LevelAbbreviation, NamesLevelsZeroToSeven) {
+  const char* expected[] = {"Naz.", "Sta.", "Reg.", "Pro.", "Com.", "Fra.", "Str.", "Fra.", ""};
+  for (int level = 0; level <= 8; ++level) EXPECT_EQ(LevelAbbreviation(level), expected[level]) << level;
+  EXPECT_EQ(LevelAbbreviation(-1), "");
+  EXPECT_EQ(LevelAbbreviation(255), "");
+  EXPECT_TRUE(IsVowel('a') && IsVowel('U') && !IsVowel('y') && !IsVowel('\xE0'));
+}
+
+TEST(ParseAddress, SplitsIntoNameOutputsAndLevel) {
+  struct Case {
+    const char* text;
+    bool flag;
+    const char* name;
+    const char* second;
+    const char* third;
+    int level;
+    bool flag_after;
+  };
+  const Case cases[] = {
+      {"Roma,Lazio,Italia,Pro.", false, "Roma", "Lazio", "Italia", 3, false},
+      {"Ostia,Roma,Lazio,Fra.", false, "Ostia", "Roma", "Lazio", 5, false},
+      {"Ostia,Roma,,Fra.", false, "Ostia", "Roma", "", 7, false},
+      {"Roma,Com.", false, "Roma", "Com.", "", 255, false},  // without the flag the 4th part is the level
+      {"Roma,Com.", true, "Roma", "", "", 4, false},
+      {"Roma,Lazio,Pro.", true, "Roma", "Lazio", "", 3, false},
+      {"Ostia,Roma,Lazio,Fra.", true, "Ostia", "Roma", "Lazio", 5, false},
+      {"Ostia,Roma,Fra.", true, "Ostia", "Roma", "", 7, false},
+      {"Roma", true, "Roma", "", "", 255, true},  // no level text keeps the flag
+      {"Roma,Lazio,Italia,Xyz", true, "Roma", "Lazio", "Italia", 255, false},
+  };
+  for (const Case& c : cases) {
+    bool flag = c.flag;
+    const ParsedAddress a = ParseAddress(c.text, &flag);
+    EXPECT_EQ(a.name, c.name) << c.text;
+    EXPECT_EQ(a.second, c.second) << c.text;
+    EXPECT_EQ(a.third, c.third) << c.text;
+    EXPECT_EQ(a.level, c.level) << c.text;
+    EXPECT_EQ(flag, c.flag_after) << c.text;
+  }
+  EXPECT_EQ(ParseAddress("Roma,Lazio,Italia,Naz.", nullptr).level, 0);
+}
+
+TEST(ParseQualifiedName, LooksUpTheQualifierThroughTheCaller) {
+  std::vector<std::string> asked;
+  const StreetTypeFinder find = [&asked](std::string_view q) {
+    asked.emplace_back(q);
+    return q == "V.le" || q == "Viale" ? 12 : 0;
+  };
+  QualifiedName n = ParseQualifiedName("Roma,V.le", find);
+  EXPECT_EQ(n.name, "Roma");
+  EXPECT_EQ(n.type, 12);
+  n = ParseQualifiedName("Roma,Viale,extra", find);
+  EXPECT_EQ(n.type, 12);
+  n = ParseQualifiedName("Roma", find);
+  EXPECT_EQ(n.name, "Roma");
+  EXPECT_EQ(n.type, 0);
+  n = ParseQualifiedName(",V.le", find);
+  EXPECT_EQ(n.name, "");
+  EXPECT_EQ(n.type, 12);
+  EXPECT_EQ(asked, (std::vector<std::string>{"V.le", "Viale", "", "V.le"}));
+  EXPECT_EQ(ParseQualifiedName("Roma,V.le", nullptr).type, 0);
+}
+
+TEST(SplitPath, TakesTheExtensionFromTheFileNameOnly) {
+  const std::string path = "/maps/v1.2/monaco.ktr";
+  EXPECT_EQ(SplitPath(path, kPathDrive | kPathFolder | kPathName), "/maps/v1.2/monaco");
+  EXPECT_EQ(SplitPath(path, kPathDrive | kPathFolder), "/maps/v1.2/");
+  EXPECT_EQ(SplitPath(path, kPathName | kPathExtension), "monaco.ktr");
+  EXPECT_EQ(SplitPath(path, kPathExtension), ".ktr");
+  EXPECT_EQ(SplitPath("/maps/v1.2/monaco", kPathExtension), "");
+  EXPECT_EQ(SplitPath("/maps/v1.2/monaco", kPathName), "monaco");
+  EXPECT_EQ(SplitPath("C:/maps/a.b.gif", kPathDrive | kPathName), "C:a.b");
+  EXPECT_EQ(FileNamePart("/maps/v1.2/monaco.ktr"), "monaco.ktr");
+  EXPECT_EQ(FolderPart("/maps/v1.2/monaco.ktr"), "/maps/v1.2");
+  EXPECT_EQ(FolderPart("/monaco.ktr"), "/");
+  EXPECT_EQ(FolderPart("monaco.ktr"), "");
+}
+
+TEST(GetPathRoot, GivesDriveShareOrRootAndNothingForRelativePaths) {
+  EXPECT_EQ(GetPathRoot("C:\\maps\\net"), "C:\\");
+  EXPECT_EQ(GetPathRoot("\\\\server\\share\\maps\\net"), "\\\\server\\share");
+  EXPECT_EQ(GetPathRoot("\\\\server\\share"), "\\\\server\\share");
+  EXPECT_EQ(GetPathRoot("\\\\server\\"), std::nullopt);
+  EXPECT_EQ(GetPathRoot("/home/maps"), "/");
+  EXPECT_EQ(GetPathRoot("maps/net"), std::nullopt);
+  EXPECT_EQ(GetPathRoot(""), std::nullopt);
+}
+
+TEST(GetProgramFolder, NamesTheFolderOfTheRunningProgram) {
+  const std::string folder = GetProgramFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), '/');
+  EXPECT_EQ(GetPathRoot(folder), "/");
+}
+
+}  // namespace
+}  // namespace tebin
