@@ -1,0 +1,8 @@
+list(APPEND ROUTE_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/engine_doc_settings_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_journey_archive_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_label_store_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_net_params_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_route_params_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_settings_text_test.cc
+)
