@@ -1,0 +1,21 @@
+#include "tebin/gdi/text.h"
+
+#include "tebin/core/cp1252.h"
+
+namespace tebin::gdi {
+
+QString Cp1252ToQString(std::string_view cp1252) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(cp1252.size()));
+  for (char c : cp1252) out.append(QChar(static_cast<char16_t>(Cp1252ToUnicode(static_cast<unsigned char>(c)))));
+  return out;
+}
+
+std::string QStringToCp1252(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<size_t>(text.size()));
+  for (QChar c : text) out.push_back(static_cast<char>(UnicodeToCp1252(c.unicode())));
+  return out;
+}
+
+}  // namespace tebin::gdi

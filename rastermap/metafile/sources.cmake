@@ -1,0 +1,1 @@
+list(APPEND RASTERMAP_DRAW_SOURCES metafile/wmf.cc)
