@@ -1,0 +1,199 @@
+// Random GetRecord by id over 1,000,000 records of 40-120 bytes, with a
+// cache budget of 10% and of 100% of the table, against SQLite point
+// lookups by rowid over the same records with the same page cache budget.
+//
+//   blockstore_bench [--benchmark_filter=...]
+// The data is built once per run in a temporary folder (about 90 MB for each
+// store) and removed at exit.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "blockstore/block_store.h"
+#include "tebin/core/coding.h"
+
+namespace tebin {
+namespace {
+
+constexpr uint32_t kRecords = 1000000;
+constexpr uint32_t kBlockSize = 4096;  // the same as SQLite's page size
+constexpr uint32_t kIDBlockSize = 4096;
+
+// Field 0: u32 fixed; field 1: length-prefixed payload.
+class BenchTable : public CBlockStore {
+ public:
+  BenchTable() : CBlockStore(2) {
+    SetFieldSize(0, 4);
+    SetFieldSize(1, 255, true);
+    SetDisplayName("bench");
+  }
+};
+
+BlockStoreDefinition BenchDefinition() {
+  BlockStoreDefinition d;
+  d.BlockSize = kBlockSize;
+  d.StartBlocks = 1;
+  d.MaxBlocks = 32767;
+  d.BlocksNum = 1;
+  d.BlockBits = 16;
+  d.OffsetBits = 16;
+  d.IDBlockSize = kIDBlockSize;
+  d.StartIDBlocks = 1;
+  d.MaxIDBlocks = 32767;
+  d.FixPartSize = 4;
+  d.FixFields = {0};
+  d.VarPartSize = 1;
+  d.VarFields = {1};
+  d.FileMask = MakeFileMask("BEN");
+  d.Extension = "dat";
+  d.IDExt = "idx";
+  d.DefnFile = "bench.";
+  return d;
+}
+
+struct Data {
+  std::string root;
+  std::string main, tmp, bak, db;
+  uint64_t table_bytes = 0;
+  std::vector<uint32_t> probes;
+
+  Data() {
+    root = (std::filesystem::temp_directory_path() / ("blockstore_bench_" + std::to_string(getpid()))).string() + "/";
+    main = root + "main/";
+    tmp = root + "tmp/";
+    bak = root + "bak/";
+    db = root + "sqlite.db";
+    for (const std::string& d : {main, tmp, bak}) std::filesystem::create_directories(d);
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> size(40, 120);
+    std::vector<std::string> payloads(kRecords);
+    for (auto& p : payloads) {
+      p.resize(size(rng));
+      for (char& c : p) c = static_cast<char>(rng());
+    }
+    // The block store: records of fixed part 4 + presence 1 + 2 + L bytes.
+    {
+      BenchTable t;
+      if (t.Setup(main, tmp, bak, BenchDefinition(), 0) != 0) std::abort();
+      for (uint32_t id = 1; id <= kRecords; ++id) {
+        const std::string& p = payloads[id - 1];
+        const uint32_t value = static_cast<uint32_t>(p.size()) - 7;
+        WriteSpan w = t.WriteRecord(id, 4 + 1 + 2 + value);
+        if (!w) std::abort();
+        EncodeFixed32(w.data(), id);
+        w.data()[4] = 1;
+        EncodeFixed16(w.data() + 5, static_cast<uint16_t>(value));
+        std::memcpy(w.data() + 7, p.data(), value);
+      }
+      if (t.StageSave() != 0 || t.CommitSave() != 0) std::abort();
+      table_bytes = static_cast<uint64_t>(t.definition().BlocksNum) * kBlockSize +
+                    static_cast<uint64_t>(t.definition().IDBlocksNum) * kIDBlockSize;
+    }
+    // SQLite: the same bytes by rowid.
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK) std::abort();
+    sqlite3_exec(h, "PRAGMA page_size=4096; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(h, "CREATE TABLE r(id INTEGER PRIMARY KEY, data BLOB); BEGIN;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO r VALUES(?, ?)", -1, &ins, nullptr);
+    for (uint32_t id = 1; id <= kRecords; ++id) {
+      const std::string& p = payloads[id - 1];
+      sqlite3_bind_int64(ins, 1, id);
+      sqlite3_bind_blob(ins, 2, p.data(), static_cast<int>(p.size()), SQLITE_STATIC);
+      if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+
+    probes.resize(1 << 20);
+    std::uniform_int_distribution<uint32_t> pick(1, kRecords);
+    for (uint32_t& id : probes) id = pick(rng);
+  }
+  ~Data() { std::filesystem::remove_all(root); }
+};
+
+Data& TheData() {
+  static Data data;
+  return data;
+}
+
+void BM_BlockStoreGetRecord(benchmark::State& state) {
+  Data& data = TheData();
+  const uint64_t budget = data.table_bytes * state.range(0) / 100;
+  BenchTable t;
+  if (t.Open(data.main, data.tmp, data.bak, "bench.dat", budget, budget, 0) != 0) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  // Warm the caches: the whole table, or one pass of random probes.
+  if (state.range(0) == 100)
+    for (uint32_t id = 1; id <= kRecords; ++id) benchmark::DoNotOptimize(t.GetRecord(id).size());
+  else
+    for (uint32_t id : data.probes) benchmark::DoNotOptimize(t.GetRecord(id).size());
+  size_t i = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    RecordView r = t.GetRecord(data.probes[i++ & (data.probes.size() - 1)]);
+    sum += r.size() + static_cast<uint8_t>(r.data()[7]);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["cache_MB"] = budget / 1e6;
+}
+
+void BM_SqliteRowidLookup(benchmark::State& state) {
+  Data& data = TheData();
+  const uint64_t budget = data.table_bytes * state.range(0) / 100;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(data.db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("sqlite open failed");
+    return;
+  }
+  const std::string pragma = "PRAGMA cache_size=-" + std::to_string(budget / 1024) + "; PRAGMA mmap_size=0;";
+  sqlite3_exec(h, pragma.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* q = nullptr;
+  sqlite3_prepare_v2(h, "SELECT data FROM r WHERE id=?", -1, &q, nullptr);
+  // Keep one read transaction open so the cache survives between lookups.
+  sqlite3_exec(h, "BEGIN;", nullptr, nullptr, nullptr);
+  auto lookup = [&](uint32_t id) {
+    sqlite3_bind_int64(q, 1, id);
+    uint64_t v = 0;
+    if (sqlite3_step(q) == SQLITE_ROW) {
+      const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(q, 0));
+      v = static_cast<uint64_t>(sqlite3_column_bytes(q, 0)) + blob[0];
+    }
+    sqlite3_reset(q);
+    return v;
+  };
+  if (state.range(0) == 100)
+    for (uint32_t id = 1; id <= kRecords; ++id) benchmark::DoNotOptimize(lookup(id));
+  else
+    for (uint32_t id : data.probes) benchmark::DoNotOptimize(lookup(id));
+  size_t i = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) sum += lookup(data.probes[i++ & (data.probes.size() - 1)]);
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["cache_MB"] = budget / 1e6;
+  sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_finalize(q);
+  sqlite3_close(h);
+}
+
+BENCHMARK(BM_BlockStoreGetRecord)->Arg(10)->Arg(100)->MinTime(2.0);
+BENCHMARK(BM_SqliteRowidLookup)->Arg(10)->Arg(100)->MinTime(2.0);
+
+}  // namespace
+}  // namespace tebin
+
+BENCHMARK_MAIN();

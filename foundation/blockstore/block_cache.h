@@ -1,0 +1,119 @@
+// One cache of whole blocks (the data cache or the ID cache of a table) with
+// its block directory and replacement rule.
+//
+// Slots stand in recency order, slot 0 the most recently brought to the
+// front. A hit on a block below the promotion limit (slot count minus a
+// reserve of 2 when the cache has more than 6 slots) changes nothing; a hit
+// in the last reserve slots moves the block to the front. A miss fills the
+// first free slot at the end, or when every slot is in use takes the last
+// slot in use as the victim (writing it first when dirty) and moves it to
+// the front. Only the blocks in the last two slots are ever reordered, so
+// hits on the rest of the cache cost one directory load and one compare.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tebin {
+
+// How a cache reads and writes its blocks. Implemented by the table.
+class BlockIO {
+ public:
+  enum class ReadResult { kOk, kMissing, kFailed };
+  virtual ~BlockIO() = default;
+  // Reads block n whole into buf; `in_temp` names the folder.
+  virtual ReadResult ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) = 0;
+  // Writes block n whole into the temporary folder; returns 0 or 3.
+  virtual int WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) = 0;
+};
+
+class BlockCache {
+ public:
+  static constexpr uint16_t kMaxSlots = 0x7FFF;
+  static constexpr uint16_t kInTemp = 0x8000;  // directory bit 15
+  static constexpr uint16_t kSlotMask = 0x7FFF;
+
+  // `fill` is the byte a block without a file holds (0 data, 0xFF ID).
+  BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t max_slots, uint16_t start_buffers,
+             uint32_t block_count, uint8_t fill);
+  ~BlockCache();
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+
+  // False when the start buffers could not be made.
+  bool ok() const { return ok_; }
+
+  // The buffer of block n, loading it when needed; nullptr on failure with
+  // *code set (1 no memory, 2 read cancelled, 3 write of the victim
+  // cancelled). *slot gets the block's slot.
+  // REQUIRES: n < block_count().
+  char* Find(uint32_t n, uint16_t* slot, int* code) {
+    const uint16_t s = static_cast<uint16_t>(dir_[n] & kSlotMask);
+    if (s < promote_limit_) {
+      *slot = s;
+      return slots_[s].buf;
+    }
+    return FindSlow(n, s, slot, code);
+  }
+
+  void MarkDirty(uint16_t slot) { slots_[slot].dirty = true; }
+  // Adds one block at the end of the directory (not in the cache, file in
+  // the main folder).
+  void AddBlock() { dir_.push_back(max_slots_); }
+  uint32_t block_count() const { return static_cast<uint32_t>(dir_.size()); }
+  uint32_t block_size() const { return block_size_; }
+  uint16_t max_slots() const { return max_slots_; }
+  uint16_t used_slots() const { return used_; }
+  uint16_t buffers() const { return buffers_; }
+
+  bool InTemp(uint32_t n) const { return (dir_[n] & kInTemp) != 0; }
+  void SetInTemp(uint32_t n, bool in_temp) {
+    dir_[n] = static_cast<uint16_t>(in_temp ? (dir_[n] | kInTemp) : (dir_[n] & kSlotMask));
+  }
+  // The slot holding block n, or -1 when it is not in the cache.
+  int SlotOf(uint32_t n) const {
+    const uint16_t s = static_cast<uint16_t>(dir_[n] & kSlotMask);
+    return s == max_slots_ ? -1 : s;
+  }
+  // The block in slot s (REQUIRES: s < used_slots()).
+  uint32_t BlockInSlot(uint16_t s) const { return slots_[s].block; }
+  bool IsDirty(uint16_t s) const { return slots_[s].dirty; }
+
+  // Writes every dirty slot into the temporary folder; the first failure
+  // gives 3 and leaves the rest dirty.
+  int WriteDirty();
+  // Bytes of block buffers held.
+  uint64_t BufferBytes() const { return static_cast<uint64_t>(buffers_) * block_size_; }
+
+ private:
+  struct Slot {
+    uint32_t block = 0;
+    bool dirty = false;
+    char* buf = nullptr;
+  };
+
+  char* FindSlow(uint32_t n, uint16_t s, uint16_t* slot, int* code);
+  char* Load(uint32_t n, uint16_t* slot, int* code);
+  // Moves slot s to the front; the slots before it shift back by one.
+  void ToFront(uint16_t s);
+  // Writes a dirty slot, asking the user to retry; 0 or 3.
+  int SaveSlot(uint16_t s);
+  // Takes slot s out of use after a failed load.
+  void Discard(uint16_t s);
+  char* NewBuffer();
+
+  BlockIO* io_;
+  bool id_cache_;
+  uint32_t block_size_;
+  uint16_t max_slots_;
+  uint16_t promote_limit_;
+  uint16_t used_ = 0;
+  uint16_t buffers_ = 0;
+  uint8_t fill_;
+  bool ok_ = true;
+  std::vector<Slot> slots_;
+  std::vector<uint16_t> dir_;
+};
+
+}  // namespace tebin

@@ -1,0 +1,10 @@
+list(APPEND FOUNDATION_SOURCES
+  blockstore/block_cache.cc
+  blockstore/block_store.cc
+  blockstore/block_store_save.cc
+  blockstore/definition.cc
+  blockstore/file_commit.cc
+  blockstore/file_ops.cc
+  blockstore/list_index.cc
+  blockstore/record_layout.cc
+)
