@@ -22,6 +22,8 @@
 
 namespace tebin::gdi {
 
+class Palette;
+
 // ---- Pens -----------------------------------------------------------------
 
 struct LogPen {
@@ -101,7 +103,7 @@ class Brush {
   // Pattern from a packed DIB; DIB_PAL_COLORS tables are resolved through
   // `palette` (entries beyond it are black). Nothing when the DIB is bad.
   static std::optional<Brush> DibPattern(const uint8_t* dib, size_t size, int usage = DIB_RGB_COLORS,
-                                         const class Palette* palette = nullptr);
+                                         const Palette* palette = nullptr);
   static Brush FromLogBrush(const LogBrush& log);
 
   const LogBrush& GetLogBrush() const { return log_; }

@@ -1,0 +1,171 @@
+// Decoding a 2000 x 2000 8-bit GIF and a 2000 x 2000 24-bit LZW TIFF with
+// our readers and with giflib and libtiff, on the same files. The files are
+// made at start-up in a temporary folder: the GIF by our writer, the TIFF by
+// libtiff.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <tiffio.h>
+
+#include "image/dib.h"
+#include "image/gif.h"
+#include "image/tiff.h"
+
+namespace {
+
+constexpr int kSide = 2000;
+
+// Something like a scanned map: flat areas, roads, text-like speckle.
+uint8_t MapIndex(int x, int y, std::mt19937& rng) {
+  if ((x + 3 * y) % 97 < 3 || (5 * x - y + 10000) % 151 < 2) return 200;  // roads
+  if ((x / 40 + y / 40) % 7 == 0 && rng() % 4 == 0) return static_cast<uint8_t>(rng() % 256);
+  return static_cast<uint8_t>(16 + ((x / 120) * 7 + (y / 90) * 13) % 64);
+}
+
+struct Files {
+  std::string dir;
+  std::string gif;
+  std::string tiff;
+  std::string tiff_pred;
+};
+
+void WriteTiff(const std::string& path, const std::vector<uint8_t>& rgb, int predictor) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (!tif) std::abort();
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kSide);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kSide);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  for (int y = 0; y < kSide; ++y) {
+    TIFFWriteScanline(tif, const_cast<uint8_t*>(rgb.data()) + size_t{3} * kSide * y, y, 0);
+  }
+  TIFFClose(tif);
+}
+
+const Files& TestFiles() {
+  static const Files files = [] {
+    Files f;
+    char tmpl[] = "/tmp/images_bench.XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    f.dir = tmpl;
+    f.gif = f.dir + "/map.gif";
+    f.tiff = f.dir + "/map.tif";
+    f.tiff_pred = f.dir + "/map_pred.tif";
+    std::mt19937 rng(1);
+    tebin::BitmapInfoHeader h = tebin::CDib::InitDibHeader(kSide, kSide, 8);
+    tebin::DibLayout layout;
+    if (!tebin::ComputeDibLayout(h, &layout)) std::abort();
+    tebin::PackedDib dib = tebin::AllocateDib(layout);
+    for (uint32_t i = 0; i < 256; ++i) {
+      tebin::SetDibColor(&dib, layout, i, static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i * 13),
+                         static_cast<uint8_t>(255 - i));
+    }
+    std::vector<uint8_t> rgb(size_t{3} * kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+      uint8_t* row = dib.data() + layout.bits_offset + size_t(kSide - 1 - y) * layout.stride;
+      for (int x = 0; x < kSide; ++x) {
+        const uint8_t v = MapIndex(x, y, rng);
+        row[x] = v;
+        const tebin::PaletteEntry c = tebin::DibColor(dib, layout, v);
+        uint8_t* px = rgb.data() + (size_t(y) * kSide + x) * 3;
+        px[0] = c.red;
+        px[1] = c.green;
+        px[2] = c.blue;
+      }
+    }
+    tebin::CGif writer;
+    if (writer.WriteGif(f.gif, dib) != 1) std::abort();
+    WriteTiff(f.tiff, rgb, PREDICTOR_NONE);
+    WriteTiff(f.tiff_pred, rgb, PREDICTOR_HORIZONTAL);
+    std::printf("GIF %ju bytes, TIFF %ju bytes, TIFF with predictor %ju bytes\n",
+                static_cast<uintmax_t>(std::filesystem::file_size(f.gif)),
+                static_cast<uintmax_t>(std::filesystem::file_size(f.tiff)),
+                static_cast<uintmax_t>(std::filesystem::file_size(f.tiff_pred)));
+    // The folder's name outlives `files`, whose destructor runs first.
+    static const std::string* const dir = new std::string(f.dir);
+    std::atexit([] { std::filesystem::remove_all(*dir); });
+    return f;
+  }();
+  return files;
+}
+
+void BM_GifOurs(benchmark::State& state) {
+  const Files& f = TestFiles();
+  for (auto _ : state) {
+    tebin::CGif gif;
+    tebin::PackedDib dib = gif.ReadGif(f.gif, nullptr);
+    if (dib.empty()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(dib.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_GifGiflib(benchmark::State& state) {
+  const Files& f = TestFiles();
+  for (auto _ : state) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(f.gif.c_str(), &error);
+    if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+    DGifCloseFile(gif, &error);
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_TiffOurs(benchmark::State& state, const std::string* path) {
+  for (auto _ : state) {
+    tebin::CTiff tiff;
+    tebin::PackedDib dib = tiff.ReadTiff(*path, nullptr);
+    if (dib.empty()) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(dib.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void BM_TiffLibtiff(benchmark::State& state, const std::string* path) {
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(path->c_str(), "r");
+    if (!tif) state.SkipWithError("libtiff failed");
+    // Strips decoded into one RGB buffer, as a reader wanting the pixels
+    // would.
+    std::vector<uint8_t> rgb(size_t{3} * kSide * kSide);
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    const tmsize_t strip_size = TIFFStripSize(tif);
+    tmsize_t pos = 0;
+    for (tstrip_t s = 0; s < strips; ++s) {
+      const tmsize_t got = TIFFReadEncodedStrip(tif, s, rgb.data() + pos,
+                                                std::min<tmsize_t>(strip_size, rgb.size() - pos));
+      if (got < 0) state.SkipWithError("libtiff strip failed");
+      pos += got;
+    }
+    benchmark::DoNotOptimize(rgb.data());
+    TIFFClose(tif);
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+const std::string* TiffPath() { return &TestFiles().tiff; }
+const std::string* TiffPredPath() { return &TestFiles().tiff_pred; }
+
+}  // namespace
+
+BENCHMARK(BM_GifOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifGiflib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TiffOurs, lzw, TiffPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TiffLibtiff, lzw, TiffPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TiffOurs, lzw_predictor, TiffPredPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TiffLibtiff, lzw_predictor, TiffPredPath())->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

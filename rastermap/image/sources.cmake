@@ -1,0 +1,8 @@
+# Image codecs (no Qt): packed DIBs, BM/RM/PM files, GIF and TIFF.
+list(APPEND RASTERMAP_SOURCES
+  image/byte_source.cc
+  image/dib.cc
+  image/dib_format.cc
+  image/gif.cc
+  image/tiff.cc
+)

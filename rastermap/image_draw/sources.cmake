@@ -1,0 +1,4 @@
+# Image utility parts that draw: bitmaps, screen capture, transparent pictures.
+list(APPEND RASTERMAP_DRAW_SOURCES
+  image_draw/dib_draw.cc
+)
