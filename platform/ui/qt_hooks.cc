@@ -5,10 +5,17 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 #include <QStatusBar>
 
+#include "tebin/ui/frame.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/window.h"
 
 namespace tebin {
 namespace {
@@ -47,16 +54,52 @@ int AnswerOf(int button) {
   }
 }
 
-// Watches for Escape while a long operation runs in the UI thread.
-class EscapeWatcher : public QObject {
+// Looks at the user's input while a long operation runs in the UI thread:
+// Escape is noted, every other key and mouse event is dropped (the user
+// cannot start another command in the middle of this one), and the
+// program's posted messages are held back and re-posted afterwards. Paint
+// and layout events still run so that the progress shows.
+class CancelPoll : public QObject {
  public:
-  bool pressed = false;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      pressed = true;
-      return true;
+  bool escape = false;
+  std::vector<std::pair<QPointer<QObject>, QEvent*>> held;
+
+  bool eventFilter(QObject* target, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ShortcutOverride:
+        e->accept();  // no shortcut fires; the key press follows and is dropped
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::InputMethod:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+        return true;
+      default:
+        if (e->type() == PostedMessageEventType()) {
+          held.emplace_back(target, e->clone());
+          return true;
+        }
+        return false;
     }
-    return false;
   }
 };
 
@@ -67,7 +110,9 @@ QtUiHooks::QtUiHooks(QStatusBar* status_bar) { SetStatusBar(status_bar); }
 void QtUiHooks::SetStatusBar(QStatusBar* status_bar) {
   status_bar_ = status_bar;
   progress_ = nullptr;
-  if (status_bar_) {
+  if (auto* bar = dynamic_cast<StatusBar*>(status_bar_)) {
+    progress_ = bar->progress();
+  } else if (status_bar_) {
     progress_ = new QProgressBar(status_bar_);
     progress_->setMaximumWidth(142);
     progress_->setMaximumHeight(11 + 6);
@@ -78,6 +123,12 @@ void QtUiHooks::SetStatusBar(QStatusBar* status_bar) {
 }
 
 int QtUiHooks::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
+  if (InsidePaint()) {
+    // A box raised while painting waits until the paint ends; the caller
+    // gets the cautious answer.
+    QTimer::singleShot(0, qApp, [this, text, caption, flags] { MessageBox(text, caption, flags); });
+    return DefaultAnswer(flags);
+  }
   QMessageBox box(IconFor(flags), caption.empty() ? QApplication::applicationDisplayName() : ToQString(caption),
                   ToQString(text), ButtonsFor(flags), QApplication::activeWindow());
   QList<QAbstractButton*> list = box.buttons();
@@ -86,15 +137,20 @@ int QtUiHooks::MessageBox(const std::string& text, const std::string& caption, u
   return AnswerOf(box.exec());
 }
 
+void QtUiHooks::ShowMessage(const std::string& text) {
+  if (auto* bar = dynamic_cast<StatusBar*>(status_bar_)) bar->SetPaneText(0, text);
+  else if (status_bar_) status_bar_->showMessage(ToQString(text));
+}
+
 void QtUiHooks::SetStatusText(const std::string& text) {
   if (!status_bar_) return;
-  status_bar_->showMessage(ToQString(text));
+  ShowMessage(text);
   status_bar_->repaint();
 }
 
 void QtUiHooks::ShowProgress(int32_t range, const std::string& text) {
   if (!progress_) return;
-  status_bar_->showMessage(ToQString(text));
+  ShowMessage(text);
   progress_->setRange(0, range);
   progress_->setValue(0);
   progress_->show();
@@ -102,7 +158,7 @@ void QtUiHooks::ShowProgress(int32_t range, const std::string& text) {
 
 void QtUiHooks::StepProgress(int32_t position, const std::string& text) {
   if (!progress_) return;
-  if (!text.empty()) status_bar_->showMessage(ToQString(text));
+  if (!text.empty()) ShowMessage(text);
   progress_->setValue(position);
 }
 
@@ -114,12 +170,19 @@ void QtUiHooks::BeginWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitC
 void QtUiHooks::EndWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 bool QtUiHooks::PollCancel() {
-  static EscapeWatcher watcher;
-  watcher.pressed = false;
-  qApp->installEventFilter(&watcher);
-  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-  qApp->removeEventFilter(&watcher);
-  return watcher.pressed;
+  if (!qApp || polling_) return false;
+  polling_ = true;
+  CancelPoll poll;
+  qApp->installEventFilter(&poll);
+  // Timers and sockets wait too: they would run program code re-entrantly.
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+  qApp->removeEventFilter(&poll);
+  polling_ = false;
+  for (auto& [target, event] : poll.held) {
+    if (target) QCoreApplication::postEvent(target, event);
+    else delete event;
+  }
+  return poll.escape;
 }
 
 }  // namespace tebin

@@ -1,5 +1,12 @@
 // The windowed side of the core hooks: message boxes, the status bar, the
 // progress control, the wait cursor and Escape polling.
+//
+// Install one for the program's life with the main frame's status bar
+// (a tebin::StatusBar uses its message pane and progress control; any other
+// QStatusBar gets a progress bar of its own). A message box asked for while a
+// window paints is shown after the paint and the caller gets the cautious
+// answer. PollCancel lets paints run, drops other input, notes Escape and
+// holds back timers, sockets and posted messages until it returns.
 #pragma once
 
 #include <functional>
@@ -30,8 +37,11 @@ class QtUiHooks : public UiHooks {
   bool PollCancel() override;
 
  private:
+  void ShowMessage(const std::string& text);
+
   QStatusBar* status_bar_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  bool polling_ = false;
 };
 
 }  // namespace tebin

@@ -1,0 +1,124 @@
+#include "tebin/ui/common_dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "tebin/core/hooks.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+CommonDialogHooks* g_hooks = nullptr;
+
+CommonDialogHooks& Hooks() {
+  static CommonDialogHooks qt_dialogs;
+  return g_hooks ? *g_hooks : qt_dialogs;
+}
+
+}  // namespace
+
+std::string QtFilterOf(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < filter.size()) {
+    const size_t bar = filter.find('|', start);
+    const size_t end = bar == std::string::npos ? filter.size() : bar;
+    parts.push_back(filter.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string out;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].empty()) break;  // the closing "||"
+    std::string patterns = parts[i + 1];
+    for (char& c : patterns)
+      if (c == ';') c = ' ';
+    if (!out.empty()) out += ";;";
+    out += parts[i] + " (" + patterns + ")";
+  }
+  return out;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& ext) {
+  if (ext.empty() || path.empty() || !FileExtension(path).empty()) return path;
+  return path + "." + ext;
+}
+
+int CommonDialogHooks::File(FileDialogRequest& r) {
+  QFileDialog dialog(r.parent, ToQString(r.title), ToQString(r.path), ToQString(QtFilterOf(r.filter)));
+  dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  if (r.open)
+    dialog.setFileMode((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                       : (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+  if (!r.default_ext.empty()) dialog.setDefaultSuffix(ToQString(r.default_ext));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+  r.paths.clear();
+  for (const QString& f : dialog.selectedFiles()) r.paths.push_back(FromQString(f));
+  r.path = r.paths.front();
+  return IDOK;
+}
+
+int CommonDialogHooks::Color(uint32_t& color, QWidget* parent) {
+  const QColor initial(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  const QColor chosen = QColorDialog::getColor(initial, parent);
+  if (!chosen.isValid()) return IDCANCEL;
+  color = static_cast<uint32_t>(chosen.red()) | (static_cast<uint32_t>(chosen.green()) << 8) |
+          (static_cast<uint32_t>(chosen.blue()) << 16);
+  return IDOK;
+}
+
+int CommonDialogHooks::Font(QFont& font, QWidget* parent) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+  if (!ok) return IDCANCEL;
+  font = chosen;
+  return IDOK;
+}
+
+int CommonDialogHooks::Print(PrintDialogRequest& r) {
+  if (r.setup_only) return PageSetup(*r.printer, r.parent);
+  QPrintDialog dialog(r.printer, r.parent);
+  dialog.setMinMax(r.min_page, r.max_page > 0 ? r.max_page : 9999);
+  return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+int CommonDialogHooks::PageSetup(QPrinter& printer, QWidget* parent) {
+  QPageSetupDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+int CommonDialogHooks::Folder(std::string& folder, const std::string& title, QWidget* parent) {
+  const QString chosen = QFileDialog::getExistingDirectory(parent, ToQString(title), ToQString(folder));
+  if (chosen.isEmpty()) return IDCANCEL;
+  folder = FromQString(chosen);
+  return IDOK;
+}
+
+CommonDialogHooks* SetCommonDialogHooks(CommonDialogHooks* hooks) {
+  CommonDialogHooks* previous = g_hooks;
+  g_hooks = hooks;
+  return previous;
+}
+
+int RunFileDialog(FileDialogRequest& request) {
+  const int answer = Hooks().File(request);
+  if (answer == IDOK && !request.open) request.path = WithDefaultExtension(request.path, request.default_ext);
+  return answer;
+}
+
+int RunColorDialog(uint32_t& color, QWidget* parent) { return Hooks().Color(color, parent); }
+int RunFontDialog(QFont& font, QWidget* parent) { return Hooks().Font(font, parent); }
+int RunPrintDialog(PrintDialogRequest& request) { return Hooks().Print(request); }
+int RunPageSetupDialog(QPrinter& printer, QWidget* parent) { return Hooks().PageSetup(printer, parent); }
+int RunFolderDialog(std::string& folder, const std::string& title, QWidget* parent) {
+  return Hooks().Folder(folder, title, parent);
+}
+
+}  // namespace tebin

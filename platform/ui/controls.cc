@@ -1,0 +1,381 @@
+#include "tebin/ui/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <map>
+
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/window.h"
+
+namespace tebin {
+namespace {
+
+constexpr char kIdProperty[] = "tebin_control_id";
+
+std::map<std::string, ControlFactory>& Factories() {
+  static std::map<std::string, ControlFactory> factories;
+  return factories;
+}
+
+Qt::Alignment TextAlignment(const ControlTemplate& c) {
+  Qt::Alignment a = Qt::AlignVCenter;
+  if (c.Has("center")) a |= Qt::AlignHCenter;
+  else if (c.Has("right")) a |= Qt::AlignRight;
+  else a |= Qt::AlignLeft;
+  if (c.Has("top")) a = (a & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+  return a;
+}
+
+QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setText(ToQString(c.text));
+  label->setAlignment(TextAlignment(c));
+  label->setWordWrap(!c.Has("nowrap") && !c.Has("simple") && c.text.find('\n') != std::string::npos);
+  if (c.Has("frame") || c.Has("sunken") || c.Has("etched")) {
+    label->setFrameStyle(c.Has("etched") ? QFrame::Box | QFrame::Sunken
+                                         : QFrame::Panel | QFrame::Sunken);
+  }
+  const std::string image = c.Value("image");
+  if (!image.empty()) {
+    QImage picture = CurrentResources().Bitmap(image);
+    if (!picture.isNull()) label->setPixmap(QPixmap::fromImage(picture));
+  }
+  return label;
+}
+
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
+  if (c.Has("multiline")) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setPlainText(ToQString(c.text));
+    edit->setReadOnly(c.Has("readonly"));
+    if (!c.Has("vscroll")) edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return edit;
+  }
+  auto* edit = new QLineEdit(parent);
+  edit->setText(ToQString(c.text));
+  edit->setReadOnly(c.Has("readonly"));
+  if (c.Has("password")) edit->setEchoMode(QLineEdit::Password);
+  if (c.Has("center")) edit->setAlignment(Qt::AlignHCenter);
+  else if (c.Has("right")) edit->setAlignment(Qt::AlignRight);
+  const int limit = c.IntValue("limit", 0);
+  if (limit > 0) edit->setMaxLength(limit);
+  return edit;
+}
+
+QWidget* MakeButton(const ControlTemplate& c, QWidget* parent) {
+  auto* button = new QPushButton(ToQString(c.text), parent);
+  button->setAutoDefault(false);
+  if (c.Has("default")) button->setDefault(true);
+  const std::string image = c.Value("image");
+  if (!image.empty()) {
+    QImage picture = CurrentResources().Bitmap(image);
+    if (!picture.isNull()) button->setIcon(QPixmap::fromImage(picture));
+  }
+  return button;
+}
+
+QWidget* MakeCheck(const ControlTemplate& c, QWidget* parent) {
+  if (c.Has("pushlike")) {
+    QWidget* button = MakeButton(c, parent);
+    static_cast<QPushButton*>(button)->setCheckable(true);
+    return button;
+  }
+  auto* box = new QCheckBox(ToQString(c.text), parent);
+  box->setTristate(c.Has("3state"));
+  return box;
+}
+
+QWidget* MakeRadio(const ControlTemplate& c, QWidget* parent) {
+  auto* radio = new QRadioButton(ToQString(c.text), parent);
+  radio->setAutoExclusive(false);  // the builder groups radios as the template does
+  return radio;
+}
+
+QWidget* MakeGroup(const ControlTemplate& c, QWidget* parent) {
+  auto* group = new QGroupBox(ToQString(c.text), parent);
+  return group;
+}
+
+QWidget* MakeList(const ControlTemplate& c, QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  if (c.Has("multiple") || c.Has("extended")) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSortingEnabled(c.Has("sorted"));
+  for (const auto& item : c.items) {
+    auto* row = new QListWidgetItem(ToQString(item), list);
+    if (c.Has("checklist")) {
+      row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+      row->setCheckState(Qt::Unchecked);
+    }
+  }
+  return list;
+}
+
+QWidget* MakeCombo(const ControlTemplate& c, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(!c.Has("droplist"));
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  for (const auto& item : c.items) combo->addItem(ToQString(item));
+  if (c.Has("sorted")) combo->model()->sort(0);
+  combo->setCurrentIndex(-1);
+  if (combo->isEditable()) combo->setEditText(QString());
+  return combo;
+}
+
+QWidget* MakeListView(const ControlTemplate& c, QWidget* parent) {
+  auto* view = new QTreeWidget(parent);
+  view->setRootIsDecorated(false);
+  view->setItemsExpandable(false);
+  view->setUniformRowHeights(true);
+  view->setAllColumnsShowFocus(true);
+  view->setHeaderHidden(c.Has("noheader"));
+  view->setColumnCount(1);
+  view->setHeaderLabels({QString()});
+  if (!c.Has("singlesel")) view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  return view;
+}
+
+QWidget* MakeTree(const ControlTemplate& c, QWidget* parent) {
+  auto* tree = new QTreeWidget(parent);
+  tree->setHeaderHidden(true);
+  tree->setColumnCount(1);
+  tree->setRootIsDecorated(c.Has("linesatroot") || c.Has("hasbuttons") || true);
+  return tree;
+}
+
+QWidget* MakeHeader(const ControlTemplate& c, QWidget* parent) {
+  auto* header = new QHeaderView(Qt::Horizontal, parent);
+  auto* model = new QStandardItemModel(0, 0, header);
+  header->setModel(model);
+  header->setSectionsClickable(c.Has("buttons"));
+  return header;
+}
+
+QWidget* MakeScrollBar(const ControlTemplate& c, QWidget* parent) {
+  auto* bar = new QScrollBar(c.Has("vertical") ? Qt::Vertical : Qt::Horizontal, parent);
+  bar->setRange(0, 100);
+  bar->setTracking(false);
+  return bar;
+}
+
+QWidget* MakeSlider(const ControlTemplate& c, QWidget* parent) {
+  auto* slider = new QSlider(c.Has("vertical") ? Qt::Vertical : Qt::Horizontal, parent);
+  slider->setRange(0, 100);
+  if (c.Has("ticks")) slider->setTickPosition(QSlider::TicksBelow);
+  return slider;
+}
+
+QWidget* MakeProgress(const ControlTemplate& c, QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  if (c.Has("vertical")) bar->setOrientation(Qt::Vertical);
+  return bar;
+}
+
+void RegisterBuiltins() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& f = Factories();
+  f["static"] = f["label"] = f["picture"] = MakeStatic;
+  f["edit"] = MakeEdit;
+  f["button"] = MakeButton;
+  f["check"] = MakeCheck;
+  f["radio"] = MakeRadio;
+  f["group"] = f["groupbox"] = MakeGroup;
+  f["list"] = f["listbox"] = MakeList;
+  f["combo"] = MakeCombo;
+  f["listview"] = MakeListView;
+  f["tree"] = MakeTree;
+  f["header"] = MakeHeader;
+  f["scrollbar"] = MakeScrollBar;
+  f["slider"] = MakeSlider;
+  f["progress"] = MakeProgress;
+  f["tab"] = [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
+    auto* tab = new TabControl(parent);
+    for (const auto& item : c.items) tab->InsertItem(tab->count(), item);
+    return tab;
+  };
+  f["spin"] = [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
+    return new SpinButton(parent, c.Has("horizontal"));
+  };
+}
+
+bool IsWindowOfItsOwn(const QWidget* w) {
+  // Dialogs, views and bars keep their own id space.
+  return w->isWindow() || dynamic_cast<const MessageTarget*>(w) != nullptr;
+}
+
+QWidget* FindIn(const QWidget* parent, int id) {
+  const auto children = parent->children();
+  for (QObject* o : children) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && ControlId(w) == id && (!w->isWindow())) return w;
+  }
+  for (QObject* o : children) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || IsWindowOfItsOwn(w)) continue;
+    if (QWidget* found = FindIn(w, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetControlId(QWidget* control, int id) { control->setProperty(kIdProperty, id); }
+
+int ControlId(const QWidget* control) {
+  if (!control) return 0;
+  const QVariant v = control->property(kIdProperty);
+  return v.isValid() ? v.toInt() : 0;
+}
+
+QWidget* FindControl(const QWidget* window, int id) { return window ? FindIn(window, id) : nullptr; }
+
+std::string GetWindowText(const QWidget* c) {
+  if (!c) return {};
+  if (auto* x = qobject_cast<const QLineEdit*>(c)) return FromQString(x->text());
+  if (auto* x = qobject_cast<const QPlainTextEdit*>(c)) return FromQString(x->toPlainText());
+  if (auto* x = qobject_cast<const QTextEdit*>(c)) return FromQString(x->toPlainText());
+  if (auto* x = qobject_cast<const QLabel*>(c)) return FromQString(x->text());
+  if (auto* x = qobject_cast<const QAbstractButton*>(c)) return FromQString(x->text());
+  if (auto* x = qobject_cast<const QComboBox*>(c)) return FromQString(x->currentText());
+  if (auto* x = qobject_cast<const QGroupBox*>(c)) return FromQString(x->title());
+  return FromQString(c->windowTitle());
+}
+
+void SetWindowText(QWidget* c, std::string_view cp1252) {
+  if (!c) return;
+  const QString text = ToQString(cp1252);
+  if (auto* x = qobject_cast<QLineEdit*>(c)) x->setText(text);
+  else if (auto* x = qobject_cast<QPlainTextEdit*>(c)) x->setPlainText(text);
+  else if (auto* x = qobject_cast<QTextEdit*>(c)) x->setPlainText(text);
+  else if (auto* x = qobject_cast<QLabel*>(c)) x->setText(text);
+  else if (auto* x = qobject_cast<QAbstractButton*>(c)) x->setText(text);
+  else if (auto* x = qobject_cast<QComboBox*>(c)) {
+    if (x->isEditable()) x->setEditText(text);
+    else x->setCurrentIndex(x->findText(text));
+  } else if (auto* x = qobject_cast<QGroupBox*>(c)) x->setTitle(text);
+  else c->setWindowTitle(text);
+}
+
+void RegisterControlClass(const std::string& kind, ControlFactory factory) {
+  RegisterBuiltins();
+  Factories()[kind] = std::move(factory);
+}
+
+QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
+  RegisterBuiltins();
+  auto it = Factories().find(control.kind);
+  QWidget* w = it != Factories().end() ? it->second(control, parent) : new QWidget(parent);
+  SetControlId(w, control.id);
+  if (control.Has("disabled")) w->setEnabled(false);
+  return w;
+}
+
+// ---- TabControl ----
+
+TabControl::TabControl(QWidget* parent) : QWidget(parent), tabs_(new QTabBar(this)) {
+  tabs_->setDrawBase(false);
+  tabs_->setExpanding(false);
+  QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (!setting_ && on_user_change_) on_user_change_(index);
+  });
+}
+
+int TabControl::InsertItem(int index, std::string_view caption) {
+  return tabs_->insertTab(index, ToQString(caption));
+}
+
+int TabControl::count() const { return tabs_->count(); }
+int TabControl::current() const { return tabs_->currentIndex(); }
+void TabControl::SetCurrent(int index) {
+  setting_ = true;
+  tabs_->setCurrentIndex(index);
+  setting_ = false;
+}
+
+int TabControl::TabHeight() const {
+  const int h = tabs_->sizeHint().height();
+  return h > 0 ? h : fontMetrics().height() + 8;
+}
+
+QRect TabControl::DisplayArea() const {
+  QRect r = geometry();
+  r.setTop(r.top() + TabHeight());
+  return r;
+}
+
+void TabControl::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QStyleOptionTabWidgetFrame option;
+  option.initFrom(this);
+  option.rect = QRect(0, TabHeight() - 1, width(), height() - TabHeight() + 1);
+  style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+}
+
+void TabControl::resizeEvent(QResizeEvent*) { tabs_->setGeometry(0, 0, width(), TabHeight()); }
+
+// ---- SpinButton ----
+
+SpinButton::SpinButton(QWidget* parent, bool horizontal)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)), horizontal_(horizontal) {
+  up_->setArrowType(horizontal ? Qt::RightArrow : Qt::UpArrow);
+  down_->setArrowType(horizontal ? Qt::LeftArrow : Qt::DownArrow);
+  up_->setAutoRepeat(true);
+  down_->setAutoRepeat(true);
+  QObject::connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+  QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void SpinButton::SetRange(int minimum, int maximum) {
+  min_ = minimum;
+  max_ = maximum;
+  SetPos(pos_);
+}
+
+void SpinButton::SetPos(int position) {
+  const int lo = std::min(min_, max_), hi = std::max(min_, max_);
+  pos_ = std::clamp(position, lo, hi);
+  if (buddy_) SetWindowText(buddy_, std::to_string(pos_));
+}
+
+void SpinButton::Step(int delta) {
+  // A range given high-to-low steps the other way, as the up-down control does.
+  const int direction = max_ >= min_ ? delta : -delta;
+  const int before = pos_;
+  SetPos(pos_ + direction);
+  if (pos_ != before && on_change_) on_change_(pos_);
+}
+
+void SpinButton::resizeEvent(QResizeEvent*) {
+  if (horizontal_) {
+    down_->setGeometry(0, 0, width() / 2, height());
+    up_->setGeometry(width() / 2, 0, width() - width() / 2, height());
+  } else {
+    up_->setGeometry(0, 0, width(), height() / 2);
+    down_->setGeometry(0, height() / 2, width(), height() - height() / 2);
+  }
+}
+
+}  // namespace tebin

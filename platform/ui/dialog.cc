@@ -1,0 +1,667 @@
+#include "tebin/ui/dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "tebin/core/cp1252.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Whole number; *overflow set when it is one but does not fit 64 bits.
+bool ParseWhole(std::string_view text, int64_t* out, bool* overflow) {
+  *overflow = false;
+  text = Trim(text);
+  if (text.empty()) return false;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (v > (UINT64_MAX - 9) / 10) *overflow = true;
+    else v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (!*overflow && v > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0)) *overflow = true;
+  if (*overflow) return false;
+  *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+  return true;
+}
+
+std::string StandardText(uint32_t id, const char* fallback) {
+  std::string text = LoadResString(id);
+  return text.empty() ? Utf8ToCp1252(fallback) : text;
+}
+
+std::string RealText(double v) { return FromQString(QString::number(v, 'g', 15)); }
+
+bool IsInputKind(const std::string& kind) {
+  return kind != "static" && kind != "label" && kind != "picture" && kind != "button" && kind != "check" &&
+         kind != "radio" && kind != "group" && kind != "groupbox" && kind != "end";
+}
+
+bool IsPlainLabel(const ControlTemplate& c) {
+  return (c.kind == "static" || c.kind == "label") && !c.Has("frame") && c.Value("image").empty() &&
+         !c.text.empty();
+}
+
+// Reports focus changes of edits, combo boxes and lists as notifications.
+class FocusReporter : public QObject {
+ public:
+  FocusReporter(QWidget* control, MessageTarget* owner, int set_code, int kill_code)
+      : QObject(control), owner_(owner), set_code_(set_code), kill_code_(kill_code) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+      auto* w = static_cast<QWidget*>(o);
+      owner_->SendMessage(WM_COMMAND,
+                          MakeWParam(ControlId(w), e->type() == QEvent::FocusIn ? set_code_ : kill_code_),
+                          reinterpret_cast<LPARAM>(w));
+    }
+    return false;
+  }
+
+ private:
+  MessageTarget* owner_;
+  int set_code_, kill_code_;
+};
+
+void Notify(MessageTarget* owner, QWidget* control, int code) {
+  owner->SendMessage(WM_COMMAND, MakeWParam(ControlId(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+QFont TemplateFont(const DialogTemplate& t, const QFont& base) {
+  QFont font = base;
+  if (!t.font_face.empty()) {
+    // The named face is a Windows one; keep the family Qt gave us and the size asked.
+    if (t.font_points > 0) font.setPointSize(t.font_points);
+  }
+  return font;
+}
+
+}  // namespace
+
+// ---- units, texts, numbers ----
+
+QSize DialogBaseUnits(const QFont& font) {
+  const QFontMetrics fm(font);
+  const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  return QSize((width / 26 + 1) / 2, fm.height());
+}
+
+QRect DialogUnitsToPixels(const QRect& units, const QFont& font) {
+  const QSize base = DialogBaseUnits(font);
+  auto mx = [&](int v) { return static_cast<int>(std::lround(v * base.width() / 4.0)); };
+  auto my = [&](int v) { return static_cast<int>(std::lround(v * base.height() / 8.0)); };
+  return QRect(mx(units.x()), my(units.y()), mx(units.width()), my(units.height()));
+}
+
+std::string FormatMessageArgs(std::string_view text, std::initializer_list<std::string_view> args) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const size_t n = static_cast<size_t>(text[i + 1] - '1');
+      if (n < args.size()) out.append(*(args.begin() + n));
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+bool ParseInt64(std::string_view text, int64_t* out) {
+  bool overflow;
+  return ParseWhole(text, out, &overflow);
+}
+
+bool ParseReal(std::string_view text, double* out) {
+  const std::string s(Trim(text));
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// ---- DataExchange ----
+
+QWidget* DataExchange::Control(int id) { return dialog_->Item(id); }
+
+void DataExchange::Fail(int id, const std::string& message) {
+  if (failed_) return;
+  failed_ = true;
+  ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  if (QWidget* c = Control(id)) {
+    c->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(c)) edit->selectAll();
+  }
+}
+
+void DataExchange::Text(int id, std::string& value, int max_chars) {
+  if (failed_) return;
+  QWidget* c = Control(id);
+  if (!c) return;
+  if (!save_) {
+    if (auto* edit = qobject_cast<QLineEdit*>(c); edit && max_chars > 0) edit->setMaxLength(max_chars);
+    SetWindowText(c, value);
+    return;
+  }
+  std::string text = GetWindowText(c);
+  if (max_chars > 0 && static_cast<int>(text.size()) > max_chars) {
+    Fail(id, FormatMessageArgs(StandardText(kIdsParseStringSize, "Non digitare più di %1 caratteri."),
+                               {std::to_string(max_chars)}));
+    return;
+  }
+  value = std::move(text);
+}
+
+bool DataExchange::Int64(int id, int64_t* value, int64_t minimum, int64_t maximum) {
+  if (failed_) return false;
+  QWidget* c = Control(id);
+  if (!c) return false;
+  if (!save_) {
+    SetWindowText(c, std::to_string(*value));
+    return true;
+  }
+  int64_t v = 0;
+  bool overflow = false;
+  const std::string text = GetWindowText(c);
+  if (!ParseWhole(text, &v, &overflow) && !overflow) {
+    Fail(id, StandardText(kIdsParseInt, "Digitare un numero intero."));
+    return false;
+  }
+  if (overflow || v < minimum || v > maximum) {
+    Fail(id, FormatMessageArgs(StandardText(kIdsParseIntRange, "Digitare un numero intero compreso tra %1 e %2."),
+                               {std::to_string(minimum), std::to_string(maximum)}));
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
+void DataExchange::Real(int id, double& value, double minimum, double maximum) {
+  if (failed_) return;
+  QWidget* c = Control(id);
+  if (!c) return;
+  if (!save_) {
+    SetWindowText(c, RealText(value));
+    return;
+  }
+  double v = 0;
+  if (!ParseReal(GetWindowText(c), &v)) {
+    Fail(id, StandardText(kIdsParseReal, "Digitare un numero."));
+    return;
+  }
+  if (v < minimum || v > maximum) {
+    Fail(id, FormatMessageArgs(StandardText(kIdsParseRealRange, "Digitare un numero compreso tra %1 e %2."),
+                               {RealText(minimum), RealText(maximum)}));
+    return;
+  }
+  value = v;
+}
+
+void DataExchange::Real(int id, float& value, double minimum, double maximum) {
+  double v = value;
+  Real(id, v, minimum, maximum);
+  if (save_ && !failed_) value = static_cast<float>(v);
+}
+
+void DataExchange::Check(int id, int& state) {
+  if (failed_) return;
+  auto* button = qobject_cast<QAbstractButton*>(Control(id));
+  if (!button) return;
+  auto* box = qobject_cast<QCheckBox*>(button);
+  if (!save_) {
+    if (box && box->isTristate()) box->setCheckState(state == 2 ? Qt::PartiallyChecked : state ? Qt::Checked : Qt::Unchecked);
+    else button->setChecked(state != 0);
+    return;
+  }
+  if (box && box->checkState() == Qt::PartiallyChecked) state = 2;
+  else state = button->isChecked() ? 1 : 0;
+}
+
+void DataExchange::Radio(int first_id, int& index) {
+  if (failed_) return;
+  QButtonGroup* group = dialog_->RadioGroupOf(first_id);
+  if (!group) return;
+  const auto buttons = group->buttons();
+  if (!save_) {
+    group->setExclusive(false);
+    for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(i == index);
+    group->setExclusive(true);
+    return;
+  }
+  index = -1;
+  for (int i = 0; i < buttons.size(); ++i)
+    if (buttons[i]->isChecked()) index = i;
+}
+
+void DataExchange::Index(int id, int& index) {
+  if (failed_) return;
+  QWidget* c = Control(id);
+  if (auto* combo = qobject_cast<QComboBox*>(c)) {
+    if (save_) index = combo->currentIndex();
+    else combo->setCurrentIndex(index);
+  } else if (auto* list = qobject_cast<QListWidget*>(c)) {
+    if (save_) {
+      index = list->currentRow();
+      if (index >= 0 && !list->item(index)->isSelected()) index = -1;
+    } else {
+      list->setCurrentRow(index);
+      if (index < 0) list->clearSelection();
+    }
+  } else if (auto* tab = dynamic_cast<TabControl*>(c)) {
+    if (save_) index = tab->current();
+    else tab->SetCurrent(index);
+  }
+}
+
+void DataExchange::Position(int id, int& position) {
+  if (failed_) return;
+  QWidget* c = Control(id);
+  if (auto* slider = qobject_cast<QAbstractSlider*>(c)) {
+    if (save_) position = slider->value();
+    else {
+      slider->setValue(position);
+      slider->setSliderPosition(slider->value());
+    }
+  } else if (auto* bar = qobject_cast<QProgressBar*>(c)) {
+    if (save_) position = bar->value();
+    else bar->setValue(position);
+  } else if (auto* spin = dynamic_cast<SpinButton*>(c)) {
+    if (save_) position = spin->pos();
+    else spin->SetPos(position);
+  }
+}
+
+// ---- building ----
+
+void ConnectNotifications(QWidget* control, MessageTarget* owner) {
+  QWidget* w = control;
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    QObject::connect(button, &QAbstractButton::clicked, w, [=] { Notify(owner, w, BN_CLICKED); });
+  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    QObject::connect(edit, &QLineEdit::textChanged, w, [=] { Notify(owner, w, EN_CHANGE); });
+    w->installEventFilter(new FocusReporter(w, owner, EN_SETFOCUS, EN_KILLFOCUS));
+  } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+    QObject::connect(text, &QPlainTextEdit::textChanged, w, [=] { Notify(owner, w, EN_CHANGE); });
+    w->installEventFilter(new FocusReporter(w, owner, EN_SETFOCUS, EN_KILLFOCUS));
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    // Only the user's choices are reported, as the program expects.
+    QObject::connect(combo, &QComboBox::activated, w, [=] { Notify(owner, w, CBN_SELCHANGE); });
+    if (combo->lineEdit())
+      QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, w, [=] { Notify(owner, w, CBN_EDITCHANGE); });
+    w->installEventFilter(new FocusReporter(w, owner, CBN_SETFOCUS, CBN_KILLFOCUS));
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, w, [=] {
+      if (list->hasFocus() || QApplication::mouseButtons() != Qt::NoButton) Notify(owner, w, LBN_SELCHANGE);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, w, [=] { Notify(owner, w, LBN_DBLCLK); });
+    w->installEventFilter(new FocusReporter(w, owner, LBN_SETFOCUS, LBN_KILLFOCUS));
+  } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+    const bool report = tree->header() && !tree->rootIsDecorated();
+    QObject::connect(tree, &QTreeWidget::itemSelectionChanged, w,
+                     [=] { Notify(owner, w, report ? LVN_ITEMCHANGED : TVN_SELCHANGED); });
+    QObject::connect(tree, &QTreeWidget::itemClicked, w, [=] { Notify(owner, w, NM_CLICK); });
+    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, w, [=] { Notify(owner, w, NM_DBLCLK); });
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, w, [=] { Notify(owner, w, LVN_COLUMNCLICK); });
+  } else if (auto* tab = dynamic_cast<TabControl*>(w)) {
+    tab->SetOnUserChange([=](int) { Notify(owner, w, TCN_SELCHANGE); });
+  } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+    QObject::connect(header, &QHeaderView::sectionResized, w, [=] { Notify(owner, w, HDN_ITEMCHANGED); });
+  } else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
+    owner->ConnectScrollControl(slider, slider->orientation() == Qt::Horizontal);
+  } else if (auto* spin = dynamic_cast<SpinButton*>(w)) {
+    spin->SetOnChange([=](int pos) {
+      owner->SendMessage(WM_VSCROLL, ScrollWParam(SB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(w));
+    });
+  }
+}
+
+std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidget* parent, MessageTarget* owner,
+                                                 int* default_button_id) {
+  std::vector<QButtonGroup*> groups;
+  std::vector<QWidget*> widgets;
+  QButtonGroup* radios = nullptr;
+  const QFont font = parent->font();
+  const bool exact = t.FullyPlaced();
+
+  for (size_t i = 0; i < t.controls.size(); ++i) {
+    const ControlTemplate& c = t.controls[i];
+    if (c.kind == "end") {
+      widgets.push_back(nullptr);
+      radios = nullptr;
+      continue;
+    }
+    QWidget* w = CreateControl(c, parent);
+    widgets.push_back(w);
+    if (c.kind == "radio") {
+      if (!radios || c.Has("group")) {
+        radios = new QButtonGroup(parent);
+        radios->setExclusive(true);
+        groups.push_back(radios);
+      }
+      radios->addButton(static_cast<QAbstractButton*>(w));
+    } else {
+      radios = nullptr;
+    }
+    if (c.kind == "button" && c.Has("default") && default_button_id) *default_button_id = c.id;
+    if (c.kind == "spin" && c.Has("autobuddy") && i > 0 && widgets[i - 1])
+      static_cast<SpinButton*>(w)->SetBuddy(widgets[i - 1]);
+    if (exact) {
+      QRect r = DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), font);
+      // A combo box's height in a template includes its dropped list.
+      if (qobject_cast<QComboBox*>(w)) r.setHeight(std::min(r.height(), w->sizeHint().height()));
+      w->setGeometry(r);
+      if (qobject_cast<QGroupBox*>(w)) w->lower();
+    }
+    if (c.Has("hidden")) w->setVisible(false);
+    if (owner) ConnectNotifications(w, owner);
+  }
+  if (exact) return groups;
+
+  // Arrange from the template's order.
+  size_t first_button = t.controls.size();
+  while (first_button > 0 && t.controls[first_button - 1].kind == "button" &&
+         !t.controls[first_button - 1].Has("pushlike"))
+    --first_button;
+  auto* outer = new QVBoxLayout(parent);
+  QVBoxLayout* current = outer;
+  for (size_t i = 0; i < first_button; ++i) {
+    const ControlTemplate& c = t.controls[i];
+    QWidget* w = widgets[i];
+    if (c.kind == "end") {
+      current = outer;
+      continue;
+    }
+    if (c.kind == "group" || c.kind == "groupbox") {
+      outer->addWidget(w);
+      current = new QVBoxLayout(w);
+      continue;
+    }
+    if (IsPlainLabel(c) && i + 1 < first_button && IsInputKind(t.controls[i + 1].kind)) {
+      auto* row = new QHBoxLayout();
+      row->addWidget(w);
+      row->addWidget(widgets[i + 1], 1);
+      if (auto* label = qobject_cast<QLabel*>(w)) label->setBuddy(widgets[i + 1]);
+      i += 1;
+      if (i + 1 < first_button && t.controls[i + 1].kind == "button") {
+        row->addWidget(widgets[i + 1]);
+        i += 1;
+      }
+      current->addLayout(row);
+      continue;
+    }
+    current->addWidget(w);
+  }
+  if (first_button < t.controls.size()) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    for (size_t i = first_button; i < t.controls.size(); ++i) row->addWidget(widgets[i]);
+    outer->addLayout(row);
+  }
+  return groups;
+}
+
+// ---- Dialog ----
+
+Dialog::Dialog(int template_id, QWidget* parent)
+    : QDialog(parent), MessageTarget(this), template_id_(template_id) {
+  if (template_id_ != 0) template_ = CurrentResources().Dialog(template_id_);
+}
+
+Dialog::~Dialog() = default;
+
+bool Dialog::Build() {
+  if (template_id_ != 0 && !template_) return false;
+  for (QWidget* w : built_controls_) delete w;
+  built_controls_.clear();
+  for (QButtonGroup* g : radio_groups_) delete g;
+  radio_groups_.clear();
+  delete layout();
+  built_ = true;
+  if (!template_) return true;
+  const DialogTemplate& t = *template_;
+  setFont(TemplateFont(t, font()));
+  setWindowTitle(ToQString(t.caption));
+  const QList<QWidget*> before = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  default_button_id_ = 0;
+  radio_groups_ = BuildTemplateControls(t, this, this, &default_button_id_);
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!before.contains(w)) built_controls_.push_back(w);
+  if (t.Has("toolwindow")) setWindowFlag(Qt::Tool, true);
+  if (t.FullyPlaced() || t.has_rect) {
+    QRect r = DialogUnitsToPixels(QRect(t.x, t.y, t.cx, t.cy), font());
+    if (!t.has_rect) {
+      for (QWidget* w : built_controls_) r = r.united(w->geometry());
+      r.adjust(0, 0, 8, 8);
+    }
+    if (t.FullyPlaced()) setFixedSize(r.size());
+    else resize(r.size().expandedTo(sizeHint()));
+  } else {
+    adjustSize();
+  }
+  return true;
+}
+
+bool Dialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+int Dialog::DoModal() {
+  if (!Build()) return -1;
+  result_code_ = IDCANCEL;
+  OnInitDialog();
+  return exec();
+}
+
+bool Dialog::Create(QWidget* parent) {
+  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+  if (!Build()) return false;
+  result_code_ = IDCANCEL;
+  OnInitDialog();
+  show();
+  return true;
+}
+
+bool Dialog::CreateChild(QWidget* parent) {
+  setParent(parent, Qt::Widget);
+  if (!Build()) return false;
+  OnInitDialog();
+  show();
+  return true;
+}
+
+void Dialog::DestroyWindow() {
+  hide();
+  deleteLater();
+}
+
+void Dialog::EndDialog(int result) { done(result); }
+
+void Dialog::done(int result) {
+  result_code_ = result;
+  QDialog::done(result);
+}
+
+void Dialog::reject() { OnCancel(); }
+
+void Dialog::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+}
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+bool Dialog::UpdateData(bool save) {
+  DataExchange dx(this, save);
+  DoDataExchange(dx);
+  return !dx.failed();
+}
+
+void Dialog::BindNotify(int id, int code, std::function<void()> handler) {
+  bindings_[{id & 0xFFFF, code}] = std::move(handler);
+}
+
+bool Dialog::RunBinding(int id, int code) {
+  auto it = bindings_.find({id & 0xFFFF, code});
+  if (it == bindings_.end()) return false;
+  auto handler = it->second;  // the handler may rebind
+  handler();
+  return true;
+}
+
+bool Dialog::OnControlNotify(int id, int code) {
+  if (RunBinding(id, code)) return true;
+  if (code == BN_CLICKED && id == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (code == BN_CLICKED && id == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+QButtonGroup* Dialog::RadioGroupOf(int id) const {
+  QWidget* w = Item(id);
+  for (QButtonGroup* g : radio_groups_)
+    if (g->buttons().contains(qobject_cast<QAbstractButton*>(w))) return g;
+  return nullptr;
+}
+
+std::string Dialog::ItemText(int id) const { return GetWindowText(Item(id)); }
+void Dialog::SetItemText(int id, std::string_view text) { SetWindowText(Item(id), text); }
+
+int64_t Dialog::ItemInt(int id, bool* ok) const {
+  int64_t v = 0;
+  const bool good = ParseInt64(ItemText(id), &v);
+  if (ok) *ok = good;
+  return good ? v : 0;
+}
+
+void Dialog::SetItemInt(int id, int64_t value) { SetItemText(id, std::to_string(value)); }
+
+int Dialog::IsButtonChecked(int id) const {
+  auto* b = qobject_cast<QAbstractButton*>(Item(id));
+  if (!b) return 0;
+  if (auto* box = qobject_cast<QCheckBox*>(b); box && box->checkState() == Qt::PartiallyChecked) return 2;
+  return b->isChecked() ? 1 : 0;
+}
+
+void Dialog::CheckButton(int id, int state) {
+  auto* b = qobject_cast<QAbstractButton*>(Item(id));
+  if (!b) return;
+  if (auto* box = qobject_cast<QCheckBox*>(b); box && state == 2) {
+    box->setTristate(true);
+    box->setCheckState(Qt::PartiallyChecked);
+    return;
+  }
+  QButtonGroup* g = b->group();
+  if (g && state == 0) g->setExclusive(false);
+  b->setChecked(state != 0);
+  if (g && state == 0) g->setExclusive(true);
+}
+
+void Dialog::CheckRadioButton(int first_id, int last_id, int id) {
+  for (int i = first_id; i <= last_id; ++i) CheckButton(i, i == id ? 1 : 0);
+}
+
+void Dialog::EnableItem(int id, bool enable) {
+  if (QWidget* w = Item(id)) w->setEnabled(enable);
+}
+
+void Dialog::ShowItem(int id, bool show) {
+  if (QWidget* w = Item(id)) w->setVisible(show);
+}
+
+void Dialog::FocusItem(int id) {
+  if (QWidget* w = Item(id)) w->setFocus();
+}
+
+bool Dialog::event(QEvent* event) {
+  if (TranslateEvent(event)) return true;
+  return QDialog::event(event);
+}
+
+void Dialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  OnPaint(painter);
+}
+
+void Dialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  SendSizeMessage();
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F1:
+      ShowContextHelp();
+      return;
+    case Qt::Key_Escape:
+      OnCancel();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      QWidget* focus = focusWidget();
+      if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus)) break;
+      if (auto* button = qobject_cast<QPushButton*>(focus); button && button->isEnabled() && button->isVisible()) {
+        button->click();
+        return;
+      }
+      const int id = default_button_id_ != 0 ? default_button_id_ : IDOK;
+      QWidget* target = Item(id);
+      if (target && !target->isEnabled()) return;
+      SendMessage(WM_COMMAND, MakeWParam(id, BN_CLICKED), reinterpret_cast<LPARAM>(target));
+      return;
+    }
+    default:
+      break;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace tebin

@@ -1,0 +1,392 @@
+#include "tebin/ui/document.h"
+
+#include <QMdiArea>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/frame.h"
+#include "tebin/ui/menus.h"
+
+namespace tebin {
+namespace {
+
+Application* g_app = nullptr;
+
+constexpr char kRecentSection[] = "Recent File List";
+
+}  // namespace
+
+// ---- Document ----
+
+Document::~Document() {
+  for (View* v : views_) v->document_ = nullptr;
+}
+
+void Document::SetPathName(const std::string& path, bool add_to_recent) {
+  path_name_ = path;
+  title_ = FileNameOf(path);
+  if (add_to_recent)
+    if (Application* app = Application::instance()) app->AddToRecentFileList(path);
+}
+
+void Document::SetTitle(const std::string& title) { title_ = title; }
+
+void Document::AddView(View* view) {
+  if (std::find(views_.begin(), views_.end(), view) != views_.end()) return;
+  views_.push_back(view);
+  view->document_ = this;
+}
+
+void Document::RemoveView(View* view) {
+  views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+  if (view->document_ == this) view->document_ = nullptr;
+}
+
+void Document::UpdateAllViews(View* sender, intptr_t hint, void* object) {
+  const std::vector<View*> views = views_;  // a view may close while updating
+  for (View* v : views)
+    if (v != sender && std::find(views_.begin(), views_.end(), v) != views_.end()) v->OnUpdate(sender, hint, object);
+}
+
+bool Document::OnNewDocument() {
+  DeleteContents();
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool Document::OnOpenDocument(const std::string&) {
+  DeleteContents();
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool Document::OnSaveDocument(const std::string&) {
+  SetModifiedFlag(false);
+  return true;
+}
+
+bool Document::SaveModified() {
+  if (!modified_) return true;
+  const std::string text = "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : title_) + "?";
+  switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES: return OnSaveDocument(path_name_);
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+void Document::OnCloseDocument() {
+  if (closing_) return;
+  closing_ = true;
+  // The frames go from the event loop; their views no longer see us.
+  const std::vector<View*> views = views_;
+  for (View* v : views) {
+    v->document_ = nullptr;
+    if (QWidget* frame = v->parent_frame()) {
+      frame->hide();
+      frame->deleteLater();
+    }
+  }
+  views_.clear();
+  DeleteContents();
+  if (template_) template_->RemoveDocument(this);  // deletes this
+}
+
+// ---- View ----
+
+View::View(QWidget* parent) : Window(parent) {
+  OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(false); });
+  OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(true); });
+  OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
+
+View::~View() {
+  if (document_) document_->RemoveView(this);
+}
+
+QWidget* View::parent_frame() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    if (dynamic_cast<ChildFrame*>(w) || dynamic_cast<FrameWindow*>(w)) return w;
+  }
+  return nullptr;
+}
+
+void View::OnPaint(QPainter& painter, const QRect& dirty) {
+  if (has_backing_image()) {
+    Window::OnPaint(painter, dirty);
+    return;
+  }
+  OnDraw(painter);
+}
+
+bool View::DoPreparePrinting(PrintInfo& info) {
+  if (info.preview || info.direct) return true;
+  PrintDialogRequest request;
+  request.printer = info.printer;
+  request.min_page = info.min_page;
+  request.max_page = info.max_page;
+  request.parent = this;
+  if (RunPrintDialog(request) != IDOK) return false;
+  if (info.printer->printRange() == QPrinter::PageRange) {
+    info.from_page = info.printer->fromPage();
+    info.to_page = info.printer->toPage();
+  }
+  return true;
+}
+
+void View::OnPrepareDC(QPainter&, PrintInfo* info) {
+  // With no known page count only one page prints unless the view says more.
+  if (info && info->max_page == 0 && info->current_page > 1) info->continue_printing = false;
+}
+
+bool View::PrintTo(QPrinter& printer, bool preview, bool skip_prepare) {
+  PrintInfo info;
+  info.printer = &printer;
+  info.preview = preview;
+  info.direct = skip_prepare;
+  if (!OnPreparePrinting(info)) return false;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    ShowMessageBox(LoadResString(kIdsCommandFailed).empty() ? "Comando non riuscito."
+                                                            : LoadResString(kIdsCommandFailed),
+                   MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  info.draw_rect = QRect(0, 0, page.width(), page.height());
+  OnBeginPrinting(painter, info);
+  const int first = info.from_page > 0 ? info.from_page : info.min_page;
+  const int last = info.to_page > 0 ? info.to_page : info.max_page;
+  bool printed = false;
+  for (info.current_page = first; last == 0 || info.current_page <= last; ++info.current_page) {
+    info.continue_printing = true;
+    painter.save();
+    OnPrepareDC(painter, &info);
+    if (!info.continue_printing) {
+      painter.restore();
+      break;
+    }
+    if (printed) printer.newPage();
+    OnPrint(painter, info);
+    painter.restore();
+    printed = true;
+    if (!preview && GetUiHooks().PollCancel()) break;
+  }
+  OnEndPrinting(painter, info);
+  painter.end();
+  return true;
+}
+
+void View::OnFilePrint(bool direct) {
+  Application* app = Application::instance();
+  QPrinter own;
+  QPrinter& printer = app ? app->printer() : own;
+  if (direct) {
+    PrintTo(printer, false, true);
+  } else {
+    PrintTo(printer, false, false);
+  }
+}
+
+void View::OnFilePrintPreview() {
+  Application* app = Application::instance();
+  QPrinter own;
+  QPrinter& printer = app ? app->printer() : own;
+  FrameWindow* frame = app ? app->main_frame() : nullptr;
+  if (frame) frame->OnSetPreviewMode(true);
+  {
+    QPrintPreviewDialog preview(&printer, this);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                     [this](QPrinter* p) { PrintTo(*p, true, true); });
+    preview.exec();
+  }
+  if (frame) frame->OnSetPreviewMode(false);
+}
+
+// ---- DocTemplate ----
+
+DocTemplate::DocTemplate(int resource_id, DocumentFactory document, FrameFactory frame, ViewFactory view)
+    : resource_id_(resource_id),
+      make_document_(std::move(document)),
+      make_frame_(std::move(frame)),
+      make_view_(std::move(view)) {}
+
+DocTemplate::~DocTemplate() {
+  for (auto& d : documents_) d->template_ = nullptr;
+}
+
+Menu* DocTemplate::shared_menu() {
+  if (!shared_menu_) {
+    owned_menu_.reset(Menu::Load(resource_id_, nullptr));
+    shared_menu_ = owned_menu_.get();
+  }
+  return shared_menu_;
+}
+
+void DocTemplate::SetSharedMenu(Menu* menu) { shared_menu_ = menu; }
+
+void DocTemplate::SetFileType(std::string description, std::string extension) {
+  file_description_ = std::move(description);
+  file_extension_ = std::move(extension);
+}
+
+ChildFrame* DocTemplate::CreateNewFrame(Document* document, MdiFrame* frame) {
+  ChildFrame* child = make_frame_ ? make_frame_() : new ChildFrame;
+  View* view = make_view_ ? make_view_() : new View;
+  child->SetView(view);
+  child->SetSharedMenu(shared_menu());
+  if (document) document->AddView(view);
+  if (frame) frame->AddChild(child);
+  return child;
+}
+
+Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame) {
+  std::unique_ptr<Document> owned = make_document_ ? make_document_() : std::make_unique<Document>();
+  Document* doc = owned.get();
+  doc->template_ = this;
+  documents_.push_back(std::move(owned));
+  // The frame and view exist (hidden) while the document opens, as the
+  // document's open code expects.
+  ChildFrame* child = CreateNewFrame(doc, frame);
+  const bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+  if (!ok) {
+    for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
+    delete child;
+    RemoveDocument(doc);
+    return nullptr;
+  }
+  if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
+  for (View* v : doc->views()) v->OnInitialUpdate();
+  child->ActivateFrame();
+  return doc;
+}
+
+void DocTemplate::RemoveDocument(Document* document) {
+  auto it = std::find_if(documents_.begin(), documents_.end(),
+                         [document](const std::unique_ptr<Document>& d) { return d.get() == document; });
+  if (it == documents_.end()) return;
+  std::unique_ptr<Document> doomed = std::move(*it);
+  documents_.erase(it);
+  doomed->template_ = nullptr;
+}
+
+void DocTemplate::CloseAllDocuments() {
+  while (!documents_.empty()) {
+    Document* doc = documents_.back().get();
+    doc->OnCloseDocument();
+    if (!documents_.empty() && documents_.back().get() == doc) RemoveDocument(doc);
+  }
+}
+
+// ---- Application ----
+
+Application::Application() {
+  g_app = this;
+  OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+  OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  OnCommand(ID_APP_EXIT, [this] {
+    if (main_frame_) main_frame_->close();
+  });
+  OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, [this](int id) {
+    const size_t index = static_cast<size_t>(id - ID_FILE_MRU_FILE1);
+    if (index < recent_.size()) OpenDocumentFile(recent_[index]);
+  });
+}
+
+Application::~Application() {
+  for (auto& t : templates_) t->CloseAllDocuments();
+  if (g_app == this) g_app = nullptr;
+}
+
+Application* Application::instance() { return g_app; }
+
+void Application::AddDocTemplate(std::unique_ptr<DocTemplate> doc_template) {
+  templates_.push_back(std::move(doc_template));
+}
+
+Document* Application::OpenDocumentFile(const std::string& path) {
+  for (const auto& t : templates_) {
+    for (const auto& d : t->documents()) {
+      if (!path.empty() && d->path_name() == path) {
+        if (!d->views().empty())
+          if (auto* child = dynamic_cast<ChildFrame*>(d->views().front()->parent_frame())) child->ActivateFrame();
+        return d.get();
+      }
+    }
+  }
+  if (templates_.empty()) return nullptr;
+  return templates_.front()->OpenDocumentFile(path, dynamic_cast<MdiFrame*>(main_frame_));
+}
+
+void Application::LoadStdProfileSettings(int max_recent) {
+  max_recent_ = max_recent;
+  recent_.clear();
+  IniFile profile(ApplicationProfilePath());
+  profile.Load();
+  for (int i = 1; i <= max_recent; ++i) {
+    const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i));
+    if (!path.empty()) recent_.push_back(path);
+  }
+}
+
+void Application::AddToRecentFileList(const std::string& path) {
+  if (max_recent_ <= 0 || path.empty()) return;
+  recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
+  recent_.insert(recent_.begin(), path);
+  if (recent_.size() > static_cast<size_t>(max_recent_)) recent_.resize(static_cast<size_t>(max_recent_));
+  SaveRecentFiles();
+}
+
+void Application::SaveRecentFiles() const {
+  IniFile profile(ApplicationProfilePath());
+  profile.Load();
+  for (int i = 1; i <= max_recent_; ++i) {
+    const size_t index = static_cast<size_t>(i - 1);
+    const std::string key = "File" + std::to_string(i);
+    if (index < recent_.size()) profile.SetString(kRecentSection, key, recent_[index]);
+    else profile.DeleteKey(kRecentSection, key);
+  }
+  profile.Save();
+}
+
+QPrinter& Application::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
+
+void Application::OnFileNew() {
+  if (!templates_.empty()) templates_.front()->OpenDocumentFile({}, dynamic_cast<MdiFrame*>(main_frame_));
+}
+
+void Application::OnFileOpen() {
+  FileDialogRequest request;
+  request.open = true;
+  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  if (!templates_.empty() && !templates_.front()->file_extension().empty()) {
+    const DocTemplate& t = *templates_.front();
+    request.default_ext = t.file_extension();
+    request.filter = t.file_description() + "|*." + t.file_extension() + "|";
+  }
+  request.filter += "Tutti i file (*.*)|*.*||";
+  request.parent = main_frame_;
+  if (RunFileDialog(request) == IDOK) OpenDocumentFile(request.path);
+}
+
+void Application::OnFilePrintSetup() {
+  PrintDialogRequest request;
+  request.printer = &printer();
+  request.setup_only = true;
+  request.parent = main_frame_;
+  RunPrintDialog(request);
+}
+
+}  // namespace tebin

@@ -1,0 +1,611 @@
+#include "tebin/ui/frame.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <set>
+
+#include "tebin/core/string_table.h"
+#include "tebin/ui/document.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+bool IsInputEvent(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Schedules the idle update of a frame's bars after the user's input.
+class IdleTrigger : public QObject {
+ public:
+  explicit IdleTrigger(FrameWindow* frame) : QObject(frame), frame_(frame) { qApp->installEventFilter(this); }
+  ~IdleTrigger() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (w && w->window() == frame_) frame_->RequestIdleUpdate();
+    }
+    return false;
+  }
+
+ private:
+  FrameWindow* frame_;
+};
+
+// "prompt\ntip" of a command.
+std::pair<QString, QString> PromptOf(int id) {
+  const QString text = ToQString(LoadResString(static_cast<uint32_t>(id)));
+  const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+  if (nl < 0) return {text, text};
+  return {text.left(nl), text.mid(nl + 1)};
+}
+
+}  // namespace
+
+// ---- FrameWindow ----
+
+FrameWindow::FrameWindow(QWidget* parent) : QMainWindow(parent), MessageTarget(this) {
+  idle_trigger_ = new IdleTrigger(this);
+  for (int id : {ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP, ID_HELP_FINDER, ID_HELP_INDEX})
+    OnCommand(id, [] { ShowContextHelp(); });
+  EnableBarCheck(ID_VIEW_STATUS_BAR);
+  EnableBarCheck(ID_VIEW_TOOLBAR);
+}
+
+FrameWindow::~FrameWindow() {
+  accelerators_.reset();
+  if (menu_) menu_->SetHost(nullptr, nullptr);
+}
+
+bool FrameWindow::LoadFrame(int resource_id) {
+  bool any = false;
+  if (Menu* menu = Menu::Load(resource_id, this)) {
+    any = true;
+    if (auto* mdi = dynamic_cast<MdiFrame*>(this)) mdi->SetDefaultMenu(menu);
+    else SetMenu(menu);
+  }
+  if (LoadAccelerators(resource_id)) any = true;
+  const QIcon icon = CurrentResources().Icon(resource_id);
+  if (!icon.isNull()) {
+    setWindowIcon(icon);
+    any = true;
+  }
+  return any;
+}
+
+void FrameWindow::SetMenu(Menu* menu) {
+  if (menu_ && menu_ != menu) menu_->SetHost(nullptr, nullptr);
+  menu_ = menu;
+  if (!menu) {
+    menuBar()->clear();
+    return;
+  }
+  menu->SetHost([this](int id) { SendCommand(id); }, [this](QAction* a) { UpdateAction(a); });
+  menu->InstallInto(menuBar());
+}
+
+bool FrameWindow::LoadAccelerators(int id) {
+  const AcceleratorTable* table = CurrentResources().Accelerators(id);
+  if (!table) return false;
+  accelerators_ = std::make_unique<AcceleratorFilter>(*table, this, [this](int command) { SendCommand(command); });
+  accelerators_->setParent(nullptr);  // owned by the unique_ptr
+  return true;
+}
+
+const AcceleratorTable* FrameWindow::accelerators() const {
+  return accelerators_ ? &accelerators_->table() : nullptr;
+}
+
+CommandChain FrameWindow::GetCommandChain() {
+  View* view = GetActiveView();
+  return {view, view ? view->document() : nullptr, this, Application::instance()};
+}
+
+bool FrameWindow::SendCommand(int id) {
+  const bool ran = RouteCommand(GetCommandChain(), id);
+  RequestIdleUpdate();
+  return ran;
+}
+
+void FrameWindow::UpdateAction(QAction* action) {
+  const int id = ActionCommandId(action);
+  if (id == 0) return;
+  const CommandUi ui = QueryCommandState(id);
+  action->setEnabled(ui.enabled());
+  if (ui.check()) {
+    action->setCheckable(true);
+    action->setChecked(*ui.check() != 0);
+  }
+  if (ui.text()) action->setText(ToQString(*ui.text()));
+}
+
+void FrameWindow::IdleUpdate() {
+  idle_pending_ = false;
+  for (ToolBar* bar : findChildren<ToolBar*>()) bar->UpdateButtons();
+  for (DialogBar* bar : findChildren<DialogBar*>()) bar->UpdateButtons();
+}
+
+void FrameWindow::RequestIdleUpdate() {
+  if (idle_pending_) return;
+  idle_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (idle_pending_) IdleUpdate();
+  });
+}
+
+Document* FrameWindow::GetActiveDocument() const {
+  View* view = GetActiveView();
+  return view ? view->document() : nullptr;
+}
+
+StatusBar* FrameWindow::CreateStatusBar(const std::vector<uint32_t>& indicators) {
+  auto* bar = new StatusBar(this);
+  bar->SetIndicators(indicators);
+  setStatusBar(bar);
+  bar->show();  // also when the frame is already on screen
+  status_bar_ = bar;
+  AddControlBar(bar, ID_VIEW_STATUS_BAR);
+  return bar;
+}
+
+void FrameWindow::AddControlBar(QWidget* bar, int id) {
+  bars_[id] = bar;
+  SetControlId(bar, id);
+}
+
+void FrameWindow::RemoveControlBar(int id) { bars_.erase(id); }
+
+QWidget* FrameWindow::ControlBar(int id) const {
+  auto it = bars_.find(id);
+  return it == bars_.end() ? nullptr : it->second;
+}
+
+void FrameWindow::ShowControlBar(int id, bool show) {
+  if (QWidget* bar = ControlBar(id)) bar->setVisible(show);
+}
+
+bool FrameWindow::IsControlBarVisible(int id) const {
+  QWidget* bar = ControlBar(id);
+  return bar && !bar->isHidden();
+}
+
+void FrameWindow::EnableBarCheck(int id) {
+  OnCommand(id, [this, id] { ShowControlBar(id, !IsControlBarVisible(id)); });
+  OnUpdateCommand(id, [this, id](CommandUi& ui) {
+    ui.Enable(ControlBar(id) != nullptr);
+    ui.SetCheck(IsControlBarVisible(id) ? 1 : 0);
+  });
+}
+
+QDockWidget* FrameWindow::AddDockingBar(QWidget* content, int id, Qt::DockWidgetArea area,
+                                        Qt::DockWidgetAreas allowed) {
+  auto* dock = new QDockWidget(this);
+  dock->setObjectName(QStringLiteral("bar%1").arg(id));
+  dock->setWidget(content);
+  dock->setAllowedAreas(allowed);
+  addDockWidget(area, dock);
+  AddControlBar(dock, id);
+  return dock;
+}
+
+void FrameWindow::RecalcLayout() {
+  if (layout()) layout()->activate();
+}
+
+bool FrameWindow::event(QEvent* event) {
+  // Mouse input of the frame itself belongs to Qt (dock separators, bars).
+  if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+    ShowContextHelp();
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void FrameWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  SendSizeMessage();
+}
+
+// ---- MdiFrame ----
+
+MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(this)) {
+  setCentralWidget(mdi_);
+  QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    auto* child = dynamic_cast<ChildFrame*>(w);
+    if (child && child->closing()) child = nullptr;
+    OnChildActivated(child);
+  });
+  OnCommand(ID_WINDOW_CASCADE, [this] { mdi_->cascadeSubWindows(); });
+  OnCommand(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); });
+  OnCommand(ID_WINDOW_TILE_VERT, [this] { mdi_->tileSubWindows(); });
+}
+
+MdiFrame::~MdiFrame() {
+  // The children go with the MDI area after this object is gone.
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* child = dynamic_cast<ChildFrame*>(w)) child->main_ = nullptr;
+  QObject::disconnect(mdi_, nullptr, this, nullptr);
+}
+
+void MdiFrame::SetDefaultMenu(Menu* menu) {
+  default_menu_ = menu;
+  if (Children().empty()) SetMenu(menu);
+}
+
+void MdiFrame::AddChild(ChildFrame* child) {
+  child->main_ = this;
+  mdi_->addSubWindow(child);
+}
+
+ChildFrame* MdiFrame::ActiveChild() const {
+  auto* child = dynamic_cast<ChildFrame*>(mdi_->currentSubWindow());
+  if (child && !child->closing()) return child;
+  return last_active_ && !last_active_->closing() ? last_active_ : nullptr;
+}
+
+std::vector<ChildFrame*> MdiFrame::Children() const {
+  std::vector<ChildFrame*> out;
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    auto* child = dynamic_cast<ChildFrame*>(w);
+    if (child && !child->closing()) out.push_back(child);
+  }
+  return out;
+}
+
+View* MdiFrame::GetActiveView() const {
+  ChildFrame* child = ActiveChild();
+  return child ? child->view() : FrameWindow::GetActiveView();
+}
+
+CommandChain MdiFrame::GetCommandChain() {
+  ChildFrame* child = ActiveChild();
+  View* view = child ? child->view() : FrameWindow::GetActiveView();
+  return {view, view ? view->document() : nullptr, child, this, Application::instance()};
+}
+
+void MdiFrame::OnChildActivated(ChildFrame* child) {
+  if (child) {
+    if (last_active_ != child) {
+      if (last_active_ && last_active_->view()) last_active_->view()->OnActivateView(false);
+      last_active_ = child;
+      if (child->view()) child->view()->OnActivateView(true);
+    }
+    SetMenu(child->shared_menu() ? child->shared_menu() : default_menu_);
+  } else if (Children().empty()) {
+    last_active_ = nullptr;
+    SetMenu(default_menu_);
+  }
+  RequestIdleUpdate();
+}
+
+void MdiFrame::ChildClosing(ChildFrame* child) {
+  if (last_active_ == child) last_active_ = nullptr;
+  if (Children().empty()) SetMenu(default_menu_);
+}
+
+bool MdiFrame::OnClose() {
+  std::set<Document*> asked;
+  for (ChildFrame* child : Children()) {
+    Document* doc = child->document();
+    if (!doc || !asked.insert(doc).second) continue;
+    if (!doc->SaveModified()) return false;
+  }
+  if (Application* app = Application::instance())
+    for (const auto& t : app->doc_templates()) t->CloseAllDocuments();
+  return true;
+}
+
+// ---- ChildFrame ----
+
+ChildFrame::ChildFrame() : QMdiSubWindow(nullptr), MessageTarget(this), host_(new QMainWindow(nullptr)) {
+  host_->setWindowFlags(Qt::Widget);
+  setWidget(host_);
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+ChildFrame::~ChildFrame() {
+  closing_ = true;
+  if (main_) main_->ChildClosing(this);
+}
+
+void ChildFrame::SetView(View* view) {
+  view_ = view;
+  host_->setCentralWidget(view);
+}
+
+Document* ChildFrame::document() const { return view_ ? view_->document() : nullptr; }
+
+void ChildFrame::ActivateFrame() {
+  show();
+  if (main_) main_->mdi_area()->setActiveSubWindow(this);
+}
+
+bool ChildFrame::OnClose() {
+  Document* doc = document();
+  if (!doc) return true;
+  int frames = 0;
+  for (View* v : doc->views())
+    if (v->parent_frame() != this) ++frames;
+  if (frames > 0) return true;  // other frames keep the document open
+  if (!doc->SaveModified()) return false;
+  doc->OnCloseDocument();
+  return true;
+}
+
+bool ChildFrame::event(QEvent* event) {
+  // Mouse input of the frame itself moves and sizes it.
+  if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
+  return QMdiSubWindow::event(event);
+}
+
+void ChildFrame::closeEvent(QCloseEvent* event) {
+  if (closing_) {
+    QMdiSubWindow::closeEvent(event);
+    return;
+  }
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  if (main_) main_->ChildClosing(this);
+  QMdiSubWindow::closeEvent(event);
+}
+
+// ---- ToolBar ----
+
+ToolBar::ToolBar(FrameWindow* frame, int id) : QToolBar(frame), frame_(frame) {
+  setObjectName(QStringLiteral("toolbar%1").arg(id));
+  frame->AddControlBar(this, id);
+}
+
+bool ToolBar::LoadToolBar(int resource_id) {
+  const ToolBarTemplate* t = CurrentResources().ToolBar(resource_id);
+  if (!t) return false;
+  const QImage strip = CurrentResources().Bitmap(t->bitmap);
+  for (Item& item : items_) item.placed = nullptr;
+  clear();
+  for (QAction* a : fillers_) delete a;
+  fillers_.clear();
+  for (QAction* a : owned_) delete a;
+  owned_.clear();
+  items_.clear();
+  image_size_ = QSize(t->image_width, t->image_height);
+  int image = 0;
+  for (int id : t->buttons) {
+    Item item;
+    item.id = id;
+    item.separator = id == 0;
+    if (id != 0) {
+      auto* action = new QAction(this);
+      SetActionCommandId(action, id);
+      const auto [prompt, tip] = PromptOf(id);
+      action->setText(tip.isEmpty() ? QString::number(id) : tip);
+      action->setToolTip(tip);
+      action->setStatusTip(prompt);
+      const QRect piece(image * t->image_width, 0, t->image_width, t->image_height);
+      if (!strip.isNull() && strip.rect().contains(piece)) {
+        QPixmap pixmap = QPixmap::fromImage(strip.copy(piece));
+        // The strip's button-face grey is the transparent colour.
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192)));
+        action->setIcon(QIcon(pixmap));
+      }
+      QObject::connect(action, &QAction::triggered, this, [this, id] { frame_->SendCommand(id); });
+      owned_.push_back(action);
+      item.action = action;
+      ++image;
+    }
+    items_.push_back(item);
+  }
+  setIconSize(image_size_);
+  Rebuild();
+  return true;
+}
+
+void ToolBar::SetSizes(QSize button, QSize image) {
+  image_size_ = image;
+  setIconSize(image);
+  for (QToolButton* b : findChildren<QToolButton*>()) b->setMinimumSize(button);
+}
+
+int ToolBar::ButtonId(int index) const {
+  return index >= 0 && index < ButtonCount() ? items_[static_cast<size_t>(index)].id : 0;
+}
+
+int ToolBar::CommandToIndex(int id) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+void ToolBar::SetButtonInfo(int index, int id, bool separator, int width) {
+  if (index < 0 || index >= ButtonCount()) return;
+  Item& item = items_[static_cast<size_t>(index)];
+  item.id = id;
+  item.separator = separator || !item.action;
+  item.width = width;
+  if (item.action) SetActionCommandId(item.action, id);
+  Rebuild();
+}
+
+void ToolBar::Rebuild() {
+  clear();
+  for (QAction* a : fillers_) delete a;
+  fillers_.clear();
+  for (Item& item : items_) {
+    if (!item.separator) {
+      addAction(item.action);
+      item.placed = item.action;
+    } else if (item.width > 0) {
+      auto* filler = new QWidgetAction(this);
+      auto* space = new QWidget();
+      space->setFixedWidth(item.width);
+      filler->setDefaultWidget(space);
+      addAction(filler);
+      fillers_.push_back(filler);
+      item.placed = filler;
+    } else {
+      item.placed = addSeparator();
+      fillers_.push_back(item.placed);
+    }
+  }
+}
+
+QRect ToolBar::ItemRect(int index) const {
+  if (index < 0 || index >= ButtonCount()) return {};
+  QAction* placed = items_[static_cast<size_t>(index)].placed;
+  QWidget* w = placed ? widgetForAction(placed) : nullptr;
+  return w ? w->geometry() : actionGeometry(placed);
+}
+
+QAction* ToolBar::ButtonAction(int index) const {
+  return index >= 0 && index < ButtonCount() ? items_[static_cast<size_t>(index)].action : nullptr;
+}
+
+void ToolBar::UpdateButtons() {
+  for (const Item& item : items_)
+    if (!item.separator && item.action) frame_->UpdateAction(item.action);
+}
+
+// ---- StatusBar ----
+
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), progress_(new QProgressBar(this)) {
+  SetControlId(progress_, 340);
+  progress_->setMaximumWidth(142);
+  progress_->setMaximumHeight(17);
+  progress_->setTextVisible(false);
+  addWidget(progress_);
+  progress_->hide();
+}
+
+void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
+  for (auto& [id, label] : panes_) delete label;
+  panes_.clear();
+  for (uint32_t id : ids) {
+    auto* label = new QLabel(this);
+    SetControlId(label, static_cast<int>(id));
+    if (id == 0 && panes_.empty()) {
+      label->setText(ToQString(LoadResString(kIdsIdleMessage)));
+      insertWidget(0, label, 1);
+    } else {
+      const QString text = ToQString(LoadResString(id));
+      label->setText(text);
+      label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      label->setAlignment(Qt::AlignCenter);
+      label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 10);
+      addPermanentWidget(label);
+    }
+    panes_.emplace_back(id, label);
+  }
+}
+
+uint32_t StatusBar::PaneId(int index) const {
+  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].first : 0;
+}
+
+int StatusBar::CommandToIndex(uint32_t id) const {
+  for (size_t i = 0; i < panes_.size(); ++i)
+    if (panes_[i].first == id) return static_cast<int>(i);
+  return -1;
+}
+
+QLabel* StatusBar::pane(int index) const {
+  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].second : nullptr;
+}
+
+void StatusBar::SetPaneText(int index, std::string_view text, bool update) {
+  QLabel* label = pane(index);
+  if (!label) return;
+  label->setText(ToQString(text));
+  if (update) label->repaint();
+}
+
+std::string StatusBar::PaneText(int index) const {
+  QLabel* label = pane(index);
+  return label ? FromQString(label->text()) : std::string();
+}
+
+// ---- DialogBar ----
+
+bool DialogBar::CreateBar(FrameWindow* frame, Qt::DockWidgetArea area, int id) {
+  frame_ = frame;
+  if (!Build()) return false;
+  dock_ = new QDockWidget(frame);
+  dock_->setObjectName(QStringLiteral("dialogbar%1").arg(id));
+  dock_->setTitleBarWidget(new QWidget(dock_));
+  dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  setWindowFlags(Qt::Widget);
+  dock_->setWidget(this);
+  frame->addDockWidget(area, dock_);
+  frame->AddControlBar(dock_, id);
+  OnInitDialog();
+  show();
+  return true;
+}
+
+void DialogBar::DestroyBar() {
+  if (!dock_) return;
+  if (frame_) {
+    frame_->RemoveControlBar(ControlId(dock_));
+    frame_->removeDockWidget(dock_);
+  }
+  setParent(nullptr);
+  delete dock_;
+  dock_ = nullptr;
+}
+
+bool DialogBar::OnControlNotify(int id, int code) {
+  if (RunBinding(id, code)) return true;
+  if (code == BN_CLICKED && frame_) {
+    frame_->SendCommand(id);
+    return true;
+  }
+  return false;
+}
+
+void DialogBar::UpdateButtons() {
+  if (!frame_) return;
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    const int id = ControlId(b);
+    if (id <= 0 || id == IDOK || id == IDCANCEL || HasBinding(id, BN_CLICKED)) continue;
+    const CommandUi ui = frame_->QueryCommandState(id);
+    b->setEnabled(ui.enabled());
+    if (ui.check() && b->isCheckable()) b->setChecked(*ui.check() != 0);
+  }
+}
+
+}  // namespace tebin

@@ -1,0 +1,273 @@
+// Frames and control bars: the main frame with its MDI client, child frames,
+// tool bars, the status bar with panes and a progress control, dialog bars
+// and docking bars.
+//
+//   class MainFrame : public MdiFrame {
+//    public:
+//     MainFrame() {
+//       LoadFrame(128);                      // menu 128, accelerators 128, icon 128
+//       CreateStatusBar({0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, 59151});
+//       OnCommand(32978, [this] { ToggleLateralBar(); });
+//       OnUpdateCommand(32978, [this](CommandUi& ui) { ui.SetCheck(lateral_shown_); });
+//     }
+//   };
+//
+// Commands from menus, accelerators, tool-bar buttons and dialog-bar buttons
+// all go through SendCommand(id), which asks the update handlers first and
+// then routes along GetCommandChain() (view, document, child frame, this
+// frame, application; tebin/ui/commands.h). Menu entries are updated just
+// before their pop-up opens, tool bars and dialog bars on idle (after input
+// and after each command; IdleUpdate() runs it at once).
+//
+// A control bar (tool bar, dock widget) is registered with an id;
+// ID_VIEW_STATUS_BAR and ID_VIEW_TOOLBAR, and any id given to
+// EnableBarCheck, show and hide their bar and check their menu entry.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "tebin/ui/commands.h"
+#include "tebin/ui/dialog.h"
+#include "tebin/ui/menus.h"
+#include "tebin/ui/window.h"
+
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+
+namespace tebin {
+
+class ChildFrame;
+class Document;
+class StatusBar;
+class View;
+
+class FrameWindow : public QMainWindow, public MessageTarget, public CommandTarget {
+ public:
+  explicit FrameWindow(QWidget* parent = nullptr);
+  ~FrameWindow() override;
+
+  // Menu, accelerator table and icon of resource `id`, each when present.
+  // False only when none of them exists.
+  bool LoadFrame(int resource_id);
+  // Shows `menu` in the menu bar and routes its commands here (the frame
+  // does not take ownership; null empties the bar).
+  void SetMenu(Menu* menu);
+  Menu* menu() const { return menu_; }
+  bool LoadAccelerators(int id);
+  const AcceleratorTable* accelerators() const;
+
+  // The targets a command visits, in order.
+  virtual CommandChain GetCommandChain();
+  // Runs the command unless its update handler disables it; true when a
+  // handler ran.
+  bool SendCommand(int id);
+  CommandUi QueryCommandState(int id) { return QueryCommand(GetCommandChain(), id); }
+  // Applies the command state to a menu or tool-bar action.
+  void UpdateAction(QAction* action);
+  void IdleUpdate();
+  void RequestIdleUpdate();
+
+  // The view that receives commands first (SDI frames set it; MDI frames
+  // answer with the active child's view).
+  virtual View* GetActiveView() const { return active_view_; }
+  void SetActiveView(View* view) { active_view_ = view; }
+  Document* GetActiveDocument() const;
+
+  // Status bar with its panes (0 for the message pane); replaces any other.
+  StatusBar* CreateStatusBar(const std::vector<uint32_t>& indicators);
+  StatusBar* status_bar() const { return status_bar_; }
+
+  // Control bars by id.
+  void AddControlBar(QWidget* bar, int id);
+  void RemoveControlBar(int id);
+  QWidget* ControlBar(int id) const;
+  void ShowControlBar(int id, bool show);
+  bool IsControlBarVisible(int id) const;
+  // Makes command `id` show/hide bar `id` with a check mark.
+  void EnableBarCheck(int id);
+  // A dock widget around `content`, registered as control bar `id`.
+  QDockWidget* AddDockingBar(QWidget* content, int id, Qt::DockWidgetArea area,
+                             Qt::DockWidgetAreas allowed = Qt::AllDockWidgetAreas);
+  void RecalcLayout();
+
+  // Print preview on or off (the preview window calls it).
+  virtual void OnSetPreviewMode(bool preview) { preview_mode_ = preview; }
+  bool preview_mode() const { return preview_mode_; }
+
+ protected:
+  // WM_CLOSE / the close box; return false to keep the frame open.
+  virtual bool OnClose() { return true; }
+
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  Menu* menu_ = nullptr;
+  std::unique_ptr<AcceleratorFilter> accelerators_;
+  StatusBar* status_bar_ = nullptr;
+  View* active_view_ = nullptr;
+  std::map<int, QWidget*> bars_;
+  bool idle_pending_ = false;
+  bool preview_mode_ = false;
+  QObject* idle_trigger_ = nullptr;
+};
+
+class MdiFrame : public FrameWindow {
+ public:
+  explicit MdiFrame(QWidget* parent = nullptr);
+  ~MdiFrame() override;
+
+  QMdiArea* mdi_area() const { return mdi_; }
+  // The menu shown while no child frame is open (LoadFrame sets it).
+  void SetDefaultMenu(Menu* menu);
+  Menu* default_menu() const { return default_menu_; }
+
+  void AddChild(ChildFrame* child);
+  ChildFrame* ActiveChild() const;
+  std::vector<ChildFrame*> Children() const;
+
+  View* GetActiveView() const override;
+  CommandChain GetCommandChain() override;
+
+ protected:
+  // A child frame became active (or none: null). Shows the right menu.
+  virtual void OnChildActivated(ChildFrame* child);
+  // Asks each child frame whether it may close.
+  bool OnClose() override;
+
+ private:
+  friend class ChildFrame;
+  void ChildClosing(ChildFrame* child);
+  QMdiArea* mdi_;
+  Menu* default_menu_ = nullptr;
+  ChildFrame* last_active_ = nullptr;
+};
+
+class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTarget {
+ public:
+  ChildFrame();
+  ~ChildFrame() override;
+
+  // The window inside the child that holds the view and any docking bars.
+  QMainWindow* dock_host() const { return host_; }
+  void SetView(View* view);
+  View* view() const { return view_; }
+  Document* document() const;
+  MdiFrame* main_frame() const { return main_; }
+  // The menu shown while this child is active (its template's shared menu).
+  void SetSharedMenu(Menu* menu) { shared_menu_ = menu; }
+  Menu* shared_menu() const { return shared_menu_; }
+
+  // Shows and activates the frame.
+  virtual void ActivateFrame();
+  bool closing() const { return closing_; }
+
+ protected:
+  // The close box or WM_CLOSE; the default asks the document to save when
+  // this is its last frame and then closes the document.
+  virtual bool OnClose();
+
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class MdiFrame;
+  QMainWindow* host_;
+  View* view_ = nullptr;
+  MdiFrame* main_ = nullptr;
+  Menu* shared_menu_ = nullptr;
+  bool closing_ = false;
+};
+
+class ToolBar : public QToolBar {
+ public:
+  explicit ToolBar(FrameWindow* frame, int id = ID_VIEW_TOOLBAR);
+
+  // Buttons of tool-bar resource `id` (images from its bitmap strip, prompts
+  // and tips from the string table: "prompt\ntip"). False when missing; the
+  // bar is then unchanged.
+  bool LoadToolBar(int resource_id);
+  void SetSizes(QSize button, QSize image);
+  int ButtonCount() const { return static_cast<int>(items_.size()); }
+  int ButtonId(int index) const;
+  int CommandToIndex(int id) const;
+  // Turns button `index` into a separator `width` pixels wide (a place for
+  // controls laid over the bar), or back into a button.
+  void SetButtonInfo(int index, int id, bool separator, int width);
+  QRect ItemRect(int index) const;
+  QAction* ButtonAction(int index) const;
+  void UpdateButtons();
+
+ private:
+  struct Item {
+    int id = 0;
+    bool separator = false;
+    int width = 0;
+    QAction* action = nullptr;  // the button (kept while it is a separator)
+    QAction* placed = nullptr;  // what the bar shows for it
+  };
+  void Rebuild();
+
+  FrameWindow* frame_;
+  std::vector<Item> items_;
+  std::vector<QAction*> owned_;
+  std::vector<QAction*> fillers_;
+  QSize image_size_{16, 15};
+};
+
+class StatusBar : public QStatusBar {
+ public:
+  explicit StatusBar(QWidget* parent = nullptr);
+
+  // Pane 0 with id 0 shows messages; others show their string-table text
+  // and keep its width.
+  void SetIndicators(const std::vector<uint32_t>& ids);
+  int pane_count() const { return static_cast<int>(panes_.size()); }
+  uint32_t PaneId(int index) const;
+  int CommandToIndex(uint32_t id) const;
+  void SetPaneText(int index, std::string_view cp1252, bool update = true);
+  std::string PaneText(int index) const;
+  QLabel* pane(int index) const;
+  QProgressBar* progress() const { return progress_; }
+
+ private:
+  std::vector<std::pair<uint32_t, QLabel*>> panes_;
+  QProgressBar* progress_;
+};
+
+// A dialog docked in a frame: built from its template, its buttons send
+// their ids to the frame as commands (unless the bar binds them itself) and
+// are enabled and checked by the frame's update handlers on idle.
+class DialogBar : public Dialog {
+ public:
+  explicit DialogBar(int template_id) : Dialog(template_id) {}
+
+  bool CreateBar(FrameWindow* frame, Qt::DockWidgetArea area, int id);
+  void DestroyBar();
+  QDockWidget* dock() const { return dock_; }
+  FrameWindow* frame() const { return frame_; }
+  void UpdateButtons();
+
+ protected:
+  bool OnControlNotify(int id, int code) override;
+  // A bar does not close on Enter or Escape.
+  void OnOK() override {}
+  void OnCancel() override {}
+
+ private:
+  FrameWindow* frame_ = nullptr;
+  QDockWidget* dock_ = nullptr;
+};
+
+}  // namespace tebin

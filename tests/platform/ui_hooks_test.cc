@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "support/recording_hooks.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/window.h"
+#include "ui_test_util.h"
+
+namespace tebin {
+namespace {
+
+using testing::EnsureApp;
+using testing::RecordingHooks;
+using testing::TestResources;
+
+void PostKey(QWidget* to, Qt::Key key) {
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+}
+
+void PostClick(QWidget* to) {
+  const QPointF p(to->width() / 2.0, to->height() / 2.0);
+  const QPointF g = to->mapToGlobal(p);
+  QCoreApplication::postEvent(
+      to, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      to, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+TEST(UiHooks, PollCancelSeesEscapeAndRunsNothingElse) {
+  EnsureApp();
+  QtUiHooks hooks;
+  QPushButton button(QStringLiteral("Trova"));
+  button.resize(80, 30);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  Window view;
+  int messages = 0;
+  view.OnMessage(WM_USER + 7, [&](WPARAM, LPARAM) { return LRESULT(++messages); });
+
+  QCoreApplication::processEvents();
+  PostClick(&button);
+  PostKey(&button, Qt::Key_Space);
+  view.PostMessage(WM_USER + 7);
+  EXPECT_FALSE(hooks.PollCancel());
+  EXPECT_EQ(clicks, 0);     // the user's input during the operation is dropped
+  EXPECT_EQ(messages, 0);   // posted messages wait until the operation ends
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(clicks, 0);
+
+  PostKey(&button, Qt::Key_Escape);
+  EXPECT_TRUE(hooks.PollCancel());
+  EXPECT_FALSE(hooks.PollCancel());  // Escape is reported once
+}
+
+class TickingWindow : public Window {
+ public:
+  int ticks = 0;
+
+ protected:
+  void OnTimer(uint32_t) override { ++ticks; }
+};
+
+TEST(UiHooks, PollCancelHoldsTimersBack) {
+  EnsureApp();
+  QtUiHooks hooks;
+  TickingWindow w;
+  w.SetTimer(1, 1);
+  QTest::qSleep(20);
+  hooks.PollCancel();
+  EXPECT_EQ(w.ticks, 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.ticks > 0; }, 5000));
+}
+
+class PaintProbe : public Window {
+ public:
+  bool inside = false;
+
+ protected:
+  void OnPaint(QPainter&, const QRect&) override { inside = InsidePaint(); }
+};
+
+TEST(UiHooks, PaintingIsKnownSoBoxesCanWait) {
+  EnsureApp();
+  PaintProbe w;
+  w.resize(20, 20);
+  w.grab();
+  EXPECT_TRUE(w.inside);
+  EXPECT_FALSE(InsidePaint());
+}
+
+TEST(UiHooks, StatusTextOnAPlainStatusBar) {
+  EnsureApp();
+  QStatusBar bar;
+  QtUiHooks hooks(&bar);
+  hooks.SetStatusText("Pronto");
+  EXPECT_EQ(bar.currentMessage(), QStringLiteral("Pronto"));
+}
+
+TEST(UiHooks, HelpShowsTheTopicPageOrANote) {
+  EnsureApp();
+  TestResources res;
+  res.Write("help/413.html", "<html><head><title>Configurazione</title></head><body>Aiuto</body></html>");
+  RecordingHooks hooks;
+  EXPECT_FALSE(ShowHelpTopic(414));
+  ASSERT_EQ(hooks.status_texts().size(), 1u);
+  EXPECT_NE(hooks.status_texts()[0].find("414"), std::string::npos);
+  EXPECT_EQ(HelpWindow(), nullptr);
+
+  // F1 in a dialog shows the topic the dialog set.
+  res.Write("dialogs/450.txt", "dialog 450 \"Parametri\"\nedit 1063\nbutton 1 \"OK\"\n");
+  Dialog dlg(450);
+  ASSERT_TRUE(dlg.Create());
+  SetHelpContext(413);
+  QTest::keyClick(dlg.Item(1063), Qt::Key_F1);
+  ASSERT_NE(HelpWindow(), nullptr);
+  EXPECT_TRUE(HelpWindow()->isVisible());
+  EXPECT_EQ(HelpWindow()->windowTitle(), QStringLiteral("Configurazione"));
+  delete HelpWindow();
+  SetHelpContext(0);
+}
+
+TEST(UiHooks, CapturesHaveTheAskedSize) {
+  EnsureApp();
+  QWidget w;
+  w.resize(64, 48);
+  w.show();
+  EXPECT_EQ(CaptureWindow(&w).size(), QSize(64, 48));
+  EXPECT_EQ(CaptureScreenRect(QRect(0, 0, 30, 20)).size(), QSize(30, 20));
+  EXPECT_FALSE(ScreenRect().isEmpty());
+}
+
+TEST(UiHooks, FileFiltersAndDefaultExtensions) {
+  EXPECT_EQ(QtFilterOf("Immagini (*.*)|*.*||"), "Immagini (*.*) (*.*)");
+  EXPECT_EQ(QtFilterOf("Rete stradale (*.dat)|*.dat|Tutti|*.a;*.b||"),
+            "Rete stradale (*.dat) (*.dat);;Tutti (*.a *.b)");
+  EXPECT_EQ(WithDefaultExtension("/a/b", "dat"), "/a/b.dat");
+  EXPECT_EQ(WithDefaultExtension("/a.b/c", "dat"), "/a.b/c.dat");
+  EXPECT_EQ(WithDefaultExtension("/a/c.txt", "dat"), "/a/c.txt");
+
+  struct Answers : CommonDialogHooks {
+    int File(FileDialogRequest& r) override {
+      r.path = "/tmp/export";
+      return IDOK;
+    }
+  } answers;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  FileDialogRequest save;
+  save.open = false;
+  save.default_ext = "txt";
+  save.filter = "*.txt|*.txt||";
+  EXPECT_EQ(RunFileDialog(save), IDOK);
+  EXPECT_EQ(save.path, "/tmp/export.txt");
+  SetCommonDialogHooks(previous);
+}
+
+}  // namespace
+}  // namespace tebin

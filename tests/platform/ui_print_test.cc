@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/document.h"
+#include "ui_test_util.h"
+
+namespace tebin {
+namespace {
+
+using testing::EnsureApp;
+using testing::ReadFile;
+using testing::RecordingHooks;
+using testing::TempDir;
+
+// Pages of a PDF file: its page objects.
+int PdfPageCount(const std::string& path) {
+  const QString text = QString::fromLatin1(QByteArray::fromStdString(ReadFile(path)));
+  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+class PagedView : public View {
+ public:
+  int pages = 0;          // 0: the view does not know
+  int stop_before = 0;    // OnPrepareDC ends the job before this page
+  std::vector<int> printed;
+  bool began = false, ended = false;
+  QRect page_rect;
+
+  bool OnPreparePrinting(PrintInfo& info) override {
+    info.max_page = pages;
+    return DoPreparePrinting(info);
+  }
+  void OnBeginPrinting(QPainter&, PrintInfo&) override { began = true; }
+  void OnPrepareDC(QPainter& painter, PrintInfo* info) override {
+    View::OnPrepareDC(painter, info);
+    if (stop_before > 0 && info->current_page >= stop_before) info->continue_printing = false;
+  }
+  void OnPrint(QPainter& painter, PrintInfo& info) override {
+    printed.push_back(info.current_page);
+    page_rect = info.draw_rect;
+    painter.drawText(info.draw_rect, Qt::AlignCenter, QStringLiteral("Pag. %1").arg(info.current_page));
+  }
+  void OnEndPrinting(QPainter&, PrintInfo&) override { ended = true; }
+};
+
+void ToPdf(QPrinter& printer, const std::string& path) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(path));
+}
+
+TEST(UiPrint, AViewPrintsItsPagesToPdf) {
+  EnsureApp();
+  TempDir dir;
+  const struct {
+    int pages, stop_before, expected;
+  } cases[] = {
+      {3, 0, 3},  // known page count
+      {0, 0, 1},  // unknown: one page unless the view goes on
+      {0, 3, 1},
+      {5, 3, 2},  // the view ends the job early
+  };
+  for (const auto& c : cases) {
+    PagedView view;
+    view.pages = c.pages;
+    view.stop_before = c.stop_before;
+    const std::string path = dir.File("out" + std::to_string(c.pages) + std::to_string(c.stop_before) + ".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, path);
+    ASSERT_TRUE(view.PrintTo(printer, false, true));
+    EXPECT_EQ(PdfPageCount(path), c.expected) << c.pages << "/" << c.stop_before;
+    EXPECT_EQ(static_cast<int>(view.printed.size()), c.expected);
+    EXPECT_TRUE(view.began && view.ended);
+    EXPECT_GT(view.page_rect.width(), 1000);  // device pixels of a high-resolution page
+  }
+}
+
+TEST(UiPrint, EscapeStopsBetweenPages) {
+  EnsureApp();
+  TempDir dir;
+  PagedView view;
+  view.pages = 6;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, dir.File("cancel.pdf"));
+  RecordingHooks hooks;
+  hooks.CancelAfter(1);  // Escape seen at the second poll
+  ASSERT_TRUE(view.PrintTo(printer, false, true));
+  EXPECT_EQ(view.printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(PdfPageCount(dir.File("cancel.pdf")), 2);
+}
+
+class PrintAnswers : public CommonDialogHooks {
+ public:
+  int answer = IDOK;
+  int from = 0, to = 0;
+  int seen_max = -1;
+  int Print(PrintDialogRequest& r) override {
+    seen_max = r.max_page;
+    if (from > 0) {
+      r.printer->setPrintRange(QPrinter::PageRange);
+      r.printer->setFromTo(from, to);
+    }
+    return answer;
+  }
+};
+
+TEST(UiPrint, ThePrintDialogChoosesThePages) {
+  EnsureApp();
+  TempDir dir;
+  PrintAnswers answers;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  {
+    PagedView view;
+    view.pages = 4;
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, dir.File("range.pdf"));
+    answers.from = 2;
+    answers.to = 3;
+    ASSERT_TRUE(view.PrintTo(printer));
+    EXPECT_EQ(answers.seen_max, 4);
+    EXPECT_EQ(view.printed, (std::vector<int>{2, 3}));
+    EXPECT_EQ(PdfPageCount(dir.File("range.pdf")), 2);
+  }
+  {
+    PagedView view;
+    view.pages = 4;
+    QPrinter printer(QPrinter::HighResolution);
+    ToPdf(printer, dir.File("cancelled.pdf"));
+    answers.answer = IDCANCEL;
+    EXPECT_FALSE(view.PrintTo(printer));
+    EXPECT_TRUE(view.printed.empty());
+  }
+  SetCommonDialogHooks(previous);
+}
+
+}  // namespace
+}  // namespace tebin
