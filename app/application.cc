@@ -4,15 +4,14 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QStatusBar>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "main_frame.h"
 #include "tebin/core/ini_file.h"
-#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
-#include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 namespace {
@@ -44,29 +43,22 @@ void InstallTerminateHandler(QWidget* main_window) {
 
 }  // namespace
 
-std::string ResourceFolder() {
-  return WithTrailingSlash(FromQString(QCoreApplication::applicationDirPath())) + "res/";
-}
-
-bool LoadLanguage(StringTable* table, const std::string& resource_folder, int language) {
-  const char* name = language == 1 ? "strings/english.txt" : "strings/italian.txt";
-  return table->LoadFile(resource_folder + name);
-}
-
 int RunApplication(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tebin"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tebin"));
 
+  Resources resources(Resources::DefaultFolder());
+  SetCurrentResources(&resources);
+  resources.SetLanguage(ReadProfileInt(ApplicationProfilePath(), "Records", "Language", kLanguageItalian));
   StringTable strings;
-  const int language = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 0);
-  LoadLanguage(&strings, ResourceFolder(), language);
+  resources.LoadStrings(&strings);
   SetCurrentStringTable(&strings);
 
   int code;
   {
     MainFrame frame;
-    QtUiHooks hooks(frame.statusBar());
+    QtUiHooks hooks(frame.status_bar());
     UiHooks* previous = SetUiHooks(&hooks);
     InstallTerminateHandler(&frame);
     frame.show();
@@ -74,6 +66,7 @@ int RunApplication(int argc, char** argv) {
     SetUiHooks(previous);
   }
   SetCurrentStringTable(nullptr);
+  SetCurrentResources(nullptr);
   return code;
 }
 

@@ -1,31 +1,24 @@
-// The main frame: menus, tool bars and the status bar around the workspace.
+// The main frame: menus, tool bars and the status bar around the MDI
+// workspace where the map sets open.
 #pragma once
 
-#include <QMainWindow>
+#include <functional>
 
-class QAction;
+#include "tebin/ui/frame.h"
 
 namespace tebin {
 
-class MainFrame : public QMainWindow {
-  Q_OBJECT
-
+class MainFrame : public MdiFrame {
  public:
   explicit MainFrame(QWidget* parent = nullptr);
 
-  QAction* openAction() const { return open_action_; }
-  QAction* exitAction() const { return exit_action_; }
-
- signals:
-  void openRequested();
+  // What File > Open does (the application supplies it).
+  void SetOpenHandler(std::function<void()> handler) { open_handler_ = std::move(handler); }
 
  private:
-  void CreateActions();
-  void CreateMenus();
-  void CreateStatusBar();
+  void CreateCommands();
 
-  QAction* open_action_ = nullptr;
-  QAction* exit_action_ = nullptr;
+  std::function<void()> open_handler_;
 };
 
 }  // namespace tebin

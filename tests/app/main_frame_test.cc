@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QStatusBar>
 
-#include "application.h"
 #include "main_frame.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/frame.h"
+#include "tebin/ui/messages.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 namespace {
@@ -20,27 +20,52 @@ QApplication& App() {
   return app;
 }
 
-TEST(MainFrame, HasTheFileMenuAndTheReadyStatus) {
-  App();
-  StringTable strings;
-  ASSERT_TRUE(LoadLanguage(&strings, TEBIN_SOURCE_DIR "/res/", 0));
-  SetCurrentStringTable(&strings);
+class MainFrameTest : public ::testing::Test {
+ protected:
+  MainFrameTest() : resources_(TEBIN_SOURCE_DIR "/res/") {
+    App();
+    previous_ = SetCurrentResources(&resources_);
+  }
+  ~MainFrameTest() override {
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+  void UseLanguage(int language) {
+    resources_.SetLanguage(language);
+    strings_ = StringTable();
+    ASSERT_TRUE(resources_.LoadStrings(&strings_));
+    SetCurrentStringTable(&strings_);
+  }
+
+  Resources resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+};
+
+TEST_F(MainFrameTest, ShowsTheFileMenuAndTheReadyStatus) {
+  UseLanguage(kLanguageItalian);
   MainFrame frame;
-  SetCurrentStringTable(nullptr);
-  EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("Pronto"));
+  EXPECT_EQ(frame.status_bar()->currentMessage(), QStringLiteral("Pronto"));
   ASSERT_FALSE(frame.menuBar()->actions().isEmpty());
   EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&File"));
+}
+
+TEST_F(MainFrameTest, OpenAndExitCommandsRunThroughTheCommandRouting) {
+  UseLanguage(kLanguageItalian);
+  MainFrame frame;
+  int opened = 0;
+  frame.SetOpenHandler([&] { ++opened; });
   frame.show();
-  EXPECT_TRUE(frame.isVisible());
-  frame.exitAction()->trigger();
+  EXPECT_TRUE(frame.SendCommand(ID_FILE_OPEN));
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(frame.SendCommand(ID_APP_EXIT));
   EXPECT_FALSE(frame.isVisible());
 }
 
-TEST(MainFrame, EnglishModuleGivesEnglishTexts) {
-  StringTable strings;
-  ASSERT_TRUE(LoadLanguage(&strings, TEBIN_SOURCE_DIR "/res/", 1));
-  EXPECT_EQ(strings.Get(63064), "Ready");
-  EXPECT_EQ(strings.Get(1), "");
+TEST_F(MainFrameTest, EnglishModuleGivesEnglishTexts) {
+  UseLanguage(kLanguageEnglish);
+  MainFrame frame;
+  EXPECT_EQ(frame.status_bar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+// Drawing map sets into an image: the generated set at its scales, holes,
+// clipping, the image cache and its budget, saving edited images.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "tebin/gdi/device_context.h"
+
+#include "map/tebin_map.h"
+#include "map_draw/map_drawer.h"
+#include "map_fixture.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+
+namespace tebin {
+namespace {
+
+using testing::TestMapSet;
+
+constexpr QRgb kRed = qRgb(200, 0, 0);      // index 1, map 0
+constexpr QRgb kGreen = qRgb(0, 160, 0);    // index 2, map 1 (GIF)
+constexpr QRgb kBlue = qRgb(0, 0, 220);     // index 3, map 2
+constexpr QRgb kYellow = qRgb(230, 200, 0); // index 4, map 3 (scale 20000)
+constexpr QRgb kCorner = qRgb(20, 20, 20);  // index 5
+constexpr QRgb kHole = qRgb(0, 255, 255);
+constexpr QRgb kBack = qRgb(255, 0, 255);
+
+class MapDrawTest : public ::testing::Test {
+ protected:
+  void Open(const std::vector<std::vector<std::string>>& ktr = {}) {
+    for (const auto& v : ktr) set_.SetKtrValue(v[0], v[1], v[2]);
+    set_.Write();
+    ASSERT_EQ(map_.OpenProject(set_.ktr()), kMapOk) << map_.error_text();
+  }
+  // Draws the map rectangle from (mx, my) into a w x h image at `zoom`.
+  int Draw(int w, int h, double mx, double my, double zoom) {
+    image_ = QImage(w, h, QImage::Format_RGB32);
+    image_.fill(kBack);
+    gdi::DeviceContext dc(&image_);
+    const int r = DrawMap(&map_, &dc, 0, 0, w, h, mx, my, w * zoom / 10000, h * zoom / 10000, zoom);
+    dc.Flush();
+    return r;
+  }
+  QRgb At(int x, int y) const { return image_.pixel(x, y) | 0xFF000000u; }
+
+  TestMapSet set_;
+  CTebinMap map_;
+  QImage image_;
+};
+
+TEST_F(MapDrawTest, ScaleOfTheZoomDrawsPixelForPixel) {
+  Open();
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk) << map_.error_text();
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(0, 0), kCorner);  // the tile's top-left: rows are not upside down
+  EXPECT_EQ(At(3, 3), kCorner);
+  EXPECT_EQ(At(4, 4), kRed);
+  EXPECT_EQ(At(63, 63), kRed);
+  EXPECT_EQ(At(64, 0), kCorner);
+  EXPECT_EQ(At(70, 10), kGreen);
+  EXPECT_EQ(At(127, 63), kGreen);
+  EXPECT_EQ(At(10, 70), kBlue);
+  EXPECT_EQ(At(70, 70), kHole);  // no map in that cell
+  EXPECT_EQ(At(127, 127), kHole);
+  EXPECT_EQ(map_.scale_class(), 10000u);
+  EXPECT_EQ(map_.GetSetHeader().current_projection, 0);
+}
+
+TEST_F(MapDrawTest, CoarserZoomTakesTheNearestScaleAndShrinksTheOthers) {
+  Open();
+  ASSERT_EQ(Draw(64, 64, 1000, 2000, 20000), kMapOk) << map_.error_text();
+  EXPECT_EQ(At(0, 0), kCorner);
+  EXPECT_EQ(At(5, 5), kYellow);
+  EXPECT_EQ(At(40, 10), kYellow);
+  EXPECT_EQ(At(10, 40), kBlue);
+  EXPECT_EQ(At(40, 40), kHole);
+  EXPECT_EQ(map_.scale_class(), 20000u);
+  // Halfway between the scales the first map listed wins.
+  ASSERT_EQ(Draw(64, 64, 1000, 2000, 15000), kMapOk);
+  EXPECT_EQ(At(10, 10), kRed);
+}
+
+TEST_F(MapDrawTest, ZoomBelowTheFirstScaleTakesTheLastScaleClass) {
+  Open();
+  ASSERT_EQ(Draw(32, 32, 1010, 2010, 5000), kMapOk);
+  EXPECT_EQ(map_.scale_class(), 20000u);
+  EXPECT_EQ(At(5, 5), kRed);  // 2 device pixels per unit, still map 0
+}
+
+TEST_F(MapDrawTest, RequestsBeyondTheSetAreClipped) {
+  Open();
+  ASSERT_EQ(Draw(200, 200, 1064, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(10, 10), kGreen);
+  EXPECT_EQ(At(63, 10), kGreen);
+  EXPECT_EQ(At(64, 10), kBack);  // nothing drawn past the largest right edge
+  EXPECT_EQ(At(10, 190), kBack);
+  // Left and above the set: the set starts where its origin falls.
+  ASSERT_EQ(Draw(100, 100, 990, 1990, 10000), kMapOk);
+  EXPECT_EQ(At(5, 5), kBack);
+  EXPECT_EQ(At(10, 10), kCorner);
+  EXPECT_EQ(At(20, 20), kRed);
+}
+
+TEST_F(MapDrawTest, HiddenMapsDrawWhite) {
+  Open();
+  map_.SetMapsShown(false);
+  ASSERT_EQ(Draw(16, 16, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(MapDrawTest, HoleColourComesFromTheSetFile) {
+  Open({{"Flags", "HoleColor", "255,0,0"}});
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(70, 70), qRgb(255, 0, 0));
+  EXPECT_TRUE(map_.hole_pattern().empty());  // true colour: no pattern
+}
+
+TEST_F(MapDrawTest, CacheKeepsImagesAndATinyBudgetKeepsOnlyTheLast) {
+  Open();
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_TRUE(map_.IsCached(0));
+  EXPECT_TRUE(map_.IsCached(1));
+  EXPECT_TRUE(map_.IsCached(2));
+  EXPECT_FALSE(map_.IsCached(3));
+  EXPECT_GT(map_.cache_bytes(), 3u * 64 * 64);
+  map_.FreeBitmapCache(-1, -1);
+  EXPECT_EQ(map_.cache_bytes(), 0u);
+  map_.SetCacheBudget(1024);
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  int cached = 0;
+  for (int i = 0; i < map_.total_maps(); ++i) cached += map_.IsCached(i) ? 1 : 0;
+  EXPECT_EQ(cached, 1);
+  EXPECT_EQ(At(10, 10), kRed);  // each image was drawn before it was evicted
+  EXPECT_EQ(At(10, 70), kBlue);
+}
+
+TEST_F(MapDrawTest, MissingImageReportsItsFolderAndMap) {
+  Open();
+  ASSERT_TRUE(Env::Default()->RemoveFile(set_.folder() + "cartine/0/b.gif"));
+  EXPECT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapImageMissing);
+  EXPECT_EQ(map_.missing_map(), 1);
+  EXPECT_EQ(map_.missing_disk(), 1);
+  EXPECT_EQ(map_.error_text(), "Nella directory \"" + set_.folder() + "cartine/\" non esiste la mappa \"0\\b.gif\":\n"
+                               " Inserire il nome della directory corretta");
+}
+
+TEST_F(MapDrawTest, ExtraImageFoldersAreSearched) {
+  ASSERT_TRUE(Env::Default()->CreateDir(set_.folder() + "spare/0"));
+  Open({{"PATHS", "Path1", "spare"}});
+  ASSERT_TRUE(Env::Default()->RenameFile(set_.folder() + "cartine/0/b.gif", set_.folder() + "spare/0/B.GIF"));
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk) << map_.error_text();
+  EXPECT_EQ(At(70, 10), kGreen);
+}
+
+TEST_F(MapDrawTest, DeviceBitmapCacheDrawsTheSame) {
+  Open({{"FLAGS", "FlagBmpHandles", "0"}});
+  ASSERT_FALSE(map_.dib_cache());
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk) << map_.error_text();
+  EXPECT_EQ(At(0, 0), kCorner);
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(70, 10), kGreen);
+  EXPECT_EQ(At(70, 70), kHole);
+  EXPECT_GE(map_.cache_bytes(), 3u * 64 * 64 * 4);
+}
+
+TEST_F(MapDrawTest, EmptyingTheCacheAsksBeforeSavingEditedImagesAndYesToAllStopsAsking) {
+  Open({{"FLAGS", "FlagBmpHandles", "0"}});
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  const std::string a_before = testing::ReadFile(set_.folder() + "cartine/0/a.bmp");
+  map_.MarkImageEdited(0);
+  map_.MarkImageEdited(2);
+  testing::RecordingHooks hooks;
+  hooks.QueueAnswer(IDCANCEL);  // the third answer: yes to all
+  map_.FreeBitmapCache(-1, -1);
+  ASSERT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_EQ(hooks.boxes()[0].text, "Salvare l' immagine \"0\\a.bmp\" ?");
+  EXPECT_NE(testing::ReadFile(set_.folder() + "cartine/0/a.bmp"), a_before);
+  EXPECT_EQ(map_.map_flags(0) & 1, 0);
+  EXPECT_EQ(map_.map_flags(2) & 1, 0);
+  // The saved 16-colour images still draw the same colours.
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(10, 70), kBlue);
+}
+
+TEST_F(MapDrawTest, ColourSubstitutionRemapsIndexesAndEmptiesTheCache) {
+  Open();
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+  table[1] = 3;
+  map_.SetColorSubstitution(table);
+  EXPECT_EQ(map_.cache_bytes(), 0u);
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(10, 10), kBlue);
+  EXPECT_EQ(At(70, 10), kGreen);
+}
+
+TEST_F(MapDrawTest, SimpleModeDrawsEveryMapInOrder) {
+  Open();
+  map_.SetDrawMode(DrawMode::kSimple);
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(10, 10), kYellow);  // map 3 comes last and covers the top row
+  EXPECT_EQ(At(10, 70), kBlue);
+  EXPECT_EQ(At(70, 70), kBack);    // simple mode fills no holes
+}
+
+TEST_F(MapDrawTest, DrawStateSaveAndRestoreKeepTheScaleClass) {
+  Open();
+  ASSERT_EQ(Draw(64, 64, 1000, 2000, 10000), kMapOk);
+  const CTebinMap::DrawState saved = map_.SaveDrawState();
+  ASSERT_EQ(Draw(64, 64, 1000, 2000, 20000), kMapOk);
+  map_.RestoreDrawState(saved);
+  EXPECT_EQ(map_.current_zoom(), 10000);
+  EXPECT_EQ(map_.scale_class(), 10000u);
+}
+
+}  // namespace
+}  // namespace tebin
