@@ -88,8 +88,12 @@ class FocusReporter : public QObject {
  public:
   FocusReporter(QWidget* control, MessageTarget* owner, int set_code, int kill_code)
       : QObject(control), owner_(owner), set_code_(set_code), kill_code_(kill_code) {}
+  // The dialog calls this as it is destroyed: focus moves while its child
+  // controls are deleted, and by then the owner can no longer take messages.
+  void Detach() { owner_ = nullptr; }
+
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+    if (owner_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
       auto* w = static_cast<QWidget*>(o);
       owner_->SendMessage(WM_COMMAND,
                           MakeWParam(ControlId(w), e->type() == QEvent::FocusIn ? set_code_ : kill_code_),
@@ -449,7 +453,11 @@ Dialog::Dialog(int template_id, QWidget* parent)
   if (template_id_ != 0) template_ = CurrentResources().Dialog(template_id_);
 }
 
-Dialog::~Dialog() = default;
+Dialog::~Dialog() {
+  if (QWidget* self = widget()) {
+    for (FocusReporter* reporter : self->findChildren<FocusReporter*>()) reporter->Detach();
+  }
+}
 
 bool Dialog::Build() {
   if (template_id_ != 0 && !template_) return false;

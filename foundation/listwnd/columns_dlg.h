@@ -1,0 +1,34 @@
+// The column dialog of a list view (dialog 2083, "Colonne abilitate"): a
+// sorted check list of every column caption; confirming writes each check
+// state into the shown flag of its column.
+#pragma once
+
+#include <vector>
+
+#include "listwnd/column_def.h"
+#include "tebin/ui/dialog.h"
+
+class QListWidget;
+
+namespace tebin {
+
+class CColumnsDlg : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2083;
+  static constexpr int kListId = 3306;
+
+  // `columns` must outlive the dialog; it changes only on confirmation.
+  explicit CColumnsDlg(std::vector<ColumnDef>* columns, QWidget* parent = nullptr);
+  ~CColumnsDlg() override;
+
+  QListWidget* list() const;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  std::vector<ColumnDef>* columns_;
+};
+
+}  // namespace tebin

@@ -1,0 +1,41 @@
+#include "listwnd/xl_preview.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "listwnd/xlist_view.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+
+CXLPreviewView::CXLPreviewView(CXListView* view, QPrinter* printer)
+    : QDialog(view), view_(view), preview_(new QPrintPreviewWidget(printer, this)) {
+  setWindowTitle(ToQString("Anteprima di stampa"));
+  auto* bar = new QToolBar(this);
+  bar->addAction(ToQString("Stampa..."), this, [this] { PressPrint(); });
+  bar->addSeparator();
+  bar->addAction(ToQString("Pagina successiva"), preview_,
+                 [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+  bar->addAction(ToQString("Pagina precedente"), preview_,
+                 [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+  bar->addAction(ToQString("Ingrandisci"), preview_, [this] { preview_->zoomIn(); });
+  bar->addAction(ToQString("Riduci"), preview_, [this] { preview_->zoomOut(); });
+  bar->addSeparator();
+  bar->addAction(ToQString("Chiudi"), this, [this] { reject(); });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(bar);
+  layout->addWidget(preview_, 1);
+  QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, this,
+                   [this](QPrinter* p) { view_->PrintTo(*p, true, true); });
+  resize(800, 600);
+}
+
+void CXLPreviewView::PressPrint() {
+  print_requested_ = true;
+  accept();
+}
+
+}  // namespace tebin

@@ -1,0 +1,31 @@
+// The print preview of a list window: the pages as the printer would get
+// them, zoom, and a print button that closes the preview and hands the
+// print command (42002) back to the list view that opened it.
+#pragma once
+
+#include <QDialog>
+
+class QPrinter;
+class QPrintPreviewWidget;
+
+namespace tebin {
+
+class CXListView;
+
+class CXLPreviewView : public QDialog {
+ public:
+  // `view` and `printer` must outlive the preview.
+  CXLPreviewView(CXListView* view, QPrinter* printer);
+
+  QPrintPreviewWidget* preview_widget() const { return preview_; }
+  // The print button: closes the preview; the view then prints.
+  void PressPrint();
+  bool print_requested() const { return print_requested_; }
+
+ private:
+  CXListView* view_;
+  QPrintPreviewWidget* preview_;
+  bool print_requested_ = false;
+};
+
+}  // namespace tebin
