@@ -39,8 +39,8 @@ bool RecordLayout::Setup(std::vector<FieldDesc>* fields, const BlockStoreDefinit
     if (n >= fields->size() || seen[n]) return false;
     seen[n] = 1;
   }
-  for (uint8_t s : seen)
-    if (!s) return false;
+  // A field may be in neither list: a table defines more fields than one
+  // network class stores (the segment table keeps only its class's times).
   if (def.VarPartSize < (def.VarFields.size() + 7) / 8) return false;
 
   for (FieldDesc& f : *fields) f.kind &= static_cast<uint8_t>(~kFieldWhereMask);

@@ -455,7 +455,11 @@ Dialog::Dialog(int template_id, QWidget* parent)
 
 Dialog::~Dialog() {
   if (QWidget* self = widget()) {
-    for (FocusReporter* reporter : self->findChildren<FocusReporter*>()) reporter->Detach();
+    // FocusReporter has no meta-object of its own, so findChildren cannot
+    // tell it apart: look at every object.
+    for (QObject* child : self->findChildren<QObject*>()) {
+      if (auto* reporter = dynamic_cast<FocusReporter*>(child)) reporter->Detach();
+    }
   }
 }
 

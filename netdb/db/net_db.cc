@@ -1,0 +1,620 @@
+// CNetDB: construction, open, close, the header file and the two-phase save.
+//
+// The save journal "netsave.jnl" (main folder), written after phase 1 and
+// removed once phase 2 has moved everything into place:
+//
+//   line 1      "netsave 1"
+//   "T <name>"  the definition file name of a table whose commit it covers
+//   "F <name>"  a file (name only) to move from the temporary folder into
+//               the main folder
+//
+// Lines end with CRLF. An Open that finds the journal completes the moves
+// before it empties the temporary folder.
+#include "db/net_db.h"
+
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <new>
+
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+
+namespace tebin {
+
+const char* const kDeletionListFiles[kNetKinds] = {"delnode.dat",  "delseg.dat",   "delspnt.dat", "delstre.dat",
+                                                   "delboro.dat",  "deltown.dat",  "delshire.dat", "delcount.dat",
+                                                   "delstate.dat", "delnatio.dat"};
+const char* const kNameIndexFiles[7] = {"streets.ndx", "boroughs.ndx", "towns.ndx",  "shires.ndx",
+                                        "counties.ndx", "states.ndx",  "nations.ndx"};
+
+namespace {
+
+constexpr uint16_t kDeletionGrowth[kNetKinds] = {50, 50, 50, 10, 10, 10, 10, 10, 10, 10};
+constexpr const char* kJournalMagic = "netsave 1";
+
+std::string Canonical(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(folder), ec);
+  if (ec) return WithTrailingSlash(folder);
+  return WithTrailingSlash(p.string());
+}
+
+std::string Format(const std::string& pattern, const std::string& arg) {
+  std::string out;
+  size_t at = pattern.find("%s");
+  if (at == std::string::npos) return pattern;
+  return pattern.substr(0, at) + arg + pattern.substr(at + 2);
+}
+
+}  // namespace
+
+// ---- IdList --------------------------------------------------------------------
+
+IdList::IdList(bool words, uint16_t growth, Env* env) : words_(words), growth_(growth), env_(env) { Empty(); }
+
+void IdList::Empty() {
+  if (words_) {
+    w_ = std::make_unique<CGlobalWordArray>(env_);
+    w_->set_growth(growth_);
+    w_->set_folder(folder_);
+  } else {
+    d_ = std::make_unique<CGlobalDWordArray>(env_);
+    d_->set_growth(growth_);
+    d_->set_folder(folder_);
+  }
+}
+
+void IdList::set_folder(const std::string& folder) {
+  folder_ = folder;
+  if (w_) w_->set_folder(folder);
+  if (d_) d_->set_folder(folder);
+}
+
+uint32_t IdList::length() const { return words_ ? w_->length() : d_->length(); }
+uint32_t IdList::Get(uint32_t i) const { return words_ ? (*w_)[i] : (*d_)[i]; }
+void IdList::Set(uint32_t i, uint32_t v) {
+  if (words_) {
+    (*w_)[i] = static_cast<uint16_t>(v);
+  } else {
+    (*d_)[i] = v;
+  }
+}
+int IdList::SetSize(uint32_t n) { return words_ ? w_->SetSize(n) : d_->SetSize(n); }
+int IdList::Load(const std::string& path, uint32_t count) {
+  if (count > length()) return 0;
+  return words_ ? w_->Load(path, count) : d_->Load(path, count);
+}
+int IdList::Save(const std::string& path, uint32_t count) const {
+  if (count > length()) return 0;
+  return words_ ? w_->Save(path, count) : d_->Save(path, count);
+}
+
+// ---- Construction ------------------------------------------------------------------
+
+CNetDB::CNetDB(Env* env)
+    : env_(env ? env : Env::Default()),
+      nodes_(env_),
+      segments_(env_),
+      points_(env_),
+      streets_(env_),
+      boroughs_(env_),
+      towns_(env_),
+      shires_(env_),
+      counties_(env_),
+      states_(env_),
+      nations_(env_),
+      boundary_(env_),
+      turn_sectors_{{{4, 15, 20, 60}, 0.6981317007977318, 2.6179938779914944},
+                    {{1, 10, 17, 44}, -0.6981317007977318, 0.6981317007977318},
+                    {{3, 12, 17, 52}, -2.6179938779914944, -0.6981317007977318},
+                    {{8, 22, 27, 70}, -3.141592653589793, -2.6179938779914944}} {
+  for (int k = 0; k < kNetKinds; ++k) deletion_[k] = std::make_unique<IdList>(IsWordKind(k), kDeletionGrowth[k], env_);
+  for (int s = 0; s < 7; ++s) names_[s] = std::make_unique<IdList>(s >= 3, 100, env_);
+  Reset();
+}
+
+CNetDB::~CNetDB() { CloseTables(); }
+
+CNetTable& CNetDB::table(int number) {
+  CNetTable* tables[kNetTables] = {&nodes_, &segments_, &points_,   &streets_, &boroughs_, &towns_,
+                                   &shires_, &counties_, &states_, &nations_, &boundary_};
+  return *tables[number];
+}
+
+void CNetDB::SetProgressCallbacks(NetProgressCallbacks callbacks) {
+  progress_ = std::move(callbacks);
+  for (int t = 0; t < kNetTables; ++t) {
+    table(t).SetProgressCallbacks(progress_.status, progress_.begin, progress_.step, progress_.end);
+  }
+}
+
+void CNetDB::SetTraceLevel(uint8_t level) {
+  trace_level_ = level;
+  for (int t = 0; t < kNetTables; ++t) table(t).SetTraceLevel(level);
+}
+
+void CNetDB::Status(uint32_t string_id, const char* fallback, const std::string& arg) {
+  if (!progress_.status) return;
+  std::string text = LoadResString(string_id);
+  if (text.empty()) text = fallback;
+  progress_.status(Format(text, arg));
+}
+
+uint32_t CNetDB::ModifiedFlags() const {
+  uint32_t flags = modified_;
+  for (int t = 0; t < kNetKinds; ++t) {
+    if (const_cast<CNetDB*>(this)->table(t).changed()) flags |= 1u << t;
+  }
+  return flags;
+}
+
+int CNetDB::FileErrorCode(int err) {
+  if (err == 0) return 0;
+  return (err == ENOSPC || err == EDQUOT) ? DBERR_FULL_DISK : DBERR_WRITE;
+}
+
+// ---- Reset and close -----------------------------------------------------------------
+
+void CNetDB::Reset() {
+  open_ = false;
+  header_.Scala = 1;
+  header_.TimeMul = 2;
+  for (int k = 0; k < kNetKinds; ++k) header_.LastID[k] = header_.TotDel[k] = 0;
+  cell_count_ = 0;
+  grid_columns_ = grid_rows_ = 0;
+  SetTraceLevel(0);
+  indexes_rebuilt_ = false;
+  modified_ = 0;
+}
+
+void CNetDB::CloseTables() {
+  for (int t = 0; t < kNetTables; ++t) table(t).Close();
+  for (auto& list : deletion_) list->Empty();
+  for (auto& list : names_) list->Empty();
+}
+
+bool CNetDB::SizeIdLists() {
+  for (int k = 0; k < kNetKinds; ++k) {
+    if (deletion_[k]->SetSize(header_.TotDel[k]) != 0) {
+      CloseTables();
+      return false;
+    }
+  }
+  for (int s = 0; s < 7; ++s) {
+    if (names_[s]->SetSize(header_.LastID[s + kStreetKind]) != 0) {
+      CloseTables();
+      return false;
+    }
+  }
+  return true;
+}
+
+void CNetDB::PrepareOpenState() {
+  for (auto& list : deletion_) list->set_folder(temp_);
+  for (auto& list : names_) list->set_folder(temp_);
+  if (segments_.IsDefined(segment_field::kCostsInternational)) {
+    time_rows_ = 1;
+    time_columns_ = 1;
+  } else if (header_.Scala == 0) {
+    time_rows_ = 7;
+    time_columns_ = 5;
+  } else if (header_.Scala == 1) {
+    time_rows_ = 1;
+    time_columns_ = 3;
+  } else if (header_.Scala == 2) {
+    time_rows_ = 1;
+    time_columns_ = 1;
+  }
+}
+
+int CNetDB::Close() {
+  if (!open_) return DBERR_NOTHING_OPEN;
+  WriteHyperLinks();
+  CloseTables();
+  Reset();
+  return DBERR_OK;
+}
+
+// ---- Header file ------------------------------------------------------------------
+
+int CNetDB::ReadHeader(const std::string& path, DBData* header) {
+  std::string file = path.empty() ? main_ + kHeaderFile : path;
+  DBData* target = header ? header : &header_;
+  DBData read;
+  int rc = ReadDBDataFile(env_, file, &read);
+  // A header that opened but failed later is left cleared; one that could
+  // not be opened keeps its values.
+  if (rc == DBERR_NOT_FOUND) return rc;
+  if (rc == DBERR_READ && !env_->FileExists(file)) return DBERR_NOT_FOUND;
+  *target = rc == DBERR_OK ? read : DBData{};
+  if (rc != DBERR_OK) return rc;
+  if (trace_level_ != 0) ShowHeader(*target);
+  return DBERR_OK;
+}
+
+int CNetDB::WriteHeader(const std::string& path, const DBData* header) {
+  return WriteDBDataFile(env_, path.empty() ? temp_ + kHeaderFile : path, header ? *header : header_);
+}
+
+void CNetDB::ShowHeader(const DBData& header) {
+  if (trace_sink_) trace_sink_(DBDataText(header));
+}
+
+// ---- Temporary folder ------------------------------------------------------------
+
+// The temporary folder is emptied at every open, so it must be one that
+// belongs to this network alone: a named folder that is neither the main
+// nor the backup folder, and that is empty or carries the marker file
+// naming this network's main folder. Anything else is refused with
+// DBERR_BAD_TEMP_FOLDER and nothing is deleted.
+int CNetDB::ClearTempFolder() {
+  if (temp_.empty()) return DBERR_BAD_TEMP_FOLDER;
+  const std::string temp = Canonical(temp_);
+  const std::string main = Canonical(main_);
+  if (temp == main || temp == Canonical(backup_) || temp == "/") return DBERR_BAD_TEMP_FOLDER;
+  if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_BAD_TEMP_FOLDER;
+  std::vector<std::string> names;
+  if (!env_->ListDir(temp_, &names)) return DBERR_BAD_TEMP_FOLDER;
+  bool has_files = false;
+  bool has_marker = false;
+  for (const std::string& name : names) {
+    if (name == kTempFolderMarker) {
+      has_marker = true;
+    } else if (!env_->IsDirectory(temp_ + name)) {
+      has_files = true;
+    }
+  }
+  if (has_marker) {
+    std::string owner;
+    if (!env_->ReadFileToString(temp_ + kTempFolderMarker, &owner)) return DBERR_BAD_TEMP_FOLDER;
+    while (!owner.empty() && (owner.back() == '\n' || owner.back() == '\r')) owner.pop_back();
+    if (owner != main) return DBERR_BAD_TEMP_FOLDER;
+  } else if (has_files) {
+    return DBERR_BAD_TEMP_FOLDER;
+  }
+  for (const std::string& name : names) {
+    if (name == kTempFolderMarker || env_->IsDirectory(temp_ + name)) continue;
+    env_->RemoveFile(temp_ + name);
+  }
+  if (!has_marker && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) {
+    return DBERR_BAD_TEMP_FOLDER;
+  }
+  return DBERR_OK;
+}
+
+// ---- Open ----------------------------------------------------------------------------
+
+int CNetDB::OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::array<uint32_t, kNetKinds>& max) {
+  const std::string& prefix = header_.Nome;
+  for (int t = 0; t < kNetTables; ++t) {
+    int budget = t == kBoundaryPointTable ? kSegPointKind : t;
+    uint64_t s = std::min(start[budget], max[budget]);
+    int rc;
+    if (t == kStreetKind) {
+      rc = streets_.OpenStreets(main_, temp_, backup_, prefix, s, max[budget]);
+    } else if (t >= kBoroughKind && t <= kNationKind) {
+      rc = static_cast<CZoneTable&>(table(t)).OpenZones(main_, temp_, backup_, prefix, s, max[budget]);
+    } else {
+      rc = table(t).OpenTable(main_, temp_, backup_, prefix, s, max[budget], t == kNodeKind ? cell_count_ : 0);
+    }
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
+                 const std::array<uint32_t, kNetKinds>& start_budgets,
+                 const std::array<uint32_t, kNetKinds>& max_budgets) {
+  if (open_) return DBERR_ALREADY_OPEN;
+  main_ = WithTrailingSlash(main_folder);
+  temp_ = WithTrailingSlash(temp_folder);
+  backup_ = WithTrailingSlash(backup_folder);
+  start_budgets_ = start_budgets;
+  max_budgets_ = max_budgets;
+
+  if (temp_.empty() || Canonical(temp_) == Canonical(main_) || Canonical(temp_) == Canonical(backup_)) {
+    return DBERR_BAD_TEMP_FOLDER;
+  }
+  if (env_->FileExists(main_ + kSaveJournalFile)) {
+    int rc = CompletePendingSave();
+    if (rc != DBERR_OK) return rc;
+  }
+  int rc = ClearTempFolder();
+  if (rc != DBERR_OK) return rc;
+  // Commits move the previous version into the backup folder.
+  if (!backup_.empty()) env_->CreateDir(backup_);
+
+  uint8_t trace = trace_level_;
+  rc = ReadHeader();
+  if (rc != DBERR_OK) return rc;
+  // Counters and the grid shape must make sense before anything divides
+  // by them or sizes an array from them.
+  for (int k = 0; k < kNetKinds; ++k) {
+    if (header_.TotDel[k] > header_.LastID[k] || header_.LastID[k] > MaxIdOfKind(k)) {
+      Reset();
+      return DBERR_READ;
+    }
+  }
+  uint32_t cells = 0;
+  if (!ComputeGridShape(header_, &grid_columns_, &grid_rows_, &cells)) {
+    Reset();
+    return DBERR_READ;
+  }
+  network_id_ = header_.ID;
+  cell_count_ = static_cast<uint16_t>(cells);
+  SetTraceLevel(trace);
+
+  rc = OpenTables(start_budgets, max_budgets);
+  PrepareOpenState();
+  if (rc != 0) {
+    CloseTables();
+    Reset();
+    return DBERR_NO_MEMORY;
+  }
+  if (ReadHyperLinks() != DBERR_OK) {
+    CloseTables();
+    Reset();
+    return DBERR_NO_MEMORY;
+  }
+  if (!SizeIdLists()) {
+    Reset();
+    return DBERR_NO_MEMORY;
+  }
+  if (nodes_.OpenListIndex() != 0) {
+    // A list index that failed to open may hold counts read before the
+    // failure: build on a freshly opened node table whose lists are empty.
+    nodes_.Close();
+    const uint64_t start = std::min(start_budgets[kNodeKind], max_budgets[kNodeKind]);
+    if (nodes_.OpenTable(main_, temp_, backup_, header_.Nome, start, max_budgets[kNodeKind], cell_count_) != 0 ||
+        !BuildNodeIndex()) {
+      CloseTables();
+      Reset();
+      return DBERR_NOT_FOUND;
+    }
+  }
+  for (int k = 0; k < kNetKinds; ++k) {
+    if (header_.TotDel[k] != 0 && !LoadDeletionList(k)) {
+      CloseTables();
+      Reset();
+      return DBERR_NOT_FOUND;
+    }
+  }
+  ReadTownStreets();
+  ReadMegaIndex();
+  open_ = true;
+  for (int s = 0; s < 7; ++s) {
+    if (!LoadNameIndex(s)) {
+      RebuildNameIndexes();
+      break;
+    }
+  }
+  return DBERR_OK;
+}
+
+// A deletion list is usable when the file holds TotDel entries, each a
+// distinct id in 1..LastID naming no record (a node id may not be reused
+// anyway, so nodes are checked for range and repetition only).
+bool CNetDB::LoadDeletionList(int kind) {
+  const uint32_t n = header_.TotDel[kind];
+  const std::string path = main_ + kDeletionListFiles[kind];
+  if (env_->FileSize(path) < static_cast<int64_t>(n) * (IsWordKind(kind) ? 2 : 4)) return false;
+  if (deletion_[kind]->Load(path, n) != 1) return false;
+  std::vector<bool> seen;
+  try {
+    seen.assign(static_cast<size_t>(header_.LastID[kind]) + 1, false);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t id = deletion_[kind]->Get(i);
+    if (id == 0 || id > header_.LastID[kind] || seen[id]) return false;
+    seen[id] = true;
+    if (kind != kNodeKind && table(kind).Exists(id) != 0) return false;
+  }
+  return true;
+}
+
+// A name index is usable when its file holds the live count of entries,
+// each a distinct live id.
+bool CNetDB::LoadNameIndex(int slot) {
+  const int kind = slot + kStreetKind;
+  const uint32_t n = LiveCount(kind);
+  const std::string path = main_ + kNameIndexFiles[slot];
+  if (env_->FileSize(path) < static_cast<int64_t>(n) * (names_[slot]->words() ? 2 : 4)) return false;
+  if (n == 0) return true;
+  if (names_[slot]->Load(path, n) != 1) return false;
+  std::vector<bool> seen;
+  try {
+    seen.assign(static_cast<size_t>(header_.LastID[kind]) + 1, false);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t id = names_[slot]->Get(i);
+    if (id == 0 || id > header_.LastID[kind] || seen[id] || table(kind).Exists(id) == 0) return false;
+    seen[id] = true;
+  }
+  return true;
+}
+
+// ---- Save ------------------------------------------------------------------------------
+
+int CNetDB::SaveFirstPhase(uint32_t flags) {
+  if (flags & SAVE_HEADER) {
+    if (WriteHeader() != DBERR_OK) return DBERR_FULL_DISK;
+  }
+  for (int t = 0; t < kNetKinds; ++t) {
+    if ((flags & (1u << t)) && table(t).StageSave() != 0) return DBERR_FULL_DISK;
+  }
+  if ((flags & SAVE_NODE_LISTS) && nodes_.FlushLists() != 0) return DBERR_FULL_DISK;
+  for (int k = 0; k < kNetKinds; ++k) {
+    if (deletion_[k]->Save(temp_ + kDeletionListFiles[k], header_.TotDel[k]) != 1) return DBERR_FULL_DISK;
+  }
+  for (int s = 0; s < 7; ++s) {
+    if (!(flags & (SAVE_STREET_INDEX << s))) continue;
+    Status(kIdsStagingTable, "Archiviazione temporanea di %s", kNameIndexFiles[s]);
+    if (names_[s]->Save(temp_ + kNameIndexFiles[s], LiveCount(s + kStreetKind)) != 1) return DBERR_FULL_DISK;
+  }
+  return DBERR_OK;
+}
+
+// Names (in the temporary folder) that phase 2 moves into the main folder.
+std::vector<std::string> CNetDB::StagedNames(uint32_t flags) {
+  std::vector<std::string> names;
+  auto add_if_staged = [&](const std::string& name) {
+    if (env_->FileExists(temp_ + name)) names.push_back(name);
+  };
+  for (int t = 0; t < kNetKinds; ++t) {
+    if (!(flags & (1u << t))) continue;
+    CNetTable& tb = table(t);
+    const BlockStoreDefinition& def = tb.definition();
+    for (uint32_t n = 0; n < def.BlocksNum; ++n) add_if_staged(tb.DataBlockName(static_cast<uint16_t>(n)));
+    for (uint32_t n = 0; n < def.IDBlocksNum; ++n) add_if_staged(tb.IDBlockName(static_cast<uint16_t>(n)));
+    add_if_staged(def.DefinitionFileName());
+  }
+  if (flags & (SAVE_NODES | SAVE_NODE_LISTS)) {
+    const BlockStoreDefinition& def = nodes_.definition();
+    FileNameMask mask;
+    if (mask.Parse(def.FileMask + "ndx")) {
+      uint32_t files = (nodes_.ListKeyCount() + ListIndex::kKeysPerFile - 1) / ListIndex::kKeysPerFile;
+      for (uint32_t f = 0; f < files; ++f) add_if_staged(mask.Format(static_cast<uint16_t>(f)));
+    }
+    add_if_staged(def.DefnFile + "ndh");
+  }
+  if (flags & SAVE_HEADER) names.push_back(kHeaderFile);
+  for (const char* name : kDeletionListFiles) names.push_back(name);
+  for (int s = 0; s < 7; ++s) {
+    if (flags & (SAVE_STREET_INDEX << s)) names.push_back(kNameIndexFiles[s]);
+  }
+  return names;
+}
+
+int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal) {
+  // 1. The tables, each committed as a whole by the store; a failed commit
+  //    is rolled back by the store and tried once more.
+  for (int t = 0; t < kNetKinds; ++t) {
+    if (!(flags & (1u << t))) continue;
+    if (table(t).CommitSave() != 0) table(t).CommitSave();
+  }
+  // 2. The node grid lists.
+  if (flags & SAVE_NODE_LISTS) {
+    if (nodes_.SaveListIndex() != 0) nodes_.SaveListIndex();
+  }
+  // 3-5. The backup folder receives copies of the header and the deletion
+  //      lists being replaced (copies, so the main folder never lacks one).
+  Status(63279, "Copia di riserva delle altre informazioni");
+  auto keep_backup = [&](const char* name) {
+    std::string old;
+    env_->RemoveFile(backup_ + name);
+    if (env_->ReadFileToString(main_ + name, &old)) env_->ReplaceFileContents(backup_ + name, old);
+  };
+  if (flags & SAVE_HEADER) keep_backup(kHeaderFile);
+  for (const char* name : kDeletionListFiles) keep_backup(name);
+  // 6-8. The new header, deletion lists and name indexes replace the old
+  //      ones by rename (the name indexes keep no backup).
+  Status(63273, "Archiviazione delle altre informazioni");
+  auto move_in = [&](const std::string& name) {
+    if (env_->FileExists(temp_ + name) && !env_->RenameFile(temp_ + name, main_ + name)) {
+      env_->RenameFile(temp_ + name, main_ + name);
+    }
+  };
+  if (flags & SAVE_HEADER) move_in(kHeaderFile);
+  for (const char* name : kDeletionListFiles) move_in(name);
+  for (int s = 0; s < 7; ++s) {
+    if (flags & (SAVE_STREET_INDEX << s)) move_in(kNameIndexFiles[s]);
+  }
+  // Everything the journal names must have left the temporary folder.
+  for (const std::string& name : journal) {
+    if (env_->FileExists(temp_ + name)) return DBERR_WRITE;
+  }
+  return DBERR_OK;
+}
+
+int CNetDB::Save(uint32_t flags) {
+  if (!open_) return DBERR_NOT_OPEN;
+  flags &= SAVE_ALL;
+  int rc = SaveFirstPhase(flags);
+  if (rc != DBERR_OK) return rc;
+
+  std::vector<std::string> names = StagedNames(flags);
+  std::string journal = std::string(kJournalMagic) + "\r\n";
+  for (int t = 0; t < kNetKinds; ++t) {
+    if (flags & (1u << t)) journal += "T " + table(t).definition().DefinitionFileName() + "\r\n";
+  }
+  for (const std::string& name : names) journal += "F " + name + "\r\n";
+  errno = 0;
+  if (!env_->ReplaceFileContents(main_ + kSaveJournalFile, journal)) {
+    int err = errno;
+    return err == ENOSPC || err == EDQUOT ? DBERR_FULL_DISK : DBERR_WRITE;
+  }
+
+  rc = SaveSecondPhase(flags, names);
+  if (rc != DBERR_OK) return rc;  // the journal stays for the next open
+  env_->RemoveFile(main_ + kSaveJournalFile);
+
+  for (int t = 0; t < kNetKinds; ++t) {
+    if (flags & (1u << t)) table(t).set_changed(false);
+  }
+  modified_ &= ~(flags & ~0x3FFu);
+
+  char date[128];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(date, sizeof date, "%B %d, %Y, %H:%M:%S", &local);
+  WriteProfileString(profile_path_.empty() ? ApplicationProfilePath() : profile_path_, "LAST MODIFIES", "Database",
+                     date);
+  return DBERR_OK;
+}
+
+// Completes a save whose second phase did not finish: every file the
+// journal names that is still in the temporary folder moves into the main
+// folder. A table whose own commit was interrupted is first rolled back by
+// opening it (the store does that), which puts its staged files back into
+// the temporary folder.
+int CNetDB::CompletePendingSave() {
+  std::string text;
+  if (!env_->ReadFileToString(main_ + kSaveJournalFile, &text)) return DBERR_READ;
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t eol = text.find('\n', pos);
+    std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+    pos = eol == std::string::npos ? text.size() : eol + 1;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  if (lines.empty() || lines[0] != kJournalMagic) {
+    env_->RemoveFile(main_ + kSaveJournalFile);  // not ours to act on
+    return DBERR_OK;
+  }
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() < 3 || line[1] != ' ') return DBERR_READ;
+    std::string name = line.substr(2);
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return DBERR_READ;
+    if (line[0] == 'T' && env_->FileExists(main_ + CBlockStore::CommitMarkerName(name))) {
+      for (int t = 0; t < kNetKinds; ++t) {
+        const std::string suffix = std::string("def.") + GetTableTraits(t).extension;
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+          table(t).Open(main_, temp_, backup_, name, 1 << 16, 1 << 16, 0);
+          table(t).Close();
+          break;
+        }
+      }
+    }
+  }
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i][0] != 'F') continue;
+    std::string name = lines[i].substr(2);
+    if (env_->FileExists(temp_ + name) && !env_->RenameFile(temp_ + name, main_ + name)) return DBERR_READ;
+  }
+  env_->RemoveFile(main_ + kSaveJournalFile);
+  return DBERR_OK;
+}
+
+}  // namespace tebin

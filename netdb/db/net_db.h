@@ -1,0 +1,509 @@
+// CNetDB: the road network of one map set. It owns the eleven record tables,
+// the ten deletion lists and seven name indexes, the header (`DBData` from
+// "db.dat"), the hyperlinks to other open networks, the town-street list and
+// the mega index, the timing parameters and the three folders it works in.
+//
+// Lifecycle: construct -> Open(folders, budgets) -> read and change records
+// by id -> Save(flags) any number of times -> Close. Changes stay in the
+// tables' caches and the id lists until Save; Close drops unsaved changes
+// (and always rewrites "hyplinks.dat").
+//
+// Every operation reports a DBERR_* result code (db/result_codes.h); nothing
+// here shows a message. The caller shows codes through its error box and
+// supplies the status/progress functions and the trace sink.
+//
+// Saving is two-phase. Phase 1 writes everything into the temporary folder
+// (main and backup folders untouched; a failure there returns
+// DBERR_FULL_DISK and leaves the network open and modified). Phase 2 records
+// what it is about to move in a journal ("netsave.jnl") in the main folder,
+// then moves the files into place; a move that fails is retried, and what
+// still cannot be moved is reported as DBERR_WRITE, with the journal left
+// for the next Open to complete. So after any single failed file operation
+// the folder reopens as either the old or the new network.
+//
+// One thread. Tables hand out views into their caches; see block_store.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arrays/global_array.h"
+#include "db/db_data.h"
+#include "db/derived_files.h"
+#include "db/name_index.h"
+#include "db/result_codes.h"
+#include "tables/graph_tables.h"
+#include "tables/records.h"
+#include "tables/zone_tables.h"
+
+namespace tebin {
+
+class Env;
+class CNetDBList;
+
+// ---- Parameters held by the network -------------------------------------
+
+struct NetworkTiming {
+  uint8_t band_hours[5] = {7, 8, 9, 17, 20};
+  uint8_t band_minutes[5] = {0, 0, 30, 0, 0};
+  uint16_t mean_speed[kRoadLevels] = {10, 30, 30, 35, 40, 50, 55, 60, 72, 85, 110, 120, 30, 30};
+  float band_multipliers[7][5] = {
+      {1.0f, 0.6f, 1.14f, 0.75f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.19f},
+      {1.2f, 0.8f, 1.14f, 1.0f, 1.19f},  {1.0f, 0.6f, 0.95f, 0.75f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.02f},
+      {1.4f, 1.2f, 0.95f, 1.0f, 1.02f}};
+  float slope_multipliers[3] = {0.9f, 0.7f, 0.5f};
+  float town_multiplier = 0.8f;
+};
+
+// A turning sector: turn times by node sign (none, give way, stop, lights)
+// and the bounds of its turning angle in radians.
+struct TurnSector {
+  uint8_t times[4];
+  double low;
+  double high;
+};
+
+// Progress functions; any may be empty.
+struct NetProgressCallbacks {
+  std::function<void(const std::string&)> status;
+  std::function<void(int32_t range, const std::string&)> begin;
+  std::function<void(int32_t position, const std::string&)> step;
+  std::function<void()> end;
+};
+
+// The chain of zones above an element, 0 where there is none.
+struct ZoneChain {
+  uint32_t borough = 0;
+  uint32_t town = 0;
+  uint16_t shire = 0;
+  uint16_t county = 0;
+  uint16_t state = 0;
+  uint16_t nation = 0;
+};
+
+// Save flags: bits 0-9 the tables (1 << NetKind), then these.
+enum NetSaveFlags : uint32_t {
+  SAVE_NODES = 0x1,
+  SAVE_SEGMENTS = 0x2,
+  SAVE_SEGPOINTS = 0x4,
+  SAVE_STREETS = 0x8,
+  SAVE_BOROUGHS = 0x10,
+  SAVE_TOWNS = 0x20,
+  SAVE_SHIRES = 0x40,
+  SAVE_COUNTIES = 0x80,
+  SAVE_STATES = 0x100,
+  SAVE_NATIONS = 0x200,
+  SAVE_HEADER = 0x400,
+  SAVE_NODE_LISTS = 0x800,
+  SAVE_STREET_INDEX = 0x1000,
+  SAVE_BOROUGH_INDEX = 0x2000,
+  SAVE_TOWN_INDEX = 0x4000,
+  SAVE_SHIRE_INDEX = 0x8000,
+  SAVE_COUNTY_INDEX = 0x10000,
+  SAVE_STATE_INDEX = 0x20000,
+  SAVE_NATION_INDEX = 0x40000,
+  SAVE_ALL = 0x7FFFF,
+};
+
+// Name index kinds of the upkeep operations: the table flag bits.
+enum NameIndexKind : uint32_t {
+  NAME_STREETS = 8,
+  NAME_BOROUGHS = 16,
+  NAME_TOWNS = 32,
+  NAME_SHIRES = 64,
+  NAME_COUNTIES = 128,
+  NAME_STATES = 256,
+  NAME_NATIONS = 512,
+};
+
+// Files of the network folder.
+extern const char* const kDeletionListFiles[kNetKinds];
+extern const char* const kNameIndexFiles[7];
+constexpr const char* kHeaderFile = "db.dat";
+constexpr const char* kHyperLinkFile = "hyplinks.dat";
+constexpr const char* kTownStreetFile = "townstre.dat";
+constexpr const char* kMegaIndexFile = "mega.ndx";
+constexpr const char* kSaveJournalFile = "netsave.jnl";
+// Marks a folder as a network's temporary folder; names its main folder.
+constexpr const char* kTempFolderMarker = "netdb.tmp";
+
+// An id list of 32- or 16-bit entries (deletion list or name index).
+class IdList {
+ public:
+  IdList(bool words, uint16_t growth, Env* env);
+  bool words() const { return words_; }
+  uint32_t length() const;
+  uint32_t Get(uint32_t i) const;
+  void Set(uint32_t i, uint32_t v);
+  int SetSize(uint32_t n);
+  int Load(const std::string& path, uint32_t count);
+  int Save(const std::string& path, uint32_t count) const;
+  void set_folder(const std::string& folder);
+  // Memory released, size 0, growth step 100.
+  void Empty();
+  uint32_t* dwords() { return d_ ? d_->data() : nullptr; }
+  uint16_t* words_data() { return w_ ? w_->data() : nullptr; }
+
+ private:
+  bool words_;
+  uint16_t growth_;
+  Env* env_;
+  std::string folder_;
+  std::unique_ptr<CGlobalDWordArray> d_;
+  std::unique_ptr<CGlobalWordArray> w_;
+};
+
+class CNetDB {
+ public:
+  // `env` (not owned, must outlive the object) defaults to Env::Default().
+  explicit CNetDB(Env* env = nullptr);
+  ~CNetDB();
+  CNetDB(const CNetDB&) = delete;
+  CNetDB& operator=(const CNetDB&) = delete;
+
+  // ---- Open, close, save (net_db.cc) ---------------------------------------
+  // Budgets are indexed by table number 0-9 (bytes); the boundary points
+  // use those of table 2. Result 0, DBERR_ALREADY_OPEN, DBERR_NOT_FOUND,
+  // DBERR_READ, DBERR_NO_MEMORY, DBERR_OLD_VERSION or DBERR_BAD_TEMP_FOLDER.
+  int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
+           const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets);
+  // 0, or DBERR_NOTHING_OPEN.
+  int Close();
+  // 0, DBERR_NOT_OPEN, DBERR_FULL_DISK (phase 1) or DBERR_WRITE.
+  int Save(uint32_t flags = SAVE_ALL);
+  // Empty path: db.dat of the main folder; no header: the object's own.
+  int ReadHeader(const std::string& path = {}, DBData* header = nullptr);
+  // Empty path: db.dat of the temporary folder.
+  int WriteHeader(const std::string& path = {}, const DBData* header = nullptr);
+  void SetProgressCallbacks(NetProgressCallbacks callbacks);
+  void SetTraceLevel(uint8_t level);
+  // Receives the header text at open when the trace level is not 0.
+  void SetTraceSink(std::function<void(const std::string&)> sink) { trace_sink_ = std::move(sink); }
+  // Where Save records the date (default: the application profile).
+  void SetProfilePath(std::string path) { profile_path_ = std::move(path); }
+  // Empties the temporary folder; see net_db.cc for what it refuses.
+  int ClearTempFolder();
+
+  bool is_open() const { return open_; }
+  // Bits of the parts changed since open or the last successful save of
+  // them (the save flags); a failed save clears nothing.
+  uint32_t ModifiedFlags() const;
+  bool IsModified() const { return ModifiedFlags() != 0; }
+  // Set when the open rebuilt the name indexes or the node grid.
+  bool indexes_rebuilt() const { return indexes_rebuilt_; }
+  void clear_indexes_rebuilt() { indexes_rebuilt_ = false; }
+
+  // ---- Header, parameters --------------------------------------------------
+  uint16_t network_id() const { return network_id_; }
+  const DBData& header() const { return header_; }
+  DBData& mutable_header() { modified_ |= SAVE_HEADER; return header_; }
+  NetworkTiming& timing() { return timing_; }
+  TurnSector* turn_sectors() { return turn_sectors_; }
+  uint8_t time_rows() const { return time_rows_; }
+  uint8_t time_columns() const { return time_columns_; }
+  const std::string& main_folder() const { return main_; }
+  const std::string& temp_folder() const { return temp_; }
+  const std::string& backup_folder() const { return backup_; }
+  bool record_deletions() const { return record_deletions_; }
+  void set_record_deletions(bool on) { record_deletions_ = on; }
+  uint8_t trace_level() const { return trace_level_; }
+
+  // ---- Tables (direct access for the single-field getters and setters) -------
+  CNodeTable& nodes() { return nodes_; }
+  CSegmentTable& segments() { return segments_; }
+  CSegPointTable& points() { return points_; }
+  CStreetTable& streets() { return streets_; }
+  CBoroughTable& boroughs() { return boroughs_; }
+  CTownTable& towns() { return towns_; }
+  CShireTable& shires() { return shires_; }
+  CCountyTable& counties() { return counties_; }
+  CStateTable& states() { return states_; }
+  CNationTable& nations() { return nations_; }
+  CBoundaryPointTable& boundary_points() { return boundary_; }
+  CNetTable& table(int number);
+
+  // ---- Counts and highest ids (records.cc) -----------------------------------
+  int GetNodeCount(uint32_t* n) const { return LiveCount32(kNodeKind, n); }
+  int GetSegmentCount(uint32_t* n) const { return LiveCount32(kSegmentKind, n); }
+  int GetStreetCount(uint32_t* n) const { return LiveCount32(kStreetKind, n); }
+  int GetBoroughCount(uint32_t* n) const { return LiveCount32(kBoroughKind, n); }
+  int GetTownCount(uint32_t* n) const { return LiveCount32(kTownKind, n); }
+  int GetShireCount(uint16_t* n) const { return LiveCount16(kShireKind, n); }
+  int GetCountyCount(uint16_t* n) const { return LiveCount16(kCountyKind, n); }
+  int GetStateCount(uint16_t* n) const { return LiveCount16(kStateKind, n); }
+  int GetNationCount(uint16_t* n) const { return LiveCount16(kNationKind, n); }
+  int GetLastNodeId(uint32_t* n) const { return LastId32(kNodeKind, n); }
+  int GetLastSegmentId(uint32_t* n) const { return LastId32(kSegmentKind, n); }
+  int GetLastBoroughId(uint32_t* n) const { return LastId32(kBoroughKind, n); }
+  int GetLastTownId(uint32_t* n) const { return LastId32(kTownKind, n); }
+  int GetLastShireId(uint16_t* n) const { return LastId16(kShireKind, n); }
+  int GetLastCountyId(uint16_t* n) const { return LastId16(kCountyKind, n); }
+  int GetLastStateId(uint16_t* n) const { return LastId16(kStateKind, n); }
+  int GetLastNationId(uint16_t* n) const { return LastId16(kNationKind, n); }
+  // Live count of a kind (LastID - TotDel), whatever its width.
+  uint32_t LiveCount(int kind) const { return header_.LastID[kind] - header_.TotDel[kind]; }
+  uint32_t LastId(int kind) const { return header_.LastID[kind]; }
+  uint32_t TotDel(int kind) const { return header_.TotDel[kind]; }
+
+  // ---- Reading records -----------------------------------------------------------
+  int GetNode(uint32_t id, NodeRecord* r);
+  int GetSegment(uint32_t id, SegmentRecord* r);
+  int GetSegPoint(uint32_t id, SegPointRecord* r);
+  int GetStreet(uint32_t id, StreetRecord* r);
+  int GetBorough(uint32_t id, BoroughRecord* r);
+  int GetTown(uint32_t id, TownRecord* r);
+  int GetShire(uint32_t id, ShireRecord* r);
+  int GetCounty(uint32_t id, CountyRecord* r);
+  int GetState(uint32_t id, StateRecord* r);
+  int GetNation(uint32_t id, NationRecord* r);
+
+  // ---- Id tests ------------------------------------------------------------------
+  bool IsValidNodeId(uint32_t id) { return IsLiveId(kNodeKind, id); }
+  bool IsValidSegmentId(uint32_t id) { return IsLiveId(kSegmentKind, id); }
+  bool IsValidStreetId(uint32_t id) { return IsLiveId(kStreetKind, id); }
+  bool IsValidBoroughId(uint32_t id) { return IsLiveId(kBoroughKind, id); }
+  bool IsValidTownId(uint32_t id) { return IsLiveId(kTownKind, id); }
+  bool IsValidShireId(uint32_t id) { return IsLiveId(kShireKind, id); }
+  bool IsValidCountyId(uint32_t id) { return IsLiveId(kCountyKind, id); }
+  bool IsValidStateId(uint32_t id) { return IsLiveId(kStateKind, id); }
+  bool IsValidNationId(uint32_t id) { return IsLiveId(kNationKind, id); }
+  // Range only (1..LastID); the record may have been deleted.
+  bool IsValidSegPointId(uint32_t id) const { return id >= 1 && id <= header_.LastID[kSegPointKind]; }
+  bool IsValidZoneRef(ZoneRef ref);
+  // 1 <= id <= LastID and the record exists (16-bit kinds: low 16 bits).
+  bool IsLiveId(int kind, uint32_t id);
+
+  // ---- Id allocation ---------------------------------------------------------------
+  // 0 when the kind has no id left (its LastID is at the width's limit).
+  uint32_t NewNodeId();
+  uint32_t NewSegmentId() { return NewId(kSegmentKind); }
+  uint32_t NewSegPointId() { return NewId(kSegPointKind); }
+  uint32_t NewStreetId() { return NewId(kStreetKind); }
+  uint32_t NewBoroughId() { return NewId(kBoroughKind); }
+  uint32_t NewTownId() { return NewId(kTownKind); }
+  uint16_t NewShireId() { return static_cast<uint16_t>(NewId(kShireKind)); }
+  uint16_t NewCountyId() { return static_cast<uint16_t>(NewId(kCountyKind)); }
+  uint16_t NewStateId() { return static_cast<uint16_t>(NewId(kStateKind)); }
+  uint16_t NewNationId() { return static_cast<uint16_t>(NewId(kNationKind)); }
+  uint32_t NewId(int kind);
+  // Makes room in the kind's deletion list for one more id. 0 or
+  // DBERR_NO_MEMORY. Every delete calls it before it changes anything.
+  int ReserveDeletion(int kind);
+  // Records a deleted id (after ReserveDeletion succeeded).
+  void RecordDeletedId(int kind, uint32_t id);
+  // Entry i of a deletion list (0 <= i < TotDel).
+  uint32_t DeletedId(int kind, uint32_t i) const { return deletion_[kind]->Get(i); }
+
+  // ---- Validation ---------------------------------------------------------------------
+  int ValidateNode(const NodeRecord& r, bool check_id, bool check_segments);
+  int ValidateSegment(const SegmentRecord& r, bool check_id, bool check_nodes);
+  int ValidateSegPoint(const SegPointRecord& r, bool check_id, bool check_next);
+  int ValidateStreet(const StreetRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateBorough(const BoroughRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateTown(const TownRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateShire(const ShireRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateCounty(const CountyRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateState(const StateRecord& r, bool check_id, bool* name_changed = nullptr);
+  int ValidateNation(const NationRecord& r, bool check_id, bool* name_changed = nullptr);
+
+  // ---- Add, modify, delete of points, streets and zones ---------------------------------
+  int AddSegPoint(SegPointRecord* r);
+  int ModifySegPoint(const SegPointRecord& r);
+  // With `chain`, the rest of the chain from the point on goes too. An id
+  // without a record (already deleted) gives DBERR_USED_BY_SEGMENT; a chain
+  // that loops or runs past LastID stops with DBERR_BAD_POINT_ID after
+  // deleting what it had reached.
+  int DeleteSegPoint(uint32_t id, bool chain);
+  int AddStreet(StreetRecord* r);
+  int ModifyStreet(const StreetRecord& r);
+  int DeleteStreet(uint32_t id, bool check);
+  int AddBorough(BoroughRecord* r);
+  int ModifyBorough(const BoroughRecord& r);
+  int DeleteBorough(uint32_t id, bool check);
+  int AddTown(TownRecord* r);
+  int ModifyTown(const TownRecord& r);
+  int DeleteTown(uint32_t id, bool check);
+  int AddShire(ShireRecord* r);
+  int ModifyShire(const ShireRecord& r);
+  int DeleteShire(uint32_t id, bool check);
+  int AddCounty(CountyRecord* r);
+  int ModifyCounty(const CountyRecord& r);
+  int DeleteCounty(uint32_t id, bool check);
+  int AddState(StateRecord* r);
+  int ModifyState(const StateRecord& r);
+  int DeleteState(uint32_t id, bool check);
+  int AddNation(NationRecord* r);
+  int ModifyNation(const NationRecord& r);
+  int DeleteNation(uint32_t id, bool check);
+  bool IsStreetUsed(uint32_t street);
+  bool IsZoneUsed(uint32_t type, uint32_t id);
+
+  // The shape points of a segment in chain order; false (with what was
+  // read) when the chain names a missing point or is longer than the shape
+  // points' LastID (a loop).
+  bool GetSegmentPoints(uint32_t segment, std::vector<SegPointRecord>* points);
+
+  // ---- Name searches -----------------------------------------------------------------------
+  int SearchStreetIndex(const std::string& name, int type, uint32_t* id, bool exact);
+  int SearchBoroughIndex(const std::string& name, uint32_t town, uint32_t* id, bool exact);
+  int SearchTownIndex(const std::string& name, uint16_t shire, uint32_t* id, bool exact);
+  int SearchShireIndex(const std::string& name, uint16_t* id, bool exact);
+  int SearchCountyIndex(const std::string& name, uint16_t* id, bool exact);
+  int SearchStateIndex(const std::string& name, uint16_t* id, bool exact);
+  int SearchNationIndex(const std::string& name, uint16_t* id, bool exact);
+
+  // ---- Name indexes (name_indexes.cc) ----------------------------------------------------
+  // Kind: NAME_STREETS..NAME_NATIONS. The id must already be counted live.
+  // 0 or DBERR_NO_MEMORY (the index could not grow; nothing changed).
+  int InsertInNameIndex(uint32_t kind, uint32_t id);
+  void RemoveFromNameIndex(uint32_t kind, uint32_t id, bool modifying);
+  // Grows the index of `kind` so that one more entry fits.
+  int ReserveNameIndex(uint32_t kind);
+  // Rebuilds all seven from the tables. 0 or DBERR_NO_MEMORY.
+  int RebuildNameIndexes();
+  // Entry i of a name index (0 <= i < live count) and the last insert position.
+  uint32_t NameIndexEntry(uint32_t kind, uint32_t i) const;
+  uint32_t LastInsertPosition(uint32_t kind) const { return last_insert_[IndexSlot(kind)]; }
+  // Keys as the indexes order them.
+  StreetKey StreetKeyOf(uint32_t street);
+  NamePair BoroughKeyOf(uint32_t borough);
+  NamePair TownKeyOf(uint32_t town);
+
+  // ---- Derived data (derived.cc) -------------------------------------------------------------
+  void ReadTownStreets();
+  void ReadMegaIndex();
+  const std::vector<uint32_t>& town_streets() const { return town_streets_; }
+  const std::vector<MegaEntry>& mega_index() const { return mega_; }
+  uint32_t ScanTownsByName(const std::string& name);
+  // Names an entry of the mega index (code, second word) as its sort key;
+  // the zone namer of the enumerator part supplies it.
+  using MegaNamer = std::function<NameKey(uint32_t code, uint32_t second)>;
+  // Builds the mega index from the segments (one entry per zone that some
+  // segment reaches, and per street of a town), sorts it by the namer's
+  // keys and writes "mega.ndx". Zones that no segment reaches get no entry
+  // and are listed in `unreached` (ZoneRefs, when given) for the caller to
+  // report. 0, DBERR_NO_MEMORY (index emptied) or DBERR_WRITE.
+  int BuildMegaIndex(const MegaNamer& namer, std::vector<ZoneRef>* unreached = nullptr);
+  // Each town's position becomes the running mean of the midpoints of its
+  // segments (only towns of level 3 count segments lying in boroughs).
+  // False when the counters cannot be had (nothing changed).
+  bool RecomputeTownCentres();
+  std::string HeaderText(const DBData& header) const { return DBDataText(header); }
+  void ShowHeader(const DBData& header);
+  int GetZonePosition(ZoneRef ref, int32_t* lon, int32_t* lat);
+  void GetStandardZoneName(std::string* name) const { *name = header_.StandardZoneName; }
+
+  // ---- Hyperlinks (hyperlinks.cc) -------------------------------------------------------------
+  int ReadHyperLinks();
+  int WriteHyperLinks();
+  void RefreshHyperLinks(CNetDBList& registry);
+  int AddHyperLink(const HyperLink& link);
+  std::vector<HyperLink>& hyperlinks() { return hyperlinks_; }
+
+  // ---- Node grid (grid.cc; the parts the open and the hyperlinks need) -------------------------
+  uint16_t GetCellCount() const { return cell_count_; }
+  uint16_t GetCellIndex(int32_t lon, int32_t lat) const;
+  void GetCellsInRect(int32_t west, int32_t north, int32_t east, int32_t south, std::vector<uint16_t>* cells) const;
+  void GetCellsNear(int32_t lon, int32_t lat, std::vector<uint16_t>* cells) const;
+  // Highest level among the node's segments (Priority when the segment
+  // table defines it, else the road level).
+  int NodeLevel(uint32_t node);
+  int RefreshNodeCell(uint32_t node, const int32_t* old_lon = nullptr, const int32_t* old_lat = nullptr);
+  int RemoveNodeFromCell(uint32_t node, const int32_t* old_lon = nullptr, const int32_t* old_lat = nullptr);
+  // Fills the cell lists from the tables. REQUIRES: every cell list is
+  // empty (the open calls it when the stored lists cannot be read; a
+  // generator may call it once after writing a new network's records).
+  bool BuildNodeIndex();
+  uint32_t SetSearchRadius(uint32_t radius) { return search_radius_ = radius; }
+  uint32_t search_radius() const { return search_radius_; }
+  int FindNearestNode(int32_t lon, int32_t lat, uint32_t* node, uint32_t* segment = nullptr,
+                      uint32_t* point = nullptr);
+  uint32_t ResolveZones(int start_type, uint32_t id, int level, ZoneChain* chain = nullptr);
+
+  static int FileErrorCode(int err);
+
+ private:
+  int LiveCount32(int kind, uint32_t* n) const;
+  int LiveCount16(int kind, uint16_t* n) const;
+  int LastId32(int kind, uint32_t* n) const;
+  int LastId16(int kind, uint16_t* n) const;
+  static int IndexSlot(uint32_t kind);
+  static int IndexKindOfTable(int kind);
+
+  void Reset();
+  void CloseTables();
+  bool SizeIdLists();
+  void PrepareOpenState();
+  int OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::array<uint32_t, kNetKinds>& max);
+  int CompletePendingSave();
+  bool LoadDeletionList(int kind);
+  bool LoadNameIndex(int slot);
+  int SaveFirstPhase(uint32_t flags);
+  int SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal);
+  std::vector<std::string> StagedNames(uint32_t flags);
+  void Status(uint32_t string_id, const char* fallback, const std::string& arg = {});
+  void UndoNewId(int kind, uint32_t id);
+  int ValidateUpperZone(int kind, uint16_t id, const std::string& name, ZoneRef up_zone, uint16_t nation,
+                        const GeoRect& rect, int32_t lon, int32_t lat, bool check_id, bool* changed);
+  int SearchUpperIndex(int kind, const std::string& name, uint16_t* id, bool exact);
+  template <typename Rec, typename Validate, typename Write>
+  int AddNamed(int kind, Rec* r, Validate validate, Write write);
+  template <typename Rec, typename Validate, typename Write>
+  int ModifyNamed(int kind, const Rec& r, Validate validate, Write write);
+  int DeleteNamed(int kind, uint32_t id, bool check, bool used);
+  void RemoveFromNameIndexN(int slot, uint32_t id, uint32_t count);
+
+  Env* env_;
+  uint16_t network_id_ = 0;
+  NetworkTiming timing_;
+  std::vector<HyperLink> hyperlinks_;
+  std::vector<uint32_t> town_streets_;
+  std::vector<MegaEntry> mega_;
+
+  CNodeTable nodes_;
+  CSegmentTable segments_;
+  CSegPointTable points_;
+  CStreetTable streets_;
+  CBoroughTable boroughs_;
+  CTownTable towns_;
+  CShireTable shires_;
+  CCountyTable counties_;
+  CStateTable states_;
+  CNationTable nations_;
+  CBoundaryPointTable boundary_;
+
+  // Deletion lists by NetKind; name indexes by slot 0-6 (streets..nations).
+  std::unique_ptr<IdList> deletion_[kNetKinds];
+  std::unique_ptr<IdList> names_[7];
+  uint32_t last_insert_[7] = {};
+
+  std::array<uint32_t, kNetKinds> start_budgets_{};
+  std::array<uint32_t, kNetKinds> max_budgets_{};
+  uint16_t cell_count_ = 0;
+  uint32_t grid_columns_ = 0;
+  uint32_t grid_rows_ = 0;
+  DBData header_;
+  std::string main_, temp_, backup_;
+  bool open_ = false;
+  uint8_t time_rows_ = 1;
+  uint8_t time_columns_ = 3;
+  bool record_deletions_ = true;
+  uint8_t trace_level_ = 0;
+  TurnSector turn_sectors_[4];
+  uint32_t search_radius_ = 500;
+  double snap_distance_ = 0;
+  double snap_x_ = 0;
+  double snap_y_ = 0;
+  NetProgressCallbacks progress_;
+  std::function<void(const std::string&)> trace_sink_;
+  std::string profile_path_;
+  bool indexes_rebuilt_ = false;
+  bool last_id_from_list_ = false;  // where the last NewId came from
+  uint32_t modified_ = 0;  // header, lists and name-index bits of the save flags
+};
+
+}  // namespace tebin

@@ -1,0 +1,269 @@
+// Opening and closing a network folder, and what damaged files do.
+#include <gtest/gtest.h>
+
+#include "db/net_db.h"
+#include "support/network/test_network.h"
+#include "support/temp_dir.h"
+#include "tebin/core/coding.h"
+#include "tebin/core/env.h"
+
+namespace tebin {
+namespace {
+
+using testing::OpenNetwork;
+using testing::ReadFile;
+using testing::SampleNetwork;
+using testing::TempDir;
+using testing::WriteFile;
+
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { net_ = testing::BuildSampleNetwork(dir_.path()); }
+
+  // Rewrites db.dat through a change of the decoded header.
+  static void ChangeHeader(const std::string& main, const std::function<void(DBData*)>& change) {
+    DBData h;
+    ASSERT_EQ(DecodeDBData(ReadFile(main + "db.dat"), &h), 0);
+    change(&h);
+    WriteFile(main + "db.dat", EncodeDBData(h));
+  }
+
+  TempDir dir_;
+  SampleNetwork net_;
+  CNetDB db_;
+};
+
+TEST_F(OpenTest, OpensTheSampleAndCountsLiveRecords) {
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_TRUE(db_.is_open());
+  EXPECT_EQ(db_.network_id(), 7);
+  EXPECT_FALSE(db_.indexes_rebuilt());
+  EXPECT_FALSE(db_.IsModified());
+  uint32_t n = 0;
+  EXPECT_EQ(db_.GetNodeCount(&n), 0);
+  EXPECT_EQ(n, 16u);
+  EXPECT_EQ(db_.GetSegmentCount(&n), 0);
+  EXPECT_EQ(n, 15u);
+  EXPECT_EQ(db_.GetStreetCount(&n), 0);
+  EXPECT_EQ(n, 8u);
+  uint16_t w = 0;
+  EXPECT_EQ(db_.GetShireCount(&w), 0);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(db_.time_rows(), 7);
+  EXPECT_EQ(db_.time_columns(), 5);
+  EXPECT_EQ(db_.GetCellCount(), 36);
+  // The grid lists every node of the sample in the cell of its position.
+  uint32_t found = 0;
+  EXPECT_EQ(db_.FindNearestNode(db_.nodes().GetLongitude(net_.nodes[3]) + 100,
+                                db_.nodes().GetLatitude(net_.nodes[3]) - 100, &found),
+            0);
+  EXPECT_EQ(found, net_.nodes[3]);
+}
+
+TEST_F(OpenTest, AlreadyOpenAndNothingOpen) {
+  EXPECT_EQ(db_.Close(), DBERR_NOTHING_OPEN);
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_EQ(OpenNetwork(&db_, net_), DBERR_ALREADY_OPEN);
+  EXPECT_TRUE(db_.is_open());
+  EXPECT_EQ(db_.Close(), 0);
+  EXPECT_EQ(db_.Close(), DBERR_NOTHING_OPEN);
+  uint32_t n;
+  EXPECT_EQ(db_.GetNodeCount(&n), DBERR_NOT_OPEN);
+}
+
+TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
+  using Damage = std::function<void(const std::string& main)>;
+  struct Case {
+    const char* name;
+    Damage damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing db.dat", [](const std::string& m) { Env::Default()->RemoveFile(m + "db.dat"); }, DBERR_NOT_FOUND},
+      {"major version 2", [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->MajorVersion = 2; }); },
+       DBERR_OLD_VERSION},
+      {"cut short",
+       [](const std::string& m) {
+         std::string b = ReadFile(m + "db.dat");
+         WriteFile(m + "db.dat", b.substr(0, b.size() - 3));
+       },
+       DBERR_READ},
+      {"zero cell width", [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->Larghezza = 0; }); },
+       DBERR_READ},
+      {"zero cell height", [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->Altezza = 0; }); },
+       DBERR_READ},
+      {"more deleted than ever made",
+       [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->TotDel[kTownKind] = 99; }); }, DBERR_READ},
+      {"street deletions without their list",
+       [](const std::string& m) {
+         ChangeHeader(m, [](DBData* h) {
+           h->TotDel[kStreetKind] = 3;
+           h->LastID[kStreetKind] += 3;
+         });
+       },
+       DBERR_NOT_FOUND},
+      {"a missing table definition", [](const std::string& m) { Env::Default()->RemoveFile(m + "def.twn"); },
+       DBERR_NO_MEMORY},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+    c.damage(net.main);
+    CNetDB db;
+    EXPECT_EQ(OpenNetwork(&db, net), c.code) << c.name;
+    EXPECT_FALSE(db.is_open()) << c.name;
+  }
+}
+
+TEST_F(OpenTest, DamagedDeletionListsAreRefused) {
+  // Delete two streets, save, then damage delstre.dat in several ways.
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  ASSERT_EQ(db_.DeleteStreet(net_.streets.strasse, false), 0);
+  ASSERT_EQ(db_.DeleteStreet(net_.streets.vico_lungo, false), 0);
+  ASSERT_EQ(db_.Save(SAVE_ALL), 0);
+  ASSERT_EQ(db_.Close(), 0);
+  const std::string path = net_.main + "delstre.dat";
+  const std::string good = ReadFile(path);
+  ASSERT_EQ(good.size(), 8u);
+  std::string twice = good.substr(0, 4) + good.substr(0, 4);
+  std::string out_of_range = good.substr(0, 4);
+  PutFixed32(&out_of_range, 999);
+  std::string live = good.substr(0, 4);
+  PutFixed32(&live, net_.streets.via_roma_5);
+  for (const std::string& bad : {good.substr(0, 6), twice, out_of_range, live}) {
+    WriteFile(path, bad);
+    CNetDB db;
+    EXPECT_EQ(OpenNetwork(&db, net_), DBERR_NOT_FOUND);
+  }
+  WriteFile(path, good);
+  CNetDB db;
+  EXPECT_EQ(OpenNetwork(&db, net_), 0);
+}
+
+TEST_F(OpenTest, MissingOrDamagedNameIndexesAreRebuilt) {
+  for (const char* file : {"towns.ndx", "streets.ndx", "nations.ndx"}) {
+    for (int damage = 0; damage < 3; ++damage) {
+      TempDir dir;
+      SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+      const std::string path = net.main + file;
+      std::string bytes = ReadFile(path);
+      if (damage == 0) Env::Default()->RemoveFile(path);
+      if (damage == 1) WriteFile(path, bytes.substr(0, bytes.size() - 1));
+      if (damage == 2) WriteFile(path, std::string(bytes.size(), '\x7F'));
+      CNetDB db;
+      ASSERT_EQ(OpenNetwork(&db, net), 0) << file << " " << damage;
+      EXPECT_TRUE(db.indexes_rebuilt());
+      EXPECT_TRUE(db.ModifiedFlags() & SAVE_TOWN_INDEX);
+      uint32_t id = 0;
+      EXPECT_EQ(db.SearchTownIndex("Cinisello Balsamo", net.shire_milano, &id, true), 0);
+      EXPECT_EQ(id, net.town_cinisello);
+      EXPECT_EQ(db.SearchStreetIndex("Piazza Citta", 9, &id, true), 0);
+      EXPECT_EQ(id, net.streets.piazza_citta);
+    }
+  }
+}
+
+TEST_F(OpenTest, MissingNodeGridIsRebuilt) {
+  Env::Default()->RemoveFile(net_.main + "def.ndh");
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_TRUE(db_.indexes_rebuilt());
+  uint32_t found = 0;
+  db_.FindNearestNode(db_.nodes().GetLongitude(net_.branch_node), db_.nodes().GetLatitude(net_.branch_node), &found);
+  EXPECT_EQ(found, net_.branch_node);
+  // The junction (levels 4, 5 and 3) sorts before level-3 nodes of its cell.
+  uint16_t cell = db_.GetCellIndex(db_.nodes().GetLongitude(net_.nodes[5]), db_.nodes().GetLatitude(net_.nodes[5]));
+  EXPECT_GE(db_.nodes().GetCellCountFromLevel(cell, 14 - 5), 1u);
+}
+
+TEST_F(OpenTest, TemporaryFolderIsEmptiedOnlyWhenItIsTheNetworks) {
+  // Own folder: emptied at open, marker kept.
+  WriteFile(net_.temp + "leftover.dat", "x");
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_FALSE(Env::Default()->FileExists(net_.temp + "leftover.dat"));
+  EXPECT_TRUE(Env::Default()->FileExists(net_.temp + kTempFolderMarker));
+  ASSERT_EQ(db_.Close(), 0);
+
+  auto budgets = testing::DefaultStartBudgets();
+  auto max = testing::DefaultMaxBudgets();
+  TempDir other;
+  WriteFile(other.path() + "precious.txt", "keep me");
+  struct Case {
+    const char* name;
+    std::string temp;
+  };
+  const Case cases[] = {
+      {"no name", ""},
+      {"the main folder", net_.main},
+      {"the main folder spelt differently", net_.main + "./"},
+      {"the backup folder", net_.backup},
+      {"a folder with files of its own", other.path()},
+  };
+  for (const Case& c : cases) {
+    CNetDB db;
+    EXPECT_EQ(db.Open(net_.main, c.temp, net_.backup, budgets, max), DBERR_BAD_TEMP_FOLDER) << c.name;
+  }
+  EXPECT_EQ(ReadFile(other.path() + "precious.txt"), "keep me");
+  EXPECT_TRUE(Env::Default()->FileExists(net_.main + "db.dat"));
+
+  // Another network's temporary folder is not this one's.
+  TempDir dir2;
+  SampleNetwork second = testing::BuildSampleNetwork(dir2.path(), 8);
+  CNetDB db;
+  EXPECT_EQ(db.Open(net_.main, second.temp, net_.backup, budgets, max), DBERR_BAD_TEMP_FOLDER);
+}
+
+TEST_F(OpenTest, TraceLevelShowsTheHeaderAndIsResetByClose) {
+  std::vector<std::string> shown;
+  db_.SetTraceSink([&](const std::string& text) { shown.push_back(text); });
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_TRUE(shown.empty());
+  ASSERT_EQ(db_.Close(), 0);
+  db_.SetTraceLevel(1);
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("DBData\n\n", 0), 0u);
+  ASSERT_EQ(db_.Close(), 0);
+  EXPECT_EQ(db_.trace_level(), 0);
+}
+
+TEST_F(OpenTest, CloseRewritesTheHyperlinkFileAndDropsUnsavedEdits) {
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  StreetRecord s;
+  s.name = "Via Nuova";
+  ASSERT_EQ(db_.AddStreet(&s), 0);
+  EXPECT_TRUE(db_.IsModified());
+  ASSERT_EQ(db_.AddHyperLink(HyperLink{{7, 1, 2, 3}, {9, 4, 5, 6}}), 0);
+  ASSERT_EQ(db_.Close(), 0);
+  EXPECT_EQ(ReadFile(net_.main + "hyplinks.dat"), "7,1,2,3,9,4,5,6\r\n");
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  uint32_t n = 0;
+  db_.GetStreetCount(&n);
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(db_.hyperlinks().size(), 1u);
+}
+
+TEST_F(OpenTest, DerivedFilesAreReadWhenUsable) {
+  WriteFile(net_.main + "townstre.dat", EncodeTownStreets({3, 1}));
+  WriteFile(net_.main + "mega.ndx", EncodeMegaIndex({{0x14, 0, 2}}));
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_EQ(db_.town_streets(), (std::vector<uint32_t>{3, 1}));
+  EXPECT_EQ(db_.mega_index().size(), 1u);
+  ASSERT_EQ(db_.Close(), 0);
+  WriteFile(net_.main + "mega.ndx", "\x05\x00");
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  EXPECT_TRUE(db_.mega_index().empty());
+  ASSERT_EQ(db_.Close(), 0);
+
+  // An extra-urban network does not read the town-street list.
+  TempDir dir;
+  SampleNetwork rural = testing::BuildSampleNetwork(dir.path(), 9, 1);
+  WriteFile(rural.main + "townstre.dat", EncodeTownStreets({3, 1}));
+  CNetDB db;
+  ASSERT_EQ(OpenNetwork(&db, rural), 0);
+  EXPECT_TRUE(db.town_streets().empty());
+  EXPECT_EQ(db.time_rows(), 1);
+  EXPECT_EQ(db.time_columns(), 3);
+}
+
+}  // namespace
+}  // namespace tebin

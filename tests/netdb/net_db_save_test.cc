@@ -1,0 +1,228 @@
+// The two-phase save: what each flag writes, what a failure leaves behind,
+// and that after any single failed file operation the folder reopens as
+// either the old or the new network.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "db/net_db.h"
+#include "support/network/fault_env.h"
+#include "support/network/test_network.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+
+namespace tebin {
+namespace {
+
+using testing::FaultEnv;
+using testing::OpenNetwork;
+using testing::ReadFile;
+using testing::SampleNetwork;
+using testing::TempDir;
+using testing::WriteFile;
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { net_ = testing::BuildSampleNetwork(dir_.path()); }
+
+  // What a reopened network shows of the edit below: 0 = old, 1 = new,
+  // -1 = neither (a mixture).
+  static int Version(CNetDB& db, const SampleNetwork& net) {
+    uint32_t streets = 0, segments = 0;
+    db.GetStreetCount(&streets);
+    db.GetSegmentCount(&segments);
+    uint32_t found = 0;
+    db.SearchStreetIndex("Via Nuova", 3, &found, true);
+    SegmentRecord seg;
+    db.GetSegment(net.segments[1], &seg);
+    NodeRecord node;
+    db.GetNode(net.nodes[1], &node);
+    const bool old = streets == 8 && found == 0 && seg.length != 4242 && node.signs[0] == 0 &&
+                     db.IsValidStreetId(net.streets.strasse);
+    const bool neu = streets == 8 && found != 0 && seg.length == 4242 && node.signs[0] == 2 &&
+                     !db.IsValidStreetId(net.streets.strasse) && db.streets().GetName(found) == "Via Nuova";
+    return old ? 0 : neu ? 1 : -1;
+  }
+
+  // The edit: a street added, one deleted, a segment and a node changed.
+  static void Edit(CNetDB& db, const SampleNetwork& net) {
+    StreetRecord s;
+    s.name = "Via Nuova";
+    s.type = 3;
+    ASSERT_EQ(db.AddStreet(&s), 0);
+    ASSERT_EQ(db.DeleteStreet(net.streets.strasse, false), 0);
+    db.segments().SetLength(net.segments[1], 4242);
+    db.nodes().SetSign(net.nodes[1], 0, 2);
+  }
+
+  TempDir dir_;
+  SampleNetwork net_;
+};
+
+TEST_F(SaveTest, FlagsZeroWritesOnlyTheDeletionListsAndTheDate) {
+  TempDir config;
+  const std::string profile = config.path() + "tebin.ini";
+  CNetDB db;
+  db.SetProfilePath(profile);
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  const std::string header = ReadFile(net_.main + "db.dat");
+  ASSERT_EQ(db.DeleteStreet(net_.streets.strasse, false), 0);
+  ASSERT_EQ(db.Save(0), 0);
+  EXPECT_EQ(ReadFile(net_.main + "db.dat"), header);
+  EXPECT_EQ(ReadFile(net_.main + "delstre.dat").size(), 4u);
+  EXPECT_FALSE(ReadProfileString(profile, "LAST MODIFIES", "Database").empty());
+  EXPECT_FALSE(Env::Default()->FileExists(net_.main + kSaveJournalFile));
+  // The header and the street table are still unsaved.
+  EXPECT_TRUE(db.ModifiedFlags() & SAVE_HEADER);
+  EXPECT_TRUE(db.ModifiedFlags() & SAVE_STREETS);
+}
+
+TEST_F(SaveTest, HeaderSaveKeepsThePreviousInTheBackupFolder) {
+  CNetDB db;
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  const std::string before = ReadFile(net_.main + "db.dat");
+  db.mutable_header().Commento = "changed";
+  ASSERT_EQ(db.Save(SAVE_HEADER), 0);
+  EXPECT_EQ(ReadFile(net_.backup + "db.dat"), before);
+  EXPECT_NE(ReadFile(net_.main + "db.dat"), before);
+  EXPECT_FALSE(Env::Default()->FileExists(net_.backup + "streets.ndx"));
+}
+
+TEST_F(SaveTest, SavedEditsSurviveReopen) {
+  CNetDB db;
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  Edit(db, net_);
+  EXPECT_TRUE(db.IsModified());
+  ASSERT_EQ(db.Save(SAVE_ALL), 0);
+  EXPECT_FALSE(db.IsModified());
+  EXPECT_EQ(Version(db, net_), 1);
+  ASSERT_EQ(db.Close(), 0);
+  CNetDB again;
+  ASSERT_EQ(OpenNetwork(&again, net_), 0);
+  EXPECT_FALSE(again.indexes_rebuilt());
+  EXPECT_EQ(Version(again, net_), 1);
+}
+
+TEST_F(SaveTest, FirstPhaseFailureLeavesTheMainFolderAndTheEditsInPlace) {
+  FaultEnv env;
+  CNetDB db(&env);
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  Edit(db, net_);
+  const std::string header = ReadFile(net_.main + "db.dat");
+  env.FailFrom(1, ENOSPC);
+  EXPECT_EQ(db.Save(SAVE_ALL), DBERR_FULL_DISK);
+  EXPECT_TRUE(db.IsModified());
+  EXPECT_EQ(ReadFile(net_.main + "db.dat"), header);
+  // The edits are still there, and a later save succeeds.
+  env.Heal();
+  EXPECT_EQ(Version(db, net_), 1);
+  ASSERT_EQ(db.Save(SAVE_ALL), 0);
+  ASSERT_EQ(db.Close(), 0);
+  CNetDB again;
+  ASSERT_EQ(OpenNetwork(&again, net_), 0);
+  EXPECT_EQ(Version(again, net_), 1);
+}
+
+TEST_F(SaveTest, EverySingleFailedFileOperationReopensOldOrNew) {
+  // Each round works on a fresh copy of the sample folders.
+  auto fresh = [this](const TempDir& dir) {
+    SampleNetwork net = net_;
+    net.main = dir.path() + "net/";
+    net.temp = dir.path() + "tmp/";
+    net.backup = dir.path() + "bak/";
+    testing::CopyTree(net_.main, net.main);
+    Env::Default()->CreateDir(net.backup);
+    return net;
+  };
+  // Count the operations of one complete save.
+  int total = 0;
+  int journal_at = 0;
+  {
+    TempDir dir;
+    SampleNetwork net = fresh(dir);
+    FaultEnv env;
+    CNetDB db(&env);
+    ASSERT_EQ(OpenNetwork(&db, net), 0);
+    Edit(db, net);
+    env.FailAt(0);
+    env.WatchRenameTo(kSaveJournalFile);
+    ASSERT_EQ(db.Save(SAVE_ALL), 0);
+    total = env.count();
+    journal_at = env.watch_at();
+  }
+  ASSERT_GT(journal_at, 10);
+  ASSERT_GT(total, journal_at);
+  // Every operation from the journal on (the second phase); a sample of the
+  // first phase, whose failures all leave the old network.
+  std::vector<int> points;
+  for (int k = 1; k < journal_at - 3; k += 7) points.push_back(k);
+  for (int k = journal_at - 3; k <= total; ++k) points.push_back(k);
+  int old_count = 0, new_count = 0;
+  for (int k : points) {
+    TempDir dir;
+    SampleNetwork net = fresh(dir);
+    FaultEnv env;
+    int rc;
+    {
+      CNetDB db(&env);
+      ASSERT_EQ(OpenNetwork(&db, net), 0);
+      Edit(db, net);
+      env.FailAt(k);
+      rc = db.Save(SAVE_ALL);
+      if (rc != 0) {
+        EXPECT_TRUE(db.IsModified()) << "operation " << k;
+      }
+      env.Heal();
+      db.Close();
+    }
+    CNetDB again;
+    ASSERT_EQ(OpenNetwork(&again, net), 0) << "operation " << k;
+    int v = Version(again, net);
+    EXPECT_NE(v, -1) << "operation " << k << " (save result " << rc << ")";
+    if (rc == 0) {
+      EXPECT_EQ(v, 1) << "operation " << k;
+    }
+    (v == 0 ? old_count : new_count) += 1;
+  }
+  EXPECT_GT(old_count, 0);
+  EXPECT_GT(new_count, 0);
+}
+
+TEST_F(SaveTest, AnInterruptedSecondPhaseIsCompletedByTheNextOpen) {
+  // Phase 2 starts with the journal; fail everything after it.
+  int journal_at = 0;
+  {
+    TempDir dir;
+    SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+    FaultEnv watch;
+    CNetDB db(&watch);
+    ASSERT_EQ(OpenNetwork(&db, net), 0);
+    Edit(db, net);
+    watch.WatchRenameTo(kSaveJournalFile);
+    ASSERT_EQ(db.Save(SAVE_ALL), 0);
+    journal_at = watch.watch_at();
+  }
+  ASSERT_GT(journal_at, 0);
+  FaultEnv env;
+  {
+    CNetDB db(&env);
+    ASSERT_EQ(OpenNetwork(&db, net_), 0);
+    Edit(db, net_);
+    env.FailFrom(journal_at + 1);
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_WRITE);
+    EXPECT_TRUE(db.IsModified());
+    env.Heal();
+    db.Close();
+  }
+  // The journal is in the main folder; the staged files wait in the
+  // temporary folder.
+  EXPECT_TRUE(Env::Default()->FileExists(net_.main + kSaveJournalFile));
+  CNetDB again;
+  ASSERT_EQ(OpenNetwork(&again, net_), 0);
+  EXPECT_FALSE(Env::Default()->FileExists(net_.main + kSaveJournalFile));
+  EXPECT_EQ(Version(again, net_), 1);
+}
+
+}  // namespace
+}  // namespace tebin

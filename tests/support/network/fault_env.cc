@@ -1,0 +1,54 @@
+#include "support/network/fault_env.h"
+
+namespace tebin::testing {
+
+namespace {
+
+class FaultFile : public FileHandle {
+ public:
+  FaultFile(std::unique_ptr<FileHandle> base, FaultEnv* env) : base_(std::move(base)), env_(env) {}
+  bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->ReadAt(offset, buf, n, got); }
+  bool WriteAt(uint64_t offset, const void* data, size_t n) override {
+    return !env_->Tick() && base_->WriteAt(offset, data, n);
+  }
+  bool Append(const void* data, size_t n) override { return !env_->Tick() && base_->Append(data, n); }
+  bool Truncate(uint64_t size) override { return !env_->Tick() && base_->Truncate(size); }
+  bool Sync() override { return !env_->Tick() && base_->Sync(); }
+  int64_t Size() override { return base_->Size(); }
+  bool Close() override { return base_->Close(); }
+
+ private:
+  std::unique_ptr<FileHandle> base_;
+  FaultEnv* env_;
+};
+
+}  // namespace
+
+bool FaultEnv::Tick() {
+  ++count_;
+  if (fail_at_ != 0 && (count_ == fail_at_ || (persistent_ && count_ > fail_at_))) {
+    failed_ = true;
+    errno = error_;
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<FileHandle> FaultEnv::Open(const std::string& path, OpenMode mode) {
+  if (mode != OpenMode::kRead && Tick()) return nullptr;
+  auto file = base_->Open(path, mode);
+  if (!file) return nullptr;
+  return std::make_unique<FaultFile>(std::move(file), this);
+}
+
+bool FaultEnv::RenameFile(const std::string& from, const std::string& to) {
+  if (!watch_name_.empty() && watch_at_ == 0 && to.size() >= watch_name_.size() &&
+      to.compare(to.size() - watch_name_.size(), watch_name_.size(), watch_name_) == 0) {
+    watch_at_ = count_ + 1;
+  }
+  return !Tick() && base_->RenameFile(from, to);
+}
+
+bool FaultEnv::RemoveFile(const std::string& path) { return !Tick() && base_->RemoveFile(path); }
+
+}  // namespace tebin::testing
