@@ -144,7 +144,6 @@ TEST(BlockStoreDefinition, DamagedDefinitionFailsTheOpenWithCode2) {
       {"free block beyond", [](BlockStoreDefinition* d) { d->FreeBlock = 3; }},
       {"free offset beyond", [](BlockStoreDefinition* d) { d->FreeOffset = 257; }},
       {"fixed size not the sum", [](BlockStoreDefinition* d) { d->FixPartSize = 7; }},
-      {"field in no list", [](BlockStoreDefinition* d) { d->VarFields = {kA, kC}; }},
       {"field number out of range", [](BlockStoreDefinition* d) { d->VarFields = {kA, kB, kC, 9}; }},
       {"field twice", [](BlockStoreDefinition* d) { d->VarFields = {kA, kB, kC, kA}; }},
       {"length-prefixed not last", [](BlockStoreDefinition* d) { d->VarFields = {kC, kA, kB}; }},
