@@ -1,8 +1,6 @@
 #include "main_frame.h"
 
-#include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
-#include "tebin/ui/qt_text.h"
 
 namespace tebin {
 
@@ -11,7 +9,6 @@ MainFrame::MainFrame(QWidget* parent) : MdiFrame(parent) {
   LoadFrame(128);
   CreateStatusBar({0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM});
   CreateCommands();
-  status_bar()->showMessage(ToQString(LoadResString(kIdsIdleMessage)));
   resize(1024, 768);
 }
 

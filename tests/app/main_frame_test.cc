@@ -45,7 +45,7 @@ class MainFrameTest : public ::testing::Test {
 TEST_F(MainFrameTest, ShowsTheFileMenuAndTheReadyStatus) {
   UseLanguage(kLanguageItalian);
   MainFrame frame;
-  EXPECT_EQ(frame.status_bar()->currentMessage(), QStringLiteral("Pronto"));
+  EXPECT_EQ(frame.status_bar()->PaneText(0), "Pronto");
   ASSERT_FALSE(frame.menuBar()->actions().isEmpty());
   EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&File"));
 }
@@ -65,7 +65,7 @@ TEST_F(MainFrameTest, OpenAndExitCommandsRunThroughTheCommandRouting) {
 TEST_F(MainFrameTest, EnglishModuleGivesEnglishTexts) {
   UseLanguage(kLanguageEnglish);
   MainFrame frame;
-  EXPECT_EQ(frame.status_bar()->currentMessage(), QStringLiteral("Ready"));
+  EXPECT_EQ(frame.status_bar()->PaneText(0), "Ready");
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# capture.sh PROGRAM OUTDIR: runs the screenshot program on a virtual X display.
+set -u
+program=$1
+outdir=$2
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is not installed: no screenshots taken (apt-get install xvfb)"
+  exit 0
+fi
+mkdir -p "$outdir"
+unset QT_QPA_PLATFORM
+exec xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$outdir"
