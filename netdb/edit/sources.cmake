@@ -1,0 +1,1 @@
+list(APPEND NETDB_EXTRA_SOURCES edit/edit_journal.cc edit/topology.cc)

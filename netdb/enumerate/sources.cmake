@@ -1,0 +1,1 @@
+list(APPEND NETDB_EXTRA_SOURCES enumerate/mega_code.cc enumerate/net_enumerator.cc)

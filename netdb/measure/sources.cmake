@@ -1,0 +1,1 @@
+list(APPEND NETDB_EXTRA_SOURCES measure/measures.cc)
