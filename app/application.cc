@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "image_services.h"
 #include "main_frame.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
@@ -57,6 +58,7 @@ int RunApplication(int argc, char** argv) {
 
   int code;
   {
+    ImageServices image_services;
     MainFrame frame;
     QtUiHooks hooks(frame.status_bar());
     UiHooks* previous = SetUiHooks(&hooks);
