@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev libgif-dev libtiff-dev
+  libsqlite3-dev libgif-dev libtiff-dev libboost-graph-dev
   imagemagick xvfb xauth
 )
 missing=()

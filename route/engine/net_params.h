@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/settings_warnings.h"
+#include "tables/records.h"  // kRoadLevels
 
 namespace tebin {
 
@@ -18,7 +19,6 @@ class Env;
 
 constexpr int kTimeBands = 5;
 constexpr int kWeekdays = 7;
-constexpr int kRoadLevels = 14;
 constexpr int kSlopeLevels = 3;
 constexpr int kNodeSigns = 4;    // none, give way, stop, traffic light
 constexpr int kTurnSectors = 4;  // left, straight on, right, back
@@ -36,17 +36,19 @@ struct NetParams {
   friend bool operator==(const NetParams&, const NetParams&) = default;
 };
 
-struct TurnSector {
+// A turning sector as the settings files hold it. (The network object keeps
+// its own TurnSector; this one carries the settings' field names.)
+struct NetTurnSector {
   std::array<uint8_t, kNodeSigns> TurnTime{};  // seconds by node sign
   double LowAngle = 0;                         // radians
   double HighAngle = 0;
-  friend bool operator==(const TurnSector&, const TurnSector&) = default;
+  friend bool operator==(const NetTurnSector&, const NetTurnSector&) = default;
 };
 
 // The timing storage of a network: one NetParams and four turn sectors.
 struct NetTiming {
   NetParams params;
-  std::array<TurnSector, kTurnSectors> sectors{};
+  std::array<NetTurnSector, kTurnSectors> sectors{};
 
   // Construction values, angle bounds included (fixed, never read from a file).
   static NetTiming Defaults();

@@ -1,0 +1,77 @@
+// The open list of the route searches: every node reached and not yet
+// settled, each once, as (node id << 4) | network index entries.
+//
+// Selection order (the route engine's own rule, which the results depend
+// on): the smallest value wins; among equal values the entry nearest the
+// front of the list; the chosen entry is removed by moving the last entry
+// into its place. A linear scan gives that order literally. The indexed
+// heap gives the same order in O(log n): it is keyed by (value, position in
+// the list) and the moved entry's position is updated, and sifted up, on
+// every removal. Keys are unique (positions are), so both pick the same
+// entry at every step.
+//
+// The heap needs, per network index, an array mapping a node id to its
+// heap slot; the caller owns those arrays and sizes them to the network.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tebin {
+
+class OpenList {
+ public:
+  enum class Mode { kIndexedHeap, kLinearScan };
+
+  // Empties the list for a new search. `where` holds one heap-slot array
+  // per network index (used in heap mode only; entries may be null for
+  // networks the search never reaches).
+  void Start(Mode mode, const std::array<uint32_t*, 16>& where);
+  Mode mode() const { return mode_; }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  uint32_t entry(size_t pos) const { return entries_[pos]; }
+
+  // Appends an entry whose current value is `value`. False when memory
+  // runs out (nothing changed).
+  bool Append(uint32_t key, uint32_t value);
+  // The value of an entry in the list fell to `value` (heap mode; a no-op
+  // in linear mode, whose scan reads the labels).
+  void Lower(uint32_t key, uint32_t value);
+  // Heap mode: removes the first entry in selection order and gives its
+  // key; false when the list is empty or every value is `unreached` or
+  // more (such entries are never chosen).
+  bool PopMin(uint32_t unreached, uint32_t* key);
+  // Linear mode: removes the entry at `pos`, moving the last one there.
+  void RemoveAt(size_t pos);
+  // Frees the storage.
+  void Release();
+
+ private:
+  static constexpr size_t kArity = 4;
+  struct Item {
+    uint32_t value;
+    uint32_t pos;
+    uint32_t key;
+  };
+  static bool Less(const Item& a, const Item& b) {
+    return a.value < b.value || (a.value == b.value && a.pos < b.pos);
+  }
+  uint32_t& Where(uint32_t key) { return where_[key & 0xF][key >> 4]; }
+  void SiftUp(size_t i);
+  void SiftDown(size_t i);
+  void Place(size_t i, const Item& item) {
+    heap_[i] = item;
+    Where(item.key) = static_cast<uint32_t>(i);
+  }
+
+  Mode mode_ = Mode::kIndexedHeap;
+  std::vector<uint32_t> entries_;
+  std::vector<Item> heap_;
+  std::array<uint32_t*, 16> where_{};
+};
+
+}  // namespace tebin

@@ -1,0 +1,831 @@
+// The route calculation driver: prepares the working stops and the label
+// stores of every network involved, runs the searches in the pattern of the
+// route type, and builds the legs, the circuit's visiting order, the order
+// of alternatives or the reachability map from the labels.
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <queue>
+
+#include "db/net_db.h"
+#include "engine/path.h"
+#include "engine/visit_order.h"
+#include "measure/measures.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr uint32_t kFinalOptimisationText = 63038;  // "Ottimizzazione finale"
+constexpr uint32_t kStoringResultText = 63179;      // "Memorizzazione del risultato"
+// Snapping explores at most this many nodes around a stop.
+constexpr uint32_t kSnapNodeLimit = 20000;
+
+std::string TextOr(uint32_t id, const char* fallback) {
+  std::string t = LoadResString(id);
+  return t.empty() ? std::string(fallback) : t;
+}
+
+uint32_t ClampU32(int64_t v) {
+  if (v < 0) return 0;
+  if (v > 0xFFFFFFFFll) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
+
+std::string SetName(uint16_t stop, size_t net) {
+  char name[32];
+  if (net == 0) {
+    std::snprintf(name, sizeof name, "l%03u", static_cast<unsigned>(stop));
+  } else {
+    std::snprintf(name, sizeof name, "l%03un%02u", static_cast<unsigned>(stop), static_cast<unsigned>(net));
+  }
+  return name;
+}
+
+}  // namespace
+
+LevelSpeeds CPath::Speeds() const {
+  LevelSpeeds speeds{};
+  const Vehicle& v = CurrentVehicle();
+  for (int l = 0; l < kRoadLevels; ++l) speeds[l] = v.Speed[l];
+  return speeds;
+}
+
+uint32_t CPath::ComputeDepartureTime() {
+  uint32_t hours = params_.Hour;
+  uint32_t minutes = params_.Minute;
+  if (!work_stops_.empty()) {
+    hours += work_stops_[0].stopHours;
+    minutes += work_stops_[0].stopMinutes;
+  } else if (!stops_.empty()) {
+    hours += stops_[0].stopHours;
+    minutes += stops_[0].stopMinutes;
+  }
+  departure_time_ = clock_time_ = (hours * 60 + minutes) * 60;
+  return departure_time_;
+}
+
+// ---- Entry points -------------------------------------------------------------
+
+int CPath::ComputeRoute(const RouteParams& params, size_t n, uint32_t* node_counts) {
+  if (!NetworkOpen()) return PATH_NO_NETWORK;
+  if (!IsReady()) return PATH_NOT_READY;
+  const int r = Compute(params, false);
+  if (node_counts != nullptr) {
+    const size_t legs = r == PATH_OK ? GetLegCount() : 0;
+    for (size_t i = 0; i < n; ++i) node_counts[i] = i < legs && i < legs_.size() ? legs_[i].nodeCount : 0;
+  }
+  return r;
+}
+
+int CPath::ComputeReachability(RouteParams* params) {
+  if (!NetworkOpen()) return PATH_NO_NETWORK;
+  if (!has_start_) return PATH_NOT_READY;
+  params->FastAlgorithm = 0;
+  return Compute(*params, true);
+}
+
+// ---- Preparation ------------------------------------------------------------------
+
+int CPath::EnsureGraph() {
+  if (own_ == nullptr) return PATH_NO_NETWORK;
+  if (graph_ && keep_graph_) return PATH_OK;
+  auto graph = std::make_unique<RoadGraph>();
+  if (!graph->Build(*own_)) return PATH_NO_MEMORY;
+  graph_ = std::move(graph);
+  return PATH_OK;
+}
+
+int CPath::PrepareNetworks() {
+  networks_.clear();
+  for (const RouteStop& stop : work_stops_) {
+    if (FindMapIndex(stop.networkId) != kNoNetworkIndex) continue;
+    NetworkRef ref;
+    ref.id = stop.networkId;
+    if (IsOwnNetworkId(stop.networkId)) {
+      ref.data = data_;
+      ref.net = own_;
+      ref.path = this;
+    } else if (registry_ != nullptr) {
+      if (NetworkEntry* e = registry_->FindByNetworkId(stop.networkId)) {
+        ref.data = e->data;
+        ref.net = e->net;
+        ref.path = dynamic_cast<CPath*>(e->path);
+      }
+    }
+    if (ref.net == nullptr || ref.path == nullptr || !ref.net->is_open()) return PATH_NO_SUCH_NETWORK;
+    // Open-list entries carry the network index in four bits.
+    if (networks_.size() >= static_cast<size_t>(kMaxNetworks)) return PATH_NOT_ALLOWED;
+    networks_.push_back(ref);
+  }
+  for (NetworkRef& ref : networks_) {
+    if (int r = ref.path->EnsureGraph()) return r;
+  }
+  for (NetworkRef& ref : networks_) {
+    // The other route objects keep their own network lists; only their link
+    // table follows the indexes of this calculation.
+    for (LinkEnd& e : ref.path->link_ends_) e.otherIndex = FindMapIndex(e.otherNetworkId);
+    if (int r = ref.path->PrepareLabelStores(weight_time_ != 1.0f)) return r;
+  }
+  return PATH_OK;
+}
+
+int CPath::PrepareLabelStores(bool second_store) {
+  if (own_ == nullptr || !graph_) return PATH_NO_NETWORK;
+  const uint32_t count = graph_->last_node() + 1;
+  const uint32_t per_page = path_memory_.elementsPerPage > 0 ? static_cast<uint32_t>(path_memory_.elementsPerPage) : 1;
+  path_labels_.Configure(own_->temp_folder(), "pth", per_page, path_memory_.firstBudget, path_memory_.memoryBudget,
+                         LABEL_UNREACHED);
+  if (!path_labels_.SetSize(count)) return PATH_NO_MEMORY;
+  cost_store_ready_ = false;
+  if (second_store) {
+    cost_labels_.Configure(own_->temp_folder(), "gpt", per_page, path_memory_.firstBudget, path_memory_.memoryBudget,
+                           kCostUnreached);
+    if (!cost_labels_.SetSize(count)) return PATH_NO_MEMORY;
+    cost_store_ready_ = true;
+  }
+  try {
+    heap_where_.assign(count, 0);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  return PATH_OK;
+}
+
+void CPath::FreeLabels() {
+  path_labels_.FreeAll();
+  cost_labels_.FreeAll();
+  cost_store_ready_ = false;
+  heap_where_ = {};
+}
+
+bool CPath::HasUsableSegment(uint32_t node) const {
+  if (!graph_ || !graph_->IsNode(node)) return false;
+  const uint8_t cls = CurrentVehicle().Class;
+  const uint32_t* slots = graph_->Slots(node);
+  for (int k = 0; k < kNodeSlots; ++k) {
+    if (slots[k] != 0 && graph_->IsSegment(slots[k]) && ClassCapacity(graph_->ClassByte(slots[k])) >= cls) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The nearest node with a usable segment, by the segments' first travel
+// time, exploring at most kSnapNodeLimit nodes; 0 when none is that near.
+uint32_t CPath::FindUsableNear(uint32_t start, uint32_t* segment) {
+  const RoadGraph& g = *graph_;
+  const uint8_t cls = CurrentVehicle().Class;
+  using Item = std::pair<uint64_t, uint32_t>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+  std::unordered_map<uint32_t, uint64_t> best;
+  queue.push({0, start});
+  best[start] = 0;
+  uint32_t explored = 0;
+  while (!queue.empty() && explored < kSnapNodeLimit) {
+    const auto [dist, node] = queue.top();
+    queue.pop();
+    if (best[node] != dist) continue;
+    ++explored;
+    const uint32_t* slots = g.Slots(node);
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t s = slots[k];
+      if (s != 0 && g.IsSegment(s) && ClassCapacity(g.ClassByte(s)) >= cls) {
+        *segment = s;
+        return node;
+      }
+    }
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t s = slots[k];
+      if (s == 0 || !g.IsSegment(s)) continue;
+      const uint32_t next = g.OtherNode(s, node);
+      if (!g.IsNode(next)) continue;
+      const uint64_t nd = dist + g.Time(s, 0, 0);
+      auto it = best.find(next);
+      if (it == best.end() || nd < it->second) {
+        best[next] = nd;
+        queue.push({nd, next});
+      }
+    }
+  }
+  return 0;
+}
+
+int CPath::SnapStops() {
+  const bool pedestrian = CurrentVehicle().Class == 0;
+  for (size_t i = 0; i < work_stops_.size(); ++i) {
+    RouteStop& stop = work_stops_[i];
+    if (pedestrian) stop.arrivalNode = stop.departureNode;
+    CPath& p = PathOf(FindMapIndex(stop.networkId));
+    uint32_t failing = 0;
+    if (!p.HasUsableSegment(stop.arrivalNode)) {
+      failing = stop.arrivalNode;
+    } else if (!p.HasUsableSegment(stop.departureNode)) {
+      failing = stop.departureNode;
+    }
+    if (failing == 0) continue;
+    uint32_t segment = 0;
+    const uint32_t node = p.graph_->IsNode(failing) ? p.FindUsableNear(failing, &segment) : 0;
+    if (node == 0) {
+      // Nothing usable near: the stop counts as unreached, so that the
+      // caller can drop it like a stop no search could reach.
+      for (RouteLeg& leg : legs_) leg.reached = 1;
+      legs_[i].reached = 0;
+      return PATH_NO_PATH;
+    }
+    // The stop moves to that node; its old point belonged to another segment.
+    stop.segmentId = segment;
+    stop.nodeId = node;
+    stop.pointId = 0;
+    stop.departureNode = stop.arrivalNode = node;
+  }
+  return PATH_OK;
+}
+
+int CPath::PrepareCalculation(const RouteParams& params, bool reachability) {
+  params_ = params;
+  if (params_.Week == 0 || params_.Week > kWeeksPerYear) params_.Week = 1;
+  params_.Hour %= 24;
+  params_.Minute %= 60;
+  route_length_ = 0;
+  shown_alternative_ = 0;
+  length_by_level_.fill(0);
+  time_by_level_.fill(0);
+  DropResults(false);
+  // A route driven by another network loses its stops when that one lets go.
+  if (!IsReady()) return PATH_NOT_READY;
+  if (reachability) {
+    computed_type_ = ROUTE_ONE_TO_MANY;
+    work_count_ = 0;
+  } else {
+    computed_type_ = route_type_;
+    work_count_ = via_count_;
+  }
+  try {
+    work_stops_ = stops_;
+    if (reachability) work_stops_.resize(1);
+    const size_t n = work_stops_.size();
+    legs_.assign(n, RouteLeg{});
+    visit_order_.assign(n, 0);
+    leg_nodes_.assign(n, {});
+    leg_times_.assign(n, {});
+    leg_slots_.assign(n, {});
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  if (int r = PrepareNetworks()) return r;
+  use_fast_ = params_.FastAlgorithm != 0;
+  if (int r = SnapStops()) return r;
+  ComputeDepartureTime();
+  return PATH_OK;
+}
+
+void CPath::FinishCalculation() {
+  for (const NetworkRef& ref : networks_) ref.path->FreeLabels();
+  FreeLabels();
+  open_.Release();
+}
+
+int CPath::RunSearch(uint16_t source, const std::vector<uint16_t>& targets, bool reachability, uint32_t bound) {
+  std::vector<uint32_t> nodes;
+  for (size_t j = 0; j < targets.size(); ++j) {
+    const RouteStop& t = work_stops_[targets[j]];
+    nodes.push_back(t.arrivalNode);
+    legs_[j].targetStop = targets[j];
+    legs_[j].targetNetwork = FindMapIndex(t.networkId);
+  }
+  ++search_number_;
+  StatusSearch(search_number_, 0, 0);
+  return SearchDispatch(source, nodes.data(), static_cast<uint16_t>(nodes.size()), reachability, bound);
+}
+
+// ---- The calculation ---------------------------------------------------------------
+
+int CPath::Compute(const RouteParams& params, bool reachability) {
+  search_number_ = 0;
+  saved_sets_.clear();
+  int r = PrepareCalculation(params, reachability);
+  // Every route object whose stores this calculation prepared.
+  std::vector<CPath*> touched;
+  for (const NetworkRef& ref : networks_) touched.push_back(ref.path);
+
+  const uint16_t w = work_count_;
+  const size_t n = work_stops_.size();
+  uint32_t bound = 0;
+  std::vector<uint32_t> matrix;
+  std::vector<double> costs;
+  const bool time_criterion = weight_time_ == 1.0f;
+  if (r == PATH_OK) {
+    try {
+      if (computed_type_ == ROUTE_CIRCUIT) matrix.assign(n * n, 0);
+      costs.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+      r = PATH_NO_MEMORY;
+    }
+  }
+  if (r == PATH_OK && reachability) {
+    for (int m = 4; m >= 1; --m) {
+      if (reach_bounds_[m] != 0) {
+        bound = reach_bounds_[m];
+        break;
+      }
+    }
+    r = RunSearch(0, {}, true, bound);
+  } else if (r == PATH_OK) {
+    switch (computed_type_) {
+      case ROUTE_POINT_TO_POINT:
+        for (uint16_t i = 0; i <= w && r == PATH_OK; ++i) {
+          r = RunSearch(i, {static_cast<uint16_t>(i + 1)}, false, 0);
+          if (r == PATH_OK) r = BuildLeg(i, i, static_cast<uint16_t>(i + 1), 0);
+          if (r == PATH_OK) AdvanceClock(i, static_cast<uint16_t>(i + 1));
+        }
+        break;
+      case ROUTE_CIRCUIT:
+        for (uint16_t i = 0; i <= w && r == PATH_OK; ++i) {
+          std::vector<uint16_t> targets;
+          for (uint16_t k = 0; k <= w; ++k) {
+            if (k != i) targets.push_back(k);
+          }
+          r = RunSearch(i, targets, false, 0);
+          if (r != PATH_OK) break;
+          const RouteStop& a = work_stops_[i];
+          for (uint16_t k = 0; k <= w; ++k) {
+            const RouteStop& b = work_stops_[k];
+            const uint8_t bn = FindMapIndex(b.networkId);
+            uint32_t v;
+            if (k != i && StopsInOrderOnSegment(a, b)) {
+              if (time_criterion) {
+                uint32_t len = 0, time = 0;
+                MeasureBetweenPoints(NetOf(bn), a.segmentId, a.pointId, b.pointId, &len, &time, Speeds());
+                v = time;
+              } else {
+                v = ClampU32(static_cast<int64_t>(DirectCost(a, b)));
+              }
+            } else {
+              v = time_criterion ? LabelValue(LabelOf(bn, b.arrivalNode)) : CostOf(bn, b.arrivalNode);
+            }
+            matrix[static_cast<size_t>(i) * n + k] = v;
+          }
+          r = SaveLabelSet(i);
+        }
+        break;
+      case ROUTE_ONE_TO_MANY: {
+        std::vector<uint16_t> targets;
+        for (uint16_t k = 1; k <= w; ++k) targets.push_back(k);
+        r = RunSearch(0, targets, false, 0);
+        for (uint16_t d = 0; d < w && r == PATH_OK; ++d) {
+          visit_order_[d] = d;
+          r = BuildLeg(d, 0, static_cast<uint16_t>(d + 1), d);
+          if (r != PATH_OK) break;
+          const RouteStop& a = work_stops_[0];
+          const RouteStop& b = work_stops_[d + 1];
+          if (time_criterion) {
+            costs[d] = legs_[d].arrivalClock;
+          } else if (StopsInOrderOnSegment(a, b)) {
+            costs[d] = DirectCost(a, b);
+          } else {
+            costs[d] = LabelCost(0, static_cast<uint16_t>(d + 1));
+          }
+        }
+        break;
+      }
+      case ROUTE_MANY_TO_ONE:
+        for (uint16_t i = 1; i <= w && r == PATH_OK; ++i) {
+          visit_order_[i - 1] = static_cast<uint16_t>(i - 1);
+          r = RunSearch(i, {0}, false, 0);
+          if (r == PATH_OK) r = BuildLeg(static_cast<uint16_t>(i - 1), i, 0, static_cast<uint16_t>(i - 1));
+          if (r != PATH_OK) break;
+          const RouteStop& a = work_stops_[i];
+          const RouteStop& b = work_stops_[0];
+          if (time_criterion) {
+            costs[i - 1] = legs_[i - 1].arrivalClock;
+          } else if (StopsInOrderOnSegment(a, b)) {
+            costs[i - 1] = DirectCost(a, b);
+          } else {
+            costs[i - 1] = LabelCost(i, 0);
+          }
+        }
+        break;
+      default:
+        r = PATH_NOT_ALLOWED;
+        break;
+    }
+  }
+
+  if (r == PATH_OK) {
+    ComputeDepartureTime();
+    if (reachability) {
+      r = BuildBandMap(bound);
+    } else if (computed_type_ == ROUTE_CIRCUIT) {
+      r = FinishCircuit(matrix);
+    } else if (computed_type_ == ROUTE_ONE_TO_MANY || computed_type_ == ROUTE_MANY_TO_ONE) {
+      r = FinishAlternatives(costs);
+    }
+  }
+
+  if (r == PATH_OK) {
+    if (reachability) {
+      reach_done_ = true;
+    } else {
+      route_done_ = true;
+    }
+  } else if (r == PATH_NO_PATH) {
+    // The working stops and which of them were reached stay readable, so
+    // that the caller can offer to drop the unreached ones.
+    std::vector<RouteStop> kept_stops = work_stops_;
+    std::vector<uint8_t> reached;
+    for (const RouteLeg& leg : legs_) reached.push_back(leg.reached);
+    DropResults(false);
+    work_stops_ = std::move(kept_stops);
+    legs_.assign(reached.size(), RouteLeg{});
+    for (size_t i = 0; i < reached.size(); ++i) legs_[i].reached = reached[i];
+  } else {
+    DropResults(false);
+  }
+  DeleteLabelSets(static_cast<uint16_t>(saved_sets_.size()));
+  for (CPath* p : touched) p->FreeLabels();
+  FreeLabels();
+  open_.Release();
+  if (reachability) computed_type_ = route_type_;
+  return r;
+}
+
+// ---- Circuits -------------------------------------------------------------------------
+
+int CPath::SaveLabelSet(uint16_t stop) {
+  for (size_t k = 0; k < networks_.size(); ++k) {
+    if (PathOf(static_cast<uint32_t>(k)).path_labels_.SaveSet(SetName(stop, k)) == 0) return PATH_FILE_ERROR;
+  }
+  saved_sets_.push_back(stop);
+  return PATH_OK;
+}
+
+int CPath::LoadLabelSet(uint16_t stop) {
+  for (size_t k = 0; k < networks_.size(); ++k) {
+    CPath& p = PathOf(static_cast<uint32_t>(k));
+    if (p.path_labels_.LoadSet(SetName(stop, k), p.graph_->last_node() + 1) == 0) return PATH_FILE_ERROR;
+  }
+  return PATH_OK;
+}
+
+void CPath::DeleteLabelSets(uint16_t saved) {
+  for (uint16_t i = 0; i < saved && i < saved_sets_.size(); ++i) {
+    for (size_t k = 0; k < networks_.size(); ++k) {
+      CNetDB& net = NetOf(static_cast<uint32_t>(k));
+      CLabelStore::DeleteSetFiles(net.temp_folder(), SetName(saved_sets_[i], k));
+    }
+  }
+  saved_sets_.clear();
+}
+
+int CPath::FinishCircuit(std::vector<uint32_t>& matrix) {
+  const uint16_t w = work_count_;
+  const size_t n = static_cast<size_t>(w) + 1;
+  for (size_t i = 0; i < n; ++i) matrix[i * n + i] = kNoArc;
+  Status(TextOr(kFinalOptimisationText, "Ottimizzazione finale"));
+  std::vector<uint16_t> tour(n);
+  const int solved = SolveVisitOrder(matrix, n, tour.data(), Sink(), status_);
+  if (solved != PATH_OK) return solved;
+  // Rotate so that the tour begins at stop 0.
+  const auto zero = std::find(tour.begin(), tour.end(), 0);
+  std::rotate(tour.begin(), zero, tour.end());
+  for (size_t i = 0; i < n; ++i) visit_order_[i] = tour[i];
+  Status(TextOr(kStoringResultText, "Memorizzazione del risultato"));
+  for (uint16_t k = 0; k < w; ++k) {
+    if (int r = LoadLabelSet(visit_order_[k])) return r;
+    if (int r = BuildLeg(k, visit_order_[k], visit_order_[k + 1], 0)) return r;
+    AdvanceClock(k, visit_order_[k + 1]);
+  }
+  if (int r = LoadLabelSet(visit_order_[w])) return r;
+  return BuildLeg(w, visit_order_[w], visit_order_[0], 0);
+}
+
+// ---- One to many, many to one -------------------------------------------------------
+
+int CPath::FinishAlternatives(std::vector<double>& costs) {
+  const uint16_t w = work_count_;
+  if (w < 2) return PATH_OK;
+  for (int s = 0; s <= w - 2; ++s) {
+    for (int i = 0; i <= w - 2 - s; ++i) {
+      if (costs[i] > costs[i + 1]) {
+        std::swap(visit_order_[i], visit_order_[i + 1]);
+        std::swap(legs_[i].nodeCount, legs_[i + 1].nodeCount);
+        std::swap(legs_[i].legLength, legs_[i + 1].legLength);
+        std::swap(legs_[i].arrivalClock, legs_[i + 1].arrivalClock);
+        std::swap(costs[i], costs[i + 1]);
+      }
+    }
+  }
+  return PATH_OK;
+}
+
+// ---- Reachability ----------------------------------------------------------------------
+
+int CPath::BuildBandMap(uint32_t bound) {
+  computed_type_ = ROUTE_REACHABILITY;
+  const uint32_t nodes = graph_ ? graph_->last_node() : 0;
+  try {
+    band_map_.assign(nodes, 15);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  const uint8_t own = own_ ? FindMapIndex(own_->network_id()) : kNoNetworkIndex;
+  if (own == kNoNetworkIndex) return PATH_OK;
+  const bool time_criterion = weight_time_ == 1.0f;
+  for (uint32_t id = 1; id <= nodes; ++id) {
+    const uint32_t label = path_labels_.GetAt(id);
+    const uint32_t v = time_criterion ? LabelValue(label) : cost_labels_.GetAt(id);
+    if (!LabelSettled(label) || v == 0 || v > bound) continue;
+    for (int b = 0; b < 5; ++b) {
+      if (v <= reach_bounds_[b]) {
+        band_map_[id - 1] = static_cast<uint8_t>(b | ((LabelSlot(label) & 7) << 5));
+        break;
+      }
+    }
+  }
+  if (int r = path_labels_.result()) return r;
+  return PATH_OK;
+}
+
+// ---- Legs ----------------------------------------------------------------------------------
+
+void CPath::AdvanceClock(uint16_t leg, uint16_t next_stop) {
+  const std::vector<int32_t>& times = leg_times_[leg];
+  const int64_t last = times.empty() ? 0 : times.back();
+  const RouteLeg& l = legs_[leg];
+  const RouteStop& next = work_stops_[next_stop];
+  clock_time_ = ClampU32(static_cast<int64_t>(clock_time_) + last + l.startApproachTime + l.endApproachTime +
+                         next.stopMinutes * 60 + next.stopHours * 3600);
+}
+
+bool CPath::StopsInOrderOnSegment(const RouteStop& a, const RouteStop& b) {
+  if (a.networkId != b.networkId || a.segmentId != b.segmentId || a.pointId == b.pointId) return false;
+  const uint8_t net = FindMapIndex(a.networkId);
+  if (net == kNoNetworkIndex) return false;
+  CNetDB& db = NetOf(net);
+  const uint8_t way = db.segments().GetWay(a.segmentId);
+  if (way == WAY_BOTH) return true;
+  // Positions along the segment: 0 for the stretch from Node1, then the
+  // shape points in chain order.
+  std::vector<SegPointRecord> points;
+  db.GetSegmentPoints(a.segmentId, &points);
+  const auto position = [&points](uint32_t point) -> int64_t {
+    if (point == 0) return 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (points[i].id == point) return static_cast<int64_t>(i) + 1;
+    }
+    return -1;
+  };
+  const int64_t pa = position(a.pointId);
+  const int64_t pb = position(b.pointId);
+  if (pa < 0 || pb < 0) return false;
+  if (pa < pb) return way == WAY_TO_END;
+  return way == WAY_TO_START;
+}
+
+bool CPath::StopOnSegmentAtNode(const RouteStop& stop, uint32_t node) {
+  if (stop.nodeId != 0 || stop.departureNode != stop.arrivalNode) return false;
+  const uint8_t net = FindMapIndex(stop.networkId);
+  if (net == kNoNetworkIndex) return false;
+  uint32_t between[kNodeSlots] = {};
+  const int count = GetSegmentsBetween(NetOf(net), stop.departureNode, node, between);
+  for (int i = 0; i < count && i < kNodeSlots; ++i) {
+    if (between[i] == stop.segmentId) return true;
+  }
+  return false;
+}
+
+double CPath::PartialCost(const RouteStop& stop, uint32_t length, uint32_t time) {
+  const Vehicle& v = CurrentVehicle();
+  double cost = (static_cast<float>(v.CostPerKm) * 0.001f * weight_length_) * static_cast<double>(length) +
+                (static_cast<float>(v.DriverCostPerHour) * 0.00027777778f * weight_time_) * static_cast<double>(time);
+  const uint8_t net = FindMapIndex(stop.networkId);
+  if (weight_toll_ != 0.0f && net != kNoNetworkIndex) {
+    CNetDB& db = NetOf(net);
+    const uint32_t street = db.segments().GetStreetId(stop.segmentId);
+    if (street != 0 && db.streets().GetType(street) == kTollStreetType) {
+      cost += static_cast<double>(length) *
+              (static_cast<double>(static_cast<int64_t>(v.TollCostPerKm) - static_cast<int64_t>(v.CostPerKm)) * 0.001 *
+               weight_toll_);
+    }
+  }
+  return cost;
+}
+
+double CPath::DirectCost(const RouteStop& a, const RouteStop& b) {
+  const uint8_t net = FindMapIndex(a.networkId);
+  if (net == kNoNetworkIndex) return 0;
+  uint32_t length = 0, time = 0;
+  MeasureBetweenPoints(NetOf(net), a.segmentId, a.pointId, b.pointId, &length, &time, Speeds());
+  return PartialCost(a, length, time);
+}
+
+double CPath::LabelCost(uint16_t si, uint16_t ti) {
+  const RouteStop& s = work_stops_[si];
+  const RouteStop& t = work_stops_[ti];
+  const uint8_t sn = FindMapIndex(s.networkId);
+  const uint8_t tn = FindMapIndex(t.networkId);
+  const LevelSpeeds speeds = Speeds();
+  int64_t cost = CostOf(tn, t.arrivalNode);
+  std::vector<uint32_t> keys;
+  std::vector<uint8_t> slots;
+  if (!WalkPath(NodeKey(s.departureNode, sn), NodeKey(t.arrivalNode, tn), &keys, &slots)) return static_cast<double>(cost);
+  const size_t k = keys.size();
+  if (k >= 2 && KeyNet(keys[1]) == sn && StopOnSegmentAtNode(s, KeyNode(keys[1]))) {
+    uint32_t len = 0, time = 0;
+    MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, KeyNode(keys[1]), &len, &time, speeds);
+    cost -= static_cast<int64_t>(CostOf(sn, KeyNode(keys[1]))) - static_cast<int64_t>(PartialCost(s, len, time));
+  } else if (s.nodeId == 0) {
+    uint32_t len = 0, time = 0;
+    MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, s.departureNode, &len, &time, speeds);
+    cost += static_cast<int64_t>(PartialCost(s, len, time));
+  }
+  const uint32_t before = k >= 2 ? keys[k - 2] : keys[0];
+  if (k >= 2 && KeyNet(before) == tn && StopOnSegmentAtNode(t, KeyNode(before))) {
+    uint32_t len = 0, time = 0;
+    MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, KeyNode(before), &len, &time, speeds);
+    cost -= static_cast<int64_t>(CostOf(tn, t.arrivalNode)) - static_cast<int64_t>(CostOf(tn, KeyNode(before))) -
+            static_cast<int64_t>(PartialCost(t, len, time));
+  } else if (t.nodeId == 0) {
+    uint32_t len = 0, time = 0;
+    MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, t.arrivalNode, &len, &time, speeds);
+    cost += static_cast<int64_t>(PartialCost(t, len, time));
+  }
+  return static_cast<double>(cost);
+}
+
+uint32_t CPath::TimeValue(uint32_t key) { return LabelValue(LabelOf(KeyNet(key), KeyNode(key))); }
+
+bool CPath::FindLinkEnd(uint32_t key, int slot, uint32_t* previous_key) {
+  const uint32_t net = KeyNet(key);
+  if (net >= networks_.size()) return false;
+  const std::vector<LinkEnd>& links = PathOf(net).link_ends_;
+  bool first_seen = false;
+  for (const LinkEnd& e : links) {
+    if (e.node != KeyNode(key)) continue;
+    if (slot == 6 || first_seen) {
+      if (e.otherIndex >= networks_.size()) return false;
+      *previous_key = NodeKey(e.otherNode, e.otherIndex);
+      return true;
+    }
+    first_seen = true;
+  }
+  return false;
+}
+
+bool CPath::WalkPath(uint32_t source_key, uint32_t target_key, std::vector<uint32_t>* keys,
+                     std::vector<uint8_t>* slots) {
+  keys->clear();
+  slots->clear();
+  uint64_t limit = 1;
+  for (const NetworkRef& ref : networks_) limit += ref.path->graph_ ? ref.path->graph_->last_node() : 0;
+  uint32_t key = target_key;
+  for (uint64_t steps = 0;; ++steps) {
+    if (steps > limit) return false;  // labels that loop: never trust them
+    const uint32_t label = LabelOf(KeyNet(key), KeyNode(key));
+    if (LabelValue(label) == LABEL_UNREACHED) return false;
+    keys->push_back(key);
+    slots->push_back(static_cast<uint8_t>(LabelSlot(label)));
+    if (key == source_key) break;
+    const int slot = LabelSlot(label);
+    uint32_t previous = 0;
+    if (slot < kNodeSlots) {
+      const RoadGraph& g = *PathOf(KeyNet(key)).graph_;
+      const uint32_t seg = g.Slots(KeyNode(key))[slot];
+      if (seg == 0 || !g.IsSegment(seg)) return false;
+      previous = NodeKey(g.OtherNode(seg, KeyNode(key)), KeyNet(key));
+    } else if (!FindLinkEnd(key, slot, &previous)) {
+      return false;
+    }
+    key = previous;
+  }
+  std::reverse(keys->begin(), keys->end());
+  std::reverse(slots->begin(), slots->end());
+  return true;
+}
+
+int CPath::BuildLeg(uint16_t index, uint16_t si, uint16_t ti, uint16_t arrival_entry) {
+  const RouteStop s = work_stops_[si];
+  const RouteStop t = work_stops_[ti];
+  const uint8_t sn = FindMapIndex(s.networkId);
+  const uint8_t tn = FindMapIndex(t.networkId);
+  if (sn == kNoNetworkIndex || tn == kNoNetworkIndex) return PATH_NO_NETWORK;
+  RouteLeg& leg = legs_[index];
+  leg.nodeCount = leg.legLength = 0;
+  leg.startApproachLength = leg.endApproachLength = leg.startApproachTime = leg.endApproachTime = 0;
+  leg.startOverlap = leg.endOverlap = 0;
+  const LevelSpeeds speeds = Speeds();
+  std::vector<uint32_t>& nodes = leg_nodes_[index];
+  std::vector<int32_t>& times = leg_times_[index];
+  std::vector<uint8_t>& slots = leg_slots_[index];
+  legs_built_ = std::max<uint16_t>(legs_built_, static_cast<uint16_t>(index + 1));
+  const uint32_t target_key = NodeKey(t.arrivalNode, tn);
+  const uint32_t source_key = NodeKey(s.departureNode, sn);
+  const auto level_of = [this](uint32_t net, uint32_t seg) {
+    const RoadGraph& g = *PathOf(net).graph_;
+    return g.IsSegment(seg) ? static_cast<int>(ClassLevel(g.ClassByte(seg))) % kRoadLevels : 0;
+  };
+
+  try {
+    if (StopsInOrderOnSegment(s, t)) {
+      uint32_t length = 0, time = 0;
+      MeasureBetweenPoints(NetOf(sn), s.segmentId, s.pointId, t.pointId, &length, &time, speeds);
+      leg.nodeCount = 1;
+      leg.legLength = length;
+      nodes.assign(1, target_key);
+      slots.assign(1, static_cast<uint8_t>(LabelSlot(LabelOf(tn, t.arrivalNode))));
+      times.assign(1, static_cast<int32_t>(time));
+      legs_[arrival_entry].arrivalClock = clock_time_ + time;
+      const int level = level_of(sn, s.segmentId);
+      length_by_level_[level] += length;
+      time_by_level_[level] += time;
+      route_length_ += leg.legLength;
+      return PATH_OK;
+    }
+    std::vector<uint32_t> keys;
+    std::vector<uint8_t> key_slots;
+    if (!WalkPath(source_key, target_key, &keys, &key_slots)) return PATH_NO_PATH;
+    const size_t k = keys.size();
+    leg.nodeCount = static_cast<uint32_t>(k);
+    const uint32_t before = k >= 2 ? keys[k - 2] : keys[0];
+
+    int64_t start_offset = 0, end_offset = 0;
+    const bool start_corr = k >= 2 && KeyNet(keys[1]) == sn && StopOnSegmentAtNode(s, KeyNode(keys[1]));
+    if (start_corr) {
+      uint32_t pl = 0, pt = 0;
+      MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, KeyNode(keys[1]), &pl, &pt, speeds);
+      start_offset = static_cast<int64_t>(TimeValue(keys[1])) - pt;
+      leg.startOverlap = ClampU32(static_cast<int64_t>(PathOf(sn).graph_->Length(s.segmentId)) - pl);
+    }
+    const bool end_corr = k >= 2 && KeyNet(before) == tn && StopOnSegmentAtNode(t, KeyNode(before));
+    if (end_corr) {
+      uint32_t pl = 0, pt = 0;
+      MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, KeyNode(before), &pl, &pt, speeds);
+      end_offset = static_cast<int64_t>(TimeValue(target_key)) - TimeValue(before) - pt;
+      leg.endOverlap = ClampU32(static_cast<int64_t>(PathOf(tn).graph_->Length(t.segmentId)) - pl);
+    }
+    const int64_t target_time = static_cast<int64_t>(TimeValue(target_key)) - start_offset - end_offset;
+    legs_[arrival_entry].arrivalClock = ClampU32(static_cast<int64_t>(clock_time_) + target_time);
+
+    nodes = keys;
+    slots = key_slots;
+    times.resize(k);
+    for (size_t i = 0; i < k; ++i) times[i] = static_cast<int32_t>(static_cast<int64_t>(TimeValue(keys[i])) - start_offset);
+
+    int64_t length = 0;
+    int last_level = -1;
+    for (size_t i = k - 1; i >= 1; --i) {
+      const int slot = key_slots[i];
+      if (slot >= kNodeSlots) continue;  // a hyperlink adds nothing
+      const uint32_t net = KeyNet(keys[i]);
+      const RoadGraph& g = *PathOf(net).graph_;
+      const uint32_t seg = g.Slots(KeyNode(keys[i]))[slot];
+      int64_t seg_length = g.Length(seg);
+      if (i == k - 1) seg_length -= leg.endOverlap;
+      const int level = level_of(net, seg);
+      length += seg_length;
+      length_by_level_[level] = ClampU32(static_cast<int64_t>(length_by_level_[level]) + seg_length);
+      const int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
+      time_by_level_[level] = ClampU32(static_cast<int64_t>(time_by_level_[level]) + dt);
+      last_level = level;
+    }
+    length -= leg.startOverlap;
+    if (last_level >= 0) {
+      length_by_level_[last_level] =
+          ClampU32(static_cast<int64_t>(length_by_level_[last_level]) - static_cast<int64_t>(leg.startOverlap));
+    }
+    leg.legLength = ClampU32(length);
+
+    // Approaches from and to the stops' points.
+    if (s.nodeId == 0 && !start_corr) {
+      MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, s.departureNode, &leg.startApproachLength,
+                         &leg.startApproachTime, speeds);
+      const int level = level_of(sn, s.segmentId);
+      length_by_level_[level] += leg.startApproachLength;
+      time_by_level_[level] += leg.startApproachTime;
+    }
+    if (t.nodeId == 0 && !end_corr) {
+      MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, t.arrivalNode, &leg.endApproachLength,
+                         &leg.endApproachTime, speeds);
+      const int level = level_of(tn, t.segmentId);
+      length_by_level_[level] += leg.endApproachLength;
+      time_by_level_[level] += leg.endApproachTime;
+    }
+    leg.legLength += leg.startApproachLength + leg.endApproachLength;
+    legs_[arrival_entry].arrivalClock += leg.startApproachTime + leg.endApproachTime;
+    route_length_ += leg.legLength;
+
+    // The other route objects whose labels this leg used are driven by this one.
+    for (uint32_t key : keys) {
+      CPath& p = PathOf(KeyNet(key));
+      if (&p != this) p.driven_by_ = this;
+    }
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  return PATH_OK;
+}
+
+}  // namespace tebin

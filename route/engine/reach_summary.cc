@@ -1,0 +1,357 @@
+// "allboro.dat": the locality lists of every town id from 1 to the town
+// count, in that order, no header:
+//
+//   count    u16, or u16 65535 followed by u32 when the count is 65535 or more
+//   count x LocalityEntry, 22 bytes each:
+//     0  4 locality id
+//     4  4 longitude (i32)
+//     8  4 latitude (i32)
+//    12  4 nearest node (not used when read)
+//    16  4 nearest distance (all bits set: none)
+//    20  1 band (0 when written)
+//    21  1 segment count
+//
+// The reader decodes what WriteLocalityCache writes and checks every count
+// against the bytes left.
+//
+// ReachSummaryRow, 140 bytes: band u8, kind u8, first text 50, second 50,
+// third 30 (zero-terminated, zero-filled), inhabitants u32, distance u32.
+#include "engine/reach_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "db/net_db.h"
+#include "engine/path.h"
+#include "measure/measures.h"
+#include "tebin/core/coding.h"
+#include "tebin/core/env.h"
+#include "util/compare_names.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr uint32_t kNoDistance = 0xFFFFFFFF;
+constexpr int kNoMemoryCode = 8;
+constexpr uint32_t kTownRadius = 25000;  // GeoPoint units around a town's position
+
+std::string Cut(const std::string& s, size_t field) { return s.size() < field ? s : s.substr(0, field - 1); }
+
+uint32_t PlaneDistance(int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2) {
+  const double dx = static_cast<double>(lon1) - lon2;
+  const double dy = static_cast<double>(lat1) - lat2;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  return d >= 4294967295.0 ? 0xFFFFFFFEu : static_cast<uint32_t>(d);
+}
+
+}  // namespace
+
+void ReachSummaryRow::EncodeTo(std::string* dst) const {
+  PutFixed8(dst, band);
+  PutFixed8(dst, kind);
+  PutFixedText(dst, Cut(first, 50), 50);
+  PutFixedText(dst, Cut(second, 50), 50);
+  PutFixedText(dst, Cut(third, 30), 30);
+  PutFixed32(dst, inhabitants);
+  PutFixed32(dst, distance);
+}
+
+bool BuildLocalityLists(CNetDB& db, LocalityLists* lists) {
+  const uint32_t towns = db.LastId(kTownKind);
+  const uint32_t segments = db.LastId(kSegmentKind);
+  try {
+    lists->assign(static_cast<size_t>(towns) + 1, {});
+    for (uint32_t s = 1; s <= segments; ++s) {
+      if (!db.IsValidSegmentId(s)) continue;
+      const uint32_t locality = db.segments().GetBoroughId(s);
+      if (locality == 0) continue;
+      const uint32_t town = db.ResolveZones(0, s, 2);
+      if (town == 0 || town > towns) continue;
+      int32_t lon = 0, lat = 0;
+      GetLegMidpoint(db, s, 0, &lon, &lat, true);
+      std::vector<LocalityEntry>& list = (*lists)[town];
+      auto it = std::find_if(list.begin(), list.end(), [locality](const LocalityEntry& e) { return e.locality == locality; });
+      if (it != list.end()) {
+        // Running mean; the count is a byte, so past 255 segments the mean
+        // keeps weighting new segments by 1/255.
+        if (it->segmentCount < 255) ++it->segmentCount;
+        it->lon += static_cast<int32_t>((static_cast<int64_t>(lon) - it->lon) / it->segmentCount);
+        it->lat += static_cast<int32_t>((static_cast<int64_t>(lat) - it->lat) / it->segmentCount);
+        continue;
+      }
+      LocalityEntry e;
+      e.locality = locality;
+      e.lon = lon;
+      e.lat = lat;
+      e.segmentCount = 1;
+      const std::string name = db.boroughs().GetName(locality);
+      auto at = std::find_if(list.begin(), list.end(), [&](const LocalityEntry& other) {
+        return CompareNames(db.boroughs().GetName(other.locality), name) > 0;
+      });
+      list.insert(at, e);
+    }
+  } catch (const std::bad_alloc&) {
+    lists->clear();
+    return false;
+  }
+  return true;
+}
+
+bool WriteLocalityCache(const std::string& path, const LocalityLists& lists, Env* env) {
+  if (env == nullptr) env = Env::Default();
+  std::string out;
+  try {
+    for (size_t town = 1; town < lists.size(); ++town) {
+      const std::vector<LocalityEntry>& list = lists[town];
+      if (list.size() >= 0xFFFF) {
+        PutFixed16(&out, 0xFFFF);
+        PutFixed32(&out, static_cast<uint32_t>(list.size()));
+      } else {
+        PutFixed16(&out, static_cast<uint16_t>(list.size()));
+      }
+      for (const LocalityEntry& e : list) {
+        PutFixed32(&out, e.locality);
+        PutInt32(&out, e.lon);
+        PutInt32(&out, e.lat);
+        PutFixed32(&out, 0);
+        PutFixed32(&out, kNoDistance);
+        PutFixed8(&out, 0);
+        PutFixed8(&out, e.segmentCount);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return env->ReplaceFileContents(path, out);
+}
+
+bool ReadLocalityCache(const std::string& path, CNetDB& db, uint32_t towns, LocalityLists* lists, Env* env) {
+  if (env == nullptr) env = Env::Default();
+  lists->clear();
+  std::string bytes;
+  if (!env->FileExists(path) || !env->ReadFileToString(path, &bytes)) return false;
+  const char* p = bytes.data();
+  const char* const limit = p + bytes.size();
+  try {
+    lists->assign(static_cast<size_t>(towns) + 1, {});
+    for (uint32_t town = 1; town <= towns; ++town) {
+      if (limit - p < 2) throw std::runtime_error("short");
+      uint32_t count = DecodeFixed16(p);
+      p += 2;
+      if (count == 0xFFFF) {
+        if (limit - p < 4) throw std::runtime_error("short");
+        count = DecodeFixed32(p);
+        p += 4;
+      }
+      if (static_cast<uint64_t>(count) * LocalityEntry::kSize > static_cast<uint64_t>(limit - p)) {
+        throw std::runtime_error("count past the end");
+      }
+      std::vector<LocalityEntry>& list = (*lists)[town];
+      list.reserve(count);
+      for (uint32_t i = 0; i < count; ++i, p += LocalityEntry::kSize) {
+        LocalityEntry e;
+        e.locality = DecodeFixed32(p);
+        e.lon = static_cast<int32_t>(DecodeFixed32(p + 4));
+        e.lat = static_cast<int32_t>(DecodeFixed32(p + 8));
+        e.segmentCount = static_cast<uint8_t>(p[21]);
+        // A cache from other content names localities that are gone or
+        // belong to another town.
+        if (!db.IsValidBoroughId(e.locality) || db.boroughs().GetTownId(e.locality) != town) {
+          throw std::runtime_error("stale");
+        }
+        list.push_back(e);
+      }
+    }
+    if (p != limit) throw std::runtime_error("trailing bytes");
+  } catch (const std::exception&) {
+    lists->clear();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Working data of one summary.
+class SummaryBuilder {
+ public:
+  SummaryBuilder(CPath& path, CNetDB& db) : path_(path), db_(db), g_(*path.graph()) {}
+
+  void Assign(uint32_t node, uint32_t segment, uint8_t band) {
+    const uint32_t town = db_.ResolveZones(0, segment, 2);
+    if (town == 0 || town >= town_band_.size()) return;
+    const uint32_t locality = db_.segments().GetBoroughId(segment);
+    const int32_t lon = g_.Lon(node), lat = g_.Lat(node);
+    if (locality == 0 || db_.towns().GetLevel(town) == 3) {
+      const uint32_t d = PlaneDistance(lon, lat, db_.towns().GetLongitude(town), db_.towns().GetLatitude(town));
+      if (!nearest_dist_.empty() && d < nearest_dist_[town]) {
+        nearest_dist_[town] = d;
+        nearest_node_[town] = node;
+      }
+      if (town_band_[town] == 0 && d < kTownRadius) town_band_[town] = static_cast<uint8_t>(band + 1);
+    }
+    if (locality != 0 && !lists_.empty()) {
+      for (LocalityEntry& e : lists_[town]) {
+        if (e.locality != locality) continue;
+        const uint32_t d = PlaneDistance(lon, lat, e.lon, e.lat);
+        if (d < e.nearestDistance) {
+          e.nearestDistance = d;
+          e.nearestNode = node;
+        }
+        if (e.band == 0 && d < kTownRadius) e.band = static_cast<uint8_t>(band + 1);
+        break;
+      }
+    }
+  }
+
+  // Road distance of a reached node from the start, hundreds of metres.
+  uint32_t RoadDistance(uint32_t node) const {
+    if (node == 0 || nearest_dist_.empty()) return 0;
+    const std::vector<uint8_t>& bands = path_.bandMap();
+    uint64_t metres = 0;
+    for (uint32_t steps = 0; node != start_ && steps <= g_.last_node(); ++steps) {
+      if (!g_.IsNode(node) || node - 1 >= bands.size()) break;
+      const int slot = (bands[node - 1] >> 5) & 7;
+      if (slot >= kNodeSlots) break;
+      const uint32_t seg = g_.Slots(node)[slot];
+      if (seg == 0 || !g_.IsSegment(seg)) break;
+      metres += g_.Length(seg);
+      node = g_.OtherNode(seg, node);
+    }
+    const uint64_t whole = metres / 100;
+    return static_cast<uint32_t>(whole + (metres % 100 > 50 ? 1 : 0));
+  }
+
+  CPath& path_;
+  CNetDB& db_;
+  const RoadGraph& g_;
+  uint32_t start_ = 0;
+  std::vector<uint8_t> town_band_;
+  std::vector<uint32_t> nearest_node_;
+  std::vector<uint32_t> nearest_dist_;
+  LocalityLists lists_;
+};
+
+}  // namespace
+
+int BuildReachSummary(CPath& path, const std::array<std::array<uint32_t, 2>, kReachBands>& limits,
+                      std::vector<ReachSummaryRow>* rows, Env* env) {
+  rows->clear();
+  CNetDB* net = path.ownNetwork();
+  if (net == nullptr || path.graph() == nullptr || path.workStops().empty()) return 0;
+  CNetDB& db = *net;
+  const bool time_bands = path.weightTime() == 1.0f;
+  const int column = time_bands ? 0 : 1;
+  const char* unit = time_bands ? "minuti" : "metri";
+  const uint32_t towns = db.LastId(kTownKind);
+  SummaryBuilder s(path, db);
+  s.start_ = path.workStops()[0].departureNode;
+  try {
+    s.town_band_.assign(static_cast<size_t>(towns) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return kNoMemoryCode;
+  }
+  try {
+    s.nearest_node_.assign(static_cast<size_t>(towns) + 1, 0);
+    s.nearest_dist_.assign(static_cast<size_t>(towns) + 1, kNoDistance);
+  } catch (const std::bad_alloc&) {
+    s.nearest_node_.clear();
+    s.nearest_dist_.clear();
+  }
+  const std::string cache = db.main_folder() + kLocalityCacheFile;
+  if (!ReadLocalityCache(cache, db, towns, &s.lists_, env)) {
+    if (BuildLocalityLists(db, &s.lists_)) WriteLocalityCache(cache, s.lists_, env);  // a failed write is ignored
+  }
+
+  // Bands of towns and localities from the reached nodes.
+  const RoadGraph& g = *path.graph();
+  const std::vector<uint8_t>& bands = path.bandMap();
+  for (uint32_t n = 1; n <= g.last_node() && n - 1 < bands.size(); ++n) {
+    const uint8_t b = bands[n - 1] & 0x0F;
+    if (b == 15) continue;
+    const int slot = (bands[n - 1] >> 5) & 7;
+    const uint32_t own = slot < kNodeSlots ? g.Slots(n)[slot] : 0;
+    if (own != 0 && g.IsSegment(own)) s.Assign(n, own, b);
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t seg = g.Slots(n)[k];
+      if (seg == 0 || seg == own || !g.IsSegment(seg)) continue;
+      const uint32_t m = g.OtherNode(seg, n);
+      if (!g.IsNode(m) || m - 1 >= bands.size()) continue;
+      const uint8_t bm = bands[m - 1] & 0x0F;
+      if (bm == 15) continue;
+      const int mslot = (bands[m - 1] >> 5) & 7;
+      if (mslot < kNodeSlots && g.Slots(m)[mslot] == seg) continue;  // m's own reaching segment
+      s.Assign(n, seg, std::max(b, bm));
+    }
+  }
+
+  // Rows.
+  uint64_t total_people = 0, total_distance = 0;
+  try {
+    for (int i = 0; i < kReachBands; ++i) {
+      const uint32_t limit = limits[i][column];
+      if (limit == 0) continue;
+      uint64_t people = 0, distance = 0;
+      for (uint32_t t = 1; t <= towns; ++t) {
+        if (!db.IsValidTownId(t)) continue;
+        const std::string town_name = db.towns().GetName(t);
+        const std::string shire_name = db.shires().GetName(db.towns().GetShireId(t));
+        if (s.town_band_[t] == i + 1) {
+          ReachSummaryRow row;
+          row.band = static_cast<uint8_t>(i + 1);
+          row.first = Cut(town_name, 50);
+          row.third = Cut(shire_name, 30);
+          row.inhabitants = db.towns().GetCorePopulation(t);
+          row.distance = s.nearest_node_.empty() ? 0 : s.RoadDistance(s.nearest_node_[t]);
+          people += row.inhabitants;
+          distance += row.distance;
+          rows->push_back(row);
+        }
+        if (s.lists_.empty()) continue;
+        for (const LocalityEntry& e : s.lists_[t]) {
+          if (e.band != i + 1) continue;
+          BoroughRecord borough;
+          db.boroughs().ReadRecord(e.locality, &borough);
+          ReachSummaryRow row;
+          row.band = static_cast<uint8_t>(i + 1);
+          row.first = Cut(town_name, 50);
+          row.second = Cut(borough.name, 50);
+          row.third = Cut(shire_name, 30);
+          row.inhabitants = borough.population;
+          row.distance = s.nearest_node_.empty() ? 0 : s.RoadDistance(e.nearestNode);
+          people += row.inhabitants;
+          distance += row.distance;
+          rows->push_back(row);
+        }
+      }
+      char text[64];
+      ReachSummaryRow partial;
+      partial.band = static_cast<uint8_t>(i + 1);
+      partial.kind = 1;
+      std::snprintf(text, sizeof text, "Totale parziale fino a %lu ", static_cast<unsigned long>(limit));
+      partial.first = Cut(text + std::string(unit), 50);
+      partial.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(people, 0xFFFFFFFFu));
+      partial.distance = static_cast<uint32_t>(std::min<uint64_t>(distance, 0xFFFFFFFFu));
+      rows->push_back(partial);
+      total_people += people;
+      total_distance += distance;
+      ReachSummaryRow running;
+      running.band = static_cast<uint8_t>(i + 1);
+      running.kind = 2;
+      std::snprintf(text, sizeof text, "Totale fino a %lu ", static_cast<unsigned long>(limit));
+      running.first = Cut(text + std::string(unit), 50);
+      running.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(total_people, 0xFFFFFFFFu));
+      running.distance = static_cast<uint32_t>(std::min<uint64_t>(total_distance, 0xFFFFFFFFu));
+      rows->push_back(running);
+    }
+  } catch (const std::bad_alloc&) {
+    return kNoMemoryCode;
+  }
+  return 0;
+}
+
+}  // namespace tebin
