@@ -1202,7 +1202,7 @@ int DeviceContext::StretchDIBits(int x, int y, int width, int height, int xsrc, 
 int DeviceContext::SetDIBitsToDevice(int x, int y, int width, int height, int xsrc, int ysrc, int start_scan,
                                      int num_scans, const uint8_t* dib, size_t size, int usage) {
   BitmapInfoHeader header;
-  if (dib == nullptr || !BitmapInfoHeader::Decode(dib, size, &header) || header.height == 0 ||
+  if (!DecodeInfoHeader(dib, size, &header) || header.height == 0 ||
       header.height == INT32_MIN || start_scan < 0 || num_scans <= 0) {
     return 0;
   }
@@ -1211,13 +1211,13 @@ int DeviceContext::SetDIBitsToDevice(int x, int y, int width, int height, int xs
     return StretchDIBits(x, y, width, height, xsrc, ysrc, width, height, dib, size, usage, SRCCOPY) != 0 ? full : 0;
   }
   // A band of rows: a DIB of just those rows, with the source moved into it.
-  if (header.size != BitmapInfoHeader::kSize || header.height < 0) return 0;
+  if (header.size != kInfoHeaderSize || header.height < 0) return 0;
   DibView probe;
   BitmapInfoHeader band_header = header;
   band_header.height = std::min(num_scans, full - start_scan);
   if (band_header.height <= 0) return 0;
   std::vector<uint8_t> band(dib, dib + size);
-  band_header.EncodeTo(band.data());
+  EncodeInfoHeader(band_header, band.data());
   if (!DibView::Parse(band.data(), band.size(), &probe, nullptr, usage, &state_.palette)) return 0;
   if (StretchDIBits(x, y, width, height, xsrc, ysrc - start_scan, width, height, band.data(), band.size(), usage,
                     SRCCOPY) == 0) {

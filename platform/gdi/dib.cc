@@ -41,72 +41,14 @@ int Scale8(uint32_t v, int width) {
 
 }  // namespace
 
-bool BitmapInfoHeader::Decode(const uint8_t* p, size_t n, BitmapInfoHeader* out) {
-  if (n < 4) return false;
-  BitmapInfoHeader h;
-  h.size = DecodeFixed32(C(p));
-  if (h.size == kCoreSize) {
-    if (n < kCoreSize) return false;
-    h.width = DecodeFixed16(C(p + 4));
-    h.height = DecodeFixed16(C(p + 6));
-    h.planes = DecodeFixed16(C(p + 8));
-    h.bit_count = DecodeFixed16(C(p + 10));
-    *out = h;
-    return true;
-  }
-  if (h.size < kSize || n < h.size) return false;
-  h.width = static_cast<int32_t>(DecodeFixed32(C(p + 4)));
-  h.height = static_cast<int32_t>(DecodeFixed32(C(p + 8)));
-  h.planes = DecodeFixed16(C(p + 12));
-  h.bit_count = DecodeFixed16(C(p + 14));
-  h.compression = DecodeFixed32(C(p + 16));
-  h.size_image = DecodeFixed32(C(p + 20));
-  h.x_pels_per_meter = static_cast<int32_t>(DecodeFixed32(C(p + 24)));
-  h.y_pels_per_meter = static_cast<int32_t>(DecodeFixed32(C(p + 28)));
-  h.clr_used = DecodeFixed32(C(p + 32));
-  h.clr_important = DecodeFixed32(C(p + 36));
-  *out = h;
-  return true;
-}
-
-void BitmapInfoHeader::EncodeTo(uint8_t* p) const {
-  char* c = reinterpret_cast<char*>(p);
-  EncodeFixed32(c, static_cast<uint32_t>(kSize));
-  EncodeFixed32(c + 4, static_cast<uint32_t>(width));
-  EncodeFixed32(c + 8, static_cast<uint32_t>(height));
-  EncodeFixed16(c + 12, planes);
-  EncodeFixed16(c + 14, bit_count);
-  EncodeFixed32(c + 16, compression);
-  EncodeFixed32(c + 20, size_image);
-  EncodeFixed32(c + 24, static_cast<uint32_t>(x_pels_per_meter));
-  EncodeFixed32(c + 28, static_cast<uint32_t>(y_pels_per_meter));
-  EncodeFixed32(c + 32, clr_used);
-  EncodeFixed32(c + 36, clr_important);
-}
-
-uint32_t DibRowBytes(int32_t width, int bit_count) {
-  uint64_t bits = static_cast<uint64_t>(std::max(0, width)) * static_cast<uint64_t>(std::max(0, bit_count));
-  return static_cast<uint32_t>(((bits + 31) / 32) * 4);
-}
-
-int DibColorCount(const BitmapInfoHeader& header) {
-  if (header.clr_used != 0) return static_cast<int>(std::min<uint32_t>(header.clr_used, 1u << 16));
-  switch (header.bit_count) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
-  }
-}
-
 bool DibView::Parse(const uint8_t* dib, size_t size, DibView* out, std::string* error, int usage,
                     const Palette* palette) {
   DibView v;
-  if (dib == nullptr || !BitmapInfoHeader::Decode(dib, size, &v.header_)) {
+  if (!DecodeInfoHeader(dib, size, &v.header_)) {
     return Fail(error, "DIB header is missing or truncated");
   }
   const BitmapInfoHeader& h = v.header_;
-  const bool core = h.size == BitmapInfoHeader::kCoreSize;
+  const bool core = h.size == kCoreHeaderSize;
   if (h.planes != 1) return Fail(error, "DIB planes must be 1");
   switch (h.bit_count) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
@@ -123,13 +65,13 @@ bool DibView::Parse(const uint8_t* dib, size_t size, DibView* out, std::string* 
   uint64_t offset = h.size;
   if (h.compression == BI_BITFIELDS) {
     // A 40-byte header is followed by the three masks; larger headers hold them.
-    if (h.size == BitmapInfoHeader::kSize) {
-      if (size < offset + 12) return Fail(error, "DIB colour masks are truncated");
+    if (h.size == kInfoHeaderSize) {
+      if (size < offset + kBitFieldMasksSize) return Fail(error, "DIB colour masks are truncated");
       for (int i = 0; i < 3; ++i) v.masks_[i] = DecodeFixed32(C(dib + offset + 4 * i));
-      offset += 12;
+      offset += kBitFieldMasksSize;
     } else {
-      if (h.size < 52) return Fail(error, "DIB colour masks are missing");
-      for (int i = 0; i < 3; ++i) v.masks_[i] = DecodeFixed32(C(dib + 40 + 4 * i));
+      if (h.size < kInfoHeaderSize + kBitFieldMasksSize) return Fail(error, "DIB colour masks are missing");
+      for (int i = 0; i < 3; ++i) v.masks_[i] = DecodeFixed32(C(dib + kInfoHeaderSize + 4 * i));
     }
   } else if (h.bit_count == 16) {
     v.masks_[0] = 0x7C00;
@@ -142,7 +84,7 @@ bool DibView::Parse(const uint8_t* dib, size_t size, DibView* out, std::string* 
   }
   for (int i = 0; i < 3; ++i) MaskShape(v.masks_[i], &v.shifts_[i], &v.widths_[i]);
 
-  const uint64_t count = core ? (h.bit_count <= 8 ? (1u << h.bit_count) : 0) : DibColorCount(h);
+  const uint64_t count = DibColorCount(h);  // a core header has no colours-used field
   const uint64_t entry = usage == DIB_PAL_COLORS ? 2 : (core ? 3 : 4);
   if (offset + count * entry > size) return Fail(error, "DIB colour table is truncated");
   v.colors_.reserve(static_cast<size_t>(count));
@@ -282,28 +224,27 @@ PackedDib ImageToDib(const QImage& source, int bit_count) {
   if (image.isNull()) return {};
 
   const int w = image.width(), h = image.height();
-  const uint32_t stride = DibRowBytes(w, bit_count);
-  const size_t offset = BitmapInfoHeader::kSize + 4 * table.size();
-  PackedDib dib(offset + static_cast<size_t>(stride) * static_cast<size_t>(h), 0);
-
   BitmapInfoHeader header;
   header.width = w;
   header.height = h;
   header.bit_count = static_cast<uint16_t>(bit_count);
-  header.size_image = stride * static_cast<uint32_t>(h);
   header.x_pels_per_meter = image.dotsPerMeterX();
   header.y_pels_per_meter = image.dotsPerMeterY();
   header.clr_used = bit_count <= 8 && table.size() < (1u << bit_count) ? static_cast<uint32_t>(table.size()) : 0;
-  header.EncodeTo(dib.data());
+  DibLayout layout;
+  if (!ComputeDibLayout(header, &layout)) return {};
+  layout.header.size_image = static_cast<uint32_t>(layout.bits_size);
+  PackedDib dib = AllocateDib(layout);
+  if (dib.empty()) return {};
   for (size_t i = 0; i < table.size(); ++i) {
-    uint8_t* e = dib.data() + BitmapInfoHeader::kSize + 4 * i;
+    uint8_t* e = dib.data() + layout.table_offset + 4 * i;
     e[0] = static_cast<uint8_t>(qBlue(table[i]));
     e[1] = static_cast<uint8_t>(qGreen(table[i]));
     e[2] = static_cast<uint8_t>(qRed(table[i]));
     e[3] = 0;
   }
   for (int y = 0; y < h; ++y) {
-    uint8_t* out = dib.data() + offset + static_cast<size_t>(stride) * static_cast<size_t>(h - 1 - y);
+    uint8_t* out = dib.data() + layout.bits_offset + layout.stride * static_cast<size_t>(h - 1 - y);
     const uchar* in = image.constScanLine(y);
     switch (bit_count) {
       case 1:

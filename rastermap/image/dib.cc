@@ -26,7 +26,7 @@ namespace tebin {
 //  20 header size (40)    24 height
 //
 // The colour table and the rows follow the header as one stream. Coded
-// streams use the run-length code of dib_format.h; readers take them in
+// streams use the run-length code of run_length.h; readers take them in
 // pieces of at most kPieceSize bytes.
 
 namespace {
@@ -122,7 +122,7 @@ BitmapInfoHeader CDib::FromRmHeader(const uint8_t* p, bool* coded) {
   h.planes = DecodeFixed16(c);
   h.bit_count = DecodeFixed16(c + 2);
   if (coded) *coded = DecodeFixed32(c + 4) == 1;
-  h.compression = kCompressionNone;
+  h.compression = BI_RGB;
   h.size_image = DecodeFixed32(c + 8);
   h.x_pels_per_meter = static_cast<int32_t>(DecodeFixed32(c + 12));
   h.y_pels_per_meter = static_cast<int32_t>(DecodeFixed32(c + 16));
@@ -145,7 +145,7 @@ BitmapInfoHeader CDib::FromPmHeader(const uint8_t* p) {
   h.x_pels_per_meter = static_cast<int32_t>(DecodeFixed32(c + 16));
   h.size = DecodeFixed32(c + 20);
   h.height = static_cast<int32_t>(DecodeFixed32(c + 24));
-  h.compression = kCompressionNone;
+  h.compression = BI_RGB;
   h.clr_used = 0;
   h.clr_important = 0;
   return h;
@@ -206,7 +206,7 @@ PackedDib CDib::ReadDibSource(ByteSource* source, Palette* palette, bool check_c
   uint64_t pos = kFileHeaderSize;
   BitmapInfoHeader h;
   bool coded = false;
-  uint8_t header[kMaxBmHeaderSize];
+  uint8_t header[kMaxBmHeaderSize] = {};
   uint8_t masks[kBitFieldMasksSize];
   bool masks_in_header = false;
   const char m0 = static_cast<char>(file_header[0]);
@@ -231,29 +231,28 @@ PackedDib CDib::ReadDibSource(ByteSource* source, Palette* palette, bool check_c
       SetError(kReadWriteError, kTextReadError);
       return {};
     }
-    h = DecodeInfoHeader(header);
-    if (check_compression && h.compression != kCompressionNone &&
-        h.compression != kCompressionBitFields) {
-      SetError(kReadWriteError, kTextUnsupported);
-      return {};
-    }
     // Later header versions add fields after the first 40 bytes; with bit
-    // fields their first 12 bytes are the colour masks.
-    if (h.size < kInfoHeaderSize || h.size > kMaxBmHeaderSize) {
+    // fields their first 12 bytes are the colour masks. The extension is
+    // read before the header is judged; a failed read counts only once the
+    // header itself passes.
+    const uint32_t header_size = DecodeFixed32(reinterpret_cast<const char*>(header));
+    const bool extended = header_size > kInfoHeaderSize && header_size <= kMaxBmHeaderSize;
+    const bool extension_read =
+        !extended || source->ReadExact(pos + kInfoHeaderSize, header + kInfoHeaderSize,
+                                       header_size - kInfoHeaderSize);
+    if (!DecodeInfoHeader(header, extended ? header_size : kInfoHeaderSize, &h) ||
+        (check_compression && h.compression != BI_RGB && h.compression != BI_BITFIELDS) ||
+        h.size < kInfoHeaderSize || h.size > kMaxBmHeaderSize) {
       SetError(kReadWriteError, kTextUnsupported);
       return {};
     }
-    if (h.size > kInfoHeaderSize) {
-      if (!source->ReadExact(pos + kInfoHeaderSize, header + kInfoHeaderSize,
-                             h.size - kInfoHeaderSize)) {
-        SetError(kReadWriteError, kTextReadError);
-        return {};
-      }
-      if (h.compression == kCompressionBitFields &&
-          h.size >= kInfoHeaderSize + kBitFieldMasksSize) {
-        std::memcpy(masks, header + kInfoHeaderSize, sizeof(masks));
-        masks_in_header = true;
-      }
+    if (!extension_read) {
+      SetError(kReadWriteError, kTextReadError);
+      return {};
+    }
+    if (h.compression == BI_BITFIELDS && h.size >= kInfoHeaderSize + kBitFieldMasksSize) {
+      std::memcpy(masks, header + kInfoHeaderSize, sizeof(masks));
+      masks_in_header = true;
     }
     pos += h.size;
   } else {
@@ -382,7 +381,7 @@ bool CDib::EncodeBitmap16(const PackedDib& dib, int type, const Palette* palette
 
   BitmapInfoHeader h = layout.header;
   h.bit_count = 4;
-  h.compression = kCompressionNone;
+  h.compression = BI_RGB;
   h.clr_used = 0;
   h.clr_important = 0;
   const size_t stride = static_cast<size_t>(DibRowBytes(h.width, 4));
@@ -533,27 +532,14 @@ const uint8_t* CDib::FindBits(const PackedDib& dib) {
 }
 
 const uint8_t* CDib::GetBits(const uint8_t* dib, size_t size) {
-  // 12-byte core header: size (u32), width (u16), height (u16), planes (u16),
-  // bits (u16); 3-byte colour entries.
-  constexpr size_t kCoreHeaderSize = 12;
-  if (size < 4) return nullptr;
-  const char* c = reinterpret_cast<const char*>(dib);
-  const uint32_t header_size = DecodeFixed32(c);
-  uint64_t offset = 0;
-  if (header_size == kCoreHeaderSize) {
-    if (size < kCoreHeaderSize) return nullptr;
-    const uint16_t bits = DecodeFixed16(c + 10);
-    const uint64_t colors = bits <= 8 ? (uint64_t{1} << bits) : 0;
-    offset = kCoreHeaderSize + 3 * colors;
-  } else if (header_size >= kInfoHeaderSize && header_size <= kMaxBmHeaderSize) {
-    if (size < header_size) return nullptr;
-    const BitmapInfoHeader h = DecodeInfoHeader(dib);
-    const uint64_t colors = PaletteEntryCount(h);
-    const bool masks = h.compression == kCompressionBitFields && header_size == kInfoHeaderSize;
-    offset = header_size + (masks ? kBitFieldMasksSize : 0) + 4 * colors;
-  } else {
-    return nullptr;
-  }
+  BitmapInfoHeader h;
+  if (!DecodeInfoHeader(dib, size, &h) || h.size > kMaxBmHeaderSize) return nullptr;
+  // A core header has 3-byte colour entries; a 40-byte header with bit
+  // fields is followed by the masks, which later versions hold inside.
+  const bool core = h.size == kCoreHeaderSize;
+  const bool masks = h.compression == BI_BITFIELDS && h.size == kInfoHeaderSize;
+  const uint64_t offset = uint64_t{h.size} + (masks ? kBitFieldMasksSize : 0) +
+                          (core ? 3 : 4) * uint64_t{DibColorCount(h)};
   return offset <= size ? dib + offset : nullptr;
 }
 

@@ -22,8 +22,9 @@
 #include <cstdint>
 #include <string>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 #include "image/picture.h"
+#include "image/run_length.h"
 
 namespace tebin {
 
@@ -107,9 +108,7 @@ class CDib {
   // Header of a new DIB: bit count 1 for 1 bit, 4 for 2-4, 8 for 5-8, 24
   // above; image size height x row bytes; every other field 0.
   static BitmapInfoHeader InitDibHeader(int width, int height, int bits);
-  static uint32_t PaletteEntryCount(const BitmapInfoHeader& h) {
-    return tebin::PaletteEntryCount(h);
-  }
+  static uint32_t PaletteEntryCount(const BitmapInfoHeader& h) { return DibColorCount(h); }
   // REQUIRES: p holds kRmHeaderSize / kPmHeaderSize bytes.
   static BitmapInfoHeader FromRmHeader(const uint8_t* p, bool* coded);
   static BitmapInfoHeader FromPmHeader(const uint8_t* p);

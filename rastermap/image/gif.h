@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

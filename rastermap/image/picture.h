@@ -4,7 +4,7 @@
 // the mask palettes are in CDib; drawing is in the drawing layer.
 #pragma once
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

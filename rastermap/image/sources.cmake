@@ -2,7 +2,7 @@
 list(APPEND RASTERMAP_SOURCES
   image/byte_source.cc
   image/dib.cc
-  image/dib_format.cc
   image/gif.cc
+  image/run_length.cc
   image/tiff.cc
 )

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

@@ -72,7 +72,7 @@ ScreenGrabber* GetScreenGrabber() { return g_grabber; }
 
 gdi::Palette ToGdiPalette(const Palette& palette) {
   if (palette.empty()) return gdi::Palette();
-  std::vector<gdi::PaletteEntry> entries;
+  std::vector<PaletteEntry> entries;
   entries.reserve(palette.size());
   for (const PaletteEntry& e : palette) entries.push_back({e.red, e.green, e.blue, e.flags});
   return gdi::Palette::Create(std::move(entries));
@@ -81,7 +81,7 @@ gdi::Palette ToGdiPalette(const Palette& palette) {
 Palette FromGdiPalette(const gdi::Palette& palette) {
   Palette out;
   if (palette.IsNull()) return out;
-  for (const gdi::PaletteEntry& e : palette.entries()) out.push_back({e.red, e.green, e.blue, e.flags});
+  for (const PaletteEntry& e : palette.entries()) out.push_back({e.red, e.green, e.blue, e.flags});
   return out;
 }
 

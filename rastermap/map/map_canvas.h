@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

@@ -35,8 +35,8 @@ int32_t TruncInt(double v) {
 }
 
 bool ImageSize(const PackedDib& dib, int* w, int* h) {
-  if (dib.size() < kInfoHeaderSize) return false;
-  const BitmapInfoHeader hdr = DecodeInfoHeader(dib.data());
+  BitmapInfoHeader hdr;
+  if (!DecodeInfoHeader(dib.data(), dib.size(), &hdr)) return false;
   *w = hdr.width;
   *h = hdr.height < 0 ? -hdr.height : hdr.height;
   return true;

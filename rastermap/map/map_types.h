@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin {
 

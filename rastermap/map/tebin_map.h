@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "geo/geo_point.h"
-#include "image/dib_format.h"
+#include "image/palette.h"
 #include "map/map_canvas.h"
 #include "map/map_types.h"
 #include "map/projection.h"

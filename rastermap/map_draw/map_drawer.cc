@@ -80,7 +80,7 @@ void DcMapCanvas::DrawDib(const PackedDib& dib, const ImageRect& src, const Devi
   const int bits = layout.header.bit_count;
   const uint8_t* base = dib.data() + layout.bits_offset;
   auto row_of = [&](int sy) { return base + layout.stride * static_cast<size_t>(bottom_up ? height - 1 - sy : sy); };
-  if (bits == 8 && layout.header.compression == kCompressionNone) {
+  if (bits == 8 && layout.header.compression == BI_RGB) {
     QRgb table[256];
     for (uint32_t i = 0; i < 256; ++i) {
       const PaletteEntry e = i < layout.colors ? DibColor(dib, layout, i) : PaletteEntry{};
@@ -91,7 +91,7 @@ void DcMapCanvas::DrawDib(const PackedDib& dib, const ImageRect& src, const Devi
           for (int i = 0; i < n; ++i) out[i] = table[row[cols[i]]];
         }))
       return;
-  } else if (bits == 24 && layout.header.compression == kCompressionNone) {
+  } else if (bits == 24 && layout.header.compression == BI_RGB) {
     if (FastCopy(src, dst, [&](int sy, const int* cols, QRgb* out, int n) {
           const uint8_t* row = row_of(sy);
           for (int i = 0; i < n; ++i) {

@@ -245,8 +245,7 @@ PackedDib RenderVectorTileFile(const std::string& path, Palette* palette) {
   dc.Flush();
   dc.SelectObject(gdi::Bitmap());
   if (palette) *palette = pal;
-  const gdi::PackedDib dib = gdi::BitmapToDib(whole, 24);
-  return PackedDib(dib.begin(), dib.end());
+  return gdi::BitmapToDib(whole, 24);
 }
 
 }  // namespace tebin

@@ -248,8 +248,8 @@ bool DecodeRegion(Params& a, const DeviceContext& dc, gdi::Region* out) {
   return a.ok();
 }
 
-std::vector<gdi::PaletteEntry> DecodePaletteEntries(Params& a, size_t first_word, size_t count) {
-  std::vector<gdi::PaletteEntry> entries;
+std::vector<PaletteEntry> DecodePaletteEntries(Params& a, size_t first_word, size_t count) {
+  std::vector<PaletteEntry> entries;
   const char* b = a.Bytes(first_word * 2, count * 4);
   if (b == nullptr) return entries;
   for (size_t i = 0; i < count; ++i) {
@@ -495,8 +495,8 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
       const uint8_t* dib = a.Tail(9, &size);
       if (!a.ok()) break;
       if (dc->SetDIBitsToDevice(x, y, w, h, xsrc, ysrc, start, scans, dib, size, usage) == 0) {
-        gdi::BitmapInfoHeader header;
-        if (!gdi::BitmapInfoHeader::Decode(dib, size, &header)) a.Fail();
+        BitmapInfoHeader header;
+        if (!DecodeInfoHeader(dib, size, &header)) a.Fail();
       }
       break;
     }
@@ -544,7 +544,7 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
     }
     case META_CREATEPALETTE: {
       const size_t count = a.U16(1);
-      std::vector<gdi::PaletteEntry> entries = DecodePaletteEntries(a, 2, count);
+      std::vector<PaletteEntry> entries = DecodePaletteEntries(a, 2, count);
       if (a.ok() && !table->Add(gdi::Palette::Create(std::move(entries)))) a.Fail();
       break;
     }
@@ -582,7 +582,7 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
     case META_ANIMATEPALETTE: {
       const int start = a.U16(0);
       const size_t count = a.U16(1);
-      std::vector<gdi::PaletteEntry> entries = DecodePaletteEntries(a, 2, count);
+      std::vector<PaletteEntry> entries = DecodePaletteEntries(a, 2, count);
       if (!a.ok()) break;
       gdi::Palette palette = dc->GetCurrentPalette();
       if (!palette.IsNull()) palette.SetEntries(start, static_cast<int>(entries.size()), entries.data());
@@ -714,7 +714,7 @@ gdi::Bitmap CWmf::RenderToBitmap(const std::string& path, gdi::Palette* palette,
   if (!PlayFile(&dc, path)) return gdi::Bitmap();
   dc.SetMapMode(gdi::MM_TEXT);
   const int entries = dc.GetDeviceCaps(gdi::SIZEPALETTE);
-  std::vector<gdi::PaletteEntry> system(static_cast<size_t>(std::max(0, entries)));
+  std::vector<PaletteEntry> system(static_cast<size_t>(std::max(0, entries)));
   const int got = gdi::GetSystemPaletteEntries(0, entries, system.data());
   system.resize(static_cast<size_t>(std::max(0, got)));
   *palette = gdi::Palette::Create(std::move(system));

@@ -216,20 +216,5 @@ TEST(GdiDibTest, BitmapAndDibConvertBothWays) {
   EXPECT_EQ(back.image()->format(), QImage::Format_RGB32);
 }
 
-TEST(GdiDibTest, RowBytesAndColourCounts) {
-  EXPECT_EQ(DibRowBytes(1, 1), 4u);
-  EXPECT_EQ(DibRowBytes(33, 1), 8u);
-  EXPECT_EQ(DibRowBytes(3, 24), 12u);
-  EXPECT_EQ(DibRowBytes(5, 8), 8u);
-  BitmapInfoHeader h;
-  h.bit_count = 4;
-  EXPECT_EQ(DibColorCount(h), 16);
-  h.clr_used = 5;
-  EXPECT_EQ(DibColorCount(h), 5);
-  h.bit_count = 24;
-  h.clr_used = 0;
-  EXPECT_EQ(DibColorCount(h), 0);
-}
-
 }  // namespace
 }  // namespace tebin::gdi

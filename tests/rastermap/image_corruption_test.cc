@@ -260,7 +260,7 @@ TEST(CorruptionTest, AbsurdGifSizesFail) {
   CGif reader;
   const PackedDib big = reader.ReadGifMemory(damaged.data(), damaged.size(), nullptr);
   ASSERT_FALSE(big.empty());
-  EXPECT_EQ(DecodeInfoHeader(big.data()).width, 3000);
+  EXPECT_EQ(testing::HeaderOf(big).width, 3000);
   // Code sizes outside 2..9.
   for (uint8_t size : {uint8_t{0}, uint8_t{1}, uint8_t{10}, uint8_t{255}}) {
     damaged = gif;

@@ -251,7 +251,7 @@ TEST(DibFileTest, BitFieldBitmapsKeepTheirMasks) {
   h.width = 2;
   h.height = 2;
   h.bit_count = 32;
-  h.compression = kCompressionBitFields;
+  h.compression = BI_BITFIELDS;
   AppendInfoHeader(h, &file);
   PutFixed32(&file, 0x00FF0000);
   PutFixed32(&file, 0x0000FF00);
@@ -354,29 +354,6 @@ TEST(DibHelpersTest, InitDibHeaderRoundsTheDepth) {
     EXPECT_EQ(h.bit_count, c.expected) << c.bits;
     EXPECT_EQ(h.size_image, 3 * DibRowBytes(10, c.expected)) << c.bits;
     EXPECT_EQ(h.size, 40u);
-  }
-}
-
-TEST(DibHelpersTest, LayoutRefusesWhatNoDibMayHold) {
-  const struct {
-    int32_t width, height;
-    uint16_t bits;
-    uint32_t colors;
-  } bad[] = {
-      {0, 5, 8, 0},          {5, 0, 8, 0},       {5, -5, 8, 0},     {-1, 5, 8, 0},
-      {5, 5, 7, 0},          {5, 5, 8, 257},     {5, 5, 24, 100000},
-      {0x10000, 0x10000, 32, 0},  // stride x height overflows 32 bits
-      {32767, 32767, 8, 0},       // beyond the size limit
-      {40000, 1, 8, 0},
-  };
-  for (const auto& c : bad) {
-    BitmapInfoHeader h;
-    h.width = c.width;
-    h.height = c.height;
-    h.bit_count = c.bits;
-    h.clr_used = c.colors;
-    DibLayout layout;
-    EXPECT_FALSE(ComputeDibLayout(h, &layout)) << c.width << "x" << c.height << "x" << c.bits;
   }
 }
 

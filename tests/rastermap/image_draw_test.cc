@@ -118,7 +118,7 @@ TEST(DibDrawTest, BitmapsAndDibsConvert) {
   image.setPixel(2, 0, 0xFFB00010);
   const PackedDib indexed = util.BitmapToDib(gdi::Bitmap::FromImage(image), &palette, nullptr);
   ASSERT_FALSE(indexed.empty());
-  EXPECT_EQ(DecodeInfoHeader(indexed.data()).bit_count, 8);
+  EXPECT_EQ(testing::HeaderOf(indexed).bit_count, 8);
   const uint8_t* bits = CDib::FindBits(indexed);
   EXPECT_EQ(bits[0], 0);
   EXPECT_EQ(bits[1], 1);
@@ -152,7 +152,7 @@ TEST(DibDrawTest, SavedBitmapsReadBack) {
   ASSERT_NE(util.SaveBitmap16(bitmap, dir.File("shot16"), CDib::kPm, nullptr), 0u);
   const PackedDib back16 = util.LoadImageFile(dir.File("shot16"), nullptr, false);
   ASSERT_FALSE(back16.empty());
-  EXPECT_EQ(DecodeInfoHeader(back16.data()).bit_count, 4);
+  EXPECT_EQ(testing::HeaderOf(back16).bit_count, 4);
 
   EXPECT_EQ(util.SaveBitmap(gdi::Bitmap(), dir.File("none"), CDib::kBm, nullptr), 0u);
   EXPECT_EQ(util.ErrorText(), "IMPOSSIBILE CONVERTIRE IL BITMAP");

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 
 namespace tebin::testing {
 
@@ -39,6 +39,13 @@ inline RgbImage LoadExpectedPixels(const std::string& path) {
   std::string hex;
   while (in >> hex) image.pixels.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
   return image;
+}
+
+// The header of a DIB; a default one (bit count 0) when it does not decode.
+inline BitmapInfoHeader HeaderOf(const PackedDib& dib) {
+  BitmapInfoHeader h;
+  DecodeInfoHeader(dib.data(), dib.size(), &h);
+  return h;
 }
 
 // The colour of pixel (x, y), y counted from the top, of a DIB of 1, 4, 8,

@@ -153,7 +153,7 @@ TEST(TiffReadTest, ResolutionsAreStoredWithoutConversion) {
   CTiff tiff;
   const PackedDib dib = tiff.ReadTiff(ImageFixture("tiff_rgb_res.tif"), nullptr);
   ASSERT_FALSE(dib.empty());
-  const BitmapInfoHeader h = DecodeInfoHeader(dib.data());
+  const BitmapInfoHeader h = testing::HeaderOf(dib);
   EXPECT_EQ(h.x_pels_per_meter, 39);
   EXPECT_EQ(h.y_pels_per_meter, 39);
   EXPECT_EQ(h.bit_count, 24);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "image/dib_format.h"
+#include "image/palette.h"
 #include "map/area_file.h"
 #include "support/temp_dir.h"
 

@@ -203,13 +203,13 @@ TEST_F(WmfTest, PolygonsPolyPolygonsAndPies) {
 
 TEST_F(WmfTest, StretchDibRecordDrawsAnEightBitBitmap) {
   // A 2 x 2 DIB: top row table entry 1 (blue), bottom row entry 0 (red).
-  gdi::PackedDib dib(40 + 8 + 8, 0);
-  gdi::BitmapInfoHeader h;
+  PackedDib dib(40 + 8 + 8, 0);
+  BitmapInfoHeader h;
   h.width = 2;
   h.height = 2;
   h.bit_count = 8;
   h.clr_used = 2;
-  h.EncodeTo(dib.data());
+  EncodeInfoHeader(h, dib.data());
   dib[40 + 2] = 255;  // entry 0: red
   dib[44 + 0] = 255;  // entry 1: blue
   dib[48 + 4] = 1;    // second stored row is the top

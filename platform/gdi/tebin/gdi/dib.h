@@ -1,17 +1,6 @@
-// Packed device-independent bitmaps: byte vectors in the exact Windows
-// layout, and the one conversion each way between them and QImage.
-//
-// Layout of a packed DIB (all little-endian):
-//   BITMAPINFOHEADER, 40 bytes:
-//     0 uint32 size (40)      4 int32 width        8 int32 height (> 0 bottom-up rows,
-//    12 uint16 planes (1)    14 uint16 bit count                  < 0 top-down rows)
-//    16 uint32 compression   20 uint32 image size  24 int32 x pixels per metre
-//    28 int32 y pixels per metre  32 uint32 colours used  36 uint32 important colours
-//   (compression BI_BITFIELDS: three uint32 masks, red, green, blue)
-//   colour table: DibColorCount entries of 4 bytes, blue, green, red, reserved
-//   rows: DibRowBytes(width, bit count) each (4-byte aligned), bottom row first
-// A 12-byte BITMAPCOREHEADER (size, uint16 width, height, planes, bit count,
-// 3-byte colour entries) is also read.
+// Packed device-independent bitmaps on the Qt side: a checked view over a
+// DIB in any layout Windows writes (tebin/core/dib_format.h holds the
+// format), and the one conversion each way between DIBs and QImage.
 #pragma once
 
 #include <QImage>
@@ -19,54 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tebin/core/dib_format.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin::gdi {
-
-using PackedDib = std::vector<uint8_t>;
-
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
-
-struct BitmapInfoHeader {
-  static constexpr size_t kSize = 40;      // 3 * 4 + 2 * 2 + 6 * 4
-  static constexpr size_t kCoreSize = 12;  // 4 + 4 * 2
-
-  uint32_t size = kSize;
-  int32_t width = 0;
-  int32_t height = 0;
-  uint16_t planes = 1;
-  uint16_t bit_count = 0;
-  uint32_t compression = BI_RGB;
-  uint32_t size_image = 0;
-  int32_t x_pels_per_meter = 0;
-  int32_t y_pels_per_meter = 0;
-  uint32_t clr_used = 0;
-  uint32_t clr_important = 0;
-
-  // Decodes a 40-byte header (or a 12-byte core header, into the same
-  // fields); false when n is too small or the size field is neither.
-  static bool Decode(const uint8_t* p, size_t n, BitmapInfoHeader* out);
-  // Writes the 40-byte form at p (which must have room for 40 bytes).
-  void EncodeTo(uint8_t* p) const;
-  friend bool operator==(const BitmapInfoHeader&, const BitmapInfoHeader&) = default;
-};
-
-struct RgbQuad {
-  uint8_t blue = 0;
-  uint8_t green = 0;
-  uint8_t red = 0;
-  uint8_t reserved = 0;
-  friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
-};
-
-// ((width x bit count + 31) / 32) x 4, the stored length of one row.
-uint32_t DibRowBytes(int32_t width, int bit_count);
-// Colour-table entries of a header: colours used when not 0; else 2, 16 or
-// 256 for 1, 4 and 8 bits per pixel, 0 for more.
-int DibColorCount(const BitmapInfoHeader& header);
 
 // A checked view over a packed DIB that the caller keeps alive. Parse checks
 // the header, the colour table and every row against the given size, so that
@@ -136,7 +81,8 @@ inline QImage DibToImage(const PackedDib& dib) { return DibToImage(dib.data(), d
 // need an indexed image whose indexes fit (the table is written as the
 // image's colour table, colours used = its size when below 2^bits); 24 and
 // 32 bits take any image. Bottom-up, BI_RGB, image size filled in. Empty when
-// the image is null or cannot be stored at that depth.
+// the image is null, cannot be stored at that depth or passes the DIB size
+// limits of ComputeDibLayout.
 PackedDib ImageToDib(const QImage& image, int bit_count = 0);
 
 // A device-dependent bitmap of a DIB, and the reverse (24 bits by default,

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tebin/core/dib_format.h"
 #include "tebin/gdi/types.h"
 
 namespace tebin::gdi {
@@ -181,14 +182,6 @@ constexpr uint8_t PC_RESERVED = 0x01;
 constexpr uint8_t PC_EXPLICIT = 0x02;
 constexpr uint8_t PC_NOCOLLAPSE = 0x04;
 
-// PALETTEENTRY: red, green, blue, flags (the layout of the palette files).
-struct PaletteEntry {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  uint8_t flags = 0;
-  friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
-};
 
 // A logical palette: a colour table and nothing more, since the display is
 // true colour. A handle: copies share the entries. Default-constructed is null.
