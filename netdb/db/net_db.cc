@@ -107,11 +107,7 @@ CNetDB::CNetDB(Env* env)
       counties_(env_),
       states_(env_),
       nations_(env_),
-      boundary_(env_),
-      turn_sectors_{{{4, 15, 20, 60}, 0.6981317007977318, 2.6179938779914944},
-                    {{1, 10, 17, 44}, -0.6981317007977318, 0.6981317007977318},
-                    {{3, 12, 17, 52}, -2.6179938779914944, -0.6981317007977318},
-                    {{8, 22, 27, 70}, -3.141592653589793, -2.6179938779914944}} {
+      boundary_(env_) {
   for (int k = 0; k < kNetKinds; ++k) deletion_[k] = std::make_unique<IdList>(IsWordKind(k), kDeletionGrowth[k], env_);
   for (int s = 0; s < 7; ++s) names_[s] = std::make_unique<IdList>(s >= 3, 100, env_);
   Reset();

@@ -35,6 +35,7 @@
 #include "db/db_data.h"
 #include "db/derived_files.h"
 #include "db/name_index.h"
+#include "db/net_params.h"
 #include "db/result_codes.h"
 #include "tables/graph_tables.h"
 #include "tables/records.h"
@@ -44,28 +45,6 @@ namespace tebin {
 
 class Env;
 class CNetDBList;
-
-// ---- Parameters held by the network -------------------------------------
-
-struct NetworkTiming {
-  uint8_t band_hours[5] = {7, 8, 9, 17, 20};
-  uint8_t band_minutes[5] = {0, 0, 30, 0, 0};
-  uint16_t mean_speed[kRoadLevels] = {10, 30, 30, 35, 40, 50, 55, 60, 72, 85, 110, 120, 30, 30};
-  float band_multipliers[7][5] = {
-      {1.0f, 0.6f, 1.14f, 0.75f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.19f},
-      {1.2f, 0.8f, 1.14f, 1.0f, 1.19f},  {1.0f, 0.6f, 0.95f, 0.75f, 1.19f}, {1.2f, 0.8f, 1.14f, 1.0f, 1.02f},
-      {1.4f, 1.2f, 0.95f, 1.0f, 1.02f}};
-  float slope_multipliers[3] = {0.9f, 0.7f, 0.5f};
-  float town_multiplier = 0.8f;
-};
-
-// A turning sector: turn times by node sign (none, give way, stop, lights)
-// and the bounds of its turning angle in radians.
-struct TurnSector {
-  uint8_t times[4];
-  double low;
-  double high;
-};
 
 // Progress functions; any may be empty.
 struct NetProgressCallbacks {
@@ -83,6 +62,14 @@ struct ZoneChain {
   uint16_t county = 0;
   uint16_t state = 0;
   uint16_t nation = 0;
+};
+
+// Where the last nearest-segment search met the segment: the distance from
+// the searched position (coordinate units, plane geometry) and the point.
+struct SnapResult {
+  double distance = 0;
+  double lon = 0;
+  double lat = 0;
 };
 
 // Save flags: bits 0-9 the tables (1 << NetKind), then these.
@@ -201,8 +188,10 @@ class CNetDB {
   uint16_t network_id() const { return network_id_; }
   const DBData& header() const { return header_; }
   DBData& mutable_header() { modified_ |= SAVE_HEADER; return header_; }
-  NetworkTiming& timing() { return timing_; }
-  TurnSector* turn_sectors() { return turn_sectors_; }
+  // The timing parameters (db/net_params.h); the caller that reads the
+  // network's parameter files replaces them after the open.
+  NetTiming& timing() { return timing_; }
+  const NetTiming& timing() const { return timing_; }
   uint8_t time_rows() const { return time_rows_; }
   uint8_t time_columns() const { return time_columns_; }
   const std::string& main_folder() const { return main_; }
@@ -297,6 +286,14 @@ class CNetDB {
   void RecordDeletedId(int kind, uint32_t id);
   // Entry i of a deletion list (0 <= i < TotDel).
   uint32_t DeletedId(int kind, uint32_t i) const { return deletion_[kind]->Get(i); }
+  // Gives back an id that NewId handed out and no record holds. One taken
+  // from the deletion list goes back on top of it, written again since a
+  // deletion made after the hand-out may have used its place; a fresh one
+  // lowers LastID when it is LastID. Several hand-outs are undone newest
+  // first, each with TotDel as it was right after that hand-out.
+  void UndoNewId(int kind, uint32_t id, bool from_deletion_list);
+  // Whether the latest NewId took its id from the deletion list.
+  bool last_id_from_list() const { return last_id_from_list_; }
 
   // ---- Validation ---------------------------------------------------------------------
   int ValidateNode(const NodeRecord& r, bool check_id, bool check_segments);
@@ -349,8 +346,14 @@ class CNetDB {
 
   // ---- Name searches -----------------------------------------------------------------------
   int SearchStreetIndex(const std::string& name, int type, uint32_t* id, bool exact);
+  // Boroughs and towns are indexed by their name and their parent's name
+  // (the borough's town, the town's shire); these take the parent's id.
   int SearchBoroughIndex(const std::string& name, uint32_t town, uint32_t* id, bool exact);
   int SearchTownIndex(const std::string& name, uint16_t shire, uint32_t* id, bool exact);
+  // The same with the parent's name; in prefix mode a parent name also
+  // matches the names it begins.
+  int SearchBoroughIndexByTownName(const std::string& name, const std::string& town, uint32_t* id, bool exact);
+  int SearchTownIndexByShireName(const std::string& name, const std::string& shire, uint32_t* id, bool exact);
   int SearchShireIndex(const std::string& name, uint16_t* id, bool exact);
   int SearchCountyIndex(const std::string& name, uint16_t* id, bool exact);
   int SearchStateIndex(const std::string& name, uint16_t* id, bool exact);
@@ -420,6 +423,10 @@ class CNetDB {
   bool BuildNodeIndex();
   uint32_t SetSearchRadius(uint32_t radius) { return search_radius_ = radius; }
   uint32_t search_radius() const { return search_radius_; }
+  // The point of the last nearest-segment search that found a segment
+  // (spatial/nearest.h); each such search overwrites it.
+  const SnapResult& last_snap() const { return last_snap_; }
+  void set_last_snap(const SnapResult& snap) { last_snap_ = snap; }
   int FindNearestNode(int32_t lon, int32_t lat, uint32_t* node, uint32_t* segment = nullptr,
                       uint32_t* point = nullptr);
   uint32_t ResolveZones(int start_type, uint32_t id, int level, ZoneChain* chain = nullptr);
@@ -446,7 +453,6 @@ class CNetDB {
   int SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal);
   std::vector<std::string> StagedNames(uint32_t flags);
   void Status(uint32_t string_id, const char* fallback, const std::string& arg = {});
-  void UndoNewId(int kind, uint32_t id);
   int ValidateUpperZone(int kind, uint16_t id, const std::string& name, ZoneRef up_zone, uint16_t nation,
                         const GeoRect& rect, int32_t lon, int32_t lat, bool check_id, bool* changed);
   int SearchUpperIndex(int kind, const std::string& name, uint16_t* id, bool exact);
@@ -459,7 +465,7 @@ class CNetDB {
 
   Env* env_;
   uint16_t network_id_ = 0;
-  NetworkTiming timing_;
+  NetTiming timing_ = NetTiming::Defaults();
   std::vector<HyperLink> hyperlinks_;
   std::vector<uint32_t> town_streets_;
   std::vector<MegaEntry> mega_;
@@ -493,11 +499,8 @@ class CNetDB {
   uint8_t time_columns_ = 3;
   bool record_deletions_ = true;
   uint8_t trace_level_ = 0;
-  TurnSector turn_sectors_[4];
   uint32_t search_radius_ = 500;
-  double snap_distance_ = 0;
-  double snap_x_ = 0;
-  double snap_y_ = 0;
+  SnapResult last_snap_;
   NetProgressCallbacks progress_;
   std::function<void(const std::string&)> trace_sink_;
   std::string profile_path_;

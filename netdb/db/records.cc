@@ -103,10 +103,15 @@ uint32_t CNetDB::NewId(int kind) {
   return ++header_.LastID[kind];
 }
 
-// Gives back an id taken by NewId when the record could not be written.
-void CNetDB::UndoNewId(int kind, uint32_t id) {
-  if (last_id_from_list_) {
-    ++header_.TotDel[kind];  // the id is still in its place in the list
+void CNetDB::UndoNewId(int kind, uint32_t id, bool from_deletion_list) {
+  modified_ |= SAVE_HEADER;
+  if (from_deletion_list) {
+    // The hand-out left the list's storage in place; grow it only when a
+    // caller broke that rule, rather than write past its end.
+    IdList& list = *deletion_[kind];
+    if (header_.TotDel[kind] >= list.length() && list.SetSize(header_.TotDel[kind] + 1) != 0) return;
+    list.Set(header_.TotDel[kind], id);
+    ++header_.TotDel[kind];
   } else if (id == header_.LastID[kind]) {
     --header_.LastID[kind];
   }
@@ -299,7 +304,7 @@ int CNetDB::AddSegPoint(SegPointRecord* r) {
   if (id == 0) return DBERR_NO_MEMORY;
   r->id = id;
   if (points_.WriteRecord(id, r) != 0) {
-    UndoNewId(kSegPointKind, id);
+    UndoNewId(kSegPointKind, id, last_id_from_list_);
     return DBERR_NO_MEMORY;
   }
   return DBERR_OK;
@@ -370,7 +375,7 @@ int CNetDB::AddNamed(int kind, Rec* r, Validate validate, Write write) {
   if (id == 0) return DBERR_NO_MEMORY;
   r->id = static_cast<decltype(r->id)>(id);
   if (write(id, r) != 0) {
-    UndoNewId(kind, id);
+    UndoNewId(kind, id, last_id_from_list_);
     return DBERR_NO_MEMORY;
   }
   InsertInNameIndex(name_kind, id);
@@ -549,16 +554,25 @@ int CNetDB::SearchStreetIndex(const std::string& name, int type, uint32_t* id, b
 
 int CNetDB::SearchBoroughIndex(const std::string& name, uint32_t town, uint32_t* id, bool exact) {
   if (!open_) return DBERR_NOT_OPEN;
-  NamePair key{name, towns_.GetName(town)};
-  *id = FindInNameIndex(names_[1]->dwords(), LiveCount(kBoroughKind), key,
-                        [this](uint32_t e) { return BoroughKeyOf(e); }, exact);
-  return DBERR_OK;
+  return SearchBoroughIndexByTownName(name, towns_.GetName(town), id, exact);
 }
 
 int CNetDB::SearchTownIndex(const std::string& name, uint16_t shire, uint32_t* id, bool exact) {
   if (!open_) return DBERR_NOT_OPEN;
-  NamePair key{name, shires_.GetName(shire)};
-  *id = FindInNameIndex(names_[2]->dwords(), LiveCount(kTownKind), key,
+  return SearchTownIndexByShireName(name, shires_.GetName(shire), id, exact);
+}
+
+int CNetDB::SearchBoroughIndexByTownName(const std::string& name, const std::string& town, uint32_t* id,
+                                         bool exact) {
+  if (!open_) return DBERR_NOT_OPEN;
+  *id = FindInNameIndex(names_[1]->dwords(), LiveCount(kBoroughKind), NamePair{name, town},
+                        [this](uint32_t e) { return BoroughKeyOf(e); }, exact);
+  return DBERR_OK;
+}
+
+int CNetDB::SearchTownIndexByShireName(const std::string& name, const std::string& shire, uint32_t* id, bool exact) {
+  if (!open_) return DBERR_NOT_OPEN;
+  *id = FindInNameIndex(names_[2]->dwords(), LiveCount(kTownKind), NamePair{name, shire},
                         [this](uint32_t e) { return TownKeyOf(e); }, exact);
   return DBERR_OK;
 }

@@ -32,9 +32,8 @@ bool EditJournal::Fault() { return FaultHook() && FaultHook()(); }
 
 uint32_t EditJournal::NewId(int kind) {
   if (Fault()) return 0;
-  const uint32_t before = db_.TotDel(kind);
   const uint32_t id = db_.NewId(kind);
-  if (id != 0 && db_.TotDel(kind) < before) popped_[kind].push_back(id);
+  if (id != 0 && db_.last_id_from_list()) popped_[kind].push_back({id, db_.TotDel(kind)});
   return id;
 }
 
@@ -148,14 +147,16 @@ void EditJournal::Rollback() {
       }
     }
   }
-  // Id counters, and the deletion-list entries handed out since (a later
-  // deletion may have written over them).
+  // Id counters, and the deletion-list entries handed out since: given
+  // back newest first, each into the place it was taken from (deletions
+  // made in between may have written over it), so that the oldest hand-out
+  // of each place writes last and leaves the entry the list had before.
   DBData& h = db_.mutable_header();
   for (int k = 0; k < kNetKinds; ++k) {
     h.LastID[k] = last_id_[k];
-    if (db_.record_deletions() && !popped_[k].empty()) {
-      h.TotDel[k] = tot_del_[k] - static_cast<uint32_t>(popped_[k].size());
-      for (auto it = popped_[k].rbegin(); it != popped_[k].rend(); ++it) db_.RecordDeletedId(k, *it);
+    for (auto it = popped_[k].rbegin(); it != popped_[k].rend(); ++it) {
+      h.TotDel[k] = it->tot_del;
+      db_.UndoNewId(k, it->id, true);
     }
     h.TotDel[k] = tot_del_[k];
   }

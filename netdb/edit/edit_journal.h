@@ -73,7 +73,12 @@ class EditJournal {
   bool done_ = false;
   uint32_t last_id_[kNetKinds];
   uint32_t tot_del_[kNetKinds];
-  std::vector<uint32_t> popped_[kNetKinds];  // ids taken from deletion lists, in order
+  // Ids taken from a deletion list, in order, each with TotDel right after.
+  struct Popped {
+    uint32_t id;
+    uint32_t tot_del;
+  };
+  std::vector<Popped> popped_[kNetKinds];
   std::map<uint32_t, Before> before_[3];      // nodes, segments, points
   // Nodes whose grid entry changed: the cell they were in (none when absent)
   // and every cell they were put into since.

@@ -63,7 +63,7 @@ class WalkCost {
     level_ = ClampLevel(db.segments().GetLevel(segment));
     slope_ = db.segments().GetSlope(segment);
     in_town_ = db.ResolveZones(0, segment, 2) != 0;
-    const uint16_t mean = db.timing().mean_speed[level_];
+    const uint16_t mean = db.timing().params.MidSpeed[level_];
     const uint16_t vehicle = speeds[level_];
     // A zero speed on either side leaves the mean-speed times as they are.
     factor_ = (level_ < 12 && mean != 0 && vehicle != 0) ? static_cast<float>(mean) / vehicle : 1.0f;
@@ -76,7 +76,7 @@ class WalkCost {
     length_ += std::trunc(Distance(a, b));
     const double heading = Heading(a, b);
     if (with_bend && have_heading_) {
-      time_ += db_.turn_sectors()[TurnSectorOf(db_, heading - heading_)].times[0];
+      time_ += db_.timing().sectors[TurnSectorOf(db_, heading - heading_)].TurnTime[SIGN_NONE];
     }
     heading_ = heading;
     have_heading_ = true;
@@ -163,9 +163,10 @@ uint32_t GetNodeDistance(CNetDB& db, uint32_t a, uint32_t b) {
 }
 
 int TurnSectorOf(CNetDB& db, double angle) {
-  const TurnSector* t = db.turn_sectors();
-  const std::array<AngleBounds, 4> bounds = {AngleBounds{t[0].low, t[0].high}, AngleBounds{t[1].low, t[1].high},
-                                             AngleBounds{t[2].low, t[2].high}, AngleBounds{t[3].low, t[3].high}};
+  const auto& t = db.timing().sectors;
+  const std::array<AngleBounds, kTurnSectors> bounds = {
+      AngleBounds{t[0].LowAngle, t[0].HighAngle}, AngleBounds{t[1].LowAngle, t[1].HighAngle},
+      AngleBounds{t[2].LowAngle, t[2].HighAngle}, AngleBounds{t[3].LowAngle, t[3].HighAngle}};
   return FindAngleSector(angle, std::span<const AngleBounds, 4>(bounds));
 }
 
@@ -259,20 +260,19 @@ uint32_t ComputeSegmentLength(CNetDB& db, uint32_t segment) {
 
 void ComputeLegTimes(CNetDB& db, double x1, double y1, double x2, double y2, int level, LegTimes* out,
                      uint8_t slope, bool in_town, uint32_t length) {
-  const NetworkTiming& timing = db.timing();
+  const NetParams& timing = db.timing().params;
   const double km = (length != 0 ? length : GreatCircleDistance(x1, y1, x2, y2)) * 0.001;
   double t = km * 3600.0;  // seconds at 1 km/h
   if (slope != 0) {
     const int s = std::abs(static_cast<int>(static_cast<int8_t>(slope)));
-    const float divisor = s <= 8 ? timing.slope_multipliers[0]
-                                 : (s <= 12 ? timing.slope_multipliers[1] : timing.slope_multipliers[2]);
+    const float divisor = timing.SlopeMul[s <= 8 ? 0 : (s <= 12 ? 1 : 2)];
     if (divisor > 0) t /= divisor;
   }
-  if (in_town && timing.town_multiplier > 0) t /= timing.town_multiplier;
-  const uint16_t mean = timing.mean_speed[ClampLevel(level)];
+  if (in_town && timing.TownMul > 0) t /= timing.TownMul;
+  const uint16_t mean = timing.MidSpeed[ClampLevel(level)];
   for (int i = 0; i < db.time_rows() && i < kTimeRows; ++i) {
     for (int j = 0; j < db.time_columns() && j < kTimeColumns; ++j) {
-      const float speed = static_cast<float>(mean) * timing.band_multipliers[i][j];
+      const float speed = static_cast<float>(mean) * timing.TimeZoneMul[i][j];
       out->cell[i][j] = speed > 0 ? SaturateU32(std::ceil(t / speed)) : kMaxLegTime;
     }
   }
@@ -297,7 +297,7 @@ void RecomputeSegment(CNetDB& db, uint32_t segment, SegmentRecord* r) {
       LegTimes leg;
       ComputeLegTimes(db, line[k - 1].x, line[k - 1].y, line[k].x, line[k].y, level, &leg, slope, in_town, 0);
       const double heading = Heading(line[k - 1], line[k]);
-      const double bend = k == 1 ? 0 : db.turn_sectors()[TurnSectorOf(db, heading - previous)].times[0];
+      const double bend = k == 1 ? 0 : db.timing().sectors[TurnSectorOf(db, heading - previous)].TurnTime[SIGN_NONE];
       previous = heading;
       for (int i = 0; i < db.time_rows() && i < kTimeRows; ++i) {
         for (int j = 0; j < db.time_columns() && j < kTimeColumns; ++j) sum[i][j] += leg.cell[i][j] + bend;

@@ -147,41 +147,18 @@ bool ElementNames::FindStreetByName(std::string_view text, StreetRecord* record)
   return db_.GetStreet(id, record) == DBERR_OK;
 }
 
-// Prefix-mode bisection over a borough or town index by (name, parent text).
-bool ElementNames::FindPair(uint32_t kind, const std::string& name, const std::string& parent, uint32_t* id) {
-  const NamePair searched{name, parent};
-  const uint32_t n = db_.LiveCount(KindOfNameIndex(kind));
-  int64_t lo = 0, hi = static_cast<int64_t>(n) - 1;
-  uint32_t result = 0;
-  while (lo <= hi) {
-    const int64_t mid = (lo + hi) / 2;
-    const uint32_t e = db_.NameIndexEntry(kind, static_cast<uint32_t>(mid));
-    const NamePair entry = kind == NAME_BOROUGHS ? db_.BoroughKeyOf(e) : db_.TownKeyOf(e);
-    const int c = CompareNamePairs(entry, searched);
-    if (c == 0 || IsPrefixMatch(entry, searched)) {
-      result = e;
-      if (lo == hi) break;
-      hi = mid;
-    } else if (c > 0) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  *id = result;
-  return result != 0;
-}
-
 bool ElementNames::FindBoroughByName(std::string_view text, BoroughRecord* record) {
   auto [name, parent] = SplitNameParent(text);
   uint32_t id = 0;
-  return FindPair(NAME_BOROUGHS, name, parent, &id) && db_.GetBorough(id, record) == DBERR_OK;
+  return db_.SearchBoroughIndexByTownName(name, parent, &id, false) == DBERR_OK && id != 0 &&
+         db_.GetBorough(id, record) == DBERR_OK;
 }
 
 bool ElementNames::FindTownByName(std::string_view text, TownRecord* record) {
   auto [name, parent] = SplitNameParent(text);
   uint32_t id = 0;
-  return FindPair(NAME_TOWNS, name, parent, &id) && db_.GetTown(id, record) == DBERR_OK;
+  return db_.SearchTownIndexByShireName(name, parent, &id, false) == DBERR_OK && id != 0 &&
+         db_.GetTown(id, record) == DBERR_OK;
 }
 
 bool ElementNames::FindShireByName(std::string_view text, ShireRecord* record) {

@@ -94,8 +94,6 @@ class ElementNames {
   bool SnapToNetwork(int32_t* lon, int32_t* lat);
 
  private:
-  bool FindPair(uint32_t kind, const std::string& name, const std::string& parent, uint32_t* id);
-
   CNetDB& db_;
   RoadTypeNames types_;
   SearchRadii radii_;

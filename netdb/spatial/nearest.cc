@@ -61,6 +61,7 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
   const double y = lat;
   const int64_t radius = db.search_radius();
   double best = std::numeric_limits<double>::max();
+  SnapResult best_snap;
   std::vector<uint16_t> cells;
   db.GetCellsNear(lon, lat, &cells);
   std::vector<SegPointRecord> chain;
@@ -96,7 +97,7 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
             best = d;
             *segment = s;
             if (point) *point = leg_start;
-            if (snap) *snap = SnapResult{d, fx, fy};
+            best_snap = SnapResult{d, fx, fy};
           }
           px = qx;
           py = qy;
@@ -104,6 +105,10 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
         }
       }
     }
+  }
+  if (*segment != 0) {
+    db.set_last_snap(best_snap);
+    if (snap) *snap = best_snap;
   }
   return DBERR_OK;
 }

@@ -10,14 +10,6 @@
 
 namespace tebin {
 
-// Where the last nearest-segment search met the segment: the distance from
-// the searched position (coordinate units, plane geometry) and the point.
-struct SnapResult {
-  double distance = 0;
-  double lon = 0;
-  double lat = 0;
-};
-
 // The segment nearest to (lon, lat) among those that have an end node
 // within the network's search radius (in both coordinates) in the cells
 // near the position. `min_level` > 0 looks only at nodes of that level or
@@ -25,7 +17,8 @@ struct SnapResult {
 // LevelLastSeg); `inside_towns` skips segments that lie in no town.
 // *segment is 0 when nothing was found; `point` (may be null) receives the
 // shape point where the nearest leg starts (0 for the first leg) and `snap`
-// (may be null) the nearest point, both only when a segment was found.
+// (may be null) the nearest point, both only when a segment was found; the
+// network keeps that point as its last snap result (CNetDB::last_snap).
 // 0, or DBERR_NOT_OPEN.
 int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, uint32_t* point, bool inside_towns,
                        int min_level, SnapResult* snap = nullptr);

@@ -38,9 +38,6 @@ using settings_text::ScanReals;
 
 namespace {
 
-// Degrees to radians with the program's factor for angles.
-constexpr double kDegToRad = 0.0174532922519943;
-
 bool UsableMultiplier(float v) { return std::isfinite(v) && v > 0.0f; }
 
 // Thrown inside the text reader when a key has no value; caught by
@@ -88,35 +85,6 @@ void ReadText(const IniFile& ini, NetTiming* t) {
 }
 
 }  // namespace
-
-NetParams NetParams::Defaults() {
-  NetParams p;
-  p.TimeZoneHour = {7, 8, 9, 17, 20};
-  p.TimeZoneMinute = {0, 0, 30, 0, 0};
-  p.MidSpeed = {10, 30, 30, 35, 40, 50, 55, 60, 72, 85, 110, 120, 30, 30};
-  const std::array<float, kTimeBands> monday = {1.0f, 0.6f, 1.14f, 0.75f, 1.19f};
-  const std::array<float, kTimeBands> midweek = {1.2f, 0.8f, 1.14f, 1.0f, 1.19f};
-  p.TimeZoneMul = {monday,
-                   midweek,
-                   midweek,
-                   midweek,
-                   std::array<float, kTimeBands>{1.0f, 0.6f, 0.95f, 0.75f, 1.19f},
-                   std::array<float, kTimeBands>{1.2f, 0.8f, 1.14f, 1.0f, 1.02f},
-                   std::array<float, kTimeBands>{1.4f, 1.2f, 0.95f, 1.0f, 1.02f}};
-  p.SlopeMul = {0.9f, 0.7f, 0.5f};
-  p.TownMul = 0.8f;
-  return p;
-}
-
-NetTiming NetTiming::Defaults() {
-  NetTiming t;
-  t.params = NetParams::Defaults();
-  t.sectors[0] = {{4, 15, 20, 60}, 40 * kDegToRad, 150 * kDegToRad};     // left
-  t.sectors[1] = {{1, 10, 17, 44}, -40 * kDegToRad, 40 * kDegToRad};     // straight on
-  t.sectors[2] = {{3, 12, 17, 52}, -150 * kDegToRad, -40 * kDegToRad};   // right
-  t.sectors[3] = {{8, 22, 27, 70}, -180 * kDegToRad, -150 * kDegToRad};  // back
-  return t;
-}
 
 std::string NetworkFilePath(const std::string& folder, const char* name, Env* env) {
   return ResolvePath(JoinPath(folder, name), env ? env : Env::Default());

@@ -1,59 +1,18 @@
-// Network timing parameters: the starts of the five time bands, the mean
-// speed per road level, the multipliers by weekday and band, slope and town,
-// and the turn times per node sign and turning sector. The network object
-// owns one NetTiming; these functions read and write its two files in the
-// network folder: [NET_PARMS] of "pathparm.dat" and, when that section is
-// incomplete, the binary "dataparm.dat".
+// The files of the network timing parameters (db/net_params.h), both in
+// the network folder: [NET_PARMS] of "pathparm.dat" and, when that section
+// is incomplete, the binary "dataparm.dat". These functions fill and write
+// the NetTiming the network object holds (CNetDB::timing()).
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
+#include "db/net_params.h"
 #include "engine/settings_warnings.h"
-#include "tables/records.h"  // kRoadLevels
 
 namespace tebin {
 
 class Env;
-
-constexpr int kTimeBands = 5;
-constexpr int kWeekdays = 7;
-constexpr int kSlopeLevels = 3;
-constexpr int kNodeSigns = 4;    // none, give way, stop, traffic light
-constexpr int kTurnSectors = 4;  // left, straight on, right, back
-
-struct NetParams {
-  std::array<uint8_t, kTimeBands> TimeZoneHour{};  // start of band 1..5
-  std::array<uint8_t, kTimeBands> TimeZoneMinute{};
-  std::array<uint16_t, kRoadLevels> MidSpeed{};                        // km/h
-  std::array<std::array<float, kTimeBands>, kWeekdays> TimeZoneMul{};  // row 0 Monday
-  std::array<float, kSlopeLevels> SlopeMul{};
-  float TownMul = 0;
-
-  // The values a network has from its construction until a file is read.
-  static NetParams Defaults();
-  friend bool operator==(const NetParams&, const NetParams&) = default;
-};
-
-// A turning sector as the settings files hold it. (The network object keeps
-// its own TurnSector; this one carries the settings' field names.)
-struct NetTurnSector {
-  std::array<uint8_t, kNodeSigns> TurnTime{};  // seconds by node sign
-  double LowAngle = 0;                         // radians
-  double HighAngle = 0;
-  friend bool operator==(const NetTurnSector&, const NetTurnSector&) = default;
-};
-
-// The timing storage of a network: one NetParams and four turn sectors.
-struct NetTiming {
-  NetParams params;
-  std::array<NetTurnSector, kTurnSectors> sectors{};
-
-  // Construction values, angle bounds included (fixed, never read from a file).
-  static NetTiming Defaults();
-  friend bool operator==(const NetTiming&, const NetTiming&) = default;
-};
 
 inline constexpr char kPathParmFile[] = "pathparm.dat";
 inline constexpr char kDataParmFile[] = "dataparm.dat";

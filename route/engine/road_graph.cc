@@ -140,13 +140,13 @@ bool RoadGraph::Build(CNetDB& db) {
   const uint32_t nodes = h.LastID[kNodeKind];
   const uint32_t segments = h.LastID[kSegmentKind];
   if (!Reset(nodes, segments, db.time_rows(), db.time_columns())) return false;
-  NetworkTiming& timing = db.timing();
+  const NetParams& timing = db.timing().params;
   values_.kind = h.Scala;
-  for (int b = 0; b < 5; ++b) {
-    values_.bandStart[b] = (static_cast<uint32_t>(timing.band_hours[b]) * 60 + timing.band_minutes[b]) * 60;
+  for (int b = 0; b < kTimeBands; ++b) {
+    values_.bandStart[b] = (static_cast<uint32_t>(timing.TimeZoneHour[b]) * 60 + timing.TimeZoneMinute[b]) * 60;
   }
   for (int l = 0; l < kRoadLevels; ++l) {
-    values_.midSpeed[l] = timing.mean_speed[l];
+    values_.midSpeed[l] = timing.MidSpeed[l];
     values_.levelLastSeg[l] = h.LevelLastSeg[l];
   }
   values_.compacted = h.Compattato != 0;

@@ -83,7 +83,7 @@ void SetSegmentTurnTimes(CNetDB& db, uint32_t segment) {
       GetNodeDistance(db, ends[0], ends[1]) < kCloseLights) {
     signs[0] = signs[1] = SIGN_NONE;
   }
-  const TurnSector* table = db.turn_sectors();
+  const auto& table = db.timing().sectors;
   for (int e = 0; e < 2; ++e) {
     const int r = arriving[e];
     if (r >= kNodeSlots) continue;
@@ -91,13 +91,13 @@ void SetSegmentTurnTimes(CNetDB& db, uint32_t segment) {
       const int k = order[e][i];
       if (k < 0 || k >= kNodeSlots || k == r) continue;
       const int sector = std::clamp(sectors[e][i], 0, 3);
-      const uint8_t time = db.nodes().GetSegment(ends[e], k) != 0 ? table[sector].times[signs[e] & 3] : 0;
+      const uint8_t time = db.nodes().GetSegment(ends[e], k) != 0 ? table[sector].TurnTime[signs[e] & 3] : 0;
       db.nodes().SetTurnTime(ends[e], r, k, time);
     }
   }
 }
 
-void RescaleTurnTimes(const TurnSector sectors[4], int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2,
+void RescaleTurnTimes(const std::array<TurnSector, kTurnSectors>& sectors, int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2,
                       uint8_t new_sign_start, uint8_t new_sign_end, uint8_t old_sign_start, uint8_t old_sign_end,
                       uint8_t times[10]) {
   const bool close_lights = new_sign_start == SIGN_TRAFFIC_LIGHTS && new_sign_end == SIGN_TRAFFIC_LIGHTS &&
@@ -108,8 +108,8 @@ void RescaleTurnTimes(const TurnSector sectors[4], int32_t lon1, int32_t lat1, i
   for (int e = 0; e < 2; ++e) {
     for (int k = 0; k < 5; ++k) {
       const TurnSector& sector = sectors[k < 4 ? k : 3];
-      const double old_time = sector.times[olds[e]];
-      const double new_time = sector.times[news[e]];
+      const double old_time = sector.TurnTime[olds[e]];
+      const double new_time = sector.TurnTime[news[e]];
       uint8_t& t = times[e * 5 + k];
       const double scaled = old_time == 0 ? new_time : std::trunc(t / old_time * new_time);
       t = static_cast<uint8_t>(std::clamp(scaled, 0.0, 255.0));

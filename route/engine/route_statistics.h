@@ -49,7 +49,7 @@ void SetSegmentTurnTimes(CNetDB& db, uint32_t segment);
 // no sector of its own, uses the fallback sector 3. Two traffic lights less
 // than 60 m apart count as no sign. A zero old time cannot be scaled: the
 // turn takes the sector's time for the new sign. Results stay in 0..255.
-void RescaleTurnTimes(const TurnSector sectors[4], int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2,
+void RescaleTurnTimes(const std::array<TurnSector, kTurnSectors>& sectors, int32_t lon1, int32_t lat1, int32_t lon2, int32_t lat2,
                       uint8_t new_sign_start, uint8_t new_sign_end, uint8_t old_sign_start, uint8_t old_sign_end,
                       uint8_t times[10]);
 

@@ -15,7 +15,7 @@ namespace {
 using netgeo_test::DumpGraph;
 using netgeo_test::GraphDump;
 using netgeo_test::ScratchNet;
-using Spec = testing::NetworkBuilder::SegmentSpec;
+using SegmentOptions = testing::NetworkBuilder::SegmentOptions;
 
 constexpr int32_t X = 33100000;
 constexpr int32_t Y = 163650000;
@@ -30,11 +30,11 @@ class EditTest : public ::testing::Test {
     return b_.Node(X + 10000 * i, Y + 10000 * north, zoned ? zone_ : 0);
   }
   uint32_t Seg(uint32_t a, uint32_t c, std::vector<GeoPoint> shape = {}, uint8_t way = WAY_BOTH) {
-    Spec spec;
-    spec.level = 4;
-    spec.way = way;
-    spec.shape = std::move(shape);
-    return b_.Segment(a, c, spec);
+    SegmentOptions options;
+    options.level = 4;
+    options.way = way;
+    options.shape = std::move(shape);
+    return b_.Segment(a, c, options);
   }
   SegmentRecord Record(uint32_t s) {
     SegmentRecord r;
@@ -350,10 +350,10 @@ TEST_F(EditTest, MergingTooManyOrTheSameNode) {
 
 TEST_F(EditTest, MovingANodeRefreshesItsCellAndSegments) {
   const uint32_t a = Node(0, true), c = Node(1, true);
-  Spec spec;
-  spec.level = 4;
-  spec.flags = SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES;
-  const uint32_t s = b_.Segment(a, c, spec);
+  SegmentOptions options;
+  options.level = 4;
+  options.flags = SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES;
+  const uint32_t s = b_.Segment(a, c, options);
   const uint32_t before = db().segments().GetLength(s);
   ASSERT_EQ(MoveNode(db(), c, X + 100000, Y + 100000), 0);
   EXPECT_GT(db().segments().GetLength(s), before);
@@ -397,6 +397,31 @@ TEST_F(EditTest, EveryMultiStepEditCompletesOrChangesNothing) {
   Seg(q, Node(12, true));
   ExpectAtomic(db(), [&] { return MergeNodes(db(), k, q, joining); });
   ExpectSurvivesReopen();
+}
+
+// Ids handed out from the deletion list go back where they were taken,
+// also when a deletion in between reused the place and its id was handed
+// out again in the same edit.
+TEST_F(EditTest, RollbackRestoresTheDeletionListAfterInterleavedReuse) {
+  const uint32_t s1 = Seg(Node(0), Node(1)), s2 = Seg(Node(2), Node(3)), s3 = Seg(Node(4), Node(5));
+  {
+    EditJournal j(db());
+    ASSERT_EQ(j.DeleteSegment(s1), 0);
+    ASSERT_EQ(j.DeleteSegment(s2), 0);
+    ASSERT_EQ(j.Finish(0), 0);
+  }
+  const GraphDump before = DumpGraph(db());
+  {
+    EditJournal j(db());
+    EXPECT_EQ(j.NewId(kSegmentKind), s2);
+    ASSERT_EQ(j.DeleteSegment(s3), 0);  // takes the place s2 left
+    EXPECT_EQ(j.NewId(kSegmentKind), s3);
+    EXPECT_EQ(j.NewId(kSegmentKind), s1);
+    j.Rollback();
+  }
+  EXPECT_EQ(DumpGraph(db()), before);
+  EXPECT_EQ(db().NewSegmentId(), s2);
+  EXPECT_EQ(db().NewSegmentId(), s1);
 }
 
 TEST_F(EditTest, SplitWithNoNodeIdLeftChangesNothing) {

@@ -12,7 +12,7 @@ namespace tebin {
 namespace {
 
 using netgeo_test::ScratchNet;
-using Spec = testing::NetworkBuilder::SegmentSpec;
+using SegmentOptions = testing::NetworkBuilder::SegmentOptions;
 
 constexpr int32_t X = 33100000;
 constexpr int32_t Y = 163650000;
@@ -26,10 +26,10 @@ struct Star {
       const double a = d * kPi / 180;
       const uint32_t far = b.Node(X + static_cast<int32_t>(std::lround(10000 * std::cos(a))),
                                   Y + static_cast<int32_t>(std::lround(10000 * std::sin(a))));
-      Spec spec;
-      spec.level = level;
-      spec.street = 0;
-      arms.push_back(b.Segment(far, center, spec));
+      SegmentOptions options;
+      options.level = level;
+      options.street = 0;
+      arms.push_back(b.Segment(far, center, options));
     }
   }
   testing::NetworkBuilder b;
@@ -131,15 +131,15 @@ TEST(LegTimesTest, ExtraUrbanFormFillsOneRowOfThree) {
 
 TEST(LegTimesTest, ZeroSpeedsAndDivisorsNeverDivideByZero) {
   ScratchNet net;
-  NetworkTiming& timing = net.db().timing();
-  timing.mean_speed[7] = 0;
-  timing.slope_multipliers[0] = 0;
-  timing.town_multiplier = 0;
+  NetParams& timing = net.db().timing().params;
+  timing.MidSpeed[7] = 0;
+  timing.SlopeMul[0] = 0;
+  timing.TownMul = 0;
   LegTimes t;
   ComputeLegTimes(net.db(), 0, 0, 0, 0, 7, &t, 3, true, 1000);
   EXPECT_EQ(t.cell[0][0], kMaxLegTime);
-  timing.mean_speed[7] = 60;
-  timing.band_multipliers[0][1] = 0;
+  timing.MidSpeed[7] = 60;
+  timing.TimeZoneMul[0][1] = 0;
   ComputeLegTimes(net.db(), 0, 0, 0, 0, 7, &t, 3, true, 1000);
   EXPECT_EQ(t.cell[0][0], 60u);  // the zero divisors are not applied
   EXPECT_EQ(t.cell[0][1], kMaxLegTime);
@@ -149,11 +149,11 @@ class SegmentTimesTest : public ::testing::Test {
  protected:
   explicit SegmentTimesTest(uint8_t scala = 0) : net_(scala), b_(net_.builder()) {}
   uint32_t Straight(int32_t dx, std::vector<GeoPoint> shape, uint8_t flags) {
-    Spec spec;
-    spec.level = 7;
-    spec.flags = flags;
-    spec.shape = std::move(shape);
-    return b_.Segment(b_.Node(X, Y), b_.Node(X + dx, Y), spec);
+    SegmentOptions options;
+    options.level = 7;
+    options.flags = flags;
+    options.shape = std::move(shape);
+    return b_.Segment(b_.Node(X, Y), b_.Node(X + dx, Y), options);
   }
   ScratchNet net_;
   testing::NetworkBuilder b_;
@@ -206,12 +206,12 @@ TEST_F(InternationalTimesTest, TimesComeFromTheStoredLengthAsOnePiece) {
 class PartialTest : public ::testing::Test {
  protected:
   PartialTest() : b_(net_.builder()) {
-    Spec spec;
-    spec.level = 5;
-    spec.shape = {{X + 10000, Y}, {X + 10000, Y + 10000}};
+    SegmentOptions options;
+    options.level = 5;
+    options.shape = {{X + 10000, Y}, {X + 10000, Y + 10000}};
     a_ = b_.Node(X, Y);
     b2_ = b_.Node(X + 10000, Y + 20000);
-    s_ = b_.Segment(a_, b2_, spec);
+    s_ = b_.Segment(a_, b2_, options);
     std::vector<SegPointRecord> p;
     net_.db().GetSegmentPoints(s_, &p);
     p1_ = p[0].id;

@@ -50,14 +50,14 @@ class NamingTest : public ::testing::Test {
   uint32_t NumberedStreet() {
     testing::NetworkBuilder b(&db_);
     const uint32_t street = b.Street("Via dei Numeri", 0);
-    testing::NetworkBuilder::SegmentSpec spec;
-    spec.street = street;
-    spec.zone = MakeZoneRef(net_.town_milano, ZONE_TOWN);
-    spec.odd_first = 1;
-    spec.odd_last = 13;
-    spec.even_first = 2;
-    spec.even_last = 40;
-    numbered_ = b.Segment(b.Node(kLon0 + 150000, kLat0 + 100000), b.Node(kLon0 + 160000, kLat0 + 100000), spec);
+    testing::NetworkBuilder::SegmentOptions options;
+    options.street = street;
+    options.zone = MakeZoneRef(net_.town_milano, ZONE_TOWN);
+    options.odd_first = 1;
+    options.odd_last = 13;
+    options.even_first = 2;
+    options.even_last = 40;
+    numbered_ = b.Segment(b.Node(kLon0 + 150000, kLat0 + 100000), b.Node(kLon0 + 160000, kLat0 + 100000), options);
     return street;
   }
 

@@ -260,6 +260,14 @@ TEST_F(RecordsTest, BoroughNamesAreUniqueWithinTheirTown) {
   EXPECT_NE(id, net_.borough_brera);
   db_.SearchBoroughIndex("brera", net_.town_milano, &id, true);
   EXPECT_EQ(id, net_.borough_brera);
+  // By the town's name: exact, then with the beginning of the town's name.
+  const uint32_t in_bergamo = b.id;
+  ASSERT_EQ(db_.SearchBoroughIndexByTownName("Brera", "BERGAMO", &id, true), 0);
+  EXPECT_EQ(id, in_bergamo);
+  ASSERT_EQ(db_.SearchBoroughIndexByTownName("Brera", "Mil", &id, true), 0);
+  EXPECT_EQ(id, 0u);
+  ASSERT_EQ(db_.SearchBoroughIndexByTownName("Brera", "Mil", &id, false), 0);
+  EXPECT_EQ(id, net_.borough_brera);
 }
 
 TEST_F(RecordsTest, StreetIndexFollowsAddsRenamesAndDeletes) {

@@ -65,6 +65,7 @@ struct GraphDump {
   std::map<uint32_t, SegmentRecord> segments;
   std::map<uint32_t, SegPointRecord> points;
   std::vector<uint32_t> last_id, tot_del;
+  std::vector<std::vector<uint32_t>> deleted;  // the deletion lists in use
   std::map<uint32_t, std::vector<uint32_t>> cells;  // cell -> sorted node ids
   friend bool operator==(const GraphDump&, const GraphDump&) = default;
 };
@@ -83,6 +84,8 @@ inline GraphDump DumpGraph(CNetDB& db) {
   for (int k = 0; k < kNetKinds; ++k) {
     d.last_id.push_back(db.LastId(k));
     d.tot_del.push_back(db.TotDel(k));
+    std::vector<uint32_t>& list = d.deleted.emplace_back();
+    for (uint32_t i = 0; i < db.TotDel(k); ++i) list.push_back(db.DeletedId(k, i));
   }
   for (uint32_t c = 0; c < db.GetCellCount(); ++c) {
     std::vector<uint32_t> ids;

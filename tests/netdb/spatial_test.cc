@@ -128,6 +128,15 @@ TEST_F(SampleTest, NearestSegmentProjectsOnTheLeg) {
   EXPECT_EQ(point, 0u);
   EXPECT_NEAR(snap.distance, 100 / std::sqrt(1 + 0.15 * 0.15), 1e-6);
   EXPECT_NEAR(snap.lat, 3000 - 0.15 * (snap.lon - (kLon0 + 20000)) + kLat0, 1e-3);
+  // The network keeps the point for later readers; a search that finds
+  // nothing leaves it as it was.
+  EXPECT_EQ(db_.last_snap().distance, snap.distance);
+  EXPECT_EQ(db_.last_snap().lon, snap.lon);
+  EXPECT_EQ(db_.last_snap().lat, snap.lat);
+  ASSERT_EQ(FindNearestSegment(db_, kLon0 - 900000, kLat0 - 900000, &segment, nullptr, false, 0), 0);
+  EXPECT_EQ(segment, 0u);
+  EXPECT_EQ(db_.last_snap().lon, snap.lon);
+  EXPECT_EQ(db_.last_snap().lat, snap.lat);
 }
 
 TEST_F(SampleTest, NearestSegmentNamesTheLegsStartingPoint) {

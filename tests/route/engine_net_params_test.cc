@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "db/net_db.h"
 #include "engine/net_params.h"
+#include "measure/measures.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 
@@ -101,6 +103,22 @@ TEST_F(NetParamsTest, CompleteTextSectionReplacesValuesButKeepsAngleBounds) {
     EXPECT_EQ(timing_.sectors[s].LowAngle, before.sectors[s].LowAngle);
     EXPECT_EQ(timing_.sectors[s].HighAngle, before.sectors[s].HighAngle);
   }
+}
+
+// The loader fills the parameters the network holds, and the network's
+// measures work with what it read.
+TEST_F(NetParamsTest, LoadedValuesReachTheNetworkMeasures) {
+  WriteText(NetParmsText());
+  CNetDB db;
+  ASSERT_EQ(LoadNetParams(dir_.path(), &db.timing(), &warnings_), NetParamsSource::kText);
+  // A left turn of 90 degrees stays in sector 0, with the file's times.
+  const int sector = TurnSectorOf(db, 1.5707963267948966);
+  EXPECT_EQ(sector, 0);
+  EXPECT_EQ(db.timing().sectors[sector].TurnTime[SIGN_STOP], 21);
+  // 1 km at level 7: 3600 / (61 km/h x 1.5) = 39.3 -> 40 s.
+  LegTimes t;
+  ComputeLegTimes(db, 0, 0, 0, 0, 7, &t, 0, false, 1000);
+  EXPECT_EQ(t.cell[0][0], 40u);
 }
 
 TEST_F(NetParamsTest, MissingKeyDiscardsTheTextAndReadsTheBinaryFile) {

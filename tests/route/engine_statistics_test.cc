@@ -61,8 +61,7 @@ TEST(RouteStepTest, ThirtyBytesRoundTrip) {
 }
 
 TEST(TurnTimesTest, RescaleGuardsZeroTimesAndClampsToAByte) {
-  TurnSector sectors[4] = {{{4, 15, 20, 60}, 0, 0}, {{1, 10, 17, 44}, 0, 0}, {{3, 12, 17, 52}, 0, 0},
-                           {{8, 22, 27, 70}, 0, 0}};
+  std::array<TurnSector, kTurnSectors> sectors = NetTiming::Defaults().sectors;
   const int32_t lon = 33020000, lat = 163650000;
   uint8_t times[10] = {4, 1, 3, 8, 8, 200, 0, 6, 16, 16};
   // Start: no sign -> stop; end: give way -> traffic lights, far apart.
@@ -85,7 +84,7 @@ TEST(TurnTimesTest, RescaleGuardsZeroTimesAndClampsToAByte) {
   EXPECT_EQ(close[5], 4);  // 60 / 60 x 4
 
   // An old time of 0 cannot be scaled: the new sign's time is taken.
-  sectors[0].times[SIGN_GIVE_WAY] = 0;
+  sectors[0].TurnTime[SIGN_GIVE_WAY] = 0;
   uint8_t zero[10] = {9, 0, 0, 0, 0, 9, 0, 0, 0, 0};
   RescaleTurnTimes(sectors, lon, lat, lon + 100000, lat, SIGN_STOP, SIGN_STOP, SIGN_GIVE_WAY, SIGN_GIVE_WAY, zero);
   EXPECT_EQ(zero[0], 20);
@@ -103,7 +102,7 @@ TEST(TurnTimesTest, SegmentTurnTimesFollowSignsAndSectors) {
   int order[5], sectors[5];
   const int r = OrderTurnsAtNode(net.db(), c, cw, order, sectors);
   ASSERT_LT(r, kNodeSlots);
-  const TurnSector* table = net.db().turn_sectors();
+  const auto& table = net.db().timing().sectors;
   // The segment alone, then every segment of the network: the turns out of
   // the stop-signed arrival take the stop time of their sector.
   for (int pass = 0; pass < 2; ++pass) {
@@ -117,7 +116,7 @@ TEST(TurnTimesTest, SegmentTurnTimesFollowSignsAndSectors) {
       const int k = order[i];
       if (k < 0 || k >= kNodeSlots || k == r) continue;
       const bool exists = net.db().nodes().GetSegment(c, k) != 0;
-      const uint8_t expected = exists ? table[sectors[i]].times[SIGN_STOP] : 0;
+      const uint8_t expected = exists ? table[sectors[i]].TurnTime[SIGN_STOP] : 0;
       EXPECT_EQ(net.db().nodes().GetTurnTime(c, r, k), expected) << k;
       set += exists ? 1 : 0;
     }

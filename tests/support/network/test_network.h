@@ -64,8 +64,6 @@ class NetworkBuilder {
     std::vector<GeoPoint> shape;  // shape points from node 1 towards node 2
     uint16_t even_first = 0, even_last = 0, odd_first = 0, odd_last = 0;
   };
-  // Older name of SegmentOptions, kept while callers move over.
-  using SegmentSpec = SegmentOptions;
 
   // A segment between two existing nodes, in the first free slot of each,
   // with its shape points; both nodes' grid entries are refreshed.
