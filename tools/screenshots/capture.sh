@@ -7,6 +7,10 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-run is not installed: no screenshots taken (apt-get install xvfb)"
   exit 0
 fi
+if ! xvfb-run -a -s "-screen 0 1280x1024x24" true >/dev/null 2>&1; then
+  echo "Xvfb cannot start here: no screenshots taken"
+  exit 0
+fi
 mkdir -p "$outdir"
 unset QT_QPA_PLATFORM
 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$outdir"
