@@ -3,6 +3,7 @@ list(APPEND RASTERMAP_SOURCES
   map/compensation.cc
   map/index_cache.cc
   map/map_drawing.cc
+  map/map_production.cc
   map/map_records.cc
   map/projection.cc
   map/set_extents.cc

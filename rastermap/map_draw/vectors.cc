@@ -33,9 +33,10 @@ CVectors::CVectors() {
   font.face_name = face.substr(0, gdi::LogFont::kFaceNameSize - 1);
   // 0 and 0x3FF00000 together are the bit pattern of the double 1.0.
   AddFont(font, 0, 0x3FF00000, 400, -1);
+  SetLayerGroups("2,3,4,5,6,7,8,9,10,11,12,13,14,15.16.1.18.17.");
 }
 
-CVectors::~CVectors() = default;
+CVectors::~CVectors() { DeleteContents(); }
 
 void CVectors::SetPalette(const Palette& palette) {
   palette_.assign(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(256, palette.size())));
@@ -167,14 +168,21 @@ gdi::Bitmap CVectors::RenderVectorImage(const TvcImage& image) {
 
 void CVectors::DrawText(gdi::DeviceContext* dc, const TvcText& text) {
   if (fonts_.empty()) return;
-  const size_t fi = std::min<size_t>(text.font, fonts_.size() - 1);
-  const gdi::LogFont& base = fonts_[fi].font;
+  std::vector<TextRun> runs;
+  for (const TvcTextLine& line : text.lines) runs.push_back({line.x, line.y, line.angle, &line.text});
+  DrawTextRuns(dc, std::min<size_t>(text.font, fonts_.size() - 1), text.style, text.height, text.size_factor,
+               Colour(text.colour), text.stacking != 0, runs);
+}
+
+void CVectors::DrawTextRuns(gdi::DeviceContext* dc, size_t font, int16_t style_code, int16_t height,
+                            float size_factor, gdi::COLORREF colour, bool stacking, const std::vector<TextRun>& runs) {
+  if (font >= fonts_.size()) return;
+  const gdi::LogFont& base = fonts_[font].font;
   const int old_mode = dc->SetBkMode(gdi::TRANSPARENT);
-  const gdi::COLORREF colour = Colour(text.colour);
   int x = 0, y = 0, prev_height = 0;
-  for (size_t i = 0; i < text.lines.size(); ++i) {
-    const TvcTextLine& line = text.lines[i];
-    if (i == 0 || text.stacking == 0) {
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const TextRun& line = runs[i];
+    if (i == 0 || !stacking) {
       x = line.x;
       y = line.y;
     } else {
@@ -183,7 +191,7 @@ void CVectors::DrawText(gdi::DeviceContext* dc, const TvcText& text) {
     gdi::LogFont lf = base;
     lf.escapement = 3600 - static_cast<int32_t>(std::trunc(line.angle * 572.9578));
     lf.out_precision = gdi::OUT_TT_ONLY_PRECIS;
-    int style = text.style;
+    int style = style_code;
     lf.underline = 0;
     if (style < -10) {
       lf.underline = 1;
@@ -191,7 +199,7 @@ void CVectors::DrawText(gdi::DeviceContext* dc, const TvcText& text) {
     }
     if (style < 0) {
       lf.width = 0;
-      lf.height = text.height;
+      lf.height = height;
       switch (style) {
         case -1: lf.weight = gdi::FW_NORMAL; lf.italic = 0; break;
         case -2: lf.weight = gdi::FW_NORMAL; lf.italic = 1; break;
@@ -200,18 +208,18 @@ void CVectors::DrawText(gdi::DeviceContext* dc, const TvcText& text) {
         default: break;
       }
     } else {
-      lf.height = static_cast<int32_t>(std::trunc(base.height * text.size_factor));
-      lf.width = static_cast<int32_t>(std::trunc(base.width * text.size_factor));
+      lf.height = static_cast<int32_t>(std::trunc(base.height * size_factor));
+      lf.width = static_cast<int32_t>(std::trunc(base.width * size_factor));
     }
     const gdi::Font old_font = dc->SelectObject(gdi::Font(lf));
     // A light grey halo one pixel round, then the text.
     const gdi::COLORREF old_colour = dc->SetTextColor(kHaloColour);
     for (const auto& d : {gdi::Point{-1, 0}, gdi::Point{1, 0}, gdi::Point{0, -1}, gdi::Point{0, 1}})
-      dc->TextOut(x + d.x, y + d.y, line.text);
+      dc->TextOut(x + d.x, y + d.y, *line.text);
     dc->SetTextColor(colour);
-    dc->TextOut(x, y, line.text);
+    dc->TextOut(x, y, *line.text);
     dc->SetTextColor(old_colour);
-    prev_height = dc->GetTextExtent(line.text).cy;
+    prev_height = dc->GetTextExtent(*line.text).cy;
     dc->SelectObject(old_font);
   }
   dc->SetBkMode(old_mode);

@@ -1,9 +1,16 @@
-// CVectors: the renderer of vector map tiles. It turns one piece of a tile
-// into a bitmap of the display's depth, coloured through its own 256-colour
-// palette (the map set's), with its layer flags and font table. The raster
-// map object creates one on the first vector tile it draws (through
-// DcMapCanvas) and keeps it; rendering never changes the tile: the pass
-// counters of cased lines live in the renderer for one rendering.
+// CVectors: the renderer of vector map tiles and vector drawings. It turns
+// one piece of a tile into a bitmap of the display's depth, coloured through
+// its own 256-colour palette (the map set's), with its layer flags and font
+// table. The raster map object creates one on the first vector tile it draws
+// (through DcMapCanvas) and keeps it; rendering never changes the tile: the
+// pass counters of cased lines live in the renderer for one rendering.
+//
+// It also holds at most one vector drawing (vector/vec_drawing.h):
+// LoadDrawing reads it, with its palette and fonts replacing the renderer's,
+// and Draw draws it into a device context through the view state (origin,
+// window offset, zoom, rotation), layer group by layer group. Drawing never
+// changes the loaded drawing either: which objects a call has drawn, the
+// pictures and the sub-drawings' renderers are kept here.
 //
 // The display is true colour, so every fill is a solid colour and the
 // per-colour pattern cache of 8-bit displays is never needed.
@@ -13,12 +20,16 @@
 #include "tebin/gdi/objects.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "map/map_canvas.h"
 #include "map/tvc_tile.h"
+#include "image/picture.h"
+#include "vector/vec_drawing.h"
 
 namespace tebin {
 
@@ -48,20 +59,95 @@ class CVectors final : public TilePieceRenderer {
   std::unique_ptr<CanvasImage> RenderPiece(const TvcTile& tile, int index) override;
   gdi::Bitmap RenderPieceBitmap(const TvcTile& tile, int index);
 
+  // ---- Vector drawings ----------------------------------------------------
+  // Releases the current drawing, then reads `path` (a Linux path) with its
+  // companion settings. 1 when the drawing was read, 0 otherwise (the reason
+  // in drawing_error()).
+  int LoadDrawing(const std::string& path);
+  // Releases the drawing (writing its settings when one was loaded), the
+  // picture cache and the sub-drawings.
+  void DeleteContents();
+  bool drawing_loaded() const { return drawing_.loaded(); }
+  const std::string& drawing_error() const { return drawing_.error(); }
+  // Header (width and height are the icon size of the fleet link), tables.
+  const VecDrawing& drawing() const { return drawing_; }
+  const VecTile* LockTile(int t) { return drawing_.LockTile(t); }
+  // The companion settings of the loaded drawing.
+  const std::string& settings_path() const { return settings_path_; }
+  VecSettings& settings() { return settings_; }
+  void ReadSettings();
+  void WriteSettings();
+  // Background colour and whether Draw fills the target with it.
+  void SetBackground(gdi::COLORREF colour, bool fill);
+  // The drawing's font table into the renderer's (no change for a drawing
+  // with a vector font block).
+  bool ReadFonts();
+
+  // Draws the drawing into the rectangle whose top-left corner is (x, y); a
+  // non-zero x or y becomes the window offset, a zero keeps the previous one.
+  void Draw(gdi::DeviceContext* dc, int x, int y, int width, int height);
+  // Numbers separated by commas, each group ended by a full stop. False (the
+  // groups unchanged) for text that is not such a list.
+  bool SetLayerGroups(const std::string& text);
+  void SetZoom(double zoom) { zoom_ = zoom; }
+  double zoom() const { return zoom_; }
+  int pass() const { return pass_; }
+  // The view state callers set before drawing.
+  double rotation = 0;   // radians
+  gdi::Point window_offset;
+  gdi::Point view_origin;
+  // Polled before each row of tiles; true stops the drawing pass (the view
+  // installs the S key; unset, nothing stops it).
+  void SetStopPoll(std::function<bool()> poll) { stop_poll_ = std::move(poll); }
+
  private:
   struct FontRecord {
     int32_t values[3] = {0, 0, 0};
     gdi::LogFont font;
   };
 
+  struct TextRun {
+    int x = 0;  // device point of the line's start
+    int y = 0;
+    double angle = 0;
+    const std::string* text = nullptr;
+  };
+  struct PictureSlot {
+    std::string name;
+    VectorPicture picture;
+  };
+  class DrawPass;
+
   gdi::Bitmap RenderVectorImage(const TvcImage& image);
   gdi::COLORREF Colour(int index) const;
   void DrawText(gdi::DeviceContext* dc, const TvcText& text);
+  // Tile and drawing texts: the font entry, style code, height, size factor
+  // and colour as tile texts take them; with `stacking` lines after the
+  // first start under the previous one.
+  void DrawTextRuns(gdi::DeviceContext* dc, size_t font, int16_t style, int16_t height, float size_factor,
+                    gdi::COLORREF colour, bool stacking, const std::vector<TextRun>& runs);
+  const VectorPicture* Picture(const VecObject& object);
+  CVectors* SubDrawing(int entry);
 
   Palette palette_;
   std::vector<FontRecord> fonts_;
   int current_font_ = -1;
   std::array<uint8_t, 256> layer_flags_{};
+
+  // The vector drawing and its view state.
+  VecDrawing drawing_;
+  std::string settings_path_;
+  VecSettings settings_;
+  gdi::COLORREF background_ = 0;
+  bool background_fill_ = false;
+  double zoom_ = 1;
+  int pass_ = 1;
+  std::vector<std::vector<uint8_t>> layer_groups_;
+  std::unordered_set<uint64_t> drawn_;  // tile << 32 | offset, this pass
+  std::vector<PictureSlot> pictures_;
+  std::vector<std::unique_ptr<CVectors>> sub_drawings_;
+  int depth_ = 0;  // nesting of sub-drawings
+  std::function<bool()> stop_poll_;
 };
 
 // The whole tile of a file as one 24-bit DIB (its pieces put together), with

@@ -1,0 +1,339 @@
+// Map production tools. Text files they write end their lines with CRLF.
+//
+// Exported area file (the area-file text of area_file.h):
+//   [KESTRIN] / Version = 1.1 / totalMaps = %05d / disk = Disk1 /
+//   maxScaleToDraw = 0, then per map "[MAP%d]" and its one-line entry, with
+//   the projection block after the first map and after each map whose
+//   projection differs from the one before.
+// Exported map-set file: [AREAS] Area1 = <area file name>; without copies
+//   [DISKS] Disk1 = <the source set's image folder>.
+// MapInfo table (".tab" beside the image):
+//   !table / !version 300 / !charset WindowsLatin1 / (empty) /
+//   Definition Table / File "<image>" / Type "RASTER" /
+//   (lon,lat) (0,0) Label "Pt 1", ... four corners NW, NE, SE, SW in degrees /
+//   CoordSys Earth Projection 1, 0 / Units "degree" / RasterStyle 5 5
+// World file (the image path with its last character replaced by 'w'):
+//   x pixel size, 0.0, 0.0, y pixel size (negative: rows run south),
+//   north-west easting, north-west northing (grid metres).
+#include "map/map_production.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+
+#include "image/dib.h"
+#include "map/area_file.h"
+#include "map/tvc_tile.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+
+extern char** environ;
+
+namespace tebin {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buf[512];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return std::string(buf, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
+}
+
+Env* Or(Env* env) { return env ? env : Env::Default(); }
+
+bool Inside(const PixelBox& b, int64_t x, int64_t y) {
+  return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
+}
+
+std::string TileFolder0(const CTebinMap& map) {
+  return map.areas().empty() ? std::string() : map.areas()[0].tile_folder;
+}
+
+// The image of map i in a tile folder (names are stored in Windows form).
+std::string ImagePath(const std::string& folder, const std::string& name, Env* env) {
+  return ResolvePath(JoinPath(folder, FromWindowsPath(name)), env);
+}
+
+bool CopyFile(const std::string& from, const std::string& to, Env* env) {
+  std::string bytes;
+  if (!env->ReadFileToString(from, &bytes)) return false;
+  if (!env->CreateDir(FolderOf(to))) return false;
+  return env->ReplaceFileContents(to, bytes);
+}
+
+// The folder number before the first backslash of a map name, or -1.
+int FolderNumber(const std::string& name) {
+  const size_t slash = name.find('\\');
+  if (slash == 0 || slash == std::string::npos) return -1;
+  int n = 0;
+  for (size_t i = 0; i < slash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || n > 100000) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+int IsFreeRect(const CTebinMap& map, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int64_t xs[2] = {x, static_cast<int64_t>(x) + width};
+  const int64_t ys[2] = {y, static_cast<int64_t>(y) + height};
+  for (int i = 0; i < map.total_maps(); ++i) {
+    if (map.map_record(i).width <= 0) continue;
+    for (int64_t cx : xs)
+      for (int64_t cy : ys)
+        if (Inside(map.pixel_box(i), cx, cy)) return 0;
+  }
+  return 1;
+}
+
+bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east, int32_t south,
+                const std::string& area_path, bool copy, std::string* error, Env* env) {
+  env = Or(env);
+  auto fail = [&](const std::string& text) {
+    if (error) *error = text;
+    return false;
+  };
+  if (map.total_maps() <= 0) return fail("no maps");
+  MapPoint nw, se;
+  if (!map.GeoToMap(west, north, &nw) || !map.GeoToMap(east, south, &se)) return fail("no projection");
+  const PixelBox rect{std::min(nw.x, se.x), std::min(nw.y, se.y), std::max(nw.x, se.x), std::max(nw.y, se.y)};
+  const std::string folder = FolderOf(area_path);
+  const std::string image_folder = JoinPath(folder, "cartine/");
+
+  AreaFileContent content;
+  content.disk = 1;
+  content.max_scale_to_draw = 0;
+  const uint32_t base_scale = map.map_scale(0);
+  std::vector<int> chosen;
+  uint8_t last_projection = 0;
+  for (int i = 0; i < map.total_maps(); ++i) {
+    const PixelBox& b = map.pixel_box(i);
+    if (map.map_scale(i) != base_scale || map.map_record(i).width <= 0) continue;
+    if (b.right < rect.left || b.left > rect.right || b.bottom < rect.top || b.top > rect.bottom) continue;
+    AreaFileEntry e;
+    e.number = static_cast<int>(content.entries.size()) + 1;
+    e.name = map.map_name(i);
+    e.geo = map.geo_box(i);
+    e.box = b;
+    e.scale = map.map_scale(i);
+    e.width = map.map_record(i).width;
+    e.height = map.map_record(i).height;
+    // The area reader wants a projection before the first map: each map
+    // whose projection differs from the one before carries its block.
+    const uint8_t projection = map.map_record(i).projection;
+    if (projection < map.projections().size() && (content.entries.empty() || projection != last_projection)) {
+      e.has_projection = true;
+      e.projection = map.projections()[projection];
+    }
+    last_projection = projection;
+    content.entries.push_back(e);
+    chosen.push_back(i);
+  }
+  // The count line in its fixed-width form.
+  std::string text = FormatAreaFile(content);
+  const std::string count_line = Format("totalMaps = %d\r\n", static_cast<int>(content.entries.size()));
+  const size_t at = text.find(count_line);
+  if (at != std::string::npos)
+    text.replace(at, count_line.size(), Format("totalMaps = %05d\r\n", static_cast<int>(content.entries.size())));
+  if (!env->CreateDir(folder) || !env->ReplaceFileContents(area_path, text))
+    return fail("cannot write the area file " + area_path);
+
+  if (copy) {
+    for (int i : chosen) {
+      const MapArea& area = map.areas()[map.map_record(i).area < map.areas().size() ? map.map_record(i).area : 0];
+      const std::string from = ImagePath(area.tile_folder, map.map_name(i), env);
+      const std::string to = JoinPath(image_folder, FromWindowsPath(map.map_name(i)));
+      if (from == to || ResolvePath(to, env) == from) continue;  // never onto itself
+      CopyFile(from, to, env);
+    }
+  }
+  IniFile ktr(ReplaceExtension(area_path, "ktr"), env);
+  ktr.SetString("AREAS", "Area1", FileNameOf(area_path));
+  if (!copy) ktr.SetString("DISKS", "Disk1", TileFolder0(map));
+  if (!ktr.Save()) return fail("cannot write the map-set file");
+  return true;
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+std::string TabFile(const std::string& image_name, const GeoBox& g, int width, int height) {
+  const double w = g.lon1 / 3600000.0, n = g.lat1 / 3600000.0, e = g.lon2 / 3600000.0, s = g.lat2 / 3600000.0;
+  std::string out = "!table\r\n!version 300\r\n!charset WindowsLatin1\r\n\r\nDefinition Table\r\n";
+  out += Format("File \"%s\"\r\nType \"RASTER\"\r\n", image_name.c_str());
+  out += Format("(%lf,%lf) (0,0) Label \"Pt 1\",\r\n", w, n);
+  out += Format("(%lf,%lf) (%d,0) Label \"Pt 2\",\r\n", e, n, width - 1);
+  out += Format("(%lf,%lf) (%d,%d) Label \"Pt 3\",\r\n", e, s, width - 1, height - 1);
+  out += Format("(%lf,%lf) (0,%d) Label \"Pt 4\"\r\n", w, s, height - 1);
+  out += "CoordSys Earth Projection 1, 0\r\nUnits \"degree\"\r\nRasterStyle 5 5";
+  return out;
+}
+
+std::string WorldFile(const CTebinMap& map, const GeoBox& g, int width, int height) {
+  const proj::GridPoint nw = map.GeoToUtm(g.lon1, g.lat1);
+  const proj::GridPoint se = map.GeoToUtm(g.lon2, g.lat2);
+  std::string out;
+  out += Format("%.10lf\r\n", (static_cast<double>(se.easting) - nw.easting) / std::max(1, width));
+  out += "0.0\r\n0.0\r\n";
+  // Rows run southwards, so the y size is negative.
+  out += Format("%.10lf\r\n", (static_cast<double>(se.northing) - nw.northing) / std::max(1, height));
+  out += Format("%d\r\n", nw.easting);
+  out += Format("%d", nw.northing);
+  return out;
+}
+
+}  // namespace
+
+int WriteRegistrationFiles(const CTebinMap& map, const RegistrationOptions& o, Env* env) {
+  env = Or(env);
+  const std::string tiles = TileFolder0(map);
+  const std::string dest = o.destination.empty() ? tiles : WithTrailingSlash(o.destination);
+  if (dest.empty()) return 0;
+  int written = 0;
+  auto one = [&](int i) {
+    const std::string& name = map.map_name(i);
+    const MapRecord& r = map.map_record(i);
+    if (r.width <= 0 || name.empty()) return;
+    std::string image = JoinPath(dest, FromWindowsPath(name));
+    if (!env->CreateDir(FolderOf(image))) return;
+    std::string listed = FileNameOf(FromWindowsPath(name));
+    if (o.mode == 6) {
+      CDib loader;
+      Palette pal;
+      const PackedDib dib = loader.LoadImageFile(ImagePath(tiles, name, env), &pal, false);
+      image = ReplaceExtension(image, "bmp");
+      if (dib.empty() || CDib().WriteDibFile(image, dib, CDib::kBm) == 0) return;
+      listed = ReplaceExtension(listed, "tif");
+    }
+    std::string path, text;
+    if (o.kind == 1) {
+      path = ReplaceExtension(image, "tab");
+      text = TabFile(listed, map.geo_box(i), r.width, r.height);
+    } else if (o.kind == 2) {
+      path = image;
+      path.back() = 'w';
+      text = WorldFile(map, map.geo_box(i), r.width, r.height);
+    } else {
+      return;
+    }
+    if (env->ReplaceFileContents(path, text)) ++written;
+  };
+  if (o.mode != 6) {
+    for (int i = 0; i < map.total_maps(); ++i) one(i);
+    return written;
+  }
+  // Mode 6: folder by folder. Maps whose names start with no folder number
+  // are left out (they would otherwise keep the loop from ending).
+  std::map<int, std::vector<int>> folders;
+  for (int i = 0; i < map.total_maps(); ++i) {
+    const int n = FolderNumber(map.map_name(i));
+    if (n >= 0) folders[n].push_back(i);
+  }
+  const ProgramRunner run = o.runner ? o.runner : ProgramRunner(RunProgram);
+  for (const auto& [n, maps] : folders) {
+    for (int i : maps) one(i);
+    const std::string sub = JoinPath(dest, std::to_string(n) + "/");
+    if (!o.converter.empty()) run({o.converter, "-t", JoinPath(sub, "*.bmp"), sub});
+    std::vector<std::string> names;
+    if (env->ListDir(sub, &names))
+      for (const std::string& f : names)
+        if (FileExtension(f) == "bmp" || FileExtension(f) == "BMP") env->RemoveFile(JoinPath(sub, f));
+  }
+  return written;
+}
+
+int CopyTilesTo(const CTebinMap& map, const std::string& folder, Env* env) {
+  env = Or(env);
+  const std::string tiles = TileFolder0(map);
+  int written = 0;
+  for (int i = 0; i < map.total_maps(); ++i) {
+    if (map.map_record(i).width <= 0 || map.map_name(i).empty()) continue;
+    CDib loader;
+    Palette pal;
+    const PackedDib dib = loader.LoadImageFile(ImagePath(tiles, map.map_name(i), env), &pal, false);
+    if (dib.empty()) continue;
+    const std::string to = JoinPath(folder, FromWindowsPath(map.map_name(i)));
+    if (!env->CreateDir(FolderOf(to))) continue;
+    if (CDib().WriteDibFile(to, dib, CDib::kPm) != 0) ++written;
+  }
+  return written;
+}
+
+int ConvertVectorTilesToGif(const CTebinMap& map, Env* env) {
+  env = Or(env);
+  const std::string tiles = TileFolder0(map);
+  int converted = 0;
+  for (int i = 0; i < map.total_maps(); ++i) {
+    if (map.map_name(i).empty()) continue;
+    const std::string path = ImagePath(tiles, map.map_name(i), env);
+    auto file = env->Open(path, OpenMode::kRead);
+    if (!file) continue;
+    std::string head(kTvcHeaderSize, '\0');
+    size_t got = 0;
+    if (!file->ReadAt(0, head.data(), head.size(), &got) || got != head.size()) continue;
+    file.reset();
+    TvcHeader h;
+    if (!TvcTile::ParseHeader(head, &h) || (h.kind != 2 && h.kind != 3)) continue;
+    if (ConvertTileImagesToGif(path, nullptr)) ++converted;
+  }
+  return converted;
+}
+
+int ConvertTiles(const CTebinMap& map, TileConversion direction, const std::string& conversion_folder, Env* env) {
+  env = Or(env);
+  int converted = 0;
+  for (int i = 0; i < map.total_maps(); ++i) {
+    if (map.map_scale(i) != 400000 || map.map_name(i).empty()) continue;
+    const PixelBox& b = map.pixel_box(i);
+    const int area = map.FindAreaAt(b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2, 400000);
+    if (area < 0 || static_cast<size_t>(area) >= map.areas().size()) continue;
+    const std::string tile = ImagePath(map.areas()[static_cast<size_t>(area)].tile_folder, map.map_name(i), env);
+    const std::string bmp = JoinPath(conversion_folder, FromWindowsPath(map.map_name(i)));
+    CDib codec;
+    Palette pal;
+    if (direction == TileConversion::kTilesToBmp) {
+      const PackedDib dib = codec.LoadImageFile(tile, &pal, false);
+      if (dib.empty() || !env->CreateDir(FolderOf(bmp))) continue;
+      if (codec.WriteDibFile(bmp, dib, CDib::kBm) != 0) ++converted;
+    } else {
+      const PackedDib dib = codec.LoadImageFile(ResolvePath(bmp, env), &pal, false);
+      if (dib.empty()) continue;
+      // The tile keeps its own bitmap format.
+      int type = CDib::kPm;
+      if (auto f = env->Open(tile, OpenMode::kRead)) {
+        char m[2] = {0, 0};
+        size_t got = 0;
+        if (f->ReadAt(0, m, 2, &got) && got == 2) {
+          if (m[0] == 'B' && m[1] == 'M') type = CDib::kBm;
+          if (m[0] == 'R' && m[1] == 'M') type = CDib::kRmCoded;
+        }
+      }
+      if (!env->CreateDir(FolderOf(tile))) continue;
+      if (codec.WriteDibFile(tile, dib, type) != 0) ++converted;
+    }
+  }
+  return converted;
+}
+
+}  // namespace tebin
