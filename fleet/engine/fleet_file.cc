@@ -1,0 +1,72 @@
+// Fleet file, little-endian:
+//
+//   offset  size     content
+//   0       2        vehicle count n, i16
+//   2       2        table capacity, i16, at least n
+//   4       2        selected vehicle index, i16, -1 none
+//   6       100 x n  the vehicle records (fleet_vehicle.h), in table order
+//
+// So a fleet of 3 vehicles takes 6 + 3 x 100 = 306 bytes.
+#include "fleet_file.h"
+
+#include "tebin/core/env.h"
+
+namespace tebin {
+
+namespace {
+constexpr size_t kFleetHeaderSize = 6;  // 2 + 2 + 2
+}
+
+std::string EncodeFleetFile(const FleetTable& table) {
+  std::string out;
+  out.reserve(kFleetHeaderSize + kFleetVehicleSize * table.vehicles().size());
+  PutInt16(&out, table.count());
+  PutInt16(&out, table.capacity());
+  PutInt16(&out, table.selected());
+  for (const FleetVehicle& v : table.vehicles()) EncodeFleetVehicle(v, &out);
+  return out;
+}
+
+bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* error) {
+  ByteReader in(data);
+  int16_t count = 0, capacity = 0, selected = -1;
+  if (!in.ReadI16(&count) || !in.ReadI16(&capacity) || !in.ReadI16(&selected)) {
+    *error = "fleet file too short for its header";
+    return false;
+  }
+  if (count < 0 || count > capacity) {
+    *error = "fleet file count " + std::to_string(count) + " does not fit its capacity " +
+             std::to_string(capacity);
+    return false;
+  }
+  if (in.remaining() < kFleetVehicleSize * static_cast<size_t>(count)) {
+    *error = "fleet file holds fewer than its " + std::to_string(count) + " vehicles";
+    return false;
+  }
+  std::vector<FleetVehicle> vehicles(static_cast<size_t>(count));
+  for (FleetVehicle& v : vehicles) {
+    if (!DecodeFleetVehicle(&in, &v)) {
+      *error = "fleet file vehicle record cut short";
+      return false;
+    }
+  }
+  table->Assign(std::move(vehicles), capacity, selected);
+  return true;
+}
+
+bool SaveFleetFile(const std::string& path, const FleetTable& table, Env* env) {
+  if (env == nullptr) env = Env::Default();
+  return env->ReplaceFileContents(path, EncodeFleetFile(table));
+}
+
+bool LoadFleetFile(const std::string& path, FleetTable* table, std::string* error, Env* env) {
+  if (env == nullptr) env = Env::Default();
+  std::string data;
+  if (!env->ReadFileToString(path, &data)) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  return DecodeFleetFile(data, table, error);
+}
+
+}  // namespace tebin
