@@ -1,0 +1,810 @@
+#include "dialogs/route_params_dlg.h"
+
+#include <cstdio>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "listwnd/color_controls.h"
+#include "listwnd/fill_style.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/messages.h"
+#include "tebin/ui/qt_text.h"
+#include "ui/shared_controls.h"
+
+namespace tebin {
+namespace {
+
+// String-table texts of these dialogs.
+constexpr uint32_t kIdsWeightNeeded = 64800;
+constexpr uint32_t kIdsTimeBands = 64801;
+constexpr uint32_t kIdsValueBands = 64802;
+constexpr uint32_t kIdsNameNeeded = 64803;
+constexpr uint32_t kIdsVehicleNeeded = 64804;
+constexpr uint32_t kIdsNoAddress = 64805;
+constexpr uint32_t kIdsTakeNearest = 64806;
+constexpr uint32_t kIdsName = 64807;
+constexpr uint32_t kIdsCost = 64808;
+constexpr uint32_t kIdsPopulation = 64809;
+constexpr uint32_t kIdsConcavity = 64810;
+constexpr uint32_t kIdsDiskWrite = 63091;
+constexpr uint32_t kIdsVehicleClass0 = 63288;  // .. 63291
+
+void StopBox(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
+
+// New scroll position for a scroll-bar message, held to 0..100.
+int ScrollTarget(int code, int position, int current, int page) {
+  int v = current;
+  switch (code) {
+    case SB_LINELEFT: v -= 1; break;
+    case SB_LINERIGHT: v += 1; break;
+    case SB_PAGELEFT: v -= page; break;
+    case SB_PAGERIGHT: v += page; break;
+    case SB_LEFT: v = 0; break;
+    case SB_RIGHT: v = 100; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: v = position; break;
+    default: break;
+  }
+  return std::clamp(v, 0, 100);
+}
+
+QScrollBar* ScrollBarOf(Dialog* d, int id) { return qobject_cast<QScrollBar*>(d->Item(id)); }
+
+FillStyle FillOfZone(const IsoZone& z) {
+  FillStyle f;
+  f.brush_style = static_cast<int32_t>(z.BrushStyle);
+  f.hatch = z.Hatch;
+  f.back_color = z.BackColor;
+  f.main_color = z.Color;
+  f.transparent = z.Transparent;
+  return f;
+}
+
+IsoZone ZoneOfFill(const FillStyle& f) {
+  IsoZone z;
+  z.BrushStyle = static_cast<uint32_t>(f.brush_style);
+  z.Hatch = f.hatch;
+  z.BackColor = f.back_color;
+  z.Color = f.main_color;
+  z.Transparent = f.transparent;
+  return z;
+}
+
+}  // namespace
+
+std::vector<std::string> RouteParamsServices::ZoneLevelNames() const {
+  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
+}
+
+// ---- departure page ----
+
+CRouteDeparturePage::CRouteDeparturePage(RouteSettings* settings, int* route_type)
+    : Dialog(2056), settings_(settings), route_type_(route_type) {
+  BindCommand(3751, [this] { EnableTimeEdits(); });
+  for (size_t i = 0; i < kPresets.size(); ++i) {
+    static constexpr int kRadioIds[] = {3593, 3596, 3612, 3614};
+    BindCommand(kRadioIds[i], [this, i] {
+      for (int n = 0; n < 3; ++n) weights_[static_cast<size_t>(n)] = kPresets[i][static_cast<size_t>(n)];
+      ShowWeights();
+    });
+  }
+}
+
+bool CRouteDeparturePage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  for (int id : {3601, 3603, 3607})
+    if (QScrollBar* bar = ScrollBarOf(this, id)) bar->setRange(0, 100);
+  RefillVehicles();
+  if (auto* box = ItemAs<QComboBox>(3088); box && box->count() > 0) box->setCurrentIndex(0);
+  ShowItem(3121, false);
+  return true;
+}
+
+void CRouteDeparturePage::RefillVehicles() {
+  auto* box = ItemAs<QComboBox>(3088);
+  if (!box) return;
+  const QString before = box->currentText();
+  box->clear();
+  for (const Vehicle& v : settings_->vehicles) box->addItem(ToQString(v.Name));
+  const int again = before.isEmpty() ? -1 : box->findText(before);
+  box->setCurrentIndex(again >= 0 ? again : (box->count() > 0 ? 0 : -1));
+}
+
+void CRouteDeparturePage::Load() {
+  const RouteParams& p = settings_->params;
+  hour_ = p.Hour;
+  minute_ = p.Minute;
+  day_ = p.Day;
+  week_ = p.Week;
+  const int count = static_cast<int>(settings_->vehicles.size());
+  vehicle_ = p.Vehicle >= 0 && p.Vehicle < count ? p.Vehicle : (count > 0 ? 0 : -1);
+  // Reachability has no radio of its own here: it is offered as point to point.
+  type_ = *route_type_ >= 0 && *route_type_ <= 3 ? *route_type_ : 0;
+  system_time_ = settings_->useSystemTime ? 1 : 0;
+  weights_ = {settings_->Alpha, settings_->Beta, settings_->Gamma};
+  UpdateData(false);
+  ShowWeights();
+  EnableTimeEdits();
+}
+
+void CRouteDeparturePage::DoDataExchange(DataExchange& dx) {
+  dx.Check(3751, system_time_);
+  dx.Int(3074, hour_, 0, 23);
+  dx.Int(3079, minute_, 0, 59);
+  dx.Index(3082, day_);
+  dx.Int(3085, week_, 1, kWeeksPerYear);
+  dx.Index(3088, vehicle_);
+  dx.Radio(3115, type_);
+}
+
+void CRouteDeparturePage::ShowWeights() {
+  static constexpr int kBars[] = {3601, 3603, 3607};
+  static constexpr int kLabels[] = {3598, 3605, 3609};
+  static constexpr int kRadios[] = {3593, 3596, 3612, 3614};
+  for (int n = 0; n < 3; ++n) {
+    if (QScrollBar* bar = ScrollBarOf(this, kBars[n])) bar->setValue(weights_[static_cast<size_t>(n)]);
+    SetItemInt(kLabels[n], weights_[static_cast<size_t>(n)]);
+  }
+  // A criterion stays ticked only while the weights equal its preset.
+  for (size_t i = 0; i < kPresets.size(); ++i) {
+    const bool match = weights_[0] == kPresets[i][0] && weights_[1] == kPresets[i][1] && weights_[2] == kPresets[i][2];
+    CheckButton(kRadios[i], match ? 1 : 0);
+  }
+}
+
+void CRouteDeparturePage::OnHScroll(int code, int position, QWidget* bar) {
+  const int id = ControlId(bar);
+  const int n = id == 3601 ? 0 : id == 3603 ? 1 : id == 3607 ? 2 : -1;
+  if (n < 0) return;
+  weights_[static_cast<size_t>(n)] = ScrollTarget(code, position, weights_[static_cast<size_t>(n)], 10);
+  ShowWeights();
+}
+
+void CRouteDeparturePage::EnableTimeEdits() {
+  const bool manual = IsButtonChecked(3751) == 0;
+  for (int id : {3074, 3079, 3082, 3085}) EnableItem(id, manual);
+}
+
+bool CRouteDeparturePage::Validate() {
+  if (!UpdateData(true)) return false;
+  if (weights_[0] == 0 && weights_[1] == 0 && weights_[2] == 0) {
+    StopBox(kIdsWeightNeeded);
+    return false;
+  }
+  return true;
+}
+
+void CRouteDeparturePage::Collect() {
+  RouteParams& p = settings_->params;
+  p.Hour = static_cast<uint8_t>(hour_);
+  p.Minute = static_cast<uint8_t>(minute_);
+  p.Day = std::clamp(day_, 0, kWeekdays - 1);
+  p.Week = static_cast<uint8_t>(week_);
+  p.Vehicle = vehicle_ >= 0 ? vehicle_ : 0;
+  settings_->useSystemTime = system_time_ ? 1 : 0;
+  settings_->Alpha = static_cast<uint8_t>(weights_[0]);
+  settings_->Beta = static_cast<uint8_t>(weights_[1]);
+  settings_->Gamma = static_cast<uint8_t>(weights_[2]);
+  *route_type_ = type_ >= 0 ? type_ : 0;
+}
+
+// ---- start page ----
+
+CRouteStartPage::CRouteStartPage(RouteSettings* settings, RouteParamsServices* services)
+    : Dialog(2058), settings_(settings), services_(services) {
+  BindNotify(3046, CBN_SELCHANGE, [this] { MarkChanged(); });
+  BindNotify(3271, EN_CHANGE, [this] { MarkChanged(); });
+}
+
+QComboBox* CRouteStartPage::MakeNameBox(int placeholder_id, int id) {
+  QWidget* placeholder = Item(placeholder_id);
+  auto* box = new QComboBox(placeholder ? placeholder->parentWidget() : this);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  SetControlId(box, id);
+  if (placeholder) {
+    box->setGeometry(placeholder->geometry());
+    placeholder->hide();
+  }
+  box->show();
+  QObject::connect(box, &QComboBox::editTextChanged, box, [this] { MarkChanged(); });
+  return box;
+}
+
+bool CRouteStartPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  street_box_ = MakeNameBox(3740, 3269);
+  zone_box_ = MakeNameBox(3047, 3203);
+  loading_ = true;
+  const DefaultPointSetting& point = settings_->defaultPoint;
+  if (auto* tipo = ItemAs<QComboBox>(3046)) {
+    for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
+    const int level = static_cast<int>(point.zone & 0xFu);
+    tipo->setCurrentIndex(level >= 1 && level <= tipo->count() ? level - 1 : -1);
+  }
+  street_box_->setEditText(ToQString(services_->StreetName(point.streetId)));
+  zone_box_->setEditText(ToQString(services_->ZoneName(point.zone)));
+  house_ = point.houseNumber;
+  SetItemInt(3271, house_);
+  loading_ = false;
+  address_changed_ = false;
+  return true;
+}
+
+void CRouteStartPage::Load() {
+  loading_ = true;
+  wait_hours_ = settings_->WaitHours;
+  wait_minutes_ = settings_->WaitMinutes;
+  choices_ = settings_->Choices;
+  names_ = settings_->ParamText;
+  use_default_ = settings_->UseDefaultPoint ? 1 : 0;
+  house_ = settings_->defaultPoint.houseNumber;
+  UpdateData(false);
+  loading_ = false;
+}
+
+void CRouteStartPage::DoDataExchange(DataExchange& dx) {
+  dx.Int(3271, house_);
+  dx.Check(3931, use_default_);
+  // Checked against 16 bits before it is stored in 16 bits.
+  dx.Int(3331, choices_, 0, 65535);
+  dx.Int(3747, wait_hours_, 0, 23);
+  dx.Int(3755, wait_minutes_, 0, 59);
+  static constexpr int kNameIds[] = {3483, 3485, 3498, 3500};
+  for (size_t n = 0; n < 4; ++n) dx.Text(kNameIds[n], names_[n]);
+}
+
+bool CRouteStartPage::Validate() {
+  if (!UpdateData(true)) return false;
+  if (!address_changed_) return true;
+  DefaultPointSetting point = settings_->defaultPoint;
+  const int level = ItemAs<QComboBox>(3046) ? ItemAs<QComboBox>(3046)->currentIndex() + 1 : 0;
+  const int found = services_->FindAddress(FromQString(street_box_->currentText()), FromQString(zone_box_->currentText()),
+                                           level, house_, &point);
+  switch (found) {
+    case -1:
+      return false;
+    case 0:
+      StopBox(kIdsNoAddress);
+      return false;
+    case 2:
+      if (ShowMessageBox(LoadResString(kIdsTakeNearest), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      break;
+    case 3: {
+      std::string zone_name;
+      if (!services_->ChooseAddress(&point, &zone_name)) return false;
+      loading_ = true;
+      zone_box_->setEditText(ToQString(zone_name));
+      loading_ = false;
+      break;
+    }
+    default:
+      break;
+  }
+  point.houseNumber = house_;
+  settings_->defaultPoint = point;
+  address_changed_ = false;
+  return true;
+}
+
+void CRouteStartPage::Collect() {
+  settings_->WaitHours = wait_hours_;
+  settings_->WaitMinutes = wait_minutes_;
+  settings_->Choices = static_cast<uint16_t>(choices_);
+  settings_->ParamText = names_;
+  settings_->UseDefaultPoint = use_default_ ? 1 : 0;
+}
+
+// ---- coefficient page ----
+
+const std::array<std::array<int, kTimeBands>, kWeekdays> CRouteCoeffPage::kDailyIds{{
+    {3166, 3168, 3170, 3172, 3174},
+    {3177, 3179, 3181, 3183, 3185},
+    {3187, 3189, 3191, 3193, 3195},
+    {3197, 3198, 3199, 3200, 3201},
+    {3215, 3217, 3219, 3221, 3223},
+    {3225, 3227, 3229, 3231, 3233},
+    {3235, 3237, 3239, 3241, 3243},
+}};
+const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{3245, 3247, 3249, 3251, 3253};
+
+namespace {
+// Labels of the template that the wide-area form rewrites.
+constexpr int kRowLabelIds = 3901;       // .. 3907
+constexpr int kDailyBandLabelIds = 3911;  // .. 3915
+constexpr int kAtmBandLabelIds = 3921;    // .. 3925
+}  // namespace
+
+CRouteCoeffPage::CRouteCoeffPage(RouteSettings* settings, RouteParamsServices* services)
+    : Dialog(2057), settings_(settings), services_(services) {
+  for (auto& row : daily_) row.fill(1.0f);
+  atmospheric_.fill(1.0f);
+  weekly_.fill(1.0f);
+}
+
+bool CRouteCoeffPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  const bool wide = services_->NetScaleLevel() != 0;
+  static const char* kDays[] = {"L", "M", "M", "G", "V", "S", "D"};
+  for (int r = 0; r < kWeekdays; ++r) SetItemText(kRowLabelIds + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
+  for (int b = 0; b < kTimeBands; ++b) {
+    const std::string text = !wide || b < 3 ? std::to_string(b + 1) : std::string();
+    SetItemText(kDailyBandLabelIds + b, text);
+    SetItemText(kAtmBandLabelIds + b, text);
+  }
+  // A wide-area network uses the first three bands of the first row only.
+  for (int r = 0; r < kWeekdays; ++r)
+    for (int b = 0; b < kTimeBands; ++b)
+      EnableItem(kDailyIds[static_cast<size_t>(r)][static_cast<size_t>(b)], !wide || (r == 0 && b < 3));
+  for (int b = 0; b < kTimeBands; ++b) EnableItem(kAtmosphericIds[static_cast<size_t>(b)], !wide || b < 3);
+  return true;
+}
+
+void CRouteCoeffPage::Load() {
+  daily_ = settings_->params.TimeZoneRow;
+  atmospheric_ = settings_->params.Atmospheric;
+  weekly_ = settings_->params.WeekCoef;
+  UpdateData(false);
+}
+
+void CRouteCoeffPage::DoDataExchange(DataExchange& dx) {
+  for (size_t r = 0; r < kWeekdays; ++r)
+    for (size_t b = 0; b < kTimeBands; ++b) dx.Real(kDailyIds[r][b], daily_[r][b], 0.1, 10.0);
+  for (size_t b = 0; b < kTimeBands; ++b) dx.Real(kAtmosphericIds[b], atmospheric_[b], 0.1, 10.0);
+  for (size_t w = 0; w < kWeeksPerYear; ++w) dx.Real(kFirstWeekId + static_cast<int>(w), weekly_[w], 0.1, 10.0);
+}
+
+void CRouteCoeffPage::Collect() {
+  settings_->params.TimeZoneRow = daily_;
+  settings_->params.Atmospheric = atmospheric_;
+  settings_->params.WeekCoef = weekly_;
+}
+
+// ---- speed-up page ----
+
+const std::array<int, kDistanceGroups> CRouteSpeedupPage::kEditIds{3544, 3547, 3549, 3551, 3553, 3555,
+                                                                   3557, 3559, 3561, 3562, 3564};
+
+CRouteSpeedupPage::CRouteSpeedupPage(RouteSettings* settings) : Dialog(2059), settings_(settings) {
+  BindCommand(3565, [this] { EnableEdits(); });
+}
+
+bool CRouteSpeedupPage::OnInitDialog() { return Dialog::OnInitDialog(); }
+
+void CRouteSpeedupPage::Load() {
+  fast_ = settings_->params.FastAlgorithm ? 1 : 0;
+  for (size_t i = 0; i < kDistanceGroups; ++i) km_[i] = settings_->params.MaxDistancePerLevel[i] / 1000;
+  UpdateData(false);
+  EnableEdits();
+}
+
+void CRouteSpeedupPage::DoDataExchange(DataExchange& dx) {
+  dx.Check(3565, fast_);
+  // Kilometres that fit in 32 bits once turned into metres.
+  for (size_t i = 0; i < kDistanceGroups; ++i) dx.Int(kEditIds[i], km_[i], 0, kMaxKm);
+}
+
+void CRouteSpeedupPage::EnableEdits() {
+  const bool on = IsButtonChecked(3565) != 0;
+  for (int id : kEditIds) EnableItem(id, on);
+}
+
+void CRouteSpeedupPage::Collect() {
+  settings_->params.FastAlgorithm = fast_ ? 1 : 0;
+  for (size_t i = 0; i < kDistanceGroups; ++i) settings_->params.MaxDistancePerLevel[i] = km_[i] * 1000;
+}
+
+// ---- reachability-zone page ----
+
+const std::array<int, kReachBands> CIsoZonesPage::kTimeEditIds{3836, 3837, 3388, 3390, 3392};
+const std::array<int, kReachBands> CIsoZonesPage::kTimeSpinIds{3838, 3839, 3841, 3842, 3843};
+const std::array<int, kReachBands> CIsoZonesPage::kValueEditIds{3840, 3845, 3389, 3391, 3393};
+const std::array<int, kReachBands> CIsoZonesPage::kValueSpinIds{3844, 3846, 3847, 3849, 3851};
+
+namespace {
+constexpr std::array<int, kReachBands> kTimeSwatchPlaceholders{3828, 3830, 3832, 3834, 3835};
+constexpr std::array<int, kReachBands> kValueSwatchPlaceholders{3829, 3831, 3833, 3848, 3850};
+}  // namespace
+
+CIsoZonesPage::CIsoZonesPage(RouteSettings* settings) : Dialog(2099), settings_(settings) {}
+
+bool CIsoZonesPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  if (auto* kind = ItemAs<QComboBox>(3995)) {
+    kind->addItem(ToQString(LoadResString(kIdsCost)));
+    kind->addItem(ToQString(LoadResString(kIdsPopulation)));
+  }
+  auto make_swatch = [this](int placeholder_id, int id) {
+    QWidget* placeholder = Item(placeholder_id);
+    auto* swatch = new CFillSwatch();
+    QWidget* parent = placeholder ? placeholder->parentWidget() : this;
+    swatch->Create(placeholder ? placeholder->geometry() : QRect(0, 0, 16, 16), parent, id);
+    if (placeholder) placeholder->hide();
+    return swatch;
+  };
+  for (size_t n = 0; n < kReachBands; ++n) {
+    time_swatches_[n] = make_swatch(kTimeSwatchPlaceholders[n], 7000 + static_cast<int>(n));
+    value_swatches_[n] = make_swatch(kValueSwatchPlaceholders[n], 7020 + static_cast<int>(n));
+  }
+  // Each spin step moves its edit's bound by one, never below 0.
+  auto wire_spin = [this](int spin_id, int edit_id) {
+    auto* spin = dynamic_cast<SpinButton*>(Item(spin_id));
+    if (!spin) return;
+    spin->SetRange(-1, 1);
+    spin->SetPos(0);
+    spin->SetOnChange([this, spin, edit_id](int delta) {
+      spin->SetPos(0);
+      bool ok = false;
+      const int64_t v = ItemInt(edit_id, &ok);
+      const int64_t next = std::clamp<int64_t>((ok ? v : 0) + delta, 0, UINT32_MAX);
+      SetItemInt(edit_id, next);
+    });
+  };
+  for (size_t n = 0; n < kReachBands; ++n) {
+    wire_spin(kTimeSpinIds[n], kTimeEditIds[n]);
+    wire_spin(kValueSpinIds[n], kValueEditIds[n]);
+  }
+  if (QScrollBar* bar = ScrollBarOf(this, 3873)) bar->setRange(0, 100);
+  return true;
+}
+
+void CIsoZonesPage::Load() {
+  const RouteSettings& s = *settings_;
+  for (size_t n = 0; n < kReachBands; ++n) {
+    time_bounds_[n] = s.ZoneLimit[n][0];
+    value_bounds_[n] = s.ZoneLimit[n][1];
+    const FillStyle time_fill = FillOfZone(s.zones[n][0]);
+    const FillStyle value_fill = FillOfZone(s.zones[n][1]);
+    if (time_swatches_[n]) time_swatches_[n]->SetFill(BrushOfFillStyle(time_fill), time_fill);
+    if (value_swatches_[n]) value_swatches_[n]->SetFill(BrushOfFillStyle(value_fill), value_fill);
+  }
+  background_ = s.ShowBackground ? 1 : 0;
+  outline_ = s.ShowOutline ? 1 : 0;
+  network_ = s.ShowNetwork ? 1 : 0;
+  concavity_ = std::min<int>(s.OutlinePrecision, 100);
+  value_kind_ = s.ValueKind == 1 ? 1 : 0;
+  UpdateData(false);
+  ShowConcavity();
+}
+
+void CIsoZonesPage::DoDataExchange(DataExchange& dx) {
+  for (size_t n = 0; n < kReachBands; ++n) {
+    dx.Int(kTimeEditIds[n], time_bounds_[n]);
+    dx.Int(kValueEditIds[n], value_bounds_[n]);
+  }
+  dx.Check(3874, background_);
+  dx.Check(3875, outline_);
+  dx.Check(3886, network_);
+  dx.Index(3995, value_kind_);
+}
+
+void CIsoZonesPage::ShowConcavity() {
+  if (QScrollBar* bar = ScrollBarOf(this, 3873)) bar->setValue(concavity_);
+  char number[16];
+  std::snprintf(number, sizeof number, " %3d%%", concavity_);
+  SetItemText(3885, LoadResString(kIdsConcavity) + number);
+}
+
+void CIsoZonesPage::OnHScroll(int code, int position, QWidget* bar) {
+  if (ControlId(bar) != 3873) return;
+  concavity_ = ScrollTarget(code, position, concavity_, 20);
+  ShowConcavity();
+}
+
+bool CIsoZonesPage::Validate() {
+  if (!UpdateData(true)) return false;
+  // Zero bounds are unused bands; the others must not decrease.
+  auto increasing = [](const std::array<uint32_t, kReachBands>& bounds) {
+    uint32_t last = 0;
+    for (uint32_t b : bounds) {
+      if (b == 0) continue;
+      if (b < last) return false;
+      last = b;
+    }
+    return true;
+  };
+  if (!increasing(time_bounds_)) {
+    StopBox(kIdsTimeBands);
+    return false;
+  }
+  if (!increasing(value_bounds_)) {
+    StopBox(kIdsValueBands);
+    return false;
+  }
+  return true;
+}
+
+void CIsoZonesPage::Collect() {
+  RouteSettings& s = *settings_;
+  for (size_t n = 0; n < kReachBands; ++n) {
+    s.ZoneLimit[n][0] = time_bounds_[n];
+    s.ZoneLimit[n][1] = value_bounds_[n];
+    if (time_swatches_[n]) s.zones[n][0] = ZoneOfFill(time_swatches_[n]->fill_style());
+    if (value_swatches_[n]) s.zones[n][1] = ZoneOfFill(value_swatches_[n]->fill_style());
+  }
+  s.ShowBackground = background_ ? 1 : 0;
+  s.ShowOutline = outline_ ? 1 : 0;
+  s.ShowNetwork = network_ ? 1 : 0;
+  s.OutlinePrecision = static_cast<uint8_t>(concavity_);
+  s.ValueKind = value_kind_ == 1 ? 1 : 0;
+}
+
+// ---- speed table ----
+
+const std::array<int, kRoadLevels> CVehicleSpeedDlg::kEditIds{3127, 3129, 3130, 3132, 3135, 3139, 3143,
+                                                              3146, 3149, 3153, 3156, 3345, 3347, 3349};
+
+CVehicleSpeedDlg::CVehicleSpeedDlg(QWidget* parent) : Dialog(2066, parent) { speeds.fill(70); }
+
+bool CVehicleSpeedDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  if (top >= 0) move(x(), top);
+  return true;
+}
+
+void CVehicleSpeedDlg::DoDataExchange(DataExchange& dx) {
+  for (size_t i = 0; i < kRoadLevels; ++i) dx.Int(kEditIds[i], speeds[i]);
+}
+
+// ---- vehicles page ----
+
+CVehiclesPage::CVehiclesPage(std::vector<Vehicle>* vehicles) : Dialog(2062), vehicles_(vehicles) {
+  speeds_.fill(70);
+  BindCommand(3308, [this] { Add(); });
+  BindCommand(3310, [this] { Modify(); });
+  BindCommand(3141, [this] { Delete(); });
+  BindCommand(3126, [this] { EditSpeeds(); });
+  run_speed_dialog = [](CVehicleSpeedDlg& dlg) { return dlg.DoModal() == IDOK; };
+}
+
+QTreeWidget* CVehiclesPage::list() const { return ItemAs<QTreeWidget>(3306); }
+
+bool CVehiclesPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  if (QTreeWidget* l = list()) {
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setColumnCount(3);
+    l->setHeaderLabels({ToQString(LoadResString(kIdsName)), QStringLiteral("Strada normale"),
+                        QStringLiteral("Strada a pagamento")});
+    for (int c = 0; c < 3; ++c) l->setColumnWidth(c, 110);
+    QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [this] {
+      if (selecting_) return;
+      const int row = SelectedRow();
+      if (row >= 0 && row < static_cast<int>(vehicles_->size())) ShowRecord((*vehicles_)[static_cast<size_t>(row)]);
+      UpdateButtons();
+    });
+  }
+  if (auto* box = ItemAs<QComboBox>(3124)) {
+    static const char* kClasses[] = {"Pedone", "Mezzo pubblico", "Automobile/Furgone", "TIR"};
+    for (uint32_t c = 0; c < kVehicleClasses; ++c) {
+      std::string text = LoadResString(kIdsVehicleClass0 + c);
+      box->addItem(ToQString(text.empty() ? kClasses[c] : text));
+    }
+    box->setCurrentIndex(0);
+  }
+  for (size_t i = 0; i < vehicles_->size(); ++i) InsertRow(static_cast<int>(i), (*vehicles_)[i]);
+  UpdateButtons();
+  ShowLevel7Speed();
+  return true;
+}
+
+void CVehiclesPage::DoDataExchange(DataExchange& dx) {
+  dx.Text(3265, name_, 50);
+  dx.Index(3124, class_);
+  dx.Int(3526, cost_, 1, UINT32_MAX);
+  dx.Int(3528, toll_cost_, 1, UINT32_MAX);
+  dx.Int(3570, driver_cost_);
+  // Checked against their stored widths rather than wrapped into them.
+  dx.Int(3100, autonomy_);
+  dx.Int(3112, stop_hours_);
+  dx.Int(3114, stop_minutes_);
+}
+
+int CVehiclesPage::SelectedRow() const {
+  QTreeWidget* l = list();
+  if (!l) return -1;
+  const auto items = l->selectedItems();
+  return items.size() == 1 ? l->indexOfTopLevelItem(items.front()) : -1;
+}
+
+void CVehiclesPage::SelectRow(int row) {
+  QTreeWidget* l = list();
+  if (!l) return;
+  if (row < 0) {
+    l->clearSelection();
+    return;
+  }
+  if (QTreeWidgetItem* item = l->topLevelItem(row)) {
+    l->setCurrentItem(item);
+    item->setSelected(true);
+  }
+}
+
+void CVehiclesPage::InsertRow(int row, const Vehicle& v) {
+  auto* item = new QTreeWidgetItem({ToQString(v.Name), QString::number(v.CostPerKm), QString::number(v.TollCostPerKm)});
+  list()->insertTopLevelItem(row, item);
+}
+
+void CVehiclesPage::ShowRecord(const Vehicle& v) {
+  name_ = v.Name;
+  class_ = v.Class < kVehicleClasses ? v.Class : 0;
+  cost_ = v.CostPerKm;
+  toll_cost_ = v.TollCostPerKm;
+  driver_cost_ = v.DriverCostPerHour;
+  autonomy_ = v.Autonomy;
+  stop_hours_ = v.StopHours;
+  stop_minutes_ = v.StopMinutes;
+  speeds_ = v.Speed;
+  UpdateData(false);
+  ShowLevel7Speed();
+}
+
+bool CVehiclesPage::MakeRecord(Vehicle* v) {
+  if (!UpdateData(true)) return false;
+  // The file separates fields with commas: the name is kept without them.
+  const std::string name = Vehicle::StorableName(name_);
+  if (name.empty()) {
+    StopBox(kIdsNameNeeded);
+    return false;
+  }
+  *v = Vehicle();
+  v->Name = name;
+  v->Speed = speeds_;
+  v->CostPerKm = cost_;
+  v->TollCostPerKm = toll_cost_;
+  v->DriverCostPerHour = driver_cost_;
+  v->Autonomy = autonomy_;
+  v->StopHours = stop_hours_;
+  v->StopMinutes = stop_minutes_;
+  v->Class = static_cast<uint8_t>(class_ >= 0 && class_ < kVehicleClasses ? class_ : 0);
+  return true;
+}
+
+void CVehiclesPage::Add() {
+  Vehicle v;
+  if (!MakeRecord(&v)) return;
+  const int selected = SelectedRow();
+  const int row = selected >= 0 ? selected : static_cast<int>(vehicles_->size());
+  vehicles_->insert(vehicles_->begin() + row, v);
+  InsertRow(row, v);
+  AfterChange();
+}
+
+void CVehiclesPage::Modify() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  Vehicle v;
+  if (!MakeRecord(&v)) return;
+  selecting_ = true;
+  (*vehicles_)[static_cast<size_t>(row)] = v;
+  delete list()->takeTopLevelItem(row);
+  InsertRow(row, v);
+  selecting_ = false;
+  AfterChange();
+}
+
+void CVehiclesPage::Delete() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  if (vehicles_->size() <= 1) {
+    StopBox(kIdsVehicleNeeded);
+    return;
+  }
+  selecting_ = true;
+  vehicles_->erase(vehicles_->begin() + row);
+  delete list()->takeTopLevelItem(row);
+  selecting_ = false;
+  AfterChange();
+}
+
+void CVehiclesPage::AfterChange() {
+  selecting_ = true;
+  SelectRow(-1);
+  selecting_ = false;
+  QWidget* focus = focusWidget();
+  if (focus && (ControlId(focus) == 3141 || ControlId(focus) == 3310)) FocusItem(3308);
+  UpdateButtons();
+  if (on_list_changed_) on_list_changed_();
+}
+
+void CVehiclesPage::UpdateButtons() {
+  const bool selected = SelectedRow() >= 0;
+  EnableItem(3310, selected);
+  EnableItem(3141, selected);
+}
+
+void CVehiclesPage::ShowLevel7Speed() { SetItemInt(3164, speeds_[7]); }
+
+void CVehiclesPage::EditSpeeds() {
+  CVehicleSpeedDlg dlg(this);
+  dlg.speeds = speeds_;
+  if (QWidget* button = Item(3126)) dlg.top = button->mapToGlobal(QPoint(0, button->height())).y();
+  if (!run_speed_dialog(dlg)) return;
+  speeds_ = dlg.speeds;
+  ShowLevel7Speed();
+}
+
+// ---- the dialog ----
+
+CRouteParamsDlg::CRouteParamsDlg(RouteParamsServices* services, QWidget* parent)
+    : Dialog(2055, parent),
+      departure_(&settings, &route_type),
+      start_(&settings, services ? services : &default_services_),
+      coeff_(&settings, services ? services : &default_services_),
+      vehicles_(&settings.vehicles),
+      speedup_(&settings),
+      zones_(&settings) {
+  RegisterControlClass("pagetab", [](const ControlTemplate&, QWidget* p) -> QWidget* { return new CPageTabCtrl(p); });
+  // The constructor defaults; the opener overwrites them.
+  settings.params = RouteParams();
+  settings.WaitHours = 0;
+  settings.WaitMinutes = 5;
+  settings.Choices = 5;
+  settings.Alpha = 100;
+  settings.Beta = 0;
+  settings.Gamma = 0;
+  BindCommand(3333, [this] { SaveParams(); });
+  vehicles_.SetOnListChanged([this] { departure_.RefillVehicles(); });
+}
+
+CRouteParamsDlg::~CRouteParamsDlg() = default;
+
+CPageTabCtrl* CRouteParamsDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(3805)); }
+
+bool CRouteParamsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  Dialog* pages[] = {&departure_, &start_, &coeff_, &vehicles_, &speedup_, &zones_};
+  for (Dialog* page : pages) page->CreateChild(this);
+  zones_.hide();
+  if (CPageTabCtrl* tab = tabs()) {
+    static const char* kCaptions[] = {"Partenza", "Standard", "Coefficienti", "Mezzi di trasporto", "Velocizzazione"};
+    for (int i = 0; i < 5; ++i) tab->AddPage(i, kCaptions[i], pages[i]);
+  }
+  departure_.Load();
+  start_.Load();
+  coeff_.Load();
+  speedup_.Load();
+  zones_.Load();
+  if (CPageTabCtrl* tab = tabs()) {
+    tab->CentrePages();
+    tab->SetCurPage(current_tab >= 0 && current_tab < 5 ? current_tab : 0);
+    tab->ShowCurrentPage();
+  }
+  return true;
+}
+
+bool CRouteParamsDlg::ValidateAndCollect() {
+  if (!departure_.Validate() || !start_.Validate() || !coeff_.Validate() || !speedup_.Validate() ||
+      !zones_.Validate())
+    return false;
+  departure_.Collect();
+  start_.Collect();
+  coeff_.Collect();
+  speedup_.Collect();
+  zones_.Collect();
+  return true;
+}
+
+void CRouteParamsDlg::OnOK() {
+  if (!ValidateAndCollect()) return;
+  if (CPageTabCtrl* tab = tabs()) current_tab = tab->current();
+  EndDialog(IDOK);
+}
+
+void CRouteParamsDlg::OnPaint(QPainter&) { SetHelpContext(508); }
+
+bool CRouteParamsDlg::SaveParams() {
+  if (!ValidateAndCollect()) return false;
+  if (!SaveRouteParams(net_folder, settings, env)) {
+    // A failed write is reported rather than passed over in silence.
+    ShowMessageBox(LoadResString(kIdsDiskWrite), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tebin

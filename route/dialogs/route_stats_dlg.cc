@@ -1,0 +1,117 @@
+#include "dialogs/route_stats_dlg.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include <QPainter>
+
+#include "tebin/ui/help.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kKmIds[] = {3624, 3626, 3628, 3630, 3632, 3634, 3636, 3638, 3640, 3642, 3644, 3646, 3648, 3650};
+constexpr int kKmPercentIds[] = {3652, 3654, 3656, 3658, 3659, 3660, 3661, 3663, 3664, 3665, 3666, 3667, 3668, 3669};
+constexpr int kTimePercentIds[] = {3685, 3687, 3689, 3690, 3691, 3692, 3693,
+                                   3694, 3695, 3696, 3697, 3698, 3699, 3700};
+constexpr int kCostPercentIds[] = {3725, 3770, 3772, 3774, 3776, 3778, 3780,
+                                   3782, 3784, 3786, 3788, 3790, 3793, 3795};
+constexpr int kFirstTimeId = 3670;
+constexpr int kFirstCostId = 3701;
+constexpr int kTemplateLevels = 14;  // rows the template has
+constexpr uint32_t kHelpTopic = 3;
+
+}  // namespace
+
+CRouteStatsDlg::CRouteStatsDlg(QWidget* parent, uint8_t level_count)
+    : Dialog(2068, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
+  label_ids_.push_back(3373);
+  for (int id = 3375; id <= 3384; ++id) label_ids_.push_back(id);
+  for (int id : {3399, 3400, 3401}) label_ids_.push_back(id);
+  label_ids_.resize(level_count, 0);
+  BindCommand(3543, [this] {
+    if (show_legend) show_legend();
+  });
+}
+
+std::string CRouteStatsDlg::FormatKm(uint64_t metres) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(metres) * 0.001);
+  return text;
+}
+
+std::string CRouteStatsDlg::FormatPercent(uint64_t value, uint64_t total) {
+  // A zero total (a vehicle without costs) shows 0.0 rather than dividing by zero.
+  const double percent = total ? static_cast<double>(value) / static_cast<double>(total) * 100.0 : 0.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%1.1f", percent);
+  return text;
+}
+
+std::string CRouteStatsDlg::FormatTime(uint64_t seconds) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%03" PRIu64 ":%02" PRIu64 ":%02" PRIu64, seconds / 3600, seconds % 3600 / 60,
+                seconds % 60);
+  return text;
+}
+
+int CRouteStatsDlg::BarPixels(uint64_t value, uint64_t total, int width) {
+  if (value == 0 || total == 0 || width <= 0) return 0;
+  const double scale = static_cast<double>(total) / width;
+  return static_cast<int>(static_cast<double>(value) / scale);
+}
+
+bool CRouteStatsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  total_length_ = total_time_ = total_cost_ = 0;
+  const size_t levels = std::min<size_t>(lengths.size(), kTemplateLevels);
+  for (size_t i = 0; i < levels; ++i) {
+    total_length_ += lengths[i];
+    total_time_ += times[i];
+    total_cost_ += costs[i];
+  }
+  for (size_t i = 0; i < levels; ++i) {
+    SetItemText(kKmIds[i], FormatKm(lengths[i]));
+    SetItemText(kKmPercentIds[i], FormatPercent(lengths[i], total_length_));
+    SetItemText(kFirstTimeId + static_cast<int>(i), FormatTime(times[i]));
+    SetItemText(kTimePercentIds[i], FormatPercent(times[i], total_time_));
+    SetItemText(kFirstCostId + static_cast<int>(i), std::to_string(costs[i]));
+    SetItemText(kCostPercentIds[i], FormatPercent(costs[i], total_cost_));
+  }
+  SetItemText(3716, FormatKm(total_length_));
+  SetItemText(3720, FormatTime(total_time_));
+  SetItemText(3722, std::to_string(total_cost_));
+  return true;
+}
+
+void CRouteStatsDlg::OnPaint(QPainter& painter) {
+  SetHelpContext(kHelpTopic);
+  const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+  const int squares[] = {3741, 3743, 3748};
+  for (int k = 0; k < 3; ++k)
+    if (QWidget* square = Item(squares[k])) painter.fillRect(square->geometry(), colours[k]);
+  QWidget* area = Item(3718);
+  if (!area) return;
+  const QRect bars = area->geometry();
+  const uint64_t totals[] = {total_length_, total_time_, total_cost_};
+  const size_t levels = std::min<size_t>(lengths.size(), kTemplateLevels);
+  for (size_t i = 0; i < levels; ++i) {
+    QWidget* label = Item(label_ids_[i]);
+    if (!label) continue;
+    const QRect row = label->geometry();
+    const int y = row.top();
+    if (i < pens.size()) {
+      painter.setPen(pens[i]);
+      painter.drawLine(row.left() + 2, y + 5, row.right() - 2, y + 5);
+    }
+    const uint32_t values[] = {lengths[i], times[i], costs[i]};
+    for (int k = 0; k < 3; ++k) {
+      const int length = BarPixels(values[k], totals[k], bars.width());
+      if (length == 0) continue;
+      painter.setPen(QPen(colours[k], 5, Qt::SolidLine, Qt::FlatCap));
+      painter.drawLine(bars.left(), y + 5 * k, bars.left() + length, y + 5 * k);
+    }
+  }
+}
+
+}  // namespace tebin

@@ -1,0 +1,441 @@
+#include "dialogs/route_stops_dlg.h"
+
+#include <cstdio>
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include "tebin/core/string_table.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/messages.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+constexpr uint32_t kIdsNoAddress = 64805;
+constexpr uint32_t kIdsTakeNearest = 64806;
+constexpr uint32_t kIdsTooFewStops = 64811;
+constexpr uint32_t kIdsBadFixedStart = 64812;
+constexpr uint32_t kIdsUntitled = 64813;
+constexpr uint32_t kHelpTopic = 500;
+constexpr int kParamEditIds[] = {3744, 3749, 3479, 3480};
+constexpr int kParamLabelIds[] = {3730, 3733, 3735, 3738};
+
+bool SameAddress(const RouteStop& a, const RouteStop& b) {
+  return a.streetId == b.streetId && a.houseNumber == b.houseNumber && a.segmentId == b.segmentId &&
+         a.nodeId == b.nodeId && a.zone == b.zone;
+}
+
+}  // namespace
+
+std::vector<std::string> RouteStopServices::ZoneLevelNames() const {
+  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
+}
+
+CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
+    : Dialog(2013, parent), services_(services) {
+  BindNotify(3134, CBN_SELCHANGE, [this] { ApplyNetwork(); });
+  BindNotify(3257, CBN_SELCHANGE, [this] {
+    if (elements_filled_) {
+      Box(3265)->clear();
+      elements_filled_ = false;
+    }
+  });
+  BindNotify(3265, CBN_SELCHANGE, [this] { OnElementChosen(); });
+  BindCommand(3138, [this] { EnableCatalogBoxes(); });
+  BindCommand(3142, [this] { EnableCatalogBoxes(); });
+  BindCommand(3065, [this] { Add(); });
+  BindCommand(3072, [this] { Modify(); });
+  BindCommand(3068, [this] { Delete(); });
+  BindCommand(3521, [this] { Select(); });
+  BindCommand(3524, [this] { Unselect(); });
+  BindCommand(3595, [] { ShowHelpTopic(kHelpTopic); });
+  BindCommand(3502, [this] {
+    if (Confirm()) {
+      compute = 1;
+      EndDialog(IDOK);
+    }
+  });
+}
+
+QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(3306); }
+QComboBox* CRouteStopsDlg::Box(int id) const {
+  if (id == 3203) return zone_box_;
+  if (id == 3202) return street_box_;
+  return ItemAs<QComboBox>(id);
+}
+
+uint16_t CRouteStopsDlg::NetworkId() const {
+  QComboBox* box = Box(3134);
+  return box && box->currentIndex() >= 0 ? static_cast<uint16_t>(box->currentData().toUInt()) : 0;
+}
+
+bool CRouteStopsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  auto make_box = [this](int placeholder_id, int id) {
+    QWidget* placeholder = Item(placeholder_id);
+    auto* box = new QComboBox(placeholder ? placeholder->parentWidget() : this);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    SetControlId(box, id);
+    if (placeholder) {
+      box->setGeometry(placeholder->geometry());
+      placeholder->hide();
+    }
+    box->show();
+    // Typing a name drops the element choice.
+    QObject::connect(box, &QComboBox::editTextChanged, box, [this] {
+      if (!selecting_) Box(3265)->setCurrentIndex(-1);
+    });
+    return box;
+  };
+  street_box_ = make_box(3740, 3202);
+  zone_box_ = make_box(3047, 3203);
+
+  if (QTreeWidget* l = list()) {
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setColumnCount(6);
+    l->setHeaderLabels({QStringLiteral("N\u00B0"), QStringLiteral("Cartina"), QStringLiteral("Via"),
+                        QStringLiteral("Luogo"), QStringLiteral("Sosta"), QStringLiteral("Catalogo")});
+    for (int c = 0; c < 6; ++c) l->setColumnWidth(c, column_widths[static_cast<size_t>(c)]);
+    QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [this] {
+      if (selecting_) return;
+      const int row = SelectedRow();
+      if (row >= 0) ShowStop(stops[static_cast<size_t>(row)]);
+      UpdateButtons();
+    });
+  }
+  if (QComboBox* tipo = Box(3046)) {
+    for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
+    tipo->setCurrentIndex(zone_level >= 1 && zone_level <= tipo->count() ? zone_level - 1 : 1);
+  }
+  if (QComboBox* nets = Box(3134)) {
+    for (const auto& net : services_->Networks()) nets->addItem(ToQString(net.text), net.data);
+    nets->setCurrentIndex(nets->count() > 0 ? 0 : -1);
+  }
+  ApplyNetwork();
+
+  // The fixed start is put back on Conferma; it is not edited as a stop.
+  if (fixed_start && !stops.empty()) {
+    RouteStop start;
+    if (services_->FixedStart(&start) && SameAddress(start, stops.front())) stops.erase(stops.begin());
+  }
+  hours_ = default_hours;
+  minutes_ = default_minutes;
+  kind_ = 0;
+  UpdateData(false);
+  FillList();
+  setWindowTitle(ToQString(title + " - " + (route_name.empty() ? LoadResString(kIdsUntitled) : route_name)));
+  for (size_t n = 0; n < 4; ++n) SetItemText(kParamLabelIds[n], param_names[n]);
+  EnableCatalogBoxes();
+  UpdateButtons();
+  return true;
+}
+
+void CRouteStopsDlg::DoDataExchange(DataExchange& dx) {
+  dx.Int(3148, minutes_, 0, 59);
+  dx.Int(3145, hours_, 0, 23);
+  dx.Int(3061, house_);
+  for (size_t n = 0; n < 4; ++n) dx.Text(kParamEditIds[n], texts_[n], static_cast<int>(RouteStop::kParamSize - 1));
+  dx.Radio(3138, kind_);
+}
+
+int CRouteStopsDlg::SelectedRow() const {
+  QTreeWidget* l = list();
+  if (!l) return -1;
+  const auto items = l->selectedItems();
+  return items.size() == 1 ? l->indexOfTopLevelItem(items.front()) : -1;
+}
+
+void CRouteStopsDlg::ClearSelection() {
+  selecting_ = true;
+  if (QTreeWidget* l = list()) l->clearSelection();
+  selecting_ = false;
+}
+
+std::vector<std::string> CRouteStopsDlg::RowTexts(size_t index) const {
+  const RouteStop& s = stops[index];
+  std::vector<std::string> texts(6);
+  texts[0] = std::to_string(index + 1);
+  if (QComboBox* nets = Box(3134)) {
+    const int i = nets->findData(static_cast<uint32_t>(s.networkId));
+    if (i >= 0) texts[1] = FromQString(nets->itemText(i));
+  }
+  if (s.streetId != 0) texts[2] = services_->StreetName(s.networkId, s.streetId) + "  " + std::to_string(s.houseNumber);
+  if ((s.zone & 0xFu) != 0) texts[3] = services_->ZoneName(s.networkId, s.zone);
+  texts[4] = std::to_string(s.stopHours) + " : " + std::to_string(s.stopMinutes);
+  if (s.catalogId != 0) texts[5] = services_->ElementText(s.networkId, s.catalogId, s.elementId);
+  return texts;
+}
+
+void CRouteStopsDlg::FillList() {
+  QTreeWidget* l = list();
+  if (!l) return;
+  selecting_ = true;
+  l->clear();
+  for (size_t i = 0; i < stops.size(); ++i) {
+    QStringList row;
+    for (const std::string& t : RowTexts(i)) row << ToQString(t);
+    l->addTopLevelItem(new QTreeWidgetItem(row));
+  }
+  selecting_ = false;
+}
+
+void CRouteStopsDlg::RenumberFrom(int row) {
+  QTreeWidget* l = list();
+  for (int i = std::max(row, 0); i < l->topLevelItemCount(); ++i) l->topLevelItem(i)->setText(0, QString::number(i + 1));
+}
+
+void CRouteStopsDlg::ApplyNetwork() {
+  street_box_->clear();
+  zone_box_->clear();
+  QComboBox* catalogs = Box(3257);
+  catalogs->clear();
+  for (const auto& c : services_->Catalogs(NetworkId())) catalogs->addItem(ToQString(c.text), c.data);
+  catalogs->setCurrentIndex(catalogs->count() > 0 ? 0 : -1);
+  Box(3265)->clear();
+  elements_filled_ = false;
+}
+
+void CRouteStopsDlg::FillElements() {
+  QComboBox* catalogs = Box(3257);
+  QComboBox* elements = Box(3265);
+  if (catalogs->currentIndex() < 0) {
+    elements->clear();
+    elements_filled_ = false;
+    return;
+  }
+  const auto catalog = static_cast<uint16_t>(catalogs->currentData().toUInt());
+  if (elements_filled_ || catalog == 0) return;
+  std::vector<RouteStopServices::Item> items;
+  if (!services_->Elements(NetworkId(), catalog, &items)) return;
+  selecting_ = true;
+  elements->clear();
+  for (const auto& e : items) elements->addItem(ToQString(e.text), e.data);
+  elements->setCurrentIndex(-1);
+  selecting_ = false;
+  elements_filled_ = true;
+}
+
+void CRouteStopsDlg::OnElementChosen() {
+  if (selecting_) return;
+  QComboBox* elements = Box(3265);
+  QComboBox* catalogs = Box(3257);
+  if (elements->currentIndex() < 0 || catalogs->currentIndex() < 0) return;
+  BusyScope busy("");
+  RouteStop address;
+  if (services_->ElementAddress(NetworkId(), static_cast<uint16_t>(catalogs->currentData().toUInt()),
+                                elements->currentData().toUInt(), &address))
+    ShowAddress(address);
+}
+
+void CRouteStopsDlg::ShowAddress(const RouteStop& a) {
+  selecting_ = true;
+  street_box_->setEditText(ToQString(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId)));
+  const int level = static_cast<int>(a.zone & 0xFu);
+  if (level >= 1 && level <= Box(3046)->count()) Box(3046)->setCurrentIndex(level - 1);
+  zone_box_->setEditText(ToQString(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone)));
+  SetItemInt(3061, a.houseNumber);
+  house_ = a.houseNumber;
+  selecting_ = false;
+}
+
+void CRouteStopsDlg::ShowStop(const RouteStop& s) {
+  QComboBox* nets = Box(3134);
+  const int net = nets->findData(static_cast<uint32_t>(s.networkId));
+  if (net >= 0 && net != nets->currentIndex()) {
+    nets->setCurrentIndex(net);
+    ApplyNetwork();
+  }
+  ShowAddress(s);
+  SetItemInt(3145, s.stopHours);
+  SetItemInt(3148, s.stopMinutes);
+  for (int n = 0; n < 4; ++n) SetItemText(kParamEditIds[n], s.ParamText(n));
+  if (s.catalogId != 0) {
+    QComboBox* catalogs = Box(3257);
+    const int c = catalogs->findData(static_cast<uint32_t>(s.catalogId));
+    if (c != catalogs->currentIndex()) {
+      catalogs->setCurrentIndex(c);
+      elements_filled_ = false;
+    }
+    FillElements();
+    selecting_ = true;
+    Box(3265)->setCurrentIndex(Box(3265)->findData(s.elementId));
+    selecting_ = false;
+    CheckRadioButton(3138, 3142, 3142);
+  } else {
+    CheckRadioButton(3138, 3142, 3138);
+  }
+  EnableCatalogBoxes();
+}
+
+void CRouteStopsDlg::EnableCatalogBoxes() {
+  const bool on = IsButtonChecked(3142) != 0;
+  for (int id : {3257, 3265, 3151, 3155}) EnableItem(id, on);
+  if (on) FillElements();
+}
+
+void CRouteStopsDlg::UpdateButtons() {
+  const bool selected = SelectedRow() >= 0;
+  EnableItem(3068, selected);
+  EnableItem(3072, selected);
+  EnableItem(3521, !stops.empty());
+  EnableItem(3524, filtering_);
+}
+
+bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
+  if (!UpdateData(true)) return false;
+  const int level = Box(3046)->currentIndex() + 1;
+  const int found = services_->FindAddress(NetworkId(), FromQString(street_box_->currentText()),
+                                           FromQString(zone_box_->currentText()), level, house_, address);
+  switch (found) {
+    case -1:
+      return false;
+    case 0:
+      ShowMessageBox(LoadResString(kIdsNoAddress), MB_OK | MB_ICONSTOP);
+      return false;
+    case 2:
+      return ShowMessageBox(LoadResString(kIdsTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    case 3: {
+      std::string zone_name;
+      if (!services_->ChooseAddress(address, &zone_name)) return false;
+      selecting_ = true;
+      zone_box_->setEditText(ToQString(zone_name));
+      selecting_ = false;
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
+  RouteStop s;  // every other byte zero
+  s.networkId = NetworkId();
+  s.streetId = address.streetId;
+  s.houseNumber = house_;
+  s.segmentId = address.segmentId;
+  s.nodeId = address.nodeId;
+  s.zone = address.zone;
+  s.stopHours = hours_;
+  s.stopMinutes = minutes_;
+  for (int n = 0; n < 4; ++n) s.SetParamText(n, texts_[static_cast<size_t>(n)]);
+  QComboBox* catalogs = Box(3257);
+  QComboBox* elements = Box(3265);
+  if (kind_ == 1 && catalogs->currentIndex() >= 0 && elements->currentIndex() >= 0) {
+    s.catalogId = static_cast<uint16_t>(catalogs->currentData().toUInt());
+    s.elementId = elements->currentData().toUInt();
+  }
+  return s;
+}
+
+void CRouteStopsDlg::Add() {
+  RouteStop address;
+  if (!ValidateAddress(&address)) return;
+  const RouteStop stop = MakeStop(address);
+  const int selected = SelectedRow();
+  const int row = selected >= 0 ? selected : static_cast<int>(stops.size());
+  stops.insert(stops.begin() + row, stop);
+  QStringList texts;
+  for (const std::string& t : RowTexts(static_cast<size_t>(row))) texts << ToQString(t);
+  selecting_ = true;
+  list()->insertTopLevelItem(row, new QTreeWidgetItem(texts));
+  selecting_ = false;
+  RenumberFrom(row);
+  AfterChange();
+}
+
+void CRouteStopsDlg::Modify() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  RouteStop address;
+  if (!ValidateAddress(&address)) return;
+  stops[static_cast<size_t>(row)] = MakeStop(address);
+  QStringList texts;
+  for (const std::string& t : RowTexts(static_cast<size_t>(row))) texts << ToQString(t);
+  selecting_ = true;
+  delete list()->takeTopLevelItem(row);
+  list()->insertTopLevelItem(row, new QTreeWidgetItem(texts));
+  selecting_ = false;
+  AfterChange();
+}
+
+void CRouteStopsDlg::Delete() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  stops.erase(stops.begin() + row);
+  selecting_ = true;
+  delete list()->takeTopLevelItem(row);
+  selecting_ = false;
+  RenumberFrom(row);
+  AfterChange();
+}
+
+void CRouteStopsDlg::Select() {
+  if (!services_->SelectSegments()) return;
+  if (!filtering_) {
+    saved_stops_ = stops;
+    filtering_ = true;
+  }
+  std::vector<RouteStop> kept;
+  for (const RouteStop& s : stops)
+    if (services_->StopMatches(s)) kept.push_back(s);
+  stops = std::move(kept);
+  FillList();
+  if (stops.empty()) FocusItem(3065);
+  UpdateButtons();
+}
+
+void CRouteStopsDlg::Unselect() {
+  if (!filtering_) return;
+  stops = std::move(saved_stops_);
+  saved_stops_.clear();
+  filtering_ = false;
+  FillList();
+  FocusItem(3065);
+  UpdateButtons();
+}
+
+void CRouteStopsDlg::AfterChange() {
+  ClearSelection();
+  QWidget* focus = focusWidget();
+  if (focus && (ControlId(focus) == 3068 || ControlId(focus) == 3072)) FocusItem(3065);
+  UpdateButtons();
+}
+
+bool CRouteStopsDlg::Confirm() {
+  if (stops.empty() || (stops.size() == 1 && !fixed_start)) {
+    ShowMessageBox(LoadResString(kIdsTooFewStops), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (fixed_start) {
+    RouteStop start;
+    if (!services_->FixedStart(&start)) {
+      ShowMessageBox(LoadResString(kIdsBadFixedStart), MB_OK | MB_ICONSTOP);
+      return false;
+    }
+    RouteStop first;  // only the network and the address: no stop time, no texts
+    first.networkId = start.networkId;
+    first.streetId = start.streetId;
+    first.houseNumber = start.houseNumber;
+    first.segmentId = start.segmentId;
+    first.nodeId = start.nodeId;
+    first.zone = start.zone;
+    stops.insert(stops.begin(), first);
+  }
+  if (QTreeWidget* l = list())
+    for (int c = 0; c < 6; ++c) column_widths[static_cast<size_t>(c)] = l->columnWidth(c);
+  zone_level = static_cast<uint8_t>(std::clamp(Box(3046)->currentIndex() + 1, 1, 6));
+  return true;
+}
+
+void CRouteStopsDlg::OnPaint(QPainter&) { SetHelpContext(kHelpTopic); }
+
+void CRouteStopsDlg::OnOK() {
+  if (!Confirm()) return;
+  compute = 0;
+  EndDialog(IDOK);
+}
+
+}  // namespace tebin

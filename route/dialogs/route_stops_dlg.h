@@ -1,0 +1,130 @@
+// The route stop editor (template 2013): the stop list of a route, each stop
+// an address of one of the open networks or a catalog element's address,
+// with a stop time and four parameter texts. The opener fills the members,
+// runs it and takes `stops`, `route_name`, `optimal_sequence`, `zone_level`
+// and `column_widths` back only on IDOK (Conferma or Calcola, the latter
+// also setting `compute`). The editor works on its own copy of the stops.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/route_stop.h"
+#include "tebin/ui/dialog.h"
+
+class QComboBox;
+class QTreeWidget;
+
+namespace tebin {
+
+// What the editor needs of the open networks and their catalogs (the
+// document data objects are not part of this layer). Addresses travel in
+// the address fields of a RouteStop (street, house number, segment, node,
+// zone).
+class RouteStopServices {
+ public:
+  struct Item {
+    std::string text;
+    uint32_t data = 0;
+  };
+  virtual ~RouteStopServices() = default;
+
+  // The open networks (data = network id).
+  virtual std::vector<Item> Networks() const = 0;
+  // Names of the zone levels 1 (locality) .. 6 (nation).
+  virtual std::vector<std::string> ZoneLevelNames() const;
+  virtual std::string StreetName(uint16_t network, uint32_t street) const { return {}; }
+  virtual std::string ZoneName(uint16_t network, uint32_t zone) const { return {}; }
+  // "catalog, element" of a catalog stop; empty when unknown.
+  virtual std::string ElementText(uint16_t network, uint16_t catalog, uint32_t element) const { return {}; }
+  virtual std::vector<Item> Catalogs(uint16_t network) const { return {}; }
+  // The elements of a catalog (data = element id); false on a read error
+  // (the service shows its message).
+  virtual bool Elements(uint16_t network, uint16_t catalog, std::vector<Item>* items) { return true; }
+  // The address nearest to an element's position; false when none.
+  virtual bool ElementAddress(uint16_t network, uint16_t catalog, uint32_t element, RouteStop* address) {
+    return false;
+  }
+  // Resolves a typed address: -1 a name lookup failed (message shown),
+  // 0 no such address, 1 found, 2 only a nearest point, 3 several
+  // candidates (ChooseAddress).
+  virtual int FindAddress(uint16_t network, const std::string& street, const std::string& zone, int level,
+                          uint16_t house, RouteStop* address) {
+    return 0;
+  }
+  virtual bool ChooseAddress(RouteStop* address, std::string* zone_name) { return false; }
+  // The document's fixed start point resolved into an address stop
+  // (network id and address); false when it does not resolve.
+  virtual bool FixedStart(RouteStop* stop) { return false; }
+  // Runs the segment selection dialog on the conditions; true on Conferma.
+  virtual bool SelectSegments() { return false; }
+  // Whether the stop's node or segment matches the last selection.
+  virtual bool StopMatches(const RouteStop& stop) { return true; }
+};
+
+class CRouteStopsDlg : public Dialog {
+ public:
+  explicit CRouteStopsDlg(RouteStopServices* services, QWidget* parent = nullptr);
+
+  // Set by the opener; the ones marked * are taken back after IDOK.
+  std::string title;                           // "Nuovo Percorso" or "Modifica Percorso"
+  std::string route_name;                      // *
+  std::vector<RouteStop> stops;                // *
+  std::array<std::string, 4> param_names;      // labels of the four texts
+  uint8_t default_hours = 0, default_minutes = 0;
+  uint8_t fixed_start = 0;
+  uint8_t optimal_sequence = 0;                // *
+  uint8_t zone_level = 2;                      // * 1 locality .. 6 nation
+  std::array<int32_t, 6> column_widths{{30, 80, 120, 120, 50, 120}};  // *
+  uint8_t compute = 0;                         // set by Calcola
+
+  bool filter_active() const { return filtering_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(DataExchange& dx) override;
+  void OnOK() override;
+  void OnPaint(QPainter& painter) override;
+
+ private:
+  QTreeWidget* list() const;
+  QComboBox* Box(int id) const;
+  uint16_t NetworkId() const;
+  int SelectedRow() const;
+  void ClearSelection();
+  std::vector<std::string> RowTexts(size_t index) const;
+  void FillList();
+  void RenumberFrom(int row);
+  void ApplyNetwork();
+  void FillElements();
+  void OnElementChosen();
+  void ShowAddress(const RouteStop& address);
+  void ShowStop(const RouteStop& stop);
+  void EnableCatalogBoxes();
+  void UpdateButtons();
+  bool ValidateAddress(RouteStop* address);
+  RouteStop MakeStop(const RouteStop& address) const;
+  void Add();
+  void Modify();
+  void Delete();
+  void Select();
+  void Unselect();
+  void AfterChange();
+  bool Confirm();
+
+  RouteStopServices* services_;
+  QComboBox* zone_box_ = nullptr;    // 3203
+  QComboBox* street_box_ = nullptr;  // 3202
+  std::vector<RouteStop> saved_stops_;
+  bool filtering_ = false;
+  bool elements_filled_ = false;
+  bool selecting_ = false;
+  uint8_t hours_ = 0, minutes_ = 0;
+  uint16_t house_ = 0;
+  std::array<std::string, 4> texts_;
+  int kind_ = 0;  // 0 address, 1 catalog element
+};
+
+}  // namespace tebin

@@ -1,0 +1,8 @@
+# Route parameter, stop and statistics dialogs.
+list(APPEND ROUTE_UI_SOURCES
+  dialogs/route_params_dlg.cc
+  dialogs/route_stats_dlg.cc
+  dialogs/route_stops_dlg.cc
+  dialogs/report_options_dlg.cc
+  dialogs/edit_route_params.cc
+)

@@ -1,0 +1,96 @@
+#include "dialogs/edit_route_params.h"
+#include "dialogs/report_options_dlg.h"
+#include "dialogs/route_params_dlg.h"
+#include "dlg_fixture.h"
+
+namespace tebin::testing {
+namespace {
+
+class ReportOptionsDlgTest : public RouteDialogTest {};
+
+TEST_F(ReportOptionsDlgTest, ExportUseChecksTheLineLengthAndGivesValuesBackOnConferma) {
+  CReportOptionsDlg dlg;
+  dlg.export_mode = 1;
+  dlg.print_type = 2;
+  EXPECT_EQ(RunModal(dlg, [&] {
+              EXPECT_TRUE(dlg.Item(3590)->isEnabled());
+              EXPECT_EQ(dlg.ItemText(3590), "251");
+              EXPECT_EQ(dlg.IsButtonChecked(3728), 0);
+              for (const char* bad : {"49", "1001"}) {
+                dlg.SetItemText(3590, bad);
+                Click(dlg, IDOK);
+                EXPECT_TRUE(dlg.isVisible());
+                EXPECT_EQ(hooks_.boxes().back().text, "Digitare un numero intero compreso tra 50 e 1000.");
+              }
+              EXPECT_EQ(dlg.max_chars, 251) << "a refused value is not taken";
+              dlg.SetItemText(3590, "80");
+              dlg.SetItemText(3867, "\t|");
+              EXPECT_EQ(dlg.ItemText(3867), "\t") << "a second character cannot be typed";
+              Click(dlg, 3728);
+              Click(dlg, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(dlg.max_chars, 80);
+  EXPECT_EQ(dlg.print_type, 0);
+  EXPECT_EQ(dlg.separator, "\t");
+}
+
+TEST_F(ReportOptionsDlgTest, PrintUseGreysTheLineLength) {
+  CReportOptionsDlg dlg;
+  RunModal(dlg, [&] {
+    EXPECT_FALSE(dlg.Item(3590)->isEnabled());
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.result_code(), IDCANCEL);
+}
+
+class FakeHost : public RouteParamsHost {
+ public:
+  RouteSettings& route_settings() override { return settings; }
+  std::vector<Vehicle>& vehicle_table() override { return vehicles; }
+  int route_type() const override { return type; }
+  int& params_tab() override { return tab; }
+  std::string net_folder() const override { return "/nonexistent/"; }
+  void SetParamColumnTitle(int column, const std::string& title) override { titles[column] = title; }
+  void ApplyRouteType(int t) override { applied.push_back(t); }
+
+  RouteSettings settings;
+  std::vector<Vehicle> vehicles = DefaultVehicles();
+  int type = 1;
+  int tab = 0;
+  std::string titles[4];
+  std::vector<int> applied;
+};
+
+TEST_F(ReportOptionsDlgTest, RouteParamsCommandTakesValuesBackOnlyOnConferma) {
+  FakeHost host;
+  host.settings.vehicles = host.vehicles;
+  const RouteSettings before = host.settings;
+  EXPECT_EQ(EditRouteParams(host, nullptr,
+                            [&](CRouteParamsDlg& dlg) {
+                              return RunModal(dlg, [&] {
+                                dlg.departure().SetItemText(3074, "5");
+                                Click(dlg, IDCANCEL);
+                              });
+                            }),
+            IDCANCEL);
+  EXPECT_EQ(host.settings, before);
+  EXPECT_TRUE(host.applied.empty());
+
+  EXPECT_EQ(EditRouteParams(host, nullptr,
+                            [&](CRouteParamsDlg& dlg) {
+                              return RunModal(dlg, [&] {
+                                dlg.departure().SetItemText(3074, "5");
+                                dlg.start().SetItemText(3483, "Colli");
+                                Click(dlg, IDOK);
+                              });
+                            }),
+            IDOK);
+  EXPECT_EQ(host.settings.params.Hour, 5);
+  EXPECT_EQ(host.titles[0], "Colli");
+  EXPECT_EQ(host.vehicles.size(), 4u);
+  EXPECT_EQ(host.applied, (std::vector<int>{1})) << "an unchanged route type is applied again";
+}
+
+}  // namespace
+}  // namespace tebin::testing

@@ -1,0 +1,226 @@
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include "dialogs/route_stops_dlg.h"
+#include "dlg_fixture.h"
+
+namespace tebin::testing {
+namespace {
+
+// Two networks; a street's id is its house number range start, so typed
+// names resolve without a real network.
+class FakeStopServices : public RouteStopServices {
+ public:
+  std::vector<Item> Networks() const override { return {{"Nord", 1}, {"Sud", 2}}; }
+  std::string StreetName(uint16_t, uint32_t street) const override { return "Via " + std::to_string(street); }
+  std::string ZoneName(uint16_t, uint32_t zone) const override { return "Zona " + std::to_string(zone >> 4); }
+  std::string ElementText(uint16_t, uint16_t c, uint32_t e) const override {
+    return "Cat" + std::to_string(c) + ", El" + std::to_string(e);
+  }
+  std::vector<Item> Catalogs(uint16_t) const override { return {{"Alberghi", 4}}; }
+  bool Elements(uint16_t, uint16_t, std::vector<Item>* items) override {
+    *items = {{"Hotel A", 11}, {"Hotel B", 12}};
+    return true;
+  }
+  bool ElementAddress(uint16_t, uint16_t, uint32_t element, RouteStop* a) override {
+    a->streetId = 50;
+    a->houseNumber = static_cast<uint16_t>(element);
+    a->zone = (3u << 4) | 2;
+    return true;
+  }
+  int FindAddress(uint16_t, const std::string& street, const std::string&, int level, uint16_t house,
+                  RouteStop* a) override {
+    ++lookups;
+    a->streetId = static_cast<uint32_t>(std::atoi(street.c_str() + (street.rfind(' ') + 1)));
+    a->segmentId = 1000 + house;
+    a->zone = (3u << 4) | static_cast<uint32_t>(level);
+    return result;
+  }
+  bool FixedStart(RouteStop* s) override {
+    if (!start_ok) return false;
+    s->networkId = 1;
+    s->streetId = 99;
+    s->segmentId = 5;
+    s->zone = (1u << 4) | 2;
+    return true;
+  }
+  bool SelectSegments() override { return true; }
+  bool StopMatches(const RouteStop& s) override { return s.streetId % 2 == 0; }
+
+  int result = 1;
+  int lookups = 0;
+  bool start_ok = true;
+};
+
+class RouteStopsDlgTest : public RouteDialogTest {
+ protected:
+  static RouteStop Stop(uint32_t street) {
+    RouteStop s;
+    s.networkId = 1;
+    s.streetId = street;
+    s.segmentId = street * 10;
+    s.zone = (3u << 4) | 2;
+    return s;
+  }
+  void Type(CRouteStopsDlg& dlg, uint32_t street, int house) {
+    dlg.SetItemText(3202, "Via " + std::to_string(street));
+    dlg.SetItemText(3203, "Zona 3");
+    dlg.SetItemText(3061, std::to_string(house));
+  }
+  static std::vector<uint32_t> Streets(const std::vector<RouteStop>& stops) {
+    std::vector<uint32_t> v;
+    for (const auto& s : stops) v.push_back(s.streetId);
+    return v;
+  }
+  FakeStopServices services_;
+};
+
+TEST_F(RouteStopsDlgTest, AggiungiInsertsBeforeTheSelectedRowAndRenumbers) {
+  CRouteStopsDlg dlg(&services_);
+  dlg.title = "Modifica Percorso";
+  dlg.route_name = "Giro";
+  dlg.stops = {Stop(2), Stop(4), Stop(6)};
+  dlg.param_names = {"Colli", "Peso", "", ""};
+  EXPECT_EQ(RunModal(dlg, [&] {
+              auto* list = dlg.ItemAs<QTreeWidget>(3306);
+              EXPECT_EQ(dlg.ItemText(3730), "Colli");
+              EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 4  0");
+              EXPECT_FALSE(dlg.Item(3068)->isEnabled());
+              list->topLevelItem(1)->setSelected(true);
+              EXPECT_TRUE(dlg.Item(3068)->isEnabled());
+              Type(dlg, 8, 7);
+              dlg.SetItemText(3145, "1");
+              dlg.SetItemText(3148, "30");
+              dlg.SetItemText(3744, "tre colli");
+              Click(dlg, 3065);
+              ASSERT_EQ(list->topLevelItemCount(), 4);
+              EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 8  7");
+              EXPECT_EQ(list->topLevelItem(1)->text(4), "1 : 30");
+              EXPECT_EQ(list->topLevelItem(3)->text(0), "4");
+              EXPECT_TRUE(list->selectedItems().isEmpty());
+              Click(dlg, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(dlg.windowTitle(), "Modifica Percorso - Giro");
+  EXPECT_EQ(Streets(dlg.stops), (std::vector<uint32_t>{2, 8, 4, 6}));
+  EXPECT_EQ(dlg.stops[1].houseNumber, 7);
+  EXPECT_EQ(dlg.stops[1].segmentId, 1007u);
+  EXPECT_EQ(dlg.stops[1].ParamText(0), "tre colli");
+  EXPECT_EQ(dlg.compute, 0);
+}
+
+TEST_F(RouteStopsDlgTest, BadInputLeavesTheListUnchanged) {
+  CRouteStopsDlg dlg(&services_);
+  dlg.stops = {Stop(2), Stop(4)};
+  RunModal(dlg, [&] {
+    Type(dlg, 8, 7);
+    dlg.SetItemText(3145, "24");
+    Click(dlg, 3065);
+    EXPECT_EQ(hooks_.boxes().back().text, "Digitare un numero intero compreso tra 0 e 23.");
+    dlg.SetItemText(3145, "0");
+    dlg.SetItemText(3744, std::string(22, 'p'));
+    EXPECT_EQ(dlg.ItemText(3744).size(), 21u) << "a 22nd character cannot be typed";
+    services_.result = 0;
+    Click(dlg, 3065);
+    EXPECT_EQ(hooks_.boxes().back().text, "Indirizzo inesistente!");
+    services_.result = 2;
+    hooks_.QueueAnswer(IDNO);
+    Click(dlg, 3065);
+    EXPECT_EQ(hooks_.boxes().back().text, "Prendere il punto pi\xF9 vicino?");
+    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 2);
+    Click(dlg, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.result_code(), IDCANCEL);
+  EXPECT_EQ(dlg.stops.size(), 2u);
+}
+
+TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
+  CRouteStopsDlg dlg(&services_);
+  dlg.stops = {Stop(2)};
+  dlg.fixed_start = 1;
+  RunModal(dlg, [&] {
+    Click(dlg, 3142);
+    EXPECT_TRUE(dlg.Item(3257)->isEnabled());
+    auto* elements = dlg.ItemAs<QComboBox>(3265);
+    ASSERT_EQ(elements->count(), 2);
+    elements->setCurrentIndex(1);
+    emit elements->activated(1);  // as the user's choice
+    EXPECT_EQ(dlg.ItemText(3202), "Via 50");
+    EXPECT_EQ(dlg.ItemText(3061), "12");
+    Click(dlg, 3065);
+    auto* list = dlg.ItemAs<QTreeWidget>(3306);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(5), "Cat4, El12");
+    Click(dlg, 3138);
+    list->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(dlg.IsButtonChecked(3142), 1) << "selecting the row restores the element choice";
+    EXPECT_EQ(elements->currentData().toUInt(), 12u);
+    Click(dlg, 3502);  // Calcola
+  });
+  EXPECT_EQ(dlg.result_code(), IDOK);
+  EXPECT_EQ(dlg.compute, 1);
+  ASSERT_EQ(dlg.stops.size(), 3u);
+  EXPECT_EQ(dlg.stops[0].streetId, 99u) << "the fixed start comes first";
+  EXPECT_EQ(dlg.stops[2].catalogId, 4);
+  EXPECT_EQ(dlg.stops[2].elementId, 12u);
+  EXPECT_EQ(dlg.stops[2].streetId, 50u);
+}
+
+TEST_F(RouteStopsDlgTest, FixedStartAllowsOneStopAndIsHiddenWhenReopened) {
+  std::vector<RouteStop> route;
+  {
+    CRouteStopsDlg dlg(&services_);
+    dlg.stops = {Stop(2)};
+    RunModal(dlg, [&] {
+      Click(dlg, IDOK);
+      EXPECT_TRUE(dlg.isVisible());
+      Click(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(hooks_.boxes().back().text.rfind("Un percorso deve essere costituito", 0), 0u);
+  }
+  {
+    CRouteStopsDlg dlg(&services_);
+    dlg.stops = {Stop(2)};
+    dlg.fixed_start = 1;
+    EXPECT_EQ(RunModal(dlg, [&] { Click(dlg, IDOK); }), IDOK);
+    route = dlg.stops;
+  }
+  EXPECT_EQ(Streets(route), (std::vector<uint32_t>{99, 2}));
+  {
+    CRouteStopsDlg dlg(&services_);
+    dlg.stops = route;
+    dlg.fixed_start = 1;
+    RunModal(dlg, [&] {
+      EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 1);
+      services_.start_ok = false;
+      Click(dlg, IDOK);
+      EXPECT_EQ(hooks_.boxes().back().text, "Punto di partenza prefissato invalido!");
+      EXPECT_TRUE(dlg.isVisible());
+      Click(dlg, IDCANCEL);
+    });
+  }
+}
+
+TEST_F(RouteStopsDlgTest, SelectionFiltersTwiceAndUnselectRestoresTheFullList) {
+  CRouteStopsDlg dlg(&services_);
+  dlg.stops = {Stop(2), Stop(3), Stop(4), Stop(6)};
+  RunModal(dlg, [&] {
+    EXPECT_FALSE(dlg.Item(3524)->isEnabled());
+    Click(dlg, 3521);
+    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 3);
+    EXPECT_TRUE(dlg.Item(3524)->isEnabled());
+    auto* list = dlg.ItemAs<QTreeWidget>(3306);
+    list->topLevelItem(0)->setSelected(true);
+    Click(dlg, 3068);
+    Click(dlg, 3521);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    Click(dlg, 3524);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_FALSE(dlg.Item(3524)->isEnabled());
+    Click(dlg, IDOK);
+  });
+  EXPECT_EQ(Streets(dlg.stops), (std::vector<uint32_t>{2, 3, 4, 6}));
+}
+
+}  // namespace
+}  // namespace tebin::testing
