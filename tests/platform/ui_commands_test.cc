@@ -191,10 +191,10 @@ TEST(UiCommands, MenuEntriesAreUpdatedBeforeThePopupOpens) {
   QMenu* file = shell.frame.menu()->popup(0);
   QAction* save = shell.frame.menu()->FindCommand(5010);
   ASSERT_NE(save, nullptr);
-  emit file->aboutToShow();
+  Q_EMIT file->aboutToShow();
   EXPECT_FALSE(save->isEnabled());
   doc->network_open = true;
-  emit file->aboutToShow();
+  Q_EMIT file->aboutToShow();
   EXPECT_TRUE(save->isEnabled());
   save->trigger();
   EXPECT_EQ(shell.log, (std::vector<std::string>{"doc:5010"}));

@@ -144,7 +144,7 @@ TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
     auto* elements = dlg.ItemAs<QComboBox>(3265);
     ASSERT_EQ(elements->count(), 2);
     elements->setCurrentIndex(1);
-    emit elements->activated(1);  // as the user's choice
+    Q_EMIT elements->activated(1);  // as the user's choice
     EXPECT_EQ(dlg.ItemText(3202), "Via 50");
     EXPECT_EQ(dlg.ItemText(3061), "12");
     Click(dlg, 3065);

@@ -1,0 +1,194 @@
+#include "route/ui/itinerary_export.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include "tebin/core/env.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+
+namespace {
+
+// Adds cells to the export text, breaking output lines at the maximum.
+class ExportWriter {
+ public:
+  ExportWriter(const ExportOptions& options, std::string* out)
+      : separator_(options.separator), max_(std::max(1, options.max_line_length)), out_(out) {}
+
+  void Cell(const std::string& text) {
+    out_->append(text);
+    out_->append(separator_);
+    count_ += static_cast<int64_t>(text.size()) + 1;
+    if (count_ >= max_) EndLine();
+  }
+  void EndLine() {
+    out_->append("\r\n");
+    count_ = 0;
+  }
+
+ private:
+  std::string separator_;
+  int64_t max_;
+  std::string* out_;
+  int64_t count_ = 0;
+};
+
+int Scaled(double value) { return static_cast<int>(value); }
+
+}  // namespace
+
+std::string BuildItineraryExport(ItineraryTable* table, const ExportOptions& options) {
+  std::string text;
+  ExportWriter writer(options, &text);
+  const std::vector<int> columns = table->EnabledColumns();
+  for (int c : columns) writer.Cell(table->titles()[c]);
+  writer.EndLine();
+  const std::vector<ItineraryLine> lines = table->Layout(options.type);
+  for (const ItineraryLine& line : lines) {
+    for (int c : columns) writer.Cell(table->CellText(line.row, c));
+    writer.EndLine();
+  }
+  table->Layout(kPrintNormal);
+  return text;
+}
+
+bool ExportItinerary(const std::string& path, ItineraryTable* table, const ExportOptions& options, Env* env) {
+  if (!env) env = Env::Default();
+  return env->ReplaceFileContents(path, BuildItineraryExport(table, options));
+}
+
+ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
+  ItineraryPageGeometry g;
+  const double sx = m.scale_x > 0 ? m.scale_x : 1;
+  const double sy = m.scale_y > 0 ? m.scale_y : 1;
+  g.line_height = std::max(1, Scaled(m.font_text_height * sy) + 2 * Scaled(m.line_margin * sy));
+  g.page_height = std::max(g.line_height, m.page_res_y - g.line_height);
+  g.page_width = std::max(1, m.page_res_x);
+  // Whole lines below the header band (as high as a line); at least one.
+  g.usable_height = g.line_height * std::max(1, (g.page_height - g.line_height) / g.line_height);
+  if (m.type == kPrintWindow) {
+    g.total_width = Scaled(m.client_width * sx);
+    g.total_height = g.line_height * std::max(0, m.window_lines);
+    g.offset_y = Scaled(m.scroll_y * sy) / g.line_height * g.line_height;
+    g.offset_x = Scaled((m.scroll_x - 14) * sx);
+  } else {
+    g.total_width = Scaled(m.enabled_width * sx);
+    g.total_height = g.line_height * std::max(0, m.printed_lines);
+  }
+  g.pages_across = std::max(1, (g.total_width + g.page_width - 1) / g.page_width);
+  g.pages_down = std::max(1, (g.total_height + g.usable_height - 1) / g.usable_height);
+  return g;
+}
+
+int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, const QFont& screen_font,
+                   const ItineraryPrintMetrics& window, int screen_dpi) {
+  if (!device || screen_dpi <= 0) return 0;
+  const std::vector<ItineraryLine> lines = table->Layout(type);
+  ItineraryPrintMetrics m = window;
+  m.type = type;
+  m.scale_x = static_cast<double>(device->logicalDpiX()) / screen_dpi;
+  m.scale_y = static_cast<double>(device->logicalDpiY()) / screen_dpi;
+  m.page_res_x = device->width();
+  m.page_res_y = device->height();
+  m.font_text_height = QFontMetrics(screen_font).boundingRect(QStringLiteral("I")).height();
+  m.enabled_width = table->EnabledWidth();
+  m.printed_lines = static_cast<int>(lines.size());
+  const ItineraryPageGeometry g = ComputeItineraryPages(m);
+
+  QFont printer_font(screen_font);
+  if (screen_font.pixelSize() > 0) printer_font.setPixelSize(std::max(1, Scaled(screen_font.pixelSize() * m.scale_y)));
+  const int cell_margin = Scaled(2 * m.scale_x);
+  const int line_margin = Scaled(1 * m.scale_y);
+  const int indent = Scaled(kDetailIndent * m.scale_x);
+  const std::vector<int> columns = table->EnabledColumns();
+
+  QPainter painter;
+  if (!painter.begin(device)) {
+    table->Layout(kPrintNormal);
+    return 0;
+  }
+  painter.setFont(printer_font);
+  const int pages = g.page_count();
+  for (int page = 1; page <= pages; ++page) {
+    if (page > 1) device->newPage();
+    const int across = (page - 1) % g.pages_across;
+    const int band = (page - 1) / g.pages_across;
+    const int x0 = g.offset_x + across * g.page_width;
+    const int y0 = g.offset_y + band * g.usable_height;
+    int band_bottom = y0 + g.usable_height;
+    int band_right = x0 + g.page_width;
+    if (type == kPrintWindow) {
+      band_bottom = std::min(band_bottom, g.offset_y + g.total_height);
+      band_right = std::min(band_right, g.offset_x + g.total_width);
+    }
+    // Header band.
+    painter.setPen(Qt::black);
+    int x = 0;
+    for (int c : columns) {
+      const int w = Scaled(table->widths()[c] * m.scale_x);
+      const int left = x - x0;
+      x += w;
+      if (left + w <= 0 || left >= g.page_width) continue;
+      const QRect cell(std::max(0, left), 0, std::min(left + w, g.page_width) - std::max(0, left), g.line_height);
+      painter.fillRect(cell, QColor(192, 192, 192));
+      const QRect text_box(left + cell_margin, line_margin, w - 2 * cell_margin, g.line_height - line_margin);
+      painter.save();
+      painter.setClipRect(cell.intersected(text_box));
+      painter.drawText(text_box, Qt::AlignLeft | Qt::AlignTop, ToQString(table->titles()[c]));
+      painter.restore();
+      painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+    // Rows of this band.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int top = static_cast<int>(i) * g.line_height;
+      if (top < y0 || top + g.line_height > band_bottom) continue;
+      const ItineraryLine& line = lines[i];
+      const bool red = line.leg_row || line.final_row;
+      const int y = g.line_height + top - y0;
+      int cx = 0;
+      bool first = true;
+      for (int c : columns) {
+        const int w = Scaled(table->widths()[c] * m.scale_x);
+        const int left = cx - x0;
+        cx += w;
+        if (cx <= x0 || cx - w >= band_right) continue;
+        const QRect cell(left, y, w, g.line_height);
+        const QRect clip = cell.adjusted(cell_margin, 0, -cell_margin, 0)
+                               .intersected(QRect(0, g.line_height, band_right - x0, g.usable_height));
+        painter.save();
+        painter.setClipRect(clip);
+        painter.setPen(red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        const QString text = ToQString(table->CellText(line.row, c));
+        if (ItineraryTable::IsNumeric(c)) {
+          int right = left + w - 2 * cell_margin - (line.leg_row ? indent : 0);
+          painter.drawText(QRect(left, y + line_margin, right - left, g.line_height), Qt::AlignRight | Qt::AlignTop,
+                           text);
+        } else {
+          const int start = left + cell_margin + (line.indent ? indent : 0);
+          painter.drawText(QRect(start, y + line_margin, std::max(0, left + w - start), g.line_height),
+                           Qt::AlignLeft | Qt::AlignTop, text);
+        }
+        painter.restore();
+        painter.setPen(Qt::black);
+        if (first) painter.drawLine(left, y, left, y + g.line_height);
+        painter.drawLine(left + w, y, left + w, y + g.line_height);
+        first = false;
+      }
+    }
+    // Footer.
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
+                     QStringLiteral("Pag. %1").arg(page));
+  }
+  painter.end();
+  table->Layout(kPrintNormal);
+  return pages;
+}
+
+}  // namespace tebin

@@ -1,0 +1,238 @@
+#include "route/ui/report_frame.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "dialogs/report_options_dlg.h"
+#include "listwnd/column_def.h"
+#include "listwnd/columns_dlg.h"
+#include "listwnd/list_export.h"
+#include "route/ui/report_settings.h"
+#include "tebin/core/hooks.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/menus.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+
+namespace {
+
+// Menu 2024 of the frame.
+constexpr char kReportMenu[] =
+    "menu 2024\n"
+    "popup \"&Impostazioni\"\n"
+    "  item 42006 \"&Colonne...\"\n"
+    "  item 42008 \"&Font...\"\n"
+    "  separator\n"
+    "  item 42007 \"S&tatistiche...\"\n"
+    "  item 42013 \"&Medie...\"\n"
+    "  separator\n"
+    "  item 42010 \"&Stampa...\"\n"
+    "  item 42011 \"&Anteprima di stampa...\"\n"
+    "  item 42012 \"&Esporta su file...\"\n"
+    "  separator\n"
+    "  item 42009 \"C&hiudi\"\n"
+    "end\n";
+
+QPrinter& ReportPrinter() {
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
+}  // namespace
+
+CReport::CReport(QWidget* parent) : FrameWindow(parent) {
+  ParseFontData(kReportFontDataDefault, kReportFontNameDefault, &font_);
+}
+
+CReport::~CReport() = default;
+
+bool CReport::CreateFrame(QWidget* parent) {
+  if (parent) setParent(parent, Qt::Window);
+  setWindowTitle(QStringLiteral("Itinerario"));
+  setGeometry(left_, top_, width_, height_);
+  view_ = new CReportView(&table_, this);
+  setCentralWidget(view_);
+  ApplyFont();
+
+  MenuTemplate tmpl;
+  std::string error;
+  if (ParseMenuTemplate(kReportMenu, &tmpl, &error)) {
+    menu_ = new Menu(tmpl, this);
+    // "&Medie..." would toggle a list nothing fills: never offered.
+    menu_->RemoveCommand(nullptr, kCmdReportMeans);
+    SetMenu(menu_);
+  }
+  OnCommand(kCmdReportColumns, [this] { OnColumns(); });
+  OnCommand(kCmdReportFont, [this] {
+    QFont font = view_->table_font();
+    if (RunFontDialog(font, this) == IDOK) {
+      font_ = gdi::QFontToLogFont(font);
+      ApplyFont();
+    }
+  });
+  OnCommand(kCmdReportStatistics, [this] {
+    if (table_.owner()) table_.owner()->ShowRouteStatistics();
+  });
+  OnUpdateCommand(kCmdReportMeans, [](CommandUi& ui) { ui.Enable(false); });
+  OnCommand(kCmdReportPrint, [this] { OnPrint(); });
+  OnCommand(kCmdReportPreview, [this] { OnPreview(); });
+  OnCommand(kCmdReportExport, [this] { OnExport(); });
+  OnCommand(kCmdReportClose, [this] { close(); });
+  return true;
+}
+
+void CReport::ApplyFont() {
+  if (view_) view_->SetTableFont(gdi::LogFontToQFont(font_));
+}
+
+bool CReport::Fill(std::vector<RouteStep> rows, std::vector<uint32_t> leg_starts, uint32_t start_time,
+                   uint32_t driver_cost) {
+  return table_.SetRoute(std::move(rows), std::move(leg_starts), start_time, driver_cost);
+}
+
+void CReport::PrepareShow() {
+  if (view_) view_->ResetLayout();
+  if (!isMaximized()) setGeometry(left_, top_, width_, height_);
+  filled_ = true;
+}
+
+void CReport::HideAndRefresh() {
+  hide();
+  if (view_) view_->Relayout();
+}
+
+void CReport::ClearAndHide() {
+  table_.Clear();
+  if (view_) view_->Relayout();
+  if (!filled_) return;
+  const QRect normal = isMaximized() ? normalGeometry() : geometry();
+  left_ = normal.left();
+  top_ = normal.top();
+  width_ = normal.width();
+  height_ = normal.height();
+  maximised_ = isMaximized();
+  hide();
+  filled_ = false;
+}
+
+void CReport::UpdateScrollBar() {
+  if (!view_ || !table_.owner()) return;
+  table_.owner()->SetRouteScrollBar(std::max(0, view_->last_line() - 1),
+                                    std::max(0, table_.RowToLine(view_->selected_row())));
+}
+
+void CReport::SetPlacement(const std::array<int32_t, 5>& p) {
+  left_ = p[0];
+  top_ = p[1];
+  // A window of no size could not be seen again.
+  width_ = p[2] > 0 ? p[2] : 600;
+  height_ = p[3] > 0 ? p[3] : 250;
+  maximised_ = p[4] != 0;
+}
+
+std::array<int32_t, 5> CReport::Placement() const {
+  return {left_, top_, width_, height_, maximised_ ? 1 : 0};
+}
+
+void CReport::SetEnabledFlags(const std::array<int32_t, kReportColumnCount>& flags) {
+  table_.enabled() = flags;
+  if (view_) view_->ColumnsChanged();
+}
+
+void CReport::LoadReportSettings(const IniFile& map_set, const char* section) {
+  if (LoadItinerarySettings(map_set, section, &table_, &font_)) ApplyFont();
+  if (view_) view_->Relayout();
+}
+
+void CReport::SaveReportSettings(IniFile* map_set, const char* section) {
+  SaveItinerarySettings(map_set, section, table_, font_);
+}
+
+bool CReport::OnColumns() {
+  // The chooser lists the current titles, so retitled parameter columns
+  // appear under their new names; each check goes back by column index.
+  std::vector<ColumnDef> columns(kReportColumnCount);
+  for (int c = 0; c < kReportColumnCount; ++c) {
+    columns[c].caption = table_.titles()[c];
+    columns[c].width = table_.widths()[c];
+    columns[c].shown = table_.enabled()[c] ? 1 : 0;
+  }
+  CColumnsDlg dialog(&columns, this);
+  if (dialog.DoModal() != IDOK) return false;
+  for (int c = 0; c < kReportColumnCount; ++c) table_.enabled()[c] = columns[c].shown ? 1 : 0;
+  if (view_) view_->ColumnsChanged();
+  return true;
+}
+
+bool CReport::RunOptionsDialog(ExportOptions* options, bool export_mode) {
+  if (options_dialog_) return options_dialog_(options, export_mode);
+  CReportOptionsDlg dialog(this);
+  dialog.max_chars = options->max_line_length;
+  dialog.print_type = options->type;
+  dialog.separator = options->separator;
+  dialog.export_mode = export_mode ? 1 : 0;
+  if (dialog.DoModal() != IDOK) return false;
+  options->type = dialog.print_type;
+  if (export_mode) {
+    options->max_line_length = dialog.max_chars;
+    options->separator = dialog.separator;
+  }
+  return true;
+}
+
+bool CReport::OnExport() {
+  ExportOptions options = options_;
+  if (!RunOptionsDialog(&options, true)) return false;
+  options_ = options;
+  FileDialogRequest request;
+  request.open = false;
+  request.default_ext = "txt";
+  request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  request.parent = this;
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  const bool ok = ExportItinerary(WithDefaultExtension(request.path, "txt"), &table_, options_);
+  if (view_) view_->Relayout();
+  if (!ok) ShowExportWriteError();
+  return ok;
+}
+
+void CReport::OnPrint() {
+  ExportOptions options = options_;
+  if (!RunOptionsDialog(&options, false)) return;
+  options_.type = options.type;
+  PrintDialogRequest request;
+  request.printer = &ReportPrinter();
+  request.parent = this;
+  if (RunPrintDialog(request) != IDOK) return;
+  ItineraryPrintMetrics window;
+  if (view_) {
+    window.client_width = view_->width();
+    window.window_lines = view_->VisibleLines();
+    window.scroll_x = view_->horizontal_position();
+    window.scroll_y = view_->vertical_position();
+  }
+  PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), window);
+  if (view_) view_->Relayout();
+}
+
+void CReport::OnPreview() {
+  QPrintPreviewDialog preview(&ReportPrinter(), this);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter* printer) {
+    PrintItinerary(printer, &table_, options_.type, gdi::LogFontToQFont(font_));
+  });
+  preview.exec();
+  if (view_) view_->Relayout();
+}
+
+bool CReport::OnClose() {
+  if (QWidget* main = QApplication::activeWindow(); main && main != this) main->setFocus();
+  hide();
+  return false;
+}
+
+}  // namespace tebin

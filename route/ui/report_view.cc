@@ -1,0 +1,400 @@
+#include "route/ui/report_view.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+
+namespace {
+constexpr int kBarWidth = 16;
+constexpr int kHelpTopic = 503;
+}  // namespace
+
+CReportView::CReportView(ItineraryTable* table, QWidget* parent) : QWidget(parent), table_(table) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  font_ = QFont(QStringLiteral("Times New Roman"));
+  font_.setPixelSize(16);
+  font_.setBold(true);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  vbar_->setObjectName(QStringLiteral("1111"));
+  vbar_->hide();
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  hbar_->setRange(0, 100);
+  connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!updating_bars_) SetVerticalPosition(v / std::max(1, line_height()) * line_height());
+  });
+  connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!updating_bars_) SetHorizontalPosition(v);
+  });
+  MeasureText();
+}
+
+void CReportView::SetTableFont(const QFont& font) {
+  font_ = font;
+  MeasureText();
+  Relayout();
+  update();
+}
+
+void CReportView::MeasureText() {
+  text_height_ = std::max(1, QFontMetrics(font_).boundingRect(QStringLiteral("I")).height());
+}
+
+void CReportView::ResetLayout() {
+  for (int leg = 0; leg < table_->leg_count() + 2; ++leg) table_->SetExpanded(leg, leg == 0);
+  MeasureText();
+  hpos_ = 0;
+  vpos_ = 0;
+  selected_row_ = 0;
+  Relayout();
+  update();
+}
+
+void CReportView::ColumnsChanged() {
+  hpos_ = 0;
+  vpos_ = 0;
+  Relayout();
+  update();
+}
+
+int CReportView::DataRight() const { return width() - (vbar_->isVisible() ? kBarWidth : 0); }
+
+int CReportView::VisibleLines() const {
+  const int data_height = height() - hbar_->height() - header_height() - 1;
+  return std::max(1, data_height / std::max(1, line_height()));
+}
+
+void CReportView::Relayout() {
+  table_->Layout();
+  if (selected_row_ >= table_->row_count() || table_->RowToLine(selected_row_) < 0) {
+    selected_row_ = table_->row_count() > 0 ? static_cast<uint32_t>(std::max(0, table_->LineToRow(0))) : 0;
+  }
+  UpdateScrollBars();
+  if (ReportOwner* owner = table_->owner()) {
+    owner->SetRouteScrollBar(std::max(0, last_line() - 1), std::max(0, table_->RowToLine(selected_row_)));
+  }
+}
+
+void CReportView::UpdateScrollBars() {
+  updating_bars_ = true;
+  const int lh = std::max(1, line_height());
+  const int client_width = width();
+  const int table_right = kTableLeft + table_->EnabledWidth();
+  hrange_ = std::max(0, table_right + 40 - client_width);
+  if (hpos_ > hrange_) hpos_ = hrange_;
+  hbar_->setRange(0, hrange_);
+  hbar_->setSingleStep(80);  // a line is 80 pixels, a page 4/5 of the client width
+  hbar_->setPageStep(std::max(1, client_width * 4 / 5));
+  hbar_->setValue(hpos_);
+  const int hbar_height = hbar_->sizeHint().height();
+  hbar_->setGeometry(0, height() - hbar_height, std::max(0, width() - kBarWidth), hbar_height);
+
+  const int lines = static_cast<int>(table_->lines().size());
+  const int client_height = height() - hbar_height;
+  int range = (lines + 1) * lh - client_height;  // bottom of the final line under the header
+  range = range > 0 ? (range + lh - 1) / lh * lh : 0;
+  vrange_ = range;
+  if (vpos_ > vrange_) vpos_ = vrange_;
+  vbar_->setRange(0, vrange_);
+  vbar_->setSingleStep(lh);
+  vbar_->setPageStep(4 * lh * (VisibleLines() / 5 + 1));
+  vbar_->setValue(vpos_);
+  vbar_->setVisible(vrange_ > 0);
+  vbar_->setGeometry(width() - kBarWidth, header_height() + 1, 18,
+                     std::max(0, client_height - header_height() - 1));
+  updating_bars_ = false;
+}
+
+void CReportView::SetVerticalPosition(int position) {
+  vpos_ = std::clamp(position, 0, vrange_);
+  updating_bars_ = true;
+  vbar_->setValue(vpos_);
+  updating_bars_ = false;
+  update();
+}
+
+void CReportView::SetHorizontalPosition(int position) {
+  hpos_ = std::clamp(position, 0, hrange_);
+  updating_bars_ = true;
+  hbar_->setValue(hpos_);
+  updating_bars_ = false;
+  update();
+}
+
+void CReportView::resizeEvent(QResizeEvent*) { UpdateScrollBars(); }
+
+void CReportView::paintEvent(QPaintEvent*) {
+  if (ReportOwner* owner = table_->owner()) owner->SetHelpContext(kHelpTopic);
+  table_->Layout();
+  QPainter painter(this);
+  painter.setFont(font_);
+  const int lh = line_height();
+  const int hh = header_height();
+  // Header.
+  painter.fillRect(QRect(0, 0, width(), hh), QColor(192, 192, 192));
+  painter.setPen(Qt::black);
+  painter.drawLine(0, hh - 1, width(), hh - 1);
+  int x = kTableLeft - hpos_;
+  for (int c : table_->EnabledColumns()) {
+    const int w = table_->widths()[c];
+    const QRect box(x + kCellMargin, kHeaderMargin, std::max(0, w - 2 * kCellMargin), hh - kHeaderMargin);
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, ToQString(table_->titles()[c]));
+    painter.restore();
+    x += w;
+    painter.drawLine(x, 0, x, hh);
+  }
+  // Lines.
+  const std::vector<ItineraryLine>& lines = table_->lines();
+  painter.setClipRect(QRect(0, hh + 1, DataRight(), height()));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int top = LineTop(static_cast<int>(i));
+    if (top + lh <= hh) continue;
+    if (top > height()) break;
+    DrawLine(painter, lines[i], top);
+  }
+}
+
+void CReportView::DrawLine(QPainter& painter, const ItineraryLine& line, int top) {
+  const int lh = line_height();
+  const bool selected = line.row == selected_row_ && !line.final_row;
+  const QColor background = selected ? QColor(0, 255, 255) : QColor(255, 255, 255);
+  painter.fillRect(QRect(0, top + 1, DataRight(), lh - 1), background);
+  const QFontMetrics metrics(font_);
+  const bool red = line.leg_row || line.final_row;
+  int x = kTableLeft - hpos_;
+  for (int c : table_->EnabledColumns()) {
+    const int w = table_->widths()[c];
+    const QRect box(x + kCellMargin, top + 1, std::max(0, std::min(w - 2 * kCellMargin, DataRight() - x - kCellMargin)),
+                    lh);
+    const QString text = ToQString(table_->CellText(line.row, c));
+    int left = box.left() + line.indent;
+    if (const char* tmpl = ReportColumnDefault(c).numeric_template) {
+      left += std::max(0, metrics.horizontalAdvance(QString::fromLatin1(tmpl)) - metrics.horizontalAdvance(text));
+    }
+    painter.save();
+    painter.setClipRect(box.intersected(painter.clipBoundingRect().toRect()));
+    painter.setPen(red ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    painter.drawText(QPoint(left, top + 1 + metrics.ascent()), text);
+    painter.restore();
+    x += w;
+    painter.setPen(Qt::black);
+    painter.drawLine(x, top, x, top + lh);
+  }
+  if (line.leg_row && top > header_height()) {
+    uint16_t leg = 0;
+    uint32_t position = 0;
+    table_->LocateRow(line.row, &leg, &position);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(5 - hpos_, top + 1 + metrics.ascent()),
+                     table_->expanded(leg - 1) ? QStringLiteral("-") : QStringLiteral("+"));
+  }
+}
+
+void CReportView::SelectRow(uint32_t row) {
+  const int n = table_->RowToLine(row);
+  if (n < 0 || n >= last_line()) return;  // not a line, or the final (arrival) line
+  selected_row_ = row;
+  const int lh = std::max(1, line_height());
+  const int first_visible = vpos_ / lh;
+  const int last_visible = first_visible + VisibleLines() - 1;
+  if (n < first_visible) SetVerticalPosition(n * lh);
+  else if (n > last_visible) SetVerticalPosition((n - VisibleLines() + 1) * lh);
+  update();
+  std::string caption;
+  for (const std::string& text : table_->RowTexts(row)) {
+    if (!text.empty()) caption += text + ",  ";
+  }
+  if (ReportOwner* owner = table_->owner()) {
+    // The stretch ends on the row before the next line's row.
+    const int next = table_->LineToRow(n + 1);
+    const uint32_t before_next = next > 0 ? static_cast<uint32_t>(next - 1) : row;
+    uint16_t leg = 0;
+    uint32_t position = 0;
+    table_->LocateRow(row, &leg, &position);
+    owner->ShowRouteLeg(leg - 1, table_->rows()[row].stepSegment, table_->rows()[before_next].stepSegment,
+                        caption);
+    owner->SetRouteScrollBar(std::max(0, last_line() - 1), n);
+  }
+}
+
+void CReportView::MoveSelection(int count) {
+  if (count == 0 || last_line() < 1) return;
+  const int line = std::max(0, table_->RowToLine(selected_row_));
+  const int target = std::clamp(line + count, 0, last_line() - 1);
+  SelectRow(static_cast<uint32_t>(table_->LineToRow(target)));
+}
+
+void CReportView::ScrollRequest(int key, bool jump, int line) {
+  if (last_line() < 1) return;
+  if (jump) {
+    SelectRow(static_cast<uint32_t>(table_->LineToRow(key == Qt::Key_PageUp ? 0 : last_line() - 1)));
+  } else if (line < 0) {
+    switch (key) {
+      case Qt::Key_Up: MoveSelection(-1); break;
+      case Qt::Key_Down: MoveSelection(1); break;
+      case Qt::Key_PageUp: MoveSelection(-VisibleLines()); break;
+      case Qt::Key_PageDown: MoveSelection(VisibleLines()); break;
+      default: break;
+    }
+  } else if (line < last_line()) {
+    SelectRow(static_cast<uint32_t>(table_->LineToRow(line)));
+  }
+}
+
+void CReportView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      ScrollRequest(event->key(), false, -1);
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void CReportView::wheelEvent(QWheelEvent* event) {
+  SetVerticalPosition(vpos_ - event->angleDelta().y() / 120 * line_height());
+}
+
+int CReportView::BorderAt(int x) const {
+  int right = kTableLeft - hpos_;
+  for (int c : table_->EnabledColumns()) {
+    right += table_->widths()[c];
+    if (std::abs(x - right) <= 9) return c;
+  }
+  return -1;
+}
+
+int CReportView::ColumnAt(int x) const {
+  int left = kTableLeft - hpos_;
+  for (int c : table_->EnabledColumns()) {
+    const int right = left + table_->widths()[c];
+    if (x > left && x < right) return c;
+    left = right;
+  }
+  return -1;
+}
+
+void CReportView::DragColumnBorder(int column, int edge, int x) {
+  if (column < 0 || column >= kReportColumnCount) return;
+  const int old_width = table_->widths()[column];
+  int width = old_width + (x - edge);
+  if (width <= 0) width = 10;
+  table_->widths()[column] = width;
+  if (width < old_width && hpos_ > 0) hpos_ = std::max(0, hpos_ - (old_width - width));
+  Relayout();
+  update();
+}
+
+void CReportView::DropColumn(int moved, int x) {
+  const int target = ColumnAt(x);
+  if (target < 0 || target == moved || moved < 0) return;
+  auto& order = table_->order();
+  auto from = std::find(order.begin(), order.end(), moved);
+  auto to = std::find(order.begin(), order.end(), target);
+  if (from == order.end() || to == order.end()) return;
+  if (from < to) std::rotate(from, from + 1, to + 1);
+  else std::rotate(to, from, from + 1);
+  Relayout();
+  update();
+}
+
+void CReportView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // Leg rows and the final row name a stop.
+    const int y = event->position().toPoint().y();
+    const int line = (y + vpos_ - header_height()) / std::max(1, line_height());
+    const int row = table_->LineToRow(line);
+    if (row >= 0 && y >= header_height()) {
+      const int stop = table_->StopOfRow(static_cast<uint32_t>(row));
+      uint16_t leg = 0;
+      uint32_t position = 0;
+      table_->LocateRow(static_cast<uint32_t>(row), &leg, &position);
+      if (stop >= 0 && position == 1 && table_->owner()) table_->owner()->ShowStopElement(static_cast<uint16_t>(stop));
+    }
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  if (drag_mode_ == 1) {
+    drag_mode_ = 2;
+    int right = kTableLeft - hpos_;
+    for (int c : table_->EnabledColumns()) {
+      right += table_->widths()[c];
+      if (c == drag_column_) break;
+    }
+    drag_edge_ = right;
+  } else if (drag_mode_ == 3) {
+    drag_mode_ = 4;
+  }
+}
+
+void CReportView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (drag_mode_ == 2 || drag_mode_ == 4) return;
+  const int border = p.y() < height() - 16 ? BorderAt(p.x()) : -1;
+  const int header = p.y() < header_height() ? ColumnAt(p.x()) : -1;
+  if (border >= 0 && drag_mode_ != 3) {
+    drag_mode_ = 1;
+    drag_column_ = border;
+    setCursor(Qt::SplitHCursor);
+  } else if (header >= 0) {
+    drag_mode_ = 3;
+    drag_column_ = header;
+    setCursor(Qt::SizeAllCursor);
+  } else {
+    drag_mode_ = 0;
+    unsetCursor();
+  }
+}
+
+void CReportView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  if (drag_mode_ == 2) {
+    drag_mode_ = 1;
+    DragColumnBorder(drag_column_, drag_edge_, p.x());
+    return;
+  }
+  if (drag_mode_ == 4) {
+    drag_mode_ = 3;
+    DropColumn(drag_column_, p.x());
+    return;
+  }
+  const int final_top = LineTop(last_line());
+  if (p.y() < header_height() || p.y() >= final_top) return;
+  const int line = (p.y() + vpos_ - header_height()) / std::max(1, line_height());
+  const int row = table_->LineToRow(line);
+  if (row >= 0) SelectRow(static_cast<uint32_t>(row));
+}
+
+void CReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (p.y() < header_height()) return;
+  const int line = (p.y() + vpos_ - header_height()) / std::max(1, line_height());
+  const int row = table_->LineToRow(line);
+  if (row < 0 || line >= last_line()) return;
+  const ItineraryLine& l = table_->lines()[line];
+  if (!l.leg_row) return;
+  uint16_t leg = 0;
+  uint32_t position = 0;
+  table_->LocateRow(l.row, &leg, &position);
+  const bool was_expanded = table_->expanded(leg - 1);
+  table_->ToggleLeg(leg - 1);
+  if (was_expanded) selected_row_ = l.row;  // collapsing moves the selection to the leg row
+  Relayout();
+  update();
+}
+
+}  // namespace tebin
