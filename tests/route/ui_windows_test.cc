@@ -98,6 +98,10 @@ class ReportWindowTest : public ::testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override { report_.hide(); }
+  // The application must exist before the window members are built.
+  struct AppFirst {
+    AppFirst() { EnsureApp(); }
+  } app_first_;
   ProjectResources resources_;
   RecordingOwner owner_;
   CReport report_;

@@ -1,0 +1,61 @@
+// Maintenance tools for the people who prepare road networks: text exports
+// of the tables, segment counts per road level, the total road length,
+// the population check of towns against their boroughs and the streets
+// that spread over many grid cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/net_db.h"
+
+namespace tebin {
+
+class ElementNames;
+class Env;
+class ProgressSink;
+
+// Writes "nodes.txt", "segments.txt", "segpoint.txt", "streets.txt",
+// "boroughs.txt" and "towns.txt" into `folder` (ending with '/'), one line
+// per existing record. Each file is replaced whole or not at all. Returns
+// the number of files written; `error` gets the message of the first
+// failure ("Errore nella creazione del file %s!").
+int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder, Env* env, ProgressSink& progress,
+                      std::string* error);
+
+// Smallest and largest id and number of the segments of one road level.
+struct LevelCount {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  uint32_t count = 0;
+};
+std::array<LevelCount, 14> CountSegmentsByLevel(CNetDB& db, ProgressSink& progress);
+// "Livello %3d: da %7lu a %7lu. Totale %lu\n" per level, the level times 10.
+std::string FormatLevelCounts(const std::array<LevelCount, 14>& counts);
+
+// Sum of the stored segment lengths (metres).
+uint64_t TotalSegmentLength(CNetDB& db, ProgressSink& progress);
+
+// Towns whose population is below the sum of their boroughs' get a report
+// entry; every other town with boroughs gets its core population set to
+// its population less that sum. Returns the number of towns changed, or
+// -1 when a town could not be written (`report` then holds what was done).
+int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress);
+
+// Streets whose rectangle covers more than `max_cells` grid cells, with
+// "name,road type" texts.
+std::vector<std::pair<uint32_t, std::string>> FindWideStreets(CNetDB& db, ElementNames& names, size_t max_cells = 9);
+
+// Levels of the rectangle and centre recomputation, bit (1 << level):
+// 0 streets, 1 boroughs .. 6 nations.
+// The chosen rectangles are emptied, then widened by every segment (its
+// two nodes and shape points) for its street and each zone of its chain,
+// and by each town's border points; the chosen zones (levels 1-6) then
+// get the middle of their rectangle as their position. Records without
+// any segment keep an empty rectangle and their position. Returns 0, or
+// the first write's result code.
+int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_levels, ProgressSink& progress);
+
+}  // namespace tebin

@@ -1,0 +1,166 @@
+// The dialog of the network integrity check.
+#include "ui/net_check_dlg.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "tebin/core/string_table.h"
+#include "tebin/ui/controls.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kKindList = 3856;
+constexpr int kSelectAll = 3862;
+constexpr int kInvert = 3871;
+constexpr int kTabs = 3805;
+constexpr int kReport = 3861;
+constexpr int kProgressBar = 3857;
+constexpr int kRun = 3724;
+constexpr int kCountColumnWidth = 55;
+
+}  // namespace
+
+class CNetCheckDlg::BarProgress : public ProgressSink {
+ public:
+  BarProgress(QProgressBar* bar, ProgressSink* cancel) : bar_(bar), cancel_(cancel) {}
+  void Begin(int32_t, const std::string&) override {
+    if (bar_ == nullptr) return;
+    bar_->show();
+    bar_->setValue(0);
+  }
+  void Step(int32_t position) override {
+    if (bar_ != nullptr) bar_->setValue(position < 0 ? 0 : (position > 100 ? 100 : position));
+  }
+  void End() override {}
+  bool Cancelled() override { return cancel_ != nullptr && cancel_->Cancelled(); }
+
+ private:
+  QProgressBar* bar_;
+  ProgressSink* cancel_;
+};
+
+CNetCheckDlg::CNetCheckDlg(CNetDB* db, QWidget* parent) : Dialog(2119, parent), db_(db) {
+  BindCommand(kSelectAll, [this] { OnSelectAll(); });
+  BindCommand(kInvert, [this] { OnInvert(); });
+  BindCommand(kRun, [this] { RunCheck(); });
+}
+
+QListWidget* CNetCheckDlg::kinds() const { return ItemAs<QListWidget>(kKindList); }
+QTreeWidget* CNetCheckDlg::report() const { return ItemAs<QTreeWidget>(kReport); }
+QProgressBar* CNetCheckDlg::bar() const { return ItemAs<QProgressBar>(kProgressBar); }
+TabControl* CNetCheckDlg::tabs() const { return dynamic_cast<TabControl*>(Item(kTabs)); }
+
+bool CNetCheckDlg::OnInitDialog() {
+  const bool result = Dialog::OnInitDialog();
+  const auto& lists = check_.lists();
+  if (TabControl* t = tabs()) {
+    for (int tab = 0; tab < kCheckTabs; ++tab) {
+      t->InsertItem(tab, tab == 0 ? LoadResString(63405) : lists[tab].title);
+    }
+    t->SetOnUserChange([this](int) { ShowKindErrors(); });
+  }
+  if (QListWidget* list = kinds()) {
+    for (int tab = 1; tab < kCheckTabs; ++tab) {
+      auto* item = new QListWidgetItem(ToQString(lists[tab].title), list);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Checked);
+    }
+  }
+  if (QTreeWidget* r = report()) {
+    r->setColumnCount(2);
+    r->setHeaderLabels({ToQString(LoadResString(63403)), ToQString(LoadResString(63404))});
+    r->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    const int scroll = r->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    r->setColumnWidth(0, std::max(0, r->viewport()->width() - scroll - kCountColumnWidth));
+    r->setColumnWidth(1, kCountColumnWidth);
+  }
+  if (QProgressBar* b = bar()) {
+    b->setRange(0, 100);
+    b->hide();
+  }
+  SelectTab(0);
+  return result;
+}
+
+int CNetCheckDlg::current_tab() const {
+  TabControl* t = tabs();
+  return t ? t->current() : shown_tab_;
+}
+
+void CNetCheckDlg::SelectTab(int tab) {
+  if (tab < 0 || tab >= kCheckTabs) return;
+  if (TabControl* t = tabs()) t->SetCurrent(tab);
+  shown_tab_ = tab;
+  ShowKindErrors();
+}
+
+void CNetCheckDlg::ShowKindErrors() {
+  QTreeWidget* r = report();
+  int tab = current_tab();
+  if (tab < 0 || tab >= kCheckTabs) tab = 0;
+  shown_tab_ = tab;
+  if (r == nullptr) return;
+  r->clear();
+  for (const CheckErrorKind& kind : check_.lists()[tab].kinds) {
+    auto* row = new QTreeWidgetItem(r);
+    row->setText(0, ToQString(kind.text));
+    row->setText(1, QString::number(kind.count));
+    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  }
+}
+
+void CNetCheckDlg::SetRowCount(int row) {
+  QTreeWidget* r = report();
+  const auto& kinds = check_.lists()[shown_tab_].kinds;
+  if (r == nullptr || row < 0 || static_cast<size_t>(row) >= kinds.size()) return;
+  // A row added for an unlisted code appears at the end.
+  while (r->topLevelItemCount() <= row) {
+    auto* added = new QTreeWidgetItem(r);
+    added->setText(0, ToQString(kinds[r->topLevelItemCount() - 1].text));
+  }
+  r->topLevelItem(row)->setText(1, QString::number(kinds[row].count));
+  r->viewport()->update();
+}
+
+void CNetCheckDlg::OnSelectAll() {
+  if (QListWidget* list = kinds()) {
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Checked);
+  }
+}
+
+void CNetCheckDlg::OnInvert() {
+  if (QListWidget* list = kinds()) {
+    for (int i = 0; i < list->count(); ++i) {
+      QListWidgetItem* item = list->item(i);
+      item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+  }
+}
+
+void CNetCheckDlg::RunCheck() {
+  std::array<bool, kCheckKinds> chosen{};
+  if (QListWidget* list = kinds()) {
+    for (int i = 0; i < kCheckKinds && i < list->count(); ++i) chosen[i] = list->item(i)->checkState() == Qt::Checked;
+  }
+  if (db_ == nullptr) return;
+  BusyScope busy({});
+  ProgressSink escape;
+  BarProgress progress(bar(), progress_ ? progress_ : &escape);
+  NetCheck::Observer observer;
+  observer.tab_started = [this](int tab) { SelectTab(tab); };
+  observer.count_changed = [this](int tab, int row) {
+    if (tab == shown_tab_) SetRowCount(row);
+  };
+  last_result_ = check_.Run(*db_, chosen, observer, progress);
+  if (QProgressBar* b = bar()) b->hide();
+  ShowMessageBox(LoadResString(NetCheck::ResultMessage(last_result_)), MB_OK);
+  SelectTab(0);
+}
+
+}  // namespace tebin

@@ -1,0 +1,139 @@
+// Maintenance tools on the sample network: the text export, segment counts
+// by road level, the total length, the population check and wide streets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "names/maintenance.h"
+#include "names_fixture.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
+
+namespace tebin {
+namespace {
+
+using names_test::SampleNet;
+
+class MaintenanceTest : public ::testing::Test, public SampleNet {
+ protected:
+  void SetPopulation(uint32_t borough, uint32_t population) {
+    BoroughRecord r;
+    ASSERT_EQ(db().GetBorough(borough, &r), 0);
+    r.population = population;
+    ASSERT_EQ(db().boroughs().WriteRecord(borough, &r), 0);
+  }
+};
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(MaintenanceTest, TextExportWritesOneLinePerRecord) {
+  testing::TempDir out;
+  std::string error;
+  ASSERT_EQ(ExportNetworkText(db(), names(), out.path(), Env::Default(), NullProgress(), &error), 6) << error;
+  std::string nodes, segments, streets, towns;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(out.path() + "nodes.txt", &nodes));
+  ASSERT_TRUE(Env::Default()->ReadFileToString(out.path() + "segments.txt", &segments));
+  ASSERT_TRUE(Env::Default()->ReadFileToString(out.path() + "streets.txt", &streets));
+  ASSERT_TRUE(Env::Default()->ReadFileToString(out.path() + "towns.txt", &towns));
+  EXPECT_EQ(Lines(nodes), 16u);
+  EXPECT_EQ(Lines(segments), 15u);
+  EXPECT_EQ(Lines(streets), 8u);
+  EXPECT_EQ(Lines(towns), 4u);
+  EXPECT_NE(streets.find(std::to_string(ids().streets.via_roma_5) + ",Via Roma,Piazza\n"), std::string::npos);
+  // A segment line has 19 fields.
+  const std::string first = segments.substr(0, segments.find('\n'));
+  EXPECT_EQ(std::count(first.begin(), first.end(), ','), 18);
+}
+
+TEST_F(MaintenanceTest, TextExportIntoAMissingFolderFails) {
+  std::string error;
+  EXPECT_EQ(ExportNetworkText(db(), names(), "/nonexistent/folder/", Env::Default(), NullProgress(), &error), 0);
+  EXPECT_EQ(error, "Errore nella creazione del file /nonexistent/folder/nodes.txt!");
+}
+
+TEST_F(MaintenanceTest, SegmentsByLevel) {
+  auto counts = CountSegmentsByLevel(db(), NullProgress());
+  // Segment i of the main line is of level i; the branch is of level 3.
+  EXPECT_EQ(counts[0].count, 1u);
+  EXPECT_EQ(counts[3].count, 2u);
+  EXPECT_EQ(counts[3].first, ids().segments[3]);
+  EXPECT_EQ(counts[3].last, ids().branch_segment);
+  EXPECT_EQ(counts[13].count, 1u);
+  const std::string text = FormatLevelCounts(counts);
+  EXPECT_EQ(Lines(text), 14u);
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "Livello   0: da " + std::string(7 - std::to_string(ids().segments[0]).size(), ' ') +
+                std::to_string(ids().segments[0]) + " a " +
+                std::string(7 - std::to_string(ids().segments[0]).size(), ' ') + std::to_string(ids().segments[0]) +
+                ". Totale 1");
+  uint64_t sum = 0;
+  for (uint32_t s : ids().segments) {
+    SegmentRecord r;
+    ASSERT_EQ(db().GetSegment(s, &r), 0);
+    sum += r.length;
+  }
+  SegmentRecord branch;
+  ASSERT_EQ(db().GetSegment(ids().branch_segment, &branch), 0);
+  EXPECT_EQ(TotalSegmentLength(db(), NullProgress()), sum + branch.length);
+}
+
+TEST_F(MaintenanceTest, PopulationCheck) {
+  SetPopulation(ids().borough_brera, 1000);
+  SetPopulation(ids().borough_citta_studi, 2000);
+  SetPopulation(ids().borough_citta_alta, 200000);  // more than Bergamo's 120000
+  std::string report;
+  EXPECT_EQ(CheckTownPopulations(db(), &report, NullProgress()), 1);
+  TownRecord milano;
+  ASSERT_EQ(db().GetTown(ids().town_milano, &milano), 0);
+  EXPECT_EQ(milano.core_population, 1300000u - 3000u);
+  EXPECT_EQ(report,
+            "Comune Bergamo: Popolaz.: 120000, Popolaz. Fraz.: 200000\n"
+            "\t\tFrazione: Citt\xE0 Alta: Popolaz.: 200000\n");
+}
+
+TEST_F(MaintenanceTest, WideStreets) {
+  const DBData& h = db().header();
+  db().streets().SetRect(ids().streets.vico_lungo, GeoRect{h.X1, h.Y1, h.X2, h.Y2});
+  db().streets().SetRect(ids().streets.via_rovigo, GeoRect{h.X1, h.Y1, h.X1 + 10, h.Y1 - 10});
+  auto wide = FindWideStreets(db(), names(), 0);
+  ASSERT_GE(wide.size(), 2u);
+  auto with_cells = FindWideStreets(db(), names(), 1);
+  ASSERT_EQ(with_cells.size(), db().GetCellCount() > 1 ? 1u : 0u);
+  if (!with_cells.empty()) {
+    EXPECT_EQ(with_cells[0].first, ids().streets.vico_lungo);
+    EXPECT_EQ(with_cells[0].second, "Vico-Lungo,Tipo12");
+  }
+}
+
+TEST_F(MaintenanceTest, RectanglesAndCentresFromTheSegments) {
+  using names_test::kLat0;
+  using names_test::kLon0;
+  TownRecord sesto_before;
+  ASSERT_EQ(db().GetTown(ids().town_sesto, &sesto_before), 0);
+  ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0x7E, NullProgress()), 0);
+
+  // Via Rovigo: segments 2 and 10 with their shape points.
+  StreetRecord rovigo;
+  ASSERT_EQ(db().GetStreet(ids().streets.via_rovigo, &rovigo), 0);
+  EXPECT_EQ(rovigo.rect, (GeoRect{kLon0 + 40000, kLat0 + 5000, kLon0 + 220000, kLat0}));
+  // Brera: segments 0-3; its centre the middle.
+  BoroughRecord brera;
+  ASSERT_EQ(db().GetBorough(ids().borough_brera, &brera), 0);
+  EXPECT_EQ(brera.rect, (GeoRect{kLon0, kLat0 + 5000, kLon0 + 80000, kLat0}));
+  EXPECT_EQ(brera.longitude, kLon0 + 40000);
+  EXPECT_EQ(brera.latitude, kLat0 + 2500);
+  // Milano reaches north to the branch's end.
+  TownRecord milano;
+  ASSERT_EQ(db().GetTown(ids().town_milano, &milano), 0);
+  EXPECT_EQ(milano.rect, (GeoRect{kLon0, kLat0 + 40000, kLon0 + 280000, kLat0}));
+  // Sesto has no segment: empty rectangle, position kept.
+  TownRecord sesto;
+  ASSERT_EQ(db().GetTown(ids().town_sesto, &sesto), 0);
+  EXPECT_TRUE(sesto.rect.IsEmpty());
+  EXPECT_EQ(sesto.longitude, sesto_before.longitude);
+  EXPECT_EQ(sesto.latitude, sesto_before.latitude);
+}
+
+}  // namespace
+}  // namespace tebin
