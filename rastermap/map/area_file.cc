@@ -460,12 +460,15 @@ int CTebinMap::SaveAreaInAscii(int area_index, const std::string& folder) {
   return kMapOk;
 }
 
+// The set is marked modified before the first file is replaced: a failure
+// part way leaves some area files newer than the index cache, and the next
+// open must parse them rather than trust the cache.
 int CTebinMap::SaveAreas(const std::string& folder) {
+  WriteFlag("FLAGS", "Modified", "1");
   for (size_t k = 0; k < areas_.size(); ++k) {
     const int r = SaveAreaInAscii(static_cast<int>(k), folder);
     if (r != kMapOk) return r;
   }
-  WriteFlag("FLAGS", "Modified", "1");
   return kMapOk;
 }
 

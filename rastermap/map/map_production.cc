@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -334,6 +335,209 @@ int ConvertTiles(const CTebinMap& map, TileConversion direction, const std::stri
     }
   }
   return converted;
+}
+
+// ---- Changes to the set's own tables ---------------------------------------
+
+namespace {
+
+constexpr uint64_t kMaxPaletteTileBytes = uint64_t{64} << 20;
+
+bool ValidBox(const PixelBox& b) { return b.left <= b.right && b.top <= b.bottom; }
+
+}  // namespace
+
+int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
+  if (!open_ || maps_.empty()) {
+    SetError(kMapBadData, "AppendMaps: nessun insieme di mappe aperto");
+    return kMapBadData;
+  }
+  // Everything is checked before any table changes: a refused call leaves
+  // the set exactly as it was.
+  const size_t total = header_.total_maps;
+  if (added.size() >= kNoMap || total + added.size() >= kNoMap) {
+    SetError(kMapBadData, "Troppe mappe nell'insieme \"" + header_.path + "\"");
+    return kMapBadData;
+  }
+  for (size_t k = 0; k < added.size(); ++k) {
+    const AppendedMap& m = added[k];
+    const char* fault = nullptr;
+    if (m.name.empty() || m.name.size() > kMapNameChars) fault = "nome non valido";
+    else if (m.area >= areas_.size()) fault = "area inesistente";
+    else if (m.projection >= kMaxProjections) fault = "proiezione inesistente";
+    else if (m.width < 0 || m.height < 0 || !ValidBox(m.box)) fault = "dimensioni non valide";
+    else if (m.scale == 0) fault = "scala nulla";
+    if (fault) {
+      SetError(kMapBadData, Format("AppendMaps: mappa %zu (\"%s\"): %s", k + 1, m.name.c_str(), fault));
+      return kMapBadData;
+    }
+  }
+
+  // The extents allow only so many changes of scale in map order.
+  size_t runs = 1;
+  uint32_t last = maps_[0].scale;
+  const auto count_run = [&](uint32_t scale) {
+    if (scale != last) ++runs;
+    last = scale;
+  };
+  for (size_t i = 1; i < total; ++i) count_run(maps_[i].scale);
+  for (const AppendedMap& m : added) count_run(m.scale);
+  if (runs > kMaxScales) {
+    SetError(kMapBadData, "AppendMaps: piu' di 30 cambi di scala");
+    return kMapBadData;
+  }
+
+  // The index cache no longer matches once the tables change: the next open
+  // must parse the area files, whatever happens below.
+  WriteFlag("FLAGS", "Modified", "1");
+
+  const auto at = static_cast<std::ptrdiff_t>(total);  // the spare entry moves to the end
+  std::vector<MapEntry> entries(added.size());
+  std::vector<CacheSlot> slots(added.size());
+  for (size_t k = 0; k < added.size(); ++k) {
+    AppendedMap& m = added[k];
+    MapEntry& e = entries[k];
+    e.record.stamp = m.stamp;
+    e.record.projection = m.projection;
+    e.record.width = m.width;
+    e.record.height = m.height;
+    e.record.area = m.area;
+    e.name = std::move(m.name);
+    e.scale = m.scale;
+    e.box = m.box;
+    e.geo = m.geo;
+    // Each map counts in its own area: the cache check adds the area counts
+    // up to the total.
+    ++areas_[m.area].map_count;
+    // Only the DIB form of the cache can hold an image without a device;
+    // the bitmap form loads it on first draw.
+    if (dib_cache() && !m.image.empty()) {
+      // Cached DIBs carry the area's colours, as a loaded image would.
+      if (substitute_) CDib::RemapColors(&m.image, substitution_.data());
+      MapArea& a = areas_[m.area];
+      if (a.palette.empty()) a.palette = CDib::CreateDibPalette(m.image);
+      else CDib::SetDibColors(&m.image, a.palette);
+      slots[k].bytes = m.image.size();
+      cache_bytes_ += slots[k].bytes;
+      slots[k].dib = std::move(m.image);
+    }
+  }
+  maps_.insert(maps_.begin() + at, std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  if (cache_.size() < total) cache_.resize(total);
+  cache_.insert(cache_.begin() + at, std::make_move_iterator(slots.begin()), std::make_move_iterator(slots.end()));
+  cache_.resize(maps_.size());
+  header_.total_maps = static_cast<uint16_t>(total + added.size());
+
+  // Extents, grids and orders in memory; the index cache is replaced whole.
+  // A cache that cannot be written costs nothing: the set is marked modified.
+  const int r = ComputeSetExtents();
+  if (r == kMapBadData) return r;
+  last_error_ = kMapOk;
+  error_text_.clear();
+  return rewrite ? SaveAreas() : kMapOk;
+}
+
+int CTebinMap::MoveMaps(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) >= 2147483648.0 || std::fabs(dy) >= 2147483648.0) {
+    SetError(kMapBadData, "MoveMaps: spostamento fuori dai limiti");
+    return kMapBadData;
+  }
+  const auto ox = static_cast<int64_t>(dx);
+  const auto oy = static_cast<int64_t>(dy);
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  bool ok = fits(header_.nw_lon + ox) && fits(header_.nw_lat + oy);
+  for (int i = 0; ok && i < header_.total_maps; ++i) {
+    const GeoBox& g = maps_[static_cast<size_t>(i)].geo;
+    ok = fits(g.lon1 + ox) && fits(g.lon2 + ox) && fits(g.lat1 + oy) && fits(g.lat2 + oy);
+  }
+  if (!ok) {
+    SetError(kMapBadData, "MoveMaps: spostamento fuori dai limiti");
+    return kMapBadData;
+  }
+  for (int i = 0; i < header_.total_maps; ++i) {
+    GeoBox& g = maps_[static_cast<size_t>(i)].geo;
+    g.lon1 = static_cast<int32_t>(g.lon1 + ox);
+    g.lon2 = static_cast<int32_t>(g.lon2 + ox);
+    g.lat1 = static_cast<int32_t>(g.lat1 + oy);
+    g.lat2 = static_cast<int32_t>(g.lat2 + oy);
+  }
+  header_.nw_lon = static_cast<int32_t>(header_.nw_lon + ox);
+  header_.nw_lat = static_cast<int32_t>(header_.nw_lat + oy);
+  return kMapOk;
+}
+
+int CTebinMap::RestoreAreaPalette(int area_index) {
+  if (area_index < 0 || static_cast<size_t>(area_index) >= areas_.size()) {
+    SetError(kMapBadData, "RestoreAreaPalette: area inesistente");
+    return kMapBadData;
+  }
+  MapArea& area = areas_[static_cast<size_t>(area_index)];
+  // The reference map stands for the area only when it is one of its maps
+  // with an image; else the area's first such map does.
+  const auto usable = [&](size_t i) {
+    return i < header_.total_maps && maps_[i].record.area == area_index && maps_[i].record.width > 0;
+  };
+  size_t ref = area.reference_map;
+  if (!usable(ref)) {
+    ref = header_.total_maps;
+    for (size_t i = 0; i < header_.total_maps; ++i) {
+      if (usable(i)) {
+        ref = i;
+        break;
+      }
+    }
+  }
+  if (ref >= header_.total_maps) {
+    SetError(kMapBadData, "RestoreAreaPalette: l'area \"" + area.name + "\" non ha mappe");
+    return kMapBadData;
+  }
+  const MapEntry& m = maps_[ref];
+  const std::string name = FromWindowsPath(m.name);
+  std::vector<std::string> folders{area.tile_folder};
+  folders.insert(folders.end(), image_folders_.begin(), image_folders_.end());
+  for (const std::string& folder : folders) {
+    const std::string path = ResolvePath(JoinPath(folder, name), env_);
+    if (!env_->FileExists(path)) continue;
+    Palette pal;
+    if (m.record.format == kFormatVectorTile) {
+      const int64_t size = env_->FileSize(path);
+      std::string bytes;
+      TvcTile tile;
+      std::string reason;
+      if (size < 0 || static_cast<uint64_t>(size) > kMaxPaletteTileBytes || !env_->ReadFileToString(path, &bytes) ||
+          !TvcTile::Parse(std::move(bytes), &tile, &reason)) {
+        SetError(kMapBadData, "Impossibile leggere la mappa \"" + path + "\": " + reason);
+        return kMapBadData;
+      }
+      pal = TilePalette(tile, 0);
+    } else {
+      CDib loader;
+      const PackedDib dib = loader.LoadDibFile(path, &pal);
+      if (dib.empty()) {
+        const int code = loader.LastError() < 0 ? loader.LastError() : kMapBadData;
+        SetError(code, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
+        return code;
+      }
+      if (pal.empty()) pal = CDib::CreateDibPalette(dib);
+    }
+    if (pal.empty()) {
+      SetError(kMapBadData, "La mappa \"" + path + "\" non ha una tavolozza");
+      return kMapBadData;
+    }
+    area.palette = std::move(pal);
+    // Cached images carry the edited colours: drop them (edited ones are
+    // saved first) and hand the renderer the restored palette.
+    const int current = current_area_;
+    current_area_ = area_index;
+    ApplyPaletteChange();
+    current_area_ = current;
+    return kMapOk;
+  }
+  missing_map_ = static_cast<int>(ref);
+  missing_disk_ = area.disk;
+  SetError(kMapImageMissing, Format("Nella directory \"%s\" non esiste la mappa \"%s\"", area.tile_folder.c_str(),
+                                    m.name.c_str()));
+  return kMapImageMissing;
 }
 
 }  // namespace tebin

@@ -4,6 +4,8 @@
 // conversions between tile images and BMP or GIF pieces. They read the set
 // through CTebinMap's public interface and never change it; every file they
 // write replaces its target only once complete (temporary file and rename).
+// The tools that change the set's own tables are CTebinMap members
+// (AppendMaps, MoveMaps, RestoreAreaPalette), defined in map_production.cc.
 #pragma once
 
 #include <cstdint>

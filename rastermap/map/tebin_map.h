@@ -53,6 +53,20 @@ struct MapLocation {
 
 enum class DrawMode { kFast, kSimple };
 
+// A map cut by the production tools, for CTebinMap::AppendMaps.
+struct AppendedMap {
+  std::string name;  // image file, relative to the area's tile folder (Windows form)
+  GeoBox geo;
+  PixelBox box;
+  int16_t width = 0;
+  int16_t height = 0;
+  uint32_t scale = 10000;
+  uint8_t projection = 0;  // index into the projection table
+  uint8_t area = 0;
+  uint8_t stamp = 0;       // drawing stamp
+  PackedDib image;         // already loaded image for the cache slot; may be empty
+};
+
 class CTebinMap {
  public:
   // `env` (not owned) must outlive the object; nullptr is the real file system.
@@ -150,6 +164,21 @@ class CTebinMap {
   int SaveAreaInAscii(int area, const std::string& folder = {});
   int SaveAreas(const std::string& folder = {});
   int current_area() const { return current_area_; }
+
+  // ---- Production -------------------------------------------------------
+  // Appends maps after the existing ones (the spare entry stays last) and
+  // rebuilds the extents, grids and index cache. The set is marked modified
+  // first so that a later open parses the area files; with `rewrite` every
+  // area file is written again. Refused (kMapBadData, nothing changed) when
+  // no set is open, the map table would overflow or a descriptor is invalid.
+  int AppendMaps(std::vector<AppendedMap> maps, bool rewrite);
+  // Shifts every map's geographic box and the set's north-west corner by the
+  // truncated offsets. Refused (kMapBadData, nothing changed) when an offset
+  // or a shifted coordinate leaves the 32-bit range.
+  int MoveMaps(double dx, double dy);
+  // Replaces the area's (edited) palette with the colours its reference
+  // map's image file holds. A failure leaves the palette as it was.
+  int RestoreAreaPalette(int area);
 
   // ---- Compensation -------------------------------------------------------
   bool compensation_on() const { return compensation_; }

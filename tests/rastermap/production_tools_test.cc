@@ -1,9 +1,16 @@
 // Map production tools over the generated test map set.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cmath>
+#include <limits>
+
+#include "tebin/gdi/device_context.h"
+
 #include "image/dib.h"
 #include "image_test_util.h"
 #include "map/map_production.h"
+#include "map_draw/map_drawer.h"
 #include "map/tebin_map.h"
 #include "map/tvc_tile.h"
 #include "map_fixture.h"
@@ -19,6 +26,28 @@ using testing::TempDir;
 using testing::TestGeoBox;
 using testing::TestMapSet;
 using testing::WriteFile;
+
+// The real file system, except that replacing an area file fails.
+class AreaWriteFailsEnv : public Env {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override { return base_->Open(path, mode); }
+  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
+  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    if (to.size() > 4 && to.substr(to.size() - 4) == ".are") return false;
+    return base_->RenameFile(from, to);
+  }
+  bool RemoveFile(const std::string& path) override { return base_->RemoveFile(path); }
+  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
+  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
+  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
+    return base_->ListDir(path, names);
+  }
+
+ private:
+  Env* base_ = Env::Default();
+};
 
 class ProductionTest : public ::testing::Test {
  protected:
@@ -179,6 +208,217 @@ TEST_F(ProductionTest, BaseScaleTilesGoToBmpAndBack) {
   EXPECT_EQ(ReadFile(set_.folder() + "cartine/1/big.bmp").substr(0, 2), "BM");
   EXPECT_TRUE(testing::SameImage(testing::DibToRgb(codec.LoadImageFile(out_.File("conv/1/big.bmp"), &pal, false)),
                                  testing::DibToRgb(tile)));
+}
+
+// Three maps of scale 10000 in a column right of the set; the first brings
+// its image along.
+std::vector<AppendedMap> NewColumn() {
+  std::vector<AppendedMap> maps;
+  for (int k = 0; k < 3; ++k) {
+    AppendedMap m;
+    m.name = "2\\n" + std::to_string(k) + ".bmp";
+    m.box = {1128, 2000 + 64 * k, 1191, 2063 + 64 * k};
+    m.geo = TestGeoBox(m.box);
+    m.width = m.height = 64;
+    m.scale = 10000;
+    m.stamp = 7;
+    if (k == 0) m.image = testing::MakeTileDib(64, 64, 6, 5, testing::TestPalette());
+    maps.push_back(std::move(m));
+  }
+  return maps;
+}
+
+class AppendTest : public ProductionTest {
+ protected:
+  // Draws the base-scale maps, so that maps 0 - 2 are in the image cache.
+  void OpenAndDraw() {
+    Open();
+    QImage image(128, 128, QImage::Format_RGB32);
+    gdi::DeviceContext dc(&image);
+    ASSERT_EQ(DrawMap(&map_, &dc, 0, 0, 128, 128, 1000, 2000, 128, 128, 10000), kMapOk) << map_.error_text();
+    dc.Flush();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(map_.IsCached(i)) << i;
+  }
+  std::string Modified() const { return ReadProfileString(set_.ktr(), "FLAGS", "Modified"); }
+};
+
+TEST_F(AppendTest, AppendedMapsFollowTheOldOnesAndKeepTheirCachedImages) {
+  OpenAndDraw();
+  ASSERT_EQ(map_.total_maps(), 4);
+  ASSERT_EQ(Modified(), "0");
+  const std::string area_before = ReadFile(set_.area_file());
+
+  ASSERT_EQ(map_.AppendMaps(NewColumn(), false), kMapOk) << map_.error_text();
+  EXPECT_EQ(map_.total_maps(), 7);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(map_.IsCached(i)) << i;
+  EXPECT_EQ(map_.map_name(3), "1\\big.bmp");
+  EXPECT_EQ(map_.map_name(4), "2\\n0.bmp");
+  EXPECT_EQ(map_.map_name(6), "2\\n2.bmp");
+  EXPECT_EQ(map_.pixel_box(5), (PixelBox{1128, 2064, 1191, 2127}));
+  EXPECT_EQ(map_.map_record(6).stamp, 7);
+  EXPECT_TRUE(map_.IsCached(4));
+  EXPECT_FALSE(map_.IsCached(5));
+  EXPECT_EQ(map_.map_record(7).width, 0);  // the spare entry stays last
+  EXPECT_EQ(map_.areas()[0].map_count, 7);
+  // The grid knows the new maps.
+  EXPECT_EQ(map_.FindMapAt(1150, 2150, 10000, -1), 6);
+  EXPECT_EQ(map_.GetSetHeader().max_bottom, 2191);
+
+  // Without a rewrite the area file stays as it was, and the set is marked
+  // modified so that the next open reads it instead of the new index cache.
+  EXPECT_EQ(ReadFile(set_.area_file()), area_before);
+  EXPECT_EQ(Modified(), "1");
+  CTebinMap reopened;
+  ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
+  EXPECT_EQ(reopened.total_maps(), 4);
+}
+
+TEST_F(AppendTest, RewriteSavesTheAreaFilesAndTheNextOpenRebuildsTheCache) {
+  OpenAndDraw();
+  ASSERT_EQ(map_.AppendMaps(NewColumn(), true), kMapOk) << map_.error_text();
+  EXPECT_NE(ReadFile(set_.area_file()).find("[MAP7]\r\n2\\n2.bmp "), std::string::npos);
+  EXPECT_EQ(Modified(), "1");
+  for (int pass = 0; pass < 2; ++pass) {  // parsed, then from the rebuilt cache
+    CTebinMap reopened;
+    ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
+    EXPECT_EQ(reopened.total_maps(), 7);
+    EXPECT_EQ(reopened.map_name(5), "2\\n1.bmp");
+    EXPECT_EQ(reopened.pixel_box(5), map_.pixel_box(5));
+    EXPECT_EQ(reopened.geo_box(6), map_.geo_box(6));
+    EXPECT_EQ(Modified(), "0");
+  }
+}
+
+TEST_F(AppendTest, AFailedRewriteLeavesTheOldAreaFileAndNoStaleCache) {
+  AreaWriteFailsEnv env;
+  set_.Write();
+  CTebinMap map(&env);
+  ASSERT_EQ(map.OpenProject(set_.ktr()), kMapOk) << map.error_text();
+  const std::string area_before = ReadFile(set_.area_file());
+  EXPECT_EQ(map.AppendMaps(NewColumn(), true), kMapAreaFileError);
+  EXPECT_EQ(ReadFile(set_.area_file()), area_before);
+  EXPECT_EQ(Modified(), "1");
+  CTebinMap reopened;
+  ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
+  EXPECT_EQ(reopened.total_maps(), 4);
+}
+
+TEST_F(AppendTest, InvalidDescriptorsAreRefusedWithNothingChanged) {
+  OpenAndDraw();
+  const std::string area_before = ReadFile(set_.area_file());
+  struct Case {
+    const char* what;
+    void (*spoil)(AppendedMap*);
+  };
+  const Case cases[] = {
+      {"no such area", [](AppendedMap* m) { m->area = 3; }},
+      {"no such projection", [](AppendedMap* m) { m->projection = 5; }},
+      {"name too long", [](AppendedMap* m) { m->name = "2\\a_very_long_name.bmp"; }},
+      {"empty name", [](AppendedMap* m) { m->name.clear(); }},
+      {"inverted box", [](AppendedMap* m) { std::swap(m->box.left, m->box.right); }},
+      {"negative width", [](AppendedMap* m) { m->width = -1; }},
+      {"scale 0", [](AppendedMap* m) { m->scale = 0; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<AppendedMap> maps = NewColumn();
+    c.spoil(&maps[2]);
+    EXPECT_EQ(map_.AppendMaps(std::move(maps), true), kMapBadData) << c.what;
+    EXPECT_FALSE(map_.error_text().empty()) << c.what;
+  }
+  // More maps than the 16-bit map numbers hold.
+  EXPECT_EQ(map_.AppendMaps(std::vector<AppendedMap>(65531), false), kMapBadData);
+  // More than 30 changes of scale in map order.
+  std::vector<AppendedMap> alternating;
+  for (int k = 0; k < 30; ++k) {
+    AppendedMap m = NewColumn()[1];
+    m.scale = k % 2 ? 10000 : 20000;
+    alternating.push_back(std::move(m));
+  }
+  EXPECT_EQ(map_.AppendMaps(std::move(alternating), false), kMapBadData);
+
+  EXPECT_EQ(map_.total_maps(), 4);
+  EXPECT_EQ(map_.areas()[0].map_count, 4);
+  EXPECT_TRUE(map_.IsCached(2));
+  EXPECT_EQ(Modified(), "0");
+  EXPECT_EQ(ReadFile(set_.area_file()), area_before);
+  CTebinMap closed;
+  EXPECT_EQ(closed.AppendMaps(NewColumn(), false), kMapBadData);
+}
+
+TEST_F(ProductionTest, MoveMapsShiftsEveryGeographicBoxByTruncatedOffsets) {
+  Open();
+  std::vector<GeoBox> before;
+  for (int i = 0; i < map_.total_maps(); ++i) before.push_back(map_.geo_box(i));
+  const MapSetHeader h = map_.GetSetHeader();
+  ASSERT_EQ(map_.MoveMaps(1.9, -2.7), kMapOk);
+  for (int i = 0; i < map_.total_maps(); ++i) {
+    const GeoBox& b = before[static_cast<size_t>(i)];
+    EXPECT_EQ(map_.geo_box(i), (GeoBox{b.lon1 + 1, b.lat1 - 2, b.lon2 + 1, b.lat2 - 2})) << i;
+  }
+  EXPECT_EQ(map_.GetSetHeader().nw_lon, h.nw_lon + 1);
+  EXPECT_EQ(map_.GetSetHeader().nw_lat, h.nw_lat - 2);
+  EXPECT_EQ(map_.pixel_box(0), (PixelBox{1000, 2000, 1063, 2063}));
+
+  // Offsets that leave the 32-bit range change nothing.
+  for (double dx : {2147000000.0, 3e9, std::numeric_limits<double>::quiet_NaN(),
+                    std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(map_.MoveMaps(dx, 0), kMapBadData) << dx;
+    EXPECT_EQ(map_.MoveMaps(0, dx), kMapBadData) << dx;
+  }
+  EXPECT_EQ(map_.geo_box(0), (GeoBox{before[0].lon1 + 1, before[0].lat1 - 2, before[0].lon2 + 1, before[0].lat2 - 2}));
+  EXPECT_EQ(map_.GetSetHeader().nw_lon, h.nw_lon + 1);
+}
+
+TEST_F(ProductionTest, MovedMapsSaveThroughTheAreaFilesNeverAStaleCache) {
+  AreaWriteFailsEnv env;
+  set_.Write();
+  CTebinMap map(&env);
+  ASSERT_EQ(map.OpenProject(set_.ktr()), kMapOk) << map.error_text();
+  ASSERT_EQ(ReadProfileString(set_.ktr(), "FLAGS", "Modified"), "0");
+  const std::string area_before = ReadFile(set_.area_file());
+  ASSERT_EQ(map.MoveMaps(500, 0), kMapOk);
+  EXPECT_EQ(map.SaveAreas(), kMapAreaFileError);
+  EXPECT_EQ(ReadFile(set_.area_file()), area_before);
+  EXPECT_EQ(ReadProfileString(set_.ktr(), "FLAGS", "Modified"), "1");
+
+  // Saved on a sound disk, the moved boxes are what the next open reads.
+  ASSERT_EQ(map_.OpenProject(set_.ktr()), kMapOk);
+  ASSERT_EQ(map_.MoveMaps(500, 0), kMapOk);
+  ASSERT_EQ(map_.SaveAreas(), kMapOk);
+  CTebinMap reopened;
+  ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
+  EXPECT_EQ(reopened.geo_box(2), map_.geo_box(2));
+}
+
+TEST_F(ProductionTest, RestoreAreaPaletteTakesTheColoursOfTheReferenceImage) {
+  Palette edited = testing::TestPalette();
+  edited[1] = {1, 2, 3, 0};
+  edited[5] = {9, 9, 9, 0};
+  set_.area().palette = edited;
+  Open();
+  ASSERT_EQ(map_.areas()[0].palette[1].red, 1);  // the area file's (edited) palette
+
+  EXPECT_EQ(map_.RestoreAreaPalette(1), kMapBadData);
+  EXPECT_EQ(map_.RestoreAreaPalette(-1), kMapBadData);
+
+  // The reference image missing: an error, and the palette stays.
+  const std::string image = set_.folder() + "cartine/0/a.bmp";
+  const std::string bytes = ReadFile(image);
+  ASSERT_TRUE(Env::Default()->RemoveFile(image));
+  EXPECT_EQ(map_.RestoreAreaPalette(0), kMapImageMissing);
+  EXPECT_EQ(map_.missing_map(), 0);
+  EXPECT_EQ(map_.areas()[0].palette[1].red, 1);
+
+  WriteFile(image, bytes);
+  ASSERT_EQ(map_.RestoreAreaPalette(0), kMapOk) << map_.error_text();
+  const Palette original = testing::TestPalette();
+  const Palette& restored = map_.areas()[0].palette;
+  ASSERT_GE(restored.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(restored[i].red, original[i].red) << i;
+    EXPECT_EQ(restored[i].green, original[i].green) << i;
+    EXPECT_EQ(restored[i].blue, original[i].blue) << i;
+  }
 }
 
 }  // namespace
