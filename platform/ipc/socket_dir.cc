@@ -1,0 +1,154 @@
+#include "tebin/ipc/socket_dir.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tebin::ipc {
+
+namespace {
+
+bool PrivateFolder(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+constexpr size_t kReadChunk = 64 * 1024;
+// Bytes gathered but not yet framed: one whole maximal frame plus a chunk.
+constexpr size_t kMaxInput = kMaxFrameBody + 4 + kReadChunk;
+
+}  // namespace
+
+std::string DefaultSocketFolder(std::string* error) {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && PrivateFolder(xdg)) return xdg;
+  std::string own = "/tmp/tebin-" + std::to_string(getuid());
+  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = "cannot create " + own + ": " + std::strerror(errno);
+    return {};
+  }
+  if (!PrivateFolder(own)) {
+    *error = own + " is not a private folder of this user";
+    return {};
+  }
+  return own;
+}
+
+bool ValidServiceName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxServiceName) return false;
+  if (name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
+std::string SocketPath(const std::string& folder, const std::string& name) {
+  if (!ValidServiceName(name) || folder.empty()) return {};
+  std::string path = folder;
+  if (path.back() != '/') path += '/';
+  path += name + ".sock";
+  if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return {};
+  return path;
+}
+
+Connection::Connection(int fd) : fd_(fd) {}
+Connection::~Connection() { Close(); }
+
+void Connection::Close(const std::string& error) {
+  if (error_.empty()) error_ = error;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  out_.clear();
+}
+
+bool Connection::Send(const Frame& f) {
+  if (fd_ < 0) return false;
+  if (!EncodeFrame(f, &out_)) {
+    error_ = "frame too large";
+    return false;
+  }
+  if (!Flush()) return false;
+  if (out_.size() > kMaxQueued) {
+    Close("peer does not read");
+    return false;
+  }
+  return true;
+}
+
+bool Connection::Flush() {
+  while (fd_ >= 0 && !out_.empty()) {
+    ssize_t n = ::send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      out_.erase(0, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;
+    } else {
+      Close(std::string("write failed: ") + std::strerror(errno));
+      return false;
+    }
+  }
+  return fd_ >= 0;
+}
+
+bool Connection::ReadAvailable() {
+  char chunk[4096];
+  while (fd_ >= 0 && in_.size() < kMaxInput) {
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n > 0) {
+      in_.append(chunk, static_cast<size_t>(n));
+    } else if (n == 0) {
+      Close("peer closed the connection");
+      return false;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return true;
+    } else {
+      Close(std::string("read failed: ") + std::strerror(errno));
+      return false;
+    }
+  }
+  return fd_ >= 0;
+}
+
+FrameStatus Connection::Next(Frame* f) {
+  FrameStatus s = TakeFrame(&in_, f);
+  if (s == FrameStatus::kDamaged) {
+    in_.clear();
+    Close("damaged or oversized frame");
+  }
+  return s;
+}
+
+int ConnectSocket(const std::string& path, std::string* error) {
+  sockaddr_un addr{};
+  if (path.empty() || path.size() >= sizeof addr.sun_path) {
+    *error = "bad socket path";
+    return -1;
+  }
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    *error = "cannot connect to " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace tebin::ipc

@@ -1,0 +1,52 @@
+// Starting outside programs: an argument vector handed to posix_spawn, never
+// a shell command line. A program named by a data file is shown to the user
+// first through the confirmation callback.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tebin::ipc {
+
+// Shown the argument vector; false declines the start.
+using ConfirmStart = std::function<bool(const std::vector<std::string>& argv)>;
+
+enum class StartResult { kStarted, kDeclined, kInvalid, kFailed };
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // Reaps the child if it has ended; a running child is left running.
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& o) noexcept;
+  ChildProcess& operator=(ChildProcess&& o) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0 && !ended_; }
+  // True once the child has ended; exit_code() is then its status (128 +
+  // signal number for a killed child).
+  bool Poll();
+  // Waits at most `timeout_ms` for the end.
+  bool Wait(int timeout_ms);
+  int exit_code() const { return exit_code_; }
+
+ private:
+  friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*,
+                                  std::string*);
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exit_code_ = -1;
+};
+
+// Starts argv[0] (searched on PATH when it has no '/') with the vector as its
+// arguments. With a `confirm` callback, it is asked first. kInvalid for an
+// empty vector or an empty program name.
+StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
+                         std::string* error);
+
+}  // namespace tebin::ipc

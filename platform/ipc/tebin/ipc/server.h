@@ -1,0 +1,76 @@
+// A named service answering conversations (topic/item: request, poke,
+// execute, advise) and copy-data messages, driven by Pump() from the UI
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tebin/ipc/socket_dir.h"
+
+namespace tebin::ipc {
+
+// What a service answers. Every call runs inside IpcServer::Pump.
+class ServiceHandler {
+ public:
+  virtual ~ServiceHandler() = default;
+  virtual bool AcceptTopic(const std::string& topic) { return true; }
+  // Data of an item, or nothing to refuse.
+  virtual std::optional<std::string> Request(const std::string& topic, const std::string& item, uint32_t format) {
+    return std::nullopt;
+  }
+  virtual bool Poke(const std::string& topic, const std::string& item, uint32_t format, const std::string& data) {
+    return false;
+  }
+  virtual bool Execute(const std::string& topic, const std::string& command) { return false; }
+  // Whether an advise loop on the item may start.
+  virtual bool AdviseStart(const std::string& topic, const std::string& item, uint32_t format) { return true; }
+  virtual void AdviseStop(const std::string& topic, const std::string& item) {}
+  virtual void CopyData(uint64_t dw_data, const std::string& bytes) {}
+};
+
+class IpcServer {
+ public:
+  // `handler` must outlive the server.
+  explicit IpcServer(ServiceHandler* handler);
+  ~IpcServer();
+  IpcServer(const IpcServer&) = delete;
+  IpcServer& operator=(const IpcServer&) = delete;
+
+  // Listens as `service` in `folder`. Refuses names with path separators or
+  // "..", and a name another live server holds; a stale socket file left by
+  // a dead server is replaced.
+  bool Register(const std::string& folder, const std::string& service);
+  void Unregister();
+  bool registered() const { return listen_fd_ >= 0; }
+  const std::string& error() const { return error_; }
+
+  // Accepts, reads and answers for at most `timeout_ms` (0: only what is
+  // ready). Returns the number of frames handled.
+  int Pump(int timeout_ms);
+
+  // Pushes new data of an item to every conversation with an advise loop on
+  // it. Returns how many received it.
+  int Advise(const std::string& topic, const std::string& item, const std::string& data);
+
+  size_t connection_count() const;
+  // Errors of connections closed for bad input, oldest first.
+  const std::vector<std::string>& closed_errors() const { return closed_errors_; }
+
+ private:
+  struct Peer;
+  void Handle(Peer* p, const Frame& f);
+  void DropClosed();
+
+  ServiceHandler* handler_;
+  int listen_fd_ = -1;
+  std::string path_;
+  std::string error_;
+  std::vector<std::unique_ptr<Peer>> peers_;
+  std::vector<std::string> closed_errors_;
+};
+
+}  // namespace tebin::ipc

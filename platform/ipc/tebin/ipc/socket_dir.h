@@ -1,0 +1,65 @@
+// Where conversation sockets live, and the one non-blocking connection type
+// both ends share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tebin/ipc/frame.h"
+
+namespace tebin::ipc {
+
+inline constexpr size_t kMaxServiceName = 64;
+// Outgoing bytes a peer may leave unread before it is dropped.
+inline constexpr size_t kMaxQueued = 8u << 20;
+
+// The folder for our sockets: $XDG_RUNTIME_DIR when it is a folder of ours
+// that only we can open, else /tmp/tebin-<uid> created with mode 0700 (and
+// refused if it exists owned by someone else or open to others). Empty on
+// failure, with `error` set.
+std::string DefaultSocketFolder(std::string* error);
+
+// True for a name usable as a service or peer name: 1..kMaxServiceName bytes,
+// no '/', '\\', "..", NUL or control characters.
+bool ValidServiceName(const std::string& name);
+
+// folder + "/" + name + ".sock"; empty when the name is not valid or the
+// path does not fit a socket address.
+std::string SocketPath(const std::string& folder, const std::string& name);
+
+// One end of a stream connection: frames queued out, bytes gathered in.
+class Connection {
+ public:
+  explicit Connection(int fd);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int fd() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  bool wants_write() const { return !out_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // Queues a frame and writes what the socket takes now. False when the frame
+  // is too large (nothing is queued), or when the peer is gone or has left
+  // more than kMaxQueued bytes unread (the connection is closed then).
+  bool Send(const Frame& f);
+  // Writes queued bytes the socket takes now.
+  bool Flush();
+  // Reads what is available. False when the peer closed or on an error.
+  bool ReadAvailable();
+  // Next complete frame; on a damaged frame closes with an error.
+  FrameStatus Next(Frame* f);
+  void Close(const std::string& error = {});
+
+ private:
+  int fd_;
+  std::string in_;
+  std::string out_;
+  std::string error_;
+};
+
+// Opens a connected non-blocking socket to `path`; -1 on failure.
+int ConnectSocket(const std::string& path, std::string* error);
+
+}  // namespace tebin::ipc

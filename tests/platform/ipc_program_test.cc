@@ -1,0 +1,95 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tebin/ipc/program.h"
+#include "tebin/ipc/socket_dir.h"
+#include "support/temp_dir.h"
+
+namespace tebin::ipc {
+namespace {
+
+TEST(IpcProgramTest, RunsArgumentVectorAndReportsExit) {
+  struct Case {
+    std::vector<std::string> argv;
+    int exit_code;
+  };
+  // Arguments with blanks and quotes arrive unsplit: no shell in between.
+  const Case cases[] = {
+      {{"/bin/true"}, 0},
+      {{"/bin/false"}, 1},
+      {{"/usr/bin/test", "a b; rm x", "=", "a b; rm x"}, 0},
+      {{"/usr/bin/test", "'a'", "=", "a"}, 1},
+      {{"true"}, 0},  // searched on PATH
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argv[0] + " " + std::to_string(c.argv.size()));
+    ChildProcess child;
+    std::string error;
+    ASSERT_EQ(StartProgram(c.argv, nullptr, &child, &error), StartResult::kStarted) << error;
+    EXPECT_GT(child.pid(), 0);
+    ASSERT_TRUE(child.Wait(10000));
+    EXPECT_FALSE(child.running());
+    EXPECT_EQ(child.exit_code(), c.exit_code);
+  }
+}
+
+TEST(IpcProgramTest, ConfirmationIsAskedAndCanDecline) {
+  std::vector<std::string> shown;
+  ChildProcess child;
+  std::string error;
+  auto decline = [&](const std::vector<std::string>& argv) {
+    shown = argv;
+    return false;
+  };
+  EXPECT_EQ(StartProgram({"/bin/true", "x"}, decline, &child, &error), StartResult::kDeclined);
+  EXPECT_EQ(shown, (std::vector<std::string>{"/bin/true", "x"}));
+  EXPECT_EQ(child.pid(), -1);
+
+  auto accept = [](const std::vector<std::string>&) { return true; };
+  ASSERT_EQ(StartProgram({"/bin/true"}, accept, &child, &error), StartResult::kStarted);
+  ASSERT_TRUE(child.Wait(10000));
+  EXPECT_EQ(child.exit_code(), 0);
+}
+
+TEST(IpcProgramTest, BadOrMissingProgramsFailCleanly) {
+  tebin::testing::TempDir dir;
+  ChildProcess child;
+  std::string error;
+  EXPECT_EQ(StartProgram({}, nullptr, &child, &error), StartResult::kInvalid);
+  EXPECT_EQ(StartProgram({""}, nullptr, &child, &error), StartResult::kInvalid);
+  EXPECT_EQ(StartProgram({dir.File("missing")}, nullptr, &child, &error), StartResult::kFailed);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
+  tebin::testing::TempDir dir;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  std::string folder = dir.path().substr(0, dir.path().size() - 1);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  std::string error;
+  EXPECT_EQ(DefaultSocketFolder(&error), folder);
+
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);  // open to others: not ours alone
+  std::string fallback = DefaultSocketFolder(&error);
+  EXPECT_NE(fallback, folder);
+  if (!fallback.empty()) {
+    struct stat st;
+    ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+  }
+  if (old) {
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+}  // namespace
+}  // namespace tebin::ipc
