@@ -1,0 +1,223 @@
+#include "ui/segment_viewer.h"
+
+#include <cstring>
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "db/net_db.h"
+#include "geo/angle_text.h"
+#include "naming/element_names.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+// The 35 value controls of the time table, row by row.
+constexpr int kTimeIds[kTimeRows][kTimeColumns] = {
+    {3711, 3712, 3713, 3714, 3715}, {3717, 3719, 3721, 3723, 3726}, {3727, 3767, 3768, 3769, 3771},
+    {3773, 3775, 3777, 3779, 3781}, {3783, 3785, 3787, 3789, 3792}, {3794, 3796, 3797, 3798, 3799},
+    {3800, 3801, 3802, 3803, 3804}};
+constexpr int kRowLabelIds[kTimeRows] = {3010, 3013, 3015, 3016, 3017, 3018, 3019};
+constexpr int kColumnHeadIds[kTimeColumns] = {3023, 3024, 3026, 3028, 3030};
+constexpr const char* kWeekdayLabels[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
+
+// Text of a value of a fixed list by string id; "" outside the list.
+std::string ListText(std::initializer_list<uint32_t> ids, unsigned index) {
+  if (index >= ids.size()) return {};
+  return LoadResString(*(ids.begin() + index));
+}
+std::string WayText(unsigned way) { return ListText({63211, 63212, 63213}, way); }
+std::string SignText(unsigned sign) { return ListText({63209, 63140, 63141, 63142}, sign); }
+std::string ClassText(unsigned c) { return ListText({63288, 63289, 63290, 63291}, c); }
+
+}  // namespace
+
+// ---- Pages --------------------------------------------------------------------
+
+bool CShowSegPage::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  Refresh();  // a page first shown after a pick fills itself now
+  return true;
+}
+
+const SegmentInfo& CShowSegPage::info() const { return owner_->info; }
+CNetDB* CShowSegPage::net() const { return owner_->net(); }
+ElementNames* CShowSegPage::names() const { return owner_->names(); }
+
+void CShowSegPage::ShowZoneNames(uint32_t borough, uint32_t town, uint16_t shire, uint16_t county, uint16_t state,
+                                 uint16_t nation) {
+  ElementNames* n = names();
+  auto zone = [n](uint32_t id, uint32_t type) {
+    return n && id != 0 ? n->GetZoneName(MakeZoneRef(id, type), false) : std::string();
+  };
+  SetItemText(3031, zone(borough, ZONE_BOROUGH));
+  SetItemText(3475, zone(town, ZONE_TOWN));
+  SetItemText(3467, zone(shire, ZONE_SHIRE));
+  SetItemText(3032, zone(county, ZONE_COUNTY));
+  SetItemText(3034, zone(state, ZONE_STATE));
+  SetItemText(3036, zone(nation, ZONE_NATION));
+}
+
+void CShowSegPage1::Refresh() {
+  const SegmentInfo& s = info();
+  SetNumber(3567, s.segment.id);
+  SetItemText(3003, FormatCoord(s.node1.longitude));
+  SetItemText(3006, FormatCoord(s.node1.latitude));
+  SetItemText(3005, FormatCoord(s.node2.longitude));
+  SetItemText(3007, FormatCoord(s.node2.latitude));
+  SetItemText(3269, names() && s.street.id != 0 ? names()->GetStreetName(s.street.id, true) : std::string());
+  ShowZoneNames(s.borough.id, s.town.id, s.shire.id, s.county.id, s.state.id, s.nation.id);
+}
+
+void CShowSegPage2::Refresh() {
+  const SegmentRecord& r = info().segment;
+  SetNumber(3033, r.even_first);
+  SetNumber(3035, r.even_last);
+  SetNumber(3037, r.odd_first);
+  SetNumber(3038, r.odd_last);
+  SetItemText(3754, WayText(ClassWay(r.class_byte)));
+  SetItemText(3763, SignText(info().sign1));
+  SetItemText(3765, SignText(info().sign2));
+  SetItemText(3759, ClassText(ClassCapacity(r.class_byte)));
+  SetNumber(3042, r.length);
+  SetNumber(3729, ClassLevel(r.class_byte) * 10);
+  SetNumber(3471, static_cast<int8_t>(r.slope));
+  SetItemText(3592, std::string(r.zip, strnlen(r.zip, sizeof(r.zip))));
+  SetNumber(3732, r.priority);
+}
+
+void CShowSegPage3::Refresh() {
+  CNetDB* db = net();
+  const bool urban = !db || db->header().Scala == 0;
+  SetItemText(3402, "Tempi (secondi)");
+  for (int row = 0; row < kTimeRows; ++row) {
+    SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
+  }
+  for (int c = 0; c < kTimeColumns; ++c) {
+    std::string head;
+    if (db && (urban || c < 3)) {
+      char text[16];
+      snprintf(text, sizeof(text), "%02d:%02d", db->timing().params.TimeZoneHour[static_cast<size_t>(c)],
+               db->timing().params.TimeZoneMinute[static_cast<size_t>(c)]);
+      head = text;
+    }
+    SetItemText(kColumnHeadIds[c], head);
+  }
+  // Networks of a wider scale keep three travel times per segment.
+  for (int row = 0; row < kTimeRows; ++row) {
+    for (int c = 0; c < kTimeColumns; ++c) {
+      SetNumber(kTimeIds[row][c], info().segment.times[row][c]);
+      ShowItem(kTimeIds[row][c], urban || (row == 0 && c < 3));
+    }
+  }
+}
+
+void CShowSegPage4::Refresh() {
+  SetItemText(3402, "Tempi di svolta (secondi)");
+  static constexpr int kStart[5] = {3680, 3681, 3682, 3683, 3684};
+  static constexpr int kEnd[5] = {3055, 3057, 3059, 3063, 3066};
+  for (int i = 0; i < 5; ++i) {
+    SetNumber(kStart[i], info().times1[i]);
+    SetNumber(kEnd[i], info().times2[i]);
+  }
+  for (int id : {3686, 3688, 3070, 3073}) SetNumber(id, 0);
+}
+
+void CShowSegPage5::Refresh() {
+  const uint8_t flags = info().segment.flags;
+  const std::pair<int, uint8_t> rows[] = {{3041, SEGF_AUTO_LENGTH}, {3045, SEGF_AUTO_TIMES}, {3039, SEGF_TUNNEL},
+                                          {3040, SEGF_TOLL},        {3044, SEGF_BUILDINGS},  {3043, SEGF_MERGEABLE}};
+  for (const auto& [id, bit] : rows) SetItemText(id, LoadResString((flags & bit) ? 63378 : 63379));
+}
+
+CShowSegPage6::CShowSegPage6(CShowSegSheet* s) : CShowSegPage(2120, s) {
+  BindCommand(3865, [this] { Refresh(); });
+  BindCommand(3866, [this] { Refresh(); });
+}
+
+bool CShowSegPage6::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  CheckRadioButton(3865, 3866, 3865);
+  Refresh();
+  return true;
+}
+
+void CShowSegPage6::Refresh() {
+  const NodeRecord& node = IsButtonChecked(3866) == 1 ? info().node2 : info().node1;
+  SetNumber(3567, node.id);
+  std::string street;
+  if (names() && node.street_id != 0) street = names()->GetStreetName(node.street_id, true);
+  SetItemText(3269, street);
+  ZoneChain chain;
+  if (node.up_zone != 0 && net()) {
+    net()->ResolveZones(static_cast<int>(ZoneRefType(node.up_zone)), ZoneRefId(node.up_zone), ZONE_NATION, &chain);
+  }
+  ShowZoneNames(chain.borough, chain.town, chain.shire, chain.county, chain.state, chain.nation);
+}
+
+// ---- Sheet --------------------------------------------------------------------
+
+CShowSegSheet::CShowSegSheet(CNetDB* net, ElementNames* names, QWidget* parent)
+    : PropertySheet(LoadResString(63398), parent), net_(net), names_(names) {
+  owned_pages_[0] = std::make_unique<CShowSegPage1>(this);
+  owned_pages_[1] = std::make_unique<CShowSegPage2>(this);
+  owned_pages_[2] = std::make_unique<CShowSegPage3>(this);
+  owned_pages_[3] = std::make_unique<CShowSegPage4>(this);
+  owned_pages_[4] = std::make_unique<CShowSegPage5>(this);
+  owned_pages_[5] = std::make_unique<CShowSegPage6>(this);
+  const uint32_t titles[6] = {63374, 63373, 63375, 63376, 63377, 63349};
+  for (int i = 0; i < 6; ++i) AddPage(owned_pages_[i].get(), LoadResString(titles[i]));
+}
+
+CShowSegSheet::~CShowSegSheet() = default;
+
+bool CShowSegSheet::OnInitDialog() {
+  SetActivePage(start_page < 6 ? start_page : 0);
+  PropertySheet::OnInitDialog();
+  // A viewer, not an editor: no closing buttons of its own.
+  ShowItem(IDOK, false);
+  ShowItem(IDCANCEL, false);
+  return true;
+}
+
+void CShowSegSheet::RefreshPages() {
+  for (auto& page : owned_pages_) {
+    if (page->built()) page->Refresh();
+  }
+}
+
+// ---- Frame --------------------------------------------------------------------
+
+CShowSegFrame::CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent)
+    : QWidget(parent, Qt::Tool), sheet_(std::make_unique<CShowSegSheet>(net, names)) {
+  setWindowTitle(ToQString(LoadResString(63398)));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  sheet_->CreateChild(this);
+  layout->addWidget(sheet_.get());
+}
+
+CShowSegFrame::~CShowSegFrame() {
+  // The sheet is a child window owned here, not by Qt.
+  if (sheet_) sheet_->setParent(nullptr);
+}
+
+void CShowSegFrame::ShowSegment(const SegmentInfo& picked) {
+  sheet_->info = picked;
+  sheet_->RefreshPages();
+  if (isHidden()) show();
+}
+
+void CShowSegFrame::OnClose() {
+  hide();
+  if (on_close_) on_close_();
+}
+
+void CShowSegFrame::closeEvent(QCloseEvent* event) {
+  event->ignore();  // closing only hides the viewer
+  OnClose();
+}
+
+}  // namespace tebin

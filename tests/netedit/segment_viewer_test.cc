@@ -1,0 +1,141 @@
+// The segment viewer on a hand-checked segment of the sample network:
+// segment 7 of the main line (street "Straße Süd", town Milano, level 7,
+// way to the end, lorries, priority 7, toll, a stop sign at its end node).
+#include "ui/segment_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "foundation/ui_test_app.h"
+#include "naming/element_names.h"
+#include "support/network/test_network.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+namespace {
+
+RoadTypeNames TypeNames() {
+  RoadTypeNames t;
+  for (int i = 0; i < kRoadTypeCount; ++i) {
+    t.full[i] = "T" + std::to_string(i);
+    t.abbreviation[i] = "A" + std::to_string(i);
+  }
+  return t;
+}
+
+class SegmentViewerTest : public ::testing::Test {
+ protected:
+  SegmentViewerTest() {
+    testing::UiTestApplication();
+    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
+    previous_ = SetCurrentResources(resources_.get());
+    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
+    SetCurrentStringTable(&strings_);
+  }
+  ~SegmentViewerTest() override {
+    frame_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+  void SetUp() override {
+    net_ = testing::BuildSampleNetwork(dir_.path());
+    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
+    names_ = std::make_unique<ElementNames>(db_, TypeNames());
+    frame_ = std::make_unique<CShowSegFrame>(&db_, names_.get());
+  }
+  SegmentInfo Info(uint32_t segment) {
+    SegmentInfo info;
+    EXPECT_EQ(GetSegmentInfo(db_, segment, &info), 0);
+    return info;
+  }
+  std::string Text(int page, int id) { return frame_->sheet().show_page(page)->ItemText(id); }
+
+  testing::RecordingHooks hooks_;
+  std::unique_ptr<Resources> resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  testing::TempDir dir_;
+  testing::SampleNetwork net_;
+  CNetDB db_;
+  std::unique_ptr<ElementNames> names_;
+  std::unique_ptr<CShowSegFrame> frame_;
+};
+
+TEST_F(SegmentViewerTest, ShowsTheFieldsOfAPickedSegment) {
+  EXPECT_TRUE(frame_->isHidden());
+  frame_->ShowSegment(Info(net_.segments[7]));
+  EXPECT_FALSE(frame_->isHidden());
+
+  EXPECT_EQ(Text(0, 3567), std::to_string(net_.segments[7]));
+  EXPECT_EQ(Text(0, 3269), "Stra\xDF" "e S\xFC" "d,A0");
+  EXPECT_EQ(Text(0, 3031), "");
+  EXPECT_EQ(Text(0, 3475), "Milano");
+  EXPECT_EQ(Text(0, 3467), "Milano");
+  EXPECT_EQ(Text(0, 3032), "Lombardia");
+  EXPECT_EQ(Text(0, 3034), "Italia");
+  EXPECT_EQ(Text(0, 3036), "Italia");
+  EXPECT_FALSE(Text(0, 3003).empty());
+
+  EXPECT_EQ(Text(1, 3754), "Verso Fine");
+  EXPECT_EQ(Text(1, 3763), "Nessuno");
+  EXPECT_EQ(Text(1, 3765), "Stop");
+  EXPECT_EQ(Text(1, 3759), "TIR");
+  EXPECT_EQ(Text(1, 3729), "70");
+  EXPECT_EQ(Text(1, 3732), "7");
+  EXPECT_EQ(Text(1, 3471), "0");
+
+  EXPECT_EQ(Text(2, 3402), "Tempi (secondi)");
+  EXPECT_EQ(Text(2, 3010), "L");
+  EXPECT_EQ(Text(2, 3711), std::to_string(Info(net_.segments[7]).segment.times[0][0]));
+
+  EXPECT_EQ(Text(3, 3686), "0");
+  EXPECT_EQ(Text(4, 3040), "S\xEC");  // toll
+  EXPECT_EQ(Text(4, 3039), "No");
+}
+
+TEST_F(SegmentViewerTest, NodesPageSwitchesEndsAndShowsEmptyZonesForNoZone) {
+  frame_->ShowSegment(Info(net_.branch_segment));
+  CShowSegPage* nodes = frame_->sheet().show_page(5);
+  EXPECT_EQ(Text(5, 3567), std::to_string(net_.nodes[5]));
+  for (int id : {3031, 3475, 3467, 3032, 3034, 3036}) EXPECT_EQ(Text(5, id), "") << id;
+  nodes->ItemAs<QRadioButton>(3866)->click();
+  EXPECT_EQ(Text(5, 3567), std::to_string(net_.branch_node));
+  EXPECT_EQ(Text(5, 3475), "Milano");
+  EXPECT_EQ(Text(5, 3036), "Italia");
+}
+
+TEST_F(SegmentViewerTest, ClosingHidesAndKeepsTheCopy) {
+  int cleared = 0;
+  frame_->set_on_close([&] { ++cleared; });
+  frame_->ShowSegment(Info(net_.segments[7]));
+  frame_->close();
+  EXPECT_TRUE(frame_->isHidden());
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(frame_->sheet().info.segment.id, net_.segments[7]);
+  EXPECT_EQ(Text(1, 3765), "Stop");
+}
+
+TEST_F(SegmentViewerTest, WideAreaNetworkShowsOneRowOfThreeTimes) {
+  frame_.reset();
+  ASSERT_EQ(db_.Close(), 0);
+  testing::TempDir wide_dir;
+  testing::SampleNetwork wide = testing::BuildSampleNetwork(wide_dir.path(), 8, 1);
+  ASSERT_EQ(testing::OpenNetwork(&db_, wide), 0);
+  frame_ = std::make_unique<CShowSegFrame>(&db_, names_.get());
+  frame_->ShowSegment(Info(wide.segments[3]));
+  CShowSegPage* times = frame_->sheet().show_page(2);
+  EXPECT_EQ(Text(2, 3010), "1");
+  EXPECT_EQ(Text(2, 3013), "");
+  EXPECT_EQ(Text(2, 3028), "");
+  EXPECT_FALSE(Text(2, 3023).empty());
+  EXPECT_FALSE(times->Item(3713)->isHidden());
+  EXPECT_TRUE(times->Item(3714)->isHidden());
+  EXPECT_TRUE(times->Item(3717)->isHidden());
+}
+
+}  // namespace
+}  // namespace tebin
