@@ -1,0 +1,95 @@
+// The analysis choice: a grid with one row per analysis kind in use and the
+// analysed attributes as its cells. AnalysisGridModel is the grid's logic
+// over copies of the project's analyses; CAnalysisGrid draws it and runs
+// the chooser; CGisAnalysisDlg is dialog 2148 around it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+#include "engine/gis_project.h"
+#include "tebin/ui/dialog.h"
+
+class QListWidget;
+
+namespace tebin {
+
+class AnalysisGridModel {
+ public:
+  CGisProject::Analyses a;
+  std::vector<std::string> names;  // read only
+
+  int RowCount() const { return static_cast<int>(a.kinds.size()); }
+  int RowKind(int row) const;
+  int RowCellCount(int row) const;
+  int CellAttribute(int row, int i) const;
+  // Keeps exactly one input row (kind 0) at the bottom while fewer than
+  // three kinds are in use.
+  void Normalize();
+  void SetRowKind(int row, int kind);
+  void SetCell(int row, int column, int attribute);
+  // Entries of the chooser for the row header (column 0) or cell column - 1:
+  // text and data.
+  std::vector<std::pair<std::string, int>> ChooserEntries(int row, int column) const;
+  // On confirmation: rows without cells go.
+  void RemoveEmptyRows();
+  // A confirmed default of `kind`; the layer in use follows it.
+  void ApplyProgressiveDefault(const ProgressiveAnalysis& p);
+  void ApplyDotsDefault(const DotsAnalysis& d);
+  void ApplyCirclesDefault(const CirclesAnalysis& c);
+
+ private:
+  bool ProgressiveInUse() const { return a.progressive_layer.Attribute != 0 || a.progressive_layer.IsUsed(); }
+  void ClearKindData(int kind);
+};
+
+class CAnalysisGrid : public QWidget {
+ public:
+  static constexpr int kHeaderWidth = 50, kCellWidth = 75, kRowHeight = 30, kChooserId = 3205;
+  explicit CAnalysisGrid(AnalysisGridModel* model, QWidget* parent);
+
+  // The chooser for row `row`, column 0 (header) or c + 1 (cell c).
+  void OpenChooser(int row, int column);
+  // A choice of the entry with data `data` in the open chooser.
+  void Choose(int data);
+  QListWidget* chooser() const { return chooser_; }
+  // Right click on a row: runs the settings dialog of its kind on a copy of
+  // the default (`run` replaces the modal run in tests).
+  void EditRowDefaults(int row);
+  std::function<int(Dialog&)> run_settings;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  AnalysisGridModel* model_;
+  QListWidget* chooser_;
+  int chooser_row_ = -1, chooser_column_ = -1;
+};
+
+class CGisAnalysisDlg : public Dialog {
+ public:
+  CGisAnalysisDlg() : Dialog(2148) {}
+  AnalysisGridModel model;
+  CAnalysisGrid* grid() const { return grid_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnPaint(QPainter&) override;
+
+ private:
+  CAnalysisGrid* grid_ = nullptr;
+  bool painted_ = false;
+};
+
+// "Analisi": the grid on copies of the project's analyses; SetAnalyses on
+// confirmation.
+void RunAnalysisCommand(CGisProject* project);
+
+}  // namespace tebin

@@ -1,0 +1,156 @@
+#include "ui/analysis_settings_dlg.h"
+
+#include "listwnd/color_controls.h"
+#include "ui/tutorial_hook.h"
+
+namespace tebin {
+
+std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps) {
+  std::vector<ColorRef> out;
+  if (steps < 2) return out;
+  const int d_r = (RedOf(last) - RedOf(first)) / (steps - 1);
+  const int d_g = (GreenOf(last) - GreenOf(first)) / (steps - 1);
+  const int d_b = (BlueOf(last) - BlueOf(first)) / (steps - 1);
+  for (int i = 0; i < steps; ++i) {
+    out.push_back(MakeRgb(static_cast<uint8_t>(RedOf(first) + i * d_r), static_cast<uint8_t>(GreenOf(first) + i * d_g),
+                          static_cast<uint8_t>(BlueOf(first) + i * d_b)));
+  }
+  return out;
+}
+
+namespace {
+
+CColorButton* ColourButton(Dialog* d, int id) { return dynamic_cast<CColorButton*>(d->Item(id)); }
+
+void ExchangeColour(DataExchange& dx, int id, ColorRef& colour) {
+  CColorButton* b = ColourButton(dx.dialog(), id);
+  if (b == nullptr) return;
+  if (!dx.saving()) {
+    b->SetColor(colour);
+  } else if (!dx.failed()) {
+    colour = b->color();
+  }
+}
+
+}  // namespace
+
+// ---- CProgressiveDlg ---------------------------------------------------------
+
+CProgressiveDlg::CProgressiveDlg() : Dialog(2156) {
+  RegisterColorControls();
+  BindNotify(3873, EN_CHANGE, [this] {
+    int64_t steps = 0;
+    if (!loading_ && ParseInt64(ItemText(3873), &steps) && steps >= 2) Recompute();
+  });
+  OnMessage(CColorButton::kColorButtonChanged, [this](WPARAM, LPARAM) {
+    if (!loading_) Recompute();
+    return LRESULT{0};
+  });
+}
+
+bool CProgressiveDlg::OnInitDialog() {
+  loading_ = true;
+  Dialog::OnInitDialog();
+  if (!analysis.Colors.empty()) {
+    if (auto* b = ColourButton(this, 3958)) b->SetColor(analysis.Colors.front());
+    // The colour number Steps, or the last one the record has.
+    const size_t last = std::min<size_t>(analysis.Steps == 0 ? 1 : analysis.Steps, analysis.Colors.size()) - 1;
+    if (auto* b = ColourButton(this, 3959)) b->SetColor(analysis.Colors[last]);
+  }
+  if (auto* list = dynamic_cast<CColorListBox*>(Item(3306))) {
+    list->ResetColors();
+    const size_t n = std::min<size_t>(analysis.Steps, analysis.Colors.size());
+    for (size_t i = 0; i < n; ++i) list->AddColor(analysis.Colors[i]);
+  }
+  loading_ = false;
+  return true;
+}
+
+void CProgressiveDlg::DoDataExchange(DataExchange& dx) {
+  dx.Real(3871, analysis.StartValue);
+  dx.Real(3872, analysis.EndValue);
+  dx.Int(3873, analysis.Steps, 2, 500);
+  int modify = analysis.ModifyPoly;
+  dx.Check(3992, modify);
+  if (dx.saving() && !dx.failed()) analysis.ModifyPoly = modify != 0 ? 1 : 0;
+}
+
+bool CProgressiveDlg::Validate() {
+  if (!UpdateData(true)) return false;
+  if (!(analysis.StartValue < analysis.EndValue)) {
+    ShowMessageBox(GisMessage(kIdsStartBelowEnd, "Il valore iniziale dev'essere minore del valore finale!"),
+                   MB_OK | MB_ICONSTOP);
+    FocusItem(3871);
+    return false;
+  }
+  return true;
+}
+
+void CProgressiveDlg::Recompute() {
+  if (!Validate()) return;
+  CColorButton* first = ColourButton(this, 3958);
+  CColorButton* last = ColourButton(this, 3959);
+  auto* list = dynamic_cast<CColorListBox*>(Item(3306));
+  if (first == nullptr || last == nullptr || list == nullptr) return;
+  list->ResetColors();
+  for (ColorRef c : StepColours(first->color(), last->color(), analysis.Steps)) {
+    if (!list->AddColor(c)) {
+      ShowMessageBox(GisMessage(kIdsGisNoMemory, "Memoria insufficiente!"), MB_OK | MB_ICONSTOP);
+      break;
+    }
+  }
+}
+
+void CProgressiveDlg::OnOK() {
+  if (!Validate()) return;
+  if (auto* list = dynamic_cast<CColorListBox*>(Item(3306))) {
+    // A record whose colours fall short of its steps gets them recomputed,
+    // so that every step has a colour.
+    if (list->colors().size() != analysis.Steps) Recompute();
+    if (list->colors().size() != analysis.Steps) return;
+    analysis.Colors = list->colors();
+  }
+  EndDialog(IDOK);
+}
+
+// ---- CDotsDlg / CCirclesDlg -----------------------------------------------------
+
+CDotsDlg::CDotsDlg() : Dialog(2157) { RegisterColorControls(); }
+
+void CDotsDlg::DoDataExchange(DataExchange& dx) {
+  dx.Real(3324, analysis.Value);
+  dx.Int(3012, analysis.Width);
+  ExchangeColour(dx, 3960, analysis.Color);
+}
+
+CCirclesDlg::CCirclesDlg() : Dialog(2158) { RegisterColorControls(); }
+
+void CCirclesDlg::DoDataExchange(DataExchange& dx) {
+  dx.Real(3324, analysis.Value);
+  ExchangeColour(dx, 3961, analysis.Background);
+  ExchangeColour(dx, 3962, analysis.Boundary);
+}
+
+void CProgressiveDlg::OnPaint(QPainter&) { ShowThematicTutorialOnce(&painted_, 31); }
+void CDotsDlg::OnPaint(QPainter&) { ShowThematicTutorialOnce(&painted_, 31); }
+void CCirclesDlg::OnPaint(QPainter&) { ShowThematicTutorialOnce(&painted_, 31); }
+
+void RunProgressiveCommand(CGisProject* project) {
+  CProgressiveDlg dlg;
+  dlg.analysis = project->ProgressiveDefaults;
+  if (dlg.DoModal() == IDOK) project->SetProgressiveDefaults(dlg.analysis);
+}
+
+void RunDotsCommand(CGisProject* project) {
+  CDotsDlg dlg;
+  dlg.analysis = project->DotsDefaults;
+  if (dlg.DoModal() == IDOK) project->SetDotsDefaults(dlg.analysis);
+}
+
+void RunCirclesCommand(CGisProject* project) {
+  CCirclesDlg dlg;
+  dlg.analysis = project->CirclesDefaults;
+  if (dlg.DoModal() == IDOK) project->SetCirclesDefaults(dlg.analysis);
+}
+
+}  // namespace tebin

@@ -1,0 +1,59 @@
+#include "ui/tabbed_dialog.h"
+
+#include <algorithm>
+
+#include "tebin/ui/controls.h"
+#include "ui/tutorial_hook.h"
+
+namespace tebin {
+
+bool TabbedDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  tabs_ = dynamic_cast<TabControl*>(Item(kTabId));
+  for (Page& p : pages_) {
+    p.page->CreateChild(this);  // loads the page's values
+    if (tabs_ != nullptr) tabs_->InsertItem(tabs_->count(), p.caption);
+  }
+  if (tabs_ != nullptr) tabs_->SetOnUserChange([this](int index) { ShowTab(index); });
+  ShowTab(current_tab < pages_.size() ? current_tab : 0);
+  return true;
+}
+
+void TabbedDialog::OnPaint(QPainter&) {
+  if (tutorial_ >= 0) ShowThematicTutorialOnce(&painted_, tutorial_);
+}
+
+void TabbedDialog::ShowTab(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= pages_.size()) return;
+  current_tab = static_cast<uint8_t>(index);
+  if (tabs_ != nullptr) tabs_->SetCurrent(index);
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    QWidget* w = pages_[i].page;
+    if (static_cast<int>(i) == index) {
+      if (tabs_ != nullptr) {
+        const QRect area = tabs_->DisplayArea();
+        // Centred under the tabs, keeping the page's own size when it fits.
+        QSize size = w->size().boundedTo(area.size());
+        w->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                       size.width(), size.height());
+      }
+      w->show();
+      w->raise();
+    } else {
+      w->hide();
+    }
+  }
+}
+
+void TabbedDialog::OnOK() {
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    if (!pages_[i].page->UpdateData(true)) {
+      ShowTab(static_cast<int>(i));
+      return;
+    }
+  }
+  if (tabs_ != nullptr) current_tab = static_cast<uint8_t>(std::max(0, tabs_->current()));
+  EndDialog(IDOK);
+}
+
+}  // namespace tebin
