@@ -4,7 +4,9 @@
 //
 //   blockstore_bench [--benchmark_filter=...]
 // The data is built once per run in a temporary folder (about 90 MB for each
-// store) and removed at exit.
+// store) and removed at exit. With TEBIN_BENCH_DATA set to a folder, the data
+// is built there once and kept for later runs. TEBIN_BENCH_HANDLES=n sets the
+// capacity of the pool of open block-file handles (default: its own).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,14 +67,30 @@ struct Data {
   uint64_t table_bytes = 0;
   std::vector<uint32_t> probes;
 
+  bool keep = false;
+
   Data() {
-    root = (std::filesystem::temp_directory_path() / ("blockstore_bench_" + std::to_string(getpid()))).string() + "/";
+    if (const char* dir = std::getenv("TEBIN_BENCH_DATA"); dir && *dir) {
+      root = std::string(dir) + "/";
+      keep = true;
+    } else {
+      root = (std::filesystem::temp_directory_path() / ("blockstore_bench_" + std::to_string(getpid()))).string() +
+             "/";
+    }
     main = root + "main/";
     tmp = root + "tmp/";
     bak = root + "bak/";
     db = root + "sqlite.db";
+    const std::string done = root + "complete";
     for (const std::string& d : {main, tmp, bak}) std::filesystem::create_directories(d);
     std::mt19937 rng(42);
+    if (keep && std::filesystem::exists(done)) {
+      BlockStoreDefinition d;
+      if (CBlockStore::ReadDefinition(nullptr, main + "bench.dat", &d) != 0) std::abort();
+      table_bytes = static_cast<uint64_t>(d.BlocksNum) * kBlockSize + static_cast<uint64_t>(d.IDBlocksNum) * kIDBlockSize;
+      MakeProbes();
+      return;
+    }
     std::uniform_int_distribution<int> size(40, 120);
     std::vector<std::string> payloads(kRecords);
     for (auto& p : payloads) {
@@ -115,12 +134,27 @@ struct Data {
     sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(h);
 
+    MakeProbes();
+    if (keep) std::ofstream(done) << "1";
+  }
+  ~Data() {
+    if (!keep) std::filesystem::remove_all(root);
+  }
+
+  // The same probes whether the data was built now or kept from a run.
+  void MakeProbes() {
+    std::mt19937 rng(7);
     probes.resize(1 << 20);
     std::uniform_int_distribution<uint32_t> pick(1, kRecords);
     for (uint32_t& id : probes) id = pick(rng);
   }
-  ~Data() { std::filesystem::remove_all(root); }
 };
+
+const bool kHandlesSet = [] {
+  if (const char* n = std::getenv("TEBIN_BENCH_HANDLES"); n && *n)
+    BlockFileHandles::Default()->SetCapacity(std::strtoul(n, nullptr, 10));
+  return true;
+}();
 
 Data& TheData() {
   static Data data;
@@ -149,6 +183,7 @@ void BM_BlockStoreGetRecord(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations());
   state.counters["cache_MB"] = budget / 1e6;
+  state.counters["handles"] = static_cast<double>(BlockFileHandles::Default()->capacity());
 }
 
 void BM_SqliteRowidLookup(benchmark::State& state) {

@@ -19,7 +19,7 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
   // Promotion reserve: the last two slots of a cache of more than six.
   promote_limit_ = static_cast<uint16_t>(max_slots_ > 6 ? max_slots_ - 2 : max_slots_);
   try {
-    slots_.resize(max_slots_);
+    ring_.resize(max_slots_);
     dir_.assign(block_count, max_slots_);
   } catch (const std::bad_alloc&) {
     ok_ = false;
@@ -27,8 +27,8 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
   }
   start_buffers = std::min(start_buffers, max_slots_);
   for (uint16_t i = 0; i < start_buffers; ++i) {
-    slots_[i].buf = NewBuffer();
-    if (!slots_[i].buf) {
+    ring_[i].buf = NewBuffer();
+    if (!ring_[i].buf) {
       ok_ = false;
       return;
     }
@@ -37,7 +37,7 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
 }
 
 BlockCache::~BlockCache() {
-  for (Slot& s : slots_) delete[] s.buf;
+  for (Slot& s : ring_) delete[] s.buf;
 }
 
 char* BlockCache::NewBuffer() {
@@ -48,27 +48,47 @@ char* BlockCache::NewBuffer() {
 
 void BlockCache::ToFront(uint16_t s) {
   if (s == 0) return;
-  Slot moved = slots_[s];
-  for (uint16_t i = s; i > 0; --i) {
-    slots_[i] = slots_[i - 1];
-    dir_[slots_[i].block] = static_cast<uint16_t>((dir_[slots_[i].block] & kInTemp) | i);
+  const uint16_t n = max_slots_;
+  if (s <= n - 1 - s) {
+    // Near the front: shift slots 0..s-1 back by one cell each.
+    const Slot moved = ring_[CellOf(s)];
+    for (uint16_t i = s; i > 0; --i) {
+      ring_[CellOf(i)] = ring_[CellOf(i - 1)];
+      Track(i);
+    }
+    ring_[CellOf(0)] = moved;
+    Track(0);
+    return;
   }
-  slots_[0] = moved;
-  dir_[moved.block] = static_cast<uint16_t>(dir_[moved.block] & kInTemp);
+  // Near the end: step the head back, which makes the last slot slot 0 and
+  // moves every other slot back by one without touching a cell. For s below
+  // the last slot, the slots behind s then go back to their places and s
+  // takes the front: n - 1 - s cell moves.
+  head_ = static_cast<uint16_t>(head_ == 0 ? n - 1 : head_ - 1);
+  if (s == n - 1) return;
+  const Slot last = ring_[CellOf(0)];
+  ring_[CellOf(0)] = ring_[CellOf(s + 1)];
+  Track(0);
+  for (uint32_t k = s + 1u; k + 1 < n; ++k) {
+    ring_[CellOf(k)] = ring_[CellOf(k + 1)];
+    if (k < used_) Track(static_cast<uint16_t>(k));
+  }
+  ring_[CellOf(n - 1u)] = last;
+  if (n - 1 < used_) Track(static_cast<uint16_t>(n - 1));
 }
 
-char* BlockCache::FindSlow(uint32_t n, uint16_t s, uint16_t* slot, int* code) {
-  if (s == max_slots_) return Load(n, slot, code);
-  ToFront(s);
-  *slot = 0;
-  return slots_[0].buf;
+char* BlockCache::FindSlow(uint32_t n, uint16_t cell, uint16_t* cell_out, int* code) {
+  if (cell == max_slots_) return Load(n, cell_out, code);
+  ToFront(SlotOfCell(cell));
+  *cell_out = CellOf(0);
+  return ring_[*cell_out].buf;
 }
 
-int BlockCache::SaveSlot(uint16_t s) {
+int BlockCache::SaveCell(uint16_t cell) {
   for (;;) {
-    const Slot& slot = slots_[s];
+    Slot& slot = ring_[cell];
     if (io_->WriteBlock(id_cache_, slot.block, slot.buf, block_size_) == kBlockStoreOk) {
-      slots_[s].dirty = false;
+      slot.dirty = false;
       SetInTemp(slot.block, true);
       return kBlockStoreOk;
     }
@@ -78,25 +98,27 @@ int BlockCache::SaveSlot(uint16_t s) {
 
 void BlockCache::Discard(uint16_t s) {
   // Move the slot to the end of the slots in use, then drop it from use.
-  const Slot dropped = slots_[s];
+  const Slot dropped = ring_[CellOf(s)];
   for (uint16_t i = s; i + 1 < used_; ++i) {
-    slots_[i] = slots_[i + 1];
-    dir_[slots_[i].block] = static_cast<uint16_t>((dir_[slots_[i].block] & kInTemp) | i);
+    ring_[CellOf(i)] = ring_[CellOf(i + 1)];
+    Track(i);
   }
-  slots_[used_ - 1] = dropped;
-  slots_[used_ - 1].dirty = false;
+  Slot& end = ring_[CellOf(used_ - 1u)];
+  end = dropped;
+  end.dirty = false;
   dir_[dropped.block] = static_cast<uint16_t>((dir_[dropped.block] & kInTemp) | max_slots_);
   --used_;
 }
 
-char* BlockCache::Load(uint32_t n, uint16_t* slot_out, int* code) {
+char* BlockCache::Load(uint32_t n, uint16_t* cell_out, int* code) {
   uint16_t s;
   bool victim = used_ == max_slots_;
   if (!victim) {
     s = used_;
-    if (!slots_[s].buf) {
-      slots_[s].buf = NewBuffer();
-      if (slots_[s].buf) {
+    Slot& free_slot = ring_[CellOf(s)];
+    if (!free_slot.buf) {
+      free_slot.buf = NewBuffer();
+      if (free_slot.buf) {
         ++buffers_;
       } else if (used_ > 0) {
         victim = true;  // no memory for one more buffer: reuse the last slot in use
@@ -108,35 +130,36 @@ char* BlockCache::Load(uint32_t n, uint16_t* slot_out, int* code) {
   }
   if (victim) {
     s = static_cast<uint16_t>(used_ - 1);
-    if (slots_[s].dirty) {
-      const int rc = SaveSlot(s);
+    if (ring_[CellOf(s)].dirty) {
+      const int rc = SaveCell(CellOf(s));
       if (rc != kBlockStoreOk) {
         *code = rc;
         return nullptr;
       }
     }
-    const uint32_t old = slots_[s].block;
+    const uint32_t old = ring_[CellOf(s)].block;
     ToFront(s);
     dir_[old] = static_cast<uint16_t>((dir_[old] & kInTemp) | max_slots_);
     s = 0;
   } else {
     ++used_;
   }
-  Slot& slot = slots_[s];
+  const uint16_t cell = CellOf(s);
+  Slot& slot = ring_[cell];
   slot.block = n;
   slot.dirty = false;
-  dir_[n] = static_cast<uint16_t>((dir_[n] & kInTemp) | s);
+  dir_[n] = static_cast<uint16_t>((dir_[n] & kInTemp) | cell);
 
   for (;;) {
     switch (io_->ReadBlock(id_cache_, n, InTemp(n), slot.buf, block_size_)) {
       case BlockIO::ReadResult::kOk:
-        *slot_out = s;
+        *cell_out = cell;
         return slot.buf;
       case BlockIO::ReadResult::kMissing:
         // A block that has never been written: zeros for data, no records
         // for ID blocks. Never the buffer's previous block.
         std::memset(slot.buf, fill_, block_size_);
-        *slot_out = s;
+        *cell_out = cell;
         return slot.buf;
       case BlockIO::ReadResult::kFailed:
         if (ShowMessageBox("ReadError!", MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY) continue;
@@ -149,11 +172,11 @@ char* BlockCache::Load(uint32_t n, uint16_t* slot_out, int* code) {
 
 int BlockCache::WriteDirty() {
   for (uint16_t s = 0; s < used_; ++s) {
-    if (!slots_[s].dirty) continue;
-    const Slot& slot = slots_[s];
+    Slot& slot = ring_[CellOf(s)];
+    if (!slot.dirty) continue;
     if (io_->WriteBlock(id_cache_, slot.block, slot.buf, block_size_) != kBlockStoreOk)
       return kBlockStoreWriteFailed;
-    slots_[s].dirty = false;
+    slot.dirty = false;
     SetInTemp(slot.block, true);
   }
   return kBlockStoreOk;

@@ -9,6 +9,13 @@
 // slot in use as the victim (writing it first when dirty) and moves it to
 // the front. Only the blocks in the last two slots are ever reordered, so
 // hits on the rest of the cache cost one directory load and one compare.
+//
+// The recency order is a ring over the slot array: slot s (the position in
+// the order) lives in ring cell (head + s) mod slot count, and the directory
+// names the cell. Bringing the last slot to the front is then one step of
+// the head, and the second-to-last one step plus a swap, instead of a shift
+// of every slot before it. Which blocks stay cached, and in which slot, is
+// exactly the rule above.
 #pragma once
 
 #include <cstdint>
@@ -46,18 +53,22 @@ class BlockCache {
 
   // The buffer of block n, loading it when needed; nullptr on failure with
   // *code set (1 no memory, 2 read cancelled, 3 write of the victim
-  // cancelled). *slot gets the block's slot.
+  // cancelled). *cell gets the ring cell holding the block, the handle for
+  // MarkDirty; it stays the block's cell until the block leaves the cache
+  // or is moved to the front.
   // REQUIRES: n < block_count().
-  char* Find(uint32_t n, uint16_t* slot, int* code) {
-    const uint16_t s = static_cast<uint16_t>(dir_[n] & kSlotMask);
-    if (s < promote_limit_) {
-      *slot = s;
-      return slots_[s].buf;
+  char* Find(uint32_t n, uint16_t* cell, int* code) {
+    const uint16_t c = static_cast<uint16_t>(dir_[n] & kSlotMask);
+    if (c != max_slots_ && SlotOfCell(c) < promote_limit_) {
+      *cell = c;
+      return ring_[c].buf;
     }
-    return FindSlow(n, s, slot, code);
+    return FindSlow(n, c, cell, code);
   }
 
-  void MarkDirty(uint16_t slot) { slots_[slot].dirty = true; }
+  // REQUIRES: `cell` came from Find or AllocateSpace since the block was
+  // last moved.
+  void MarkDirty(uint16_t cell) { ring_[cell].dirty = true; }
   // Adds one block at the end of the directory (not in the cache, file in
   // the main folder).
   void AddBlock() { dir_.push_back(max_slots_); }
@@ -71,14 +82,15 @@ class BlockCache {
   void SetInTemp(uint32_t n, bool in_temp) {
     dir_[n] = static_cast<uint16_t>(in_temp ? (dir_[n] | kInTemp) : (dir_[n] & kSlotMask));
   }
-  // The slot holding block n, or -1 when it is not in the cache.
+  // The slot (place in the recency order) holding block n, or -1 when it is
+  // not in the cache.
   int SlotOf(uint32_t n) const {
-    const uint16_t s = static_cast<uint16_t>(dir_[n] & kSlotMask);
-    return s == max_slots_ ? -1 : s;
+    const uint16_t c = static_cast<uint16_t>(dir_[n] & kSlotMask);
+    return c == max_slots_ ? -1 : SlotOfCell(c);
   }
   // The block in slot s (REQUIRES: s < used_slots()).
-  uint32_t BlockInSlot(uint16_t s) const { return slots_[s].block; }
-  bool IsDirty(uint16_t s) const { return slots_[s].dirty; }
+  uint32_t BlockInSlot(uint16_t s) const { return ring_[CellOf(s)].block; }
+  bool IsDirty(uint16_t s) const { return ring_[CellOf(s)].dirty; }
 
   // Writes every dirty slot into the temporary folder; the first failure
   // gives 3 and leaves the rest dirty.
@@ -93,12 +105,26 @@ class BlockCache {
     char* buf = nullptr;
   };
 
-  char* FindSlow(uint32_t n, uint16_t s, uint16_t* slot, int* code);
-  char* Load(uint32_t n, uint16_t* slot, int* code);
+  uint16_t CellOf(uint32_t slot) const {
+    const uint32_t c = head_ + slot;
+    return static_cast<uint16_t>(c >= max_slots_ ? c - max_slots_ : c);
+  }
+  uint16_t SlotOfCell(uint16_t c) const {
+    return static_cast<uint16_t>(c >= head_ ? c - head_ : c + max_slots_ - head_);
+  }
+  // Points the directory entry of the block in slot s (in use) at its cell.
+  void Track(uint16_t s) {
+    const uint16_t c = CellOf(s);
+    uint16_t& e = dir_[ring_[c].block];
+    e = static_cast<uint16_t>((e & kInTemp) | c);
+  }
+
+  char* FindSlow(uint32_t n, uint16_t cell, uint16_t* cell_out, int* code);
+  char* Load(uint32_t n, uint16_t* cell_out, int* code);
   // Moves slot s to the front; the slots before it shift back by one.
   void ToFront(uint16_t s);
-  // Writes a dirty slot, asking the user to retry; 0 or 3.
-  int SaveSlot(uint16_t s);
+  // Writes the dirty block in `cell`, asking the user to retry; 0 or 3.
+  int SaveCell(uint16_t cell);
   // Takes slot s out of use after a failed load.
   void Discard(uint16_t s);
   char* NewBuffer();
@@ -108,11 +134,14 @@ class BlockCache {
   uint32_t block_size_;
   uint16_t max_slots_;
   uint16_t promote_limit_;
+  uint16_t head_ = 0;  // cell of slot 0
   uint16_t used_ = 0;
   uint16_t buffers_ = 0;
   uint8_t fill_;
   bool ok_ = true;
-  std::vector<Slot> slots_;
+  std::vector<Slot> ring_;
+  // Per block: low 15 bits its cell, or max_slots_ when not cached; bit 15
+  // its file is in the temporary folder.
   std::vector<uint16_t> dir_;
 };
 

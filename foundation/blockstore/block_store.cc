@@ -47,7 +47,10 @@ uint16_t SlotsFor(double bytes, uint32_t block_size) {
 }  // namespace
 
 CBlockStore::CBlockStore(uint16_t field_count, Env* env)
-    : env_(env ? env : Env::Default()), fields_(field_count), field_names_(field_count) {}
+    : env_(env ? env : Env::Default()),
+      handles_(BlockFileHandles::Default()),
+      fields_(field_count),
+      field_names_(field_count) {}
 
 CBlockStore::~CBlockStore() { Close(); }
 
@@ -95,6 +98,9 @@ int CBlockStore::Open(const std::string& main_folder, const std::string& temp_fo
   temp_ = temp_folder;
   backup_ = backup_folder;
   const CommitFolders folders{main_folder, temp_folder, backup_folder};
+  // A rollback moves block files about; no pooled handle may outlive it.
+  handles_->ForgetUnder(main_folder);
+  handles_->ForgetUnder(temp_folder);
   if (!RecoverCommit(env_, folders, CommitMarkerName(defn_name), /*keep_staged=*/false))
     return Fail(kBlockStoreReadFailed);
   BlockStoreDefinition def;
@@ -195,6 +201,7 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
 
 void CBlockStore::Close() {
   InvalidateViews();
+  if (open_) ForgetOpenBlockFiles();
   data_cache_.reset();
   id_cache_.reset();
   lists_.reset();
@@ -214,23 +221,29 @@ void CBlockStore::Close() {
 
 // ---- Block files --------------------------------------------------------------
 
+const std::string& CBlockStore::BlockPath(bool id_cache, uint32_t n, bool in_temp) {
+  path_.assign(in_temp ? temp_ : main_);
+  (id_cache ? id_mask_ : data_mask_).AppendTo(&path_, static_cast<uint16_t>(n));
+  return path_;
+}
+
 BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) {
-  const FileNameMask& mask = id_cache ? id_mask_ : data_mask_;
-  const std::string path = (in_temp ? temp_ : main_) + mask.Format(static_cast<uint16_t>(n));
-  auto file = env_->Open(path, OpenMode::kRead);
-  if (!file) return env_->FileExists(path) ? ReadResult::kFailed : ReadResult::kMissing;
-  size_t got = 0;
-  // A block file is written whole; a short one is damaged.
-  if (!file->ReadAt(0, buf, size, &got) || got != size) return ReadResult::kFailed;
-  return ReadResult::kOk;
+  return handles_->ReadWhole(env_, BlockPath(id_cache, n, in_temp), buf, size);
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {
-  const FileNameMask& mask = id_cache ? id_mask_ : data_mask_;
-  const std::string path = temp_ + mask.Format(static_cast<uint16_t>(n));
+  const std::string path = BlockPath(id_cache, n, /*in_temp=*/true);
+  handles_->Forget(path);
   // Through a scratch file: a failed write never leaves a partial block
   // where an earlier good version of it lay.
   return WriteFileReplacing(env_, path, buf, size, path + ".tmp~") ? kBlockStoreOk : kBlockStoreWriteFailed;
+}
+
+void CBlockStore::ForgetOpenBlockFiles() {
+  // Data and ID block names share the mask's prefix.
+  const std::string& prefix = data_mask_.prefix();
+  handles_->ForgetUnder(main_ + prefix);
+  handles_->ForgetUnder(temp_ + prefix);
 }
 
 int CBlockStore::DataSlotOf(uint16_t block) const {

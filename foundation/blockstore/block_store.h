@@ -44,6 +44,11 @@
 // either the old or the new version: a failed commit is rolled back at once,
 // and an interrupted one at the next Open.
 //
+// Block files are read through the process's pool of open read handles
+// (block_file_handles.h), which the store clears of a file before it
+// replaces, moves or removes it. While a table is open its block files
+// change only through the store.
+//
 // One thread; a table is used by one caller at a time.
 #pragma once
 
@@ -55,6 +60,7 @@
 #include <vector>
 
 #include "blockstore/block_cache.h"
+#include "blockstore/block_file_handles.h"
 #include "blockstore/block_view.h"
 #include "blockstore/definition.h"
 #include "blockstore/list_index.h"
@@ -284,6 +290,12 @@ class CBlockStore : private BlockIO {
   // BlockIO
   ReadResult ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) override;
   int WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) override;
+  // The path of a block file, built in path_ (valid until the next call).
+  const std::string& BlockPath(bool id_cache, uint32_t n, bool in_temp);
+  // Closes the pooled read handles of this table's block files in the main
+  // and temporary folders; called before anything renames, replaces or
+  // removes them, and at close.
+  void ForgetOpenBlockFiles();
 
   int Fail(int code) {
     last_error_ = code;
@@ -307,6 +319,8 @@ class CBlockStore : private BlockIO {
   void InvalidateViews() { ++epoch_; }
 
   Env* env_;
+  BlockFileHandles* handles_;  // the process's pool, not owned
+  std::string path_;           // scratch for BlockPath
   std::vector<FieldDesc> fields_;
   std::vector<std::string> field_names_;
   std::string display_name_;
@@ -340,11 +354,11 @@ class CBlockStore : private BlockIO {
   struct Place {
     uint16_t id_block = 0;
     uint32_t entry = 0;
-    uint16_t id_slot = 0;
+    uint16_t id_slot = 0;  // ID cache cell (the handle for MarkDirty)
     char* id_buf = nullptr;
     uint16_t block = 0;
     uint32_t offset = 0;
-    uint16_t slot = 0;
+    uint16_t slot = 0;  // data cache cell
     char* record = nullptr;
     uint32_t size = 0;  // RecordSize of the located record
   } place_;

@@ -43,6 +43,8 @@ std::vector<std::string> CBlockStore::TableFileNames() const {
 int CBlockStore::StageSave() {
   InvalidateViews();
   if (!open_) return Fail(kBlockStoreWriteFailed);
+  // Staging replaces and removes block files in the temporary folder.
+  ForgetOpenBlockFiles();
   if (id_cache_->WriteDirty() != kBlockStoreOk || data_cache_->WriteDirty() != kBlockStoreOk)
     return Fail(kBlockStoreWriteFailed);
   const bool report = static_cast<bool>(begin_fn_);
@@ -113,7 +115,10 @@ int CBlockStore::CommitSave() {
                                {PhaseText(kIdsDeletingBackup, "Eliminazione di %s di riserva"),
                                 PhaseText(kIdsBackingUpTable, "Copia di riserva di %s"),
                                 PhaseText(kIdsStoringTable, "Archiviazione di %s")});
+  // Every block file of the table moves (and moves back on a rollback).
+  ForgetOpenBlockFiles();
   const int rc = CommitFiles(env_, {main_, temp_, backup_}, names, CommitMarkerName(defn_name_), &progress);
+  ForgetOpenBlockFiles();
   if (rc != kBlockStoreOk) return Fail(rc);
   for (uint32_t k = 0; k < data_cache_->block_count(); ++k) data_cache_->SetInTemp(k, false);
   for (uint32_t k = 0; k < id_cache_->block_count(); ++k) id_cache_->SetInTemp(k, false);
@@ -183,6 +188,7 @@ int CBlockStore::WriteBulkDataBlock() {
   FileNameMask mask;
   if (!bulk_.active || !mask.Parse(def_.FileMask + bulk_data_ext_)) return Fail(kBlockStoreWriteFailed);
   const std::string path = main_ + mask.Format(bulk_.data_block);
+  handles_->Forget(path);
   if (!WriteFileReplacing(env_, path, bulk_.data.data(), bulk_.data.size(), path + ".tmp~"))
     return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;
@@ -192,6 +198,7 @@ int CBlockStore::WriteBulkIDBlock() {
   FileNameMask mask;
   if (!bulk_.active || !mask.Parse(def_.FileMask + bulk_id_ext_)) return Fail(kBlockStoreWriteFailed);
   const std::string path = main_ + mask.Format(bulk_.id_block);
+  handles_->Forget(path);
   if (!WriteFileReplacing(env_, path, bulk_.ids.data(), bulk_.ids.size(), path + ".tmp~"))
     return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;

@@ -180,23 +180,28 @@ bool FileNameMask::Parse(std::string_view format) {
 }
 
 std::string FileNameMask::Format(uint16_t n) const {
+  std::string out;
+  AppendTo(&out, n);
+  return out;
+}
+
+void FileNameMask::AppendTo(std::string* out, uint16_t n) const {
   char digits[8];
   const int base = conversion_ == 'u' ? 10 : (conversion_ == 'o' ? 8 : 16);
   auto res = std::to_chars(digits, digits + sizeof(digits), static_cast<unsigned>(n), base);
-  std::string number(digits, res.ptr);
+  const size_t len = static_cast<size_t>(res.ptr - digits);
   if (conversion_ == 'X')
-    for (char& c : number) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
-  std::string out = prefix_;
-  const size_t pad = number.size() < static_cast<size_t>(width_) ? width_ - number.size() : 0;
+    for (char* c = digits; c != res.ptr; ++c) *c = static_cast<char>(*c >= 'a' && *c <= 'f' ? *c - 'a' + 'A' : *c);
+  *out += prefix_;
+  const size_t pad = len < static_cast<size_t>(width_) ? width_ - len : 0;
   if (left_align_) {
-    out += number;
-    out.append(pad, ' ');
+    out->append(digits, len);
+    out->append(pad, ' ');
   } else {
-    out.append(pad, zero_pad_ ? '0' : ' ');
-    out += number;
+    out->append(pad, zero_pad_ ? '0' : ' ');
+    out->append(digits, len);
   }
-  out += suffix_;
-  return out;
+  *out += suffix_;
 }
 
 std::string MakeFileMask(std::string_view prefix) {

@@ -92,7 +92,11 @@ class FileNameMask {
   // Returns false (and leaves the mask unusable) for any other text.
   bool Parse(std::string_view format);
   bool ok() const { return ok_; }
+  // The text before the number: every name of the mask starts with it.
+  const std::string& prefix() const { return prefix_; }
   std::string Format(uint16_t n) const;
+  // Appends the name of n to *out (no allocation when *out has room).
+  void AppendTo(std::string* out, uint16_t n) const;
 
  private:
   std::string prefix_;

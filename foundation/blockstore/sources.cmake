@@ -1,5 +1,6 @@
 list(APPEND FOUNDATION_SOURCES
   blockstore/block_cache.cc
+  blockstore/block_file_handles.cc
   blockstore/block_store.cc
   blockstore/block_store_save.cc
   blockstore/definition.cc

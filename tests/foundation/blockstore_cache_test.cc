@@ -1,0 +1,280 @@
+// The block cache's replacement rule against a plain model of it, and the
+// pool of open block-file handles with the store's invalidation of them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "blockstore/block_cache.h"
+#include "blockstore/block_file_handles.h"
+#include "blockstore_test_util.h"
+#include "support/recording_hooks.h"
+
+namespace tebin::testing {
+namespace {
+
+// ---- Replacement rule -----------------------------------------------------------
+
+// Block n's file holds bytes n, n + 1, ... unless the cache wrote it back;
+// reads may be told to fail.
+class FakeBlockIO : public BlockIO {
+ public:
+  static constexpr uint32_t kSize = 8;
+  std::vector<std::string> files;  // empty: no file
+  std::vector<uint32_t> writes;    // blocks written, in order
+  int fail_next_read = 0;
+
+  explicit FakeBlockIO(uint32_t blocks) : files(blocks) {
+    for (uint32_t n = 0; n < blocks; ++n)
+      if (n % 5 != 4)  // every fifth block has never been written
+        for (uint32_t i = 0; i < kSize; ++i) files[n].push_back(static_cast<char>(n + i));
+  }
+  ReadResult ReadBlock(bool, uint32_t n, bool, char* buf, uint32_t size) override {
+    if (fail_next_read > 0) {
+      --fail_next_read;
+      return ReadResult::kFailed;
+    }
+    if (files[n].empty()) return ReadResult::kMissing;
+    std::memcpy(buf, files[n].data(), size);
+    return ReadResult::kOk;
+  }
+  int WriteBlock(bool, uint32_t n, const char* buf, uint32_t size) override {
+    files[n].assign(buf, size);
+    writes.push_back(n);
+    return kBlockStoreOk;
+  }
+};
+
+// The rule as written: slot i of the recency order is order[i].
+struct CacheModel {
+  size_t slots;
+  std::vector<uint32_t> order;
+  std::vector<bool> dirty;
+  std::vector<uint32_t> writes;
+
+  CacheModel(size_t n, uint32_t blocks) : slots(n), dirty(blocks) {}
+  size_t promote_limit() const { return slots > 6 ? slots - 2 : slots; }
+  int SlotOf(uint32_t b) const {
+    auto it = std::find(order.begin(), order.end(), b);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+  }
+  // `fails`: the load is cancelled after a read error.
+  void Find(uint32_t b, bool fails) {
+    const int s = SlotOf(b);
+    if (s >= 0 && static_cast<size_t>(s) < promote_limit()) return;
+    if (s >= 0) {
+      order.erase(order.begin() + s);
+      order.insert(order.begin(), b);
+      return;
+    }
+    if (order.size() == slots) {
+      const uint32_t victim = order.back();
+      if (dirty[victim]) writes.push_back(victim);
+      dirty[victim] = false;
+      order.pop_back();
+      order.insert(order.begin(), b);
+    } else {
+      order.push_back(b);
+    }
+    if (fails) order.erase(std::find(order.begin(), order.end(), b));
+  }
+};
+
+class CacheRule : public ::testing::TestWithParam<uint16_t> {};
+
+TEST_P(CacheRule, RingFollowsTheRecencyOrderOfTheRule) {
+  const uint16_t slots = GetParam();
+  const uint32_t blocks = slots * 3u + 2;
+  FakeBlockIO io(blocks);
+  BlockCache cache(&io, false, FakeBlockIO::kSize, slots, 1, blocks, 0);
+  ASSERT_TRUE(cache.ok());
+  CacheModel model(slots, blocks);
+  RecordingHooks hooks;  // a read error is answered with Cancel
+  std::mt19937 rng(slots);
+  // Skewed picks, so that hits, promotions and evictions all happen.
+  std::uniform_int_distribution<uint32_t> hot(0, std::max<uint32_t>(1, slots / 2)), any(0, blocks - 1);
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t b = rng() % 3 == 0 ? any(rng) : hot(rng);
+    const bool fails = cache.SlotOf(b) < 0 && rng() % 23 == 0;
+    io.fail_next_read = fails ? 1 : 0;
+    uint16_t cell = 0;
+    int code = 0;
+    char* buf = cache.Find(b, &cell, &code);
+    model.Find(b, fails);
+    ASSERT_EQ(buf == nullptr, fails) << "step " << step;
+    if (buf) {
+      // The buffer holds block b: its file, its last write, or zeros.
+      const std::string want = io.files[b].empty() ? std::string(FakeBlockIO::kSize, '\0') : io.files[b];
+      if (!model.dirty[b]) {
+        ASSERT_EQ(std::string(buf, FakeBlockIO::kSize), want) << "step " << step;
+      }
+      if (rng() % 4 == 0) {
+        buf[0] = static_cast<char>(step);
+        cache.MarkDirty(cell);
+        model.dirty[b] = true;
+      }
+    } else {
+      ASSERT_EQ(code, kBlockStoreReadFailed);
+    }
+    ASSERT_EQ(cache.used_slots(), model.order.size()) << "step " << step;
+    for (uint32_t k = 0; k < blocks; ++k) ASSERT_EQ(cache.SlotOf(k), model.SlotOf(k)) << "block " << k << " step " << step;
+    ASSERT_EQ(io.writes, model.writes) << "step " << step;
+  }
+  for (uint16_t s = 0; s < cache.used_slots(); ++s) {
+    EXPECT_EQ(cache.BlockInSlot(s), model.order[s]);
+    EXPECT_EQ(cache.IsDirty(s), static_cast<bool>(model.dirty[model.order[s]]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SlotCounts, CacheRule, ::testing::Values(1, 2, 3, 6, 7, 8, 13, 40),
+                         [](const ::testing::TestParamInfo<uint16_t>& info) {
+                           return "Slots" + std::to_string(info.param);
+                         });
+
+// ---- Handle pool ------------------------------------------------------------------
+
+class HandlePool : public ::testing::Test {
+ protected:
+  std::string Read(BlockFileHandles& pool, const std::string& name, Env* env = Env::Default(),
+                   BlockIO::ReadResult want = BlockIO::ReadResult::kOk) {
+    char buf[4] = {};
+    EXPECT_EQ(pool.ReadWhole(env, dir.File(name), buf, 4), want) << name;
+    return std::string(buf, 4);
+  }
+  // Replaces the file by rename, as every writer of block files does: a
+  // handle opened before still reads the old file.
+  void Replace(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(Env::Default()->ReplaceFileContents(dir.File(name), bytes));
+  }
+  TempDir dir;
+};
+
+TEST_F(HandlePool, KeepsTheMostRecentlyReadFilesOpenUpToItsCapacity) {
+  BlockFileHandles pool(2);
+  for (const char* name : {"a", "b", "c"}) Replace(name, std::string(4, name[0]));
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "b"), "bbbb");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "c"), "cccc");  // b was the least recently read
+  EXPECT_EQ(pool.size(), 2u);
+  Replace("a", "AAAA");
+  Replace("b", "BBBB");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");  // still the handle on the old file
+  EXPECT_EQ(Read(pool, "b"), "BBBB");  // opened afresh
+  pool.Forget(dir.File("a"));
+  EXPECT_EQ(Read(pool, "a"), "AAAA");
+  pool.SetCapacity(0);
+  EXPECT_EQ(pool.size(), 0u);
+  Replace("c", "CCCC");
+  EXPECT_EQ(Read(pool, "c"), "CCCC");
+  EXPECT_EQ(pool.size(), 0u);
+}
+
+TEST_F(HandlePool, ForgetUnderClosesEveryHandleBelowAPrefix) {
+  BlockFileHandles pool(8);
+  for (const char* name : {"TSTa", "TSTb", "XYZa"}) {
+    Replace(name, "old!");
+    Read(pool, name);
+    Replace(name, "new!");
+  }
+  pool.ForgetUnder(dir.File("TST"));
+  EXPECT_EQ(pool.size(), 1u);
+  EXPECT_EQ(Read(pool, "TSTa"), "new!");
+  EXPECT_EQ(Read(pool, "TSTb"), "new!");
+  EXPECT_EQ(Read(pool, "XYZa"), "old!");
+  pool.Clear();
+  EXPECT_EQ(Read(pool, "XYZa"), "new!");
+}
+
+TEST_F(HandlePool, MissingShortAndFailingFilesAreNotKept) {
+  BlockFileHandles pool(8);
+  Read(pool, "none", Env::Default(), BlockIO::ReadResult::kMissing);
+  Replace("short", "ab");
+  Read(pool, "short", Env::Default(), BlockIO::ReadResult::kFailed);
+  EXPECT_EQ(pool.size(), 0u);
+  // A handle opened through one Env never serves another: a failure the
+  // second Env injects is seen.
+  Replace("f", "ffff");
+  Read(pool, "f");
+  FaultEnv env;
+  env.fail_reads = 1;
+  Read(pool, "f", &env, BlockIO::ReadResult::kFailed);
+  EXPECT_EQ(Read(pool, "f", &env), "ffff");
+}
+
+// ---- The store invalidates what it changes ----------------------------------------
+
+class StoreHandles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_GT(BlockFileHandles::Default()->capacity(), 0u);
+    ASSERT_EQ(t.Setup(f.main, f.tmp, f.bak, TestDefinition(64, 64), 0), 0);
+    // One record per block: record n lies in block n - 1.
+    for (uint32_t id = 1; id <= 3; ++id) ASSERT_EQ(t.SetField(id, kC, Value('a' + id - 1)), 0);
+    ASSERT_EQ(t.StageSave(), 0);
+    ASSERT_EQ(t.CommitSave(), 0);
+    // One data slot: every record read after another block's is a load.
+    BlockStoreDefinition d;
+    ASSERT_EQ(CBlockStore::ReadDefinition(nullptr, f.main + "def.dat", &d), 0);
+    d.MaxBlocks = d.StartBlocks = 1;
+    ASSERT_EQ(t.Setup(f.main, f.tmp, f.bak, d, 0), 0);
+  }
+  static std::string Value(char c) { return Prefixed(std::string(40, c)); }
+  std::string C(uint32_t id) {
+    std::string out;
+    return t.ReadFieldCopy(id, kC, &out) ? out.substr(2, 1) : "<absent>";
+  }
+  // Loads every block in turn through the pool, record 1's block twice.
+  std::string ReadAll() { return C(1) + C(2) + C(3) + C(1); }
+  // Reads between the two phases too: the table keeps working then.
+  void Commit() {
+    ASSERT_EQ(t.StageSave(), 0);
+    const std::string staged = ReadAll();
+    ASSERT_EQ(t.CommitSave(), 0);
+    ASSERT_EQ(ReadAll(), staged);
+  }
+
+  Folders f;
+  TestTable t;
+};
+
+TEST_F(StoreHandles, ReadsAfterEvictionsAndCommitsSeeTheNewFilesNeverAStaleHandle) {
+  EXPECT_EQ(ReadAll(), "abca");
+  EXPECT_GT(BlockFileHandles::Default()->size(), 0u);  // the main folder's blocks are held open
+  for (char v : {'x', 'y'}) {
+    // The change is evicted into the temporary folder and read back from
+    // there; on the second round its file replaces the one read before.
+    ASSERT_EQ(t.SetField(1, kC, Value(v)), 0);
+    ASSERT_EQ(C(2), "b");
+    ASSERT_EQ(t.DataSlotOf(0), -1);
+    EXPECT_EQ(C(1), std::string(1, v));
+    ASSERT_EQ(C(2), "b");
+  }
+  // The commit renames the new file over the main folder's one, whose old
+  // version a handle opened before would still read.
+  Commit();
+  EXPECT_EQ(ReadAll(), "ybcy");
+  ASSERT_EQ(t.SetField(3, kC, Value('z')), 0);
+  Commit();  // block 2 written by staging, straight from the cache
+  EXPECT_EQ(ReadAll(), "ybzy");
+  // Another table object opening the committed files sees them too.
+  TestTable other;
+  ASSERT_EQ(other.Open(f.main, f.tmp, f.bak, "def.dat", 64, 64, 0), 0);
+  std::string c;
+  ASSERT_TRUE(other.ReadFieldCopy(1, kC, &c));
+  EXPECT_EQ(c, Value('y'));
+}
+
+TEST_F(StoreHandles, ClosingATableClosesItsBlockFiles) {
+  ReadAll();
+  const size_t before = BlockFileHandles::Default()->size();
+  ASSERT_GT(before, 0u);
+  t.Close();
+  EXPECT_EQ(BlockFileHandles::Default()->size(), before - 4);  // 3 data blocks and the ID block
+}
+
+}  // namespace
+}  // namespace tebin::testing
