@@ -1,0 +1,325 @@
+#include "ui/maintenance_panel.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "db/net_db.h"
+#include "names/maintenance.h"
+#include "naming/element_names.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+const char* const kOperationNames[] = {"Esporta le tabelle in testo", "Segmenti per livello", "Lunghezza totale",
+                                       "Controllo popolazione delle citt\xE0", "Strade estese",
+                                       "Ricalcola rettangoli e centri"};
+const char* const kEntryNames[CTrapPage2::kEntries] = {
+    "Ricerca nodo",           "Ricerca segmento",           "Spezza segmento",
+    "Margine numero civico",  "Altezza numero civico",      "Larghezza numero civico",
+    "Rosso sfondo numero civico", "Verde sfondo numero civico", "Blu sfondo numero civico"};
+const int kSliderIds[5] = {3815, 3816, 3817, 3818, 3820};  // x1 .. x10000
+
+}  // namespace
+
+// ---- Operazioni ---------------------------------------------------------------
+
+CTrapPage1::CTrapPage1(CTrapDoor* sheet) : PropertyPage(2002), owner_(sheet) {
+  BindCommand(3724, [this] {
+    if (auto* list = ItemAs<QListWidget>(3306)) Run(list->currentRow());
+  });
+}
+
+bool CTrapPage1::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  if (auto* list = ItemAs<QListWidget>(3306))
+    for (const char* name : kOperationNames) list->addItem(ToQString(name));
+  return true;
+}
+
+void CTrapPage1::Run(int operation) {
+  CNetDB* db = owner_->net();
+  if (operation < kExportText || operation > kRecomputeRects) return;
+  if (db == nullptr) {
+    SetItemText(3176, "Nessuna rete aperta.");
+    return;
+  }
+  MaintenanceServices& services = owner_->services();
+  ProgressSink progress;
+  std::string text;
+  BusyScope busy(kOperationNames[operation]);
+  switch (operation) {
+    case kExportText: {
+      if (owner_->names() == nullptr || services.export_folder.empty()) {
+        text = "Nessuna cartella per l'esportazione.";
+        break;
+      }
+      std::string error;
+      const int files = ExportNetworkText(*db, *owner_->names(), services.export_folder, Env::Default(), progress,
+                                          &error);
+      text = error.empty() ? "File scritti: " + std::to_string(files) : error;
+      break;
+    }
+    case kLevelCounts:
+      text = FormatLevelCounts(CountSegmentsByLevel(*db, progress));
+      break;
+    case kTotalLength:
+      text = "Lunghezza totale: " + std::to_string(TotalSegmentLength(*db, progress)) + " m";
+      break;
+    case kTownPopulations: {
+      std::string report;
+      const int changed = CheckTownPopulations(*db, &report, progress);
+      text = changed < 0 ? "Errore di scrittura. " + report
+                         : "Citt\xE0 modificate: " + std::to_string(changed) + (report.empty() ? "" : "\n" + report);
+      if (changed != 0 && services.mark_modified) services.mark_modified();
+      break;
+    }
+    case kWideStreets:
+      if (owner_->names() == nullptr) break;
+      text = "Strade estese: " + std::to_string(FindWideStreets(*db, *owner_->names()).size());
+      break;
+    case kRecomputeRects: {
+      const int code = RecomputeRectsAndCentres(*db, 0x7F, 0x7E, progress);
+      text = code == 0 ? "Rettangoli e centri ricalcolati." : "Errore " + std::to_string(code);
+      if (services.mark_modified) services.mark_modified();
+      break;
+    }
+  }
+  SetItemText(3176, text);
+}
+
+// ---- Valori -------------------------------------------------------------------
+
+CTrapPage2::CTrapPage2(CTrapDoor* sheet) : PropertyPage(2003), owner_(sheet) {
+  BindNotify(3306, LBN_SELCHANGE, [this] {
+    if (auto* list = ItemAs<QListWidget>(3306)) SelectEntry(list->currentRow());
+  });
+  BindNotify(3324, EN_CHANGE, [this] { OnValueChanged(); });
+  // A new test point shows the current value again.
+  auto moved = [this] {
+    bool okx = false, oky = false;
+    const int64_t x = ItemInt(3819, &okx), y = ItemInt(3821, &oky);
+    if (okx && oky && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
+      test_point = QPoint(static_cast<int>(x), static_cast<int>(y));
+      OnValueChanged();
+    }
+  };
+  BindNotify(3819, EN_CHANGE, moved);
+  BindNotify(3821, EN_CHANGE, moved);
+}
+
+bool CTrapPage2::OnInitDialog() {
+  PropertyPage::OnInitDialog();
+  if (auto* list = ItemAs<QListWidget>(3306))
+    for (const char* name : kEntryNames) list->addItem(ToQString(name));
+  for (int id : kSliderIds)
+    if (auto* slider = ItemAs<QSlider>(id)) slider->setRange(0, 9);
+  MaintenanceServices& services = owner_->services();
+  for (int i = 0; i < kEntries; ++i) values[static_cast<size_t>(i)] = services.get_value ? services.get_value(i) : 0;
+  SetItemInt(3819, test_point.x());
+  SetItemInt(3821, test_point.y());
+  SelectEntry(0);
+  return true;
+}
+
+void CTrapPage2::SelectEntry(int entry) {
+  if (entry < 0 || entry >= kEntries) return;
+  selected_ = entry;
+  if (auto* list = ItemAs<QListWidget>(3306)) {
+    const bool was = list->blockSignals(true);
+    list->setCurrentRow(entry);
+    list->blockSignals(was);
+  }
+  SetItemInt(3324, values[static_cast<size_t>(entry)]);
+}
+
+void CTrapPage2::OnSliderMoved() {
+  uint32_t value = 0, scale = 1;
+  for (int id : kSliderIds) {
+    auto* slider = ItemAs<QSlider>(id);
+    value += scale * static_cast<uint32_t>(slider ? std::clamp(slider->value(), 0, 9) : 0);
+    scale *= 10;
+  }
+  SetItemInt(3324, value);  // the edit's change applies it
+}
+
+void CTrapPage2::OnHScroll(int, int, QWidget* bar) {
+  if (bar != nullptr && std::find(std::begin(kSliderIds), std::end(kSliderIds), ControlId(bar)) != std::end(kSliderIds))
+    OnSliderMoved();
+}
+
+void CTrapPage2::OnValueChanged() {
+  uint32_t value = 0;
+  if (!ParseInteger(ItemText(3324), &value)) return;  // not a number yet: nothing applied
+  uint32_t rest = value;
+  for (int i = 0; i < 5; ++i) {
+    // The highest slider takes whatever lies above the four lower digits, at most 9.
+    const uint32_t digit = i < 4 ? rest % 10 : std::min<uint32_t>(rest, 9);
+    rest /= 10;
+    if (auto* slider = ItemAs<QSlider>(kSliderIds[i])) {
+      const bool was = slider->blockSignals(true);
+      slider->setValue(static_cast<int>(digit));
+      slider->blockSignals(was);
+    }
+  }
+  ApplyValue(value);
+}
+
+void CTrapPage2::ApplyValue(uint32_t value) {
+  if (selected_ >= 3) value &= 0xFF;  // the label values are bytes
+  values[static_cast<size_t>(selected_)] = value;
+  MaintenanceServices& services = owner_->services();
+  if (services.set_value) services.set_value(selected_, value);
+  if (selected_ == 0 && services.set_search_radius) services.set_search_radius(value);
+  if (selected_ <= 2 && isVisible()) DrawPreview(value);
+}
+
+void CTrapPage2::DrawPreview(uint32_t radius) {
+  MaintenanceServices& services = owner_->services();
+  if (!services.invert_circle) return;
+  if (circle_shown_) services.invert_circle(circle_kind_, circle_centre_, circle_radius_);  // inverting again erases
+  circle_kind_ = selected_ == 1 ? 1 : 0;
+  circle_centre_ = test_point;
+  circle_radius_ = static_cast<int>(std::min<uint32_t>(radius, 100000));
+  services.invert_circle(circle_kind_, circle_centre_, circle_radius_);
+  circle_shown_ = true;
+}
+
+// ---- DB Info ------------------------------------------------------------------
+
+CTrapPage3::CTrapPage3(CTrapDoor* sheet) : PropertyPage(2005), owner_(sheet) {
+  BindCommand(3310, [this] { Apply(); });
+}
+
+bool CTrapPage3::OnSetActive() {
+  LoadHeader();
+  return true;
+}
+
+void CTrapPage3::LoadHeader() {
+  CNetDB* db = owner_->net();
+  if (db == nullptr || !built()) return;
+  const DBData& h = db->header();
+  number_ = h.ID;
+  version_ = h.MajorVersion;
+  comment_ = h.Commento;
+  zone_name_ = h.StandardZoneName;
+  name_ = h.Nome;
+  month_index_ = h.Mese >= 1 && h.Mese <= 12 ? h.Mese - 1 : -1;
+  year_ = h.Anno;
+  scale_ = h.Scala;
+  x1_ = h.X1;
+  y1_ = h.Y1;
+  x2_ = h.X2;
+  y2_ = h.Y2;
+  width_ = h.Larghezza;
+  height_ = h.Altezza;
+  UpdateData(false);
+}
+
+void CTrapPage3::DoDataExchange(DataExchange& dx) {
+  dx.Int(3271, number_);
+  dx.Int(3548, version_);
+  dx.Text(3545, comment_);
+  dx.Text(3108, zone_name_);
+  dx.Text(3265, name_);
+  dx.Index(3822, month_index_);
+  dx.Int(3823, year_);
+  dx.Int(3020, scale_, 0, 2);
+  dx.Int(3003, x1_);
+  dx.Int(3006, y1_);
+  dx.Int(3005, x2_);
+  dx.Int(3007, y2_);
+  dx.Int(3012, width_);
+  dx.Int(3009, height_);
+}
+
+bool CTrapPage3::Apply() {
+  CNetDB* db = owner_->net();
+  if (db == nullptr || !UpdateData(true)) return false;
+  DBData& h = db->mutable_header();
+  h.ID = number_;
+  h.MajorVersion = version_;
+  h.Commento = comment_;
+  h.StandardZoneName = zone_name_;
+  h.Nome = name_;
+  if (month_index_ >= 0 && month_index_ < 12) h.Mese = static_cast<uint8_t>(month_index_ + 1);
+  h.Anno = year_;
+  h.Scala = scale_;
+  h.X1 = x1_;
+  h.Y1 = y1_;
+  h.X2 = x2_;
+  h.Y2 = y2_;
+  h.Larghezza = width_;
+  h.Altezza = height_;
+  if (owner_->services().mark_modified) owner_->services().mark_modified();
+  return true;
+}
+
+// ---- Indicator, sheet, frame ----------------------------------------------------
+
+CTrapIndicator::CTrapIndicator(QWidget* parent) : QWidget(parent) { SetControlId(this, 4096); }
+
+void CTrapIndicator::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  painter.setBrush(QColor(0, 0, 255));
+  painter.setPen(Qt::NoPen);
+  painter.drawEllipse(rect());
+}
+
+CTrapDoor::CTrapDoor(CNetDB* net, ElementNames* names, MaintenanceServices services, QWidget* parent)
+    : PropertySheet(LoadResString(63396), parent), net_(net), names_(names), services_(std::move(services)) {
+  page1_ = std::make_unique<CTrapPage1>(this);
+  page2_ = std::make_unique<CTrapPage2>(this);
+  page3_ = std::make_unique<CTrapPage3>(this);
+  AddPage(page1_.get(), "Operazioni");
+  AddPage(page2_.get(), "Valori");
+  AddPage(page3_.get(), "DB Info");
+}
+
+CTrapDoor::~CTrapDoor() = default;
+
+bool CTrapDoor::OnInitDialog() {
+  PropertySheet::OnInitDialog();
+  ShowItem(IDOK, false);
+  ShowItem(IDCANCEL, false);
+  const int w = width();
+  setMinimumWidth(w + 100);
+  resize(w + 100, height());
+  indicator_ = new CTrapIndicator(this);
+  indicator_->setGeometry(w + 25, 25, 50, 50);
+  indicator_->show();
+  return true;
+}
+
+CTrapFrame::CTrapFrame(CNetDB* net, ElementNames* names, MaintenanceServices services, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      sheet_(std::make_unique<CTrapDoor>(net, names, std::move(services))) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowTitle(ToQString(LoadResString(63396)));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  sheet_->CreateChild(this);
+  layout->addWidget(sheet_.get());
+}
+
+CTrapFrame::~CTrapFrame() {
+  // The sheet is a child window owned here, not by Qt.
+  if (sheet_) sheet_->setParent(nullptr);
+}
+
+void CTrapFrame::closeEvent(QCloseEvent* event) {
+  event->ignore();  // closing only hides the panel
+  hide();
+}
+
+}  // namespace tebin

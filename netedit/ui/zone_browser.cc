@@ -1,0 +1,214 @@
+#include "ui/zone_browser.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include "ui/shared_controls.h"
+#include "naming/element_names.h"
+#include "names/name_lists.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr int kTabCtrl = 3805;
+constexpr int kStatsCheck = 3552;
+constexpr int kTypeCombo = 3046;
+constexpr int kNameList = 3807;
+constexpr int kTotal = 3806;
+constexpr int kSegments = 3568;
+constexpr int kMetres = 3578;
+constexpr int kPostalCodes = 3592;
+constexpr int kSelections = 3021;
+constexpr int kTutorialNotStatistics = 17;
+
+const ZoneBrowserKind kKinds[7] = {
+    {2032, 3740, 408}, {2030, 3745, 409}, {2031, 3737, 410}, {2095, 3049, 410},
+    {2096, 3091, 410}, {2097, 3093, 410}, {2098, 3048, 410},
+};
+
+std::string StringOr(uint32_t id, const char* fallback) {
+  std::string s = LoadResString(id);
+  return s.empty() ? fallback : s;
+}
+
+void FillListWidget(QListWidget* list, const std::vector<std::string>& lines) {
+  if (!list) return;
+  list->clear();
+  for (const std::string& line : lines) list->addItem(ToQString(line));
+}
+
+}  // namespace
+
+const ZoneBrowserKind& ZoneBrowserKindOf(int level) { return kKinds[std::clamp(level, 0, 6)]; }
+
+ZoneSurveyFn NetworkZoneSurvey(CNetDB* db, ElementNames* names, NameListScratch scratch,
+                               SurveySelections* selections) {
+  return [db, names, scratch, selections](uint32_t subject, ZoneSurvey* out) -> uint32_t {
+    *out = ZoneSurvey();
+    if (!db) return 0;
+    return SurveyZone(*db, names, subject, scratch, selections, NullProgress(), out);
+  };
+}
+
+// ---- element list page ----
+
+bool CZoneListPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  BindNotify(kTypeCombo, CBN_SELCHANGE, [this] { Refresh(); });
+  return true;
+}
+
+QListWidget* CZoneListPage::list() const { return ItemAs<QListWidget>(kNameList); }
+
+void CZoneListPage::FillTypes() {
+  QComboBox* types = ItemAs<QComboBox>(kTypeCombo);
+  if (!types) return;
+  types->clear();
+  types->addItem(ToQString(StringOr(63300, "Strade")));
+  for (const std::string& name : LevelComboNames(0x7E, false)) types->addItem(ToQString(name));
+  types->setCurrentIndex(0);
+}
+
+void CZoneListPage::Refresh() {
+  QListWidget* box = list();
+  QComboBox* types = ItemAs<QComboBox>(kTypeCombo);
+  if (!box || !types) return;
+  int t = types->currentIndex();
+  box->setUpdatesEnabled(false);
+  box->clear();
+  if (t >= 0 && t < 7 && names_) {
+    for (uint32_t id : ids[static_cast<size_t>(t)]) {
+      std::string line = t == 0 ? names_->GetStreetName(id, true)
+                                : names_->GetZoneName((id << 4) | static_cast<uint32_t>(t), false);
+      // A list widget takes lines while memory lasts; the bound mirrors a
+      // list box's limit so that a runaway list stops with the message.
+      if (box->count() >= 32767) {
+        ShowMessageBox(StringOr(63367, "Lista piena: impossibile aggiungere altri elementi."), MB_OK | MB_ICONSTOP);
+        break;
+      }
+      box->addItem(ToQString(line));
+    }
+  }
+  box->setUpdatesEnabled(true);
+  SetItemText(kTotal, std::to_string(box->count()));
+}
+
+// ---- browser ----
+
+CZoneBrowserDlg::CZoneBrowserDlg(int level, ZoneRecordPageLink* page, ElementNames* names, ZoneSurveyFn survey,
+                                 QWidget* parent)
+    : Dialog(ZoneBrowserKindOf(level).dialog, parent),
+      level_(std::clamp(level, 0, 6)),
+      page_(page),
+      survey_(std::move(survey)),
+      list_page_(names) {
+  RegisterControlClass("pagetab", [](const ControlTemplate&, QWidget* p) -> QWidget* { return new CPageTabCtrl(p); });
+  BindCommand(kStatsCheck, [this] { OnStatisticsClicked(); });
+  // The record page's message carries the page's link address; only that
+  // of this browser's own page is taken (never dereferenced otherwise).
+  OnMessage(WM_USER + 145 + static_cast<uint32_t>(level_), [this](WPARAM code, LPARAM sender) -> LRESULT {
+    if (page_ && sender == reinterpret_cast<LPARAM>(page_)) return OnRecordPageNotify(static_cast<int>(code), page_);
+    return 1;
+  });
+}
+
+CZoneBrowserDlg::~CZoneBrowserDlg() {
+  if (page_) page_->ReleaseFrom(this);
+}
+
+CPageTabCtrl* CZoneBrowserDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(kTabCtrl)); }
+
+bool CZoneBrowserDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  list_page_.CreateChild(this);
+  stats_page_.CreateChild(this);
+  list_page_.FillTypes();
+  if (CPageTabCtrl* tab = tabs()) {
+    tab->AddPage(0, StringOr(63300, "Strade"), &list_page_);
+    tab->AddPage(1, StringOr(63301, "Zone"), &stats_page_);
+    tab->SetOnUserChange([this](int index) {
+      if (index == 0 || index == 1) current_tab = static_cast<uint8_t>(index);
+    });
+  }
+  if (page_) {
+    QWidget* placeholder = Item(ZoneBrowserKindOf(level_).placeholder);
+    QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 0, 0);
+    page_->CreateIn(this, rect);
+  }
+  if (CPageTabCtrl* tab = tabs()) {
+    tab->CentrePages();
+    tab->SetCurPage(current_tab <= 1 ? current_tab : 0);
+    tab->ShowCurrentPage();
+  }
+  CheckButton(kStatsCheck, 0);
+  return true;
+}
+
+void CZoneBrowserDlg::OnPaint(QPainter&) { SetHelpContext(ZoneBrowserKindOf(level_).help_topic); }
+
+void CZoneBrowserDlg::OnStatisticsClicked() {
+  if (!IsButtonChecked(kStatsCheck)) {
+    ClearStatistics();
+    return;
+  }
+  if (page_ && page_->HasSelection()) ComputeStatistics(page_->ShownId());
+}
+
+int CZoneBrowserDlg::OnRecordPageNotify(int code, const ZoneRecordPageLink* sender) {
+  if (!sender || sender != page_) return 1;
+  switch (code) {
+    case 0:
+    case 1:
+      ClearStatistics();
+      break;
+    case 3:
+      if (IsButtonChecked(kStatsCheck))
+        ComputeStatistics(page_->ShownId());
+      else if (show_tutorial)
+        show_tutorial(kTutorialNotStatistics);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+void CZoneBrowserDlg::ClearStatistics() {
+  if (QListWidget* box = list_page_.list()) {
+    box->setUpdatesEnabled(false);
+    box->clear();
+    box->setUpdatesEnabled(true);
+  }
+  stats_page_.SetItemText(kSegments, "");
+  list_page_.SetItemText(kTotal, "");
+  stats_page_.SetItemText(kMetres, "");
+  FillListWidget(stats_page_.ItemAs<QListWidget>(kSelections), {});
+  FillListWidget(stats_page_.ItemAs<QListWidget>(kPostalCodes), {});
+}
+
+void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
+  // Ids above 28 bits cannot form a reference; they name no element.
+  uint32_t subject = id > (UINT32_MAX >> 4) ? 0 : (id << 4) | static_cast<uint32_t>(level_);
+  ZoneSurvey survey;
+  uint32_t segments = 0;
+  if (survey_ && subject >> 4 != 0) {
+    BusyScope busy(StringOr(63007, "Riempimento della lista dei nomi"));
+    segments = survey_(subject, &survey);
+    if (survey.out_of_memory) ShowMessageBox(StringOr(63054, "Memoria insufficiente!"), MB_OK | MB_ICONSTOP);
+  }
+  for (size_t t = 0; t < 7; ++t) list_page_.ids[t] = std::move(survey.contents[t]);
+  FillListWidget(stats_page_.ItemAs<QListWidget>(kPostalCodes), survey.postal_codes);
+  FillListWidget(stats_page_.ItemAs<QListWidget>(kSelections), survey.selections);
+  stats_page_.SetItemText(kSegments, std::to_string(segments));
+  stats_page_.SetItemText(kMetres, std::to_string(survey.total_metres));
+  list_page_.Refresh();
+}
+
+}  // namespace tebin

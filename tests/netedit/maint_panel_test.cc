@@ -1,0 +1,142 @@
+// The maintenance panel on the sample network.
+#include "ui/maintenance_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+
+#include "foundation/ui_test_app.h"
+#include "naming/element_names.h"
+#include "support/network/test_network.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+namespace {
+
+class MaintenancePanelTest : public ::testing::Test {
+ protected:
+  MaintenancePanelTest() {
+    testing::UiTestApplication();
+    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
+    previous_ = SetCurrentResources(resources_.get());
+    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
+    SetCurrentStringTable(&strings_);
+  }
+  ~MaintenancePanelTest() override {
+    frame_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+  void SetUp() override {
+    net_ = testing::BuildSampleNetwork(dir_.path());
+    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
+    names_ = std::make_unique<ElementNames>(db_, RoadTypeNames());
+    MaintenanceServices services;
+    for (int i = 0; i < 9; ++i) doc_values_[static_cast<size_t>(i)] = 10u + static_cast<uint32_t>(i);
+    services.get_value = [this](int entry) { return doc_values_[static_cast<size_t>(entry)]; };
+    services.set_value = [this](int entry, uint32_t v) { doc_values_[static_cast<size_t>(entry)] = v; };
+    services.set_search_radius = [this](uint32_t v) { search_radius_ = v; };
+    services.invert_circle = [this](int kind, QPoint, int radius) { circles_.push_back({kind, radius}); };
+    services.mark_modified = [this] { ++modified_; };
+    services.export_folder = export_dir_.path() + "/";
+    frame_ = std::make_unique<CTrapFrame>(&db_, names_.get(), std::move(services));
+    frame_->show();
+  }
+  CTrapDoor& sheet() { return frame_->sheet(); }
+  void RunOperation(int row) {
+    CTrapPage1& page = sheet().operations();
+    page.ItemAs<QListWidget>(3306)->setCurrentRow(row);
+    page.ItemAs<QPushButton>(3724)->click();
+  }
+
+  testing::RecordingHooks hooks_;
+  std::unique_ptr<Resources> resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  testing::TempDir dir_, export_dir_;
+  testing::SampleNetwork net_;
+  CNetDB db_;
+  std::unique_ptr<ElementNames> names_;
+  std::array<uint32_t, 9> doc_values_{};
+  uint32_t search_radius_ = 0;
+  std::vector<std::pair<int, int>> circles_;
+  int modified_ = 0;
+  std::unique_ptr<CTrapFrame> frame_;
+};
+
+TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
+  ASSERT_NE(sheet().indicator(), nullptr);
+  EXPECT_EQ(frame_->windowTitle(), "Trap Door");
+  ASSERT_EQ(sheet().operations().ItemAs<QListWidget>(3306)->count(), 6);
+
+  RunOperation(CTrapPage1::kLevelCounts);
+  EXPECT_NE(sheet().operations().ItemText(3176).find("Livello  70"), std::string::npos);
+
+  RunOperation(CTrapPage1::kTotalLength);
+  EXPECT_EQ(sheet().operations().ItemText(3176).rfind("Lunghezza totale: ", 0), 0u);
+
+  RunOperation(CTrapPage1::kExportText);
+  EXPECT_EQ(sheet().operations().ItemText(3176), "File scritti: 6");
+  EXPECT_FALSE(testing::ReadFile(export_dir_.path() + "/segments.txt").empty());
+
+  RunOperation(CTrapPage1::kRecomputeRects);
+  EXPECT_EQ(sheet().operations().ItemText(3176), "Rettangoli e centri ricalcolati.");
+  EXPECT_EQ(modified_, 1);
+}
+
+TEST_F(MaintenancePanelTest, ValuesFollowSlidersAndReachTheDocument) {
+  ASSERT_TRUE(sheet().SetActivePage(1));
+  CTrapPage2& page = sheet().values();
+  EXPECT_EQ(page.ItemText(3324), "10");  // entry 0 from the document
+
+  page.SetItemText(3324, "123456");  // more than five digits
+  EXPECT_EQ(page.ItemAs<QSlider>(3820)->value(), 9);
+  EXPECT_EQ(page.ItemAs<QSlider>(3818)->value(), 3);
+  EXPECT_EQ(page.ItemAs<QSlider>(3815)->value(), 6);
+  EXPECT_EQ(doc_values_[0], 123456u);
+  EXPECT_EQ(search_radius_, 123456u);
+  ASSERT_FALSE(circles_.empty());
+  EXPECT_EQ(circles_.back(), std::make_pair(0, 100000));
+
+  page.SelectEntry(1);
+  EXPECT_EQ(page.ItemText(3324), "11");
+  page.ItemAs<QSlider>(3816)->setValue(4);
+  page.ItemAs<QSlider>(3816)->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(page.ItemText(3324), "41");
+  EXPECT_EQ(doc_values_[1], 41u);
+  EXPECT_EQ(circles_.back(), std::make_pair(1, 41));
+
+  page.SelectEntry(6);  // a label colour keeps its low eight bits
+  page.SetItemText(3324, "300");
+  EXPECT_EQ(doc_values_[6], 300u & 0xFF);
+  EXPECT_EQ(search_radius_, 123456u);
+}
+
+TEST_F(MaintenancePanelTest, DbInfoWritesTheHeaderInMemory) {
+  ASSERT_TRUE(sheet().SetActivePage(2));
+  CTrapPage3& page = sheet().db_info();
+  EXPECT_EQ(page.ItemText(3265), db_.header().Nome);
+  page.SetItemText(3265, "Rete di prova");
+  page.ItemAs<QComboBox>(3822)->setCurrentIndex(0);  // "Gennaio"
+  page.ItemAs<QPushButton>(3310)->click();
+  EXPECT_EQ(db_.header().Nome, "Rete di prova");
+  EXPECT_EQ(db_.header().Mese, 1);
+  EXPECT_EQ(modified_, 1);
+
+  // A bad value leaves the header as it was.
+  page.SetItemText(3020, "300");
+  page.SetItemText(3265, "Altro nome");
+  page.ItemAs<QPushButton>(3310)->click();
+  EXPECT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(db_.header().Nome, "Rete di prova");
+  EXPECT_EQ(modified_, 1);
+}
+
+}  // namespace
+}  // namespace tebin

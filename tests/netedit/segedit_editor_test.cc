@@ -1,0 +1,260 @@
+// The segment editor on segment 7 of the sample network (street "Straße
+// Süd", level 7, way to the end, lorries, priority 7, toll, stop at its end).
+#include "ui/segment_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include "db/result_codes.h"
+#include "edit/topology.h"
+#include "foundation/ui_test_app.h"
+#include "naming/element_names.h"
+#include "support/network/test_network.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "ui/shared_controls.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+namespace {
+
+RoadTypeNames TypeNames() {
+  RoadTypeNames t;
+  for (int i = 0; i < kRoadTypeCount; ++i) {
+    t.full[i] = "T" + std::to_string(i);
+    t.abbreviation[i] = "A" + std::to_string(i);
+  }
+  return t;
+}
+
+class SegmentEditorTest : public ::testing::Test {
+ protected:
+  SegmentEditorTest() {
+    testing::UiTestApplication();
+    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
+    previous_ = SetCurrentResources(resources_.get());
+    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
+    SetCurrentStringTable(&strings_);
+  }
+  ~SegmentEditorTest() override {
+    dlg_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+  void SetUp() override {
+    net_ = testing::BuildSampleNetwork(dir_.path());
+    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
+    names_ = std::make_unique<ElementNames>(db_, TypeNames());
+  }
+  SegmentInfo Info(uint32_t segment) {
+    SegmentInfo info;
+    EXPECT_EQ(GetSegmentInfo(db_, segment, &info), 0);
+    return info;
+  }
+  // An editor that writes through the network, opened on `segment`.
+  CSegmentDataDlg& Open(uint32_t segment, SegmentEditorServices services = {}) {
+    if (!services.write) services.write = [this](const SegmentInfo& s) { return WriteEditedSegment(db_, s); };
+    dlg_ = std::make_unique<CSegmentDataDlg>(&db_, names_.get(), std::move(services));
+    dlg_->info = Info(segment);
+    EXPECT_TRUE(dlg_->Create());
+    return *dlg_;
+  }
+  QComboBox* Combo(Dialog& page, int id) { return page.ItemAs<QComboBox>(id); }
+  // A user's pick: the box reports it as the user's selection does.
+  static void Pick(QComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+  }
+  void Click(int id) { dlg_->ItemAs<QPushButton>(id)->click(); }
+
+  testing::RecordingHooks hooks_;
+  std::unique_ptr<Resources> resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  testing::TempDir dir_;
+  testing::SampleNetwork net_;
+  CNetDB db_;
+  std::unique_ptr<ElementNames> names_;
+  std::unique_ptr<CSegmentDataDlg> dlg_;
+};
+
+TEST_F(SegmentEditorTest, LoadsTheSegmentIntoThePages) {
+  const uint32_t seg = net_.segments[7];
+  CSegmentDataDlg& dlg = Open(seg);
+  EXPECT_EQ(dlg.toponymy().ItemText(3567), std::to_string(seg));
+  EXPECT_EQ(dlg.toponymy().ItemText(3269), "Stra\xDF" "e S\xFC" "d,A0");
+  EXPECT_EQ(dlg.toponymy().ItemText(3475), "Milano");
+  EXPECT_EQ(dlg.fields().IsButtonChecked(3027), 1);  // "Verso Fine"
+  EXPECT_EQ(Combo(dlg.fields(), 3729)->currentIndex(), 7);
+  EXPECT_EQ(Combo(dlg.fields(), 3759)->currentIndex(), 3);
+  EXPECT_EQ(Combo(dlg.fields(), 3765)->currentText(), "STOP");
+  EXPECT_EQ(Combo(dlg.fields(), 3732)->currentIndex(), 7);
+  EXPECT_EQ(dlg.times().ItemText(3711), std::to_string(Info(seg).segment.times[0][0]));
+  EXPECT_EQ(dlg.options().IsButtonChecked(3040), 1);  // toll
+  EXPECT_TRUE(dlg.ItemAs<QPushButton>(3008)->isVisible());
+  ASSERT_NE(dlg.tabs(), nullptr);
+  EXPECT_EQ(dlg.tabs()->count(), 5);
+  EXPECT_EQ(dlg.tabs()->tab_bar()->tabText(3), "Tempi di svolta");
+}
+
+TEST_F(SegmentEditorTest, ConfirmWritesDirectionLevelAndStreet) {
+  const uint32_t seg = net_.segments[7];
+  const SegmentInfo before = Info(seg);
+  CSegmentDataDlg& dlg = Open(seg);
+  dlg.fields().ItemAs<QRadioButton>(3025)->click();  // "Bidirezionale"
+  Combo(dlg.fields(), 3729)->setCurrentIndex(5);
+  const std::string rovigo = names_->GetStreetName(net_.streets.via_rovigo, true);
+  QComboBox* street = Combo(dlg.toponymy(), 3269);
+  const int row = street->findText(ToQString(rovigo));
+  ASSERT_GE(row, 0);
+  street->setCurrentIndex(row);
+  Click(1);
+
+  EXPECT_EQ(dlg.result_code(), kSegmentEditConfirm);
+  EXPECT_TRUE(hooks_.boxes().empty());
+  const SegmentInfo after = Info(seg);
+  EXPECT_EQ(ClassWay(after.segment.class_byte), WAY_BOTH);
+  EXPECT_EQ(ClassLevel(after.segment.class_byte), 5);
+  EXPECT_EQ(ClassCapacity(after.segment.class_byte), ClassCapacity(before.segment.class_byte));
+  EXPECT_EQ(after.segment.street_id, net_.streets.via_rovigo);
+  EXPECT_EQ(after.segment.priority, before.segment.priority);
+  EXPECT_EQ(after.segment.flags, before.segment.flags);
+  EXPECT_EQ(after.sign2, before.sign2);
+}
+
+TEST_F(SegmentEditorTest, CancelChangesNothing) {
+  const uint32_t seg = net_.segments[7];
+  const SegmentInfo before = Info(seg);
+  CSegmentDataDlg& dlg = Open(seg);
+  dlg.fields().ItemAs<QRadioButton>(3029)->click();
+  Combo(dlg.fields(), 3729)->setCurrentIndex(2);
+  dlg.fields().SetItemText(3033, "2");
+  Click(2);
+  EXPECT_EQ(dlg.result_code(), kSegmentEditCancel);
+  EXPECT_EQ(dlg.info.segment, before.segment);
+  EXPECT_EQ(Info(seg).segment, before.segment);
+}
+
+TEST_F(SegmentEditorTest, InvalidValuesShowTheMessageAndKeepTheDialogOpen) {
+  const uint32_t seg = net_.segments[7];
+  const SegmentInfo before = Info(seg);
+  struct Case {
+    int id;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {3035, "3", "Deve essere inserito un numero pari!"},
+      {3037, "4", "Deve essere inserito un numero dispari!"},
+      {3471, "91", "Digitare un numero intero compreso tra -90 e 90."},
+      {3033, "65536", "Digitare un numero intero compreso tra 0 e 65535."},
+      {3042, "4294967296", "Digitare un numero intero compreso tra 0 e 4294967295."},
+  };
+  for (const Case& c : cases) {
+    testing::RecordingHooks hooks;
+    CSegmentDataDlg& dlg = Open(seg);
+    dlg.fields().SetItemText(c.id, c.text);
+    Click(1);
+    ASSERT_EQ(hooks.boxes().size(), 1u) << c.id;
+    EXPECT_EQ(hooks.boxes()[0].text, c.message);
+    EXPECT_TRUE(dlg.isVisible()) << c.id;
+    EXPECT_EQ(Info(seg).segment, before.segment) << c.id;
+  }
+  // An odd-number box holding 0 passes.
+  CSegmentDataDlg& dlg = Open(seg);
+  dlg.fields().SetItemText(3037, "0");
+  Click(1);
+  EXPECT_EQ(dlg.result_code(), kSegmentEditConfirm);
+}
+
+TEST_F(SegmentEditorTest, RefusedWriteShowsItsCodeAndKeepsTheCopy) {
+  const uint32_t seg = net_.segments[7];
+  SegmentEditorServices services;
+  services.write = [](const SegmentInfo&) { return static_cast<int>(DBERR_BAD_UPZONE); };
+  CSegmentDataDlg& dlg = Open(seg, services);
+  const SegmentInfo copy = dlg.info;
+  Combo(dlg.fields(), 3729)->setCurrentIndex(2);
+  Click(1);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_NE(hooks_.boxes()[0].text.find(std::to_string(DBERR_BAD_UPZONE)), std::string::npos);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.info.segment, copy.segment);
+}
+
+TEST_F(SegmentEditorTest, ToponymyTypeNoneStoresNoUpperZone) {
+  const uint32_t seg = net_.segments[7];
+  CSegmentDataDlg& dlg = Open(seg);
+  Pick(Combo(dlg.toponymy(), 3046), 2);  // towns: the list fills
+  EXPECT_GT(Combo(dlg.toponymy(), 3203)->count(), 0);
+  Pick(Combo(dlg.toponymy(), 3046), 0);
+  EXPECT_EQ(Combo(dlg.toponymy(), 3203)->count(), 0);
+  Click(1);
+  EXPECT_EQ(Info(seg).segment.up_zone, 0u);
+}
+
+TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
+  std::vector<SegmentInfo> selection = {Info(net_.segments[7]), Info(net_.segments[3])};
+  const bool same_way = ClassWay(selection[0].segment.class_byte) == ClassWay(selection[1].segment.class_byte);
+  selection[1].segment.class_byte = static_cast<uint8_t>(
+      (selection[1].segment.class_byte & ~0x0F) | (selection[0].segment.class_byte & 0x03) |
+      (same_way ? ((ClassWay(selection[0].segment.class_byte) + 1) % 3) << 2 : selection[1].segment.class_byte & 0x0C));
+  const std::vector<SegmentInfo> before = selection;
+
+  dlg_ = std::make_unique<CSegmentDataDlg>(&db_, names_.get());
+  CSegmentDataDlg& dlg = *dlg_;
+  dlg.show_confirm_all = 0;
+  dlg.FindCommonFields(selection);
+  dlg.info = selection[0];
+  ASSERT_TRUE(dlg.Create());
+  EXPECT_FALSE(dlg.ItemAs<QPushButton>(3008)->isVisible());
+  EXPECT_FALSE(dlg.fields().Item(3025)->isEnabled());
+  EXPECT_TRUE(dlg.fields().Item(3759)->isEnabled());
+  EXPECT_FALSE(dlg.fields().Item(3729)->isEnabled());
+  EXPECT_FALSE(dlg.toponymy().Item(3269)->isEnabled());
+  EXPECT_FALSE(dlg.turn_times().Item(3680)->isEnabled());
+  EXPECT_EQ(dlg.fields().ItemText(3042), "0");  // disabled boxes show 0
+
+  Pick(Combo(dlg.fields(), 3759), 1);  // starts a time recomputation too
+  dlg.times().SetItemText(3711, "77");
+  Click(1);
+  ASSERT_EQ(dlg.result_code(), kSegmentEditConfirm);
+  dlg.ApplyToSelection(selection);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(ClassCapacity(selection[i].segment.class_byte), 1) << i;
+    EXPECT_EQ(ClassWay(selection[i].segment.class_byte), ClassWay(before[i].segment.class_byte)) << i;
+    EXPECT_EQ(ClassLevel(selection[i].segment.class_byte), ClassLevel(before[i].segment.class_byte)) << i;
+    EXPECT_EQ(selection[i].segment.street_id, before[i].segment.street_id) << i;
+    EXPECT_EQ(selection[i].segment.length, before[i].segment.length) << i;
+    EXPECT_EQ(selection[i].segment.flags, before[i].segment.flags) << i;
+  }
+  EXPECT_EQ(selection[0].segment.times[0][0], 77u);
+  EXPECT_EQ(selection[1].segment.times[0][0], before[1].segment.times[0][0]);
+}
+
+TEST_F(SegmentEditorTest, SignChangeRescalesTurnTimesThroughTheDocument) {
+  int calls = 0;
+  SegmentEditorServices services;
+  services.rescale_turn_times = [&](const NodeRecord&, const NodeRecord&, int new1, int new2, int old1, int old2,
+                                    uint8_t(&times)[10]) {
+    ++calls;
+    EXPECT_EQ(new1, 3);
+    EXPECT_EQ(old1, 0);
+    EXPECT_EQ(new2, old2);
+    for (uint8_t& t : times) t = 9;
+  };
+  CSegmentDataDlg& dlg = Open(net_.segments[7], services);
+  Pick(Combo(dlg.fields(), 3763), 3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(dlg.turn_times().ItemText(3680), "9");
+  EXPECT_EQ(dlg.turn_times().ItemText(3066), "9");
+  EXPECT_EQ(dlg.previous_sign1, 3);
+}
+
+}  // namespace
+}  // namespace tebin

@@ -1,0 +1,175 @@
+// Zone record pages over the sample network: picked elements show their
+// fields, the page reports to its browser, the buttons stay disabled.
+#include "ui/zone_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "foundation/ui_test_app.h"
+#include "naming/element_names.h"
+#include "support/network/test_network.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/resources.h"
+#include "names/name_lists.h"
+#include "tebin/ui/qt_text.h"
+#include "ui/name_combos.h"
+
+namespace tebin {
+namespace {
+
+RoadTypeNames TypeNames() {
+  RoadTypeNames t;
+  for (int i = 0; i < kRoadTypeCount; ++i) {
+    t.full[i] = "T" + std::to_string(100 + i);
+    t.abbreviation[i] = "A" + std::to_string(i);
+  }
+  return t;
+}
+
+class Host : public NameComboHost {
+ public:
+  CNetDB* net() override { return db; }
+  ElementNames* names() override { return namer; }
+  CNetDB* db = nullptr;
+  ElementNames* namer = nullptr;
+};
+
+class ZonePagesTest : public ::testing::Test {
+ protected:
+  ZonePagesTest() {
+    testing::UiTestApplication();
+    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
+    previous_ = SetCurrentResources(resources_.get());
+    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
+    SetCurrentStringTable(&strings_);
+  }
+  ~ZonePagesTest() override {
+    page_.reset();
+    parent_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+  void SetUp() override {
+    net_ = testing::BuildSampleNetwork(dir_.path());
+    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
+    names_ = std::make_unique<ElementNames>(db_, TypeNames());
+    host_.db = &db_;
+    host_.namer = names_.get();
+  }
+  void OpenPage(int level) {
+    page_.reset();
+    parent_ = std::make_unique<QWidget>();
+    page_ = std::make_unique<CZoneRecordPage>(level, &host_);
+    ASSERT_TRUE(page_->CreateIn(parent_.get(), QRect(0, 0, 300, 300)));
+  }
+  // As the user picks row `index` of the name box.
+  void Pick(CZoneRecordPage& page, int index) {
+    page.name_box()->SetCurSel(index);
+    SendMessage(&page, kNameBoxPicked, 3306, 0);
+  }
+
+  testing::RecordingHooks hooks_;
+  std::unique_ptr<Resources> resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  testing::TempDir dir_;
+  testing::SampleNetwork net_;
+  CNetDB db_;
+  std::unique_ptr<ElementNames> names_;
+  Host host_;
+  std::unique_ptr<QWidget> parent_;
+  std::unique_ptr<CZoneRecordPage> page_;
+};
+
+TEST_F(ZonePagesTest, TownPageListsTownsInNameOrderAndShowsThePickedOne) {
+  OpenPage(2);
+  ASSERT_NE(page_->name_box(), nullptr);
+  ASSERT_EQ(page_->name_box()->GetCount(), 4);
+  // Town rows carry their province, as the town box shows them.
+  const char* order[] = {"Bergamo,Bergamo", "Cinisello-Balsamo,Milano", "Milano,Milano", "Sesto San Giovanni,Milano"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(page_->name_box()->GetItemText(i, nullptr), order[i]);
+  for (int id : {3308, 3310, 3141}) EXPECT_FALSE(page_->Item(id)->isEnabled()) << id;
+  EXPECT_FALSE(page_->HasSelection());
+
+  Pick(*page_, 2);
+  EXPECT_TRUE(page_->HasSelection());
+  EXPECT_EQ(page_->ItemText(3475), "Milano");
+  EXPECT_EQ(page_->ItemText(3567), std::to_string(net_.town_milano));
+  EXPECT_EQ(page_->ShownId(), net_.town_milano);
+  EXPECT_EQ(page_->ItemText(3470), "1300000");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(3729)->currentIndex(), 3);  // "Comune sparso"
+  EXPECT_EQ(page_->upper_box()->GetEditText(), "Milano");       // its province
+  EXPECT_EQ(page_->kept_core_population, 650000u);
+  EXPECT_FALSE(page_->changed());
+
+  Pick(*page_, 0);
+  EXPECT_EQ(page_->ItemText(3475), "Bergamo");
+  EXPECT_EQ(page_->upper_box()->GetEditText(), "Bergamo");
+  // Positions outside the index change nothing.
+  EXPECT_FALSE(page_->ShowElement(4));
+  EXPECT_FALSE(page_->ShowElement(-1));
+  EXPECT_EQ(page_->ItemText(3475), "Bergamo");
+}
+
+TEST_F(ZonePagesTest, OtherLevelsShowTheirFields) {
+  OpenPage(1);  // localities: Brera, Città Alta, Città Studi
+  Pick(*page_, 0);
+  EXPECT_EQ(page_->ItemText(3031), "Brera");
+  EXPECT_EQ(page_->upper_box()->GetEditText(), "Milano,Milano");
+  EXPECT_FALSE(page_->ItemText(3011).empty());
+
+  OpenPage(3);  // provinces: Bergamo, Milano
+  Pick(*page_, 1);
+  EXPECT_EQ(page_->ItemText(3467), "Milano");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(3046)->count(), 3);  // Regione, Stato, Nazione
+  EXPECT_EQ(page_->ItemAs<QComboBox>(3046)->currentIndex(), 0);
+  EXPECT_EQ(page_->upper_box()->GetEditText(), "Lombardia");
+  QLineEdit* code = page_->ItemAs<QLineEdit>(3052);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->maxLength(), 3);
+  code->clear();
+  QTest::keyClicks(code, "mila");
+  EXPECT_EQ(code->text().toStdString(), "MIL");
+
+  OpenPage(0);  // streets: the road type list is sorted by name, data = type
+  Pick(*page_, 0);
+  EXPECT_EQ(page_->ItemText(3269), "Corso Sant'Agostino");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(3257)->currentData().toInt(), 2);
+}
+
+TEST_F(ZonePagesTest, APickInsideABrowserComputesItsStatistics) {
+  const DBData& h = db_.header();
+  db_.towns().SetRect(net_.town_milano, GeoRect{h.X1, h.Y1, h.X2, h.Y2});
+  CZoneRecordPage page(2, &host_);
+  CZoneBrowserDlg browser(2, &page, names_.get(), NetworkZoneSurvey(&db_, names_.get(), NameListScratch{net_.temp}, nullptr));
+  ASSERT_TRUE(browser.Create());
+  EXPECT_EQ(page.parentWidget(), &browser);
+  browser.ItemAs<QCheckBox>(3552)->click();
+  Pick(page, 2);
+  EXPECT_EQ(browser.stats_page().ItemText(3568), "15");
+  browser.DestroyWindow();
+}
+
+TEST_F(ZonePagesTest, EveryLevelBuildsItsBrowserAndPage) {
+  const char* captions[] = {"Strade", "Localit\xE0", "Citt\xE0", "Province", "Regioni", "Stati", "Nazioni"};
+  for (int level = 0; level < 7; ++level) {
+    CZoneRecordPage page(level, &host_);
+    CZoneBrowserDlg browser(level, &page, names_.get(), {});
+    ASSERT_TRUE(browser.Create()) << level;
+    EXPECT_EQ(FromQString(browser.windowTitle()), captions[level]);
+    ASSERT_NE(page.name_box(), nullptr) << level;
+    EXPECT_EQ(page.name_box()->GetCount(), static_cast<int>(LevelLiveCount(db_, level))) << level;
+    Pick(page, 0);
+    EXPECT_NE(page.ShownId(), 0u) << level;
+    browser.DestroyWindow();
+  }
+}
+
+}  // namespace
+}  // namespace tebin
