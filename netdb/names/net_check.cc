@@ -9,14 +9,14 @@
 namespace tebin {
 namespace {
 
-struct KindSpec {
+struct ErrorKind {
   int code;
   const char* text;
 };
 
 // Texts are cp1252.
-const std::vector<std::vector<KindSpec>>& Specs() {
-  static const std::vector<std::vector<KindSpec>> specs = {
+const std::vector<std::vector<ErrorKind>>& ErrorKinds() {
+  static const std::vector<std::vector<ErrorKind>> kinds = {
       {},
       {{16, "ID del segmento invalido"}, {15, "Segnale stradale invalido"},
        {11, "ID della zona superiore invalido"}, {19, "ID della strada invalido"}},
@@ -35,7 +35,7 @@ const std::vector<std::vector<KindSpec>>& Specs() {
       {{kIndexBadNode, "ID del nodo invalido"}, {kIndexNodeTwice, "Nodo usato pi\xF9 di una volta"},
        {kIndexWrongCell, "Posizione errata di un nodo"}, {kIndexNodeUnused, "Nodo non usato"}},
   };
-  return specs;
+  return kinds;
 }
 
 const char* const kTitles[kCheckTabs] = {"Riassunto", "Nodi",     "Segmenti", "Punti di segmento",
@@ -56,7 +56,7 @@ NetCheck::NetCheck() {
       for (int k = 0; k < kCheckKinds; ++k) lists_[0].kinds.push_back({k + 1, kSummary[k], 0});
       continue;
     }
-    for (const KindSpec& s : Specs()[tab]) lists_[tab].kinds.push_back({s.code, s.text, 0});
+    for (const ErrorKind& s : ErrorKinds()[tab]) lists_[tab].kinds.push_back({s.code, s.text, 0});
   }
 }
 
