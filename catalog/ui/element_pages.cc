@@ -1,0 +1,253 @@
+#include "ui/element_pages.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "engine/catalog_set.h"
+#include "ui/catalog_ui_host.h"
+
+namespace tebin {
+
+bool CElementInfoPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  ShowParameterNames();
+  return true;
+}
+
+void CElementInfoPage::ShowParameterNames() {
+  if (record_ == nullptr) return;
+  for (size_t i = 0; i < kParamLabelIds.size(); ++i) SetItemText(kParamLabelIds[i], record_->ParamName[i]);
+}
+
+void CElementInfoPage::DoDataExchange(DataExchange& dx) {
+  dx.Text(kParamIds[0], param1_, 50);
+  dx.Text(kParamIds[1], param2_, 50);
+  dx.Real(kParamIds[2], param3_);
+  dx.Real(kParamIds[3], param4_);
+  for (size_t i = 0; i < kHourIds.size(); ++i) dx.Int(kHourIds[i], hours_[i], 0, i % 2 == 0 ? 23 : 59);
+  dx.Int(kPriceId, price_);
+  dx.Int(kCategoryId, category_);
+}
+
+void CElementInfoPage::LoadElement() {
+  if (element_ == nullptr) return;
+  param1_ = element_->Param1;
+  param2_ = element_->Param2;
+  param3_ = element_->Param3;
+  param4_ = element_->Param4;
+  hours_ = element_->Hours;
+  price_ = element_->Price;
+  category_ = element_->Category;
+  if (built()) UpdateData(false);
+}
+
+bool CElementInfoPage::SaveData() { return UpdateData(true); }
+
+void CElementInfoPage::StoreElement() {
+  if (element_ == nullptr) return;
+  element_->Param1 = param1_;
+  element_->Param2 = param2_;
+  element_->Param3 = param3_;
+  element_->Param4 = param4_;
+  element_->Hours = hours_;
+  element_->Price = price_;
+  element_->Category = category_;
+}
+
+void CElementNotesPage::LoadElement() {
+  if (element_ == nullptr || record_ == nullptr || catalogs_ == nullptr) return;
+  if (record_->Id != 0 && element_->Id != 0) {
+    std::string text;
+    // Only a description flagged on the element is read; an unreadable file
+    // shows as no text.
+    if (element_->HasDescription == 0 || catalogs_->ReadDescription(record_->Id, element_->Id, &text) != 0) {
+      text.clear();
+    }
+    text_ = text;
+  }
+  if (built()) UpdateData(false);
+}
+
+bool CElementNotesPage::WriteDescriptionFor(uint32_t element_id) {
+  if (text_.empty()) return true;
+  if (catalogs_ == nullptr || record_ == nullptr || record_->Id == 0 || element_id == 0) return false;
+  int rc = catalogs_->WriteDescription(record_->Id, element_id, text_);
+  if (rc != 0) {
+    if (host_ != nullptr) host_->ShowDbError(rc);
+    return false;
+  }
+  return true;
+}
+
+bool CElementNotesPage::SaveData() {
+  if (!UpdateData(true)) return false;
+  if (element_ == nullptr || element_->Id == 0) return true;
+  return WriteDescriptionFor(element_->Id);
+}
+
+void CElementNotesPage::StoreElement() {
+  if (element_ != nullptr) element_->HasDescription = text_.empty() ? 0 : 1;
+}
+
+CElementIconPage::CElementIconPage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element)
+    : Dialog(kTemplateId), catalogs_(catalogs), host_(host), element_(element) {
+  BindCommand(kBrowseId, [this] { ChooseSlot(0); });
+}
+
+bool CElementIconPage::DrawSlot(size_t slot, QPainter* painter, bool show_message) {
+  if (slot >= kSlots) return false;
+  QRect rect;
+  if (QWidget* frame = Item(FrameId(slot))) rect = frame->geometry();
+  bool ok = host_ != nullptr && !names_[slot].empty() &&
+            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + names_[slot]);
+  valid_[slot] = ok ? 1 : 0;
+  if (!ok && show_message) ShowMessageBox("Immagine non valida o non trovata!", MB_OK | MB_ICONSTOP);
+  return ok;
+}
+
+void CElementIconPage::LoadElement() {
+  for (size_t i = 0; i < kSlots; ++i) {
+    uint32_t index = 0;
+    if (element_ != nullptr) index = i == 0 ? element_->Icon : element_->SmallIcons[i - 1];
+    names_[i] = index != 0 && catalogs_ != nullptr ? catalogs_->GetPictureName(index) : std::string();
+    DrawSlot(i, nullptr, false);
+  }
+  update();
+}
+
+void CElementIconPage::OnPaint(QPainter& painter) {
+  for (size_t i = 0; i < kSlots; ++i) {
+    QWidget* frame = Item(FrameId(i));
+    if (frame != nullptr) painter.fillRect(frame->geometry(), QColor(192, 192, 192));
+    if (valid_[i]) DrawSlot(i, &painter, false);
+  }
+}
+
+void CElementIconPage::mousePressEvent(QMouseEvent* event) {
+  QPoint at = event->position().toPoint();
+  for (size_t i = 1; i < kSlots; ++i) {
+    QWidget* frame = Item(FrameId(i));
+    if (frame == nullptr || !frame->geometry().contains(at)) continue;
+    if (event->button() == Qt::RightButton) {
+      ClearSlot(i);
+    } else if (event->button() == Qt::LeftButton) {
+      ChooseSlot(i);
+    }
+    return;
+  }
+  QWidget* icon = Item(kIconFrameId);
+  if (event->button() == Qt::RightButton && icon != nullptr && icon->geometry().contains(at)) {
+    ClearSlot(0);
+    return;
+  }
+  Dialog::mousePressEvent(event);
+}
+
+void CElementIconPage::ChooseSlot(size_t slot) {
+  if (slot >= kSlots) return;
+  std::string chosen;
+  if (host_ == nullptr || !ChoosePictureFile(host_, &chosen)) return;
+  names_[slot] = chosen;
+  DrawSlot(slot, nullptr, true);
+  update();
+}
+
+void CElementIconPage::ClearSlot(size_t slot) {
+  if (slot >= kSlots) return;
+  names_[slot].clear();
+  valid_[slot] = 0;
+  update();
+}
+
+bool CElementIconPage::SaveData() {
+  std::array<uint32_t, kSlots> indexes{};
+  for (size_t i = 0; i < kSlots; ++i) {
+    if (!valid_[i] || names_[i].empty()) continue;
+    if (catalogs_ == nullptr) return false;
+    int rc = catalogs_->AddPictureName(names_[i], &indexes[i]);
+    if (rc != 0) {
+      if (host_ != nullptr) host_->ShowDbError(rc);
+      return false;
+    }
+  }
+  indexes_ = indexes;
+  return true;
+}
+
+void CElementIconPage::StoreElement() {
+  if (element_ == nullptr) return;
+  element_->Icon = indexes_[0];
+  for (size_t i = 1; i < kSlots; ++i) element_->SmallIcons[i - 1] = indexes_[i];
+}
+
+CElementPicturePage::CElementPicturePage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element)
+    : Dialog(kTemplateId), catalogs_(catalogs), host_(host), element_(element) {
+  BindCommand(kBrowseId, [this] { OnBrowse(); });
+}
+
+bool CElementPicturePage::DrawPicture(QPainter* painter, bool show_message) {
+  QRect rect;
+  if (QWidget* frame = Item(kFrameId)) rect = frame->geometry();
+  bool ok = host_ != nullptr && !name_.empty() &&
+            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + name_);
+  valid_ = ok ? 1 : 0;
+  if (!ok && show_message) ShowMessageBox("Immagine non valida o non trovata!", MB_OK | MB_ICONSTOP);
+  return ok;
+}
+
+void CElementPicturePage::LoadElement() {
+  name_.clear();
+  if (element_ != nullptr && element_->Picture != 0 && catalogs_ != nullptr) {
+    name_ = catalogs_->GetPictureName(element_->Picture);
+  }
+  DrawPicture(nullptr, false);
+  update();
+}
+
+void CElementPicturePage::OnPaint(QPainter& painter) {
+  if (!valid_) return;
+  if (QWidget* frame = Item(kFrameId)) painter.fillRect(frame->geometry(), QColor(192, 192, 192));
+  DrawPicture(&painter, false);
+}
+
+void CElementPicturePage::mousePressEvent(QMouseEvent* event) {
+  QWidget* frame = Item(kFrameId);
+  if (event->button() == Qt::RightButton && frame != nullptr && frame->geometry().contains(event->position().toPoint())) {
+    ClearPicture();
+    return;
+  }
+  Dialog::mousePressEvent(event);
+}
+
+void CElementPicturePage::ClearPicture() {
+  name_.clear();
+  valid_ = 0;
+  update();
+}
+
+void CElementPicturePage::OnBrowse() {
+  std::string chosen;
+  if (host_ == nullptr || !ChoosePictureFile(host_, &chosen)) return;
+  name_ = chosen;
+  DrawPicture(nullptr, true);
+  update();
+}
+
+bool CElementPicturePage::SaveData() {
+  index_ = 0;
+  if (!valid_ || name_.empty()) return true;
+  if (catalogs_ == nullptr) return false;
+  int rc = catalogs_->AddPictureName(name_, &index_);
+  if (rc != 0) {
+    index_ = 0;
+    if (host_ != nullptr) host_->ShowDbError(rc);
+    return false;
+  }
+  return true;
+}
+
+void CElementPicturePage::StoreElement() {
+  if (element_ != nullptr) element_->Picture = index_;
+}
+
+}  // namespace tebin

@@ -1,0 +1,159 @@
+// Pages that edit one catalog element inside a tab control. Each page works
+// on its container's copy of the catalog record and of the element:
+// LoadElement shows the element, SaveData takes and checks the controls'
+// values (true when the page may be stored), StoreElement writes them into
+// the element. Containers check every page before storing any.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/catalog_record.h"
+#include "engine/catalog_table.h"
+#include "tebin/ui/dialog.h"
+
+namespace tebin {
+
+class CCatalogSet;
+class CatalogUiHost;
+
+// The information page ("Avanzate"): free parameters, hours, price, category.
+class CElementInfoPage : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2049;
+  static constexpr std::array<int, 4> kParamIds{3081, 3087, 3092, 3097};
+  static constexpr std::array<int, 4> kParamLabelIds{3076, 3084, 3090, 3095};
+  // Hours[0..7]: first opening hour, minute, first closing hour, minute,
+  // then the same for the second period.
+  static constexpr std::array<int, 8> kHourIds{3286, 3288, 3292, 3290, 3294, 3296, 3298, 3300};
+  static constexpr int kPriceId = 3302;
+  static constexpr int kCategoryId = 3278;
+
+  CElementInfoPage(const CatalogRecord* record, CatalogElement* element) : Dialog(kTemplateId), record_(record), element_(element) {}
+
+  void LoadElement();
+  bool SaveData();
+  void StoreElement();
+  void ShowParameterNames();
+
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(DataExchange& dx) override;
+
+ private:
+  const CatalogRecord* record_;
+  CatalogElement* element_;
+  std::string param1_, param2_;
+  double param3_ = 0, param4_ = 0;
+  std::array<uint8_t, 8> hours_{};
+  uint32_t price_ = 0;
+  uint8_t category_ = 0;
+};
+
+// The notes page ("Descrizione"): the text of the element's description file.
+class CElementNotesPage : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2051;
+  static constexpr int kTextId = 3402;
+
+  CElementNotesPage(CCatalogSet* catalogs, CatalogUiHost* host, const CatalogRecord* record, CatalogElement* element)
+      : Dialog(kTemplateId), catalogs_(catalogs), host_(host), record_(record), element_(element) {}
+
+  void LoadElement();
+  // Writes a non-empty text to the description file of an element that has
+  // an id already; a new element's text is written by its container through
+  // WriteDescriptionFor once the element has its id.
+  bool SaveData();
+  void StoreElement();
+  bool WriteDescriptionFor(uint32_t element_id);
+  const std::string& text() const { return text_; }
+
+ protected:
+  void DoDataExchange(DataExchange& dx) override { dx.Text(kTextId, text_); }
+
+ private:
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+  const CatalogRecord* record_;
+  CatalogElement* element_;
+  std::string text_;
+};
+
+// The icon page ("Icone"): the element's icon and ten further icons. A left
+// click in a small-icon frame chooses that icon; a right click clears it
+// (outside the small frames, inside the icon frame, the icon).
+class CElementIconPage : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2050;
+  static constexpr int kIconFrameId = 3520;
+  static constexpr int kBrowseId = 3487;
+  static constexpr std::array<int, 10> kSmallFrameIds{3506, 3508, 3510, 3512, 3514, 3515, 3516, 3517, 3518, 3519};
+  static constexpr size_t kSlots = 11;  // slot 0 the icon, 1..10 the small icons
+
+  CElementIconPage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);
+
+  void LoadElement();
+  bool SaveData();
+  void StoreElement();
+  // Picture-file choice for one slot; clearing one slot leaves the others.
+  void ChooseSlot(size_t slot);
+  void ClearSlot(size_t slot);
+
+  const std::string& slot_name(size_t slot) const { return names_[slot < kSlots ? slot : 0]; }
+  bool slot_valid(size_t slot) const { return slot < kSlots && valid_[slot] != 0; }
+
+ protected:
+  void OnPaint(QPainter& painter) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  int FrameId(size_t slot) const { return slot == 0 ? kIconFrameId : kSmallFrameIds[slot - 1]; }
+  bool DrawSlot(size_t slot, QPainter* painter, bool show_message);
+
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+  CatalogElement* element_;
+  std::array<std::string, kSlots> names_;
+  std::array<uint8_t, kSlots> valid_{};
+  std::array<uint32_t, kSlots> indexes_{};
+};
+
+// The picture page ("Immagine"): one picture of the element. A right click
+// in the frame clears it.
+class CElementPicturePage : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2052;
+  static constexpr int kFrameId = 3403;
+  static constexpr int kBrowseId = 3478;
+  static constexpr int kEnlargeId = 3504;
+
+  CElementPicturePage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);
+
+  void LoadElement();
+  // Registers a valid picture's name in the picture list.
+  bool SaveData();
+  void StoreElement();
+  void ClearPicture();
+  void OnBrowse();
+
+  const std::string& picture_name() const { return name_; }
+  bool picture_valid() const { return valid_ != 0; }
+
+ protected:
+  void OnPaint(QPainter& painter) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  // Checks (or, with a painter, draws) the picture; sets the valid byte.
+  bool DrawPicture(QPainter* painter, bool show_message);
+
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+  CatalogElement* element_;
+  std::string name_;
+  uint8_t valid_ = 0;
+  uint32_t index_ = 0;
+};
+
+}  // namespace tebin
