@@ -1,0 +1,351 @@
+#include "ui/fleet_bar.h"
+
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+
+namespace {
+constexpr const char* kFleetFilter = "Flotte (fle)|*.fle||";
+constexpr const char* kRecordFilter = "Registra (rec)|*.rec||";
+}  // namespace
+
+bool FleetBarHost::EditVehicle(FleetVehicleValues* values, QWidget* parent) {
+  CFleetElementDlg dlg(*values, HasDocument() ? ImageFolder() : std::string(), parent);
+  dlg.set_picture_loader(PictureLoader());
+  if (dlg.DoModal() != IDOK) return false;
+  *values = dlg.values;
+  return true;
+}
+
+CFleetBar::CFleetBar(FleetLink* link, FleetBarHost* host, int position)
+    : DialogBar(TemplateFor(position)), link_(link), host_(host),
+      position_(position >= 1 && position <= 4 ? position : 1) {
+  setMouseTracking(true);
+  BindNotify(kList, LBN_SELCHANGE, [this] { OnSelChange(); });
+  BindNotify(kList, LBN_DBLCLK, [this] { OnDblClk(); });
+  BindCommand(kConnect, [this] { OnConnect(); });
+  BindCommand(kAdd, [this] { OnAdd(); });
+  BindCommand(kRemove, [this] { OnRemove(); });
+  BindCommand(kOptions, [this] { OnOptions(); });
+  BindCommand(kFollow, [this] { OnFollow(); });
+  BindCommand(kLoad, [this] { OnLoad(); });
+  BindCommand(kSave, [this] { OnSave(); });
+  BindCommand(kMove, [this] { OnMove(); });
+  BindCommand(kRecord, [this] { OnRecord(); });
+  BindCommand(kReplay, [this] { OnReplay(); });
+  BindCommand(kCorrect, [this] { OnCorrect(); });
+}
+
+int CFleetBar::TemplateFor(int position) {
+  return (position == 2 || position == 4) ? kSideTemplate : kTopTemplate;
+}
+
+CFleetBar* CFleetBar::Create(FleetLink* link, FleetBarHost* host, FrameWindow* frame, int position) {
+  auto* bar = new CFleetBar(link, host, position);
+  bool ok;
+  if (frame) {
+    static constexpr Qt::DockWidgetArea kAreas[] = {Qt::TopDockWidgetArea, Qt::LeftDockWidgetArea,
+                                                    Qt::BottomDockWidgetArea, Qt::RightDockWidgetArea};
+    ok = bar->CreateBar(frame, kAreas[bar->position_ - 1], bar->template_id());
+  } else {
+    ok = bar->Dialog::Create(nullptr);
+  }
+  if (!ok) {
+    delete bar;
+    return nullptr;
+  }
+  bar->created_ = true;
+  bar->first_paint_ = true;
+  return bar;
+}
+
+QListWidget* CFleetBar::List() const { return ItemAs<QListWidget>(kList); }
+
+int CFleetBar::ListSelection() const {
+  QListWidget* list = List();
+  if (!list) return -1;
+  const int row = list->currentRow();
+  if (row < 0 || row >= link_->table().count() || !list->item(row) || !list->item(row)->isSelected())
+    return -1;
+  return row;
+}
+
+std::string CFleetBar::LineOf(int index) const {
+  const FleetTable& t = link_->table();
+  if (index < 0 || index >= t.count()) return {};
+  std::string line = t.vehicle(index).name;
+  if (index == t.selected()) line += "    *";
+  return line;
+}
+
+void CFleetBar::OnPaint(QPainter&) {
+  if (!first_paint_) return;
+  first_paint_ = false;
+  InitControls();
+}
+
+void CFleetBar::InitControls() {
+  first_paint_ = false;
+  created_ = true;
+  if (!link_->fleet_file_name().empty()) SetItemText(kFileName, link_->fleet_file_name());
+  RefreshList();
+  ShowItem(kConnect, true);
+  EnableItem(kConnect, true);
+  DisableSelectionButtons();
+  EnableItem(kCorrect, false);
+}
+
+void CFleetBar::RefreshList() {
+  QListWidget* list = List();
+  if (!list) return;
+  QSignalBlocker block(list);
+  list->clear();
+  for (int i = 0; i < link_->table().count(); ++i) list->addItem(ToQString(LineOf(i)));
+}
+
+void CFleetBar::DisableSelectionButtons() {
+  EnableItem(kOptions, false);
+  EnableItem(kRemove, false);
+  if (link_->table().selected() < 0) EnableItem(kFollow, false);
+}
+
+void CFleetBar::SyncFollowButton() {
+  FleetView* view = host_->CurrentView();
+  if (!view || view->FollowedVehicle() < 0) Uncheck(kFollow);
+}
+
+void CFleetBar::UncheckReplay() { Uncheck(kReplay); }
+
+void CFleetBar::OnSelChange() {
+  const int sel = ListSelection();
+  if (sel < 0) {
+    DisableSelectionButtons();
+    return;
+  }
+  EnableItem(kOptions, true);
+  EnableItem(kFollow, true);
+  if (!host_->Linked()) EnableItem(kRemove, sel != 0);
+}
+
+void CFleetBar::OnDblClk() {
+  FleetTable& t = link_->table();
+  const int clicked = ListSelection();
+  const int selected = t.selected();
+  if (selected >= 0) {
+    if (QListWidgetItem* item = List()->item(selected)) item->setText(ToQString(t.vehicle(selected).name));
+    t.set_selected(-1);
+    Uncheck(kFollow);
+  }
+  FleetView* view = host_->CurrentView();
+  if (view && clicked >= 0) {
+    const GeoPoint last = t.vehicle(clicked).last;
+    if (last.lon != 0 && last.lat != 0) view->FollowPosition(last);
+  }
+}
+
+void CFleetBar::OnAdd() {
+  FleetVehicleValues values;
+  const bool ok = host_->EditVehicle(&values, this);
+  Uncheck(kAdd);
+  if (!ok) return;
+  FleetTable& t = link_->table();
+  FleetVehicle v;
+  v.name = values.name;
+  v.picture = values.picture;
+  v.trail_width = values.trail_width;
+  v.trail_colour = values.trail_colour;
+  v.update_distance = values.update_distance;
+  if (!t.AddVehicle(std::move(v))) return;  // the table is full (32767 vehicles)
+  // A table that is now full gets room for ten more at once.
+  if (t.count() >= t.capacity() && t.capacity() <= 32767 - FleetTable::kCapacityStep) {
+    std::vector<FleetVehicle> all = t.vehicles();
+    t.Assign(std::move(all), static_cast<int16_t>(t.capacity() + FleetTable::kCapacityStep), t.selected());
+  }
+  host_->StartAdvise(t.count() - 1);
+  if (QListWidget* list = List()) list->addItem(ToQString(LineOf(t.count() - 1)));
+}
+
+void CFleetBar::OnRemove() {
+  FleetTable& t = link_->table();
+  const int sel = ListSelection();
+  Uncheck(kRemove);
+  if (sel > 0 && sel < t.count()) {
+    std::vector<FleetVehicle> all = t.vehicles();
+    all.erase(all.begin() + sel);
+    // The selected vehicle stays the same vehicle: it moves up with the rest,
+    // and removing it ends its selection.
+    int selected = t.selected();
+    if (selected == sel) selected = -1;
+    else if (selected > sel) --selected;
+    t.Assign(std::move(all), t.capacity(), static_cast<int16_t>(selected));
+    delete List()->takeItem(sel);
+    if (selected < 0) Uncheck(kFollow);
+  }
+  DisableSelectionButtons();
+}
+
+void CFleetBar::OnOptions() {
+  FleetTable& t = link_->table();
+  const int sel = ListSelection();
+  if (sel < 0) {
+    Uncheck(kOptions);
+    return;
+  }
+  const FleetVehicle& v = t.vehicle(sel);
+  FleetVehicleValues values{v.name, v.picture, v.trail_colour, v.trail_width, v.update_distance};
+  const bool ok = host_->EditVehicle(&values, this);
+  Uncheck(kOptions);
+  if (!ok || sel >= t.count()) return;
+  FleetVehicle& target = t.vehicle(sel);
+  // A changed picture is loaded afresh at the next drawing (the drawing side
+  // keys its loaded pictures by the vehicle's picture name).
+  target.picture = values.picture;
+  target.name = values.name;
+  target.trail_width = values.trail_width;
+  target.trail_colour = values.trail_colour;
+  target.update_distance = values.update_distance;
+  if (QListWidgetItem* item = List()->item(sel)) {
+    item->setText(ToQString(LineOf(sel)));
+    QSignalBlocker block(List());
+    List()->setCurrentRow(sel);
+  }
+}
+
+void CFleetBar::OnFollow() {
+  FleetTable& t = link_->table();
+  QListWidget* list = List();
+  const int selected = t.selected();
+  const int concerned = selected >= 0 ? selected : ListSelection();
+  if (selected >= 0 && list) {
+    if (QListWidgetItem* item = list->item(selected)) item->setText(ToQString(t.vehicle(selected).name));
+    QSignalBlocker block(list);
+    list->setCurrentRow(selected);
+  }
+  if (concerned >= 0) {
+    if (selected < 0) {
+      t.set_selected(static_cast<int16_t>(concerned));
+      if (QListWidgetItem* item = list->item(concerned)) item->setText(ToQString(LineOf(concerned)));
+      CheckButton(kFollow, 1);
+      EnableItem(kCorrect, true);
+    } else {
+      t.set_selected(-1);
+      Uncheck(kFollow);
+      EnableItem(kCorrect, false);
+    }
+  } else {
+    Uncheck(kFollow);
+  }
+  host_->SetFollowedVehicle(t.selected());
+}
+
+bool CFleetBar::AskFile(bool open, const std::string& ext, const std::string& filter, std::string* path) {
+  FileDialogRequest request;
+  request.open = open;
+  request.default_ext = ext;
+  request.filter = filter;
+  request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  request.path = *path;
+  request.parent = this;
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  *path = request.path;
+  return true;
+}
+
+void CFleetBar::OnSave() {
+  std::string path;
+  if (AskFile(true, "fle", kFleetFilter, &path)) {
+    if (!link_->SaveFleet(path)) ShowMessageBox("Errore di scrittura su disco!", MB_ICONSTOP);
+    SetItemText(kFileName, path);
+  }
+  Uncheck(kSave);
+}
+
+void CFleetBar::OnLoad() {
+  if (host_->HasDocument()) {
+    std::string path = host_->ImageFolder() + "*.fle";
+    if (AskFile(true, "fle", kFleetFilter, &path)) {
+      if (!link_->LoadFleet(path) && !link_->last_error().empty()) ShowMessageBox(link_->last_error(), MB_ICONSTOP);
+      RefreshList();
+      DisableSelectionButtons();
+      SetItemText(kFileName, path);
+    }
+  }
+  Uncheck(kLoad);
+}
+
+void CFleetBar::OnConnect() {
+  host_->ToggleConnection();
+  if (host_->Linked() || host_->CopyDataMode()) {
+    EnableItem(kRemove, false);
+    EnableItem(kLoad, false);
+    CheckButton(kConnect, 1);
+  } else {
+    Uncheck(kConnect);
+    EnableItem(kLoad, true);
+    // Only a vehicle other than the first can be removed.
+    EnableItem(kRemove, ListSelection() > 0);
+  }
+}
+
+void CFleetBar::OnMove() {
+  Uncheck(kMove);
+  position_ = position_ >= 4 ? 1 : position_ + 1;
+  host_->MoveBar(position_);
+}
+
+void CFleetBar::OnRecord() {
+  if (record_flag_) {
+    record_flag_ = false;
+    Uncheck(kRecord);
+    if (!link_->StopRecording()) ShowMessageBox("Errore di scrittura su disco!", MB_ICONSTOP);
+    return;
+  }
+  std::string path;
+  if (AskFile(true, "rec", kRecordFilter, &path)) {
+    record_flag_ = true;
+    CheckButton(kRecord, 1);
+    link_->StartRecording(path);
+  } else {
+    Uncheck(kRecord);
+  }
+}
+
+void CFleetBar::OnReplay() {
+  if (link_->replaying()) {
+    link_->StopPlayback();
+    Uncheck(kReplay);
+    return;
+  }
+  std::string path;
+  if (AskFile(true, "rec", kRecordFilter, &path) && link_->StartPlayback(path)) {
+    CheckButton(kReplay, 1);
+  } else {
+    Uncheck(kReplay);
+  }
+}
+
+void CFleetBar::OnCorrect() {
+  correct_flag_ = !correct_flag_;
+  CheckButton(kCorrect, correct_flag_ ? 1 : 0);
+  host_->SetCorrectionMode(correct_flag_);
+}
+
+void CFleetBar::mouseMoveEvent(QMouseEvent* event) {
+  DialogBar::mouseMoveEvent(event);
+  OnMouseMove();
+}
+
+void CFleetBar::OnMouseMove() {
+  if (!host_->TutorialMode()) return;
+  if (++host_->tutorial_moves == 5) host_->ShowTutorial(5);
+  if (host_->Linked() && !host_->tutorial_linked_shown) {
+    host_->tutorial_linked_shown = true;
+    host_->ShowTutorial(6);
+  }
+}
+
+}  // namespace tebin
