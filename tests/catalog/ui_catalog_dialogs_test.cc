@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "foundation/ui_test_app.h"
+#include "support/qt_test_app.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
 
@@ -71,7 +71,7 @@ void WriteImage(const std::string& path) {
 
 class CatalogDialogsTest : public ::testing::Test {
  protected:
-  CatalogDialogsTest() : app_(testing::UiTestApplication()), host_(dir_.path() + "img/") {
+  CatalogDialogsTest() : app_(testing::EnsureTestApplication()), host_(dir_.path() + "img/") {
     for (const char* sub : {"cat", "tmp", "bak", "img", "elsewhere"})
       std::filesystem::create_directories(dir_.path() + sub);
     resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");

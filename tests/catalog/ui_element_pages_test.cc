@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "foundation/ui_test_app.h"
+#include "support/qt_test_app.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin {
@@ -27,7 +27,7 @@ class NullHost : public CatalogUiHost {
 
 class ElementPagesTest : public ::testing::Test {
  protected:
-  ElementPagesTest() : app_(testing::UiTestApplication()) {
+  ElementPagesTest() : app_(testing::EnsureTestApplication()) {
     for (const char* sub : {"cat", "tmp", "bak"}) std::filesystem::create_directories(dir_.path() + sub);
     resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
     previous_ = SetCurrentResources(resources_.get());

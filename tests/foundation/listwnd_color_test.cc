@@ -21,7 +21,7 @@ namespace {
 
 using gdi::COLORREF;
 using gdi::RGB;
-using testing::ListTestApp;
+using testing::EnsureTestApplication;
 using testing::ProjectResources;
 
 // Answers the colour dialog with a fixed colour (or cancels) and counts it.
@@ -45,7 +45,7 @@ COLORREF PixelAt(const QImage& image, int x, int y) { return gdi::FromQRgb(image
 
 class ColorControlsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ListTestApp(); }
+  void SetUp() override { EnsureTestApplication(); }
   ProjectResources resources_;
 };
 

@@ -11,7 +11,7 @@
 namespace tebin {
 namespace {
 
-using testing::ListTestApp;
+using testing::EnsureTestApplication;
 using testing::ProjectResources;
 using testing::ReadFile;
 using testing::RecordingHooks;
@@ -48,7 +48,7 @@ TEST(ListExportTest, BuildsOneCrlfLinePerRowInHeaderOrder) {
 class ListExportWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ListTestApp();
+    EnsureTestApplication();
     report_ = std::make_unique<TestReport>();
     report_->defs = {{"A", 40, 1, 0}, {"B", 40, 1, 2}, {"C", 40, 1, 0}, {"D", 40, 0, 0}};
     report_->rows = 3;

@@ -14,7 +14,7 @@
 namespace tebin {
 namespace {
 
-using testing::ListTestApp;
+using testing::EnsureTestApplication;
 using testing::ProjectResources;
 using testing::ReadFile;
 using testing::TempDir;
@@ -31,7 +31,7 @@ int PdfPageCount(const std::string& pdf) {
 class ListPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ListTestApp();
+    EnsureTestApplication();
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(300);

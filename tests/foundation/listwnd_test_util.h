@@ -1,9 +1,7 @@
-// Shared pieces of the list-window tests: the QApplication (made on first
-// use), the project's own resource folder, and a report whose cells are
-// generated and whose cell requests are counted.
+// Shared pieces of the list-window tests: a report whose cells are
+// generated and whose cell requests are counted. The application and the
+// project's resources come from tests/support.
 #pragma once
-
-#include <QApplication>
 
 #include <climits>
 #include <functional>
@@ -13,32 +11,11 @@
 
 #include "listwnd/xlist_view.h"
 #include "listwnd/xlist_wnd.h"
+#include "support/dialog_test.h"
+#include "support/qt_test_app.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin::testing {
-
-inline QApplication* ListTestApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "foundation_tests";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
-
-// The resources of the source tree are current while this lives.
-class ProjectResources {
- public:
-  ProjectResources() : resources_(std::string(TEBIN_SOURCE_DIR) + "/res/"), previous_(SetCurrentResources(&resources_)) {}
-  ~ProjectResources() { SetCurrentResources(previous_); }
-  ProjectResources(const ProjectResources&) = delete;
-  ProjectResources& operator=(const ProjectResources&) = delete;
-
- private:
-  Resources resources_;
-  Resources* previous_;
-};
 
 class TestReport : public CXListWnd {
  public:

@@ -23,14 +23,14 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { ret
 namespace tebin {
 namespace {
 
-using testing::ListTestApp;
+using testing::EnsureTestApplication;
 using testing::ProjectResources;
 using testing::TempDir;
 using testing::TestReport;
 
 class ListViewTest : public ::testing::Test {
  protected:
-  void SetUp() override { ListTestApp(); }
+  void SetUp() override { EnsureTestApplication(); }
 
   std::unique_ptr<TestReport> MakeReport(int rows, std::vector<ColumnDef> defs = testing::ThreeColumns()) {
     auto report = std::make_unique<TestReport>();

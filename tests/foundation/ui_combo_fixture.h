@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_test_app.h"
 #include "tebin/ui/window.h"
 #include "ui/xcombo_box.h"
 #include "ui/xcombo_list.h"
-#include "ui_test_app.h"
 #include "util/compare_names.h"
 
 namespace tebin::testing {
@@ -137,7 +137,7 @@ class ComboTest : public ::testing::Test {
   static constexpr int kBoxId = 3203;
 
   void SetUp() override {
-    UiTestApplication();
+    EnsureTestApplication();
     parent_ = std::make_unique<RecordingParent>();
     parent_->setFont(OddHeightFont());
     parent_->setGeometry(100, 60, 420, 420);

@@ -12,51 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "ui/shared_controls.h"
 #include "ui/small_dialogs.h"
-#include "ui_test_app.h"
 
 namespace tebin::testing {
 namespace {
 
 // Dialogs come from the project's own resource folder.
-class SmallDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    resources_->LoadStrings(&strings_);
-    previous_strings_ = CurrentStringTable();
-    SetCurrentStringTable(&strings_);
-  }
-  void TearDown() override {
-    SetCurrentStringTable(previous_strings_);
-    SetCurrentResources(previous_);
-  }
-
-  // Runs `dialog` modally while `script` acts on it from the event loop.
-  template <class D>
-  int RunModal(D& dialog, std::function<void()> script) {
-    QTimer::singleShot(0, &dialog, std::move(script));
-    return dialog.DoModal();
-  }
-  static void Click(Dialog& dialog, int id) {
-    auto* button = qobject_cast<QAbstractButton*>(dialog.Item(id));
-    ASSERT_NE(button, nullptr) << "button " << id;
-    button->click();
-  }
-
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  const StringTable* previous_strings_ = nullptr;
-  RecordingHooks hooks_;
-};
+class SmallDialogTest : public DialogTest {};
 
 struct InputCase {
   const char* text;
@@ -82,7 +50,7 @@ TEST(InputDialogValue, NumbersAreCheckedBeforeTheyAreNarrowed) {
       {"inf", 0, 0, 0, 0},
       {"1e999", 0, 0, 0, 0},
   };
-  UiTestApplication();
+  EnsureTestApplication();
   for (const InputCase& c : cases) {
     CInputDlg dialog;
     dialog.value_text = c.text;
@@ -184,7 +152,7 @@ TEST_F(SmallDialogTest, FolderBrowserReplacesThePathOnlyWhenChosen) {
 }
 
 TEST(RowListCtrl, RowOperations) {
-  UiTestApplication();
+  EnsureTestApplication();
   CRowListCtrl list;
   list.setColumnCount(2);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(list.AppendRow({"x", "row"}), i);
@@ -212,7 +180,7 @@ TEST(RowListCtrl, RowOperations) {
 }
 
 TEST(PageTabCtrl, ShowsOnlyTheSelectedPage) {
-  UiTestApplication();
+  EnsureTestApplication();
   QWidget parent;
   parent.resize(400, 300);
   auto* tabs = new CPageTabCtrl(&parent);
@@ -240,7 +208,7 @@ TEST(PageTabCtrl, ShowsOnlyTheSelectedPage) {
 }
 
 TEST(WndText, PaintsItsText) {
-  UiTestApplication();
+  EnsureTestApplication();
   CWndText window;
   window.resize(120, 30);
   window.SetText("Via Roma");

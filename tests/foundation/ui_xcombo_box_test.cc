@@ -343,7 +343,7 @@ TEST_F(ComboTest, TheDropButtonTogglesTheList) {
 }
 
 TEST(ComboButton, AMissingFirstPictureFailsTheLoad) {
-  UiTestApplication();
+  EnsureTestApplication();
   XComboButton button;
   EXPECT_FALSE(button.LoadBitmaps("NO_SUCH_PICTURE", kComboButtonDown));
   EXPECT_FALSE(button.LoadBitmaps(kComboButtonUp, "NO_SUCH_PICTURE"));
@@ -352,7 +352,7 @@ TEST(ComboButton, AMissingFirstPictureFailsTheLoad) {
 }
 
 TEST(ComboBoxCreate, FailsWithoutAParent) {
-  UiTestApplication();
+  EnsureTestApplication();
   NameCombo box(&GeneratedNames());
   EXPECT_FALSE(box.Create(QRect(0, 0, 100, 100), nullptr, 1));
   EXPECT_FALSE(box.created());

@@ -17,7 +17,7 @@ std::vector<std::string> FirstNames(size_t n) {
 }
 
 TEST(ScaledScrollBar, KeepsValuesOnlyInStepsOfItsUnit) {
-  UiTestApplication();
+  EnsureTestApplication();
   QWidget holder;
   auto* bar = new CScaledScrollBar(&holder);
   bar->SetScrollRange(0, 1299);

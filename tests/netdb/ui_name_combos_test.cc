@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QWidget>
 
-#include "foundation/ui_test_app.h"
+#include "support/qt_test_app.h"
 #include "names_fixture.h"
 #include "support/recording_hooks.h"
 #include "tebin/core/string_table.h"
@@ -32,7 +32,7 @@ class Host : public NameComboHost {
 
 // Made before any widget member of the fixture.
 struct AppFirst {
-  AppFirst() { testing::UiTestApplication(); }
+  AppFirst() { testing::EnsureTestApplication(); }
 };
 
 class NameCombosTest : public ::testing::Test, public AppFirst, public SampleNet {

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "db/result_codes.h"
-#include "foundation/ui_test_app.h"
+#include "support/qt_test_app.h"
 #include "names_fixture.h"
 #include "support/recording_hooks.h"
 #include "tebin/core/string_table.h"
@@ -22,7 +22,7 @@ using names_test::SampleNet;
 class NetCheckDlgTest : public ::testing::Test, public SampleNet {
  protected:
   NetCheckDlgTest() {
-    testing::UiTestApplication();
+    testing::EnsureTestApplication();
     resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
     previous_ = SetCurrentResources(resources_.get());
     strings_.Set(63266, "Elaborazione interrotta dall'utente!");

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "db/net_db.h"
-#include "foundation/ui_test_app.h"
+#include "support/qt_test_app.h"
 #include "support/network/test_network.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
@@ -41,7 +41,7 @@ TEST(DbInfoTextTest, VersionAndReleaseDate) {
 class DbInfoDlgTest : public ::testing::Test {
  protected:
   DbInfoDlgTest() {
-    testing::UiTestApplication();
+    testing::EnsureTestApplication();
     resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
     previous_ = SetCurrentResources(resources_.get());
   }

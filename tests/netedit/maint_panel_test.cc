@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "foundation/ui_test_app.h"
 #include "naming/element_names.h"
 #include "support/network/test_network.h"
+#include "support/dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -19,20 +19,9 @@
 namespace tebin {
 namespace {
 
-class MaintenancePanelTest : public ::testing::Test {
+class MaintenancePanelTest : public testing::DialogTest {
  protected:
-  MaintenancePanelTest() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
-  ~MaintenancePanelTest() override {
-    frame_.reset();
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
-  }
+  ~MaintenancePanelTest() override { frame_.reset(); }
   void SetUp() override {
     net_ = testing::BuildSampleNetwork(dir_.path());
     ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
@@ -55,10 +44,6 @@ class MaintenancePanelTest : public ::testing::Test {
     page.ItemAs<QPushButton>(3724)->click();
   }
 
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
   testing::TempDir dir_, export_dir_;
   testing::SampleNetwork net_;
   CNetDB db_;

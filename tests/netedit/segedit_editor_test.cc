@@ -11,9 +11,9 @@
 
 #include "db/result_codes.h"
 #include "edit/topology.h"
-#include "foundation/ui_test_app.h"
 #include "naming/element_names.h"
 #include "support/network/test_network.h"
+#include "sample_network_dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "ui/shared_controls.h"
@@ -24,34 +24,11 @@
 namespace tebin {
 namespace {
 
-RoadTypeNames TypeNames() {
-  RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) {
-    t.full[i] = "T" + std::to_string(i);
-    t.abbreviation[i] = "A" + std::to_string(i);
-  }
-  return t;
-}
+using testing::TypeNames;
 
-class SegmentEditorTest : public ::testing::Test {
+class SegmentEditorTest : public testing::SampleNetworkDialogTest {
  protected:
-  SegmentEditorTest() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
-  ~SegmentEditorTest() override {
-    dlg_.reset();
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
-  }
-  void SetUp() override {
-    net_ = testing::BuildSampleNetwork(dir_.path());
-    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
-    names_ = std::make_unique<ElementNames>(db_, TypeNames());
-  }
+  ~SegmentEditorTest() override { dlg_.reset(); }
   SegmentInfo Info(uint32_t segment) {
     SegmentInfo info;
     EXPECT_EQ(GetSegmentInfo(db_, segment, &info), 0);
@@ -73,14 +50,6 @@ class SegmentEditorTest : public ::testing::Test {
   }
   void Click(int id) { dlg_->ItemAs<QPushButton>(id)->click(); }
 
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  testing::TempDir dir_;
-  testing::SampleNetwork net_;
-  CNetDB db_;
-  std::unique_ptr<ElementNames> names_;
   std::unique_ptr<CSegmentDataDlg> dlg_;
 };
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "engine/segment_matching.h"
-#include "foundation/ui_test_app.h"
+#include "support/dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -32,25 +32,9 @@ SegmentCondition Cond(uint8_t attribute, uint8_t comparison, std::string value) 
 }
 
 // The application and the resources exist before any widget.
-class UiFixture : public ::testing::Test {
+class UiFixture : public testing::DialogTest {
  protected:
-  UiFixture() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
-  ~UiFixture() override {
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
-  }
   std::string LastBox() const { return hooks_.boxes().empty() ? "" : hooks_.boxes().back().text; }
-
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
 };
 
 class FakeHost : public SegmentSelectHost {

@@ -7,9 +7,9 @@
 
 #include <QRadioButton>
 
-#include "foundation/ui_test_app.h"
 #include "naming/element_names.h"
 #include "support/network/test_network.h"
+#include "sample_network_dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -18,33 +18,13 @@
 namespace tebin {
 namespace {
 
-RoadTypeNames TypeNames() {
-  RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) {
-    t.full[i] = "T" + std::to_string(i);
-    t.abbreviation[i] = "A" + std::to_string(i);
-  }
-  return t;
-}
+using testing::TypeNames;
 
-class SegmentViewerTest : public ::testing::Test {
+class SegmentViewerTest : public testing::SampleNetworkDialogTest {
  protected:
-  SegmentViewerTest() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
-  ~SegmentViewerTest() override {
-    frame_.reset();
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
-  }
+  ~SegmentViewerTest() override { frame_.reset(); }
   void SetUp() override {
-    net_ = testing::BuildSampleNetwork(dir_.path());
-    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
-    names_ = std::make_unique<ElementNames>(db_, TypeNames());
+    ASSERT_NO_FATAL_FAILURE(SampleNetworkDialogTest::SetUp());
     frame_ = std::make_unique<CShowSegFrame>(&db_, names_.get());
   }
   SegmentInfo Info(uint32_t segment) {
@@ -54,14 +34,6 @@ class SegmentViewerTest : public ::testing::Test {
   }
   std::string Text(int page, int id) { return frame_->sheet().show_page(page)->ItemText(id); }
 
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  testing::TempDir dir_;
-  testing::SampleNetwork net_;
-  CNetDB db_;
-  std::unique_ptr<ElementNames> names_;
   std::unique_ptr<CShowSegFrame> frame_;
 };
 

@@ -9,10 +9,10 @@
 #include <QListWidget>
 
 #include "ui/shared_controls.h"
-#include "foundation/ui_test_app.h"
 #include "measure/measures.h"
 #include "naming/element_names.h"
 #include "support/network/test_network.h"
+#include "sample_network_dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -23,14 +23,7 @@
 namespace tebin {
 namespace {
 
-RoadTypeNames TypeNames() {
-  RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) {
-    t.full[i] = "T" + std::to_string(i);
-    t.abbreviation[i] = "A" + std::to_string(i);
-  }
-  return t;
-}
+using testing::TypeNames;
 
 class FakeRecordPage : public ZoneRecordPageLink {
  public:
@@ -50,25 +43,14 @@ class FakeRecordPage : public ZoneRecordPageLink {
   bool changed_flag = false;
 };
 
-class ZoneBrowserTest : public ::testing::Test {
+class ZoneBrowserTest : public testing::SampleNetworkDialogTest {
  protected:
-  ZoneBrowserTest() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
   ~ZoneBrowserTest() override {
     if (browser_) browser_->DestroyWindow();
     browser_.reset();
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
   }
   void SetUp() override {
-    net_ = testing::BuildSampleNetwork(dir_.path());
-    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
-    names_ = std::make_unique<ElementNames>(db_, TypeNames());
+    ASSERT_NO_FATAL_FAILURE(SampleNetworkDialogTest::SetUp());
     // The zone walks are bounded by the zone rectangles, which the sample
     // network leaves empty: give every zone of Milano's chain the whole map.
     const DBData& h = db_.header();
@@ -103,14 +85,6 @@ class ZoneBrowserTest : public ::testing::Test {
   std::string Stat(int id) { return browser_->stats_page().ItemText(id); }
   std::string Total() { return browser_->list_page().ItemText(3806); }
 
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  testing::TempDir dir_;
-  testing::SampleNetwork net_;
-  CNetDB db_;
-  std::unique_ptr<ElementNames> names_;
   FakeRecordPage page_;
   std::vector<int> tutorials_;
   std::unique_ptr<CZoneBrowserDlg> browser_;

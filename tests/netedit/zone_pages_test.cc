@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "foundation/ui_test_app.h"
 #include "naming/element_names.h"
 #include "support/network/test_network.h"
+#include "support/dialog_test.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -40,20 +40,11 @@ class Host : public NameComboHost {
   ElementNames* namer = nullptr;
 };
 
-class ZonePagesTest : public ::testing::Test {
+class ZonePagesTest : public testing::DialogTest {
  protected:
-  ZonePagesTest() {
-    testing::UiTestApplication();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    EXPECT_TRUE(strings_.LoadFile(std::string(TEBIN_SOURCE_DIR) + "/res/strings/italian.txt"));
-    SetCurrentStringTable(&strings_);
-  }
   ~ZonePagesTest() override {
     page_.reset();
     parent_.reset();
-    SetCurrentStringTable(nullptr);
-    SetCurrentResources(previous_);
   }
   void SetUp() override {
     net_ = testing::BuildSampleNetwork(dir_.path());
@@ -74,10 +65,6 @@ class ZonePagesTest : public ::testing::Test {
     SendMessage(&page, kNameBoxPicked, 3306, 0);
   }
 
-  testing::RecordingHooks hooks_;
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
   testing::TempDir dir_;
   testing::SampleNetwork net_;
   CNetDB db_;

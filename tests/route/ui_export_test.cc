@@ -10,6 +10,7 @@
 
 #include "route/ui/itinerary_export.h"
 #include "route/ui/report_settings.h"
+#include "support/qt_test_app.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -18,27 +19,9 @@ namespace tebin {
 namespace {
 
 using testing::FakeOwner;
+using testing::Step;
 using testing::Street;
 using testing::TempDir;
-
-QApplication* App() {
-  if (!qApp) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "route_ui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  return qApp;
-}
-
-RouteStep Step(uint32_t time, uint32_t metres, uint32_t segment) {
-  RouteStep s;
-  s.stepTime = time;
-  s.stepLength = metres;
-  s.stepSegment = segment;
-  return s;
-}
 
 // Two legs over the streets "Via Garibaldi, 1" and "Corso Città".
 class ExportTest : public ::testing::Test {
@@ -122,7 +105,7 @@ TEST(ItineraryPageGeometry, PagesAcrossAndDownWithoutDivisionByZero) {
 }
 
 TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
-  App();
+  testing::EnsureTestApplication();
   std::vector<RouteStep> rows;
   for (uint32_t i = 0; i < 300; ++i) rows.push_back(Step(i * 10, i * 100, 1 + i % 2));
   ASSERT_TRUE(table_.SetRoute(rows, {0}, 0, 0));

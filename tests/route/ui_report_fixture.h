@@ -33,6 +33,15 @@ class FakeOwner : public ReportOwner {
   }
 };
 
+// A route row of `time` seconds and `metres` on `segment`.
+inline RouteStep Step(uint32_t time, uint32_t metres, uint32_t segment) {
+  RouteStep s;
+  s.stepTime = time;
+  s.stepLength = metres;
+  s.stepSegment = segment;
+  return s;
+}
+
 inline RowPlaces Street(const std::string& name, const std::string& town = "Torino") {
   RowPlaces p;
   p.street = name;

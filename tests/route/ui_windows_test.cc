@@ -23,46 +23,18 @@
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 #include "tebin/ui/common_dialogs.h"
+#include "support/dialog_test.h"
 #include "support/recording_hooks.h"
 
 namespace tebin {
 namespace {
 
 using testing::FakeOwner;
+using testing::Step;
 using testing::Street;
 using testing::TempDir;
 
-void EnsureApp() {
-  if (!qApp) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "route_ui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-}
-
-RouteStep Step(uint32_t time, uint32_t metres, uint32_t segment) {
-  RouteStep s;
-  s.stepTime = time;
-  s.stepLength = metres;
-  s.stepSegment = segment;
-  return s;
-}
-
-// The program's resources (dialog templates) for the dialogs run here.
-class ProjectResources {
- public:
-  ProjectResources()
-      : resources_(std::string(TEBIN_SOURCE_DIR) + "/res/"), previous_(SetCurrentResources(&resources_)) {}
-  ~ProjectResources() { SetCurrentResources(previous_); }
-  ProjectResources(const ProjectResources&) = delete;
-  ProjectResources& operator=(const ProjectResources&) = delete;
-
- private:
-  Resources resources_;
-  Resources* previous_;
-};
+using testing::ProjectResources;
 
 struct RecordingOwner : FakeOwner {
   int leg = -1;
@@ -83,7 +55,7 @@ struct RecordingOwner : FakeOwner {
 class ReportWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testing::EnsureTestApplication();
     owner_.places[1] = Street("Roma");
     owner_.places[2] = Street("Po");
     ASSERT_TRUE(report_.CreateFrame());
@@ -100,7 +72,7 @@ class ReportWindowTest : public ::testing::Test {
   void TearDown() override { report_.hide(); }
   // The application must exist before the window members are built.
   struct AppFirst {
-    AppFirst() { EnsureApp(); }
+    AppFirst() { testing::EnsureTestApplication(); }
   } app_first_;
   ProjectResources resources_;
   RecordingOwner owner_;
@@ -307,7 +279,7 @@ TEST_F(ReportWindowTest, ExportCommandWritesTheFileOrSaysItCouldNot) {
 class SummaryListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testing::EnsureTestApplication();
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }

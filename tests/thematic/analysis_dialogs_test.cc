@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "listwnd/color_controls.h"
-#include "support/recording_hooks.h"
+#include "support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/resources.h"
@@ -17,43 +17,7 @@
 namespace tebin {
 namespace {
 
-QApplication* App() {
-  if (!qApp) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "thematic_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  return static_cast<QApplication*>(QCoreApplication::instance());
-}
-
-class AnalysisDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    App();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    resources_->LoadStrings(&strings_);
-    previous_strings_ = CurrentStringTable();
-    SetCurrentStringTable(&strings_);
-  }
-  void TearDown() override {
-    SetCurrentStringTable(previous_strings_);
-    SetCurrentResources(previous_);
-  }
-  static void Click(Dialog& d, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(d.Item(id));
-    ASSERT_NE(b, nullptr) << id;
-    b->click();
-  }
-
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  const StringTable* previous_strings_ = nullptr;
-  testing::RecordingHooks hooks_;
-};
+class AnalysisDialogTest : public testing::DialogTest {};
 
 AnalysisGridModel EmptyModel() {
   CGisProject project;

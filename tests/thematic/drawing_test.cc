@@ -6,20 +6,11 @@
 
 #include "draw/thematic_painter.h"
 #include "fake_towns.h"
+#include "support/qt_test_app.h"
 #include "support/recording_hooks.h"
 
 namespace tebin {
 namespace {
-
-// Text needs a QGuiApplication; made once for the whole program.
-void EnsureGuiApp() {
-  if (QGuiApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "thematic_tests";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QGuiApplication(argc, argv);
-  (void)app;
-}
 
 // One geographic unit per pixel, north up: window y = 200 - latitude.
 class FlatView : public ThematicView {
@@ -35,7 +26,7 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 class DrawingTest : public ::testing::Test {
  protected:
   DrawingTest() : image_(300, 200, QImage::Format_RGB32) {
-    EnsureGuiApp();
+    testing::EnsureTestApplication();  // text needs a GUI application
     image_.fill(Qt::white);
     project_.IsOpen = project_.IsShown = 1;
   }

@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "listwnd/color_controls.h"
-#include "support/recording_hooks.h"
+#include "support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
@@ -15,17 +15,6 @@
 
 namespace tebin {
 namespace {
-
-QApplication* App() {
-  if (!qApp) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "thematic_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  return static_cast<QApplication*>(QCoreApplication::instance());
-}
 
 struct FontAnswer : CommonDialogHooks {
   int Font(QFont& font, QWidget*) override {
@@ -39,27 +28,10 @@ struct FontAnswer : CommonDialogHooks {
   }
 };
 
-class OptionsDialogTest : public ::testing::Test {
+class OptionsDialogTest : public testing::DialogTest {
  protected:
-  void SetUp() override {
-    App();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    resources_->LoadStrings(&strings_);
-    previous_strings_ = CurrentStringTable();
-    SetCurrentStringTable(&strings_);
-    previous_dialogs_ = SetCommonDialogHooks(&answers_);
-  }
-  void TearDown() override {
-    SetCommonDialogHooks(previous_dialogs_);
-    SetCurrentStringTable(previous_strings_);
-    SetCurrentResources(previous_);
-  }
-  static void Click(Dialog& d, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(d.Item(id));
-    ASSERT_NE(b, nullptr) << id;
-    b->click();
-  }
+  void SetUp() override { previous_dialogs_ = SetCommonDialogHooks(&answers_); }
+  void TearDown() override { SetCommonDialogHooks(previous_dialogs_); }
   static DisplayOptions Sample() {
     DisplayOptions o;
     o.UseDefault = 0;
@@ -70,11 +42,6 @@ class OptionsDialogTest : public ::testing::Test {
     return o;
   }
 
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  const StringTable* previous_strings_ = nullptr;
-  testing::RecordingHooks hooks_;
   FontAnswer answers_;
   CommonDialogHooks* previous_dialogs_ = nullptr;
 };

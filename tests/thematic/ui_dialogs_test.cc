@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "listwnd/color_controls.h"
-#include "support/recording_hooks.h"
+#include "support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
@@ -18,45 +18,9 @@
 namespace tebin {
 namespace {
 
-QApplication* App() {
-  if (!qApp) {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "thematic_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-  }
-  return static_cast<QApplication*>(QCoreApplication::instance());
-}
-
 // The application exists before any widget; the program's own templates
 // and string table are current.
-class ThematicDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    App();
-    resources_ = std::make_unique<Resources>(std::string(TEBIN_SOURCE_DIR) + "/res/");
-    previous_ = SetCurrentResources(resources_.get());
-    resources_->LoadStrings(&strings_);
-    previous_strings_ = CurrentStringTable();
-    SetCurrentStringTable(&strings_);
-  }
-  void TearDown() override {
-    SetCurrentStringTable(previous_strings_);
-    SetCurrentResources(previous_);
-  }
-  static void Click(Dialog& d, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(d.Item(id));
-    ASSERT_NE(b, nullptr) << id;
-    b->click();
-  }
-
-  std::unique_ptr<Resources> resources_;
-  Resources* previous_ = nullptr;
-  StringTable strings_;
-  const StringTable* previous_strings_ = nullptr;
-  testing::RecordingHooks hooks_;
-};
+class ThematicDialogTest : public testing::DialogTest {};
 
 PolygonData SamplePolygon() {
   PolygonData d;
