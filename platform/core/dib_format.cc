@@ -149,4 +149,13 @@ PackedDib AllocateDib(const DibLayout& layout) {
   return dib;
 }
 
+void AppendPaletteEntry(const PaletteEntry& e, std::string* dst) {
+  dst->push_back(static_cast<char>(e.red));
+  dst->push_back(static_cast<char>(e.green));
+  dst->push_back(static_cast<char>(e.blue));
+  dst->push_back(static_cast<char>(e.flags));
+}
+
+PaletteEntry DecodePaletteEntry(const uint8_t* p) { return PaletteEntry{p[0], p[1], p[2], p[3]}; }
+
 }  // namespace tebin

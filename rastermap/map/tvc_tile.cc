@@ -42,24 +42,13 @@ bool Fail(std::string* error, const std::string& text) {
 
 bool ReadPalette(ByteReader* in, int count, Palette* out) {
   out->clear();
-  for (int i = 0; i < count; ++i) {
-    PaletteEntry e;
-    in->ReadU8(&e.red);
-    in->ReadU8(&e.green);
-    in->ReadU8(&e.blue);
-    in->ReadU8(&e.flags);
-    out->push_back(e);
-  }
+  uint8_t bytes[4];
+  for (int i = 0; i < count && in->ReadBytes(4, bytes); ++i) out->push_back(DecodePaletteEntry(bytes));
   return in->ok();
 }
 
 void PutPalette(std::string* dst, const Palette& palette) {
-  for (const PaletteEntry& e : palette) {
-    PutFixed8(dst, e.red);
-    PutFixed8(dst, e.green);
-    PutFixed8(dst, e.blue);
-    PutFixed8(dst, e.flags);
-  }
+  for (const PaletteEntry& e : palette) AppendPaletteEntry(e, dst);
 }
 
 bool ReadPoints(ByteReader* in, std::vector<TvcPoint>* points) {

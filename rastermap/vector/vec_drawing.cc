@@ -502,7 +502,8 @@ bool VecDrawing::Load(const std::string& path) {
   std::string pb;
   if (!in.Read(kVecPaletteBytes, &pb)) return Fail("palette cut short");
   palette_.resize(256);
-  for (size_t i = 0; i < 256; ++i) palette_[i] = {U8(pb, 4 * i), U8(pb, 4 * i + 1), U8(pb, 4 * i + 2), U8(pb, 4 * i + 3)};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pb.data());
+  for (size_t i = 0; i < 256; ++i) palette_[i] = DecodePaletteEntry(bytes + 4 * i);
   loaded_ = true;
   error_.clear();
   return true;
@@ -879,11 +880,7 @@ std::string BuildVecFile(const VecFileContent& c) {
     out += c.vector_font_block.empty() ? BuildVecFontBlock(0) : c.vector_font_block;
   }
   for (size_t i = 0; i < 256; ++i) {
-    const PaletteEntry e = i < c.palette.size() ? c.palette[i] : PaletteEntry{};
-    PutFixed8(&out, e.red);
-    PutFixed8(&out, e.green);
-    PutFixed8(&out, e.blue);
-    PutFixed8(&out, e.flags);
+    AppendPaletteEntry(i < c.palette.size() ? c.palette[i] : PaletteEntry{}, &out);
   }
   return out;
 }

@@ -20,6 +20,11 @@ struct PaletteEntry {
   friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
+// The four stored bytes of a palette entry, in the order above.
+void AppendPaletteEntry(const PaletteEntry& e, std::string* dst);
+// Decodes one entry at p (REQUIRES: 4 bytes at p).
+PaletteEntry DecodePaletteEntry(const uint8_t* p);
+
 // A packed DIB: header, masks, colour table and rows in one byte vector. An
 // empty vector means "no bitmap".
 using PackedDib = std::vector<uint8_t>;
