@@ -1,0 +1,1 @@
+// Anchors the plain library of the map view.
