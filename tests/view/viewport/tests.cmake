@@ -1,0 +1,1 @@
+list(APPEND VIEW_TEST_SOURCES viewport/viewport_test.cc)

@@ -1,0 +1,1 @@
+list(APPEND VIEW_SOURCES viewport/viewport.cc)
