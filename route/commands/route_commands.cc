@@ -1,0 +1,546 @@
+#include "commands/route_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "db/net_db.h"
+#include "dialogs/edit_route_params.h"
+#include "dialogs/journey_flows.h"
+#include "dialogs/journey_strings.h"
+#include "dialogs/net_options_dlg.h"
+#include "dialogs/route_params_dlg.h"
+#include "dialogs/route_stops_dlg.h"
+#include "engine/path.h"
+#include "engine/reach_outlines.h"
+#include "route/ui/report_frame.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/commands.h"
+#include "tebin/ui/dialog.h"
+#include "tebin/ui/frame.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kTutorialRouteFound = 10;
+constexpr uint32_t kIdsStopRefused = 64845;  // "La tappa %1 non è valida e non è stata aggiunta al percorso."
+
+// The wait cursor for the length of a scope.
+class WaitCursor {
+ public:
+  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
+  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void ShowStop(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
+
+void ToggleWindow(FrameWindow* window) {
+  if (window == nullptr) return;
+  if (window->isVisible()) {
+    window->hide();
+  } else {
+    window->showNormal();
+  }
+}
+
+// Percorsi > Parametri speaks to the document through RouteParamsHost.
+class ParamsHostAdapter : public RouteParamsHost {
+ public:
+  ParamsHostAdapter(RouteCommandHost* host, RouteCommands* commands) : host_(host), commands_(commands) {}
+  RouteSettings& route_settings() override { return host_->route_settings(); }
+  std::vector<Vehicle>& vehicle_table() override { return host_->path().vehicles(); }
+  int route_type() const override { return host_->path().routeType(); }
+  int& params_tab() override { return host_->params_tab(); }
+  std::string net_folder() const override { return host_->net_folder(); }
+  void SetParamColumnTitle(int column, const std::string& title) override {
+    if (CReport* report = host_->itinerary_report()) report->SetParamColumnTitle(column, title);
+  }
+  void ApplyRouteType(int type) override { commands_->SetRouteType(type); }
+
+ private:
+  RouteCommandHost* host_;
+  RouteCommands* commands_;
+};
+
+}  // namespace
+
+std::tm RouteCommandHost::LocalTimeNow() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+int RouteCommandHost::RunDialog(Dialog& dialog) { return dialog.DoModal(); }
+
+// ---- Settings of a search ---------------------------------------------------
+
+void RouteCommands::CriterionWeights(uint8_t vehicle_class, uint8_t alpha, uint8_t beta, uint8_t gamma,
+                                     float* time, float* length, float* toll) {
+  const float sum = static_cast<float>(alpha) + beta + gamma;
+  // Pedestrians go by time only; so does a criterion of three zeros, which
+  // gives no proportion to divide by.
+  if (vehicle_class == 0 || sum == 0) {
+    *time = 1;
+    *length = 0;
+    *toll = 0;
+    return;
+  }
+  *time = alpha / sum;
+  *length = beta / sum;
+  *toll = gamma / sum;
+}
+
+void RouteCommands::ApplyClock(const std::tm& now, RouteParams* params) {
+  // tm_wday counts from Sunday; the parameters from Monday.
+  params->Day = (now.tm_wday + 6) % 7;
+  params->Hour = static_cast<uint8_t>(now.tm_hour);
+  params->Minute = static_cast<uint8_t>(now.tm_min);
+  params->Week = static_cast<uint8_t>(now.tm_mon * 4 + now.tm_mday / 7);
+}
+
+uint8_t RouteCommands::ChosenVehicleClass() const {
+  // The route object's rule: the last vehicle for an index past the table,
+  // a car while the table is empty.
+  const std::vector<Vehicle>& vehicles = host_->path().vehicles();
+  if (vehicles.empty()) return 2;
+  const int32_t index = host_->route_settings().params.Vehicle;
+  const size_t i = index < 0 ? 0 : static_cast<size_t>(index);
+  return vehicles[std::min(i, vehicles.size() - 1)].Class;
+}
+
+bool RouteCommands::VehicleUsable() const {
+  const std::vector<Vehicle>& vehicles = host_->path().vehicles();
+  const int32_t index = host_->route_settings().params.Vehicle;
+  return index >= 0 && static_cast<size_t>(index) < vehicles.size() && vehicles[static_cast<size_t>(index)].Class != 0;
+}
+
+// ---- Search -------------------------------------------------------------------
+
+void RouteCommands::FindRoute(bool show_result, bool reachability) {
+  WaitCursor wait;
+  CPath& path = host_->path();
+  RouteSettings& settings = host_->route_settings();
+  if (path.routeType() == ROUTE_REACHABILITY) reachability = true;
+
+  if (CReport* report = host_->itinerary_report()) report->ClearAndHide();
+  state_.legNodeCounts.clear();
+  for (auto& outline : state_.reachOutlines) outline.clear();
+  state_.highlightedLeg = RouteViewState::kNoLeg;
+
+  float time = 1, length = 0, toll = 0;
+  CriterionWeights(ChosenVehicleClass(), settings.Alpha, settings.Beta, settings.Gamma, &time, &length, &toll);
+  path.SetWeights(time, length, toll);
+
+  if (reachability) {
+    // Only a pure time criterion (exactly 1.0) takes the bands in minutes.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &time, sizeof bits);
+    const bool pure_time = bits == 0x3F800000u;
+    for (int band = 0; band < kReachBands; ++band) {
+      const auto& limit = settings.ZoneLimit[static_cast<size_t>(band)];
+      path.reachBounds()[static_cast<size_t>(band)] = pure_time ? limit[0] * 60 : limit[1];
+    }
+  }
+
+  // Everything below changes only the working copy.
+  RouteParams work = settings.params;
+  if (settings.useSystemTime != 0) ApplyClock(host_->LocalTimeNow(), &work);
+  if (CNetDB* net = host_->network()) {
+    const auto& sectors = net->timing().sectors;
+    for (int sign = 0; sign < kNodeSigns; ++sign) {
+      for (int s = 0; s < kTurnSectors; ++s) work.TurnTimes[sign][s] = sectors[s].TurnTime[sign];
+    }
+  }
+
+  const int code = RunAttempts(&work, reachability);
+
+  if (reachability && path.reachDone()) {
+    std::vector<ReachSummaryRow> rows;
+    if (BuildReachSummary(path, settings.ZoneLimit, &rows) == 0) host_->SetReachSummaryRows(std::move(rows));
+    BuildReachOutlines(path, settings.OutlinePrecision, &state_.reachOutlines);
+  }
+  if (show_result) {
+    host_->RefreshViews();
+    if (code == PATH_OK && host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);
+  }
+}
+
+int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
+  CPath& path = host_->path();
+  for (;;) {
+    state_.legNodeCounts.assign(static_cast<size_t>(path.viaCount()) + 1, 0);
+    const int code = reachability
+                         ? path.ComputeReachability(work)
+                         : path.ComputeRoute(*work, state_.legNodeCounts.size(), state_.legNodeCounts.data());
+    switch (code) {
+      case PATH_OK:
+        host_->Beep();
+        host_->SetToolMode(kToolNone);
+        if (!reachability) ShowItinerary(false);
+        return code;
+      case PATH_NO_MEMORY:
+        ShowStop(kIdsNoMemory);
+        return code;
+      case PATH_ABORTED:
+        state_.routeText = false;
+        return code;
+      case PATH_FILE_ERROR:
+        ShowStop(kIdsDiskWriteError);
+        return code;
+      case PATH_NO_PATH:
+        break;
+      default:
+        return code;
+    }
+    state_.routeText = false;
+    const int answer = ShowMessageBox(LoadResString(kIdsNoPathRetry), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) {
+      // A third more per answer, on the working copy only.
+      for (uint32_t& limit : work->MaxDistancePerLevel) limit += limit / 3;
+      continue;
+    }
+    if (answer != IDNO || !DropUnreachedStops()) return code;
+  }
+}
+
+bool RouteCommands::DropUnreachedStops() {
+  CPath& path = host_->path();
+  const size_t n = path.workStops().size();
+  std::vector<bool> reached(n);
+  for (size_t p = 0; p < n; ++p) reached[p] = path.StopReached(p);
+  size_t deleted = 0;
+  for (size_t p = 0; p < n; ++p) {
+    if (reached[p]) continue;
+    path.DeleteStop(static_cast<uint16_t>(p - deleted));
+    if (!path.IsReady()) {
+      state_.routeReady = false;
+      ShowStop(kIdsTooFewStopsLeft);
+      return false;
+    }
+    ++deleted;
+  }
+  // Nothing flagged unreached: the same search would fail again forever.
+  if (deleted == 0) {
+    ShowStop(kIdsTooFewStopsLeft);
+    return false;
+  }
+  return true;
+}
+
+void RouteCommands::FindRouteAndShow() {
+  FindRoute(false, false);
+  CPath& path = host_->path();
+  if (!path.routeDone()) {
+    host_->InvalidateMainWindow();
+    return;
+  }
+  if (!state_.routeText) host_->SendShowRouteCommand();
+  const uint16_t first = path.GetFirstStopIndex();
+  if (first < path.workStops().size()) host_->CenterViewOnStop(path.workStops()[first]);
+  if (host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);
+}
+
+// ---- Route type and criterion ----------------------------------------------------
+
+void RouteCommands::SetRouteType(int32_t type) {
+  CPath& path = host_->path();
+  path.SetRouteType(type);
+  state_.routeReady = path.IsReady();
+  if (!state_.routeText) host_->RedrawRouteStops();
+}
+
+void RouteCommands::SetCriterion(uint8_t alpha, uint8_t beta, uint8_t gamma) {
+  RouteSettings& settings = host_->route_settings();
+  settings.Alpha = alpha;
+  settings.Beta = beta;
+  settings.Gamma = gamma;
+  if (host_->path().routeDone()) FindRouteAndShow();
+}
+
+// ---- Stops and journeys --------------------------------------------------------------
+
+void RouteCommands::ShowNextRoute() {
+  CPath& path = host_->path();
+  if (!state_.routeText) return;
+  if (path.computedType() != ROUTE_ONE_TO_MANY && path.computedType() != ROUTE_MANY_TO_ONE) return;
+  state_.highlightedLeg = RouteViewState::kNoLeg;
+  const uint16_t n = std::min<uint16_t>(path.workCount(), host_->route_settings().Choices);
+  // No alternative to step to (a Choices of 0 included): keep the one shown.
+  if (n == 0) return;
+  path.SetShownAlternative(static_cast<uint16_t>((path.shownAlternative() + 1) % n));
+  CReport* report = host_->itinerary_report();
+  if (report == nullptr) return;
+  std::vector<RouteStep> rows;
+  std::vector<uint32_t> first_rows;
+  const RouteParams& p = path.params();
+  const uint32_t start = (static_cast<uint32_t>(p.Hour) * 60 + p.Minute) * 60;
+  if (path.BuildItinerary(&rows, &first_rows) < 0 ||
+      !report->Fill(std::move(rows), std::move(first_rows), start, path.CurrentVehicle().DriverCostPerHour)) {
+    report->table().Clear();
+    ShowStop(kIdsNoMemory);
+  }
+  if (report->isVisible()) {
+    report->update();
+  } else {
+    report->HideAndRefresh();
+  }
+}
+
+void RouteCommands::AppendStops(const std::vector<RouteStop>& stops) {
+  CPath& path = host_->path();
+  bool refused = false;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const int result = path.AppendStop(stops[i]);
+    if (result == PATH_OK) continue;
+    if (result == PATH_NO_MEMORY) {
+      ShowStop(kIdsNoMemory);
+      state_.routeReady = path.IsReady();
+      return;
+    }
+    // A stop the route object refuses is named and left out; no marker
+    // stands for it.
+    ShowMessageBox(FormatMessageArgs(LoadResString(kIdsStopRefused), {std::to_string(i + 1)}),
+                   MB_OK | MB_ICONEXCLAMATION);
+    refused = true;
+  }
+  state_.routeReady = refused ? path.IsReady() : true;
+}
+
+void RouteCommands::EditRoute(bool is_new) {
+  CPath& path = host_->path();
+  RouteSettings& settings = host_->route_settings();
+  DocSettings& doc = host_->doc_settings();
+  CRouteStopsDlg dlg(host_->stop_services());
+  dlg.title = LoadResString(is_new ? kIdsNewRoute : kIdsModifyRoute);
+  if (!is_new) {
+    dlg.route_name = path.routeName();
+    dlg.stops = path.stops();
+  }
+  dlg.param_names = settings.ParamText;
+  dlg.default_hours = settings.WaitHours;
+  dlg.default_minutes = settings.WaitMinutes;
+  dlg.fixed_start = settings.UseDefaultPoint;
+  dlg.optimal_sequence = doc.savePathOrdered;
+  dlg.zone_level = doc.pathDlgUpZone;
+  dlg.column_widths = doc.pathDlgColWidth;
+  if (host_->RunDialog(dlg) != IDOK) return;
+
+  doc.savePathOrdered = dlg.optimal_sequence;
+  doc.pathDlgUpZone = dlg.zone_level;
+  doc.pathDlgColWidth = dlg.column_widths;
+  ClearRoute(true);
+  path.SetRouteName(dlg.route_name);
+  AppendStops(dlg.stops);
+  host_->InvalidateMapBitmap();
+  if (dlg.compute != 0) {
+    FindRouteAndShow();
+  } else {
+    host_->InvalidateFocusWindow();
+  }
+}
+
+void RouteCommands::SaveJourney() {
+  CPath& path = host_->path();
+  DocSettings& doc = host_->doc_settings();
+  JourneyDraft draft;
+  draft.route_name = path.routeName();
+  draft.stops = path.stops();
+  draft.optimal_sequence = doc.savePathOrdered;
+  if (path.routeType() == ROUTE_CIRCUIT && path.routeDone() && path.computedType() == ROUTE_CIRCUIT) {
+    draft.visit_order = path.visitOrder();
+  }
+  tebin::SaveJourney(host_->net_folder(), &draft, [this](Dialog& d) { return host_->RunDialog(d); });
+  path.SetRouteName(draft.route_name);
+  doc.savePathOrdered = draft.optimal_sequence;
+}
+
+void RouteCommands::OpenJourney() {
+  JourneyDraft draft;
+  if (!tebin::OpenJourney(host_->net_folder(), &draft, [this](Dialog& d) { return host_->RunDialog(d); })) return;
+  ClearRoute(true);
+  host_->path().SetRouteName(draft.route_name);
+  AppendStops(draft.stops);
+  host_->RefreshViews();
+}
+
+void RouteCommands::DeleteJourneys() {
+  tebin::DeleteJourneys(host_->net_folder(), [this](Dialog& d) { return host_->RunDialog(d); });
+}
+
+// ---- Windows ---------------------------------------------------------------------------
+
+void RouteCommands::ShowItinerary(bool interactive) {
+  CPath& path = host_->path();
+  if (path.reachDone()) {
+    ToggleReachSummary();
+    return;
+  }
+  CReport* report = host_->itinerary_report();
+  if (report == nullptr) return;
+  if (report->table().row_count() > 0) {
+    if (restore_report_maximised_) {
+      restore_report_maximised_ = false;
+      report->showMaximized();
+    } else if (report->isVisible()) {
+      report->hide();
+    } else {
+      report->show();
+    }
+    return;
+  }
+  restore_report_maximised_ = false;
+  std::vector<RouteStep> rows;
+  std::vector<uint32_t> first_rows;
+  const RouteParams& p = path.params();
+  const uint32_t start = (static_cast<uint32_t>(p.Hour) * 60 + p.Minute) * 60;
+  if (path.BuildItinerary(&rows, &first_rows) < 0 ||
+      !report->Fill(std::move(rows), std::move(first_rows), start, path.CurrentVehicle().DriverCostPerHour)) {
+    report->table().Clear();
+    if (interactive) ShowStop(kIdsNoMemory);
+    return;
+  }
+  report->PrepareShow();
+  const bool was_maximised = report->Placement()[4] != 0;
+  if (interactive) {
+    if (was_maximised) {
+      report->showMaximized();
+    } else {
+      report->showNormal();
+    }
+  } else {
+    restore_report_maximised_ = was_maximised;
+    report->HideAndRefresh();
+  }
+}
+
+void RouteCommands::ClearRoute(bool hide_report) {
+  if (hide_report) {
+    if (CReport* report = host_->itinerary_report()) report->ClearAndHide();
+  }
+  CPath& path = host_->path();
+  path.ClearStops();
+  path.DropResults(false);
+  state_.routeText = false;
+  state_.routeReady = false;
+  state_.highlightedLeg = RouteViewState::kNoLeg;
+  stop_editor_list_.clear();
+  state_.legNodeCounts.clear();
+  for (auto& outline : state_.reachOutlines) outline.clear();
+}
+
+void RouteCommands::ToggleReachSummary() { ToggleWindow(host_->reach_summary()); }
+void RouteCommands::ToggleSecondSummary() { ToggleWindow(host_->second_summary()); }
+
+void RouteCommands::EditRouteParams() {
+  ParamsHostAdapter adapter(host_, this);
+  tebin::EditRouteParams(adapter, host_->params_services(),
+                         [this](CRouteParamsDlg& d) { return host_->RunDialog(d); });
+}
+
+void RouteCommands::RunNetOptions() {
+  CNetDB* net = host_->network();
+  if (net == nullptr) return;
+  CNetOptionsDlg dlg(&net->timing(), net->header().Scala);
+  if (host_->RunDialog(dlg) == IDOK) host_->SetModified();
+}
+
+// ---- Update rules ------------------------------------------------------------------------
+
+void RouteCommands::UpdateRouteViaCommand(CommandUi& ui) const {
+  const int32_t type = host_->path().routeType();
+  ui.Enable(host_->network_open() && (type == ROUTE_POINT_TO_POINT || type == ROUTE_CIRCUIT));
+  ui.SetCheck(host_->tool_mode() == kToolRouteVia ? 1 : 0);
+}
+
+void RouteCommands::UpdateRouteEndCommand(CommandUi& ui) const {
+  const int32_t type = host_->path().routeType();
+  ui.Enable(host_->network_open() && type != ROUTE_CIRCUIT && type != ROUTE_REACHABILITY);
+  ui.SetCheck(host_->tool_mode() == kToolRouteEnd ? 1 : 0);
+}
+
+void RouteCommands::UpdateCriterionCommand(CommandUi& ui, uint8_t alpha, uint8_t beta, uint8_t gamma) const {
+  const RouteSettings& s = host_->route_settings();
+  ui.Enable(host_->network_open() && VehicleUsable());
+  ui.SetCheck(s.Alpha == alpha && s.Beta == beta && s.Gamma == gamma ? 1 : 0);
+}
+
+void RouteCommands::UpdateShowRouteCommand(CommandUi& ui) const {
+  // Follow the routes that drive this one to the one holding the result.
+  const CPath* path = &host_->path();
+  for (int hops = 0; path->drivenBy() != nullptr && hops < kMaxNetworks; ++hops) path = path->drivenBy();
+  ui.Enable(path->routeDone() || path->reachDone());
+}
+
+void RouteCommands::UpdateRouteTypeCommand(CommandUi& ui, int32_t type) const {
+  ui.Enable(host_->network_open());
+  ui.SetCheck(host_->path().routeType() == type ? 1 : 0);
+}
+
+void RouteCommands::UpdateAveragesCommand(CommandUi& ui) const { ui.Enable(false); }
+
+void RouteCommands::Bind(CommandTarget* target) {
+  const auto network = [this](CommandUi& ui) { ui.Enable(host_->network_open()); };
+  const auto network_and_stops = [this](CommandUi& ui) { ui.Enable(host_->network_open() && state_.routeReady); };
+
+  target->OnCommand(kCmdFindRoute, [this] { FindRoute(true, false); });
+  target->OnUpdateCommand(kCmdFindRoute, [this](CommandUi& ui) { ui.Enable(state_.routeReady); });
+  target->OnCommand(kCmdShowItinerary, [this] { ShowItinerary(true); });
+  target->OnUpdateCommand(kCmdShowItinerary, [this](CommandUi& ui) {
+    ui.Enable(host_->path().routeDone() || host_->path().reachDone());
+  });
+  target->OnCommand(kCmdRouteParams, [this] { EditRouteParams(); });
+  target->OnUpdateCommand(kCmdRouteParams, network);
+  target->OnUpdateCommand(kCmdRouteVia, [this](CommandUi& ui) { UpdateRouteViaCommand(ui); });
+  target->OnUpdateCommand(kCmdRouteEnd, [this](CommandUi& ui) { UpdateRouteEndCommand(ui); });
+  target->OnCommand(kCmdNewRoute, [this] { EditRoute(true); });
+  target->OnUpdateCommand(kCmdNewRoute, network);
+  target->OnCommand(kCmdModifyRoute, [this] { EditRoute(false); });
+  target->OnUpdateCommand(kCmdModifyRoute, network_and_stops);
+  target->OnCommand(kCmdOpenJourney, [this] { OpenJourney(); });
+  target->OnUpdateCommand(kCmdOpenJourney, network);
+  target->OnCommand(kCmdSaveJourney, [this] { SaveJourney(); });
+  target->OnUpdateCommand(kCmdSaveJourney, network_and_stops);
+  target->OnCommand(kCmdDeleteJourneys, [this] { DeleteJourneys(); });
+  target->OnUpdateCommand(kCmdDeleteJourneys, network);
+  target->OnCommand(kCmdShowRoute, [this] {
+    ShowNextRoute();
+    host_->DrawRoute(true);
+  });
+  target->OnUpdateCommand(kCmdShowRoute, [this](CommandUi& ui) { UpdateShowRouteCommand(ui); });
+  target->OnCommand(kCmdClearRoute, [this] {
+    ClearRoute(true);
+    host_->RefreshViews();
+  });
+  target->OnUpdateCommand(kCmdClearRoute, network);
+  target->OnCommand(kCmdNetOptions, [this] { RunNetOptions(); });
+  target->OnUpdateCommand(kCmdNetOptions, network);
+
+  struct TypeCommand {
+    int id;
+    int32_t type;
+  };
+  for (const TypeCommand& c : {TypeCommand{kCmdTypePointToPoint, ROUTE_POINT_TO_POINT},
+                               TypeCommand{kCmdTypeCircuit, ROUTE_CIRCUIT}, TypeCommand{kCmdTypeOneToMany, ROUTE_ONE_TO_MANY},
+                               TypeCommand{kCmdTypeManyToOne, ROUTE_MANY_TO_ONE},
+                               TypeCommand{kCmdTypeReachability, ROUTE_REACHABILITY}}) {
+    target->OnCommand(c.id, [this, type = c.type] { SetRouteType(type); });
+    target->OnUpdateCommand(c.id, [this, type = c.type](CommandUi& ui) { UpdateRouteTypeCommand(ui, type); });
+  }
+  struct CriterionCommand {
+    int id;
+    uint8_t alpha, beta, gamma;
+  };
+  for (const CriterionCommand& c : {CriterionCommand{kCmdFastest, 100, 0, 0}, CriterionCommand{kCmdShortest, 0, 100, 0},
+                                    CriterionCommand{kCmdCheapest, 100, 0, 100}, CriterionCommand{kCmdNoToll, 0, 20, 100}}) {
+    target->OnCommand(c.id, [this, c] { SetCriterion(c.alpha, c.beta, c.gamma); });
+    target->OnUpdateCommand(c.id, [this, c](CommandUi& ui) { UpdateCriterionCommand(ui, c.alpha, c.beta, c.gamma); });
+  }
+  target->OnCommand(kCmdSecondSummary, [this] { ToggleSecondSummary(); });
+  target->OnUpdateCommand(kCmdSecondSummary, [this](CommandUi& ui) { UpdateAveragesCommand(ui); });
+}
+
+}  // namespace tebin

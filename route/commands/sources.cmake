@@ -1,0 +1,5 @@
+# The route topic of the document data object: route commands and their
+# update rules (window code: they run the route dialogs and report windows).
+list(APPEND ROUTE_UI_SOURCES
+  commands/route_commands.cc
+)

@@ -1,0 +1,114 @@
+#include "dialogs/journey_list_dlg.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "dialogs/journey_strings.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/qt_text.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kList = 3137;
+constexpr int kName = 3764;
+constexpr int kNameLabel = 3765;
+constexpr int kOptimal = 3756;
+constexpr int kSeparator = 3808;
+
+}  // namespace
+
+CJourneyListDlg::CJourneyListDlg(std::vector<Journey>* journeys, Mode mode, QWidget* parent)
+    : Dialog(2016, parent), journeys_(journeys), mode_(mode) {
+  BindNotify(kList, LBN_SELCHANGE, [this] { UpdateConfirm(); });
+  BindNotify(kName, EN_CHANGE, [this] { UpdateConfirm(); });
+}
+
+QListWidget* CJourneyListDlg::list() const { return ItemAs<QListWidget>(kList); }
+
+bool CJourneyListDlg::OnInitDialog() {
+  proposed_ = name;
+  Dialog::OnInitDialog();
+  FillList();
+  static constexpr uint32_t kTitles[] = {kIdsOpenJourney, kIdsDeleteJourney, kIdsSaveJourney};
+  SetWindowText(this, LoadResString(kTitles[mode_]));
+  if (mode_ == kSave) {
+    EnableItem(kOptimal, optimal_enabled);
+    FocusItem(kName);
+  } else {
+    // Open and delete show only the list.
+    for (int id : {kNameLabel, kName, kOptimal, kSeparator}) ShowItem(id, false);
+  }
+  UpdateConfirm();
+  return false;
+}
+
+void CJourneyListDlg::DoDataExchange(DataExchange& dx) {
+  if (mode_ != kSave) return;
+  dx.Text(kName, name, static_cast<int>(Journey::kMaxName));
+  dx.Check(kOptimal, optimal_sequence);
+}
+
+void CJourneyListDlg::FillList() {
+  QListWidget* box = list();
+  if (box == nullptr) return;
+  box->clear();
+  for (const Journey& j : *journeys_) box->addItem(ToQString(j.Name()));
+}
+
+void CJourneyListDlg::UpdateConfirm() {
+  bool on = false;
+  if (mode_ == kSave) {
+    on = !ItemText(kName).empty();
+  } else if (QListWidget* box = list()) {
+    on = box->currentRow() >= 0 && !box->selectedItems().isEmpty();
+  }
+  EnableItem(IDOK, on);
+}
+
+void CJourneyListDlg::DeleteSelected() {
+  QListWidget* box = list();
+  const int row = box ? box->currentRow() : -1;
+  if (row < 0 || row >= static_cast<int>(journeys_->size())) return;
+  if (ShowMessageBox(LoadResString(kIdsConfirmDelete), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  delete box->takeItem(row);
+  journeys_->erase(journeys_->begin() + row);
+  box->setCurrentRow(-1);
+  box->clearSelection();
+  UpdateConfirm();
+}
+
+bool CJourneyListDlg::AcceptName() {
+  for (size_t i = 0; i < journeys_->size(); ++i) {
+    if ((*journeys_)[i].Name() != name) continue;
+    if (name != proposed_) {
+      ShowMessageBox(LoadResString(kIdsJourneyNameUsed), MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    // Saving under the route's own name replaces that journey.
+    journeys_->erase(journeys_->begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  return true;
+}
+
+void CJourneyListDlg::OnOK() {
+  switch (mode_) {
+    case kDelete:
+      DeleteSelected();
+      return;
+    case kOpen:
+      selected = list() ? list()->currentRow() : -1;
+      if (selected < 0) return;
+      EndDialog(IDOK);
+      return;
+    case kSave:
+      if (!UpdateData(true)) return;
+      if (name.empty() || !AcceptName()) return;
+      EndDialog(IDOK);
+      return;
+  }
+}
+
+}  // namespace tebin

@@ -1,0 +1,194 @@
+#include "dialogs/net_options_dlg.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/controls.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kSpeedIds[kRoadLevels] = {3127, 3129, 3130, 3132, 3135, 3139, 3143,
+                                        3146, 3149, 3153, 3156, 3345, 3347, 3349};
+constexpr int kTownMul = 3475;
+// [sign][direction]: none, give way, stop, traffic light by left, straight, right, back.
+constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
+    {3488, 3489, 3490, 3491}, {3492, 3493, 3494, 3509}, {3496, 3499, 3501, 3511}, {3503, 3505, 3507, 3513}};
+constexpr int kDirectionHeaders[kTurnSectors] = {3610, 3617, 3615, 3619};
+constexpr uint32_t kDirectionTexts[kTurnSectors] = {63221, 63222, 63223, 63372};
+constexpr int kSlopeIds[kSlopeLevels] = {3580, 3582, 3584};
+constexpr int kHourIds[kTimeBands] = {3385, 3387, 3391, 3394, 3396};
+constexpr int kMinuteIds[kTimeBands] = {3386, 3389, 3393, 3395, 3397};
+constexpr int kBandHeaders[kTimeBands] = {3599, 3602, 3604, 3606, 3608};
+constexpr int kBandRowHeaders[kTimeBands] = {3335, 3337, 3339, 3341, 3343};
+constexpr int kDayHeaders[kWeekdays] = {3569, 3571, 3572, 3573, 3574, 3576, 3577};
+constexpr uint32_t kDayTexts[kWeekdays] = {63214, 63215, 63216, 63217, 63218, 63219, 63220};
+// [weekday][band]
+constexpr int kMulIds[kWeekdays][kTimeBands] = {
+    {3167, 3353, 3169, 3354, 3355}, {3171, 3173, 3356, 3357, 3358}, {3175, 3178, 3359, 3360, 3361},
+    {3180, 3182, 3362, 3363, 3364}, {3184, 3186, 3365, 3366, 3367}, {3188, 3190, 3368, 3369, 3370},
+    {3192, 3194, 3371, 3372, 3374}};
+constexpr int kSave = 3333;
+constexpr int kRecalculate = 3398;
+constexpr int kLegend = 3543;
+constexpr int kSeparator = 3196;
+constexpr uint32_t kIdsBandsNotIncreasing = 63092;  // "Le fasce orarie devono essere crescenti!"
+constexpr uint32_t kIdsClose = 63303;               // "C&hiudi"
+
+std::string BandText(int hour, int minute) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d", hour, minute);
+  return text;
+}
+
+}  // namespace
+
+CNetOptionsDlg::CNetOptionsDlg(NetTiming* timing, uint8_t scale_level, QWidget* parent)
+    : Dialog(2067, parent), timing_(timing), scale_level_(scale_level) {
+  for (int band = 0; band < kTimeBands; ++band) {
+    BindNotify(kHourIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
+    BindNotify(kMinuteIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
+  }
+  BindCommand(kSave, [this] {
+    if (!Validate()) return;
+    Store();
+    if (on_save) on_save();
+  });
+  BindCommand(kRecalculate, [this] {
+    if (!Validate()) return;
+    Store();
+    if (on_recalculate) on_recalculate();
+  });
+  BindCommand(kLegend, [this] {
+    if (on_legend) on_legend();
+  });
+}
+
+bool CNetOptionsDlg::OnInitDialog() {
+  const NetParams& p = timing_->params;
+  hours_ = p.TimeZoneHour;
+  minutes_ = p.TimeZoneMinute;
+  for (int level = 0; level < kRoadLevels; ++level) speeds_[level] = p.MidSpeed[level];
+  mul_ = p.TimeZoneMul;
+  slope_mul_ = p.SlopeMul;
+  town_mul_ = p.TownMul;
+  for (int sign = 0; sign < kNodeSigns; ++sign) {
+    for (int d = 0; d < kTurnSectors; ++d) turn_[sign][d] = timing_->sectors[d].TurnTime[sign];
+  }
+  Dialog::OnInitDialog();
+  const int bands = wide_area() ? 3 : kTimeBands;
+  for (int band = 0; band < bands; ++band) RefreshBandHeader(band);
+  SetHeaders();
+  HideForScaleLevel();
+  MakeReadOnly();
+  return true;
+}
+
+void CNetOptionsDlg::DoDataExchange(DataExchange& dx) {
+  for (int level = 0; level < kRoadLevels; ++level) dx.Int(kSpeedIds[level], speeds_[level], 0, 65535);  // stored in 16 bits
+  dx.Real(kTownMul, town_mul_, 0.1, 10);
+  for (int sign = 0; sign < kNodeSigns; ++sign) {
+    for (int d = 0; d < kTurnSectors; ++d) dx.Int(kTurnIds[sign][d], turn_[sign][d], 1, 255);
+  }
+  for (int s = 0; s < kSlopeLevels; ++s) dx.Real(kSlopeIds[s], slope_mul_[s], 0.1, 10);
+  for (int band = 0; band < kTimeBands; ++band) {
+    dx.Int(kHourIds[band], hours_[band], 0, 23);
+    dx.Int(kMinuteIds[band], minutes_[band], 0, 59);
+  }
+  for (int day = 0; day < kWeekdays; ++day) {
+    for (int band = 0; band < kTimeBands; ++band) dx.Real(kMulIds[day][band], mul_[day][band], 0.1, 10);
+  }
+}
+
+void CNetOptionsDlg::RefreshBandHeader(int band) {
+  bool ok_hour = false, ok_minute = false;
+  const int64_t hour = ItemInt(kHourIds[band], &ok_hour);
+  const int64_t minute = ItemInt(kMinuteIds[band], &ok_minute);
+  SetItemText(kBandRowHeaders[band], BandText(static_cast<int>(ok_hour ? hour : 0), static_cast<int>(ok_minute ? minute : 0)));
+}
+
+void CNetOptionsDlg::SetHeaders() {
+  for (int day = 0; day < kWeekdays; ++day) {
+    SetItemText(kDayHeaders[day], wide_area() ? (day == 0 ? "1" : "") : LoadResString(kDayTexts[day]));
+  }
+  for (int d = 0; d < kTurnSectors; ++d) {
+    SetItemText(kDirectionHeaders[d], wide_area() ? std::string() : LoadResString(kDirectionTexts[d]));
+  }
+  for (int band = 0; band < kTimeBands; ++band) {
+    SetItemText(kBandHeaders[band], wide_area() && band >= 3 ? std::string() : std::to_string(band + 1));
+  }
+}
+
+void CNetOptionsDlg::HideForScaleLevel() {
+  if (!wide_area()) return;
+  for (int band = 3; band < kTimeBands; ++band) {
+    ShowItem(kMulIds[0][band], false);
+    ShowItem(kHourIds[band], false);
+    ShowItem(kMinuteIds[band], false);
+    ShowItem(kBandRowHeaders[band], false);
+  }
+  for (int day = 1; day < kWeekdays; ++day) {
+    for (int band = 0; band < kTimeBands; ++band) ShowItem(kMulIds[day][band], false);
+  }
+  for (int sign = 0; sign < kNodeSigns; ++sign) {
+    for (int d = 0; d < kTurnSectors; ++d) {
+      if (d != 1) ShowItem(kTurnIds[sign][d], false);
+    }
+  }
+  if (scale_level_ < 2) return;
+  // Level 2 keeps only what stands above the separator line: the speeds
+  // and the town coefficient.
+  bool below = false;
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const int id = ControlId(child);
+    if (id == kSeparator) below = true;
+    if (below && id != IDCANCEL && id != kLegend) child->hide();
+  }
+}
+
+void CNetOptionsDlg::MakeReadOnly() {
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setReadOnly(true);
+  for (int id : {kRecalculate, kSave, static_cast<int>(IDOK)}) ShowItem(id, false);
+  SetItemText(IDCANCEL, LoadResString(kIdsClose));
+  QWidget* close = Item(IDCANCEL);
+  QWidget* recalculate = Item(kRecalculate);
+  if (close != nullptr && recalculate != nullptr) close->setGeometry(recalculate->geometry());
+}
+
+bool CNetOptionsDlg::Validate() {
+  if (!UpdateData(true)) return false;
+  const int bands = wide_area() ? 3 : kTimeBands;
+  for (int band = 1; band < bands; ++band) {
+    const int previous = hours_[band - 1] * 3600 + minutes_[band - 1] * 60;
+    const int start = hours_[band] * 3600 + minutes_[band] * 60;
+    if (start <= previous) {
+      ShowMessageBox(LoadResString(kIdsBandsNotIncreasing), MB_OK | MB_ICONHAND);
+      return false;
+    }
+  }
+  return true;
+}
+
+void CNetOptionsDlg::Store() {
+  NetParams& p = timing_->params;
+  p.TimeZoneHour = hours_;
+  p.TimeZoneMinute = minutes_;
+  for (int level = 0; level < kRoadLevels; ++level) p.MidSpeed[level] = static_cast<uint16_t>(speeds_[level]);
+  p.TimeZoneMul = mul_;
+  p.SlopeMul = slope_mul_;
+  p.TownMul = town_mul_;
+  for (int sign = 0; sign < kNodeSigns; ++sign) {
+    for (int d = 0; d < kTurnSectors; ++d) timing_->sectors[d].TurnTime[sign] = turn_[sign][d];
+  }
+}
+
+void CNetOptionsDlg::OnOK() {
+  if (!Validate()) return;
+  Store();
+  EndDialog(IDOK);
+}
+
+}  // namespace tebin
