@@ -1,1 +1,1 @@
-list(APPEND VIEW_SOURCES viewport/viewport.cc)
+list(APPEND VIEW_SOURCES viewport/viewport.cc viewport/view_input.cc)
