@@ -1,22 +1,328 @@
 #include "main_frame.h"
 
+#include <cstdio>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include "child_frame.h"
+#include "current_objects.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
+#include "ktr_bars.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/document.h"
 #include "tebin/ui/messages.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
+namespace {
 
-MainFrame::MainFrame(QWidget* parent) : MdiFrame(parent) {
-  setWindowTitle(QStringLiteral("Tebin"));
-  LoadFrame(128);
-  CreateStatusBar({0, ID_INDICATOR_CAPS, ID_INDICATOR_NUM});
-  CreateCommands();
-  resize(1024, 768);
+constexpr uint32_t kIdsTitle = 6;
+
+constexpr ToolbarSetInfo kSets[5] = {
+    {32911, 28, 24, 21, 18, 124},  // normal
+    {32909, 27, 24, 20, 18, 175},  // tourism
+    {32913, 27, 24, 20, 18, 865},  // network editing
+    {32918, 27, 24, 20, 18, 862},  // catalogs
+    {32994, 29, 24, 22, 18, 863},  // routes
+};
+
+constexpr int kCmdNextSet = 32932;
+constexpr int kCmdEnglish = 32974;
+constexpr int kCmdItalian = 32973;
+constexpr int kCmdStatusBar = 59393;
+
+std::string FormatState(int state, const QRect& r) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  return text;
 }
 
-void MainFrame::CreateCommands() {
-  OnCommand(ID_FILE_OPEN, [this] {
-    if (open_handler_) open_handler_();
-  });
+int ScreenWidth() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : 1024;
+}
+
+}  // namespace
+
+const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
+
+CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent) {
+  SetGlobalObject(kSlotMainFrame, this);
+  setAcceptDrops(true);
+  // The stored rectangle, when all five numbers are there.
+  const std::string state = ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "");
+  int s = 0, left = 0, top = 0, right = 0, bottom = 0;
+  if (std::sscanf(state.c_str(), "%d,%d,%d,%d,%d", &s, &left, &top, &right, &bottom) == 5 && right > left &&
+      bottom > top)
+    setGeometry(left, top, right - left, bottom - top);
+  else
+    resize(1024, 768);
+
+  LoadFrame(128);
+  language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
+  if (language_ == kLanguageEnglish) {
+    language_ = kLanguageItalian;
+    SwitchLanguage(kLanguageEnglish);
+  }
+  StatusBar* bar = CreateStatusBar(KtrStatusIndicators());
+  SetGlobalObject(kSlotStatusBar, bar);
+  CreateCommands();
+  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+}
+
+CMainFrame::~CMainFrame() {
+  if (GetGlobalObject(kSlotMainFrame) == this) SetGlobalObject(kSlotMainFrame, nullptr);
+  SetGlobalObject(kSlotStatusBar, nullptr);
+}
+
+void CMainFrame::CreateCommands() {
+  for (int set = 1; set <= 5; ++set) {
+    OnCommand(kSets[set - 1].command, [this, set] { SelectSet(set); });
+    OnUpdateCommand(kSets[set - 1].command,
+                    [this, set](CommandUi& ui) { ui.SetCheck(set_flags_[static_cast<size_t>(set - 1)]); });
+  }
+  OnCommand(kCmdNextSet, [this] { NextSet(); });
+  OnCommand(kCmdEnglish, [this] { SwitchLanguage(kLanguageEnglish); });
+  OnUpdateCommand(kCmdEnglish, [this](CommandUi& ui) { ui.SetCheck(english_ticked_); });
+  OnCommand(kCmdItalian, [this] { SwitchLanguage(kLanguageItalian); });
+  OnUpdateCommand(kCmdItalian, [this](CommandUi& ui) { ui.SetCheck(italian_ticked_); });
+  OnCommand(kCmdStatusBar, [this] { ToggleStatusBar(); });
+  OnUpdateCommand(kCmdStatusBar, [this](CommandUi& ui) { ui.SetCheck(status_bar_shown_); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
+}
+
+void CMainFrame::CreateToolbar() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  toolbar_ = new CKTRToolBar(this);
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+  AddControlBar(toolbar_, 59392);
+  toolbar_->SetSizes(QSize(28, 24), QSize(21, 18));
+  toolbar_->LoadToolBar(124);
+  toolbar_->SetBoxHandler([](int box) {
+    if (CDocData* data = GetCurrentDocData()) data->OnRouteBox(box);
+  });
+  active_set_ = 0;
+  toolbar_->ShowRouteBoxes(false, ScreenWidth());
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::SelectSet(int set) {
+  if (!toolbar_) CreateToolbar();
+  const size_t index = static_cast<size_t>(set - 1);
+  if (set_flags_[index]) {
+    set_flags_[index] = 0;
+    active_set_ = 0;
+    toolbar_->hide();
+    RecalcLayoutAndTitle();
+    return;
+  }
+  const ToolbarSetInfo& info = kSets[index];
+  toolbar_->SetSizes(QSize(info.button_width, info.button_height), QSize(info.image_width, info.image_height));
+  if (!toolbar_->LoadToolBar(info.resource)) return;
+  set_flags_.fill(0);
+  set_flags_[index] = 1;
+  if (set == kSetRoutes) toolbar_->MakeRoomForBoxes();
+  toolbar_->ShowRouteBoxes(set == kSetRoutes, ScreenWidth());
+  toolbar_->show();
+  RecalcLayoutAndTitle();
+  active_set_ = set;
+  if (set == kSetRoutes)
+    if (CDocData* data = GetCurrentDocData()) data->FillRouteBarBoxes();
+}
+
+void CMainFrame::NextSet() {
+  UpdateCurrentObjects();
+  if (!Current().view) return;
+  int next = active_set_ + 1;
+  if (next > 5 || next < 1) next = 1;
+  SelectSet(next);
+  if (auto* frame = dynamic_cast<CChildFrame*>(ActiveChild())) frame->set_toolbar_set(next);
+}
+
+void CMainFrame::ToggleActiveToolbar() {
+  if (active_set_ >= 1 && active_set_ <= 5) SelectSet(active_set_);
+}
+
+void CMainFrame::SyncToolbarWithView(int* view_set) {
+  if (!view_set) return;
+  if (*view_set != active_set_) {
+    if (*view_set >= 1 && *view_set <= 5) {
+      SelectSet(*view_set);
+      active_set_ = *view_set;
+    }
+  } else if (*view_set == kSetRoutes) {
+    if (CDocData* data = GetCurrentDocData()) data->FillRouteBarBoxes();
+  }
+}
+
+void CMainFrame::RecalcLayoutAndTitle() {
+  RecalcLayout();
+  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+}
+
+void CMainFrame::ToggleStatusBar() {
+  status_bar_shown_ = status_bar_shown_ ? 0 : 1;
+  if (status_bar()) status_bar()->setVisible(status_bar_shown_ != 0);
+  RecalcLayoutAndTitle();
+}
+
+void CMainFrame::SetRouteFromText(const std::string& text) {
+  if (toolbar_) toolbar_->SetBoxText(kBoxFrom, text);
+}
+void CMainFrame::SetRouteToText(const std::string& text) {
+  if (toolbar_) toolbar_->SetBoxText(kBoxTo, text);
+}
+void CMainFrame::SetGotoText(const std::string& text) {
+  if (toolbar_) toolbar_->SetBoxText(kBoxGoto, text);
+}
+
+void CMainFrame::RestoreMapSetBars(const std::string& path) {
+  UpdateCurrentObjects();
+  map_set_file_ = path;
+  IniFile ini(path);
+  ini.Load();
+  set_flags_.fill(0);
+  auto* child = dynamic_cast<CChildFrame*>(Current().child_frame ? static_cast<ChildFrame*>(Current().child_frame)
+                                                                  : ActiveChild());
+  const std::string value = ini.GetString("Records", "PreviusToolbar", "1", 30);
+  if (!value.empty()) {
+    int set = 0;
+    if (std::sscanf(value.c_str(), "%d", &set) == 1 && set >= 1 && set <= 5) {
+      if (set != active_set_) {
+        SelectSet(set);
+      } else {
+        set_flags_[static_cast<size_t>(set - 1)] = 1;
+      }
+      active_set_ = set;
+      if (child) child->set_toolbar_set(set);
+    } else {
+      if (toolbar_) toolbar_->hide();
+      active_set_ = 0;
+      if (child) child->set_toolbar_set(0);
+    }
+  }
+  int shown = 1;
+  std::sscanf(ini.GetString("Records", "StatusBar", "1").c_str(), "%d", &shown);
+  if ((shown == 1) != (status_bar_shown_ != 0)) ToggleStatusBar();
+  field_glass_shown_ = ini.GetInt("Records", "flagFieldGlassPar", 0);
+  std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown_, &fleet_bar_place_);
+}
+
+void CMainFrame::SaveMapSetBars(const std::string& path) {
+  IniFile ini(path);
+  if (!ini.Load()) return;
+  ini.SetString("Records", "flagFieldGlassPar", std::to_string(field_glass_shown_));
+  ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
+  ini.SetString("Records", "LateralBar", "0");
+  char fleet[32];
+  std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_bar_shown_, fleet_bar_place_);
+  ini.SetString("Fleet", "FleetBar", fleet);
+  ini.SetString("Records", "StatusBar", std::to_string(status_bar_shown_));
+  ini.Save();
+}
+
+void CMainFrame::SwitchLanguage(int language) {
+  if ((language == kLanguageEnglish && english_ticked_) || (language == kLanguageItalian && italian_ticked_)) return;
+  language_ = language;
+  Resources& resources = CurrentResources();
+  resources.SetLanguage(language);
+  if (CKestrinApp* app = CKestrinApp::instance()) app->ReloadStrings();
+  italian_ticked_ = language == kLanguageItalian;
+  english_ticked_ = language == kLanguageEnglish;
+
+  // Menus: the frame's own, and the shared menu of every template and child.
+  if (Menu* menu = Menu::Load(128, this)) SetDefaultMenu(menu);
+  if (Application* app = Application::instance()) {
+    for (const auto& t : app->doc_templates()) {
+      if (Menu* shared = Menu::Load(t->resource_id(), this)) {
+        t->SetSharedMenu(shared);
+        for (ChildFrame* child : Children()) child->SetSharedMenu(shared);
+      }
+    }
+  }
+  if (ChildFrame* child = ActiveChild()) SetMenu(child->shared_menu());
+  if (toolbar_) toolbar_->RefreshLabelTexts();
+  if (CDocData* data = GetCurrentDocData()) {
+    if (data->network_open()) {
+      data->RecreateReportWindows();
+      CDocData::RemoveEditingMenus(menu(), true, 0);
+    }
+  }
+  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+}
+
+void CMainFrame::RunFirstPaintWork() {
+  if (first_paint_done_) return;
+  first_paint_done_ = true;
+  const std::string profile = ApplicationProfilePath();
+  if (ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0)) {
+    const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
+    if (!last.empty())
+      if (Application* app = Application::instance()) app->OpenDocumentFile(last);
+  }
+}
+
+bool CMainFrame::OnClose() {
+  if (preview_on_) {
+    preview_on_ = 0;
+    return MdiFrame::OnClose();
+  }
+  const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
+  const std::string profile = ApplicationProfilePath();
+  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, geometry()));
+  WriteProfileString(profile, "Records", "Language", std::to_string(language_));
+  UpdateCurrentObjects();
+  for (ChildFrame* child : Children())
+    if (auto* frame = dynamic_cast<CChildFrame*>(child)) frame->SaveWindowState();
+  return MdiFrame::OnClose();
+}
+
+void CMainFrame::OnSetPreviewMode(bool preview) {
+  preview_on_ = preview ? 1 : 0;
+  MdiFrame::OnSetPreviewMode(preview);
+}
+
+bool CMainFrame::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+      if (!first_paint_done_) QMetaObject::invokeMethod(this, [this] { RunFirstPaintWork(); }, Qt::QueuedConnection);
+      break;
+    case QEvent::DragEnter: {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (drag->mimeData()->hasUrls()) {
+        drag->acceptProposedAction();
+        return true;
+      }
+      break;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (drop->mimeData()->hasUrls()) {
+        OpenDroppedFiles(drop->mimeData()->urls());
+        drop->acceptProposedAction();
+        return true;
+      }
+      break;
+    }
+    default: break;
+  }
+  return MdiFrame::event(event);
+}
+
+void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
+  Application* app = Application::instance();
+  if (!app) return;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile().toStdString());
 }
 
 }  // namespace tebin

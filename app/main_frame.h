@@ -1,24 +1,84 @@
-// The main frame: menus, tool bars and the status bar around the MDI
-// workspace where the map sets open.
+// CMainFrame: the program's MDI main frame. It carries the menus, the one
+// tool bar with its five button sets, the status bar with seven panes, the
+// cover picture behind the child frames, restores and saves its window and
+// language in the application profile and the bar states of each map set.
 #pragma once
 
-#include <functional>
+#include <array>
+#include <memory>
+#include <string>
 
 #include "tebin/ui/frame.h"
 
+class QLabel;
+
 namespace tebin {
 
-class MainFrame : public MdiFrame {
- public:
-  explicit MainFrame(QWidget* parent = nullptr);
+class CKTRToolBar;
 
-  // What File > Open does (the application supplies it).
-  void SetOpenHandler(std::function<void()> handler) { open_handler_ = std::move(handler); }
+// The five button sets of the tool bar.
+enum ToolbarSet : int { kSetNone = 0, kSetNormal = 1, kSetTourism = 2, kSetNetwork = 3, kSetCatalogs = 4, kSetRoutes = 5 };
+
+struct ToolbarSetInfo {
+  int command;
+  int button_width, button_height;
+  int image_width, image_height;
+  int resource;
+};
+const ToolbarSetInfo& ToolbarSetOf(int set);  // set 1..5
+
+class CMainFrame : public MdiFrame {
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // Restores and saves the bar states kept in a map-set file.
+  void RestoreMapSetBars(const std::string& map_set_path);
+  void SaveMapSetBars(const std::string& map_set_path);
+  // A map view became active: show its remembered set.
+  void SyncToolbarWithView(int* view_set);
+  void ToggleActiveToolbar();
+  void RecalcLayoutAndTitle();
+
+  void SetRouteFromText(const std::string& text);
+  void SetRouteToText(const std::string& text);
+  void SetGotoText(const std::string& text);
+
+  int active_set() const { return active_set_; }
+  int language() const { return language_; }
+  bool status_bar_shown() const { return status_bar_shown_ != 0; }
+  CKTRToolBar* toolbar() const { return toolbar_; }
+
+  // Runs what the first paint does (tests call it without a screen).
+  void RunFirstPaintWork();
+
+ protected:
+  bool OnClose() override;
+  bool event(QEvent* event) override;
+  void OnSetPreviewMode(bool preview) override;
 
  private:
   void CreateCommands();
+  void CreateToolbar();
+  void SelectSet(int set);
+  void NextSet();
+  void ToggleStatusBar();
+  void SwitchLanguage(int language);
+  void OpenDroppedFiles(const QList<QUrl>& urls);
 
-  std::function<void()> open_handler_;
+  CKTRToolBar* toolbar_ = nullptr;
+  int language_ = 1;
+  int preview_on_ = 0;
+  std::array<int, 5> set_flags_{};  // network editing, tourism, normal, catalogs, routes
+  int active_set_ = -1;
+  int italian_ticked_ = 1;
+  int english_ticked_ = 0;
+  int status_bar_shown_ = 1;
+  int fleet_bar_place_ = 1;
+  int fleet_bar_shown_ = 0;
+  int field_glass_shown_ = 0;
+  bool first_paint_done_ = false;
+  std::string map_set_file_;
 };
 
 }  // namespace tebin

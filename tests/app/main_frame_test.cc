@@ -44,27 +44,23 @@ class MainFrameTest : public ::testing::Test {
 
 TEST_F(MainFrameTest, ShowsTheFileMenuAndTheReadyStatus) {
   UseLanguage(kLanguageItalian);
-  MainFrame frame;
+  CMainFrame frame;
   EXPECT_EQ(frame.status_bar()->PaneText(0), "Pronto");
   ASSERT_FALSE(frame.menuBar()->actions().isEmpty());
-  EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&File"));
+  EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&Cartine"));
 }
 
-TEST_F(MainFrameTest, OpenAndExitCommandsRunThroughTheCommandRouting) {
+TEST_F(MainFrameTest, ExitCommandRunsThroughTheCommandRouting) {
   UseLanguage(kLanguageItalian);
-  MainFrame frame;
-  int opened = 0;
-  frame.SetOpenHandler([&] { ++opened; });
+  CMainFrame frame;
   frame.show();
-  EXPECT_TRUE(frame.SendCommand(ID_FILE_OPEN));
-  EXPECT_EQ(opened, 1);
   EXPECT_TRUE(frame.SendCommand(ID_APP_EXIT));
   EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(MainFrameTest, EnglishModuleGivesEnglishTexts) {
   UseLanguage(kLanguageEnglish);
-  MainFrame frame;
+  CMainFrame frame;
   EXPECT_EQ(frame.status_bar()->PaneText(0), "Ready");
 }
 

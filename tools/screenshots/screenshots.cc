@@ -56,7 +56,7 @@ int Run(int argc, char** argv) {
 
   bool ok = true;
   {
-    MainFrame frame;
+    CMainFrame frame;
     frame.resize(1000, 700);
     frame.move(20, 20);
     frame.show();

@@ -1,0 +1,93 @@
+#include "child_frame.h"
+
+#include <cstdio>
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QPainter>
+
+#include "current_objects.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
+#include "main_frame.h"
+#include "tebin/core/ini_file.h"
+
+namespace tebin {
+
+CChildFrame::CChildFrame() {
+  SetLastChildFrame(this);
+  if (CKestrinApp* app = CKestrinApp::instance()) app->child_frames().push_back(this);
+}
+
+CChildFrame::~CChildFrame() {
+  if (CKestrinApp* app = CKestrinApp::instance()) {
+    auto& list = app->child_frames();
+    std::erase(list, this);
+  }
+  ForgetChildFrame(this);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->mdi_area()->viewport()->update();
+}
+
+void CChildFrame::ActivateFrame() {
+  SetLastChildFrame(this);
+  ChildFrame::ActivateFrame();
+}
+
+bool CChildFrame::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn) SetLastChildFrame(this);
+  return ChildFrame::event(event);
+}
+
+void CChildFrame::SaveWindowState() {
+  auto* doc = dynamic_cast<CKestrinDoc*>(document());
+  if (!doc || !doc->map_set_open()) return;
+  const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
+  const QRect r = geometry();
+  char text[64];
+  std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  if (doc->network_open() && doc->data().network_open()) doc->data().OnLastViewClosing();
+}
+
+void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int bottom) {
+  switch (state) {
+    case 1: showNormal(); break;
+    case 2: showMinimized(); break;
+    case 3: showMaximized(); break;
+    default:
+      if (right > left && bottom > top) setGeometry(left, top, right - left, bottom - top);
+      update();
+      break;
+  }
+}
+
+bool CChildFrame::OnClose() {
+  SaveWindowState();
+  return ChildFrame::OnClose();
+}
+
+// ---- CMdiClientCover ----
+
+CMdiClientCover::CMdiClientCover(QMdiArea* area) : QObject(area), area_(area) {
+  area->viewport()->installEventFilter(this);
+  Repaint();
+}
+
+bool CMdiClientCover::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) Repaint();
+  return QObject::eventFilter(watched, event);
+}
+
+void CMdiClientCover::Repaint() {
+  CKestrinApp* app = CKestrinApp::instance();
+  const QSize size = area_->viewport()->size();
+  if (!app || size.isEmpty()) return;
+  QImage cover = app->CoverImage(size);
+  if (cover.isNull()) {
+    area_->setBackground(QColor(128, 128, 128));
+    return;
+  }
+  area_->setBackground(QBrush(cover));
+}
+
+}  // namespace tebin

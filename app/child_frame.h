@@ -1,0 +1,52 @@
+// CChildFrame: the MDI child frame around each map view. It writes its window
+// state into its map set when it closes and remembers the tool-bar set shown
+// with its view. CMdiClientCover paints the cover picture behind the child
+// frames.
+#pragma once
+
+#include <QObject>
+
+#include "tebin/ui/frame.h"
+
+class QMdiArea;
+
+namespace tebin {
+
+class CChildFrame : public ChildFrame {
+ public:
+  CChildFrame();
+  ~CChildFrame() override;
+
+  void ActivateFrame() override;
+  // Writes [Records] StateWindow into the map-set file and lets the document
+  // data object close its per-view state when this is the last view.
+  void SaveWindowState();
+  // Applies a stored state: 1-3 as show commands, anything else as the
+  // stored rectangle (left, top, right, bottom in the workspace).
+  void ApplyStoredState(int state, int left, int top, int right, int bottom);
+
+  int toolbar_set() const { return toolbar_set_; }
+  void set_toolbar_set(int set) { toolbar_set_ = set; }
+
+ protected:
+  bool OnClose() override;
+  bool event(QEvent* event) override;
+
+ private:
+  int toolbar_set_ = 1;
+};
+
+// Paints the cover picture as the workspace background, scaled to it.
+class CMdiClientCover : public QObject {
+ public:
+  explicit CMdiClientCover(QMdiArea* area);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Repaint();
+  QMdiArea* area_;
+};
+
+}  // namespace tebin

@@ -1,0 +1,309 @@
+#include "doc_data.h"
+
+#include <cstdio>
+
+#include "current_objects.h"
+#include "engine/doc_settings.h"
+#include "image/dib.h"
+#include "image/image_renderers.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/gdi/device_context.h"
+#include "tebin/ui/document.h"
+#include "tebin/ui/menus.h"
+
+namespace tebin {
+namespace {
+
+constexpr uint32_t kIdsActivatingNetwork = 63021;  // "Attivazione della rete stradale"
+constexpr uint32_t kIdsCannotCreateFolder = 63390;  // "Non si riesce a creare la directory\n%s"
+
+// String numbers of the road types' full names and abbreviations, by index.
+constexpr uint32_t kStreetNameIds[kRoadTypeCount] = {
+    63143, 63144, 63145, 63146, 63147, 63148, 63149, 63150, 63151, 63152, 63153, 63154, 63155, 63156, 63157,
+    63158, 63159, 63160, 63161, 63162, 63163, 63164, 63165, 63166, 63167, 63168, 63169, 63170, 63171, 63172,
+    63173, 63174, 63286, 63297, 63298, 63299, 63316, 63317, 63318, 63319, 63320, 63321, 63330, 63331};
+// Index 0 has no abbreviation.
+constexpr uint32_t kStreetAbbreviationIds[kRoadTypeCount] = {
+    0,     63229, 63230, 63231, 63232, 63233, 63234, 63235, 63236, 63237, 63238, 63239, 63240, 63241, 63242,
+    63243, 63244, 63245, 63246, 63247, 63248, 63249, 63250, 63251, 63252, 63253, 63254, 63255, 63256, 63257,
+    63258, 63259, 63287, 63294, 63295, 63296, 63322, 63323, 63324, 63325, 63326, 63327, 63328, 63329};
+
+struct MarkerSource {
+  const char* file;
+  int resource;
+};
+constexpr MarkerSource kMarkerSources[4] = {
+    {"startpoi.bmp", 2015}, {"midpoint.bmp", 2014}, {"endpoint.bmp", 2017}, {"tpstartp.bmp", 2107}};
+
+std::string FormatCannotCreate(const std::string& folder) {
+  std::string text = LoadResString(kIdsCannotCreateFolder);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, folder);
+  return text;
+}
+
+// Makes `folder` (no trailing '/') unless it exists; true when it is there.
+bool EnsureFolder(const std::string& folder) {
+  Env* env = Env::Default();
+  return env->IsDirectory(folder) || env->CreateDir(folder);
+}
+
+}  // namespace
+
+NetOpenOutcome MapNetOpenCode(int code) {
+  switch (code) {
+    case DBERR_OK: return {0, kDocOpenOk};
+    case DBERR_ALREADY_OPEN: return {63019, kDocOpenAlreadyOpen};
+    case DBERR_NOT_FOUND: return {63037, kDocOpenNotFound};
+    case DBERR_READ: return {63063, kDocOpenReadError};
+    case DBERR_NO_MEMORY: return {63054, kDocOpenNoMemory};
+    case DBERR_OLD_VERSION: return {63368, kDocOpenOldVersion};
+    default: return {0, kDocOpenNetworkFailed};
+  }
+}
+
+RoadTypeNames LoadRoadTypeNames() {
+  RoadTypeNames types;
+  for (size_t i = 0; i < kRoadTypeCount; ++i) {
+    types.full[i] = LoadResString(kStreetNameIds[i]);
+    if (kStreetAbbreviationIds[i]) types.abbreviation[i] = LoadResString(kStreetAbbreviationIds[i]);
+  }
+  return types;
+}
+
+bool PrepareWorkFolders(const std::string& network_folder, const std::string& document_temp, DocFolders* folders,
+                        std::string* failed) {
+  const std::string base = WithTrailingSlash(network_folder);
+  std::string temp = base + "Temp";
+  std::string backup = base + "Backup";
+  const struct {
+    std::string* folder;
+    const char* fallback_name;
+  } steps[] = {{&temp, "Temp"}, {&backup, "Backup"}};
+  for (const auto& step : steps) {
+    if (EnsureFolder(*step.folder)) continue;
+    const std::string fallback = document_temp.empty() ? std::string() : document_temp + "/" + step.fallback_name;
+    if (fallback.empty() || !EnsureFolder(fallback)) {
+      *failed = fallback.empty() ? *step.folder : fallback;
+      return false;
+    }
+    *step.folder = fallback;
+  }
+  folders->temp = WithTrailingSlash(temp);
+  folders->backup = WithTrailingSlash(backup);
+  failed->clear();
+  return true;
+}
+
+CDocData::CDocData() : road_types_(LoadRoadTypeNames()) {}
+
+CDocData::~CDocData() { Close(); }
+
+int CDocData::Open(CKestrinDoc* document) {
+  document_ = document;
+  folders_.network = WithTrailingSlash(document->GetNetFolder());
+  folders_.catalog = WithTrailingSlash(document->GetCatalogFolder(0).value_or(""));
+  folders_.image = WithTrailingSlash(document->GetImageFolder(0).value_or(""));
+  // The thematic archive sits beside the network folder.
+  std::string net_no_slash = document->GetNetFolder();
+  folders_.thematic = FolderOf(net_no_slash) + "GIS";
+
+  std::string failed;
+  if (!PrepareWorkFolders(document->GetNetFolder(), document->GetTempFolder(), &folders_, &failed)) {
+    ShowMessageBox(FormatCannotCreate(failed), MB_OK | MB_ICONHAND);
+    return kDocOpenNoFolder;
+  }
+  EnsureFolder(folders_.thematic);  // a failure only leaves the archive out
+
+  BusyScope busy(LoadResString(kIdsActivatingNetwork));
+  LoadRouteMarkers();
+  ReadTableBudgets();
+  ReadTraceLevel();
+
+  net_.SetProfilePath(ApplicationProfilePath());
+  const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
+  const NetOpenOutcome outcome = MapNetOpenCode(code);
+  if (code != DBERR_OK) {
+    if (outcome.string_id) ShowMessageBox(LoadResString(outcome.string_id), MB_OK | MB_ICONHAND);
+    return outcome.result;
+  }
+
+  names_ = std::make_unique<ElementNames>(net_, road_types_);
+  path_.AttachNetwork(&net_);
+  path_.SetStatusCallback([](const std::string& text) { SetStatusText(text); });
+  catalogs_.Open(folders_.catalog, folders_.temp, folders_.backup);
+
+  registry_entry_ = NetworkEntry{0, document, this, &net_, &path_};
+  if (CKestrinApp* app = CKestrinApp::instance()) {
+    if (app->networks().Register(&registry_entry_)) {
+      registered_ = true;
+      slot_id_ = registry_entry_.slot_id;
+      for (const NetworkEntry& e : app->networks().entries())
+        if (e.net == &net_) slot_id_ = e.slot_id;
+    }
+  }
+  network_open_ = 1;
+
+  // Tools that edit the network or the thematic map do not survive a reopen.
+  if ((tool_mode_ >= 1 && tool_mode_ <= 4) || (tool_mode_ >= 6 && tool_mode_ <= 10) || tool_mode_ == 19 ||
+      tool_mode_ == 20)
+    tool_mode_ = 0;
+  if (path_.routeType() == 4) path_.SetRouteType(0);
+  if (net_.indexes_rebuilt()) document->SetModifiedFlag(true);
+
+  const auto& rect = net_.header();
+  network_centre_ = GeoPoint{static_cast<int32_t>((static_cast<int64_t>(rect.X1) + rect.X2) / 2),
+                             static_cast<int32_t>((static_cast<int64_t>(rect.Y1) + rect.Y2) / 2)};
+  return kDocOpenOk;
+}
+
+void CDocData::Close() {
+  if (network_open_ || registered_) path_.ClearStops();
+  if (registered_) {
+    if (CKestrinApp* app = CKestrinApp::instance()) app->networks().Unregister(slot_id_);
+    registered_ = false;
+  }
+  names_.reset();
+  if (net_.is_open()) net_.Close();
+  catalogs_.Save();
+  catalogs_.CloseTables();
+  for (auto& marker : markers_) marker.Release();
+  network_open_ = 0;
+}
+
+void CDocData::OnLastViewClosing() {
+  if (!network_open_ || !document_) return;
+  int views = 0;
+  for (View* v : document_->views())
+    if (v) ++views;
+  if (views > 1) return;
+  element_selection_.Clear();
+  network_open_ = 0;
+}
+
+bool CDocData::SaveNetwork(bool ask) {
+  if (!net_.is_open()) return false;
+  if (ask && ShowMessageBox(LoadResString(63065), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  BusyScope busy(LoadResString(63066));
+  const int code = net_.Save();
+  if (code != DBERR_OK) {
+    ShowMessageBox(LoadResString(code == DBERR_FULL_DISK ? 63067 : 63068), MB_OK | MB_ICONHAND);
+    return false;
+  }
+  if (document_) document_->SetModifiedFlag(false);
+  return true;
+}
+
+void CDocData::LoadRouteMarkers() {
+  for (size_t i = 0; i < markers_.size(); ++i) {
+    CTransparentPicture& marker = markers_[i];
+    marker.Release();
+    const std::string file = ResolvePath(folders_.image + kMarkerSources[i].file);
+    Palette palette;
+    PackedDib dib;
+    if (Env::Default()->FileExists(file)) dib = CDib().LoadImageFile(file, &palette, false);
+    if (dib.empty())
+      if (ImageRenderers* renderers = GetImageRenderers()) dib = renderers->LoadBitmapResource(kMarkerSources[i].resource);
+    marker.dib = std::move(dib);
+    marker.palette = std::move(palette);
+  }
+}
+
+void CDocData::ReadTableBudgets() {
+  IniFile ini(document_->map_set_path());
+  ini.Load();
+  for (size_t i = 0; i < kNetKinds; ++i)
+    ReadTableMemory(ini, kTableMemoryKeys[i], kTableMemoryDefault, &budget_min_[i], &budget_max_[i]);
+}
+
+void CDocData::ReadTraceLevel() {
+  int level = 0;
+  const std::string text = ReadProfileString(document_->map_set_path(), "DB_SETTINGS", "TraceLevel", "0");
+  if (std::sscanf(text.c_str(), "%d", &level) != 1) level = 0;
+  trace_level_ = static_cast<uint8_t>(level);
+  net_.SetTraceLevel(trace_level_);
+}
+
+// ---- views and the drawing pass ----------------------------------------------
+
+void CDocData::BeginViewScan() { scan_position_ = 0; }
+
+View* CDocData::NextMapView() {
+  if (!document_) return nullptr;
+  const auto& views = document_->views();
+  while (scan_position_ < views.size()) {
+    View* v = views[scan_position_++];
+    if (dynamic_cast<DrawTargetView*>(v)) return v;
+  }
+  return nullptr;
+}
+
+void CDocData::BeginDrawTargets(ViewDC* explicit_target, View* only_view) {
+  explicit_target_ = explicit_target;
+  only_view_ = only_view;
+  explicit_done_ = false;
+  BeginViewScan();
+  owned_context_.reset();
+}
+
+ViewDC* CDocData::NextDrawTarget() {
+  for (;;) {
+    View* view = NextMapView();
+    if (!view) {
+      owned_context_.reset();
+      return nullptr;
+    }
+    if (explicit_target_) {
+      // The explicit target once, then the pass is over.
+      if (explicit_done_) continue;
+      explicit_done_ = true;
+      scan_position_ = SIZE_MAX;
+      return explicit_target_;
+    }
+    if (only_view_ && view != only_view_) continue;
+    owned_context_.reset();
+    owned_context_ = dynamic_cast<DrawTargetView*>(view)->CreateClientContext();
+    if (!owned_context_) continue;
+    current_target_ = ViewDC{owned_context_.get(), view, 0};
+    return &current_target_;
+  }
+}
+
+void CDocData::RefreshViews() {
+  if (!document_) return;
+  for (View* v : document_->views())
+    if (v) v->OnUpdate(nullptr, 0, nullptr);
+}
+
+// ---- menus ---------------------------------------------------------------------
+
+void CDocData::RemoveEditingMenus(Menu* menu, bool force, size_t registered_networks) {
+  if (!menu) return;
+  if (!force && registered_networks > 1) return;
+  QMenu* network = menu->FindPopupWithCommand(32871);
+  QMenu* route = menu->FindPopupWithCommand(32805);
+  QMenu* catalog = menu->FindPopupWithCommand(32887);
+  QMenu* thematic = menu->FindPopupWithCommand(33178);
+  auto remove = [menu](QMenu* popup, std::initializer_list<int> ids) {
+    if (!popup) return;
+    for (int id : ids) menu->RemoveCommand(popup, id);
+  };
+  remove(network, {32828, 32829, 32785, 32786, 32787, 32885, 32930, 32938});
+  remove(route, {32958});
+  remove(catalog, {32959});
+  // Raggiungibilita' sits in the route menu's Algoritmo pop-up.
+  if (route && menu->FindCommand(33142)) menu->RemoveCommand(nullptr, 33142);
+  remove(catalog, {32977, 32777});
+  if (network) menu->RemovePopupHolding(network, 32782);
+  remove(catalog, {33179});
+  remove(thematic, {33184, 33180, 33181, 33167});
+  menu->RemovePopupHolding(nullptr, 33171);
+}
+
+}  // namespace tebin

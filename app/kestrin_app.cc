@@ -1,0 +1,187 @@
+#include "kestrin_app.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "child_frame.h"
+#include "current_objects.h"
+#include "doc_data.h"
+#include "image/dib.h"
+#include "image_services.h"
+#include "kestrin_doc.h"
+#include "main_frame.h"
+#include "map_view_factory.h"
+#include "metafile/wmf.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "tebin/gdi/dib.h"
+#include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/resources.h"
+#include "util/path_utils.h"
+
+namespace tebin {
+namespace {
+
+CKestrinApp* g_app = nullptr;
+int g_signal_fds[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signal_fds[0], &c, 1);
+}
+
+// SIGTERM and SIGINT close the main frame through the event loop, so a
+// request to stop takes the same path as File > Exit.
+void InstallTerminateHandler(QWidget* main_window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, main_window);
+  QObject::connect(notifier, &QSocketNotifier::activated, main_window, [main_window] {
+    char c;
+    [[maybe_unused]] ssize_t n = ::read(g_signal_fds[1], &c, 1);
+    main_window->close();
+  });
+  struct sigaction sa = {};
+  sa.sa_handler = OnTerminateSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::DibToImage(dib); }
+
+}  // namespace
+
+CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
+    : strings_(strings), make_view_(std::move(make_view)) {
+  g_app = this;
+}
+
+CKestrinApp::~CKestrinApp() {
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+CKestrinApp* CKestrinApp::instance() { return g_app; }
+
+int CKestrinApp::MainWindowShowCommand(const std::string& state_window) {
+  int show = 0;
+  if (std::sscanf(state_window.c_str(), "%1d,", &show) != 1) return 1;
+  return show >= 1 && show <= 3 ? show : 1;
+}
+
+bool CKestrinApp::InitInstance() {
+  LoadStdProfileSettings(4);
+  const int show =
+      MainWindowShowCommand(ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "3"));
+
+  auto make_view = make_view_;
+  auto doc_template = std::make_unique<DocTemplate>(
+      129, [] { return std::make_unique<CKestrinDoc>(); }, [] { return new CChildFrame; },
+      [make_view] { return make_view ? make_view() : new View; });
+  doc_template->SetFileType("Cartine (*.ktr)", "ktr");
+  AddDocTemplate(std::move(doc_template));
+
+  frame_ = std::make_unique<CMainFrame>();
+  SetMainFrame(frame_.get());
+  new CMdiClientCover(frame_->mdi_area());
+  switch (show) {
+    case 2: frame_->showMinimized(); break;
+    case 3: frame_->showMaximized(); break;
+    default: frame_->show(); break;
+  }
+  return true;
+}
+
+Document* CKestrinApp::OpenDocumentFile(const std::string& path) {
+  Document* document = Application::OpenDocumentFile(path);
+  if (document && frame_) CDocData::RemoveEditingMenus(frame_->menu(), false, networks_.entries().size());
+  return document;
+}
+
+void CKestrinApp::ReloadStrings() {
+  if (!strings_) return;
+  StringTable reloaded;
+  if (CurrentResources().LoadStrings(&reloaded)) *strings_ = std::move(reloaded);
+}
+
+bool CKestrinApp::LoadCoverPicture() {
+  if (!cover_.isNull()) return true;
+  const std::string folder = GetProgramFolder();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize s = screen ? screen->geometry().size() : QSize(640, 480);
+  const char* suffix = s == QSize(800, 600) ? "2.bmp" : s == QSize(1024, 768) ? "3.bmp" : "1.bmp";
+  Env* env = Env::Default();
+  auto try_bitmap = [&](const std::string& name) {
+    const std::string path = folder + "/" + name;
+    if (!env->FileExists(path)) return false;
+    Palette palette;
+    cover_ = DibToImage(CDib().LoadImageFile(path, &palette, false));
+    return !cover_.isNull();
+  };
+  if (try_bitmap(std::string("cover") + suffix) || try_bitmap("cover1.bmp") || try_bitmap("cover2.bmp") ||
+      try_bitmap("cover3.bmp"))
+    return true;
+  // A metafile that once failed is not played again on every paint.
+  const std::string wmf = folder + "/tebin.wmf";
+  if (cover_metafile_failed_ || !env->FileExists(wmf)) return false;
+  gdi::Palette palette;
+  CWmf reader;
+  const gdi::Bitmap bitmap = reader.RenderToBitmap(wmf, &palette, 800, 800);
+  if (bitmap.IsNull()) {
+    cover_metafile_failed_ = true;
+    return false;
+  }
+  cover_ = bitmap.image()->copy();
+  return !cover_.isNull();
+}
+
+QImage CKestrinApp::CoverImage(QSize size) {
+  if (!LoadCoverPicture()) return {};
+  return cover_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+int RunApplication(int argc, char** argv) {
+  QApplication qt_app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tebin"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tebin"));
+
+  Resources resources(Resources::DefaultFolder());
+  SetCurrentResources(&resources);
+  resources.SetLanguage(ReadProfileInt(ApplicationProfilePath(), "Records", "Language", kLanguageItalian));
+  StringTable strings;
+  resources.LoadStrings(&strings);
+  SetCurrentStringTable(&strings);
+
+  int code = 1;
+  {
+    ImageServices image_services;
+    CKestrinApp app(&strings, MakeMapView);
+    if (app.InitInstance()) {
+      QtUiHooks hooks(app.main_window()->status_bar());
+      UiHooks* previous = SetUiHooks(&hooks);
+      InstallTerminateHandler(app.main_window());
+      // A map set named on the command line opens once the loop runs.
+      if (argc > 1) {
+        const std::string path = argv[1];
+        QMetaObject::invokeMethod(
+            app.main_window(), [&app, path] { app.OpenDocumentFile(path); }, Qt::QueuedConnection);
+      }
+      code = qt_app.exec();
+      SetUiHooks(previous);
+    }
+  }
+  SetCurrentStringTable(nullptr);
+  SetCurrentResources(nullptr);
+  return code;
+}
+
+}  // namespace tebin

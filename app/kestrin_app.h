@@ -1,0 +1,68 @@
+// CKestrinApp: the application object. It starts the program (profile,
+// recent files, the map-set document template, the main frame), opens map
+// sets, owns the registry of open road networks and the cover picture shown
+// while no map set is open.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "db/net_db_list.h"
+#include "tebin/ui/document.h"
+
+namespace tebin {
+
+class CChildFrame;
+class CMainFrame;
+class StringTable;
+
+class CKestrinApp : public Application {
+ public:
+  using ViewFactory = std::function<View*()>;
+
+  // `strings` is the table in force; the language switch reloads it.
+  CKestrinApp(StringTable* strings, ViewFactory make_view);
+  ~CKestrinApp() override;
+
+  static CKestrinApp* instance();
+
+  // Start-up; false when the main frame cannot be made.
+  bool InitInstance();
+  CMainFrame* main_window() const { return frame_.get(); }
+
+  // Opens a map set; trims the shared menu after the first network opened.
+  Document* OpenDocumentFile(const std::string& path) override;
+
+  CNetDBList& networks() { return networks_; }
+  std::vector<CChildFrame*>& child_frames() { return child_frames_; }
+  int coordinate_display() const { return coordinate_display_; }
+
+  // Reloads the string table in the current language.
+  void ReloadStrings();
+
+  // The cover picture stretched over `size`, or a null image when there is
+  // none. The picture is looked for again while none has loaded.
+  QImage CoverImage(QSize size);
+  bool LoadCoverPicture();
+
+  // The show command of the main window read from [Records] StateWindow.
+  static int MainWindowShowCommand(const std::string& state_window);
+
+ private:
+  StringTable* strings_;
+  ViewFactory make_view_;
+  int32_t coordinate_display_ = 1;
+  CNetDBList networks_;
+  std::vector<CChildFrame*> child_frames_;
+  std::unique_ptr<CMainFrame> frame_;
+  QImage cover_;
+  bool cover_metafile_failed_ = false;
+};
+
+// Runs the program; returns its exit code.
+int RunApplication(int argc, char** argv);
+
+}  // namespace tebin

@@ -1,0 +1,234 @@
+#include "kestrin_doc.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "child_frame.h"
+#include "current_objects.h"
+#include "doc_commands.h"
+#include "main_frame.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+
+namespace tebin {
+namespace {
+
+int g_live_documents = 0;
+
+constexpr uint32_t kIdsNotKtrFile = 5;  // "Deve essere  un KTR file."
+
+// FNV-1a, so that the folder of a set stays the same from run to run.
+uint64_t StableHash(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string UserCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
+  return {};
+}
+
+bool MakePrivateDir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) == 0) return true;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool HasMapSetExtension(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  return ext == "ktr" || ext == "KTR";
+}
+
+double ReferenceScaleFor(uint32_t first_scale) {
+  return first_scale == 200000 || first_scale == 250000 ? 128000.0 : static_cast<double>(first_scale);
+}
+
+CKestrinDoc::CKestrinDoc() {
+  ++g_live_documents;
+  SetLastDocument(this);
+  RegisterDocCommands(this);
+}
+
+CKestrinDoc::~CKestrinDoc() {
+  if (map_set_open_ || network_open_) {
+    map_.DeleteContents();
+    data_.Close();
+  }
+  if (--g_live_documents == 0) {
+    SetLastDocument(nullptr);
+    ForgetDocument(this);
+  } else {
+    ForgetDocument(this);
+  }
+}
+
+void CKestrinDoc::DeleteContents() {
+  map_.DeleteContents();
+  map_set_open_ = 0;
+  data_.Close();
+  network_open_ = 0;
+}
+
+void CKestrinDoc::CloseNetwork() {
+  data_.Close();
+  network_open_ = 0;
+}
+
+bool CKestrinDoc::OnOpenDocument(const std::string& path) {
+  DeleteContents();
+  if (!HasMapSetExtension(path)) {
+    ShowMessageBox(LoadResString(kIdsNotKtrFile), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (map_.OpenProject(path) != kMapOk) {
+    map_set_open_ = 0;
+    if (!map_.error_text().empty()) ShowMessageBox(map_.error_text(), MB_OK | MB_ICONHAND);
+    return false;
+  }
+  map_set_open_ = 1;
+  map_set_path_ = path;
+  map_set_folder_ = FolderOf(path);
+  if (map_set_folder_.size() > 1 && map_set_folder_.back() == '/') map_set_folder_.pop_back();
+  ReadFolders();
+  SetPathName(path);
+
+  if (data_.Open(this) == kDocOpenOk) {
+    network_open_ = 1;
+    const auto& scales = map_.scales();
+    data_.SetReferenceScale(ReferenceScaleFor(scales.empty() ? 0 : scales.front()));
+    const MapSetHeader& header = map_.GetSetHeader();
+    data_.SetInverseRatios(header.ratio_x != 0 ? static_cast<float>(1.0 / header.ratio_x) : 0.0f,
+                           header.ratio_y != 0 ? static_cast<float>(1.0 / header.ratio_y) : 0.0f);
+  } else {
+    network_open_ = 0;
+  }
+  ReadScaleLimits();
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->RestoreMapSetBars(path);
+  config_ = ReadConfigSnapshot(ApplicationProfilePath(), path);
+  RestoreChildFrameState();
+  return true;
+}
+
+bool CKestrinDoc::OnSaveDocument(const std::string& path) {
+  return data_.SaveNetwork(false);
+}
+
+std::string CKestrinDoc::ReadFolderKey(const char* section, const char* key, const std::string& fallback) const {
+  const std::string value = ReadProfileString(map_set_path_, section, key, "").substr(0, 260);
+  if (value.empty()) return fallback;
+  bool had_drive = false;
+  std::string linux_path = FromWindowsPath(value, &had_drive);
+  if (had_drive || linux_path.empty() || linux_path.front() != '/') {
+    // A folder named on another machine: look it up below the set folder.
+    while (!linux_path.empty() && linux_path.front() == '/') linux_path.erase(0, 1);
+    linux_path = JoinPath(map_set_folder_, linux_path);
+  }
+  linux_path = ResolvePath(linux_path);
+  while (linux_path.size() > 1 && linux_path.back() == '/') linux_path.pop_back();
+  return linux_path;
+}
+
+void CKestrinDoc::ReadFolders() {
+  net_folder_ = ReadFolderKey("PATHS", "dirOfNet", ResolvePath(JoinPath(map_set_folder_, "rete")));
+  catalog_folder_ = ReadFolderKey("PATHS", "dirOfCatalog", ResolvePath(JoinPath(map_set_folder_, "catalog")));
+  image_folder_ = ReadFolderKey("PATHS", "dirOfImage", ResolvePath(JoinPath(map_set_folder_, "immagini")));
+  disk_folder_ = ReadFolderKey("DISKS", "Disk1", ResolvePath(JoinPath(map_set_folder_, "cartine")));
+}
+
+void CKestrinDoc::ReadScaleLimits() {
+  IniFile ini(map_set_path_);
+  if (!ini.Load()) return;
+  double value = 0;
+  if (std::sscanf(ini.GetString("Records", "minScale", "2500", 350).c_str(), "%lf", &value) == 1) min_scale_ = value;
+  if (std::sscanf(ini.GetString("Records", "maxScale", "20000000000", 350).c_str(), "%lf", &value) == 1)
+    max_scale_ = value;
+}
+
+void CKestrinDoc::RestoreChildFrameState() {
+  UpdateCurrentObjects();
+  CChildFrame* frame = Current().child_frame;
+  if (!frame) return;
+  const std::string text = ReadProfileString(map_set_path_, "Records", "StateWindow", "").substr(0, 250);
+  if (text.empty()) return;
+  int state = 0, left = 0, top = 0, right = 0, bottom = 0;
+  if (std::sscanf(text.c_str(), "%1d,%3d,%3d,%3d,%3d", &state, &left, &top, &right, &bottom) < 1) return;
+  frame->ApplyStoredState(state, left, top, right, bottom);
+}
+
+std::optional<std::string> CKestrinDoc::GetMapSetFolder() const {
+  if (!map_set_open_) return std::nullopt;
+  return map_set_folder_;
+}
+
+std::optional<std::string> CKestrinDoc::GetDiskFolder() const {
+  if (!map_set_open_) return std::nullopt;
+  return disk_folder_;
+}
+
+void CKestrinDoc::SetDiskFolder(const std::string& folder) {
+  disk_folder_ = folder;
+  if (map_set_open_) WriteProfileString(map_set_path_, "DISKS", "Disk1", folder);
+}
+
+std::optional<std::string> CKestrinDoc::GetImageFolder(int index) const {
+  if (index == 0) return image_folder_;
+  char key[32];
+  std::snprintf(key, sizeof key, "dirOfImage%d", index);
+  const std::string value = ReadProfileString(map_set_path_, "PATHS", key, "").substr(0, 260);
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+void CKestrinDoc::SetImageFolder(const std::string& folder) {
+  if (!map_set_open_) return;
+  image_folder_ = folder;
+  WriteProfileString(map_set_path_, "PATHS", "dirOfImage", folder);
+}
+
+void CKestrinDoc::SetNetFolder(const std::string& folder) {
+  net_folder_ = folder;
+  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfNet", folder);
+}
+
+std::optional<std::string> CKestrinDoc::GetCatalogFolder(int index) const {
+  if (index == 0) return catalog_folder_;
+  char key[32];
+  std::snprintf(key, sizeof key, "dirOfCatalog%d", index);
+  const std::string value = ReadProfileString(map_set_path_, "PATHS", key, "").substr(0, 260);
+  if (value.empty()) return std::nullopt;
+  return value;
+}
+
+void CKestrinDoc::SetCatalogFolder(const std::string& folder) {
+  catalog_folder_ = folder;
+  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfCatalog", folder);
+}
+
+std::string CKestrinDoc::GetTempFolder() const {
+  const std::string cache = UserCacheFolder();
+  if (cache.empty() || map_set_path_.empty()) return {};
+  std::string stem = FileNameOf(map_set_path_);
+  if (const size_t dot = stem.find('.'); dot != std::string::npos) stem.resize(dot);
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(StableHash(map_set_path_)));
+  const std::string base = cache + "/tebin";
+  const std::string tmp = base + "/ktr_tmp";
+  const std::string folder = tmp + "/" + stem + suffix;
+  if (!Env::Default()->CreateDir(cache) || !MakePrivateDir(base) || !MakePrivateDir(tmp) || !MakePrivateDir(folder))
+    return {};
+  return folder;
+}
+
+}  // namespace tebin

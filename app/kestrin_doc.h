@@ -1,0 +1,86 @@
+// CKestrinDoc: the document of one open map set. It opens the ".ktr" file
+// with its raster maps (CTebinMap) and, through the document data object,
+// the road network and everything around it; it keeps the set's folders and
+// scale limits, and is the first command target after the map view: its
+// command table forwards the map set's menu commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config_snapshot.h"
+#include "doc_data.h"
+#include "map/tebin_map.h"
+#include "tebin/ui/document.h"
+
+namespace tebin {
+
+class CKestrinDoc : public Document {
+ public:
+  CKestrinDoc();
+  ~CKestrinDoc() override;
+
+  bool OnOpenDocument(const std::string& path) override;
+  // Saves the road network; false (the document stays modified) when the
+  // save failed or was refused.
+  bool OnSaveDocument(const std::string& path) override;
+  void DeleteContents() override;
+  void CloseNetwork();
+
+  bool map_set_open() const { return map_set_open_ != 0; }
+  bool network_open() const { return network_open_ != 0; }
+  CTebinMap& map() { return map_; }
+  CDocData& data() { return data_; }
+  const std::string& map_set_path() const { return map_set_path_; }
+  double min_scale() const { return min_scale_; }
+  double max_scale() const { return max_scale_; }
+  const ConfigSnapshot& config() const { return config_; }
+  uint8_t view_option_flag() const { return view_option_; }
+  void ToggleViewOptionFlag() { view_option_ = view_option_ ? 0 : 1; }
+
+  // ---- folders (Linux paths, without a trailing '/') --------------------------
+  std::optional<std::string> GetMapSetFolder() const;
+  std::optional<std::string> GetDiskFolder() const;
+  void SetDiskFolder(const std::string& folder);
+  std::optional<std::string> GetImageFolder(int index) const;
+  void SetImageFolder(const std::string& folder);
+  const std::string& GetNetFolder() const { return net_folder_; }
+  void SetNetFolder(const std::string& folder);
+  std::optional<std::string> GetCatalogFolder(int index) const;
+  void SetCatalogFolder(const std::string& folder);
+  // The set's own temporary folder, private to the user and named after the
+  // whole set path; created when missing. Empty when it cannot be made.
+  std::string GetTempFolder() const;
+
+ private:
+  void RegisterCommands();
+  void ReadFolders();
+  void ReadScaleLimits();
+  void RestoreChildFrameState();
+  // A folder key of the set resolved to a Linux path, or `fallback`.
+  std::string ReadFolderKey(const char* section, const char* key, const std::string& fallback) const;
+
+  int32_t map_set_open_ = 0;
+  int32_t network_open_ = 0;
+  CDocData data_;
+  double min_scale_ = 2500.0;
+  double max_scale_ = 20000000000.0;
+  ConfigSnapshot config_;
+  CTebinMap map_;
+  std::string map_set_folder_;
+  uint8_t view_option_ = 0;
+  std::string map_set_path_;
+  std::string net_folder_;
+  std::string catalog_folder_;
+  std::string image_folder_;
+  std::string disk_folder_;
+};
+
+// True when the extension of the file name is exactly "ktr" or "KTR".
+bool HasMapSetExtension(const std::string& path);
+// The reference scale the network uses for a set whose finest scale is
+// `first_scale`.
+double ReferenceScaleFor(uint32_t first_scale);
+
+}  // namespace tebin
