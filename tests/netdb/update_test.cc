@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "db/network_seed.h"
 #include "netgeo_fixture.h"
 #include "update/update_file.h"
 
@@ -187,11 +188,7 @@ DBData MonacoHeader() {
 
 TEST(MonacoUpdateTest, BuildsTheWholeNetworkFromAnEmptyOne) {
   ScratchNet net(MonacoHeader());
-  testing::NetworkBuilder b = net.builder();
-  const uint16_t nation = b.Nation("Monaco");
-  const uint16_t state = b.State("Monaco", nation);
-  const uint16_t county = b.County("Monaco", MakeZoneRef(state, ZONE_STATE));
-  ASSERT_EQ(b.Shire("Monaco", MakeZoneRef(county, ZONE_COUNTY)), 1);
+  ASSERT_EQ(AddZoneChain(net.db(), "Monaco"), 0);
   // A copy, as a user's file would be.
   const std::string copy = net.dir().File("monaco.upd");
   testing::WriteFile(copy, testing::ReadFile(kMonaco + "monaco.upd"));
@@ -268,6 +265,33 @@ TEST(MonacoUpdateTest, BuildsTheWholeNetworkFromAnEmptyOne) {
       ASSERT_TRUE(found) << s;
     }
   }
+}
+
+TEST(ZoneChainTest, ChainsTheFourUpperZonesWithIdOne) {
+  ScratchNet net(MonacoHeader());
+  ASSERT_EQ(AddZoneChain(net.db(), "Monaco", "MC"), 0);
+  net.Reopen(true);
+  ShireRecord shire;
+  ASSERT_EQ(net.db().GetShire(1, &shire), 0);
+  EXPECT_EQ(shire.up_zone, MakeZoneRef(1, ZONE_COUNTY));
+  EXPECT_STREQ(shire.code, "MC");
+  CountyRecord county;
+  ASSERT_EQ(net.db().GetCounty(1, &county), 0);
+  EXPECT_EQ(county.up_zone, MakeZoneRef(1, ZONE_STATE));
+  StateRecord state;
+  ASSERT_EQ(net.db().GetState(1, &state), 0);
+  EXPECT_EQ(state.nation_id, 1);
+  NationRecord nation;
+  ASSERT_EQ(net.db().GetNation(1, &nation), 0);
+  EXPECT_EQ(nation.name, "Monaco");
+}
+
+TEST(ZoneChainTest, RefusesANetworkThatHasUpperZones) {
+  ScratchNet net(MonacoHeader());
+  ASSERT_EQ(AddZoneChain(net.db(), "Monaco"), 0);
+  EXPECT_EQ(AddZoneChain(net.db(), "Again"), DBERR_IN_USE);
+  EXPECT_EQ(net.db().LastId(kNationKind), 1u);
+  EXPECT_EQ(net.db().LastId(kShireKind), 1u);
 }
 
 TEST(MonacoUpdateTest, AppliedTwiceIsRefusedByVersion) {

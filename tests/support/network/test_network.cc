@@ -5,22 +5,15 @@
 #include <cstring>
 
 #include "db/network_create.h"
+#include "db/network_seed.h"
 #include "geo/geometry.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {
 
-std::array<uint32_t, kNetKinds> DefaultStartBudgets() {
-  std::array<uint32_t, kNetKinds> b;
-  b.fill(3000000);
-  return b;
-}
+std::array<uint32_t, kNetKinds> DefaultStartBudgets() { return tebin::DefaultStartBudgets(); }
 
-std::array<uint32_t, kNetKinds> DefaultMaxBudgets() {
-  std::array<uint32_t, kNetKinds> b;
-  b.fill(6000000);
-  return b;
-}
+std::array<uint32_t, kNetKinds> DefaultMaxBudgets() { return tebin::DefaultMaxBudgets(); }
 
 DBData TestHeader(uint16_t id, uint8_t major, uint8_t minor, uint8_t scala) {
   DBData h;

@@ -1,0 +1,1 @@
+list(APPEND NETDB_EXTRA_SOURCES db/network_seed.cc)

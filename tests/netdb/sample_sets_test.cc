@@ -1,0 +1,82 @@
+// The sample map sets as the build leaves them: each opens as a raster set
+// and its road network, made from the set's update file, opens with the
+// record counts its data description gives and passes the integrity check.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "db/net_db.h"
+#include "db/network_seed.h"
+#include "map/tebin_map.h"
+#include "names/net_check.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
+
+namespace tebin {
+namespace {
+
+struct SampleSet {
+  const char* name;
+  int total_maps;
+  uint16_t network_id;
+  uint8_t scala;
+  // Towns, boroughs, streets, nodes, shape points, segments.
+  std::array<uint32_t, 6> counts;
+};
+
+const SampleSet kSets[] = {
+    {"monaco", 38, 1, 0, {1, 9, 214, 1749, 4846, 2295}},
+    {"liechtenstein", 44, 2, 1, {11, 8, 749, 4708, 30288, 5415}},
+};
+
+class SampleSetTest : public ::testing::TestWithParam<SampleSet> {
+ protected:
+  // Opening writes into the set's folder: a copy keeps the built one as
+  // the build left it.
+  void SetUp() override {
+    const std::string built = std::string(TEBIN_SAMPLE_DIR) + "/" + GetParam().name + "/";
+    ASSERT_TRUE(Env::Default()->IsDirectory(built)) << built << " was not built";
+    testing::CopyTree(built, dir_.path());
+  }
+  std::string Ktr() const { return dir_.File(std::string(GetParam().name) + ".ktr"); }
+  std::string Net() const { return dir_.File("rete/"); }
+
+  testing::TempDir dir_;
+};
+
+TEST_P(SampleSetTest, OpensAsARasterMapSet) {
+  CTebinMap map;
+  ASSERT_EQ(map.OpenProject(Ktr()), kMapOk) << map.error_text();
+  EXPECT_EQ(map.total_maps(), GetParam().total_maps);
+}
+
+TEST_P(SampleSetTest, NetworkHoldsTheWholeUpdateFileAndIsSound) {
+  const SampleSet& set = GetParam();
+  CNetDB db;
+  // The folders the program gives a map set's network.
+  ASSERT_EQ(db.Open(Net(), Net() + "Temp/", Net() + "Backup/", DefaultStartBudgets(), DefaultMaxBudgets()), 0);
+  const DBData& h = db.header();
+  EXPECT_EQ(h.ID, set.network_id);
+  EXPECT_EQ(h.Scala, set.scala);
+  EXPECT_EQ(h.MajorVersion, 3);
+  EXPECT_EQ(h.MinorVersion, 1);
+  EXPECT_EQ(h.Aggiornamento, 1);
+  const int kinds[] = {kTownKind, kBoroughKind, kStreetKind, kNodeKind, kSegPointKind, kSegmentKind};
+  for (size_t i = 0; i < set.counts.size(); ++i) {
+    EXPECT_EQ(db.LiveCount(kinds[i]), set.counts[i]) << "kind " << kinds[i];
+  }
+  for (int kind : {kShireKind, kCountyKind, kStateKind, kNationKind}) EXPECT_EQ(db.LiveCount(kind), 1u);
+
+  std::array<bool, kCheckKinds> all;
+  all.fill(true);
+  NetCheck check;
+  EXPECT_EQ(check.Run(db, all, {}, NullProgress()), NetCheck::Result::kClean) << check.total() << " errors";
+  EXPECT_EQ(db.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, SampleSetTest, ::testing::ValuesIn(kSets),
+                         [](const ::testing::TestParamInfo<SampleSet>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tebin

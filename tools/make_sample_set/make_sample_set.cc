@@ -1,0 +1,205 @@
+// Builds a sample map set ready to open: copies the raster set into an
+// output folder (replacing an old copy), creates the empty road network its
+// update file applies to in the set's network folder, applies the update
+// file with the program's own importer, saves and closes.
+//
+//   make_sample_set <set folder> <update file> <network.ini> <output folder>
+//
+// network.ini, section [NETWORK], gives the header of the empty network:
+// ID, Version (major.minor), Class, Comment, Month, Year, X1, Y1, X2, Y2,
+// CellWidth, CellHeight, StandardZoneName, StandardZoneType, and the name
+// (Zones) and code (ZoneCode) of nation, state, county and shire 1.
+// Exits with 1 and a message on stderr on any failure.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "db/net_db.h"
+#include "db/network_seed.h"
+#include "db/result_codes.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "update/update_file.h"
+
+namespace fs = std::filesystem;
+
+namespace tebin {
+namespace {
+
+// The map set's network folder when its file names none (`dirOfNet`).
+constexpr const char* kNetFolder = "rete/";
+constexpr const char* kSection = "NETWORK";
+
+class Failure {
+ public:
+  explicit Failure(std::string what) : what_(std::move(what)) {}
+  const std::string& what() const { return what_; }
+
+ private:
+  std::string what_;
+};
+
+struct NetworkSpec {
+  DBData header;
+  std::string zones;
+  std::string code;
+};
+
+int32_t RequiredInt(const IniFile& ini, const char* key) {
+  const std::optional<std::string> text = ini.Find(kSection, key);
+  if (!text || text->empty()) throw Failure(ini.path() + ": [NETWORK] " + key + " is missing");
+  return ini.GetInt(kSection, key, 0);
+}
+
+uint8_t RequiredByte(const IniFile& ini, const char* key) {
+  const int32_t v = RequiredInt(ini, key);
+  if (v < 0 || v > 255) throw Failure(ini.path() + ": [NETWORK] " + key + " is out of range");
+  return static_cast<uint8_t>(v);
+}
+
+NetworkSpec ReadNetworkSpec(const std::string& path) {
+  IniFile ini(path);
+  if (!Env::Default()->FileExists(path) || !ini.Load()) throw Failure(path + ": cannot read the network header");
+  NetworkSpec spec;
+  DBData& h = spec.header;
+  const int32_t id = RequiredInt(ini, "ID");
+  if (id <= 0 || id > 0xFFFF) throw Failure(path + ": [NETWORK] ID is out of range");
+  h.ID = static_cast<uint16_t>(id);
+  unsigned major = 0, minor = 0;
+  const std::string version = ini.GetString(kSection, "Version");
+  if (std::sscanf(version.c_str(), "%u.%u", &major, &minor) != 2 || major > 255 || minor > 255) {
+    throw Failure(path + ": [NETWORK] Version must read major.minor");
+  }
+  h.MajorVersion = static_cast<uint8_t>(major);
+  h.MinorVersion = static_cast<uint8_t>(minor);
+  h.Scala = RequiredByte(ini, "Class");
+  h.Commento = ini.GetString(kSection, "Comment");
+  h.Mese = RequiredByte(ini, "Month");
+  h.Anno = RequiredByte(ini, "Year");
+  h.X1 = RequiredInt(ini, "X1");
+  h.Y1 = RequiredInt(ini, "Y1");
+  h.X2 = RequiredInt(ini, "X2");
+  h.Y2 = RequiredInt(ini, "Y2");
+  const int32_t width = RequiredInt(ini, "CellWidth");
+  const int32_t height = RequiredInt(ini, "CellHeight");
+  if (width <= 0 || height <= 0) throw Failure(path + ": [NETWORK] the cell size must be positive");
+  h.Larghezza = static_cast<uint32_t>(width);
+  h.Altezza = static_cast<uint32_t>(height);
+  h.TimeMul = 2;
+  h.StandardZoneName = ini.GetString(kSection, "StandardZoneName");
+  h.StandardZoneType = RequiredByte(ini, "StandardZoneType");
+  spec.zones = ini.GetString(kSection, "Zones");
+  if (spec.zones.empty()) throw Failure(path + ": [NETWORK] Zones (the name of shire 1 and above) is missing");
+  spec.code = ini.GetString(kSection, "ZoneCode");
+  return spec;
+}
+
+void ReplaceWithCopy(const fs::path& from, const fs::path& to) {
+  if (!fs::is_directory(from)) throw Failure(from.string() + ": no such map-set folder");
+  std::error_code ec;
+  fs::remove_all(to, ec);
+  if (ec) throw Failure(to.string() + ": cannot remove an old copy: " + ec.message());
+  fs::create_directories(to.parent_path(), ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  if (ec) throw Failure("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+}
+
+void Check(int rc, const std::string& step) {
+  if (rc != DBERR_OK) throw Failure(step + " failed with network result " + std::to_string(rc));
+}
+
+// Scratch folders for the network's temporary files, its backups and the
+// profile its save writes the date into; removed when done, so the set gets
+// nothing but its network and the user's own profile is never touched.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(fs::path path) : path_(std::move(path)) {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    if (!fs::create_directories(path_, ec)) throw Failure(path_.string() + ": cannot create: " + ec.message());
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string Folder(const char* name) const { return WithTrailingSlash((path_ / name).string()); }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+void BuildNetwork(const std::string& set_folder, const std::string& update_file, const NetworkSpec& spec,
+                  const fs::path& scratch_path) {
+  ScratchFolder scratch(scratch_path);
+  NetworkFolders folders;
+  folders.main = set_folder + kNetFolder;
+  folders.temp = scratch.Folder("Temp");
+  folders.backup = scratch.Folder("Backup");
+  CNetDB db;
+  db.SetProfilePath(scratch.File("profile.ini"));
+  Check(CreateSeededNetwork(Env::Default(), db, folders, spec.header, DefaultNetworkLayout(spec.header.Scala),
+                            spec.zones, spec.code),
+        "creating the empty network in " + folders.main);
+  UpdateReport report;
+  Check(ImportUpdateFile(db, update_file, &report), "applying " + update_file);
+  if (report.refused != 0 || report.skipped != 0) {
+    db.Close();
+    throw Failure(update_file + ": " + std::to_string(report.refused) + " lines refused and " +
+                  std::to_string(report.skipped) + " skipped; the network would be incomplete");
+  }
+  Check(db.Save(SAVE_ALL), "saving the network");
+  const DBData& h = db.header();
+  std::printf("%s: %u lines applied; %u towns, %u streets, %u nodes, %u segments\n", update_file.c_str(),
+              report.applied, h.LastID[kTownKind], h.LastID[kStreetKind], h.LastID[kNodeKind],
+              h.LastID[kSegmentKind]);
+  Check(db.Close(), "closing the network");
+}
+
+fs::path WithSuffix(const fs::path& path, const char* suffix) {
+  fs::path out = path;
+  out += suffix;
+  return out;
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <set folder> <update file> <network.ini> <output folder>\n", argv[0]);
+    return 1;
+  }
+  try {
+    const fs::path output = fs::absolute(argv[4]).lexically_normal();
+    const NetworkSpec spec = ReadNetworkSpec(argv[3]);
+    if (!Env::Default()->FileExists(argv[2])) throw Failure(std::string(argv[2]) + ": no such update file");
+    // Built beside the output and moved in place at the end, so a failure
+    // leaves the old copy as it was and no half-built set.
+    const fs::path staging = WithSuffix(output, ".new");
+    ReplaceWithCopy(argv[1], staging);
+    try {
+      BuildNetwork(WithTrailingSlash(staging.string()), argv[2], spec, WithSuffix(output, ".work"));
+    } catch (...) {
+      std::error_code ec;
+      fs::remove_all(staging, ec);
+      throw;
+    }
+    fs::remove_all(output);
+    fs::rename(staging, output);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "make_sample_set: %s\n", f.what().c_str());
+    return 1;
+  } catch (const fs::filesystem_error& e) {
+    std::fprintf(stderr, "make_sample_set: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace tebin
+
+int main(int argc, char** argv) { return tebin::Run(argc, argv); }
