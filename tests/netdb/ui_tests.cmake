@@ -4,6 +4,8 @@ if(TARGET netdb_ui)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/ui_name_combos_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/ui_net_check_dlg_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/ui_network_commands_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/../support/network/test_network.cc
+      ${CMAKE_CURRENT_LIST_DIR}/../support/network/fault_env.cc
     LIBS netdb_ui test_support Qt6::Test)
 endif()

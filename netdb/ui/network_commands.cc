@@ -1,0 +1,242 @@
+#include "ui/network_commands.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "db/net_db.h"
+#include "db/result_codes.h"
+#include "enumerate/net_enumerator.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/common_dialogs.h"
+#include "ui/net_check_dlg.h"
+#include "update/update_file.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr uint32_t kAskSave = 63067;            // "Salvare la rete stradale?"
+constexpr uint32_t kSaving = 63022;             // "Scrittura permanente delle modifiche"
+constexpr uint32_t kDiskFullRetry = 63030;      // "Disco pieno!\nLiberare spazio sul disco e riprovare?"
+constexpr uint32_t kSaveCancelled = 63571;      // the changes stay unsaved
+constexpr uint32_t kSaveFailed = 63572;         // "... (errore %d)."
+constexpr uint32_t kUpdateUnreadable = 63573;   // "...\n%s"
+constexpr uint32_t kUpdateFailed = 63574;       // "... (errore %d)."
+constexpr uint32_t kUpdateLinesRefused = 63575; // "... %u ..."
+
+struct CodeMessage {
+  int code;
+  DbErrorMessage message;
+};
+
+// Codes 24 and 25 have texts of their own here: a refused priority or
+// population is as much a failure as a refused level.
+const CodeMessage kDbErrorMessages[] = {
+    {DBERR_WRITE, {63091, nullptr}},
+    {DBERR_NO_MEMORY, {63050, nullptr}},
+    {DBERR_IN_USE, {0, "Elemento usato da altre entit\xE0!"}},
+    {DBERR_USED_BY_SEGMENT, {63041, nullptr}},
+    {DBERR_BAD_UPZONE, {0, "Area superiore invalida!"}},
+    {DBERR_BAD_RECT, {0, "Coordinate del rettangolo invalide!"}},
+    {DBERR_BAD_TOWN_LEVEL, {0, "Livello della citt\xE0 invalido!"}},
+    {DBERR_BAD_STREET_TYPE, {0, "Tipo di strada invalido!"}},
+    {DBERR_BAD_SIGN, {0, "Segnale stradale invalido!"}},
+    {DBERR_BAD_SEGMENT_ID, {0, "ID del segmento invalido!"}},
+    {DBERR_BAD_NODE_ID, {0, "ID del nodo invalido!"}},
+    {DBERR_BAD_POINT_ID, {0, "ID del punto di segmento invalido!"}},
+    {DBERR_BAD_STREET_ID, {0, "ID della strada invalido!"}},
+    {DBERR_BAD_CAPACITY, {0, "Capacit\xE0 del segmento invalida!"}},
+    {DBERR_BAD_WAY, {0, "Verso del segmento invalido!"}},
+    {DBERR_BAD_LEVEL, {0, "Livello del segmento invalido!"}},
+    {DBERR_BAD_CIVIC, {0, "Numero civico invalido!"}},
+    {DBERR_BAD_PRIORITY, {0, "Priorit\xE0 del segmento invalida!"}},
+    {DBERR_BAD_POPULATION, {0, "Popolazione invalida!"}},
+    {DBERR_NODE_FULL, {63049, nullptr}},
+    {DBERR_EMPTY_NAME, {63035, nullptr}},
+    {DBERR_NOT_UPDATE_FILE, {63369, nullptr}},
+    {DBERR_OTHER_DATABASE, {63370, nullptr}},
+    {DBERR_OTHER_VERSION, {63371, nullptr}},
+    {DBERR_NAME_USED, {63045, nullptr}},
+};
+
+// A string-table text with one printf argument.
+template <typename Arg>
+std::string FormatString(uint32_t id, Arg arg) {
+  const std::string format = LoadResString(id);
+  const int n = std::snprintf(nullptr, 0, format.c_str(), arg);
+  if (n <= 0) return format;
+  std::string out(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(out.data(), out.size(), format.c_str(), arg);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+void ShowStop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
+
+bool ChooseUpdateFileWithDialog(QWidget* parent, std::string* path) {
+  FileDialogRequest request;
+  request.open = true;
+  request.filter = "*.upd|*.upd||";
+  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER;
+  request.parent = parent;
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  *path = request.path;
+  return true;
+}
+
+// The wait cursor for the length of a scope.
+class WaitCursor {
+ public:
+  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
+  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+DbErrorMessage DbErrorMessageOf(int code) {
+  for (const CodeMessage& m : kDbErrorMessages) {
+    if (m.code == code) return m.message;
+  }
+  return {};
+}
+
+bool ShowDbError(int code) {
+  const DbErrorMessage m = DbErrorMessageOf(code);
+  if (!m.shown()) return false;
+  ShowStop(m.fixed_text != nullptr ? std::string(m.fixed_text) : LoadResString(m.string_id));
+  return true;
+}
+
+NetworkCommands::NetworkCommands(NetworkCommandsOwner* owner) : owner_(owner) {
+  choose_update_file_ = [this](std::string* path) { return ChooseUpdateFileWithDialog(owner_->DialogParent(), path); };
+}
+
+void NetworkCommands::NetworkChanged() { owner_->SetModifiedFlag(true); }
+
+bool NetworkCommands::SaveNetwork(bool ask) {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) return false;
+  if (ask && ShowMessageBox(LoadResString(kAskSave), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  int rc = DBERR_OK;
+  bool cancelled = false;
+  {
+    BusyScope busy(LoadResString(kSaving));
+    for (;;) {
+      rc = db->Save(SAVE_ALL);
+      if (rc != DBERR_FULL_DISK) break;
+      if (ShowMessageBox(LoadResString(kDiskFullRetry), MB_RETRYCANCEL | MB_ICONQUESTION) != IDRETRY) {
+        cancelled = true;
+        break;
+      }
+    }
+  }
+  if (rc == DBERR_OK) {
+    owner_->SetModifiedFlag(false);
+    return true;
+  }
+  if (cancelled) {
+    ShowMessageBox(LoadResString(kSaveCancelled), MB_OK | MB_ICONEXCLAMATION);
+  } else if (!ShowDbError(rc)) {
+    ShowStop(FormatString(kSaveFailed, rc));
+  }
+  return false;
+}
+
+void NetworkCommands::CheckNetwork() {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) return;
+  CNetCheckDlg dlg(db, owner_->DialogParent());
+  dlg.DoModal();
+}
+
+int NetworkCommands::ApplyUpdateFile() {
+  std::string path;
+  if (!choose_update_file_ || !choose_update_file_(&path)) return DBERR_OK;
+  return ApplyUpdateFileAt(path);
+}
+
+int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) {
+    ShowStop(FormatString(kUpdateFailed, static_cast<int>(DBERR_NOT_OPEN)));
+    return DBERR_NOT_OPEN;
+  }
+  if (owner_->HasComputedRoute()) owner_->ClearRoute();
+  UpdateReport report;
+  const int rc = ImportUpdateFile(*db, path, &report);
+  if (rc == DBERR_OK) {
+    NetworkChanged();
+    RefreshViews();
+    if (report.refused != 0) ShowMessageBox(FormatString(kUpdateLinesRefused, report.refused), MB_OK | MB_ICONEXCLAMATION);
+  } else if (rc == DBERR_READ) {
+    ShowStop(FormatString(kUpdateUnreadable, path.c_str()));
+  } else if (!ShowDbError(rc)) {
+    ShowStop(FormatString(kUpdateFailed, rc));
+  }
+  return rc;
+}
+
+bool NetworkCommands::ReassignStreet(uint32_t old_street, const std::string& name, int road_type) {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) return false;
+  WaitCursor wait;
+  uint32_t street = 0;
+  if (db->SearchStreetIndex(name, road_type, &street, true) != DBERR_OK || street == 0) return false;
+  CNetEnumerator walk(*db, nullptr);
+  walk.StartAll();
+  for (auto [kind, id] = walk.Next(); kind != ENUM_END; std::tie(kind, id) = walk.Next()) {
+    if (kind == ENUM_SEGMENT && db->segments().GetStreetId(id) == old_street) db->segments().SetStreetId(id, street);
+    if (kind == ENUM_NODE && db->nodes().GetStreetId(id) == old_street) db->nodes().SetStreetId(id, street);
+  }
+  NetworkChanged();
+  return true;
+}
+
+void NetworkCommands::ReplaceZone(CNetDB& db, uint32_t from, uint32_t to) {
+  CNetEnumerator walk(db, nullptr);
+  walk.StartAll();
+  for (auto [kind, id] = walk.Next(); kind != ENUM_END; std::tie(kind, id) = walk.Next()) {
+    if (kind == ENUM_SEGMENT && db.segments().GetUpZone(id) == from) db.segments().SetUpZone(id, to);
+    if (kind == ENUM_NODE && db.nodes().GetUpZone(id) == from) db.nodes().SetUpZone(id, to);
+  }
+}
+
+bool NetworkCommands::ReassignBorough(uint32_t old_borough, const std::string& name, uint32_t town) {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) return false;
+  WaitCursor wait;
+  uint32_t borough = 0;
+  if (db->SearchBoroughIndex(name, town, &borough, true) != DBERR_OK || borough == 0) return false;
+  ReplaceZone(*db, MakeZoneRef(old_borough, ZONE_BOROUGH), MakeZoneRef(borough, ZONE_BOROUGH));
+  NetworkChanged();
+  return true;
+}
+
+void NetworkCommands::MoveBoroughs(CNetDB& db, uint32_t from_town, uint32_t to_town) {
+  // The borough index orders by name and then by town name: a borough that
+  // changes town leaves the index and goes back in at its new place, or
+  // later searches by town would miss it.
+  for (uint32_t b = 1; b <= db.LastId(kBoroughKind); ++b) {
+    if (!db.IsValidBoroughId(b) || db.boroughs().GetTownId(b) != from_town) continue;
+    db.RemoveFromNameIndex(NAME_BOROUGHS, b, true);
+    db.boroughs().SetTownId(b, to_town);
+    db.InsertInNameIndex(NAME_BOROUGHS, b);
+  }
+}
+
+bool NetworkCommands::ReassignTown(uint32_t old_town, const std::string& name, uint16_t shire) {
+  CNetDB* db = owner_->OpenNetwork();
+  if (db == nullptr) return false;
+  WaitCursor wait;
+  uint32_t town = 0;
+  if (db->SearchTownIndex(name, shire, &town, true) != DBERR_OK || town == 0) return false;
+  ReplaceZone(*db, MakeZoneRef(old_town, ZONE_TOWN), MakeZoneRef(town, ZONE_TOWN));
+  MoveBoroughs(*db, old_town, town);
+  NetworkChanged();
+  return true;
+}
+
+}  // namespace tebin
