@@ -1,0 +1,3 @@
+list(APPEND VIEW_TEST_SOURCES
+  overlay/network_overlay_test.cc
+)

@@ -1,0 +1,249 @@
+#include "overlay/network_overlay.h"
+
+#include <cmath>
+
+#include "measure/measures.h"
+#include "tebin/core/hooks.h"
+
+namespace tebin {
+
+namespace {
+
+bool Visible(const WindowPoint& a, const WindowPoint& b, int width, int height) {
+  if (a == b) return false;
+  if (a.x < 0 && b.x < 0) return false;
+  if (a.y < 0 && b.y < 0) return false;
+  // Against the target's real size: a fixed 4000-pixel window would drop
+  // the legs of wide targets (printed pages, large screens).
+  if (a.x >= width && b.x >= width) return false;
+  if (a.y >= height && b.y >= height) return false;
+  return true;
+}
+
+}  // namespace
+
+unsigned NetworkOverlay::SegmentFlags(const NetworkOverlayOptions& o) const {
+  const double z = s_.scale.drawing_zoom;
+  const bool shown = o.network || o.zone_display;
+  unsigned flags = 0;
+  if (shown) {
+    flags |= kDrawLine;
+    if (z <= s_.styles->nodes_threshold()) flags |= kDrawNodeMarks;
+    if (z <= s_.styles->arrows_threshold()) flags |= kDrawArrows | kDrawSlopes;
+  }
+  if (o.house_numbers && z <= s_.styles->signs_threshold()) flags |= kDrawHouseNumbers;
+  return flags;
+}
+
+bool NetworkOverlay::ShowsSigns(const NetworkOverlayOptions& o) const {
+  return o.signs && s_.scale.drawing_zoom <= s_.styles->signs_threshold();
+}
+
+bool NetworkOverlay::Inside(const GeoRect& rect, uint32_t node) {
+  const int32_t lon = s_.net->nodes().GetLongitude(node);
+  const int32_t lat = s_.net->nodes().GetLatitude(node);
+  return lon >= rect.west && lon <= rect.east && lat >= rect.south && lat <= rect.north;
+}
+
+bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) {
+  CNetDB& net = *s_.net;
+  if (!net.is_open()) return true;
+  const unsigned flags = SegmentFlags(options);
+  const bool shown = options.network || options.zone_display;
+  const bool signs = ShowsSigns(options);
+  const int cut = s_.styles->LevelCut(s_.pens->scale_class);
+  const DBData& header = net.header();
+  const uint32_t last_segment = net.LastId(kSegmentKind);
+  std::vector<bool> drawn(static_cast<size_t>(last_segment) + 1, false);
+  std::vector<uint16_t> cells;
+  net.GetCellsInRect(rect.west, rect.north, rect.east, rect.south, &cells);
+  const bool zone_filter = s_.zones != nullptr && !s_.zones->empty();
+  uint32_t since_poll = 0;
+  for (uint16_t cell : cells) {
+    const uint32_t count = cut > 0 ? net.nodes().GetCellCountFromLevel(cell, 14 - cut) : net.nodes().ListCount(cell);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t node = net.nodes().GetListEntry(cell, i);
+      if (node == 0) continue;
+      if (s_.zone_nodes && shown && zone_filter && s_.pens->filter.width() >= 0 && Inside(rect, node) &&
+          s_.zones->NodeMatches(node)) {
+        DrawZoneNode(target, node);
+      }
+      for (int slot = 0; slot < kNodeSlots; ++slot) {
+        const uint32_t seg = net.nodes().GetSegment(node, slot);
+        if (seg == 0 || seg > last_segment || drawn[seg]) continue;
+        drawn[seg] = true;
+        if (header.Compattato && seg > header.LevelLastSeg[cut]) continue;
+        const uint32_t n1 = net.segments().GetNode1(seg);
+        const uint32_t n2 = net.segments().GetNode2(seg);
+        if (!Inside(rect, n1) && !Inside(rect, n2)) continue;
+        if (zone_filter && !s_.zones->SegmentMatches(seg)) continue;
+        const gdi::Pen* pen = nullptr;
+        if (options.network) {
+          pen = &s_.pens->level(net.segments().GetLevel(seg));
+        } else if ((flags & kDrawHouseNumbers) || options.zone_display) {
+          pen = &s_.pens->filter;
+        }
+        if (pen != nullptr && pen->width() >= 0) DrawSegment(target, seg, flags, pen, 0);
+        if (signs) DrawSegmentSigns(target, seg, n1, n2, net.segments().GetWay(seg) == WAY_BOTH);
+        if (++since_poll == kCancelPollEvery) {
+          since_poll = 0;
+          if (GetUiHooks().PollCancel()) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+void NetworkOverlay::DrawZoneNode(const OverlayTarget& target, uint32_t node) {
+  WindowPoint p;
+  if (!ClampedWindowPoint(*target.transform, s_.net->nodes().GetLongitude(node), s_.net->nodes().GetLatitude(node),
+                          &p)) {
+    return;
+  }
+  gdi::DeviceContext& dc = *target.dc;
+  const int h = s_.scale.Size(20);
+  const gdi::Pen old_pen = dc.SelectObject(s_.pens->filter);
+  const gdi::Brush old_brush = dc.SelectObject(gdi::Brush::Solid(s_.pens->filter.color()));
+  const int old_rop = dc.SetROP2(gdi::R2_COPYPEN);
+  dc.Rectangle(p.x - h, p.y - h, p.x + h, p.y + h);
+  dc.SetROP2(old_rop);
+  dc.SelectObject(old_brush);
+  dc.SelectObject(old_pen);
+}
+
+void NetworkOverlay::DrawSegmentSigns(const OverlayTarget& target, uint32_t segment, uint32_t node1, uint32_t node2,
+                                      bool two_way) {
+  if (s_.sign_pictures == nullptr) return;
+  CNetDB& net = *s_.net;
+  OverlaySymbols symbols(target.dc, s_.scale);
+  const uint32_t ends[2][2] = {{node1, node2}, {node2, node1}};
+  for (const auto& end : ends) {
+    const int slot = GetSegmentSlot(net, end[0], segment);
+    if (slot >= kNodeSlots) continue;
+    const int sign = net.nodes().GetSign(end[0], slot);
+    if (sign == 0) continue;
+    WindowPoint at, other;
+    if (!ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(end[0]), net.nodes().GetLatitude(end[0]), &at) ||
+        !ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(end[1]), net.nodes().GetLatitude(end[1]),
+                            &other)) {
+      continue;
+    }
+    symbols.DrawSign(sign, at.x, at.y, other.x, other.y, GetNodeBearing(net, end[0], end[1]), two_way,
+                     *s_.sign_pictures);
+  }
+}
+
+bool NetworkOverlay::IsDeadEnd(uint32_t node) {
+  uint32_t segments[kNodeSlots];
+  s_.net->nodes().GetSegments(node, segments);
+  int used = 0;
+  for (uint32_t s : segments) used += s != 0;
+  return used == 1;
+}
+
+void NetworkOverlay::SegmentPositions(uint32_t segment, std::vector<GeoPoint>* out) {
+  CNetDB& net = *s_.net;
+  out->clear();
+  const uint32_t n1 = net.segments().GetNode1(segment);
+  const uint32_t n2 = net.segments().GetNode2(segment);
+  out->push_back({net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1)});
+  const bool straight = s_.scale.drawing_zoom >= kStraightZoom && net.segments().GetLevel(segment) != 13;
+  if (!straight && net.segments().GetPointId(segment) != 0) {
+    net.GetSegmentPoints(segment, &chain_);
+    for (const SegPointRecord& p : chain_) out->push_back({p.longitude, p.latitude});
+  }
+  out->push_back({net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2)});
+}
+
+void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, unsigned flags, const gdi::Pen* pen,
+                                 int way_override) {
+  CNetDB& net = *s_.net;
+  if (!net.IsValidSegmentId(segment)) return;
+  gdi::DeviceContext& dc = *target.dc;
+  const MapTransform& transform = *target.transform;
+  const uint32_t n1 = net.segments().GetNode1(segment);
+  const uint32_t n2 = net.segments().GetNode2(segment);
+  const int8_t slope = static_cast<int8_t>(net.segments().GetSlope(segment));
+  const uint8_t own_way = net.segments().GetWay(segment);
+  const int way = way_override != 0 ? way_override : own_way;
+  const gdi::Pen& use_pen = pen != nullptr ? *pen : s_.pens->level(net.segments().GetLevel(segment));
+  const bool arrows = way_override != 0 || ((flags & kDrawArrows) && way != WAY_BOTH);
+  const bool slopes = (flags & kDrawSlopes) && slope != 0;
+  OverlaySymbols symbols(&dc, s_.scale);
+
+  WindowPoint p1, p2;
+  const bool ends_ok =
+      ClampedWindowPoint(transform, net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1), &p1) &&
+      ClampedWindowPoint(transform, net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2), &p2);
+  if (!ends_ok) return;
+
+  const gdi::Pen old_pen = dc.SelectObject(use_pen);
+  const int old_rop = dc.SetROP2(gdi::R2_COPYPEN);
+  if (n1 == n2) {
+    symbols.DrawNodeMarker(p1.x, p1.y, use_pen, true, true);
+  } else {
+    std::vector<GeoPoint> positions;
+    SegmentPositions(segment, &positions);
+    const bool shaped = positions.size() > 2;
+    int leg_counter = shaped ? -1 : 0;
+    Leg longest{p1, p2};
+    double longest_length = 0.0;
+    const int width = transform.target_width();
+    const int height = transform.target_height();
+    const int radius = s_.scale.Size(2);
+    WindowPoint prev = p1;
+    for (size_t k = 1; k < positions.size(); ++k) {
+      const bool last = k + 1 == positions.size();
+      WindowPoint cur = p2;
+      if (!last && !ClampedWindowPoint(transform, positions[k].lon, positions[k].lat, &cur)) continue;
+      if (target.drawn_area != nullptr) {
+        target.drawn_area->Include(prev);
+        target.drawn_area->Include(cur);
+      }
+      const bool marked = leg_counter % 5 == 0;
+      ++leg_counter;
+      if (Visible(prev, cur, width, height)) {
+        if (flags & kDrawLine) {
+          dc.SelectObject(use_pen);
+          dc.MoveTo(prev.x, prev.y);
+          dc.LineTo(cur.x, cur.y);
+        }
+        if (marked && arrows) {
+          if (way == WAY_TO_END) symbols.DrawArrowHead(prev.x, prev.y, cur.x, cur.y, use_pen);
+          if (way == WAY_TO_START) symbols.DrawArrowHead(cur.x, cur.y, prev.x, prev.y, use_pen);
+        }
+        if (marked && slopes) symbols.DrawSlopeMarks(prev.x, prev.y, cur.x, cur.y, slope, use_pen);
+        if ((flags & kDrawNodeMarks) && !last && cur.x >= 0 && cur.x < width && cur.y >= 0 && cur.y < height) {
+          dc.SelectObject(use_pen);
+          dc.Ellipse(cur.x - radius, cur.y - radius, cur.x + radius, cur.y + radius);
+        }
+        if (flags & kDrawHouseNumbers) {
+          const double length = std::hypot(cur.x - prev.x, cur.y - prev.y);
+          if (length > longest_length) {
+            longest_length = length;
+            longest = {prev, cur};
+          }
+        }
+      }
+      prev = cur;
+    }
+    if ((flags & kDrawNodeMarks) && s_.scale.drawing_zoom < kStraightZoom) {
+      const bool large = own_way != WAY_BOTH;
+      symbols.DrawNodeMarker(p1.x, p1.y, use_pen, IsDeadEnd(n1), large);
+      symbols.DrawNodeMarker(p2.x, p2.y, use_pen, IsDeadEnd(n2), large);
+    }
+    if (flags & kDrawHouseNumbers) {
+      symbols.DrawHouseNumbers(longest.from.x, longest.from.y, longest.to.x, longest.to.y,
+                               net.segments().GetOddFirst(segment), net.segments().GetOddLast(segment),
+                               net.segments().GetEvenFirst(segment), net.segments().GetEvenLast(segment), own_way,
+                               s_.house_numbers);
+    }
+  }
+  dc.SetROP2(old_rop);
+  dc.SelectObject(old_pen);
+  if (flags & kDrawSigns) DrawSegmentSigns(target, segment, n1, n2, own_way == WAY_BOTH);
+  if (s_.towns != nullptr) s_.towns->AddTownLeg(p1.x, p1.y, p2.x, p2.y, segment, net.ResolveZones(0, segment, 2));
+}
+
+}  // namespace tebin

@@ -1,0 +1,7 @@
+list(APPEND VIEW_DRAW_SOURCES
+  overlay/symbol_scale.cc
+  overlay/overlay_symbols.cc
+  overlay/network_overlay.cc
+  overlay/overlay_pass.cc
+  overlay/town_layer.cc
+)

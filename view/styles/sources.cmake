@@ -1,0 +1,2 @@
+list(APPEND VIEW_SOURCES styles/road_style_table.cc)
+list(APPEND VIEW_DRAW_SOURCES styles/scale_pens.cc)
