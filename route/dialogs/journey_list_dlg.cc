@@ -31,6 +31,9 @@ bool CJourneyListDlg::OnInitDialog() {
   proposed_ = name;
   Dialog::OnInitDialog();
   FillList();
+  if (QListWidget* box = list()) {
+    QObject::connect(box, &QListWidget::currentRowChanged, this, [this] { UpdateConfirm(); });
+  }
   static constexpr uint32_t kTitles[] = {kIdsOpenJourney, kIdsDeleteJourney, kIdsSaveJourney};
   SetWindowText(this, LoadResString(kTitles[mode_]));
   if (mode_ == kSave) {

@@ -1,0 +1,77 @@
+// A document for the route commands' tests: the route object on a network,
+// the route settings, a real itinerary report, and a record of what the
+// commands asked of the views. Dialogs run through `script`, which acts on
+// the dialog in place of the user and returns its result.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/route_commands.h"
+#include "db/net_db.h"
+#include "dialogs/route_stops_dlg.h"
+#include "engine/path.h"
+#include "engine_route_fixture.h"
+#include "route/ui/report_frame.h"
+
+namespace tebin::testing {
+
+class CommandsHost : public RouteCommandHost {
+ public:
+  CommandsHost(CNetDB* db, std::string folder) : db_(db), folder_(std::move(folder)) {
+    path_.AttachNetwork(db_);
+    path_.vehicles() = {PlainVehicle(0), PlainVehicle(1), PlainVehicle(2), PlainVehicle(3)};
+    settings.params = PlainParams();
+    settings.vehicles = path_.vehicles();
+    report_.CreateFrame();
+  }
+
+  bool network_open() const override { return db_ != nullptr && db_->is_open(); }
+  CNetDB* network() override { return db_; }
+  CPath& path() override { return path_; }
+  RouteSettings& route_settings() override { return settings; }
+  DocSettings& doc_settings() override { return doc; }
+  std::string net_folder() const override { return folder_; }
+  int tool_mode() const override { return tool; }
+  void SetToolMode(int mode) override { tool = mode; }
+  std::tm LocalTimeNow() const override { return now; }
+  CReport* itinerary_report() override { return &report_; }
+  int RunDialog(Dialog& dialog) override {
+    ++dialogs;
+    return script ? script(dialog) : IDCANCEL;
+  }
+  RouteStopServices* stop_services() override { return &services_; }
+  int& params_tab() override { return tab; }
+  void RefreshViews() override { ++refreshes; }
+  void SendShowRouteCommand() override { ++show_commands; }
+  void DrawRoute(bool show) override {}
+  void RedrawRouteStops() override { ++stop_redraws; }
+  void CenterViewOnStop(const RouteStop& stop) override { centred.push_back(stop); }
+
+  RouteSettings settings;
+  DocSettings doc;
+  int tool = 0;
+  int tab = 0;
+  std::tm now{};
+  std::function<int(Dialog&)> script;
+  int dialogs = 0;
+  int refreshes = 0;
+  int show_commands = 0;
+  int stop_redraws = 0;
+  std::vector<RouteStop> centred;
+
+ private:
+  class NoServices : public RouteStopServices {
+   public:
+    std::vector<Item> Networks() const override { return {}; }
+  };
+  CNetDB* db_;
+  std::string folder_;
+  CPath path_;
+  CReport report_;
+  NoServices services_;
+};
+
+}  // namespace tebin::testing
