@@ -1,6 +1,6 @@
 #include "ui/network_commands.h"
 
-#include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "db/net_db.h"
@@ -9,6 +9,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog.h"
 #include "ui/net_check_dlg.h"
 #include "update/update_file.h"
 
@@ -20,10 +21,10 @@ constexpr uint32_t kAskSave = 63067;            // "Salvare la rete stradale?"
 constexpr uint32_t kSaving = 63022;             // "Scrittura permanente delle modifiche"
 constexpr uint32_t kDiskFullRetry = 63030;      // "Disco pieno!\nLiberare spazio sul disco e riprovare?"
 constexpr uint32_t kSaveCancelled = 63571;      // the changes stay unsaved
-constexpr uint32_t kSaveFailed = 63572;         // "... (errore %d)."
-constexpr uint32_t kUpdateUnreadable = 63573;   // "...\n%s"
-constexpr uint32_t kUpdateFailed = 63574;       // "... (errore %d)."
-constexpr uint32_t kUpdateLinesRefused = 63575; // "... %u ..."
+constexpr uint32_t kSaveFailed = 63572;         // "... (errore %1)."
+constexpr uint32_t kUpdateUnreadable = 63573;   // "...\n%1"
+constexpr uint32_t kUpdateFailed = 63574;       // "... (errore %1)."
+constexpr uint32_t kUpdateLinesRefused = 63575; // "... %1 ..."
 
 struct CodeMessage {
   int code;
@@ -60,17 +61,8 @@ const CodeMessage kDbErrorMessages[] = {
     {DBERR_NAME_USED, {63045, nullptr}},
 };
 
-// A string-table text with one printf argument.
-template <typename Arg>
-std::string FormatString(uint32_t id, Arg arg) {
-  const std::string format = LoadResString(id);
-  const int n = std::snprintf(nullptr, 0, format.c_str(), arg);
-  if (n <= 0) return format;
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(out.data(), out.size(), format.c_str(), arg);
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
+// A string-table text with its %1 filled.
+std::string FormatString(uint32_t id, std::string_view arg) { return FormatMessageArgs(LoadResString(id), {arg}); }
 
 void ShowStop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
 
@@ -140,7 +132,7 @@ bool NetworkCommands::SaveNetwork(bool ask) {
   if (cancelled) {
     ShowMessageBox(LoadResString(kSaveCancelled), MB_OK | MB_ICONEXCLAMATION);
   } else if (!ShowDbError(rc)) {
-    ShowStop(FormatString(kSaveFailed, rc));
+    ShowStop(FormatString(kSaveFailed, std::to_string(rc)));
   }
   return false;
 }
@@ -161,7 +153,7 @@ int NetworkCommands::ApplyUpdateFile() {
 int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
   CNetDB* db = owner_->OpenNetwork();
   if (db == nullptr) {
-    ShowStop(FormatString(kUpdateFailed, static_cast<int>(DBERR_NOT_OPEN)));
+    ShowStop(FormatString(kUpdateFailed, std::to_string(DBERR_NOT_OPEN)));
     return DBERR_NOT_OPEN;
   }
   if (owner_->HasComputedRoute()) owner_->ClearRoute();
@@ -170,11 +162,13 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
   if (rc == DBERR_OK) {
     NetworkChanged();
     RefreshViews();
-    if (report.refused != 0) ShowMessageBox(FormatString(kUpdateLinesRefused, report.refused), MB_OK | MB_ICONEXCLAMATION);
+    if (report.refused != 0) {
+      ShowMessageBox(FormatString(kUpdateLinesRefused, std::to_string(report.refused)), MB_OK | MB_ICONEXCLAMATION);
+    }
   } else if (rc == DBERR_READ) {
-    ShowStop(FormatString(kUpdateUnreadable, path.c_str()));
+    ShowStop(FormatString(kUpdateUnreadable, path));
   } else if (!ShowDbError(rc)) {
-    ShowStop(FormatString(kUpdateFailed, rc));
+    ShowStop(FormatString(kUpdateFailed, std::to_string(rc)));
   }
   return rc;
 }

@@ -48,10 +48,10 @@ class StringsFixture {
                         63371u, 63571u, 63572u, 63573u, 63574u, 63575u}) {
       strings_.Set(id, Str(id));
     }
-    strings_.Set(63572, "not saved %d");
-    strings_.Set(63573, "unreadable %s");
-    strings_.Set(63574, "not applied %d");
-    strings_.Set(63575, "refused %u");
+    strings_.Set(63572, "not saved %1");
+    strings_.Set(63573, "unreadable %1");
+    strings_.Set(63574, "not applied %1");
+    strings_.Set(63575, "refused %1");
     SetCurrentStringTable(&strings_);
   }
   ~StringsFixture() { SetCurrentStringTable(nullptr); }
@@ -262,6 +262,17 @@ TEST_F(NetworkCommandsTest, UpdateFileClearsTheRouteAppliesAndRefreshes) {
   EXPECT_EQ(db_.LiveCount(kStreetKind), streets + 1);
   EXPECT_EQ(db_.header().MinorVersion, 2);
   EXPECT_TRUE(hooks_.boxes().empty());
+}
+
+TEST_F(NetworkCommandsTest, RefusedUpdateLinesAreReported) {
+  const std::string path = WriteUpdate("partly.upd",
+                                       "Tebin Update File\r\nID Database 7\r\nFrom version 3.1 to version 3.2\r\n"
+                                       "STREET,ADD,1,Via Nuova,2,5\r\n"
+                                       "SEGMENT,ADD,1,999999,2,999998\r\n");
+  EXPECT_EQ(commands_.ApplyUpdateFileAt(path), 0);
+  EXPECT_EQ(owner_.refreshes, 1);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, "refused 1");
 }
 
 TEST_F(NetworkCommandsTest, CancelledFileChoiceDoesNothing) {
