@@ -128,6 +128,16 @@ class MapViewHost {
   // The first (last) stop of the current route; false when there is none.
   virtual bool GetRouteStartPosition(GeoPoint* out) = 0;
   virtual bool GetRouteEndPosition(GeoPoint* out) = 0;
+
+  // ---- With defaults ------------------------------------------------------
+  // Paints the cover picture over a window rectangle (no map set, or the
+  // part of the window the set does not reach). The default fills white.
+  virtual void DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom);
+  // The application's coordinate display: 1 angle text, 2 decimal degrees,
+  // 3 national grid metres.
+  virtual int coordinate_format() const { return 1; }
+  // The vehicles of the fleet link, drawn after the maps and overlays.
+  virtual void DrawVehicles(const ViewTarget& target) {}
 };
 
 }  // namespace tebin

@@ -1,0 +1,215 @@
+// The map view over the real Monaco set, offscreen: it opens at the stored
+// zoom and centre, draws the landmarks' colours where the conversions put
+// them, steps through the set's scale list, and keeps its settings 32-bit.
+#include "tebin/gdi/device_context.h"
+
+#include "ui/kestrin_view.h"
+
+#include <cstdlib>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "map/tebin_map.h"
+#include "support/dialog_test.h"
+#include "tebin/core/ini_file.h"
+#include "view/viewport/monaco_set.h"
+
+namespace tebin {
+namespace {
+
+using testing::kMonacoLandmarks;
+using testing::MonacoSet;
+
+// A map-set document as the view sees it: the raster map and switches.
+class FakeDocument : public Document, public MapViewHost {
+ public:
+  explicit FakeDocument(CTebinMap* map, std::string path) : map_(map), path_(std::move(path)) {}
+  bool IsMapSetOpen() const override { return map_ != nullptr; }
+  bool IsNetworkOpen() const override { return network_open; }
+  CTebinMap* raster_map() override { return map_; }
+  std::string map_set_path() const override { return path_; }
+  double min_scale() const override { return 2500; }
+  double max_scale() const override { return 20000000000.0; }
+  bool save_settings_on_exit() const override { return true; }
+  bool tool_tips_enabled() const override { return false; }
+  void ShowTutorial(int) override {}
+  bool draw_maps() const override { return true; }
+  void SetDrawMaps(bool) override {}
+  QImage& overview_picture() override { return overview_; }
+  uint32_t overview_background() const override { return 0xFFFFFF; }
+  void SetOverview(const OverviewInfo&) override {}
+  void SetViewMark(int32_t, int32_t) override {}
+  void ShowScale(double) override {}
+  void SetDrawingZoom(double zoom) override { drawing_zoom = zoom; }
+  void DrawOverlays(const ViewTarget& target, GeoPoint, GeoPoint, const OverlayFlags&) override {
+    ++overlay_passes;
+    // Mark the palace as an overlay would: a 3 x 3 black square.
+    WindowPoint w;
+    if (target.transform->GeoToWindow(kMonacoLandmarks[0].geo.lon, kMonacoLandmarks[0].geo.lat, &w))
+      target.dc->FillRect(gdi::Rect{w.x - 1, w.y - 1, w.x + 2, w.y + 2}, gdi::Brush::Solid(gdi::RGB(0, 0, 0)));
+  }
+  void OnViewActivated(CKestrinView*) override {}
+  int tool_mode() const override { return 0; }
+  void ResetTool() override {}
+  bool DispatchMouse(const MapMouseEvent& e) override {
+    ++dispatched;
+    return true;
+  }
+  bool SetToolCursor(CKestrinView*) override { return false; }
+  std::string GetMapTipText(GeoPoint) override { return {}; }
+  bool house_numbers_shown() const override { return false; }
+  void SetHouseNumbersShown(bool) override {}
+  bool RunGotoDialog(GeoPoint*, GeoPoint*) override { return false; }
+  bool GetRouteStartPosition(GeoPoint*) override { return false; }
+  bool GetRouteEndPosition(GeoPoint*) override { return false; }
+
+  bool network_open = false;
+  int overlay_passes = 0;
+  int dispatched = 0;
+  double drawing_zoom = 0;
+
+ private:
+  CTebinMap* map_;
+  std::string path_;
+  QImage overview_;
+};
+
+class MonacoViewTest : public testing::DialogTest {
+ protected:
+  void SetUp() override {
+    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
+    map_ = set_.Open();
+    ASSERT_NE(map_, nullptr);
+    doc_ = std::make_unique<FakeDocument>(map_.get(), set_.ktr());
+    view_ = std::make_unique<CKestrinView>();
+    doc_->AddView(view_.get());
+    view_->resize(400 + view_->width() - view_->ClientRect().width(),
+                  300 + view_->height() - view_->ClientRect().height());
+    view_->OnInitialUpdate();
+  }
+  void TearDown() override {
+    view_.reset();
+    doc_.reset();
+  }
+
+  MonacoSet set_;
+  std::unique_ptr<CTebinMap> map_;
+  std::unique_ptr<FakeDocument> doc_;
+  std::unique_ptr<CKestrinView> view_;
+};
+
+QRgb Rgb(uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+TEST_F(MonacoViewTest, OpensAtTheStoredZoomAndCentre) {
+  ASSERT_EQ(view_->ClientRect().size(), QSize(400, 300));
+  EXPECT_EQ(view_->zoom(), 10000);  // [Records] PreviusZoom = 10.000
+  // PreviusMousePosLon/Lat: the Port Hercule entrance, at the client centre.
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(kMonacoLandmarks[2].geo.lon, kMonacoLandmarks[2].geo.lat, &w));
+  EXPECT_LE(std::abs(w.x - 200), 2);
+  EXPECT_LE(std::abs(w.y - 150), 2);
+  EXPECT_EQ(doc_->drawing_zoom, 10000);
+}
+
+TEST_F(MonacoViewTest, DrawsLandmarkColoursWhereTheConversionsPutThem) {
+  for (double zoom : {5000.0, 10000.0, 20000.0}) {
+    view_->ZoomAt(zoom, 200, 150, false);
+    for (const auto& lm : kMonacoLandmarks) {
+      view_->ScrollToPoint(lm.geo.lon, lm.geo.lat, -1, -1, true, true);
+      const QImage image = view_->CaptureClientBitmap();
+      WindowPoint w;
+      ASSERT_TRUE(view_->viewport().GeoToWindow(lm.geo.lon, lm.geo.lat, &w));
+      ASSERT_TRUE(image.rect().contains(w.x, w.y)) << lm.name;
+      EXPECT_EQ(image.pixel(w.x, w.y) & 0xFFFFFF, Rgb(lm.rgb) & 0xFFFFFF) << lm.name << " at " << zoom;
+    }
+  }
+}
+
+TEST_F(MonacoViewTest, OverlaysDrawOnlyWithANetworkAndThroughTheViewTransform) {
+  view_->ScrollToPoint(kMonacoLandmarks[0].geo.lon, kMonacoLandmarks[0].geo.lat, -1, -1, true, true);
+  view_->CaptureClientBitmap();
+  EXPECT_EQ(doc_->overlay_passes, 0);
+  doc_->network_open = true;
+  const QImage image = view_->CaptureClientBitmap();
+  EXPECT_EQ(doc_->overlay_passes, 1);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(kMonacoLandmarks[0].geo.lon, kMonacoLandmarks[0].geo.lat, &w));
+  EXPECT_EQ(image.pixel(w.x, w.y) & 0xFFFFFF, 0u);
+}
+
+TEST_F(MonacoViewTest, OverlaySuppressionBelongsToItsOwnRepaint) {
+  doc_->network_open = true;
+  view_->RedrawRectWithoutOverlays(QRect(0, 0, 50, 50));
+  EXPECT_EQ(doc_->overlay_passes, 0);
+  // The next, unrelated repaint draws the overlays again.
+  view_->RedrawRect(QRect(0, 0, 50, 50));
+  EXPECT_EQ(doc_->overlay_passes, 1);
+}
+
+TEST_F(MonacoViewTest, ZoomStepsWalkTheScaleList) {
+  // [SCALES]: 2.500, 5.000, 10.000, 20.000, 40.000; the view opened at 10.000.
+  CZoomDlg* zoom = CKestrinView::zoom_dialog();
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_EQ(zoom->scale_list().size(), 5u);
+  view_->OnScaleUp();
+  EXPECT_EQ(view_->zoom(), 20000);
+  view_->OnScaleUp();
+  EXPECT_EQ(view_->zoom(), 40000);
+  view_->OnScaleUp();  // last entry: refused
+  EXPECT_EQ(view_->zoom(), 40000);
+  for (int i = 0; i < 3; ++i) view_->OnScaleDown();
+  EXPECT_EQ(view_->zoom(), 5000);
+  view_->OnScaleDown();
+  EXPECT_EQ(view_->zoom(), 2500);
+  view_->OnScaleDown();  // at the minimum scale
+  EXPECT_EQ(view_->zoom(), 2500);
+  EXPECT_EQ(zoom->NextFinerZoom(), 2500);
+}
+
+TEST_F(MonacoViewTest, FactorStepsPassTheLimitOnceAndRefuseZeroFactors) {
+  view_->zoom_state().step_text = "2";
+  view_->zoom_state().step = 2;
+  view_->OnScaleDown();
+  EXPECT_EQ(view_->zoom(), 5000);
+  view_->OnScaleDown();
+  EXPECT_EQ(view_->zoom(), 2500);
+  view_->OnScaleDown();  // at the minimum
+  EXPECT_EQ(view_->zoom(), 2500);
+  view_->zoom_state().step_text = "0";
+  view_->OnScaleUp();
+  EXPECT_EQ(view_->zoom(), 2500);
+}
+
+TEST_F(MonacoViewTest, SettingsRoundTripAndRefuseAZeroZoom) {
+  view_->ZoomAt(20000, 200, 150, false);
+  view_->TrackMousePosition(200, 150);
+  const GeoPoint centre = view_->centre_position();
+  view_->WriteViewSettings();
+  IniFile ini(set_.ktr());
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.GetString("Records", "PreviusZoom", ""), "20.000");
+  EXPECT_EQ(ini.GetString("Records", "PreviusMousePosLon", ""), std::to_string(static_cast<uint32_t>(centre.lon)));
+  EXPECT_EQ(ini.GetString("USER FLAGS", "viewFlags", ""), "1,1,0,0,0");
+  // A zoom of 0 in the file is refused: the default scale.
+  ini.SetString("Records", "PreviusZoom", "0");
+  ini.SetString("Records", "PreviusStepZoom", "2");
+  ASSERT_TRUE(ini.Save());
+  view_->ReadViewSettings();
+  EXPECT_EQ(view_->zoom(), 250000);
+}
+
+TEST_F(MonacoViewTest, ClicksGoToTheDocumentUnlessTheLensIsOn) {
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, (150 << 16) | 200);
+  const int before = doc_->dispatched;
+  EXPECT_GT(before, 0);
+  view_->OnLens();
+  view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, (150 << 16) | 200);
+  EXPECT_EQ(doc_->dispatched, before);
+  view_->OnLens();
+  EXPECT_TRUE(view_->clicks_to_document());
+}
+
+}  // namespace
+}  // namespace tebin
