@@ -274,15 +274,7 @@ void RouteCommands::ShowNextRoute() {
   path.SetShownAlternative(static_cast<uint16_t>((path.shownAlternative() + 1) % n));
   CReport* report = host_->itinerary_report();
   if (report == nullptr) return;
-  std::vector<RouteStep> rows;
-  std::vector<uint32_t> first_rows;
-  const RouteParams& p = path.params();
-  const uint32_t start = (static_cast<uint32_t>(p.Hour) * 60 + p.Minute) * 60;
-  if (path.BuildItinerary(&rows, &first_rows) < 0 ||
-      !report->Fill(std::move(rows), std::move(first_rows), start, path.CurrentVehicle().DriverCostPerHour)) {
-    report->table().Clear();
-    ShowStop(kIdsNoMemory);
-  }
+  if (!FillReport(report)) ShowStop(kIdsNoMemory);
   if (report->isVisible()) {
     report->update();
   } else {
@@ -373,6 +365,20 @@ void RouteCommands::DeleteJourneys() {
 
 // ---- Windows ---------------------------------------------------------------------------
 
+bool RouteCommands::FillReport(CReport* report) {
+  CPath& path = host_->path();
+  std::vector<RouteStep> rows;
+  std::vector<uint32_t> first_rows;
+  const RouteParams& p = path.params();
+  const uint32_t start = (static_cast<uint32_t>(p.Hour) * 60 + p.Minute) * 60;
+  if (path.BuildItinerary(&rows, &first_rows) >= 0 &&
+      report->Fill(std::move(rows), std::move(first_rows), start, path.CurrentVehicle().DriverCostPerHour)) {
+    return true;
+  }
+  report->table().Clear();
+  return false;
+}
+
 void RouteCommands::ShowItinerary(bool interactive) {
   CPath& path = host_->path();
   if (path.reachDone()) {
@@ -393,13 +399,7 @@ void RouteCommands::ShowItinerary(bool interactive) {
     return;
   }
   restore_report_maximised_ = false;
-  std::vector<RouteStep> rows;
-  std::vector<uint32_t> first_rows;
-  const RouteParams& p = path.params();
-  const uint32_t start = (static_cast<uint32_t>(p.Hour) * 60 + p.Minute) * 60;
-  if (path.BuildItinerary(&rows, &first_rows) < 0 ||
-      !report->Fill(std::move(rows), std::move(first_rows), start, path.CurrentVehicle().DriverCostPerHour)) {
-    report->table().Clear();
+  if (!FillReport(report)) {
     if (interactive) ShowStop(kIdsNoMemory);
     return;
   }

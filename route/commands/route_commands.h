@@ -181,6 +181,9 @@ class RouteCommands {
   int RunAttempts(RouteParams* work, bool reachability);
   // After result 10 and No: deletes the unreached stops; true to search again.
   bool DropUnreachedStops();
+  // The itinerary rows of the route shown into the report; false (rows
+  // emptied) when they cannot be built.
+  bool FillReport(CReport* report);
   uint8_t ChosenVehicleClass() const;
   bool VehicleUsable() const;
   void AppendStops(const std::vector<RouteStop>& stops);

@@ -14,7 +14,9 @@
 #include "dialogs/route_stops_dlg.h"
 #include "engine/path.h"
 #include "engine_route_fixture.h"
+#include "liechtenstein_net.h"
 #include "route/ui/report_frame.h"
+#include "support/dialog_test.h"
 
 namespace tebin::testing {
 
@@ -72,6 +74,29 @@ class CommandsHost : public RouteCommandHost {
   CPath path_;
   CReport report_;
   NoServices services_;
+};
+
+// Route commands of a document on the Liechtenstein network, with its
+// journeys archive in a temporary folder.
+class RouteCommandsFixture : public DialogTest {
+ protected:
+  void SetUp() override {
+    db_ = LiechtensteinNetwork();
+    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
+    host_ = std::make_unique<CommandsHost>(db_, dir_.path());
+    commands_ = std::make_unique<RouteCommands>(host_.get());
+  }
+  // A new point-to-point route through the nodes.
+  void SetStops(std::initializer_list<uint32_t> nodes) {
+    commands_->ClearRoute(true);
+    for (uint32_t n : nodes) ASSERT_EQ(host_->path().AppendStop(LiechtensteinStop(n)), PATH_OK);
+    commands_->SetRouteType(ROUTE_POINT_TO_POINT);
+  }
+
+  TempDir dir_;
+  CNetDB* db_ = nullptr;
+  std::unique_ptr<CommandsHost> host_;
+  std::unique_ptr<RouteCommands> commands_;
 };
 
 }  // namespace tebin::testing

@@ -14,19 +14,8 @@
 namespace tebin::testing {
 namespace {
 
-class JourneyCommandsTest : public DialogTest {
+class JourneyCommandsTest : public RouteCommandsFixture {
  protected:
-  void SetUp() override {
-    db_ = LiechtensteinNetwork();
-    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
-    host_ = std::make_unique<CommandsHost>(db_, dir_.path());
-    commands_ = std::make_unique<RouteCommands>(host_.get());
-  }
-  void SetStops(std::initializer_list<uint32_t> nodes) {
-    commands_->ClearRoute(true);
-    for (uint32_t n : nodes) ASSERT_EQ(host_->path().AppendStop(LiechtensteinStop(n)), PATH_OK);
-    commands_->SetRouteType(ROUTE_POINT_TO_POINT);
-  }
   // The list dialog: types `name` (save) or selects `row`, then Conferma.
   void Answer(const std::string& name, int row = 0) {
     host_->script = [this, name, row](Dialog& d) {
@@ -43,11 +32,6 @@ class JourneyCommandsTest : public DialogTest {
     ReadJourneys(dir_.path(), &journeys);
     return journeys;
   }
-
-  TempDir dir_;
-  CNetDB* db_ = nullptr;
-  std::unique_ptr<CommandsHost> host_;
-  std::unique_ptr<RouteCommands> commands_;
 };
 
 TEST_F(JourneyCommandsTest, SavedJourneyOpensWithTheSameStops) {

@@ -16,25 +16,9 @@ namespace {
 constexpr uint32_t kVaduz = 527;
 constexpr uint32_t kRuggell = 2333;
 
-class RouteCommandsTest : public DialogTest {
+class RouteCommandsTest : public RouteCommandsFixture {
  protected:
-  void SetUp() override {
-    db_ = LiechtensteinNetwork();
-    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
-    host_ = std::make_unique<CommandsHost>(db_, dir_.path());
-    commands_ = std::make_unique<RouteCommands>(host_.get());
-  }
-  void SetStops(std::initializer_list<uint32_t> nodes) {
-    commands_->ClearRoute(true);
-    for (uint32_t n : nodes) ASSERT_EQ(host_->path().AppendStop(LiechtensteinStop(n)), PATH_OK);
-    commands_->SetRouteType(ROUTE_POINT_TO_POINT);
-  }
   std::string Text(uint32_t id) const { return strings_.Get(id); }
-
-  TempDir dir_;
-  CNetDB* db_ = nullptr;
-  std::unique_ptr<CommandsHost> host_;
-  std::unique_ptr<RouteCommands> commands_;
 };
 
 TEST_F(RouteCommandsTest, FindRouteGivesTheEngineItineraryForEachSampleRoute) {
