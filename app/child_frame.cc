@@ -11,6 +11,7 @@
 #include "kestrin_doc.h"
 #include "main_frame.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/ui/qt_text.h"
 
 namespace tebin {
 
@@ -30,7 +31,13 @@ CChildFrame::~CChildFrame() {
 
 void CChildFrame::ActivateFrame() {
   SetLastChildFrame(this);
+  if (Document* doc = document()) setWindowTitle(ToQString(doc->title()));
   ChildFrame::ActivateFrame();
+  if (activated_once_) return;
+  activated_once_ = true;
+  // A set opened for the first time fills the workspace.
+  ApplyNow(pending_state_.value_or(StoredState{3, 0, 0, 0, 0}));
+  pending_state_.reset();
 }
 
 bool CChildFrame::event(QEvent* event) {
@@ -50,6 +57,17 @@ void CChildFrame::SaveWindowState() {
 }
 
 void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int bottom) {
+  const StoredState stored{state, left, top, right, bottom};
+  // Before the frame is first shown the state waits for its activation.
+  if (!activated_once_) {
+    pending_state_ = stored;
+    return;
+  }
+  ApplyNow(stored);
+}
+
+void CChildFrame::ApplyNow(const StoredState& s) {
+  const int state = s.state, left = s.left, top = s.top, right = s.right, bottom = s.bottom;
   switch (state) {
     case 1: showNormal(); break;
     case 2: showMinimized(); break;

@@ -4,6 +4,8 @@
 // frames.
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 
 #include "tebin/ui/frame.h"
@@ -33,7 +35,14 @@ class CChildFrame : public ChildFrame {
   bool event(QEvent* event) override;
 
  private:
+  struct StoredState {
+    int state = 0, left = 0, top = 0, right = 0, bottom = 0;
+  };
+  void ApplyNow(const StoredState& s);
+
   int toolbar_set_ = 1;
+  bool activated_once_ = false;
+  std::optional<StoredState> pending_state_;
 };
 
 // Paints the cover picture as the workspace background, scaled to it.

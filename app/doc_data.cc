@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "current_objects.h"
+#include "doc_overlays.h"
+#include "doc_route_topic.h"
 #include "engine/doc_settings.h"
 #include "image/dib.h"
 #include "image/image_renderers.h"
@@ -16,6 +18,7 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/menus.h"
+#include "ui/kestrin_view.h"
 
 namespace tebin {
 namespace {
@@ -101,7 +104,10 @@ bool PrepareWorkFolders(const std::string& network_folder, const std::string& do
   return true;
 }
 
-CDocData::CDocData() : road_types_(LoadRoadTypeNames()) {}
+CDocData::CDocData()
+    : road_types_(LoadRoadTypeNames()),
+      route_(std::make_unique<DocRouteTopic>(this)),
+      overlays_(std::make_unique<DocOverlays>(this)) {}
 
 CDocData::~CDocData() { Close(); }
 
@@ -148,7 +154,12 @@ int CDocData::Open(CKestrinDoc* document) {
         if (e.net == &net_) slot_id_ = e.slot_id;
     }
   }
+  overlays_->LoadStyles(folders_.network);
+  route_->CreateReportWindows();
   network_open_ = 1;
+  SettingsWarnings warnings;
+  route_->LoadSettings(&warnings);
+  if (!warnings.empty()) ShowMessageBox(warnings.Text(), MB_OK | MB_ICONEXCLAMATION);
 
   // Tools that edit the network or the thematic map do not survive a reopen.
   if ((tool_mode_ >= 1 && tool_mode_ <= 4) || (tool_mode_ >= 6 && tool_mode_ <= 10) || tool_mode_ == 19 ||
@@ -183,21 +194,23 @@ void CDocData::OnLastViewClosing() {
   for (View* v : document_->views())
     if (v) ++views;
   if (views > 1) return;
+  if (route_) {
+    route_->commands().ClearRoute(true);
+    route_->SaveSettings(document_->config().save_params_on_exit != 0);
+  }
   element_selection_.Clear();
+  if (route_) route_->DestroyReportWindows();
   network_open_ = 0;
 }
 
-bool CDocData::SaveNetwork(bool ask) {
-  if (!net_.is_open()) return false;
-  if (ask && ShowMessageBox(LoadResString(63065), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
-  BusyScope busy(LoadResString(63066));
-  const int code = net_.Save();
-  if (code != DBERR_OK) {
-    ShowMessageBox(LoadResString(code == DBERR_FULL_DISK ? 63067 : 63068), MB_OK | MB_ICONHAND);
-    return false;
-  }
-  if (document_) document_->SetModifiedFlag(false);
-  return true;
+void CDocData::SetModifiedFlag(bool modified) {
+  if (document_) document_->SetModifiedFlag(modified);
+}
+
+bool CDocData::HasComputedRoute() { return route_ && route_->commands().state().routeText; }
+
+void CDocData::ClearRoute() {
+  if (route_) route_->commands().ClearRoute(false);
 }
 
 void CDocData::LoadRouteMarkers() {
@@ -239,7 +252,7 @@ View* CDocData::NextMapView() {
   const auto& views = document_->views();
   while (scan_position_ < views.size()) {
     View* v = views[scan_position_++];
-    if (dynamic_cast<DrawTargetView*>(v)) return v;
+    if (dynamic_cast<CKestrinView*>(v)) return v;
   }
   return nullptr;
 }
@@ -268,7 +281,7 @@ ViewDC* CDocData::NextDrawTarget() {
     }
     if (only_view_ && view != only_view_) continue;
     owned_context_.reset();
-    owned_context_ = dynamic_cast<DrawTargetView*>(view)->CreateClientContext();
+    owned_context_ = static_cast<CKestrinView*>(view)->BeginWindowDrawing();
     if (!owned_context_) continue;
     current_target_ = ViewDC{owned_context_.get(), view, 0};
     return &current_target_;

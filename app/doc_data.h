@@ -21,10 +21,13 @@
 #include "image/picture.h"
 #include "naming/element_names.h"
 #include "ui/name_combos.h"
+#include "ui/network_commands.h"
 
 namespace tebin {
 
 class CKestrinDoc;
+class DocOverlays;
+class DocRouteTopic;
 class Menu;
 class View;
 
@@ -80,16 +83,7 @@ struct DocFolders {
 bool PrepareWorkFolders(const std::string& network_folder, const std::string& document_temp, DocFolders* folders,
                         std::string* failed);
 
-// Hooks the document data object calls on the drawing side: each map view
-// gives a context on its backing image for a pass and repaints afterwards.
-class DrawTargetView {
- public:
-  virtual ~DrawTargetView() = default;
-  // A context on the view's backing image, valid until the next call.
-  virtual std::unique_ptr<gdi::DeviceContext> CreateClientContext() = 0;
-};
-
-class CDocData : public HyperLinkBuilder, public NameComboHost {
+class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCommandsOwner {
  public:
   CDocData();
   ~CDocData() override;
@@ -101,7 +95,11 @@ class CDocData : public HyperLinkBuilder, public NameComboHost {
   void Close();
   void OnLastViewClosing();
   // Saves the road network (asking first when `ask`); true when it was saved.
-  bool SaveNetwork(bool ask);
+  bool SaveNetwork(bool ask) { return network_commands_.SaveNetwork(ask); }
+  NetworkCommands& network_commands() { return network_commands_; }
+  // The route topic and the overlays exist for the object's whole life.
+  DocRouteTopic* route() { return route_.get(); }
+  DocOverlays& overlays() { return *overlays_; }
 
   CKestrinDoc* document() const { return document_; }
   bool network_open() const { return network_open_ != 0; }
@@ -167,6 +165,13 @@ class CDocData : public HyperLinkBuilder, public NameComboHost {
   CNetDB* net() override { return net_.is_open() ? &net_ : nullptr; }
   ElementNames* names() override { return net_.is_open() ? names_.get() : nullptr; }
 
+  // NetworkCommandsOwner
+  CNetDB* OpenNetwork() override { return net(); }
+  void UpdateAllViews() override { RefreshViews(); }
+  void SetModifiedFlag(bool modified) override;
+  bool HasComputedRoute() override;
+  void ClearRoute() override;
+
   // HyperLinkBuilder
   void CompleteHyperlink(const HyperLinkEnd& other_end) override {}
 
@@ -189,6 +194,9 @@ class CDocData : public HyperLinkBuilder, public NameComboHost {
   DocFolders folders_;
   std::array<uint32_t, kNetKinds> budget_min_{};
   std::array<uint32_t, kNetKinds> budget_max_{};
+  NetworkCommands network_commands_{this};
+  std::unique_ptr<DocRouteTopic> route_;
+  std::unique_ptr<DocOverlays> overlays_;
   NetworkEntry registry_entry_;
   bool registered_ = false;
 

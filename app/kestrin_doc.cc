@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QImage>
+
 #include "child_frame.h"
 #include "current_objects.h"
 #include "doc_commands.h"
+#include "doc_route_topic.h"
 #include "main_frame.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -62,6 +65,7 @@ CKestrinDoc::CKestrinDoc() {
 }
 
 CKestrinDoc::~CKestrinDoc() {
+  delete overview_;
   if (map_set_open_ || network_open_) {
     map_.DeleteContents();
     data_.Close();
@@ -75,6 +79,7 @@ CKestrinDoc::~CKestrinDoc() {
 }
 
 void CKestrinDoc::DeleteContents() {
+  if (overview_) *overview_ = QImage();
   map_.DeleteContents();
   map_set_open_ = 0;
   data_.Close();
@@ -105,6 +110,7 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   SetPathName(path);
 
   if (data_.Open(this) == kDocOpenOk) {
+    data_.route()->Bind(this);
     network_open_ = 1;
     const auto& scales = map_.scales();
     data_.SetReferenceScale(ReferenceScaleFor(scales.empty() ? 0 : scales.front()));

@@ -13,10 +13,11 @@
 #include "doc_data.h"
 #include "map/tebin_map.h"
 #include "tebin/ui/document.h"
+#include "ui/map_view_host.h"
 
 namespace tebin {
 
-class CKestrinDoc : public Document {
+class CKestrinDoc : public Document, public MapViewHost {
  public:
   CKestrinDoc();
   ~CKestrinDoc() override;
@@ -32,9 +33,9 @@ class CKestrinDoc : public Document {
   bool network_open() const { return network_open_ != 0; }
   CTebinMap& map() { return map_; }
   CDocData& data() { return data_; }
-  const std::string& map_set_path() const { return map_set_path_; }
-  double min_scale() const { return min_scale_; }
-  double max_scale() const { return max_scale_; }
+  std::string map_set_path() const override { return map_set_path_; }
+  double min_scale() const override { return min_scale_; }
+  double max_scale() const override { return max_scale_; }
   const ConfigSnapshot& config() const { return config_; }
   uint8_t view_option_flag() const { return view_option_; }
   void ToggleViewOptionFlag() { view_option_ = view_option_ ? 0 : 1; }
@@ -53,6 +54,36 @@ class CKestrinDoc : public Document {
   // whole set path; created when missing. Empty when it cannot be made.
   std::string GetTempFolder() const;
 
+  // ---- MapViewHost (doc_view_host.cc) -----------------------------------------
+  bool IsMapSetOpen() const override { return map_set_open(); }
+  bool IsNetworkOpen() const override { return network_open(); }
+  CTebinMap* raster_map() override { return &map_; }
+  bool save_settings_on_exit() const override { return config_.save_params_on_exit != 0; }
+  bool tool_tips_enabled() const override { return true; }
+  void ShowTutorial(int number) override {}
+  bool draw_maps() const override { return map_.maps_shown(); }
+  void SetDrawMaps(bool on) override { map_.SetMapsShown(on); }
+  QImage& overview_picture() override;
+  uint32_t overview_background() const override { return 0x00FFFFFF; }
+  void SetOverview(const OverviewInfo& info) override {}
+  void SetViewMark(int32_t map_x, int32_t map_y) override {}
+  void ShowScale(double zoom) override {}
+  void SetDrawingZoom(double zoom) override { data_.SetDrawingZoom(zoom); }
+  void DrawOverlays(const ViewTarget& target, GeoPoint north_west, GeoPoint south_east,
+                    const OverlayFlags& flags) override;
+  void OnViewActivated(CKestrinView* view) override;
+  int tool_mode() const override { return const_cast<CDocData&>(data_).tool_mode(); }
+  void ResetTool() override { data_.SetToolMode(0); }
+  bool DispatchMouse(const MapMouseEvent& event) override;
+  bool SetToolCursor(CKestrinView* view) override { return false; }
+  std::string GetMapTipText(GeoPoint position) override { return {}; }
+  bool house_numbers_shown() const override;
+  void SetHouseNumbersShown(bool on) override;
+  bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override { return false; }
+  bool GetRouteStartPosition(GeoPoint* out) override;
+  bool GetRouteEndPosition(GeoPoint* out) override;
+  int coordinate_format() const override;
+
  private:
   void RegisterCommands();
   void ReadFolders();
@@ -70,6 +101,7 @@ class CKestrinDoc : public Document {
   CTebinMap map_;
   std::string map_set_folder_;
   uint8_t view_option_ = 0;
+  QImage* overview_ = nullptr;
   std::string map_set_path_;
   std::string net_folder_;
   std::string catalog_folder_;

@@ -1,9 +1,9 @@
 #include "map_view_factory.h"
 
-#include "tebin/ui/document.h"
+#include "ui/kestrin_view.h"
 
 namespace tebin {
 
-View* MakeMapView() { return new View; }
+View* MakeMapView() { return new CKestrinView; }
 
 }  // namespace tebin

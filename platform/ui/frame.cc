@@ -551,7 +551,8 @@ void StatusBar::SetPaneText(int index, std::string_view text, bool update) {
   QLabel* label = pane(index);
   if (!label) return;
   label->setText(ToQString(text));
-  if (update) label->repaint();
+  // Inside another widget's paint only a queued repaint is safe.
+  if (update) InsidePaint() ? label->update() : label->repaint();
 }
 
 std::string StatusBar::PaneText(int index) const {

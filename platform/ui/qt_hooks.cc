@@ -145,7 +145,9 @@ void QtUiHooks::ShowMessage(const std::string& text) {
 void QtUiHooks::SetStatusText(const std::string& text) {
   if (!status_bar_) return;
   ShowMessage(text);
-  status_bar_->repaint();
+  // A synchronous repaint inside another widget's paint would break its painter.
+  if (InsidePaint()) status_bar_->update();
+  else status_bar_->repaint();
 }
 
 void QtUiHooks::ShowProgress(int32_t range, const std::string& text) {
@@ -170,7 +172,8 @@ void QtUiHooks::BeginWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitC
 void QtUiHooks::EndWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 bool QtUiHooks::PollCancel() {
-  if (!qApp || polling_) return false;
+  // Events cannot be processed while a widget paints.
+  if (!qApp || polling_ || InsidePaint()) return false;
   polling_ = true;
   CancelPoll poll;
   qApp->installEventFilter(&poll);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/route_view_state.h"
+#include "overlay/symbol_scale.h"
 #include "route_draw/route_markers.h"
 #include "tebin/gdi/device_context.h"
 #include "viewport/map_transform.h"
@@ -25,8 +26,6 @@ class CNetDB;
 class CPath;
 class CTransparentPicture;
 
-// Window coordinates are kept within this bound before drawing.
-constexpr int32_t kWindowClamp = 16000;
 WindowPoint ClampWindowPoint(WindowPoint p);
 // The window point of a position, clamped; false without a projection.
 bool ToWindow(const MapTransform& transform, GeoPoint position, WindowPoint* out);

@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QTimer>
 
 #include "tebin/gdi/device_context.h"
 
@@ -433,12 +434,25 @@ void CKestrinView::PushIndicators() {
 
 void CKestrinView::Invalidate() {
   stale_ = QRegion(ClientRect());
+  ScheduleStaleDrawing();
   Window::Invalidate();
 }
 
 void CKestrinView::InvalidateRect(const QRect& rect) {
   stale_ += rect & ClientRect();
+  ScheduleStaleDrawing();
   Window::InvalidateRect(rect);
+}
+
+void CKestrinView::ScheduleStaleDrawing() {
+  // The pass runs from the event loop, not inside a paint event: it shows
+  // status texts and polls Escape, which a paint in progress cannot allow.
+  if (stale_drawing_posted_) return;
+  stale_drawing_posted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    stale_drawing_posted_ = false;
+    if (!stale_.isEmpty() && !painting_) DrawStale();
+  });
 }
 
 void CKestrinView::UpdateWindow() {

@@ -184,6 +184,7 @@ class CKestrinView : public View, public ZoomClient {
 
   void BindCommands();
   void DrawStale();
+  void ScheduleStaleDrawing();
   void DrawPass(gdi::DeviceContext* dc, int parts);
   void DrawLens(gdi::DeviceContext* dc, bool draw);
   void EraseTransients();
@@ -230,6 +231,7 @@ class CKestrinView : public View, public ZoomClient {
   QRegion stale_;
   bool suppress_overlays_ = false;  // for the one repaint it was asked for
   bool painting_ = false;
+  bool stale_drawing_posted_ = false;
   bool copy_enabled_ = false;
   bool copy_valid_ = false;
   QImage copy_;

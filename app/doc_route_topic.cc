@@ -1,0 +1,146 @@
+#include "doc_route_topic.h"
+
+#include "current_objects.h"
+#include "doc_data.h"
+#include "kestrin_doc.h"
+#include "route/ui/report_frame.h"
+#include "route/ui/summary_lists.h"
+#include "route_draw/route_markers.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/gdi/device_context.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+constexpr const char* kSummaryTitle = "Resoconto";
+
+}  // namespace
+
+DocRouteTopic::DocRouteTopic(CDocData* data) : data_(data), commands_(this), stop_services_(data) {}
+
+DocRouteTopic::~DocRouteTopic() { DestroyReportWindows(); }
+
+void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
+  CNetDB* net = network();
+  if (!net || !data_->document()) return;
+  LoadNetParams(net_folder(), &net->timing(), warnings);
+  settings_ = RouteSettings();
+  LoadRouteParams(net_folder(), &settings_, this, warnings);
+  path().vehicles() = settings_.vehicles;
+  LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, report_.get(), warnings);
+  data_->SetToolMode(doc_.toolMode);
+  path().SetRouteType(doc_.routeType);
+  if (report_)
+    for (int i = 0; i < 4; ++i) report_->SetParamColumnTitle(i, settings_.ParamText[static_cast<size_t>(i)]);
+}
+
+void DocRouteTopic::SaveSettings(bool save_map_set) {
+  if (!data_->document()) return;
+  doc_.toolMode = data_->tool_mode();
+  doc_.routeType = path().routeType();
+  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, report_.get());
+}
+
+void DocRouteTopic::CreateReportWindows() {
+  DestroyReportWindows();
+  QWidget* main = static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame));
+  report_ = std::make_unique<CReport>();
+  if (!report_->CreateFrame(main)) report_.reset();
+  reach_summary_ = std::make_unique<CTPReport>();
+  if (!reach_summary_->Create(kSummaryTitle, main)) reach_summary_.reset();
+  second_summary_ = std::make_unique<CPMReport>();
+  if (!second_summary_->Create(kSummaryTitle, main)) second_summary_.reset();
+}
+
+void DocRouteTopic::DestroyReportWindows() {
+  report_.reset();
+  reach_summary_.reset();
+  second_summary_.reset();
+}
+
+void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
+  CNetDB* net = network();
+  if (!net) return;
+  RouteDrawer drawer(&path(), net, &commands_.state());
+  const auto& markers = data_->route_markers();
+  drawer.SetPictures(StopPictures{&markers[0], &markers[1], &markers[2]});
+  drawer.DrawRoute(dc, transform, show || show_pass_);
+}
+
+bool DocRouteTopic::network_open() const { return data_->network_open(); }
+CNetDB* DocRouteTopic::network() { return data_->net(); }
+CPath& DocRouteTopic::path() { return data_->path(); }
+
+std::string DocRouteTopic::net_folder() const { return data_->folders().network; }
+int DocRouteTopic::tool_mode() const { return data_->tool_mode(); }
+void DocRouteTopic::SetToolMode(int mode) { data_->SetToolMode(mode); }
+
+FrameWindow* DocRouteTopic::reach_summary() { return reach_summary_.get(); }
+FrameWindow* DocRouteTopic::second_summary() { return second_summary_.get(); }
+
+void DocRouteTopic::SetReachSummaryRows(std::vector<ReachSummaryRow> rows) {
+  if (reach_summary_) reach_summary_->SetItems(std::move(rows));
+}
+
+void DocRouteTopic::SetModified() {
+  if (data_->document()) data_->document()->SetModifiedFlag(true);
+}
+
+void DocRouteTopic::RefreshViews() { data_->RefreshViews(); }
+
+void DocRouteTopic::InvalidateMapBitmap() {
+  if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
+}
+
+void DocRouteTopic::SendShowRouteCommand() {
+  commands_.ShowNextRoute();
+  DrawRoute(true);
+}
+
+void DocRouteTopic::DrawRoute(bool show) {
+  // The views redraw their overlays, the route among them, on the next
+  // paint; a shown route stays shown in later passes.
+  show_pass_ = show || commands_.state().routeText;
+  data_->RefreshViews();
+}
+
+void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }
+
+void DocRouteTopic::CenterViewOnStop(const RouteStop& stop) {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  CNetDB* net = network();
+  GeoPoint position;
+  if (!view || !net || !StopPosition(*net, stop, &position)) return;
+  view->InvalidateMapBitmap();
+  view->ScrollToPoint(position.lon, position.lat, -1, -1, true, true);
+}
+
+bool DocRouteTopic::IsValidStreetId(uint32_t street_id) const {
+  CNetDB* net = data_->net();
+  return net && net->IsValidStreetId(street_id);
+}
+
+bool DocRouteTopic::IsValidZoneRef(uint32_t zone) const {
+  CNetDB* net = data_->net();
+  return net && net->IsValidZoneRef(zone);
+}
+
+std::vector<RouteStopServices::Item> DocRouteTopic::StopServices::Networks() const {
+  std::vector<Item> items;
+  if (CNetDB* net = data_->net()) items.push_back({net->header().Commento, net->header().ID});
+  return items;
+}
+
+std::string DocRouteTopic::StopServices::StreetName(uint16_t network, uint32_t street) const {
+  ElementNames* names = data_->names();
+  return names ? names->GetStreetName(street, true) : std::string();
+}
+
+std::string DocRouteTopic::StopServices::ZoneName(uint16_t network, uint32_t zone) const {
+  ElementNames* names = data_->names();
+  return names ? names->GetZoneName(zone, true) : std::string();
+}
+
+}  // namespace tebin

@@ -1,0 +1,97 @@
+// The route topic of the document data object: the route and document
+// settings of the map set, the route commands, the itinerary and summary
+// windows, and the route drawing in every map view of the document.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "commands/route_commands.h"
+#include "dialogs/route_stops_dlg.h"
+#include "engine/doc_settings.h"
+#include "engine/network_lookup.h"
+#include "engine/route_params.h"
+#include "engine/settings_warnings.h"
+#include "route_draw/route_drawer.h"
+
+namespace tebin {
+
+class CDocData;
+class CPMReport;
+class CReport;
+class CTPReport;
+class CommandTarget;
+class MapTransform;
+namespace gdi {
+class DeviceContext;
+}
+
+class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
+ public:
+  explicit DocRouteTopic(CDocData* data);
+  ~DocRouteTopic() override;
+
+  RouteCommands& commands() { return commands_; }
+  // Reads the settings of the map set and of the network folder; the bad
+  // values that fell back to defaults are returned for one message.
+  void LoadSettings(SettingsWarnings* warnings);
+  void SaveSettings(bool save_map_set);
+  void CreateReportWindows();
+  void DestroyReportWindows();
+  void Bind(CommandTarget* target) { commands_.Bind(target); }
+
+  // Route and stop markers into one target of a drawing pass.
+  void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);
+
+  // ---- RouteCommandHost -------------------------------------------------------
+  bool network_open() const override;
+  CNetDB* network() override;
+  CPath& path() override;
+  RouteSettings& route_settings() override { return settings_; }
+  DocSettings& doc_settings() override { return doc_; }
+  std::string net_folder() const override;
+  int tool_mode() const override;
+  void SetToolMode(int mode) override;
+  CReport* itinerary_report() override { return report_.get(); }
+  FrameWindow* reach_summary() override;
+  FrameWindow* second_summary() override;
+  void SetReachSummaryRows(std::vector<ReachSummaryRow> rows) override;
+  RouteStopServices* stop_services() override { return &stop_services_; }
+  int& params_tab() override { return params_tab_; }
+  void SetModified() override;
+  void RefreshViews() override;
+  void InvalidateMapBitmap() override;
+  void SendShowRouteCommand() override;
+  void DrawRoute(bool show) override;
+  void RedrawRouteStops() override;
+  void CenterViewOnStop(const RouteStop& stop) override;
+
+  // ---- NetworkLookup ------------------------------------------------------------
+  bool IsValidStreetId(uint32_t street_id) const override;
+  bool IsValidZoneRef(uint32_t zone) const override;
+
+ private:
+  class StopServices : public RouteStopServices {
+   public:
+    explicit StopServices(CDocData* data) : data_(data) {}
+    std::vector<Item> Networks() const override;
+    std::string StreetName(uint16_t network, uint32_t street) const override;
+    std::string ZoneName(uint16_t network, uint32_t zone) const override;
+
+   private:
+    CDocData* data_;
+  };
+
+  CDocData* data_;
+  RouteSettings settings_;
+  DocSettings doc_;
+  RouteCommands commands_;
+  StopServices stop_services_;
+  int params_tab_ = 0;
+  std::unique_ptr<CReport> report_;
+  std::unique_ptr<CTPReport> reach_summary_;
+  std::unique_ptr<CPMReport> second_summary_;
+  bool show_pass_ = false;
+};
+
+}  // namespace tebin

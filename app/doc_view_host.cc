@@ -1,0 +1,66 @@
+// What the map views ask of their document: the overlays of a pass, the
+// overview picture, tool dispatch and the route's end positions.
+#include <QImage>
+
+#include "current_objects.h"
+#include "doc_overlays.h"
+#include "doc_route_topic.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
+#include "overlay/overlay_target.h"
+#include "route_draw/route_markers.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+
+QImage& CKestrinDoc::overview_picture() {
+  if (!overview_) overview_ = new QImage;
+  return *overview_;
+}
+
+void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, GeoPoint south_east,
+                               const OverlayFlags& flags) {
+  if (!network_open_ || !target.dc || !target.transform) return;
+  GeoRect rect = GeoRect::Of(north_west);
+  rect.Include(south_east);
+  DrawnArea area;
+  OverlayTarget overlay{target.dc, target.transform, target.view, target.view ? &area : nullptr};
+  data_.overlays().Run(overlay, rect, flags.network_shown, flags.signs_shown);
+  if (target.view && !area.empty)
+    target.view->ExtendDrawnArea(WindowPoint{area.left, area.top}, WindowPoint{area.right, area.bottom});
+}
+
+void CKestrinDoc::OnViewActivated(CKestrinView* view) {
+  SetLastView(view);
+  SetLastDocument(this);
+}
+
+bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) { return false; }
+
+bool CKestrinDoc::house_numbers_shown() const {
+  return const_cast<CDocData&>(data_).overlays().state().house_numbers;
+}
+
+void CKestrinDoc::SetHouseNumbersShown(bool on) { data_.overlays().state().house_numbers = on; }
+
+namespace {
+
+bool StopAt(CDocData& data, bool first, GeoPoint* out) {
+  CNetDB* net = data.net();
+  const auto& stops = data.path().workStops();
+  if (!net || stops.empty()) return false;
+  const uint16_t index = first ? data.path().GetFirstStopIndex() : static_cast<uint16_t>(stops.size() - 1);
+  return index < stops.size() && StopPosition(*net, stops[index], out);
+}
+
+}  // namespace
+
+bool CKestrinDoc::GetRouteStartPosition(GeoPoint* out) { return StopAt(data_, true, out); }
+bool CKestrinDoc::GetRouteEndPosition(GeoPoint* out) { return StopAt(data_, false, out); }
+
+int CKestrinDoc::coordinate_format() const {
+  const CKestrinApp* app = CKestrinApp::instance();
+  return app ? app->coordinate_display() : 1;
+}
+
+}  // namespace tebin
