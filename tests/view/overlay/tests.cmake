@@ -1,3 +1,5 @@
 list(APPEND VIEW_TEST_SOURCES
   overlay/network_overlay_test.cc
+  overlay/overlay_pass_test.cc
+  overlay/overlay_symbols_test.cc
 )
