@@ -1,0 +1,6 @@
+list(APPEND VIEW_TEST_SOURCES
+  dispatch/tool_modes_test.cc
+  dispatch/pick_radius_test.cc
+  dispatch/tool_dispatcher_test.cc
+  dispatch/drop_address_test.cc
+)
