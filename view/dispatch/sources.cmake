@@ -11,3 +11,4 @@ list(APPEND VIEW_DRAW_SOURCES
   dispatch/tool_dispatcher.cc
 )
 list(APPEND VIEW_LIBS catalog)
+list(APPEND VIEW_UI_SOURCES dispatch/object_choice_dlg.cc)

@@ -4,3 +4,4 @@ list(APPEND VIEW_TEST_SOURCES
   dispatch/tool_dispatcher_test.cc
   dispatch/drop_address_test.cc
 )
+list(APPEND VIEW_UI_TEST_SOURCES dispatch/object_choice_dlg_test.cc)
