@@ -29,7 +29,7 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   settings_ = RouteSettings();
   LoadRouteParams(net_folder(), &settings_, this, warnings);
   path().vehicles() = settings_.vehicles;
-  LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, report_.get(), warnings);
+  LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, report_.data(), warnings);
   data_->SetToolMode(doc_.toolMode);
   path().SetRouteType(doc_.routeType);
   if (report_)
@@ -40,24 +40,24 @@ void DocRouteTopic::SaveSettings(bool save_map_set) {
   if (!data_->document()) return;
   doc_.toolMode = data_->tool_mode();
   doc_.routeType = path().routeType();
-  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, report_.get());
+  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, report_.data());
 }
 
 void DocRouteTopic::CreateReportWindows() {
   DestroyReportWindows();
   QWidget* main = static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame));
-  report_ = std::make_unique<CReport>();
-  if (!report_->CreateFrame(main)) report_.reset();
-  reach_summary_ = std::make_unique<CTPReport>();
-  if (!reach_summary_->Create(kSummaryTitle, main)) reach_summary_.reset();
-  second_summary_ = std::make_unique<CPMReport>();
-  if (!second_summary_->Create(kSummaryTitle, main)) second_summary_.reset();
+  auto report = std::make_unique<CReport>();
+  if (report->CreateFrame(main)) report_ = report.release();
+  auto reach = std::make_unique<CTPReport>();
+  if (reach->Create(kSummaryTitle, main)) reach_summary_ = reach.release();
+  auto second = std::make_unique<CPMReport>();
+  if (second->Create(kSummaryTitle, main)) second_summary_ = second.release();
 }
 
 void DocRouteTopic::DestroyReportWindows() {
-  report_.reset();
-  reach_summary_.reset();
-  second_summary_.reset();
+  delete report_.data();
+  delete reach_summary_.data();
+  delete second_summary_.data();
 }
 
 void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
@@ -77,8 +77,8 @@ std::string DocRouteTopic::net_folder() const { return data_->folders().network;
 int DocRouteTopic::tool_mode() const { return data_->tool_mode(); }
 void DocRouteTopic::SetToolMode(int mode) { data_->SetToolMode(mode); }
 
-FrameWindow* DocRouteTopic::reach_summary() { return reach_summary_.get(); }
-FrameWindow* DocRouteTopic::second_summary() { return second_summary_.get(); }
+FrameWindow* DocRouteTopic::reach_summary() { return reach_summary_.data(); }
+FrameWindow* DocRouteTopic::second_summary() { return second_summary_.data(); }
 
 void DocRouteTopic::SetReachSummaryRows(std::vector<ReachSummaryRow> rows) {
   if (reach_summary_) reach_summary_->SetItems(std::move(rows));

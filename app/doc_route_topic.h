@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+
+#include <QPointer>
 #include <string>
 
 #include "commands/route_commands.h"
@@ -12,14 +14,13 @@
 #include "engine/network_lookup.h"
 #include "engine/route_params.h"
 #include "engine/settings_warnings.h"
+#include "route/ui/report_frame.h"
+#include "route/ui/summary_lists.h"
 #include "route_draw/route_drawer.h"
 
 namespace tebin {
 
 class CDocData;
-class CPMReport;
-class CReport;
-class CTPReport;
 class CommandTarget;
 class MapTransform;
 namespace gdi {
@@ -52,7 +53,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   std::string net_folder() const override;
   int tool_mode() const override;
   void SetToolMode(int mode) override;
-  CReport* itinerary_report() override { return report_.get(); }
+  CReport* itinerary_report() override { return report_.data(); }
   FrameWindow* reach_summary() override;
   FrameWindow* second_summary() override;
   void SetReachSummaryRows(std::vector<ReachSummaryRow> rows) override;
@@ -88,9 +89,10 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   RouteCommands commands_;
   StopServices stop_services_;
   int params_tab_ = 0;
-  std::unique_ptr<CReport> report_;
-  std::unique_ptr<CTPReport> reach_summary_;
-  std::unique_ptr<CPMReport> second_summary_;
+  // Windows of the main frame: it deletes them when it goes first.
+  QPointer<CReport> report_;
+  QPointer<CTPReport> reach_summary_;
+  QPointer<CPMReport> second_summary_;
   bool show_pass_ = false;
 };
 

@@ -66,6 +66,8 @@ CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
 }
 
 CKestrinApp::~CKestrinApp() {
+  // The documents close while their frames and windows still exist.
+  for (const auto& t : doc_templates()) t->CloseAllDocuments();
   frame_.reset();
   if (g_app == this) g_app = nullptr;
 }

@@ -36,9 +36,11 @@ uint64_t StableHash(const std::string& text) {
 }
 
 std::string UserCacheFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return xdg;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
-  return {};
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) folder = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.cache";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 bool MakePrivateDir(const std::string& path) {
@@ -222,13 +224,15 @@ void CKestrinDoc::SetCatalogFolder(const std::string& folder) {
   if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfCatalog", folder);
 }
 
-std::string CKestrinDoc::GetTempFolder() const {
+std::string CKestrinDoc::GetTempFolder() const { return MapSetTempFolder(map_set_path_); }
+
+std::string MapSetTempFolder(const std::string& map_set_path) {
   const std::string cache = UserCacheFolder();
-  if (cache.empty() || map_set_path_.empty()) return {};
-  std::string stem = FileNameOf(map_set_path_);
+  if (cache.empty() || map_set_path.empty()) return {};
+  std::string stem = FileNameOf(map_set_path);
   if (const size_t dot = stem.find('.'); dot != std::string::npos) stem.resize(dot);
   char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(StableHash(map_set_path_)));
+  std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(StableHash(map_set_path)));
   const std::string base = cache + "/tebin";
   const std::string tmp = base + "/ktr_tmp";
   const std::string folder = tmp + "/" + stem + suffix;

@@ -109,6 +109,11 @@ class CKestrinDoc : public Document, public MapViewHost {
   std::string disk_folder_;
 };
 
+// The temporary folder of a map set: below the user's cache folder, private
+// to the user, named after the file and a hash of its whole path, so that two
+// sets of the same name never share it. Created when missing; empty when it
+// cannot be made.
+std::string MapSetTempFolder(const std::string& map_set_path);
 // True when the extension of the file name is exactly "ktr" or "KTR".
 bool HasMapSetExtension(const std::string& path);
 // The reference scale the network uses for a set whose finest scale is

@@ -148,6 +148,23 @@ void FrameWindow::IdleUpdate() {
   idle_pending_ = false;
   for (ToolBar* bar : findChildren<ToolBar*>()) bar->UpdateButtons();
   for (DialogBar* bar : findChildren<DialogBar*>()) bar->UpdateButtons();
+  // Indicator panes take their text and state from the update handlers too.
+  if (status_bar_) {
+    const CommandChain chain = GetCommandChain();
+    for (int i = 1; i < status_bar_->pane_count(); ++i) {
+      const int id = static_cast<int>(status_bar_->PaneId(i));
+      CommandUi ui(id);
+      bool handled = false;
+      for (CommandTarget* target : chain)
+        if (target && target->UpdateOwnCommand(ui)) {
+          handled = true;
+          break;
+        }
+      if (!handled) continue;
+      if (ui.text()) status_bar_->SetPaneText(i, *ui.text(), false);
+      if (QLabel* label = status_bar_->pane(i)) label->setEnabled(ui.enabled());
+    }
+  }
 }
 
 void FrameWindow::RequestIdleUpdate() {

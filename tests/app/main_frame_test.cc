@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "main_frame.h"
+#include "support/qt_test_app.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/messages.h"
@@ -12,13 +13,7 @@
 namespace tebin {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+void App() { testing::EnsureTestApplication(); }
 
 class MainFrameTest : public ::testing::Test {
  protected:

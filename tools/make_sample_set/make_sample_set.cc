@@ -10,11 +10,13 @@
 // CellWidth, CellHeight, StandardZoneName, StandardZoneType, and the name
 // (Zones) and code (ZoneCode) of nation, state, county and shire 1.
 // Exits with 1 and a message on stderr on any failure.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "db/net_db.h"
 #include "db/network_seed.h"
@@ -46,6 +48,8 @@ struct NetworkSpec {
   DBData header;
   std::string zones;
   std::string code;
+  // Keys written into the built copy's map-set file, [section] key=value.
+  std::vector<std::array<std::string, 3>> map_set_keys;
 };
 
 int32_t RequiredInt(const IniFile& ini, const char* key) {
@@ -64,6 +68,13 @@ NetworkSpec ReadNetworkSpec(const std::string& path) {
   IniFile ini(path);
   if (!Env::Default()->FileExists(path) || !ini.Load()) throw Failure(path + ": cannot read the network header");
   NetworkSpec spec;
+  // [MAP SET] "Section.Key=value": how the sample set first shows itself.
+  for (const std::string& key : ini.Keys("MAP SET")) {
+    const size_t dot = key.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == key.size())
+      throw Failure(path + ": [MAP SET] keys read Section.Key");
+    spec.map_set_keys.push_back({key.substr(0, dot), key.substr(dot + 1), ini.GetString("MAP SET", key)});
+  }
   DBData& h = spec.header;
   const int32_t id = RequiredInt(ini, "ID");
   if (id <= 0 || id > 0xFFFF) throw Failure(path + ": [NETWORK] ID is out of range");
@@ -161,6 +172,18 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   Check(db.Close(), "closing the network");
 }
 
+// Writes the spec's map-set keys into every ".ktr" file of the built set.
+void WriteMapSetKeys(const fs::path& set_folder, const NetworkSpec& spec) {
+  if (spec.map_set_keys.empty()) return;
+  for (const auto& entry : fs::directory_iterator(set_folder)) {
+    if (!entry.is_regular_file() || FileExtension(entry.path().string()) != "ktr") continue;
+    IniFile ini(entry.path().string());
+    if (!ini.Load()) throw Failure(entry.path().string() + ": cannot read the map-set file");
+    for (const auto& [section, key, value] : spec.map_set_keys) ini.SetString(section, key, value);
+    if (!ini.Save()) throw Failure(entry.path().string() + ": cannot write the map-set file");
+  }
+}
+
 fs::path WithSuffix(const fs::path& path, const char* suffix) {
   fs::path out = path;
   out += suffix;
@@ -182,6 +205,7 @@ int Run(int argc, char** argv) {
     ReplaceWithCopy(argv[1], staging);
     try {
       BuildNetwork(WithTrailingSlash(staging.string()), argv[2], spec, WithSuffix(output, ".work"));
+      WriteMapSetKeys(staging, spec);
     } catch (...) {
       std::error_code ec;
       fs::remove_all(staging, ec);

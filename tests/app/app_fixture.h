@@ -1,0 +1,64 @@
+// The application as a user starts it, offscreen: resources and strings of
+// the source tree, recording message boxes, a private profile folder, the
+// application object with its main frame, and copies of the built sample
+// map sets (a map set writes into its folder when it opens).
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kestrin_app.h"
+#include "main_frame.h"
+#include "map_view_factory.h"
+#include "support/qt_test_app.h"
+#include "support/recording_hooks.h"
+#include "support/temp_dir.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin::testing {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  AppFixture() : resources_(TEBIN_SOURCE_DIR "/res/") {
+    EnsureTestApplication();
+    setenv("XDG_CONFIG_HOME", profile_dir_.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (profile_dir_.path() + "cache").c_str(), 1);
+    previous_ = SetCurrentResources(&resources_);
+    resources_.SetLanguage(kLanguageItalian);
+    resources_.LoadStrings(&strings_);
+    SetCurrentStringTable(&strings_);
+  }
+  ~AppFixture() override {
+    app_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+  }
+
+  // Starts the application with its main frame.
+  CKestrinApp& StartApp() {
+    app_ = std::make_unique<CKestrinApp>(&strings_, MakeMapView);
+    EXPECT_TRUE(app_->InitInstance());
+    return *app_;
+  }
+
+  // A private copy of a built sample set; returns its ".ktr" path.
+  std::string CopySample(const std::string& name) {
+    const std::string folder = sets_.path() + name;
+    CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/" + name, folder);
+    return folder + "/" + name + ".ktr";
+  }
+
+  RecordingHooks hooks_;
+  TempDir profile_dir_;
+  TempDir sets_;
+  Resources resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  std::unique_ptr<CKestrinApp> app_;
+};
+
+}  // namespace tebin::testing

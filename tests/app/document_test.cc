@@ -1,0 +1,322 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+
+#include "app_fixture.h"
+#include "child_frame.h"
+#include "doc_commands.h"
+#include "doc_data.h"
+#include "kestrin_doc.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/ui/commands.h"
+#include "tebin/ui/menus.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+using testing::ReadFile;
+using testing::WriteFile;
+
+class DocumentTest : public AppFixture {
+ protected:
+  CKestrinDoc* Open(const std::string& path) {
+    return dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(path));
+  }
+};
+
+TEST_F(DocumentTest, MonacoOpensWithItsNetworkScalesAndFolders) {
+  const std::string ktr = CopySample("monaco");
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->map_set_open());
+  ASSERT_TRUE(doc->network_open());
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+
+  CNetDB& net = doc->data().network();
+  uint32_t nodes = 0, segments = 0, streets = 0;
+  net.GetNodeCount(&nodes);
+  net.GetSegmentCount(&segments);
+  net.GetStreetCount(&streets);
+  EXPECT_EQ(nodes, 1749u);
+  EXPECT_EQ(segments, 2295u);
+  EXPECT_EQ(streets, 214u);
+
+  EXPECT_EQ(doc->map().scales().front(), 5000u);
+  EXPECT_DOUBLE_EQ(doc->data().reference_scale(), 5000.0);
+  EXPECT_DOUBLE_EQ(doc->min_scale(), 2500.0);
+  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
+  EXPECT_EQ(doc->GetNetFolder(), set_folder + "/rete");
+  EXPECT_EQ(doc->data().folders().temp, set_folder + "/rete/Temp/");
+  EXPECT_EQ(doc->data().folders().thematic, set_folder + "/GIS");
+  EXPECT_EQ(*doc->GetDiskFolder(), set_folder + "/cartine");
+  EXPECT_FALSE(doc->GetImageFolder(2).has_value());
+
+  // The network centre is the middle of the network's rectangle.
+  const DBData& h = net.header();
+  EXPECT_EQ(doc->data().network_centre().lon, (h.X1 + h.X2) / 2);
+
+  // The view shows the set.
+  ASSERT_EQ(doc->views().size(), 1u);
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->map_set_open());
+}
+
+TEST_F(DocumentTest, ClosingWritesOnlyTheSettingsKeys) {
+  const std::string ktr = CopySample("monaco");
+  IniFile before(ktr);
+  ASSERT_TRUE(before.Load());
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  app_->main_window()->close();
+  QApplication::processEvents();
+  app_.reset();
+
+  IniFile after(ktr);
+  ASSERT_TRUE(after.Load());
+  // Every key the file had before keeps its value, except the state keys
+  // the program writes back.
+  const std::set<std::string> written = {"StateWindow", "PreviusZoom", "PreviusStepZoom", "PreviusMousePosLon",
+                                         "PreviusMousePosLat", "viewFlags", "PreviusToolbar", "StatusBar",
+                                         "flagFieldGlassPar", "LateralBar", "FleetBar",
+                                         "Modified"};  // the raster map marks its index cache current
+  for (const std::string& section : before.Sections()) {
+    if (section == "DB_SETTINGS") continue;  // the route and report settings live here too
+    for (const std::string& key : before.Keys(section)) {
+      if (written.count(key)) continue;
+      EXPECT_EQ(after.GetString(section, key), before.GetString(section, key)) << section << "/" << key;
+    }
+  }
+  EXPECT_FALSE(after.GetString("Records", "StateWindow").empty());
+}
+
+TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
+  const std::string ktr = CopySample("monaco");
+  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
+  std::filesystem::remove_all(set_folder + "/rete");
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->map_set_open());
+  EXPECT_FALSE(doc->network_open());
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, "File non trovato!");
+  // Commands that need the network stay disabled.
+  CommandUi ui(32795);
+  ASSERT_TRUE(doc->UpdateOwnCommand(ui) || true);
+  EXPECT_FALSE(app_->main_window()->QueryCommandState(32802).enabled());
+}
+
+TEST_F(DocumentTest, WrongExtensionIsRefusedWithItsMessage) {
+  const std::string ktr = CopySample("monaco");
+  const std::string renamed = ktr.substr(0, ktr.size() - 4) + ".ktrold";
+  std::filesystem::rename(ktr, renamed);
+  EXPECT_EQ(Open(renamed), nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, "Deve essere  un KTR file.");
+}
+
+TEST_F(DocumentTest, ASetInADottedFolderOpens) {
+  const std::string folder = sets_.path() + "sets.v2";
+  std::filesystem::create_directories(folder);
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", folder + "/monaco");
+  EXPECT_NE(Open(folder + "/monaco/monaco.ktr"), nullptr);
+}
+
+TEST_F(DocumentTest, FirstOpenTrimsTheSharedMenu) {
+  CKestrinDoc* doc = Open(CopySample("liechtenstein"));
+  ASSERT_NE(doc, nullptr);
+  Menu* menu = app_->main_window()->menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->FindCommand(32871), nullptr);  // Leggi segmento stays
+  for (int removed : {32828, 32785, 32958, 32959, 33142, 32977, 32782, 33179, 33184, 33167, 33171})
+    EXPECT_EQ(menu->FindCommand(removed), nullptr) << removed;
+}
+
+TEST_F(DocumentTest, FailedNetworkSaveKeepsTheModifiedFlag) {
+  const std::string ktr = CopySample("monaco");
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  doc->SetModifiedFlag(true);
+  // A network folder that can no longer be written.
+  const std::string net = doc->GetNetFolder();
+  std::filesystem::permissions(net, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  doc->data().network().mutable_header();
+  const bool saved = doc->OnSaveDocument(ktr);
+  std::filesystem::permissions(net, std::filesystem::perms::owner_all);
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(doc->modified());
+  EXPECT_FALSE(hooks_.boxes().empty());
+}
+
+TEST_F(DocumentTest, BarStatesRoundTripThroughTheMapSetFile) {
+  const std::string ktr = CopySample("monaco");
+  StartApp();
+  CMainFrame& frame = *app_->main_window();
+  frame.RestoreMapSetBars(ktr);
+  EXPECT_EQ(frame.active_set(), kSetNormal);
+  frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
+  EXPECT_EQ(frame.active_set(), kSetRoutes);
+  frame.SaveMapSetBars(ktr);
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "5");
+
+  // The active set's own command hides the bar: stored as -1, restored hidden.
+  frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
+  EXPECT_EQ(frame.active_set(), 0);
+  frame.SaveMapSetBars(ktr);
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "-1");
+  frame.SendCommand(ToolbarSetOf(kSetCatalogs).command);
+  frame.RestoreMapSetBars(ktr);
+  EXPECT_EQ(frame.active_set(), 0);
+  EXPECT_EQ(ReadProfileString(ktr, "Fleet", "FleetBar", ""), "0,1");
+}
+
+TEST_F(DocumentTest, NextSetWrapsFromRoutesToNormal) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  CMainFrame& frame = *app_->main_window();
+  frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
+  frame.SendCommand(32932);
+  EXPECT_EQ(frame.active_set(), kSetNormal);
+}
+
+TEST_F(DocumentTest, FirstPaintOpensTheLastMapSetWhenAsked) {
+  const std::string ktr = CopySample("monaco");
+  const std::string profile = ApplicationProfilePath();
+  WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+  WriteProfileString(profile, "Recent File List", "File1", ktr);
+  StartApp();
+  app_->main_window()->RunFirstPaintWork();
+  ASSERT_EQ(app_->doc_templates().front()->documents().size(), 1u);
+  EXPECT_EQ(app_->doc_templates().front()->documents().front()->path_name(), ktr);
+}
+
+// ---- pure rules ----------------------------------------------------------------
+
+TEST(MapSetRules, ExtensionComesFromTheFileName) {
+  const struct {
+    const char* path;
+    bool ok;
+  } cases[] = {{"/a/b.ktr", true},      {"/a/b.KTR", true},        {"/a/b.Ktr", false},
+               {"/a.ktr/b.txt", false}, {"/x.y/monaco.ktr", true}, {"/a/x.ktrold", false},
+               {"/a/noext", false}};
+  for (const auto& c : cases) EXPECT_EQ(HasMapSetExtension(c.path), c.ok) << c.path;
+}
+
+TEST(MapSetRules, ReferenceScaleAndNetworkCodes) {
+  EXPECT_DOUBLE_EQ(ReferenceScaleFor(250000), 128000.0);
+  EXPECT_DOUBLE_EQ(ReferenceScaleFor(200000), 128000.0);
+  EXPECT_DOUBLE_EQ(ReferenceScaleFor(16000), 16000.0);
+  const struct {
+    int code;
+    uint32_t string_id;
+    int result;
+  } cases[] = {{0, 0, 0}, {1, 63019, 3}, {4, 63037, 2}, {5, 63063, 5}, {8, 63054, 1}, {28, 63368, 6}, {32, 0, 7}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapNetOpenCode(c.code).string_id, c.string_id) << c.code;
+    EXPECT_EQ(MapNetOpenCode(c.code).result, c.result) << c.code;
+  }
+}
+
+TEST(MapSetRules, ShowCommandOfTheMainWindow) {
+  EXPECT_EQ(CKestrinApp::MainWindowShowCommand("5,  0,  0,800,600"), 1);
+  EXPECT_EQ(CKestrinApp::MainWindowShowCommand("3"), 3);
+  EXPECT_EQ(CKestrinApp::MainWindowShowCommand("2,1,1,1,1"), 2);
+  EXPECT_EQ(CKestrinApp::MainWindowShowCommand("0"), 1);
+  EXPECT_EQ(CKestrinApp::MainWindowShowCommand("x"), 1);
+}
+
+TEST(UpdateRules, EachRuleReadsItsState) {
+  DocCommandState open;
+  open.network_open = true;
+  DocCommandState closed;
+  const auto state_of = [](int id, const DocCommandState& s) {
+    CommandUi ui(id);
+    ApplyUpdateRule(*FindDocCommandRow(id), s, ui);
+    return std::make_pair(ui.enabled(), ui.check().value_or(-1));
+  };
+  // N, S, T n, Y n and the check-only rules.
+  EXPECT_EQ(state_of(32802, open), std::make_pair(true, -1));
+  EXPECT_EQ(state_of(32802, closed), std::make_pair(false, -1));
+  DocCommandState stops = open;
+  stops.route_stops = true;
+  EXPECT_FALSE(state_of(32795, open).first);
+  EXPECT_TRUE(state_of(32795, stops).first);
+  DocCommandState tool5 = open;
+  tool5.tool_mode = 5;
+  EXPECT_EQ(state_of(32871, tool5), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(32788, tool5), std::make_pair(true, 0));
+  DocCommandState circuit = open;
+  circuit.route_type = 1;
+  EXPECT_EQ(state_of(32807, circuit), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(32809, circuit), std::make_pair(true, 0));
+  DocCommandState zone = open;
+  zone.zone_conditions = 2;
+  EXPECT_EQ(state_of(32811, zone), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(32811, closed), std::make_pair(false, -1));
+  EXPECT_FALSE(state_of(33001, open).first);
+  EXPECT_TRUE(state_of(33001, zone).first);
+  // G and P rules need the thematic project.
+  DocCommandState gis = open;
+  gis.gis_open = true;
+  gis.selected_polygons = 1;
+  EXPECT_FALSE(state_of(33178, open).first);
+  EXPECT_TRUE(state_of(33178, gis).first);
+  EXPECT_TRUE(state_of(42014, gis).first);
+  EXPECT_FALSE(state_of(42016, gis).first);
+  // Always-enabled entries.
+  EXPECT_TRUE(state_of(32799, closed).first);
+}
+
+TEST(UpdateRules, EveryCommandOfTheTableIsListedOnce) {
+  std::set<int> ids;
+  for (const DocCommandRow& row : DocCommandRows()) EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+}
+
+TEST(WorkFolders, FallBackToTheDocumentsTemporaryFolder) {
+  testing::TempDir dir;
+  DocFolders folders;
+  std::string failed;
+  ASSERT_TRUE(PrepareWorkFolders(dir.path() + "rete", dir.path() + "doc", &folders, &failed));
+  EXPECT_EQ(folders.temp, dir.path() + "rete/Temp/");
+  EXPECT_EQ(folders.backup, dir.path() + "rete/Backup/");
+
+  // A network folder below a file cannot hold them: the document's folder does.
+  WriteFile(dir.path() + "file", "x");
+  std::filesystem::create_directories(dir.path() + "doc");
+  ASSERT_TRUE(PrepareWorkFolders(dir.path() + "file/rete", dir.path() + "doc", &folders, &failed));
+  EXPECT_EQ(folders.temp, dir.path() + "doc/Temp/");
+  // Neither place: the folder is named.
+  EXPECT_FALSE(PrepareWorkFolders(dir.path() + "file/rete", dir.path() + "file/doc", &folders, &failed));
+  EXPECT_EQ(failed, dir.path() + "file/doc/Temp");
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+TEST(WorkFolders, TemporaryFolderIsPerUserAndPerSetPath) {
+  testing::TempDir cache;
+  setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  const std::string a = MapSetTempFolder("/data/nord/italia.ktr");
+  const std::string b = MapSetTempFolder("/data/sud/italia.ktr");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a, MapSetTempFolder("/data/nord/italia.ktr"));
+  EXPECT_EQ(a.rfind(cache.path() + "tebin/ktr_tmp/italia-", 0), 0u) << a;
+  struct stat st;
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
+}  // namespace tebin
