@@ -156,6 +156,25 @@ void NetworkOverlay::SegmentPositions(uint32_t segment, std::vector<GeoPoint>* o
   out->push_back({net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2)});
 }
 
+void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t segment) {
+  CNetDB& net = *s_.net;
+  if (segment == 0 || !net.IsValidSegmentId(segment) || s_.pens->route.width() < 0) return;
+  const uint32_t n1 = net.segments().GetNode1(segment);
+  const uint32_t n2 = net.segments().GetNode2(segment);
+  WindowPoint p1, p2;
+  if (!ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1), &p1) ||
+      !ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2), &p2)) {
+    return;
+  }
+  gdi::DeviceContext& dc = *target.dc;
+  const gdi::Pen old_pen = dc.SelectObject(s_.pens->route);
+  const int old_rop = dc.SetROP2(gdi::R2_COPYPEN);
+  dc.MoveTo(p1.x, p1.y);
+  dc.LineTo(p2.x, p2.y);
+  dc.SetROP2(old_rop);
+  dc.SelectObject(old_pen);
+}
+
 void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, unsigned flags, const gdi::Pen* pen,
                                  int way_override) {
   CNetDB& net = *s_.net;

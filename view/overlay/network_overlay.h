@@ -90,6 +90,10 @@ class NetworkOverlay {
   void DrawSegment(const OverlayTarget& target, uint32_t segment, unsigned flags, const gdi::Pen* pen,
                    int way_override);
 
+  // The segment of the picking tools: a straight line in the route pen
+  // from its first end node to its second (nothing for 0 or a missing one).
+  void DrawPickedSegment(const OverlayTarget& target, uint32_t segment);
+
   // The flags of a network part with these options at the setup's zoom.
   unsigned SegmentFlags(const NetworkOverlayOptions& options) const;
 

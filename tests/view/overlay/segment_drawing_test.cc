@@ -1,0 +1,170 @@
+// Segment drawing on a small network laid out in window pixels: arrows,
+// the zone filter, the thresholds and loop segments.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <set>
+
+#include "overlay/network_overlay.h"
+#include "platform/gdi_test_util.h"
+#include "support/network/test_network.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+#include "view/overlay/linear_transform.h"
+
+namespace tebin {
+namespace {
+
+using gdi::testing::kWhite;
+using gdi::testing::Px;
+
+constexpr int32_t kWest = 33000000;
+constexpr int32_t kNorth = 163800000;
+constexpr double kUnitsPerPixel = 100.0;
+constexpr gdi::COLORREF kLevelColor = gdi::RGB(200, 0, 100);
+constexpr gdi::COLORREF kFilterColor = gdi::RGB(0, 200, 0);
+
+GeoPoint At(int x, int y) { return {kWest + static_cast<int32_t>(x * kUnitsPerPixel), kNorth - static_cast<int32_t>(y * kUnitsPerPixel)}; }
+
+class ZoneList : public ZoneFilter {
+ public:
+  bool empty() const override { return segments.empty(); }
+  bool SegmentMatches(uint32_t segment) override { return segments.count(segment) != 0; }
+  bool NodeMatches(uint32_t) override { return false; }
+  std::set<uint32_t> segments;
+};
+
+class SegmentDrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string main = dir_.path() + "net/";
+    ASSERT_EQ(testing::CreateEmptyNetwork(main, 7), 0);
+    Env::Default()->CreateDir(dir_.path() + "bak/");
+    ASSERT_EQ(db_.Open(main, dir_.path() + "tmp/", dir_.path() + "bak/", testing::DefaultStartBudgets(),
+                       testing::DefaultMaxBudgets()),
+              0);
+    testing::NetworkBuilder b(&db_);
+    const uint32_t street = b.Street("Via Roma", 5);
+    auto node = [&](int x, int y) {
+      const GeoPoint g = At(x, y);
+      return b.Node(g.lon, g.lat);
+    };
+    testing::NetworkBuilder::SegmentOptions one_way;
+    one_way.street = street;
+    one_way.level = 4;
+    one_way.way = WAY_TO_END;
+    straight_ = b.Segment(node(100, 100), node(300, 100), one_way);
+    one_way.shape = {At(200, 200), At(300, 200)};
+    shaped_ = b.Segment(node(100, 200), node(400, 200), one_way);
+    testing::NetworkBuilder::SegmentOptions both = one_way;
+    both.way = WAY_BOTH;
+    both.shape.clear();
+    both.odd_first = 1;
+    both.odd_last = 9;
+    two_way_ = b.Segment(node(100, 300), node(300, 300), both);
+    // Thin pens of one colour for every level; no node marks.
+    for (int c = 0; c < RoadStyleTable::kColumns; ++c) {
+      for (int r = 0; r < RoadStyleTable::kLevelRows; ++r) styles_.set_cell(r, c, {kLevelColor, 1});
+      styles_.set_cell(RoadStyleTable::kFilterRow, c, {kFilterColor, 1});
+    }
+    styles_.set_thresholds(0, 50000, 50000);
+  }
+
+  QImage Draw(double zoom, const NetworkOverlayOptions& options, ZoneFilter* zones = nullptr) {
+    const testing::LinearTransform transform(kWest, kNorth, kUnitsPerPixel, 500, 400, zoom);
+    QImage image = gdi::testing::WhiteCanvas(500, 400);
+    gdi::DeviceContext dc(&image);
+    pens_ = ScalePens::Build(styles_, zoom);
+    NetworkOverlay::Setup setup;
+    setup.net = &db_;
+    setup.styles = &styles_;
+    setup.pens = &pens_;
+    setup.scale = {zoom, zoom, 1};
+    setup.zones = zones;
+    EXPECT_TRUE(NetworkOverlay(setup).Draw({&dc, &transform, nullptr, nullptr}, transform.VisibleArea(), options));
+    dc.Flush();
+    return image;
+  }
+
+  testing::TempDir dir_;
+  CNetDB db_;
+  RoadStyleTable styles_;
+  ScalePens pens_;
+  uint32_t straight_ = 0, shaped_ = 0, two_way_ = 0;
+};
+
+TEST_F(SegmentDrawingTest, StraightOneWayCarriesItsArrowAndAShapedOneStartsOnItsSecondLeg) {
+  const QImage image = Draw(50000, {});
+  // Straight (100,100)-(300,100): arrow at the middle, back corners 15 px behind the tip.
+  EXPECT_EQ(Px(image, 194, 106), kLevelColor);
+  EXPECT_EQ(Px(image, 194, 94), kLevelColor);
+  // Shaped: legs (100,200)-(200,200)-(300,200)-(400,200); the first leg has
+  // no arrow, the second has one.
+  EXPECT_EQ(Px(image, 144, 206), kWhite);
+  EXPECT_EQ(Px(image, 244, 206), kLevelColor);
+  EXPECT_EQ(Px(image, 344, 206), kWhite);
+  // Two-way: the line only.
+  EXPECT_EQ(Px(image, 200, 300), kLevelColor);
+  EXPECT_EQ(Px(image, 194, 306), kWhite);
+}
+
+TEST_F(SegmentDrawingTest, ArrowsAppearUpToTheArrowsThresholdInclusive) {
+  EXPECT_EQ(Px(Draw(50000, {}), 194, 106), kLevelColor);
+  const QImage above = Draw(50001, {});
+  EXPECT_EQ(Px(above, 200, 100), kLevelColor);
+  EXPECT_EQ(Px(above, 194, 106), kWhite);
+}
+
+TEST_F(SegmentDrawingTest, ZoneDisplayAloneDrawsTheMatchingSegmentsInTheFilterPen) {
+  ZoneList zones;
+  zones.segments = {two_way_};
+  NetworkOverlayOptions options;
+  options.network = false;
+  options.zone_display = true;
+  QImage image = Draw(60000, options, &zones);
+  EXPECT_EQ(Px(image, 200, 300), kFilterColor);
+  EXPECT_EQ(Px(image, 200, 100), kWhite);
+
+  // With the network switch on the same conditions keep the level pen.
+  options.network = true;
+  image = Draw(60000, options, &zones);
+  EXPECT_EQ(Px(image, 200, 300), kLevelColor);
+  EXPECT_EQ(Px(image, 200, 100), kWhite);
+}
+
+TEST_F(SegmentDrawingTest, HiddenLevelDrawsNothingAndHouseNumbersAloneDrawNoLines) {
+  styles_.set_cell(4, styles_.ScaleClass(60000), {0, -1});
+  EXPECT_EQ(Draw(60000, {}), gdi::testing::WhiteCanvas(500, 400));
+
+  gdi::testing::EnsureGuiApp();
+  NetworkOverlayOptions options;
+  options.network = false;
+  options.house_numbers = true;
+  const QImage image = Draw(30000, options);  // a zoom class where level 4 is drawn
+  EXPECT_EQ(Px(image, 150, 300), kWhite);
+  const gdi::COLORREF background = HouseNumberStyle().background;
+  int labelled = 0;
+  for (int y = 250; y < 300; ++y) labelled += Px(image, 200, y) == background;
+  EXPECT_GT(labelled, 5);
+}
+
+TEST_F(SegmentDrawingTest, PickedSegmentIsAStraightLineInTheRoutePen) {
+  const testing::LinearTransform transform(kWest, kNorth, kUnitsPerPixel, 500, 400, 50000);
+  QImage image = gdi::testing::WhiteCanvas(500, 400);
+  gdi::DeviceContext dc(&image);
+  pens_ = ScalePens::Build(styles_, 50000);
+  NetworkOverlay::Setup setup;
+  setup.net = &db_;
+  setup.styles = &styles_;
+  setup.pens = &pens_;
+  NetworkOverlay overlay(setup);
+  overlay.DrawPickedSegment({&dc, &transform, nullptr, nullptr}, shaped_);
+  overlay.DrawPickedSegment({&dc, &transform, nullptr, nullptr}, 0);
+  dc.Flush();
+  const gdi::COLORREF route = styles_.cell(RoadStyleTable::kRouteRow, 0).color;
+  EXPECT_EQ(Px(image, 250, 200), route);
+  EXPECT_EQ(Px(image, 250, 100), kWhite);
+}
+
+}  // namespace
+}  // namespace tebin
