@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <set>
 
 #include "overlay/network_overlay.h"
@@ -70,7 +71,9 @@ class SegmentDrawingTest : public ::testing::Test {
     styles_.set_thresholds(0, 50000, 50000);
   }
 
-  QImage Draw(double zoom, const NetworkOverlayOptions& options, ZoneFilter* zones = nullptr) {
+  // Runs `draw` with an overlay for the zoom on a white 500 x 400 image.
+  QImage DrawWith(double zoom, ZoneFilter* zones,
+                  const std::function<void(NetworkOverlay&, const OverlayTarget&, const MapTransform&)>& draw) {
     const testing::LinearTransform transform(kWest, kNorth, kUnitsPerPixel, 500, 400, zoom);
     QImage image = gdi::testing::WhiteCanvas(500, 400);
     gdi::DeviceContext dc(&image);
@@ -81,9 +84,15 @@ class SegmentDrawingTest : public ::testing::Test {
     setup.pens = &pens_;
     setup.scale = {zoom, zoom, 1};
     setup.zones = zones;
-    EXPECT_TRUE(NetworkOverlay(setup).Draw({&dc, &transform, nullptr, nullptr}, transform.VisibleArea(), options));
+    NetworkOverlay overlay(setup);
+    draw(overlay, {&dc, &transform, nullptr, nullptr}, transform);
     dc.Flush();
     return image;
+  }
+  QImage Draw(double zoom, const NetworkOverlayOptions& options, ZoneFilter* zones = nullptr) {
+    return DrawWith(zoom, zones, [&](NetworkOverlay& overlay, const OverlayTarget& target, const MapTransform& t) {
+      EXPECT_TRUE(overlay.Draw(target, t.VisibleArea(), options));
+    });
   }
 
   testing::TempDir dir_;
@@ -149,18 +158,11 @@ TEST_F(SegmentDrawingTest, HiddenLevelDrawsNothingAndHouseNumbersAloneDrawNoLine
 }
 
 TEST_F(SegmentDrawingTest, PickedSegmentIsAStraightLineInTheRoutePen) {
-  const testing::LinearTransform transform(kWest, kNorth, kUnitsPerPixel, 500, 400, 50000);
-  QImage image = gdi::testing::WhiteCanvas(500, 400);
-  gdi::DeviceContext dc(&image);
-  pens_ = ScalePens::Build(styles_, 50000);
-  NetworkOverlay::Setup setup;
-  setup.net = &db_;
-  setup.styles = &styles_;
-  setup.pens = &pens_;
-  NetworkOverlay overlay(setup);
-  overlay.DrawPickedSegment({&dc, &transform, nullptr, nullptr}, shaped_);
-  overlay.DrawPickedSegment({&dc, &transform, nullptr, nullptr}, 0);
-  dc.Flush();
+  const QImage image = DrawWith(50000, nullptr, [&](NetworkOverlay& overlay, const OverlayTarget& target,
+                                                     const MapTransform&) {
+    overlay.DrawPickedSegment(target, shaped_);
+    overlay.DrawPickedSegment(target, 0);
+  });
   const gdi::COLORREF route = styles_.cell(RoadStyleTable::kRouteRow, 0).color;
   EXPECT_EQ(Px(image, 250, 200), route);
   EXPECT_EQ(Px(image, 250, 100), kWhite);

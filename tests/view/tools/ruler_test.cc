@@ -53,98 +53,85 @@ TEST(RulerTickStepTest, TickFractionsRunFromZeroToOneAlongTheArc) {
   EXPECT_NEAR(RulerTickFraction(10, step, arc), 0.5, 1e-6);
 }
 
-TEST(RulerTest, GroundLengthIsTheGreatCircleBetweenTheTopCorners) {
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  ASSERT_TRUE(ruler.shown());
-  const auto corners = ruler.Corners();
+// A ruler shown over Monaco, as the command leaves it, and an image to drag over.
+class RulerTest : public ::testing::Test {
+ protected:
+  RulerTest() : image_(gdi::testing::WhiteCanvas(900, 700)), dc_(&image_) {
+    ruler_.ToggleShown(&host_, 25000, 256, 256);
+  }
+
+  CRuler ruler_;
+  RecordingHost host_;
+  QImage image_;
+  gdi::DeviceContext dc_;
+};
+
+TEST_F(RulerTest, GroundLengthIsTheGreatCircleBetweenTheTopCorners) {
+  ASSERT_TRUE(ruler_.shown());
+  const auto corners = ruler_.Corners();
   EXPECT_EQ(corners[0], (gdi::Point{50, 50}));
   EXPECT_EQ(corners[1], (gdi::Point{400, 50}));
-  const uint32_t metres = ruler.GroundLength(kMonaco);
+  const uint32_t metres = ruler_.GroundLength(kMonaco);
   EXPECT_EQ(metres, GreatCircleBetweenWindowPoints(kMonaco, corners[0], corners[1]));
   EXPECT_NEAR(metres, 2000, 60);
 }
 
-TEST(RulerTest, TurningByTheRightHandleKeepsTheLeftCornerAndMeasuresTheNewCorners) {
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  QImage image = gdi::testing::WhiteCanvas(900, 700);
-  gdi::DeviceContext dc(&image);
-  ASSERT_TRUE(ruler.OnLButtonDown({395, 77}, &host));
-  EXPECT_TRUE(ruler.turning());
-  ruler.OnMouseMove({300, 300}, dc);
-  ruler.OnLButtonUp(dc, kMonaco);
-  EXPECT_FALSE(ruler.dragging());
-  const auto corners = ruler.Corners();
+TEST_F(RulerTest, TurningByTheRightHandleKeepsTheLeftCornerAndMeasuresTheNewCorners) {
+  ASSERT_TRUE(ruler_.OnLButtonDown({395, 77}, &host_));
+  EXPECT_TRUE(ruler_.turning());
+  ruler_.OnMouseMove({300, 300}, dc_);
+  ruler_.OnLButtonUp(dc_, kMonaco);
+  EXPECT_FALSE(ruler_.dragging());
+  const auto corners = ruler_.Corners();
   EXPECT_EQ(corners[0], (gdi::Point{50, 50}));
-  EXPECT_GT(ruler.angle(), 0.5);
-  EXPECT_LT(ruler.angle(), 1.0);
-  EXPECT_EQ(ruler.GroundLength(kMonaco), GreatCircleBetweenWindowPoints(kMonaco, corners[0], corners[1]));
+  EXPECT_GT(ruler_.angle(), 0.5);
+  EXPECT_LT(ruler_.angle(), 1.0);
+  EXPECT_EQ(ruler_.GroundLength(kMonaco), GreatCircleBetweenWindowPoints(kMonaco, corners[0], corners[1]));
 }
 
-TEST(RulerTest, StretchingStopsAtThirtyPixels) {
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  QImage image = gdi::testing::WhiteCanvas(900, 700);
-  gdi::DeviceContext dc(&image);
-  ASSERT_TRUE(ruler.OnLButtonDown({395, 77}, &host));
-  ruler.OnMouseMove({56, 54}, dc);
-  EXPECT_EQ(ruler.length(), CRuler::kMinLength);
+TEST_F(RulerTest, StretchingStopsAtThirtyPixels) {
+  ASSERT_TRUE(ruler_.OnLButtonDown({395, 77}, &host_));
+  ruler_.OnMouseMove({56, 54}, dc_);
+  EXPECT_EQ(ruler_.length(), CRuler::kMinLength);
 }
 
-TEST(RulerTest, MovingShiftsTheStripByTheMouseDelta) {
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  QImage image = gdi::testing::WhiteCanvas(900, 700);
-  gdi::DeviceContext dc(&image);
-  ASSERT_TRUE(ruler.OnLButtonDown({200, 60}, &host));
-  EXPECT_FALSE(ruler.turning());
-  ruler.OnMouseMove({210, 80}, dc);
-  ruler.OnMouseMove({230, 100}, dc);
-  ruler.OnLButtonUp(dc, kMonaco);
-  EXPECT_EQ(ruler.Corners()[0], (gdi::Point{80, 90}));
-  EXPECT_EQ(ruler.Corners()[2], (gdi::Point{430, 140}));
+TEST_F(RulerTest, MovingShiftsTheStripByTheMouseDelta) {
+  ASSERT_TRUE(ruler_.OnLButtonDown({200, 60}, &host_));
+  EXPECT_FALSE(ruler_.turning());
+  ruler_.OnMouseMove({210, 80}, dc_);
+  ruler_.OnMouseMove({230, 100}, dc_);
+  ruler_.OnLButtonUp(dc_, kMonaco);
+  EXPECT_EQ(ruler_.Corners()[0], (gdi::Point{80, 90}));
+  EXPECT_EQ(ruler_.Corners()[2], (gdi::Point{430, 140}));
 }
 
-TEST(RulerTest, DoubleClickInsideHidesAndOutsideDoesNothing) {
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  EXPECT_FALSE(ruler.OnLButtonDblClk({500, 500}, &host));
-  EXPECT_TRUE(ruler.shown());
-  EXPECT_FALSE(ruler.OnLButtonDown({500, 500}, &host));
-  EXPECT_TRUE(ruler.OnLButtonDblClk({200, 60}, &host));
-  EXPECT_FALSE(ruler.shown());
-  ASSERT_FALSE(host.rects.empty());
-  const gdi::Rect r = host.rects.back();
+TEST_F(RulerTest, DoubleClickInsideHidesAndOutsideDoesNothing) {
+  EXPECT_FALSE(ruler_.OnLButtonDblClk({500, 500}, &host_));
+  EXPECT_TRUE(ruler_.shown());
+  EXPECT_FALSE(ruler_.OnLButtonDown({500, 500}, &host_));
+  EXPECT_TRUE(ruler_.OnLButtonDblClk({200, 60}, &host_));
+  EXPECT_FALSE(ruler_.shown());
+  ASSERT_FALSE(host_.rects.empty());
+  const gdi::Rect r = host_.rects.back();
   EXPECT_LE(r.left, 45);
   EXPECT_GE(r.right, 405);
 }
 
-TEST(RulerTest, DrawsTheBodyAndLongTicksEveryThousandMetres) {
+TEST_F(RulerTest, DrawsTheBodyAndLongTicksEveryThousandMetres) {
   gdi::testing::EnsureGuiApp();
-  CRuler ruler;
-  RecordingHost host;
-  ruler.ToggleShown(&host, 25000, 256, 256);
-  QImage image = gdi::testing::WhiteCanvas(900, 700);
-  gdi::DeviceContext dc(&image);
-  ruler.Draw(dc, kMonaco);
-  dc.Flush();
-  EXPECT_EQ(Px(image, 120, 95), gdi::RGB(255, 255, 235));
+  ruler_.Draw(dc_, kMonaco);
+  dc_.Flush();
+  EXPECT_EQ(Px(image_, 120, 95), gdi::RGB(255, 255, 235));
   // 100 m ticks: the tenth is long (0.4 x 50 px) at 1,000 m, a short one at 100 m.
-  const uint32_t metres = ruler.GroundLength(kMonaco);
+  const uint32_t metres = ruler_.GroundLength(kMonaco);
   const double arc = GreatCircleDistance(26700000 + 50 * 256.0, 157460000 - 50 * 256.0, 26700000 + 400 * 256.0,
                                          157460000 - 50 * 256.0) / kEarthRadiusInMetres;
   const int x1000 = 50 + static_cast<int>(RulerTickFraction(10, 1000 / kEarthRadiusInMetres / 10, arc) * 350);
   const int x100 = 50 + static_cast<int>(RulerTickFraction(1, 100 / kEarthRadiusInMetres, arc) * 350);
   ASSERT_GT(metres, 1000u);
-  EXPECT_EQ(Px(image, x1000, 66), gdi::RGB(0, 0, 0));
-  EXPECT_EQ(Px(image, x100, 56), gdi::RGB(0, 0, 0));
-  EXPECT_EQ(Px(image, x100, 66), gdi::RGB(255, 255, 235));
+  EXPECT_EQ(Px(image_, x1000, 66), gdi::RGB(0, 0, 0));
+  EXPECT_EQ(Px(image_, x100, 56), gdi::RGB(0, 0, 0));
+  EXPECT_EQ(Px(image_, x100, 66), gdi::RGB(255, 255, 235));
 }
 
 }  // namespace
