@@ -12,6 +12,7 @@
 #include "tebin/gdi/device_context.h"
 
 #include "geo/angle_text.h"
+#include "image_draw/dib_draw.h"
 #include "map/tebin_map.h"
 #include "map_draw/map_drawer.h"
 #include "tebin/core/hooks.h"
@@ -21,6 +22,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
+#include "ui/field_glass_dlg.h"
 #include "util/settings.h"
 
 namespace tebin {
@@ -37,6 +39,11 @@ constexpr int kTimerId = 1;
 constexpr int kTimerPeriod = 25;
 constexpr uint32_t kWaitText = 57348;       // "Aspetta"
 constexpr uint32_t kOutsideSet = 61598;     // the chosen position is outside the set
+constexpr int kEdge = 6;                    // pixels from an edge that scroll
+constexpr int kMeasurerTutorial = 25;
+constexpr const char* kNoDialogState = "0,  0,  0,  0,  0";
+constexpr size_t kDialogStateChars = 30;
+constexpr const char* kBitmapCreateFailed = "La creazione della bitmap e' fallita";
 
 std::vector<CKestrinView*>& Views() {
   static std::vector<CKestrinView*> views;
@@ -62,9 +69,12 @@ void ScanInts(const std::string& text, int* out, int count) {
   }
 }
 
+QRect ToQRect(const gdi::Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
 }  // namespace
 
-CKestrinView::CKestrinView(QWidget* parent) : View(parent) {
+CKestrinView::CKestrinView(QWidget* parent)
+    : View(parent), map_tip_(this, [this] { return ToolTipText(kMapTipTool); }) {
   EnableBackingImage(true);
   ShowScrollBar(SB_HORZ, true);
   ShowScrollBar(SB_VERT, true);
@@ -76,6 +86,7 @@ CKestrinView::CKestrinView(QWidget* parent) : View(parent) {
 
 CKestrinView::~CKestrinView() {
   WriteViewSettings();
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->ForgetView(this);
   auto& views = Views();
   views.erase(std::remove(views.begin(), views.end(), this), views.end());
   if (g_zoom_dialog && g_zoom_dialog->client() == this) g_zoom_dialog->SetClient(views.empty() ? nullptr : views.back());
@@ -153,6 +164,13 @@ void CKestrinView::BindCommands() {
     ui.Enable(tools_enabled_);
     ui.SetCheck(lens_on_);
   });
+  OnCommand(kCmdRuler, [this] { OnRuler(); });
+  OnUpdateCommand(kCmdRuler, [this](CommandUi& ui) {
+    ui.Enable(tools_enabled_);
+    ui.SetCheck(ruler_.shown());
+  });
+  OnCommand(kCmdMeasurer, [this] { OnMeasurer(); });
+  OnUpdateCommand(kCmdMeasurer, [this](CommandUi& ui) { ui.SetCheck(measurer_ != nullptr); });
   OnCommand(kCmdRedraw, [this] { Invalidate(); });
   OnUpdateCommand(kCmdRedraw, enabled_by_tools);
   OnCommand(kCmdScaleUp, [this] { OnScaleUp(); });
@@ -252,9 +270,58 @@ void CKestrinView::ApplyZoomFromState(bool move_cursor, int x, int y) {
 }
 
 int CKestrinView::EndViewTool(int passed) {
+  if (measurer_) {
+    measurer_tip_.reset();
+    measurer_.reset();
+    Invalidate();  // its polyline goes with it
+  }
   if (g_zoom_dialog) g_zoom_dialog->SetZoomAreaMode(false);
   return passed;
 }
+
+void CKestrinView::OnRuler() {
+  if (ruler_.shown()) {
+    clicks_to_document_ = true;
+    ruler_.ToggleShown(this, viewport_.zoom(), 0, 0);  // hides it and repaints its area
+    return;
+  }
+  const double units_per_pixel = viewport_.zoom() * kUnit;
+  ruler_.ToggleShown(this, viewport_.zoom(), units_per_pixel, units_per_pixel);
+  {
+    auto dc = BeginWindowDrawing();
+    ruler_.Draw(*dc, viewport_);
+    dc->Flush();
+  }
+  RefreshScreen(ToQRect(ruler_.DirtyArea()));
+  clicks_to_document_ = false;
+}
+
+void CKestrinView::OnMeasurer() {
+  const bool was_on = EndAllTools(measurer_ != nullptr) != 0;
+  if (was_on) return;  // EndViewTool took it down
+  if (host()) host()->ShowTutorial(kMeasurerTutorial);
+  measurer_ = std::make_unique<CMeasureTool>();
+  measurer_tip_ = std::make_unique<ViewToolTip>(this, [this] { return ToolTipText(kMeasurerTipTool); });
+  measurer_tip_->Activate(true);
+}
+
+std::string CKestrinView::ToolTipText(int tool) const {
+  std::string text;
+  if (tool == kMapTipTool) {
+    if (MapViewHost* h = host(); h && h->IsNetworkOpen()) text = h->GetMapTipText(mouse_position_);
+  } else if (tool == kMeasurerTipTool && measurer_) {
+    measurer_->GetText(&text);
+  }
+  if (text.size() > ViewToolTip::kMaxText) text.resize(ViewToolTip::kMaxText);
+  return text;
+}
+
+void CKestrinView::InvalidateWindowRect(const gdi::Rect& rect) {
+  InvalidateRect(ToQRect(rect));
+  UpdateWindow();
+}
+
+void CKestrinView::InvalidateView(bool) { Invalidate(); }
 
 int CKestrinView::EndAllTools(int passed) {
   if (host()) host()->ResetTool();
@@ -305,6 +372,7 @@ void CKestrinView::RecalcScrollRanges(bool invalidate) {
   SyncScrollBars();
   SyncZoomState();
   if (host()) host()->SetDrawingZoom(viewport_.zoom());
+  if (ruler_.shown()) ruler_.SetScale(viewport_.zoom(), viewport_.zoom() * kUnit, viewport_.zoom() * kUnit);
   if (invalidate) Invalidate();
 }
 
@@ -499,6 +567,12 @@ void CKestrinView::DrawStale() {
   stale_ = QRegion();
   if (clip.isEmpty() || painting_) return;
   painting_ = true;
+  if (measurer_ && measurer_->rubber_shown()) {
+    // Off the whole picture first: the pass below redraws only the clip.
+    gdi::DeviceContext dc(&BackingImage());
+    measurer_->EraseRubberLine(dc);
+    dc.Flush();
+  }
   {
     gdi::DeviceContext dc(&BackingImage());
     dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
@@ -508,6 +582,7 @@ void CKestrinView::DrawStale() {
       else dc.FillRect(gdi::Rect{0, 0, width(), height()}, gdi::Brush::Solid(gdi::RGB(255, 255, 255)));
     } else {
       DrawPass(&dc, kDrawMaps | kDrawOverlays);
+      DrawViewTools(&dc);
       if (lens_on_) {
         lens_drawn_ = false;  // the pass drew over it
         DrawLens(&dc, true);
@@ -516,6 +591,33 @@ void CKestrinView::DrawStale() {
     dc.Flush();
   }
   painting_ = false;
+  RepeatEdgeMove();
+}
+
+void CKestrinView::DrawViewTools(gdi::DeviceContext* dc) {
+  // A dragged ruler shows as its outline only, until the button is released.
+  if (ruler_.shown() && !ruler_.dragging()) ruler_.Draw(*dc, viewport_);
+  if (measurer_) measurer_->Draw(*dc, viewport_);
+}
+
+void CKestrinView::RepeatEdgeMove() {
+  // While the pointer rests near an edge, the measurer keeps scrolling:
+  // its move is repeated after each repaint, from the event loop.
+  if (!measurer_ || measurer_->finished() || edge_move_posted_) return;
+  const QRect client = ClientRect();
+  const QPoint p = last_mouse_;
+  if (!client.contains(p)) return;
+  if (p.x() < client.width() - kEdge && p.y() < client.height() - kEdge && p.x() >= kEdge && p.y() >= kEdge) return;
+  edge_move_posted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    edge_move_posted_ = false;
+    if (!measurer_) return;
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (!ClientRect().contains(cursor)) return;
+    last_mouse_ = cursor;
+    if (map_set_open()) TrackMousePosition(cursor.x(), cursor.y());
+    MeasurerMouseMove(cursor);
+  });
 }
 
 void CKestrinView::DrawPass(gdi::DeviceContext* dc, int parts) {
@@ -603,9 +705,19 @@ QImage CKestrinView::CaptureClientBitmap() {
   if (!map_set_open()) return image;
   const bool was_valid = copy_valid_;
   copy_valid_ = false;
+  if (measurer_ && measurer_->rubber_shown()) {
+    // The measurer's drawing takes its rubber line off the screen first.
+    {
+      gdi::DeviceContext screen(&BackingImage());
+      measurer_->EraseRubberLine(screen);
+      screen.Flush();
+    }
+    RefreshScreen();
+  }
   {
     gdi::DeviceContext dc(&image);
     DrawPass(&dc, kDrawMaps | kDrawOverlays);
+    DrawViewTools(&dc);
     if (lens_on_) {
       lens_drawn_ = false;
       DrawLens(&dc, true);
@@ -614,6 +726,28 @@ QImage CKestrinView::CaptureClientBitmap() {
   }
   copy_valid_ = was_valid && copy_enabled_;
   return image;
+}
+
+bool CKestrinView::SaveClientCapture(const std::string& path, bool sixteen_colours) {
+  const QImage image = CaptureClientBitmap();
+  const gdi::Bitmap bitmap = gdi::Bitmap::FromImage(image);
+  if (bitmap.IsNull()) {
+    ShowMessageBox(kBitmapCreateFailed);
+    return false;
+  }
+  const Palette* palette = nullptr;
+  if (CTebinMap* map = raster_map(); map && !map->areas().empty() && !map->areas().front().palette.empty())
+    palette = &map->areas().front().palette;
+  CDibDraw writer;
+  const uint32_t written = sixteen_colours ? writer.SaveBitmap16(bitmap, path, 0, palette)
+                                           : writer.SaveBitmap(bitmap, path, 0, palette);
+  if (written == 0) {
+    // "IMPOSSIBILE SCRIVERE IL FILE " is completed by the file's name.
+    std::string text = writer.ErrorText();
+    if (!text.empty() && text.back() == ' ') text += path;
+    ShowMessageBox(text);
+  }
+  return written != 0;
 }
 
 // ---- Lens ----
@@ -746,6 +880,11 @@ void CKestrinView::DrawFieldGlass(gdi::DeviceContext* dc, const QRect& area, int
 // ---- Scrolling ----
 
 void CKestrinView::EraseTransients() {
+  if (measurer_ && measurer_->rubber_shown()) {
+    gdi::DeviceContext dc(&BackingImage());
+    measurer_->EraseRubberLine(dc);
+    dc.Flush();
+  }
   if (lens_drawn_) {
     // The lens goes with the content; the next paint draws it again.
     const int sx = static_cast<int>(viewport_.position(Axis::kX));
@@ -785,15 +924,35 @@ void CKestrinView::HandleScroll(Axis axis, int code, int thumb) {
       strip = d > 0 ? QRect(0, client.height() - d - 1, client.width(), d + 1) : QRect(0, 0, client.width(), -d + 1);
     stale_ = stale_.translated(axis == Axis::kX ? -d : 0, axis == Axis::kY ? -d : 0);
     stale_ += strip;
-    if (lens_on_) stale_ += client;  // the lens follows the mouse, not the content
+    // The lens follows the mouse and the ruler keeps its window place: they
+    // do not move with the content.
+    if (lens_on_ || ruler_.shown()) stale_ += client;
     Window::Invalidate();
     UpdateWindow();
   }
-  if (tools_enabled_) TrackMousePosition(0, 0);
+  if (code == SB_THUMBTRACK) {
+    TrackMousePosition(0, 0);
+    RepaintTrackedPanes();
+  } else if (tools_enabled_) {
+    TrackMousePosition(0, 0);
+  }
   SyncScrollBars();
   if (host())
     host()->SetViewMark(viewport_.origin_x() + viewport_.map_offset(Axis::kX),
                         viewport_.origin_y() + viewport_.map_offset(Axis::kY));
+}
+
+void CKestrinView::RepaintTrackedPanes() {
+  // The thumb is dragged: the coordinate panes show the tracked point at
+  // once, without waiting for the idle update.
+  StatusBar* bar = MainStatusBar();
+  if (!bar) return;
+  const std::pair<uint32_t, int32_t> panes[2] = {{kIndicatorLon, mouse_position_.lon},
+                                                 {kIndicatorLat, mouse_position_.lat}};
+  for (const auto& [id, value] : panes) {
+    const int index = bar->CommandToIndex(id);
+    if (index >= 0) bar->SetPaneText(index, FormatAngle(value, true), true);
+  }
 }
 
 void CKestrinView::OnHScroll(int code, int position, QWidget*) { HandleScroll(Axis::kX, code, position); }
@@ -838,6 +997,14 @@ bool CKestrinView::OnKeyDown(int virtual_key, int repeat, uint32_t flags) {
   }
 }
 
+bool CKestrinView::OnKeyUp(int virtual_key, int, uint32_t) {
+  if (!measurer_) return false;
+  measurer_->OnKeyUp(virtual_key, this);
+  return virtual_key == CMeasureTool::kEscapeKey;
+}
+
+void CKestrinView::OnSetFocus() { map_tip_.Activate(true); }
+
 // ---- Mouse ----
 
 void CKestrinView::SendMouse(MapMouseKind kind, uint32_t flags, QPoint point) {
@@ -852,6 +1019,10 @@ void CKestrinView::OnLButtonDown(uint32_t flags, QPoint point) {
   if (map_set_open()) {
     TrackMousePosition(point.x(), point.y());
     if (clicks_to_document_ && !zoom_area) SendMouse(MapMouseKind::kLButtonDown, flags, point);
+  }
+  if (ruler_.shown()) {
+    const QRect before = ToQRect(ruler_.DirtyArea());
+    if (ruler_.OnLButtonDown(WindowPoint{point.x(), point.y()}, this)) ruler_drag_area_ = before;
   }
   if (selection_.mode) SelectionButtonDown(point);
 }
@@ -880,6 +1051,21 @@ void CKestrinView::OnLButtonUp(uint32_t flags, QPoint point) {
     }
   }
   if (tools_enabled_) TrackMousePosition(point.x(), point.y());
+  if (ruler_.dragging()) {
+    {
+      auto dc = BeginWindowDrawing();
+      ruler_.OnLButtonUp(*dc, viewport_);
+      dc->Flush();
+    }
+    // Where it stood and where it lies now: the maps again, the ruler once.
+    InvalidateRect(ruler_drag_area_ | ToQRect(ruler_.DirtyArea()));
+    UpdateWindow();
+  }
+  if (measurer_ && map_set_open()) {
+    // A finished polyline: this click starts a new one.
+    if (measurer_->finished() && measurer_tip_) measurer_tip_->Activate(true);
+    measurer_->OnLButtonUp(point.x(), point.y(), mouse_position_.lon, mouse_position_.lat, this);
+  }
   if (clicks_to_document_ && map_set_open()) SendMouse(MapMouseKind::kLButtonUp, flags, point);
   if (selection_.mode) SelectionButtonUp(point);
 }
@@ -896,6 +1082,10 @@ void CKestrinView::OnLButtonDblClk(uint32_t flags, QPoint point) {
     if (clicks_to_document_ && !zoom_area && host()->tool_mode() == 21)
       SendMouse(MapMouseKind::kLButtonDblClk, flags, point);
   }
+  // A double click on the ruler hides it: clicks go to the document again
+  // unless another view tool holds them.
+  if (ruler_.shown() && ruler_.OnLButtonDblClk(WindowPoint{point.x(), point.y()}, this))
+    clicks_to_document_ = !lens_on_ && !selection_.mode;
 }
 
 void CKestrinView::OnRButtonDown(uint32_t flags, QPoint point) {
@@ -909,14 +1099,70 @@ void CKestrinView::OnRButtonUp(uint32_t flags, QPoint point) {
     SyncZoomState();
     if (g_zoom_dialog->StepOut()) ApplyZoomFromState(true, point.x(), point.y());
   }
+  if (measurer_) {
+    {
+      auto dc = BeginWindowDrawing();
+      measurer_->OnRButtonUp(*dc);
+      dc->Flush();
+    }
+    RefreshScreen();
+    if (measurer_tip_) measurer_tip_->Activate(false);
+  }
 }
 
 void CKestrinView::OnMouseMove(uint32_t flags, QPoint point) {
   last_mouse_ = point;
   if (map_set_open()) TrackMousePosition(point.x(), point.y());
   if (clicks_to_document_ && map_set_open()) SendMouse(MapMouseKind::kMouseMove, flags, point);
+  if (ruler_.dragging()) {
+    {
+      auto dc = BeginWindowDrawing();
+      ruler_.OnMouseMove(WindowPoint{point.x(), point.y()}, *dc);
+      dc->Flush();
+    }
+    RefreshScreen();
+  }
   if (selection_.mode) SelectionMouseMove(point);
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance(); glass && glass->shown() && map_set_open())
+    glass->Follow(this, WindowPoint{point.x(), point.y()});
+  RelayMapTip(point);
+  MeasurerMouseMove(point);
   SetCursorForState();
+}
+
+void CKestrinView::RelayMapTip(QPoint p) {
+  // The measurer's distance tip takes the place of the map tip.
+  MapViewHost* h = host();
+  if (measurer_ || !h || !h->IsNetworkOpen() || !h->tool_tips_enabled()) return;
+  map_tip_.RelayMouseMove(p);
+}
+
+void CKestrinView::MeasurerMouseMove(QPoint p) {
+  if (!measurer_ || !map_set_open()) return;
+  if (measurer_tip_) measurer_tip_->RelayMouseMove(p);
+  {
+    auto dc = BeginWindowDrawing();
+    measurer_->OnMouseMove(p.x(), p.y(), mouse_position_.lon, mouse_position_.lat, *dc);
+    dc->Flush();
+  }
+  RefreshScreen();
+  if (measurer_->finished()) return;
+  // Near an edge the view scrolls one line towards it; the rubber line goes
+  // first, as the content moves under it.
+  const QRect client = ClientRect();
+  auto scroll = [this](Axis axis, int code) {
+    if (!measurer_) return;
+    {
+      gdi::DeviceContext dc(&BackingImage());
+      measurer_->EraseRubberLine(dc);
+      dc.Flush();
+    }
+    HandleScroll(axis, code, 0);
+  };
+  if (p.x() >= client.width() - kEdge) scroll(Axis::kX, SB_LINEDOWN);
+  if (p.y() >= client.height() - kEdge) scroll(Axis::kY, SB_LINEDOWN);
+  if (p.x() < kEdge) scroll(Axis::kX, SB_LINEUP);
+  if (p.y() < kEdge) scroll(Axis::kY, SB_LINEUP);
 }
 
 void CKestrinView::SetCursorForState() {
@@ -924,7 +1170,9 @@ void CKestrinView::SetCursorForState() {
   s.inside_client = ClientRect().contains(last_mouse_);
   s.zoom_area = g_zoom_dialog && g_zoom_dialog->zoom_area_mode();
   s.region_selection = selection_.mode;
-  s.lens_or_field_glass = lens_on_;
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  s.lens_or_field_glass = lens_on_ || (glass && glass->shown());
+  s.measurer = measurer_ != nullptr;
   s.clicks_to_document = clicks_to_document_;
   s.tool_mode = host() ? host()->tool_mode() : 0;
   const int cursor = CursorFor(s);
@@ -1085,6 +1333,7 @@ void CKestrinView::ReadViewSettings() {
     g_zoom_dialog->ReadSettings(this, file);
     viewport_.SetZoom(zoom_state_.zoom);
   }
+  ReadDialogStates(file);
   std::string text;
   ReadIniString("USER FLAGS", "viewFlags", "1,1,0,0,0,0", &text, file);
   int values[5] = {kept_flags_[0], kept_flags_[1], network_shown_, signs_shown_, 0};
@@ -1094,6 +1343,23 @@ void CKestrinView::ReadViewSettings() {
   network_shown_ = values[2] != 0;
   signs_shown_ = values[3] != 0;
   if (values[4] != 0 && !lens_on_) OnLens();
+}
+
+void CKestrinView::ReadDialogStates(const std::string& file) {
+  std::string text;
+  // The position dialog is not built: its state is only kept for writing.
+  ReadIniString("Records", "StateCursorDialog", kNoDialogState, &text, file);
+  ScanInts(text.substr(0, kDialogStateChars), cursor_dialog_state_, 5);
+  if (!g_zoom_dialog || (g_zoom_dialog->built() && g_zoom_dialog->shown())) return;
+  ReadIniString("Records", "StateZoomDialog", kNoDialogState, &text, file);
+  int state[5] = {0, 0, 0, 0, 0};
+  ScanInts(text.substr(0, kDialogStateChars), state, 5);
+  if (state[0] != 1) return;
+  g_zoom_dialog->SetClient(this);
+  if (!g_zoom_dialog->built()) g_zoom_dialog->Open(window());
+  g_zoom_dialog->Show(true);
+  if (g_zoom_dialog->built() && state[3] > 0 && state[4] > 0)
+    g_zoom_dialog->setGeometry(state[1], state[2], state[3], state[4]);
 }
 
 void CKestrinView::WriteViewSettings() {
@@ -1113,11 +1379,18 @@ void CKestrinView::WriteViewSettings() {
                   r.left(), r.top(), r.width(), r.height());
     ini.SetString("Records", "StateZoomDialog", buf);
   }
+  {
+    const int* c = cursor_dialog_state_;
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%1d,%3d,%3d,%3d,%3d", c[0], c[1], c[2], c[3], c[4]);
+    ini.SetString("Records", "StateCursorDialog", buf);
+  }
   char flags[80];
   std::snprintf(flags, sizeof flags, "%d,%d,%d,%d,%d", kept_flags_[0], kept_flags_[1], network_shown_ ? 1 : 0,
                 signs_shown_ ? 1 : 0, lens_on_ ? 1 : 0);
   ini.SetString("USER FLAGS", "viewFlags", flags);
   ini.Save();
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->WriteSettings(this, file);
 }
 
 void CKestrinView::RestoreCentre() {

@@ -20,7 +20,10 @@
 #include <QRegion>
 
 #include "tebin/ui/document.h"
+#include "tools/measure_tool.h"
+#include "tools/ruler.h"
 #include "ui/map_view_host.h"
+#include "ui/view_tool_tip.h"
 #include "ui/zoom_dialog.h"
 #include "viewport/view_input.h"
 #include "viewport/viewport.h"
@@ -31,7 +34,7 @@ namespace gdi {
 class DeviceContext;
 }
 
-class CKestrinView : public View, public ZoomClient {
+class CKestrinView : public View, public ZoomClient, private RulerHost, private MeasureHost {
  public:
   // Command ids of the view.
   enum : int {
@@ -39,6 +42,7 @@ class CKestrinView : public View, public ZoomClient {
     kCmdNetwork = 32784,
     kCmdGoto = 32798,
     kCmdLens = 32812,
+    kCmdRuler = 32813,
     kCmdSigns = 32818,
     kCmdRedraw = 32823,
     kCmdScaleUp = 32830,
@@ -52,7 +56,10 @@ class CKestrinView : public View, public ZoomClient {
     kCmdNodeMovingB = 32919,
     kCmdMaps = 32933,
     kCmdHouseNumbers = 32998,
+    kCmdMeasurer = 33146,
   };
+  // Tool ids of the view's tool tips: the map tip and the measurer's.
+  enum : int { kMapTipTool = 1, kMeasurerTipTool = 2 };
   // Status-bar indicators: scale, longitude, latitude, zone.
   enum : uint32_t { kIndicatorScale = 59148, kIndicatorLon = 59149, kIndicatorLat = 59150, kIndicatorZone = 59151 };
 
@@ -106,6 +113,10 @@ class CKestrinView : public View, public ZoomClient {
   std::unique_ptr<gdi::DeviceContext> BeginWindowDrawing();
   // Draws the whole view into an image of the client size (screen capture).
   QImage CaptureClientBitmap();
+  // The screen capture of the client area, drawn afresh, saved as a BM
+  // bitmap of the set's palette (16 colours when asked); false, with the
+  // message shown, when it cannot be made or written.
+  bool SaveClientCapture(const std::string& path, bool sixteen_colours);
   bool tools_enabled() const { return tools_enabled_; }
 
   // ---- Overlay switches, view tools -----------------------------------------
@@ -119,6 +130,16 @@ class CKestrinView : public View, public ZoomClient {
   bool selection_shown() const { return selection_.shown; }
   GeoPoint selection_north_west() const { return selection_.anchor; }
   GeoPoint selection_south_east() const { return selection_.corner; }
+  bool ruler_shown() const { return ruler_.shown(); }
+  const CRuler& ruler() const { return ruler_; }
+  bool measurer_on() const { return measurer_ != nullptr; }
+  const CMeasureTool* measurer() const { return measurer_.get(); }
+  // The text a tool tip shows at the last mouse position (cut to 79 bytes);
+  // empty for an unknown tool or when there is none.
+  std::string ToolTipText(int tool) const;
+  // The saved position dialog state ("StateCursorDialog": shown, left, top,
+  // width, height), kept for the settings until that dialog exists.
+  const int* cursor_dialog_state() const { return cursor_dialog_state_; }
   int EndViewTool(int passed);
   int EndAllTools(int passed);
   double field_glass_scale() const { return field_glass_scale_; }
@@ -152,6 +173,8 @@ class CKestrinView : public View, public ZoomClient {
   void OnScaleUp();
   void OnLens();
   void OnSelection();
+  void OnRuler();
+  void OnMeasurer();
 
  protected:
   void OnPaint(QPainter& painter, const QRect& dirty) override;
@@ -162,6 +185,8 @@ class CKestrinView : public View, public ZoomClient {
   void OnRButtonDown(uint32_t flags, QPoint point) override;
   void OnRButtonUp(uint32_t flags, QPoint point) override;
   bool OnKeyDown(int virtual_key, int repeat, uint32_t flags) override;
+  bool OnKeyUp(int virtual_key, int repeat, uint32_t flags) override;
+  void OnSetFocus() override;
   void OnTimer(uint32_t id) override;
   void OnSize(int type, int width, int height) override;
   void OnHScroll(int code, int position, QWidget* bar) override;
@@ -187,6 +212,7 @@ class CKestrinView : public View, public ZoomClient {
   void ScheduleStaleDrawing();
   void DrawPass(gdi::DeviceContext* dc, int parts);
   void DrawLens(gdi::DeviceContext* dc, bool draw);
+  void DrawViewTools(gdi::DeviceContext* dc);
   void EraseTransients();
   void HandleScroll(Axis axis, int code, int thumb);
   void SyncScrollBars();
@@ -200,6 +226,15 @@ class CKestrinView : public View, public ZoomClient {
   void PostScroll(Axis axis, int code);
   void PushIndicators();
   void MoveCursorTo(int x, int y);
+  // RulerHost, MeasureHost.
+  void InvalidateWindowRect(const gdi::Rect& rect) override;
+  void InvalidateView(bool erase) override;
+  // The view tools' mouse handling.
+  void MeasurerMouseMove(QPoint p);
+  void RepeatEdgeMove();
+  void RepaintTrackedPanes();
+  void RelayMapTip(QPoint p);
+  void ReadDialogStates(const std::string& file);
   // Region selection.
   void SelectionButtonDown(QPoint p);
   void SelectionMouseMove(QPoint p);
@@ -250,6 +285,15 @@ class CKestrinView : public View, public ZoomClient {
   Selection selection_;
   int dash_phase_ = 0;
   bool timer_busy_ = false;
+
+  // View tools.
+  CRuler ruler_;
+  QRect ruler_drag_area_;  // where the ruler stood when the drag began
+  std::unique_ptr<CMeasureTool> measurer_;
+  bool edge_move_posted_ = false;
+  ViewToolTip map_tip_;
+  std::unique_ptr<ViewToolTip> measurer_tip_;
+  int cursor_dialog_state_[5] = {0, 0, 0, 0, 0};
 };
 
 }  // namespace tebin

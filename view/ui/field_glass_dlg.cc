@@ -1,0 +1,269 @@
+#include "ui/field_glass_dlg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QPainter>
+
+#include "tebin/core/ini_file.h"
+#include "tebin/gdi/device_context.h"
+#include "tebin/ui/document.h"
+#include "tebin/ui/frame.h"
+#include "tebin/ui/help.h"
+#include "ui/kestrin_view.h"
+#include "ui/zoom_dialog.h"
+#include "util/settings.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr int kHelpContext = 738;
+constexpr size_t kStateChars = 50;
+constexpr size_t kScaleChars = 50;
+constexpr const char* kSection = "FieldGlass";
+const WindowPoint kLastPoint{-100, -100};
+
+CFieldGlassDlg* g_field_glass = nullptr;
+
+// "%ld" of a zoom, as the settings and the box show it (32 bits).
+std::string ScaleText(double zoom) {
+  const double v = std::clamp(std::trunc(zoom), -2147483648.0, 2147483647.0);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(static_cast<int32_t>(v)));
+  return buf;
+}
+
+std::string StateText(const WindowRectState& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+// "%d,%d,%d,%d": values the text lacks stay as they were.
+void ParseState(const std::string& text, WindowRectState* r) {
+  int* fields[4] = {&r->left, &r->top, &r->right, &r->bottom};
+  size_t pos = 0;
+  for (int* field : fields) {
+    int v = 0;
+    if (std::sscanf(text.c_str() + pos, " %d", &v) == 1) *field = v;
+    const size_t comma = text.find(',', pos);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+}
+
+const std::vector<std::string>& TemplateList() {
+  static const std::vector<std::string> list = {"250.000",   "500.000",   "1.000.000", "2.000.000",
+                                                "4.000.000", "8.000.000", "16.000.000"};
+  return list;
+}
+
+CKestrinView* ActiveMapView() {
+  Application* app = Application::instance();
+  FrameWindow* frame = app ? app->main_frame() : nullptr;
+  return frame ? dynamic_cast<CKestrinView*>(frame->GetActiveView()) : nullptr;
+}
+
+}  // namespace
+
+CFieldGlassDlg::CFieldGlassDlg() : Dialog(kTemplate), list_(TemplateList()) {
+  g_field_glass = this;
+  BindNotify(kScaleCombo, CBN_SELCHANGE, [this] {
+    auto* combo = ItemAs<QComboBox>(kScaleCombo);
+    if (!combo || combo->currentIndex() < 0) return;
+    ApplyScaleText(combo->itemText(combo->currentIndex()).toLatin1().toStdString(), view_);
+  });
+}
+
+CFieldGlassDlg::~CFieldGlassDlg() {
+  if (g_field_glass == this) g_field_glass = nullptr;
+}
+
+CFieldGlassDlg* CFieldGlassDlg::instance() { return g_field_glass; }
+
+void CFieldGlassDlg::Toggle(CKestrinView* view) {
+  if (!created_) {
+    Open(view);
+    return;
+  }
+  shown_ = !shown_;
+  setVisible(shown_);
+  if (!shown_) return;
+  SetView(view);
+  RepaintPicture(kLastPoint);
+}
+
+bool CFieldGlassDlg::Open(CKestrinView* view) {
+  view_ = view;
+  QWidget* parent = view ? view->window() : nullptr;
+  created_ = built() || Create(parent);
+  if (!created_) return false;
+  shown_ = true;
+  setVisible(true);
+  const std::string file = view ? view->map_set_file() : std::string();
+  ReadState(file);
+  if (state_rect_.right != 0)
+    setGeometry(state_rect_.left, state_rect_.top, state_rect_.right - state_rect_.left,
+                state_rect_.bottom - state_rect_.top);
+  FillScaleList(file);
+  ReadSettings(view, file);
+  if (QWidget* line = Item(kPictureLine)) picture_top_ = line->geometry().top();
+  RepaintPicture(kLastPoint);
+  return true;
+}
+
+bool CFieldGlassDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  // The template places every control, which fixes the size: the field
+  // glass is resized by the user.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setSizeGripEnabled(true);
+  return true;
+}
+
+void CFieldGlassDlg::ReadState(const std::string& file) {
+  if (file.empty()) return;
+  std::string text;
+  ReadIniString(kSection, "State", "0,0,0,0", &text, file);
+  ParseState(text.substr(0, kStateChars), &state_rect_);
+}
+
+void CFieldGlassDlg::FillScaleList(const std::string& file) {
+  if (!file.empty()) {
+    std::vector<std::string> list = ReadScaleList(file);
+    if (!list.empty()) list_ = std::move(list);
+  }
+  if (auto* combo = built() ? ItemAs<QComboBox>(kScaleCombo) : nullptr) {
+    combo->blockSignals(true);
+    combo->clear();
+    for (const std::string& s : list_) combo->addItem(QString::fromLatin1(s.c_str()));
+    combo->blockSignals(false);
+  }
+}
+
+void CFieldGlassDlg::ShowScale() {
+  if (built()) SetItemText(kScaleCombo, ScaleText(scale_));
+}
+
+void CFieldGlassDlg::SetView(CKestrinView* view) {
+  if (!view || view == view_) return;
+  view_ = view;
+  // Another map set: its own scale list (the template's when it has none).
+  list_ = TemplateList();
+  FillScaleList(view->map_set_file());
+  scale_ = view->field_glass_scale();
+  ShowScale();
+}
+
+void CFieldGlassDlg::ForgetView(CKestrinView* view) {
+  if (view_ == view) view_ = nullptr;
+}
+
+void CFieldGlassDlg::Follow(CKestrinView* view, WindowPoint point) {
+  SetView(view);
+  RepaintPicture(point);
+}
+
+void CFieldGlassDlg::ApplyScaleText(const std::string& text, CKestrinView* target) {
+  const double parsed = CZoomDlg::ParseScale(text.substr(0, kScaleChars));
+  if (!(parsed > 0)) {
+    ShowScale();  // not a scale: the box shows the one in force
+    return;
+  }
+  scale_ = parsed;
+  if (target) {
+    // Outside the set's limits: the nearest limit, shown in the box.
+    const double limited = std::clamp(scale_, target->min_scale(), std::max(target->min_scale(), target->max_scale()));
+    if (limited != scale_) {
+      scale_ = limited;
+      ShowScale();
+    }
+    target->SetFieldGlassScale(scale_);
+  }
+  RepaintPicture(kLastPoint);
+}
+
+void CFieldGlassDlg::OnOK() {
+  // Enter applies the typed scale to the main frame's active view.
+  CKestrinView* target = ActiveMapView();
+  ApplyScaleText(ItemText(kScaleCombo), target ? target : view_);
+}
+
+void CFieldGlassDlg::OnCancel() {
+  shown_ = false;
+  hide();
+}
+
+void CFieldGlassDlg::RepaintPicture(WindowPoint point) {
+  if (!built()) return;
+  const QSize size = rect().size().expandedTo(QSize(1, 1));
+  if (picture_.size() != size) {
+    picture_ = QImage(size, QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+  }
+  if (view_) {
+    gdi::DeviceContext dc(&picture_);
+    view_->DrawFieldGlass(&dc, QRect(QPoint(0, 0), size), picture_top_, point);
+    dc.Flush();
+  }
+  update();
+}
+
+void CFieldGlassDlg::RememberRect() {
+  const QRect r = geometry();
+  state_rect_ = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void CFieldGlassDlg::OnPaint(QPainter& painter) {
+  SetHelpContext(kHelpContext);
+  RememberRect();
+  if (picture_.isNull()) return;
+  const QRect below(0, picture_top_, width(), std::max(0, height() - 2 * picture_top_));
+  painter.drawImage(below, picture_, below);
+}
+
+bool CFieldGlassDlg::event(QEvent* event) {
+  const bool handled = Dialog::event(event);
+  if (event->type() == QEvent::Move) RememberRect();
+  if (event->type() == QEvent::Resize) {
+    RememberRect();
+    if (shown_) RepaintPicture(kLastPoint);
+  }
+  return handled;
+}
+
+void CFieldGlassDlg::ReadSettings(CKestrinView* view, const std::string& file) {
+  if (file.empty()) return;
+  ReadState(file);
+  std::string text;
+  ReadIniString(kSection, "Scale", "200.000", &text, file);
+  const double v = CZoomDlg::ParseScale(text);
+  if (v > 0) scale_ = v;  // a zoom of 0 would be divided by
+  if (view) view->SetFieldGlassScale(scale_);
+  ShowScale();
+}
+
+void CFieldGlassDlg::WriteSettings(CKestrinView* view, const std::string& file) {
+  if (file.empty()) return;
+  IniFile ini(file);
+  if (!ini.Load()) return;
+  ini.SetString(kSection, "State", StateText(state_rect_));
+  ini.SetString(kSection, "Scale", ScaleText(view ? view->field_glass_scale() : scale_));
+  ini.Save();
+}
+
+void CFieldGlassDlg::SaveClosingState(const std::string& file) {
+  if (file.empty()) return;
+  IniFile ini(file);
+  if (!ini.Load()) return;
+  ini.SetString("Records", "StateLensDlg", StateText(state_rect_));
+  ini.Save();
+}
+
+}  // namespace tebin
