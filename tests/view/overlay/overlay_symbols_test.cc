@@ -76,6 +76,33 @@ TEST_F(OverlaySymbolsTest, SlopeChevronCountFollowsTheGrade) {
   }
 }
 
+TEST_F(OverlaySymbolsTest, SignsStandOnTheAxisOfOneWayRoadsBesideTwoWayOnesAndLightsOnTheNode) {
+  SignPictures pictures;
+  const gdi::COLORREF colors[3] = {gdi::RGB(255, 0, 0), gdi::RGB(0, 0, 255), gdi::RGB(0, 160, 0)};
+  for (int i = 0; i < 3; ++i) {
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(gdi::ToQRgb(colors[i]));
+    pictures[i] = gdi::Bitmap::FromImage(picture);
+  }
+  struct Case {
+    int sign;
+    int other_x;
+    bool two_way;
+    QPoint centre;
+  } cases[] = {
+      {1, 300, false, {125, 100}},  // 25 pixels towards the other node
+      {2, 300, true, {122, 90}},    // turned 25.7 degrees off the road
+      {1, 140, false, {110, 100}},  // at most a quarter of the way
+      {3, 300, true, {100, 100}},   // traffic lights on the node
+  };
+  for (const Case& c : cases) {
+    image_.fill(Qt::white);
+    OverlaySymbols symbols(&dc_, {10000, 10000, 1});
+    symbols.DrawSign(c.sign, 100, 100, c.other_x, 100, 0.0, c.two_way, pictures);
+    EXPECT_EQ(BoxOf(colors[c.sign - 1]), QRect(c.centre - QPoint(2, 2), QSize(4, 4))) << c.sign << " " << c.other_x;
+  }
+}
+
 TEST_F(OverlaySymbolsTest, HouseNumberRangesReadLikeTheOriginal) {
   EXPECT_EQ(HouseRangeText(0, 9), "");
   EXPECT_EQ(HouseRangeText(5, 5), "5");
