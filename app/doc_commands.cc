@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "doc_tool_topic.h"
 #include "kestrin_doc.h"
 #include "tebin/ui/commands.h"
 
@@ -196,6 +197,7 @@ DocCommandState StateOf(CKestrinDoc* doc) {
   DocCommandState s;
   s.network_open = doc->network_open() && data.network_open();
   s.route_stops = data.route_has_stops();
+  s.route_computed = data.HasComputedRoute();
   s.tool_mode = data.tool_mode();
   s.route_type = data.path().routeType();
   s.multiple_networks = data.multiple_networks();
@@ -215,9 +217,18 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
     case 32938: case 32958: case 32959: case 42016:
       return [] {};
     case 32802: return [&data] { data.SaveNetwork(true); };
+    case 32937: return [&data] { data.network_commands().CheckNetwork(); };
+    case 32799: return [&data] { data.network_commands().ApplyUpdateFile(); };
+    case 32849: return [&data] { data.EditNetworkColours(); };
+    case 32891: return [&data] { data.ShowLegend(); };
+    case 32921: return [&data] { data.ShowDatabaseInfo(); };
     case 32782: return [&data] { data.ToggleHyperlinksShown(); data.RefreshViews(); };
     case 33014: return [&data] { data.ToggleCatalogsShown(); data.RefreshViews(); };
     case 33145: return [doc] { doc->ToggleViewOptionFlag(); };
+    // The map tools.
+    case 32788: case 32871: case 32783: case 32789: case 32791: case 32792: case 32793: case 32794:
+    case 32862: case 32863: case 32864: case 32866: case 32915: case 33172:
+      return [&data, id] { data.tools().switcher().RunCommand(id); };
     default: return {};
   }
 }

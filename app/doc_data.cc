@@ -5,6 +5,7 @@
 #include "current_objects.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
+#include "doc_tool_topic.h"
 #include "engine/doc_settings.h"
 #include "image/dib.h"
 #include "image/image_renderers.h"
@@ -18,6 +19,9 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/menus.h"
+#include "styles/road_style_dlg.h"
+#include "tools/legend_dlg.h"
+#include "ui/db_info_dlg.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
@@ -107,7 +111,21 @@ bool PrepareWorkFolders(const std::string& network_folder, const std::string& do
 CDocData::CDocData()
     : road_types_(LoadRoadTypeNames()),
       route_(std::make_unique<DocRouteTopic>(this)),
-      overlays_(std::make_unique<DocOverlays>(this)) {}
+      overlays_(std::make_unique<DocOverlays>(this)),
+      tools_(std::make_unique<DocToolTopic>(this)) {}
+
+bool CDocData::route_has_stops() const { return route_ && route_->commands().state().routeReady; }
+
+void CDocData::SetDrawingZoom(double zoom) {
+  drawing_zoom_ = zoom;
+  tools_->SetDrawingZoom(zoom);
+}
+
+void CDocData::CompleteHyperlink(const HyperLinkEnd& other_end) {
+  // Building links between networks is not offered by this program's menus
+  // (the trimmed Hyper Link pop-up); the pending end is dropped.
+  tools_->dispatcher().ClearPendingLinkEnd();
+}
 
 CDocData::~CDocData() { Close(); }
 
@@ -161,10 +179,11 @@ int CDocData::Open(CKestrinDoc* document) {
   route_->LoadSettings(&warnings);
   if (!warnings.empty()) ShowMessageBox(warnings.Text(), MB_OK | MB_ICONEXCLAMATION);
 
-  // Tools that edit the network or the thematic map do not survive a reopen.
-  if ((tool_mode_ >= 1 && tool_mode_ <= 4) || (tool_mode_ >= 6 && tool_mode_ <= 10) || tool_mode_ == 19 ||
-      tool_mode_ == 20)
-    tool_mode_ = 0;
+  tool_mode_ = ToolModeAfterOpen(tool_mode_);
+  const DocSettings& settings = route_->doc_settings();
+  tools_->Configure(PickRanges{settings.pickRadius, settings.routePickRadius, settings.snapRadius},
+                    document->map().scales().empty() ? 10000.0 : ReferenceScaleFor(document->map().scales().front()),
+                    net_.header().Scala);
   if (path_.routeType() == 4) path_.SetRouteType(0);
   if (net_.indexes_rebuilt()) document->SetModifiedFlag(true);
 
@@ -211,6 +230,30 @@ bool CDocData::HasComputedRoute() { return route_ && route_->commands().state().
 
 void CDocData::ClearRoute() {
   if (route_) route_->commands().ClearRoute(false);
+}
+
+void CDocData::EditNetworkColours() {
+  if (!document_) return;
+  CRoadStyleDlg dialog(&overlays_->styles(), folders_.network, document_->map_set_path());
+  if (dialog.DoModal() != IDOK) return;
+  overlays_->InvalidatePens();
+  RefreshViews();
+}
+
+void CDocData::ShowLegend() {
+  std::array<const gdi::Pen*, kLegendRows> pens{};
+  overlays_->PreparePens(drawing_zoom_ > 0 ? drawing_zoom_ : 10000.0);
+  for (size_t i = 0; i < pens.size(); ++i) pens[i] = &overlays_->pens().levels[i];
+  CLegendDlg dialog(static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)), kLegendRows, pens);
+  dialog.DoModal();
+}
+
+void CDocData::ShowDatabaseInfo() {
+  if (!net_.is_open()) return;
+  const size_t slots = catalogs_.records().size();
+  const uint16_t catalogs = static_cast<uint16_t>(slots > catalogs_.free_slots() ? slots - catalogs_.free_slots() : 0);
+  CDbInfoDlg dialog(DbInfoFromNetwork(net_, catalogs), static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)));
+  dialog.DoModal();
 }
 
 void CDocData::LoadRouteMarkers() {

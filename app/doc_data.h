@@ -28,6 +28,7 @@ namespace tebin {
 class CKestrinDoc;
 class DocOverlays;
 class DocRouteTopic;
+class DocToolTopic;
 class Menu;
 class View;
 
@@ -97,9 +98,14 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   // Saves the road network (asking first when `ask`); true when it was saved.
   bool SaveNetwork(bool ask) { return network_commands_.SaveNetwork(ask); }
   NetworkCommands& network_commands() { return network_commands_; }
+  // Rete > Colori..., Guida > Legenda, Guida > Informazioni sul database.
+  void EditNetworkColours();
+  void ShowLegend();
+  void ShowDatabaseInfo();
   // The route topic and the overlays exist for the object's whole life.
   DocRouteTopic* route() { return route_.get(); }
   DocOverlays& overlays() { return *overlays_; }
+  DocToolTopic& tools() { return *tools_; }
 
   CKestrinDoc* document() const { return document_; }
   bool network_open() const { return network_open_ != 0; }
@@ -120,8 +126,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   // ---- state the command rules read ------------------------------------------
   int32_t tool_mode() const { return tool_mode_; }
   void SetToolMode(int32_t mode) { tool_mode_ = mode; }
-  bool route_has_stops() const { return route_stops_ != 0; }
-  void SetRouteHasStops(bool on) { route_stops_ = on ? 1 : 0; }
+  // The stops suffice for the route type (the route-stops flag).
+  bool route_has_stops() const;
   bool multiple_networks() const { return multiple_networks_ != 0; }
   bool hyperlinks_shown() const { return hyperlinks_shown_ != 0; }
   void ToggleHyperlinksShown() { hyperlinks_shown_ = hyperlinks_shown_ ? 0 : 1; }
@@ -135,7 +141,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   double reference_scale() const { return reference_scale_; }
   void SetInverseRatios(float x, float y) { inverse_ratio_ = {x, y}; }
   std::array<float, 2> inverse_ratios() const { return inverse_ratio_; }
-  void SetDrawingZoom(double zoom) { drawing_zoom_ = zoom; }
+  void SetDrawingZoom(double zoom);
   double drawing_zoom() const { return drawing_zoom_; }
 
   // ---- views and the drawing pass -------------------------------------------
@@ -173,7 +179,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   void ClearRoute() override;
 
   // HyperLinkBuilder
-  void CompleteHyperlink(const HyperLinkEnd& other_end) override {}
+  void CompleteHyperlink(const HyperLinkEnd& other_end) override;
 
  private:
   void LoadRouteMarkers();
@@ -197,6 +203,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   NetworkCommands network_commands_{this};
   std::unique_ptr<DocRouteTopic> route_;
   std::unique_ptr<DocOverlays> overlays_;
+  std::unique_ptr<DocToolTopic> tools_;
   NetworkEntry registry_entry_;
   bool registered_ = false;
 
@@ -207,7 +214,6 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   int32_t tool_mode_ = 0;
   int32_t network_open_ = 0;
   uint8_t trace_level_ = 0;
-  uint8_t route_stops_ = 0;
   uint8_t multiple_networks_ = 0;
   uint8_t hyperlinks_shown_ = 0;
   uint8_t catalogs_shown_ = 0;

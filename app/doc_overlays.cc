@@ -2,6 +2,7 @@
 
 #include "doc_data.h"
 #include "doc_route_topic.h"
+#include "doc_tool_topic.h"
 #include "overlay/network_overlay.h"
 
 namespace tebin {
@@ -36,6 +37,19 @@ void DocOverlays::DrawNetwork(const OverlayTarget& target, const GeoRect& rect, 
   setup.scale.drawing_zoom = target.transform->zoom();
   NetworkOverlay overlay(setup);
   overlay.Draw(target, rect, options);
+}
+
+void DocOverlays::DrawPickedSegment(const OverlayTarget& target) {
+  CNetDB* net = data_->net();
+  const uint32_t segment = data_->tools().current_segment().segment_id();
+  if (!net || segment == 0) return;
+  NetworkOverlay::Setup setup;
+  setup.net = net;
+  setup.styles = &styles_;
+  setup.pens = &pens_;
+  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : target.transform->zoom();
+  setup.scale.drawing_zoom = target.transform->zoom();
+  NetworkOverlay(setup).DrawPickedSegment(target, segment);
 }
 
 void DocOverlays::DrawRoute(const OverlayTarget& target) {

@@ -22,6 +22,8 @@ class DocOverlays final : public OverlayLayers {
   const ScalePens& pens() const { return pens_; }
   // Reads "dispparm.dat" of the network folder (defaults when missing).
   void LoadStyles(const std::string& net_folder);
+  // The styles changed: the next pass builds its pens again.
+  void InvalidatePens() { pens_zoom_ = -1; }
   // The overlays of one pass over a geographic rectangle.
   void Run(const OverlayTarget& target, const GeoRect& rect, bool network_switch, bool signs_switch);
 
@@ -33,7 +35,7 @@ class DocOverlays final : public OverlayLayers {
   void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override {}
   void DrawAnnotations(const OverlayTarget& target) override {}
   void DrawHyperLinks(const OverlayTarget& target) override {}
-  void DrawPickedSegment(const OverlayTarget& target) override {}
+  void DrawPickedSegment(const OverlayTarget& target) override;
   void DrawTownAreas(const OverlayTarget& target) override {}
   void DrawTownLabels(const OverlayTarget& target) override {}
 

@@ -1,7 +1,9 @@
 #include "doc_route_topic.h"
 
 #include "current_objects.h"
+#include "tebin/ui/commands.h"
 #include "doc_data.h"
+#include "doc_overlays.h"
 #include "kestrin_doc.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
@@ -21,6 +23,14 @@ constexpr const char* kSummaryTitle = "Resoconto";
 DocRouteTopic::DocRouteTopic(CDocData* data) : data_(data), commands_(this), stop_services_(data) {}
 
 DocRouteTopic::~DocRouteTopic() { DestroyReportWindows(); }
+
+void DocRouteTopic::Bind(CommandTarget* target) {
+  commands_.Bind(target);
+  target->OnCommand(kCmdFindRoute, [this] {
+    commands_.FindRoute(true, false);
+    if (path().routeDone() && !commands_.state().routeText) SendShowRouteCommand();
+  });
+}
 
 void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   CNetDB* net = network();
@@ -66,6 +76,7 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
   RouteDrawer drawer(&path(), net, &commands_.state());
   const auto& markers = data_->route_markers();
   drawer.SetPictures(StopPictures{&markers[0], &markers[1], &markers[2]});
+  drawer.SetRoutePen(data_->overlays().pens().route);
   drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
@@ -100,10 +111,17 @@ void DocRouteTopic::SendShowRouteCommand() {
 }
 
 void DocRouteTopic::DrawRoute(bool show) {
-  // The views redraw their overlays, the route among them, on the next
-  // paint; a shown route stays shown in later passes.
+  // Drawn at once into every view, as the command expects (the show pass
+  // writes the chronometer text); a shown route stays in later passes.
   show_pass_ = show || commands_.state().routeText;
-  data_->RefreshViews();
+  data_->BeginDrawTargets(nullptr, nullptr);
+  while (ViewDC* target = data_->NextDrawTarget()) {
+    auto* view = static_cast<CKestrinView*>(target->view);
+    if (!view->map_set_open()) continue;
+    view->InvalidateMapBitmap();
+    Draw(*target->dc, view->viewport(), show);
+    view->RefreshScreen();
+  }
 }
 
 void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }

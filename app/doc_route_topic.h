@@ -39,7 +39,8 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   void SaveSettings(bool save_map_set);
   void CreateReportWindows();
   void DestroyReportWindows();
-  void Bind(CommandTarget* target) { commands_.Bind(target); }
+  // The route commands; Trova also shows the route it found.
+  void Bind(CommandTarget* target);
 
   // Route and stop markers into one target of a drawing pass.
   void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);

@@ -5,6 +5,7 @@
 #include "current_objects.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
+#include "doc_tool_topic.h"
 #include "kestrin_app.h"
 #include "kestrin_doc.h"
 #include "overlay/overlay_target.h"
@@ -35,7 +36,16 @@ void CKestrinDoc::OnViewActivated(CKestrinView* view) {
   SetLastDocument(this);
 }
 
-bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) { return false; }
+bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
+  if (!network_open_) return false;
+  return data_.tools().dispatcher().Dispatch(event);
+}
+
+std::string CKestrinDoc::GetMapTipText(GeoPoint position) {
+  return network_open_ ? data_.tools().MapTipText(position) : std::string();
+}
+
+void CKestrinDoc::ResetTool() { data_.tools().switcher().ResetTool(); }
 
 bool CKestrinDoc::house_numbers_shown() const {
   return const_cast<CDocData&>(data_).overlays().state().house_numbers;

@@ -73,10 +73,10 @@ class CKestrinDoc : public Document, public MapViewHost {
                     const OverlayFlags& flags) override;
   void OnViewActivated(CKestrinView* view) override;
   int tool_mode() const override { return const_cast<CDocData&>(data_).tool_mode(); }
-  void ResetTool() override { data_.SetToolMode(0); }
+  void ResetTool() override;
   bool DispatchMouse(const MapMouseEvent& event) override;
   bool SetToolCursor(CKestrinView* view) override { return false; }
-  std::string GetMapTipText(GeoPoint position) override { return {}; }
+  std::string GetMapTipText(GeoPoint position) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
   bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override { return false; }

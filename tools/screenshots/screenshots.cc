@@ -1,7 +1,10 @@
-// Shows the main window, then a combo box over generated names with its list
-// dropped down, and saves a picture of the screen after each.
+// What a person sees: the program with the Monaco set open and its network
+// drawn, the Liechtenstein set with a route and its itinerary, and an owner-
+// drawn combo box with its list dropped down. Saves a picture of the screen
+// after each. Runs on private copies of the built sample sets.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,17 +12,29 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 
+#include "doc_data.h"
+#include "doc_route_topic.h"
+#include "image_services.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
 #include "main_frame.h"
+#include "map_view_factory.h"
+#include "route/ui/report_frame.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
+#include "ui/kestrin_view.h"
 #include "ui/xcombo_box.h"
 #include "ui/xcombo_messages.h"
 
 namespace tebin {
 namespace {
+
+namespace fs = std::filesystem;
 
 class NameBox : public XComboBox {
  public:
@@ -31,7 +46,7 @@ class NameBox : public XComboBox {
 };
 
 void Settle() {
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 30; ++i) {
     QCoreApplication::processEvents();
     QThread::msleep(25);
   }
@@ -45,9 +60,62 @@ bool SaveScreen(const QString& path) {
   return ok;
 }
 
+// A private copy of a built sample set: opening a set writes into it.
+std::string CopySet(const std::string& samples, const std::string& work, const std::string& name) {
+  const fs::path to = fs::path(work) / name;
+  fs::remove_all(to);
+  fs::copy(fs::path(samples) / name, to, fs::copy_options::recursive);
+  return (to / (name + ".ktr")).string();
+}
+
+void Click(CMainFrame& frame, CKestrinView* view, int tool, GeoPoint at) {
+  frame.SendCommand(tool);
+  WindowPoint p;
+  if (!view->viewport().GeoToWindow(at.lon, at.lat, &p)) return;
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(p.x, p.y));
+  Settle();
+}
+
+bool ShowSets(CKestrinApp& app, const std::string& samples, const std::string& work, const QString& outdir) {
+  bool ok = true;
+  CMainFrame& frame = *app.main_window();
+  frame.setGeometry(0, 0, 1280, 1000);
+  Settle();
+  Document* monaco = app.OpenDocumentFile(CopySet(samples, work, "monaco"));
+  Settle();
+  ok = monaco && SaveScreen(outdir + "/monaco.png") && ok;
+
+  auto* doc = dynamic_cast<CKestrinDoc*>(app.OpenDocumentFile(CopySet(samples, work, "liechtenstein")));
+  Settle();
+  ok = doc && SaveScreen(outdir + "/liechtenstein.png") && ok;
+  if (!doc || doc->views().empty()) return false;
+
+  // Sample route 1, across the country: Balzers to Ruggell.
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  const GeoPoint start{34200538, 169439800};
+  const GeoPoint end{34292017, 170063501};
+  view->ZoomToArea(GeoPoint{start.lon - 30000, end.lat + 30000}, GeoPoint{end.lon + 30000, start.lat - 30000});
+  Settle();
+  Click(frame, view, 32792, start);
+  Click(frame, view, 32793, end);
+  frame.SendCommand(32795);  // Percorsi > Trova
+  Settle();
+  frame.SendCommand(32796);  // Percorsi > Analizza...
+  if (CReport* report = doc->data().route()->itinerary_report()) {
+    report->setGeometry(700, 420, 560, 420);
+    report->show();
+    report->raise();
+  }
+  Settle();
+  return SaveScreen(outdir + "/liechtenstein_route.png") && ok;
+}
+
 int Run(int argc, char** argv) {
-  QApplication app(argc, argv);
+  QApplication qt_app(argc, argv);
   const QString outdir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  const std::string samples = argc > 2 ? argv[2] : "sample";
+  const std::string work = (fs::path(outdir.toStdString()) / "sets").string();
+  fs::create_directories(work);
   Resources resources(Resources::DefaultFolder());
   SetCurrentResources(&resources);
   StringTable strings;
@@ -56,13 +124,17 @@ int Run(int argc, char** argv) {
 
   bool ok = true;
   {
-    CMainFrame frame;
-    frame.resize(1000, 700);
-    frame.move(20, 20);
-    frame.show();
+    ImageServices image_services;
+    CKestrinApp app(&strings, MakeMapView);
+    app.InitInstance();
+    QtUiHooks hooks(app.main_window()->status_bar());
+    UiHooks* previous = SetUiHooks(&hooks);
     Settle();
     ok = SaveScreen(outdir + "/main_window.png") && ok;
-
+    ok = ShowSets(app, samples, work, outdir) && ok;
+    SetUiHooks(previous);
+  }
+  {
     std::vector<std::string> names;
     for (const char* a : {"Via", "Viale", "Piazza", "Corso", "Largo"}) {
       for (const char* b : {"Roma", "Garibaldi", "Mazzini", "Cavour", "Dante", "Verdi", "Marconi"}) {
@@ -83,6 +155,7 @@ int Run(int argc, char** argv) {
     Settle();
     ok = SaveScreen(outdir + "/combo_dropped.png") && ok;
   }
+  fs::remove_all(work);
   SetCurrentStringTable(nullptr);
   SetCurrentResources(nullptr);
   return ok ? 0 : 1;

@@ -1,0 +1,166 @@
+#include "doc_tool_topic.h"
+
+#include <algorithm>
+
+#include "current_objects.h"
+#include "doc_data.h"
+#include "doc_overlays.h"
+#include "doc_route_topic.h"
+#include "kestrin_app.h"
+#include "kestrin_doc.h"
+#include "overlay/symbol_scale.h"
+#include "tebin/gdi/device_context.h"
+#include "ui/kestrin_view.h"
+#include "ui/network_commands.h"
+#include "ui/segment_editor.h"
+
+namespace tebin {
+
+DocToolTopic::DocToolTopic(CDocData* data) : data_(data), dispatcher_(this), switcher_(this) {}
+
+void DocToolTopic::Configure(const PickRanges& ranges, double reference_zoom, uint8_t scale_class) {
+  radii_.set_ranges(ranges);
+  radii_.set_reference_zoom(reference_zoom);
+  radii_.set_scale_class(scale_class);
+}
+
+void DocToolTopic::SetDrawingZoom(double zoom) {
+  radii_.set_drawing_zoom(zoom);
+  if (CNetDB* net = network()) net->SetSearchRadius(radii_.StandingSearchRadius());
+}
+
+std::string DocToolTopic::MapTipText(GeoPoint position) {
+  CNetDB* net = network();
+  if (!net) return {};
+  SegmentPicker picker(net, &radii_);
+  return picker.MapTipText(position.lon, position.lat, level_cut());
+}
+
+int32_t DocToolTopic::tool_mode() const { return data_->tool_mode(); }
+void DocToolTopic::SetToolMode(int32_t tool) { data_->SetToolMode(tool); }
+CNetDB* DocToolTopic::network() { return data_->net(); }
+CPath& DocToolTopic::path() { return data_->path(); }
+RouteViewState& DocToolTopic::route_state() { return data_->route()->commands().state(); }
+
+int DocToolTopic::level_cut() const {
+  return LevelCutAt(data_->overlays().styles(), radii_.drawing_zoom() > 0 ? radii_.drawing_zoom() : 10000.0);
+}
+
+void DocToolTopic::SetModified() {
+  if (data_->document()) data_->document()->SetModifiedFlag(true);
+}
+
+void DocToolTopic::ShowDbError(int code) { tebin::ShowDbError(code); }
+
+const MapTransform* DocToolTopic::ViewTransform(CKestrinView* view) {
+  return view && view->map_set_open() ? &view->viewport() : nullptr;
+}
+
+gdi::DeviceContext* DocToolTopic::FeedbackContext(CKestrinView* view) {
+  if (!view) return nullptr;
+  feedback_ = view->BeginWindowDrawing();
+  return feedback_.get();
+}
+
+void DocToolTopic::ShowFeedback(CKestrinView* view) {
+  feedback_.reset();
+  if (view) view->RefreshScreen();
+}
+
+void DocToolTopic::InvalidateMapBitmap(CKestrinView* view) {
+  if (view) view->InvalidateMapBitmap();
+}
+
+gdi::Pen DocToolTopic::RoadPen(int level) const { return data_->overlays().pens().level(level); }
+
+void DocToolTopic::InvalidateMarkerRect(GeoPoint at, int width, int height, int anchor, bool with_overlays,
+                                        CKestrinView* only) {
+  data_->BeginViewScan();
+  while (View* v = data_->NextMapView()) {
+    auto* view = static_cast<CKestrinView*>(v);
+    if (only && view != only) continue;
+    view->InvalidateMapBitmap();
+    WindowPoint p;
+    if (!ClampedWindowPoint(view->viewport(), at.lon, at.lat, &p)) continue;
+    const int w2 = width / 2, h2 = height / 2;
+    QRect rect;
+    switch (anchor) {
+      case 6: rect = QRect(QPoint(p.x, p.y - height), QPoint(p.x + width, p.y)); break;
+      case 7: rect = QRect(QPoint(p.x - w2, p.y - height), QPoint(p.x + w2, p.y)); break;
+      default: rect = QRect(QPoint(p.x - w2, p.y - h2), QPoint(p.x + w2, p.y + h2)); break;
+    }
+    if (!rect.intersects(view->ClientRect())) continue;
+    if (with_overlays) view->RedrawRect(rect);
+    else view->RedrawRectWithoutOverlays(rect);
+  }
+}
+
+void DocToolTopic::InvalidatePickedPiece(const PickedSegment& piece, CKestrinView* view, bool refresh_map) {
+  RefreshAll();
+}
+
+void DocToolTopic::UpdateWindow(CKestrinView* view) {
+  if (view) view->UpdateWindow();
+}
+
+void DocToolTopic::InvalidateWindowRect(CKestrinView* view, int left, int top, int right, int bottom) {
+  if (!view) return;
+  view->InvalidateRect(QRect(QPoint(left, top), QPoint(right, bottom)));
+  view->UpdateWindow();
+}
+
+void DocToolTopic::DrawStopMarker(uint16_t index, uint8_t type, GeoPoint at) {
+  // The marker comes with the route drawing of the next pass.
+  InvalidateMarkerRect(at, RouteDrawer::kStopWidth + 4, RouteDrawer::kStopHeight + 4, 7, true, nullptr);
+}
+
+void DocToolTopic::RedrawRouteStops() { RefreshAll(); }
+
+void DocToolTopic::ResetSegmentInfo() {
+  const bool had = current_.segment_id() != 0;
+  current_ = PickedSegment();
+  if (had) RefreshAll();
+}
+
+void DocToolTopic::ShowPickedSegment(const PickedSegment& picked) {
+  current_ = picked;
+  RefreshAll();
+}
+
+bool DocToolTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
+  CNetDB* net = network();
+  if (!net || !list || list->empty()) return false;
+  CSegmentDataDlg dialog(net, data_->names());
+  dialog.FindCommonFields(*list);
+  if (dialog.DoModal() != IDOK) return false;
+  dialog.ApplyToSelection(*list);
+  return true;
+}
+
+CNetDBList* DocToolTopic::registry() {
+  CKestrinApp* app = CKestrinApp::instance();
+  return app ? &app->networks() : nullptr;
+}
+
+void DocToolTopic::DrawLinkMarker(const HyperLinkEnd& end) { RefreshAll(); }
+
+CCatalogSet* DocToolTopic::catalogs() { return &data_->catalogs(); }
+
+void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) { RefreshAll(); }
+
+void DocToolTopic::CancelToolState() { dispatcher_.CancelToolState(); }
+
+void DocToolTopic::EndViewTools() {
+  if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->EndViewTool(0);
+}
+
+void DocToolTopic::ClearCalculatedRoute() {
+  if (data_->route() && data_->route()->commands().state().routeText) data_->route()->commands().ClearRoute(true);
+}
+
+void DocToolTopic::RefreshAll() {
+  data_->BeginViewScan();
+  while (View* v = data_->NextMapView()) static_cast<CKestrinView*>(v)->Invalidate();
+}
+
+}  // namespace tebin

@@ -1,0 +1,90 @@
+// The map tools of the document data object: the tool mode and its
+// commands, the mouse dispatch by tool, the pick radii at the drawing zoom
+// and the map tool tip. It supplies what the dispatcher and the switcher
+// need of the document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dispatch/pick_radius.h"
+#include "dispatch/segment_pick.h"
+#include "dispatch/tool_dispatcher.h"
+#include "dispatch/tool_modes.h"
+
+namespace tebin {
+
+class CDocData;
+class CommandTarget;
+
+class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost {
+ public:
+  explicit DocToolTopic(CDocData* data);
+
+  ToolDispatcher& dispatcher() { return dispatcher_; }
+  ToolSwitcher& switcher() { return switcher_; }
+  // Binds the tool commands and their update rules.
+  void Bind(CommandTarget* target);
+  // The ranges of the route settings, the reference zoom and the network's
+  // scale class, after the network opened.
+  void Configure(const PickRanges& ranges, double reference_zoom, uint8_t scale_class);
+  void SetDrawingZoom(double zoom);
+  std::string MapTipText(GeoPoint position);
+  const PickedSegment& current_segment() const { return current_; }
+
+  // ---- ToolDispatchHost / ToolSwitchHost ---------------------------------------------
+  int32_t tool_mode() const override;
+  void SetToolMode(int32_t tool) override;
+  bool multi_select() const override { return false; }
+  CNetDB* network() override;
+  CPath& path() override;
+  RouteViewState& route_state() override;
+  const PickRadii& pick_radii() const override { return radii_; }
+  int level_cut() const override;
+  void SetModified() override;
+  void ShowDbError(int code) override;
+  const MapTransform* ViewTransform(CKestrinView* view) override;
+  gdi::DeviceContext* FeedbackContext(CKestrinView* view) override;
+  void ShowFeedback(CKestrinView* view) override;
+  void InvalidateMapBitmap(CKestrinView* view) override;
+  gdi::Pen RoadPen(int level) const override;
+  void InvalidateMarkerRect(GeoPoint at, int width, int height, int anchor, bool with_overlays,
+                            CKestrinView* only) override;
+  void InvalidatePickedPiece(const PickedSegment& piece, CKestrinView* view, bool refresh_map) override;
+  void UpdateWindow(CKestrinView* view) override;
+  void InvalidateWindowRect(CKestrinView* view, int left, int top, int right, int bottom) override;
+  void DrawStopMarker(uint16_t index, uint8_t type, GeoPoint at) override;
+  void RedrawRouteStops() override;
+  void ResetSegmentInfo() override;
+  void ShowPickedSegment(const PickedSegment& picked) override;
+  bool RunSegmentDataDialog(std::vector<SegmentInfo>* list) override;
+  CNetDBList* registry() override;
+  void DrawLinkMarker(const HyperLinkEnd& end) override;
+  CCatalogSet* catalogs() override;
+  bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) override {
+    return false;
+  }
+  uint16_t default_catalog() override { return 0; }
+  bool RunElementDialog(ElementDialogRequest* request) override { return false; }
+  void DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) override;
+  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) override { return {}; }
+
+  void CancelToolState() override;
+  void EndViewTools() override;
+  void ClearCalculatedRoute() override;
+  bool tutorial_mode() const override { return false; }
+  void ShowTutorial(int message) override {}
+  void SetPolygonEditState(int state) override {}
+
+ private:
+  void RefreshAll();
+
+  CDocData* data_;
+  PickRadii radii_;
+  ToolDispatcher dispatcher_;
+  ToolSwitcher switcher_;
+  PickedSegment current_;
+  std::unique_ptr<gdi::DeviceContext> feedback_;
+};
+
+}  // namespace tebin

@@ -1,0 +1,98 @@
+// A person's main road through the program: open a set, click a start and an
+// end on the map with the route tools, press Find, read the itinerary.
+#include <QApplication>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "doc_data.h"
+#include "doc_overlays.h"
+#include "doc_route_topic.h"
+#include "kestrin_doc.h"
+#include "engine/path_types.h"
+#include "route/ui/report_frame.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+class RouteOnMapTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+  }
+
+  // Clicks the map at a geographic position with the tool of `command`.
+  void ClickWithTool(int command, GeoPoint at) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    WindowPoint p;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
+    ASSERT_TRUE(view_->rect().contains(p.x, p.y)) << p.x << "," << p.y;
+    QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    QApplication::processEvents();
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
+  // Sample route 8: Schaan to Vaduz, which must use a one-way street.
+  const GeoPoint start{34234527, 169799590};
+  const GeoPoint end{34281198, 169699872};
+  view_->ZoomToArea(GeoPoint{start.lon - 20000, start.lat + 20000}, GeoPoint{end.lon + 20000, end.lat - 20000});
+  QApplication::processEvents();
+
+  ClickWithTool(32792, start);
+  ClickWithTool(32793, end);
+  CPath& path = doc_->data().path();
+  ASSERT_GE(path.stops().size(), 2u);
+  EXPECT_TRUE(doc_->data().route_has_stops());
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova
+  QApplication::processEvents();
+  EXPECT_TRUE(doc_->data().route()->commands().state().routeText);
+  // The README's shortest car path is 3732 m; the search weighs time, so it
+  // may take a slightly longer way, never a shorter one than the straight line.
+  EXPECT_GE(path.routeLength(), 3232u);
+  EXPECT_LE(path.routeLength(), 6000u);
+
+  CReport* report = doc_->data().route()->itinerary_report();
+  ASSERT_NE(report, nullptr);
+  EXPECT_FALSE(report->table().rows().empty());
+
+  // The route is drawn in the route pen along its first leg.
+  const QImage picture = view_->CaptureClientBitmap();
+  const gdi::Pen pen = doc_->data().overlays().pens().route;
+  const gdi::COLORREF c = pen.color();
+  const QRgb route_colour = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  const std::vector<uint32_t>& nodes = path.legNodes(0);
+  ASSERT_GT(nodes.size(), 4u);
+  int on_route = 0, checked = 0;
+  for (size_t i = 1; i + 1 < nodes.size(); i += 3) {
+    NodeRecord node;
+    if (doc_->data().network().GetNode(KeyNode(nodes[i]), &node) != 0) continue;  // keys carry the network
+    WindowPoint p;
+    if (!view_->viewport().GeoToWindow(node.longitude, node.latitude, &p)) continue;
+    if (!picture.rect().contains(p.x, p.y)) continue;
+    ++checked;
+    if (picture.pixel(p.x, p.y) == route_colour) ++on_route;
+  }
+  ASSERT_GT(checked, 0);
+  EXPECT_GE(on_route * 10, checked * 8) << on_route << " of " << checked;
+}
+
+TEST_F(RouteOnMapTest, ClearRouteEmptiesTheStops) {
+  ClickWithTool(32792, GeoPoint{34281198, 169699872});
+  ASSERT_FALSE(doc_->data().path().stops().empty());
+  ASSERT_TRUE(app_->main_window()->SendCommand(32824));  // Percorsi > Cancella
+  EXPECT_TRUE(doc_->data().path().stops().empty());
+}
+
+}  // namespace
+}  // namespace tebin
