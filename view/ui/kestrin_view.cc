@@ -1062,6 +1062,7 @@ void CKestrinView::OnLButtonUp(uint32_t flags, QPoint point) {
     UpdateWindow();
   }
   if (measurer_ && map_set_open()) {
+    TrackMousePosition(point.x(), point.y());
     // A finished polyline: this click starts a new one.
     if (measurer_->finished() && measurer_tip_) measurer_tip_->Activate(true);
     measurer_->OnLButtonUp(point.x(), point.y(), mouse_position_.lon, mouse_position_.lat, this);

@@ -15,92 +15,15 @@
 #include "support/dialog_test.h"
 #include "tebin/core/ini_file.h"
 #include "view/viewport/monaco_set.h"
+#include "view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {
 
 using testing::kMonacoLandmarks;
 using testing::MonacoSet;
-
-// A map-set document as the view sees it: the raster map and switches.
-class FakeDocument : public Document, public MapViewHost {
- public:
-  explicit FakeDocument(CTebinMap* map, std::string path) : map_(map), path_(std::move(path)) {}
-  bool IsMapSetOpen() const override { return map_ != nullptr; }
-  bool IsNetworkOpen() const override { return network_open; }
-  CTebinMap* raster_map() override { return map_; }
-  std::string map_set_path() const override { return path_; }
-  double min_scale() const override { return 2500; }
-  double max_scale() const override { return 20000000000.0; }
-  bool save_settings_on_exit() const override { return true; }
-  bool tool_tips_enabled() const override { return false; }
-  void ShowTutorial(int) override {}
-  bool draw_maps() const override { return true; }
-  void SetDrawMaps(bool) override {}
-  QImage& overview_picture() override { return overview_; }
-  uint32_t overview_background() const override { return 0xFFFFFF; }
-  void SetOverview(const OverviewInfo&) override {}
-  void SetViewMark(int32_t, int32_t) override {}
-  void ShowScale(double) override {}
-  void SetDrawingZoom(double zoom) override { drawing_zoom = zoom; }
-  void DrawOverlays(const ViewTarget& target, GeoPoint, GeoPoint, const OverlayFlags&) override {
-    ++overlay_passes;
-    // Mark the palace as an overlay would: a 3 x 3 black square.
-    WindowPoint w;
-    if (target.transform->GeoToWindow(kMonacoLandmarks[0].geo.lon, kMonacoLandmarks[0].geo.lat, &w))
-      target.dc->FillRect(gdi::Rect{w.x - 1, w.y - 1, w.x + 2, w.y + 2}, gdi::Brush::Solid(gdi::RGB(0, 0, 0)));
-  }
-  void OnViewActivated(CKestrinView*) override {}
-  int tool_mode() const override { return 0; }
-  void ResetTool() override {}
-  bool DispatchMouse(const MapMouseEvent& e) override {
-    ++dispatched;
-    return true;
-  }
-  bool SetToolCursor(CKestrinView*) override { return false; }
-  std::string GetMapTipText(GeoPoint) override { return {}; }
-  bool house_numbers_shown() const override { return false; }
-  void SetHouseNumbersShown(bool) override {}
-  bool RunGotoDialog(GeoPoint*, GeoPoint*) override { return false; }
-  bool GetRouteStartPosition(GeoPoint*) override { return false; }
-  bool GetRouteEndPosition(GeoPoint*) override { return false; }
-
-  bool network_open = false;
-  int overlay_passes = 0;
-  int dispatched = 0;
-  double drawing_zoom = 0;
-
- private:
-  CTebinMap* map_;
-  std::string path_;
-  QImage overview_;
-};
-
-class MonacoViewTest : public testing::DialogTest {
- protected:
-  void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
-    map_ = set_.Open();
-    ASSERT_NE(map_, nullptr);
-    doc_ = std::make_unique<FakeDocument>(map_.get(), set_.ktr());
-    view_ = std::make_unique<CKestrinView>();
-    doc_->AddView(view_.get());
-    view_->resize(400 + view_->width() - view_->ClientRect().width(),
-                  300 + view_->height() - view_->ClientRect().height());
-    view_->OnInitialUpdate();
-  }
-  void TearDown() override {
-    view_.reset();
-    doc_.reset();
-  }
-
-  MonacoSet set_;
-  std::unique_ptr<CTebinMap> map_;
-  std::unique_ptr<FakeDocument> doc_;
-  std::unique_ptr<CKestrinView> view_;
-};
-
-QRgb Rgb(uint32_t rgb) { return qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+using testing::MonacoViewTest;
+using testing::Rgb;
 
 TEST_F(MonacoViewTest, OpensAtTheStoredZoomAndCentre) {
   ASSERT_EQ(view_->ClientRect().size(), QSize(400, 300));

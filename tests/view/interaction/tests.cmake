@@ -1,0 +1,2 @@
+list(APPEND VIEW_TEST_SOURCES interaction/segment_corridor_test.cc)
+list(APPEND VIEW_UI_TEST_SOURCES interaction/interaction_helpers_test.cc)
