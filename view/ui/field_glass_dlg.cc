@@ -14,6 +14,7 @@
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
+#include "ui/int_list_text.h"
 #include "ui/kestrin_view.h"
 #include "ui/zoom_dialog.h"
 #include "util/settings.h"
@@ -46,15 +47,9 @@ std::string StateText(const WindowRectState& r) {
 
 // "%d,%d,%d,%d": values the text lacks stay as they were.
 void ParseState(const std::string& text, WindowRectState* r) {
-  int* fields[4] = {&r->left, &r->top, &r->right, &r->bottom};
-  size_t pos = 0;
-  for (int* field : fields) {
-    int v = 0;
-    if (std::sscanf(text.c_str() + pos, " %d", &v) == 1) *field = v;
-    const size_t comma = text.find(',', pos);
-    if (comma == std::string::npos) break;
-    pos = comma + 1;
-  }
+  int v[4] = {r->left, r->top, r->right, r->bottom};
+  ScanInts(text, v, 4);
+  *r = {v[0], v[1], v[2], v[3]};
 }
 
 const std::vector<std::string>& TemplateList() {

@@ -23,6 +23,7 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
 #include "ui/field_glass_dlg.h"
+#include "ui/int_list_text.h"
 #include "util/settings.h"
 
 namespace tebin {
@@ -55,18 +56,6 @@ StatusBar* MainStatusBar() {
   Application* app = Application::instance();
   FrameWindow* frame = app ? app->main_frame() : nullptr;
   return frame ? frame->status_bar() : nullptr;
-}
-
-// "%d,%d,..." read into ints; values it lacks stay.
-void ScanInts(const std::string& text, int* out, int count) {
-  size_t pos = 0;
-  for (int i = 0; i < count && pos <= text.size(); ++i) {
-    int v = 0;
-    if (std::sscanf(text.c_str() + pos, " %d", &v) == 1) out[i] = v;
-    const size_t comma = text.find(',', pos);
-    if (comma == std::string::npos) break;
-    pos = comma + 1;
-  }
 }
 
 QRect ToQRect(const gdi::Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
