@@ -10,6 +10,7 @@
 #include "kestrin_app.h"
 #include "kestrin_doc.h"
 #include "main_frame.h"
+#include "ui/kestrin_view.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/qt_text.h"
 
@@ -38,6 +39,12 @@ void CChildFrame::ActivateFrame() {
   // A set opened for the first time fills the workspace.
   ApplyNow(pending_state_.value_or(StoredState{3, 0, 0, 0, 0}));
   pending_state_.reset();
+  // The view was laid out while hidden; its first picture is drawn whole at
+  // the size it now has.
+  if (auto* map_view = dynamic_cast<CKestrinView*>(view())) {
+    map_view->InvalidateMapBitmap();
+    map_view->Invalidate();
+  }
 }
 
 bool CChildFrame::event(QEvent* event) {

@@ -337,6 +337,9 @@ void Window::EnableBackingImage(bool enable, QImage::Format format) {
     return;
   }
   setAttribute(Qt::WA_OpaquePaintEvent, true);
+  // A painter may be drawing into the image (a pass that polls Escape lets
+  // a resize through): the new size is taken on the next access instead.
+  if (backing_.paintingActive()) return;
   const QSize size = ClientRect().size().expandedTo(QSize(1, 1));
   if (backing_.size() != size || backing_.format() != format) {
     QImage image(size, format);
@@ -351,7 +354,7 @@ void Window::EnableBackingImage(bool enable, QImage::Format format) {
 
 QImage& Window::BackingImage() {
   // A hidden window gets its resize event only when shown; follow the size now.
-  if (backing_enabled_ && backing_.size() != ClientRect().size().expandedTo(QSize(1, 1)))
+  if (backing_enabled_ && !backing_.paintingActive() && backing_.size() != ClientRect().size().expandedTo(QSize(1, 1)))
     EnableBackingImage(true, backing_.isNull() ? QImage::Format_RGB32 : backing_.format());
   return backing_;
 }

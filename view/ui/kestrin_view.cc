@@ -508,7 +508,7 @@ void CKestrinView::ScheduleStaleDrawing() {
   stale_drawing_posted_ = true;
   QTimer::singleShot(0, this, [this] {
     stale_drawing_posted_ = false;
-    if (!stale_.isEmpty() && !painting_) DrawStale();
+    if (!stale_.isEmpty()) DrawStale();
   });
 }
 
@@ -552,6 +552,12 @@ void CKestrinView::OnPaint(QPainter& painter, const QRect& dirty) {
 }
 
 void CKestrinView::DrawStale() {
+  // Someone draws into the image now (a pass polling Escape let this run):
+  // the stale part waits for the next turn of the event loop.
+  if (painting_ || BackingImage().paintingActive()) {
+    ScheduleStaleDrawing();
+    return;
+  }
   const QRect clip = stale_.boundingRect() & ClientRect();
   stale_ = QRegion();
   if (clip.isEmpty() || painting_) return;
