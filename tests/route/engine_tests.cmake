@@ -14,7 +14,4 @@ list(APPEND ROUTE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/engine_real_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/liechtenstein_net.cc
   ${CMAKE_CURRENT_LIST_DIR}/engine_statistics_test.cc
-  # The shared network fixture, compiled in as tests/netdb does.
-  ${CMAKE_CURRENT_LIST_DIR}/../support/network/test_network.cc
-  ${CMAKE_CURRENT_LIST_DIR}/../support/network/fault_env.cc
 )

@@ -1,7 +1,8 @@
-// The road network of Liechtenstein for route tests: an empty extra-urban
-// network with its nation, state, county and shire, and the data's update
-// file applied, as the data's README describes. Built once per test program
-// and kept open until the program ends.
+// The road network of Liechtenstein for route tests: a private copy of the
+// network of the built sample set (the data's update file applied to an
+// empty extra-urban network with its nation, state, county and shire, as the
+// data's README describes). Copied once per test program and kept open until
+// the program ends.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace tebin::testing {
 
-// The open network, or null when the data is not available (tests skip).
+// The open network, or null (with a test failure) when it cannot be opened.
 CNetDB* LiechtensteinNetwork();
 
 // A stop at a node, on the node's first segment.
