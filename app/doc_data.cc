@@ -1,5 +1,6 @@
 #include "doc_data.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "current_objects.h"
@@ -188,6 +189,10 @@ int CDocData::Open(CKestrinDoc* document) {
   if (net_.indexes_rebuilt()) document->SetModifiedFlag(true);
 
   const auto& rect = net_.header();
+  // Timer 1 of the view drives its selection-frame animation.
+  for (View* v : document->views())
+    if (auto* view = dynamic_cast<CKestrinView*>(v)) view->SetTimer(1, 60000);
+
   network_centre_ = GeoPoint{static_cast<int32_t>((static_cast<int64_t>(rect.X1) + rect.X2) / 2),
                              static_cast<int32_t>((static_cast<int64_t>(rect.Y1) + rect.Y2) / 2)};
   return kDocOpenOk;
@@ -282,8 +287,41 @@ void CDocData::ReadTraceLevel() {
   int level = 0;
   const std::string text = ReadProfileString(document_->map_set_path(), "DB_SETTINGS", "TraceLevel", "0");
   if (std::sscanf(text.c_str(), "%d", &level) != 1) level = 0;
-  trace_level_ = static_cast<uint8_t>(level);
+  trace_level_ = static_cast<uint8_t>(std::clamp(level, 0, 255));
   net_.SetTraceLevel(trace_level_);
+  net_.SetTraceSink([](const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); });
+  if (trace_level_ > 1) ShowMessageBox(MemorySituationText(), MB_OK | MB_ICONINFORMATION);
+}
+
+std::string MemorySituationText() {
+  // Physical memory from the system; the address space stands for the
+  // virtual memory a 32-bit program had.
+  uint64_t total = 0, available = 0, swap_total = 0, swap_free = 0;
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char key[64];
+    unsigned long long kb = 0;
+    while (std::fscanf(f, "%63s %llu kB\n", key, &kb) == 2) {
+      const std::string k = key;
+      if (k == "MemTotal:") total = kb;
+      else if (k == "MemAvailable:") available = kb;
+      else if (k == "SwapTotal:") swap_total = kb;
+      else if (k == "SwapFree:") swap_free = kb;
+    }
+    std::fclose(f);
+  }
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "Situazione della memoria prima dell'apertura del DB\n\n"
+                "Fisica totale:  %lu KB\nFisica disponibile:  %lu KB\nVirtuale totale:  %lu KB\n"
+                "Virtuale disponibile:  %lu KB",
+                static_cast<unsigned long>(total), static_cast<unsigned long>(available),
+                static_cast<unsigned long>(total + swap_total), static_cast<unsigned long>(available + swap_free));
+  return text;
+}
+
+void CDocData::RecreateReportWindows() {
+  if (!network_open_ || !route_) return;
+  route_->CreateReportWindows();
 }
 
 // ---- views and the drawing pass ----------------------------------------------

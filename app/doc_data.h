@@ -56,6 +56,9 @@ struct NetOpenOutcome {
 };
 NetOpenOutcome MapNetOpenCode(int code);
 
+// The memory message shown before the network opens at trace level 2 and up.
+std::string MemorySituationText();
+
 // The 44 road types, full names and abbreviations, from the string table.
 RoadTypeNames LoadRoadTypeNames();
 
@@ -160,7 +163,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   const std::string& route_from_text() const { return route_from_; }
   const std::string& route_to_text() const { return route_to_; }
   // Rebuilds the report windows in the language now loaded.
-  void RecreateReportWindows() {}
+  void RecreateReportWindows();
 
   // ---- menus -----------------------------------------------------------------
   // Removes the commands this program offers no work for from `menu`.

@@ -40,17 +40,11 @@ void DocOverlays::DrawNetwork(const OverlayTarget& target, const GeoRect& rect, 
 }
 
 void DocOverlays::DrawPickedSegment(const OverlayTarget& target) {
-  CNetDB* net = data_->net();
-  const uint32_t segment = data_->tools().current_segment().segment_id();
-  if (!net || segment == 0) return;
-  NetworkOverlay::Setup setup;
-  setup.net = net;
-  setup.styles = &styles_;
-  setup.pens = &pens_;
-  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : target.transform->zoom();
-  setup.scale.drawing_zoom = target.transform->zoom();
-  NetworkOverlay(setup).DrawPickedSegment(target, segment);
+  const PickedSegment& current = data_->tools().current_segment();
+  if (current.segment_id() != 0) data_->tools().helpers().DrawPickedPiece(current.info, target);
 }
+
+void DocOverlays::DrawAnnotations(const OverlayTarget& target) { data_->tools().helpers().RedrawAnnotations(target); }
 
 void DocOverlays::DrawRoute(const OverlayTarget& target) {
   if (DocRouteTopic* route = data_->route()) route->Draw(*target.dc, *target.transform, false);

@@ -33,7 +33,7 @@ class DocOverlays final : public OverlayLayers {
   void DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) override;
   void DrawRoute(const OverlayTarget& target) override;
   void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override {}
-  void DrawAnnotations(const OverlayTarget& target) override {}
+  void DrawAnnotations(const OverlayTarget& target) override;
   void DrawHyperLinks(const OverlayTarget& target) override {}
   void DrawPickedSegment(const OverlayTarget& target) override;
   void DrawTownAreas(const OverlayTarget& target) override {}

@@ -10,13 +10,15 @@
 #include "kestrin_doc.h"
 #include "overlay/symbol_scale.h"
 #include "tebin/gdi/device_context.h"
+#include "image/dib.h"
+#include "tebin/gdi/dib.h"
 #include "ui/kestrin_view.h"
 #include "ui/network_commands.h"
 #include "ui/segment_editor.h"
 
 namespace tebin {
 
-DocToolTopic::DocToolTopic(CDocData* data) : data_(data), dispatcher_(this), switcher_(this) {}
+DocToolTopic::DocToolTopic(CDocData* data) : data_(data), dispatcher_(this), switcher_(this), helpers_(this) {}
 
 void DocToolTopic::Configure(const PickRanges& ranges, double reference_zoom, uint8_t scale_class) {
   radii_.set_ranges(ranges);
@@ -75,28 +77,15 @@ gdi::Pen DocToolTopic::RoadPen(int level) const { return data_->overlays().pens(
 
 void DocToolTopic::InvalidateMarkerRect(GeoPoint at, int width, int height, int anchor, bool with_overlays,
                                         CKestrinView* only) {
-  data_->BeginViewScan();
-  while (View* v = data_->NextMapView()) {
-    auto* view = static_cast<CKestrinView*>(v);
-    if (only && view != only) continue;
-    view->InvalidateMapBitmap();
-    WindowPoint p;
-    if (!ClampedWindowPoint(view->viewport(), at.lon, at.lat, &p)) continue;
-    const int w2 = width / 2, h2 = height / 2;
-    QRect rect;
-    switch (anchor) {
-      case 6: rect = QRect(QPoint(p.x, p.y - height), QPoint(p.x + width, p.y)); break;
-      case 7: rect = QRect(QPoint(p.x - w2, p.y - height), QPoint(p.x + w2, p.y)); break;
-      default: rect = QRect(QPoint(p.x - w2, p.y - h2), QPoint(p.x + w2, p.y + h2)); break;
-    }
-    if (!rect.intersects(view->ClientRect())) continue;
-    if (with_overlays) view->RedrawRect(rect);
-    else view->RedrawRectWithoutOverlays(rect);
-  }
+  helpers_.InvalidateMarkerRect(at.lon, at.lat, width, height, anchor, with_overlays, only);
 }
 
 void DocToolTopic::InvalidatePickedPiece(const PickedSegment& piece, CKestrinView* view, bool refresh_map) {
-  RefreshAll();
+  if (refresh_map) {
+    for (CKestrinView* v : map_views())
+      if (!view || v == view) v->InvalidateMapBitmap();
+  }
+  helpers_.InvalidateSegmentCorridor(piece.info, view);
 }
 
 void DocToolTopic::UpdateWindow(CKestrinView* view) {
@@ -117,14 +106,13 @@ void DocToolTopic::DrawStopMarker(uint16_t index, uint8_t type, GeoPoint at) {
 void DocToolTopic::RedrawRouteStops() { RefreshAll(); }
 
 void DocToolTopic::ResetSegmentInfo() {
-  const bool had = current_.segment_id() != 0;
+  helpers_.ResetSegmentInfo(&current_.info);
   current_ = PickedSegment();
-  if (had) RefreshAll();
 }
 
 void DocToolTopic::ShowPickedSegment(const PickedSegment& picked) {
   current_ = picked;
-  RefreshAll();
+  helpers_.DrawPickedPiece(current_.info);
 }
 
 bool DocToolTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
@@ -156,6 +144,34 @@ void DocToolTopic::EndViewTools() {
 
 void DocToolTopic::ClearCalculatedRoute() {
   if (data_->route() && data_->route()->commands().state().routeText) data_->route()->commands().ClearRoute(true);
+}
+
+std::vector<CKestrinView*> DocToolTopic::map_views() {
+  std::vector<CKestrinView*> views;
+  data_->BeginViewScan();
+  while (View* v = data_->NextMapView()) views.push_back(static_cast<CKestrinView*>(v));
+  return views;
+}
+
+CKestrinView* DocToolTopic::current_view() {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  if (view && data_->document() && view->document() == data_->document()) return view;
+  const std::vector<CKestrinView*> views = map_views();
+  return views.empty() ? nullptr : views.front();
+}
+
+const ScalePens& DocToolTopic::pens() const { return data_->overlays().pens(); }
+
+float DocToolTopic::map_resolution() const { return data_->inverse_ratios()[0]; }
+
+bool DocToolTopic::DrawPicture(const std::string& file, gdi::DeviceContext* dc, int left, int top, int width,
+                               int height) {
+  Palette palette;
+  const PackedDib dib = CDib().LoadImageFile(file, &palette, false);
+  if (dib.empty()) return false;
+  const QImage image = gdi::DibToImage(dib);
+  if (image.isNull()) return false;
+  return dc->StretchDIBits(left, top, width, height, 0, 0, image.width(), image.height(), dib, gdi::DIB_RGB_COLORS, gdi::SRCCOPY) != 0;
 }
 
 void DocToolTopic::RefreshAll() {

@@ -11,18 +11,20 @@
 #include "dispatch/segment_pick.h"
 #include "dispatch/tool_dispatcher.h"
 #include "dispatch/tool_modes.h"
+#include "interaction/interaction_helpers.h"
 
 namespace tebin {
 
 class CDocData;
 class CommandTarget;
 
-class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost {
+class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, public InteractionHost {
  public:
   explicit DocToolTopic(CDocData* data);
 
   ToolDispatcher& dispatcher() { return dispatcher_; }
   ToolSwitcher& switcher() { return switcher_; }
+  InteractionHelpers& helpers() { return helpers_; }
   // Binds the tool commands and their update rules.
   void Bind(CommandTarget* target);
   // The ranges of the route settings, the reference zoom and the network's
@@ -76,6 +78,16 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost {
   void ShowTutorial(int message) override {}
   void SetPolygonEditState(int state) override {}
 
+  // ---- InteractionHost --------------------------------------------------------------
+  std::vector<CKestrinView*> map_views() override;
+  CKestrinView* current_view() override;
+  const ScalePens& pens() const override;
+  double reference_zoom() const override { return radii_.reference_zoom(); }
+  double drawing_zoom() const override { return radii_.drawing_zoom(); }
+  float map_resolution() const override;
+  bool DrawPicture(const std::string& file, gdi::DeviceContext* dc, int left, int top, int width,
+                   int height) override;
+
  private:
   void RefreshAll();
 
@@ -83,6 +95,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost {
   PickRadii radii_;
   ToolDispatcher dispatcher_;
   ToolSwitcher switcher_;
+  InteractionHelpers helpers_;
   PickedSegment current_;
   std::unique_ptr<gdi::DeviceContext> feedback_;
 };

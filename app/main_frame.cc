@@ -14,6 +14,8 @@
 #include "kestrin_app.h"
 #include "kestrin_doc.h"
 #include "ktr_bars.h"
+#include "ui/field_glass_dlg.h"
+#include "ui/kestrin_view.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
@@ -38,6 +40,7 @@ constexpr int kCmdNextSet = 32932;
 constexpr int kCmdEnglish = 32974;
 constexpr int kCmdItalian = 32973;
 constexpr int kCmdStatusBar = 59393;
+constexpr int kCmdFieldGlass = 32995;
 
 std::string FormatState(int state, const QRect& r) {
   char text[64];
@@ -54,7 +57,7 @@ int ScreenWidth() {
 
 const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
 
-CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent) {
+CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent), field_glass_(std::make_unique<CFieldGlassDlg>()) {
   SetGlobalObject(kSlotMainFrame, this);
   setAcceptDrops(true);
   // The stored rectangle, when all five numbers are there.
@@ -79,6 +82,8 @@ CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent) {
 }
 
 CMainFrame::~CMainFrame() {
+  if (!map_set_file_.empty()) field_glass_->SaveClosingState(map_set_file_);
+  field_glass_.reset();
   if (GetGlobalObject(kSlotMainFrame) == this) SetGlobalObject(kSlotMainFrame, nullptr);
   SetGlobalObject(kSlotStatusBar, nullptr);
 }
@@ -96,7 +101,15 @@ void CMainFrame::CreateCommands() {
   OnUpdateCommand(kCmdItalian, [this](CommandUi& ui) { ui.SetCheck(italian_ticked_); });
   OnCommand(kCmdStatusBar, [this] { ToggleStatusBar(); });
   OnUpdateCommand(kCmdStatusBar, [this](CommandUi& ui) { ui.SetCheck(status_bar_shown_); });
+  OnCommand(kCmdFieldGlass, [this] { ToggleFieldGlass(); });
+  OnUpdateCommand(kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
+}
+
+void CMainFrame::ToggleFieldGlass() {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  if (!view && !field_glass_->shown()) return;
+  field_glass_->Toggle(view);
 }
 
 void CMainFrame::CreateToolbar() {
@@ -212,14 +225,16 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   int shown = 1;
   std::sscanf(ini.GetString("Records", "StatusBar", "1").c_str(), "%d", &shown);
   if ((shown == 1) != (status_bar_shown_ != 0)) ToggleStatusBar();
-  field_glass_shown_ = ini.GetInt("Records", "flagFieldGlassPar", 0);
+  auto* view = dynamic_cast<CKestrinView*>(Current().view);
+  if (view) field_glass_->ReadSettings(view, path);
+  if (ini.GetInt("Records", "flagFieldGlassPar", 0) != 0 && view && !field_glass_->shown()) field_glass_->Toggle(view);
   std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown_, &fleet_bar_place_);
 }
 
 void CMainFrame::SaveMapSetBars(const std::string& path) {
   IniFile ini(path);
   if (!ini.Load()) return;
-  ini.SetString("Records", "flagFieldGlassPar", std::to_string(field_glass_shown_));
+  ini.SetString("Records", "flagFieldGlassPar", field_glass_->shown() ? "1" : "0");
   ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
   ini.SetString("Records", "LateralBar", "0");
   char fleet[32];

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace tebin {
 
+class CFieldGlassDlg;
 class CKTRToolBar;
 
 // The five button sets of the tool bar.
@@ -66,7 +67,10 @@ class CMainFrame : public MdiFrame {
   void SwitchLanguage(int language);
   void OpenDroppedFiles(const QList<QUrl>& urls);
 
+  void ToggleFieldGlass();
+
   CKTRToolBar* toolbar_ = nullptr;
+  std::unique_ptr<CFieldGlassDlg> field_glass_;
   int language_ = 1;
   int preview_on_ = 0;
   std::array<int, 5> set_flags_{};  // network editing, tourism, normal, catalogs, routes
@@ -76,7 +80,6 @@ class CMainFrame : public MdiFrame {
   int status_bar_shown_ = 1;
   int fleet_bar_place_ = 1;
   int fleet_bar_shown_ = 0;
-  int field_glass_shown_ = 0;
   bool first_paint_done_ = false;
   std::string map_set_file_;
 };

@@ -145,14 +145,12 @@ TEST_F(DocumentTest, FailedNetworkSaveKeepsTheModifiedFlag) {
   CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
   doc->SetModifiedFlag(true);
-  // A network folder that can no longer be written.
-  const std::string net = doc->GetNetFolder();
-  std::filesystem::permissions(net, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   doc->data().network().mutable_header();
-  const bool saved = doc->OnSaveDocument(ktr);
-  std::filesystem::permissions(net, std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  EXPECT_FALSE(saved);
+  // The save stages its files in the temporary folder: make it a plain file.
+  const std::string temp = doc->data().folders().temp;
+  std::filesystem::remove_all(temp);
+  WriteFile(temp.substr(0, temp.size() - 1), "not a folder");
+  EXPECT_FALSE(doc->OnSaveDocument(ktr));
   EXPECT_TRUE(doc->modified());
   EXPECT_FALSE(hooks_.boxes().empty());
 }

@@ -23,6 +23,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "viewport/marker_anchor.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,7 +60,6 @@ inline constexpr int kStopMarkWidth = 30, kStopMarkHeight = 64;
 inline constexpr int kLinkMarkExtent = 15;
 inline constexpr int kSymbolWidth = 25, kSymbolHeight = 32;
 inline constexpr int kSymbolHalfWidth = 12, kSymbolHalfHeight = 16;
-enum MarkerAnchor : int { kAnchorCentre = 0, kAnchorBottomLeft = 6, kAnchorBottomCentre = 7 };
 
 // Texts of the tools (string table).
 enum ToolStringId : uint32_t {

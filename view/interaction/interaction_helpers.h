@@ -12,6 +12,8 @@
 //   helpers.ResetSegmentInfo(&current_segment);
 #pragma once
 
+#include "viewport/marker_anchor.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,9 +30,6 @@ namespace tebin {
 
 class CKestrinView;
 class CNetDB;
-
-// Anchors of a marker rectangle on its point.
-enum MarkerAnchor : int { kAnchorCentre = 0, kAnchorBottomLeft = 6, kAnchorBottomCentre = 7 };
 
 // The marker rectangle (left, top, right, bottom as a QRect's corners) of a
 // marker `width` x `height` anchored on window point `p`; an unknown anchor
