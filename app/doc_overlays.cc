@@ -4,6 +4,7 @@
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
 #include "overlay/network_overlay.h"
+#include "route_draw/link_marks.h"
 
 namespace tebin {
 
@@ -16,6 +17,9 @@ void DocOverlays::LoadStyles(const std::string& net_folder) {
 }
 
 void DocOverlays::Run(const OverlayTarget& target, const GeoRect& rect, bool network_switch, bool signs_switch) {
+  state_.catalogs = data_->catalogs_shown();
+  state_.hyperlinks = data_->hyperlinks_shown();
+  state_.route_text = data_->route() && data_->route()->commands().state().routeText;
   OverlayPass pass(&state_, this);
   pass.Run(target, rect, network_switch, signs_switch);
 }
@@ -26,17 +30,48 @@ void DocOverlays::PreparePens(double zoom) {
   pens_zoom_ = zoom;
 }
 
-void DocOverlays::DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) {
-  CNetDB* net = data_->net();
-  if (!net) return;
+NetworkOverlay::Setup DocOverlays::SetupFor(CNetDB* net, double zoom) {
   NetworkOverlay::Setup setup;
   setup.net = net;
   setup.styles = &styles_;
   setup.pens = &pens_;
-  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : target.transform->zoom();
-  setup.scale.drawing_zoom = target.transform->zoom();
-  NetworkOverlay overlay(setup);
+  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : zoom;
+  setup.scale.drawing_zoom = zoom;
+  setup.scale.symbol_factor = SymbolFactorOf(data_->inverse_ratios()[0]);
+  const DocSettings& doc = data_->route()->doc_settings();
+  setup.house_numbers = HouseNumberStyle{doc.civicOffset, doc.civicHeight, doc.civicWidth,
+                                         gdi::RGB(doc.civicBkColor[0], doc.civicBkColor[1], doc.civicBkColor[2])};
+  return setup;
+}
+
+void DocOverlays::DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) {
+  CNetDB* net = data_->net();
+  if (!net) return;
+  NetworkOverlay overlay(SetupFor(net, target.transform->zoom()));
   overlay.Draw(target, rect, options);
+}
+
+SegmentPainter* DocOverlays::segment_painter(double zoom) {
+  painter_.zoom = zoom;
+  return &painter_;
+}
+
+void DocOverlays::NetworkSegmentPainter::DrawSegment(gdi::DeviceContext& dc, const MapTransform& transform, CNetDB& db,
+                                                     uint32_t segment, int flags, const gdi::Pen& pen,
+                                                     int way_override) {
+  owner_->PreparePens(zoom);
+  NetworkOverlay overlay(owner_->SetupFor(&db, zoom));
+  unsigned draw = 0;
+  if (flags & SegmentPainter::kLine) draw |= kDrawLine;
+  if (flags & SegmentPainter::kNodeMarks) draw |= kDrawNodeMarks;
+  if (flags & SegmentPainter::kArrows) draw |= kDrawArrows;
+  OverlayTarget target{&dc, &transform, nullptr, nullptr};
+  overlay.DrawSegment(target, segment, draw, &pen, way_override);
+}
+
+void DocOverlays::DrawHyperLinks(const OverlayTarget& target) {
+  CNetDB* net = data_->net();
+  if (net) tebin::DrawHyperLinks(*target.dc, *target.transform, *net, data_->tools().dispatcher().pending_link_end());
 }
 
 void DocOverlays::DrawPickedSegment(const OverlayTarget& target) {

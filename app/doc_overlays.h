@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "overlay/network_overlay.h"
 #include "overlay/overlay_pass.h"
+#include "route_draw/route_drawer.h"
 #include "styles/road_style_table.h"
 #include "styles/scale_pens.h"
 
@@ -24,6 +26,9 @@ class DocOverlays final : public OverlayLayers {
   void LoadStyles(const std::string& net_folder);
   // The styles changed: the next pass builds its pens again.
   void InvalidatePens() { pens_zoom_ = -1; }
+  // The route's segments drawn as the network draws them (arrows, node
+  // marks), at the zoom of a pass.
+  SegmentPainter* segment_painter(double zoom);
   // The overlays of one pass over a geographic rectangle.
   void Run(const OverlayTarget& target, const GeoRect& rect, bool network_switch, bool signs_switch);
 
@@ -34,13 +39,27 @@ class DocOverlays final : public OverlayLayers {
   void DrawRoute(const OverlayTarget& target) override;
   void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override {}
   void DrawAnnotations(const OverlayTarget& target) override;
-  void DrawHyperLinks(const OverlayTarget& target) override {}
+  void DrawHyperLinks(const OverlayTarget& target) override;
   void DrawPickedSegment(const OverlayTarget& target) override;
   void DrawTownAreas(const OverlayTarget& target) override {}
   void DrawTownLabels(const OverlayTarget& target) override {}
 
  private:
+  // The network overlay's segment drawing behind the route drawer.
+  class NetworkSegmentPainter final : public SegmentPainter {
+   public:
+    explicit NetworkSegmentPainter(DocOverlays* owner) : owner_(owner) {}
+    void DrawSegment(gdi::DeviceContext& dc, const MapTransform& transform, CNetDB& db, uint32_t segment, int flags,
+                     const gdi::Pen& pen, int way_override) override;
+    double zoom = 10000.0;
+
+   private:
+    DocOverlays* owner_;
+  };
+  NetworkOverlay::Setup SetupFor(CNetDB* net, double zoom);
+
   CDocData* data_;
+  NetworkSegmentPainter painter_{this};
   OverlayState state_;
   RoadStyleTable styles_;
   ScalePens pens_;

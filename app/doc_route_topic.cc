@@ -7,6 +7,7 @@
 #include "kestrin_doc.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
+#include "route_draw/reach_drawer.h"
 #include "route_draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
@@ -77,6 +78,12 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
   const auto& markers = data_->route_markers();
   drawer.SetPictures(StopPictures{&markers[0], &markers[1], &markers[2]});
   drawer.SetRoutePen(data_->overlays().pens().route);
+  SegmentPainter* painter = data_->overlays().segment_painter(transform.zoom());
+  drawer.SetSegmentPainter(painter);
+  ReachDrawer reach(&path(), net, &settings_, &commands_.state().reachOutlines, &messages_);
+  reach.SetPicture(&markers[0]);
+  reach.SetSegmentPainter(painter);
+  drawer.SetReachabilityDrawer([&reach](gdi::DeviceContext& d, const MapTransform& t) { reach.Draw(d, t); });
   drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
@@ -122,6 +129,7 @@ void DocRouteTopic::DrawRoute(bool show) {
     Draw(*target->dc, view->viewport(), show);
     view->RefreshScreen();
   }
+  messages_.Flush();
 }
 
 void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }

@@ -16,6 +16,7 @@
 #include "engine/settings_warnings.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
+#include "route_draw/overlay_messages.h"
 #include "route_draw/route_drawer.h"
 
 namespace tebin {
@@ -42,8 +43,10 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   // The route commands; Trova also shows the route it found.
   void Bind(CommandTarget* target);
 
-  // Route and stop markers into one target of a drawing pass.
+  // Route and stop markers (or the reachability bands) into one target of a
+  // drawing pass; errors of the pass are shown once it is over.
   void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);
+  OverlayMessages& messages() { return messages_; }
 
   // ---- RouteCommandHost -------------------------------------------------------
   bool network_open() const override;
@@ -95,6 +98,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   QPointer<CTPReport> reach_summary_;
   QPointer<CPMReport> second_summary_;
   bool show_pass_ = false;
+  OverlayMessages messages_;
 };
 
 }  // namespace tebin

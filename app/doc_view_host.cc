@@ -1,6 +1,7 @@
 // What the map views ask of their document: the overlays of a pass, the
 // overview picture, tool dispatch and the route's end positions.
 #include <QImage>
+#include <QTimer>
 
 #include "current_objects.h"
 #include "doc_overlays.h"
@@ -29,6 +30,9 @@ void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, Ge
   data_.overlays().Run(overlay, rect, flags.network_shown, flags.signs_shown);
   if (target.view && !area.empty)
     target.view->ExtendDrawnArea(WindowPoint{area.left, area.top}, WindowPoint{area.right, area.bottom});
+  // What went wrong in the pass is told once, after it, never while painting.
+  if (!data_.route()->messages().empty() && target.view)
+    QTimer::singleShot(0, target.view, [this] { data_.route()->messages().Flush(); });
 }
 
 void CKestrinDoc::OnViewActivated(CKestrinView* view) {
