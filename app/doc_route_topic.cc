@@ -1,10 +1,14 @@
 #include "doc_route_topic.h"
 
+#include <QPen>
+
 #include "current_objects.h"
-#include "tebin/ui/commands.h"
+#include "dialogs/route_stats_dlg.h"
 #include "doc_data.h"
 #include "doc_overlays.h"
+#include "engine/route_statistics.h"
 #include "kestrin_doc.h"
+#include "route/ui/network_places.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
 #include "route_draw/reach_drawer.h"
@@ -12,6 +16,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/ui/commands.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
@@ -58,6 +63,7 @@ void DocRouteTopic::CreateReportWindows() {
   DestroyReportWindows();
   QWidget* main = static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame));
   auto report = std::make_unique<CReport>();
+  report->SetOwner(this);
   if (report->CreateFrame(main)) report_ = report.release();
   auto reach = std::make_unique<CTPReport>();
   if (reach->Create(kSummaryTitle, main)) reach_summary_ = reach.release();
@@ -141,6 +147,56 @@ void DocRouteTopic::CenterViewOnStop(const RouteStop& stop) {
   if (!view || !net || !StopPosition(*net, stop, &position)) return;
   view->InvalidateMapBitmap();
   view->ScrollToPoint(position.lon, position.lat, -1, -1, true, true);
+}
+
+CNetDB* DocRouteTopic::RowNetwork(const RouteStep& row) {
+  const auto& networks = path().networks();
+  if (row.stepNetwork < networks.size() && networks[row.stepNetwork].net) return networks[row.stepNetwork].net;
+  return network();
+}
+
+RowPlaces DocRouteTopic::GetRowPlaces(const RouteStep& row) {
+  CNetDB* net = RowNetwork(row);
+  if (!net || !net->is_open()) return {};
+  // Rows of another network are named through a namer of that network.
+  if (net == network() && data_->names()) return ResolveRowPlaces(*net, *data_->names(), row);
+  ElementNames names(*net, data_->road_types());
+  return ResolveRowPlaces(*net, names, row);
+}
+
+std::string DocRouteTopic::GetCrossStreetName(const RouteStep& row) {
+  CNetDB* net = RowNetwork(row);
+  if (!net || !net->is_open()) return {};
+  if (net == network() && data_->names()) return SegmentStreetName(*net, *data_->names(), row.stepTurn);
+  ElementNames names(*net, data_->road_types());
+  return SegmentStreetName(*net, names, row.stepTurn);
+}
+
+bool DocRouteTopic::GetStopTexts(uint16_t ordinal, StopTexts* out) {
+  const auto& stops = path().workStops();
+  if (ordinal >= stops.size() || !out) return false;
+  const RouteStop& stop = stops[ordinal];
+  *out = StopTexts();
+  out->house_number = stop.houseNumber;
+  for (int i = 0; i < 4; ++i) out->params[static_cast<size_t>(i)] = stop.ParamText(i);
+  return true;
+}
+
+void DocRouteTopic::ShowRouteStatistics() {
+  if (!path().routeDone()) return;
+  const auto levels = RouteStatistics(path());
+  CRouteStatsDlg dialog(static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)), static_cast<uint8_t>(levels.size()));
+  const ScalePens& pens = data_->overlays().pens();
+  for (size_t i = 0; i < levels.size(); ++i) {
+    dialog.lengths.push_back(levels[i].metres);
+    dialog.times.push_back(levels[i].seconds);
+    dialog.costs.push_back(levels[i].cost);
+    const gdi::COLORREF c = pens.levels[i].color();
+    dialog.pens.emplace_back(QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)),
+                             std::max(1, pens.levels[i].GetLogPen().width));
+  }
+  dialog.show_legend = [this] { data_->ShowLegend(); };
+  dialog.DoModal();
 }
 
 bool DocRouteTopic::IsValidStreetId(uint32_t street_id) const {

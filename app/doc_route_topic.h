@@ -28,7 +28,7 @@ namespace gdi {
 class DeviceContext;
 }
 
-class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
+class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, public ReportOwner {
  public:
   explicit DocRouteTopic(CDocData* data);
   ~DocRouteTopic() override;
@@ -71,11 +71,21 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup {
   void RedrawRouteStops() override;
   void CenterViewOnStop(const RouteStop& stop) override;
 
+  // ---- ReportOwner: the names of the itinerary's rows ----------------------------------
+  RowPlaces GetRowPlaces(const RouteStep& row) override;
+  std::string GetCrossStreetName(const RouteStep& row) override;
+  bool GetStopTexts(uint16_t ordinal, StopTexts* out) override;
+  void ShowRouteStatistics() override;
+  void ToggleSummaryList() override { commands_.ToggleSecondSummary(); }
+
   // ---- NetworkLookup ------------------------------------------------------------
   bool IsValidStreetId(uint32_t street_id) const override;
   bool IsValidZoneRef(uint32_t zone) const override;
 
  private:
+  // The network of a row: the route's list entry, else this document's own.
+  CNetDB* RowNetwork(const RouteStep& row);
+
   class StopServices : public RouteStopServices {
    public:
     explicit StopServices(CDocData* data) : data_(data) {}

@@ -64,7 +64,12 @@ TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
 
   CReport* report = doc_->data().route()->itinerary_report();
   ASSERT_NE(report, nullptr);
-  EXPECT_FALSE(report->table().rows().empty());
+  ASSERT_FALSE(report->table().rows().empty());
+  // The rows are named through the document's network.
+  int named = 0;
+  for (const RouteStep& row : report->table().rows())
+    if (!doc_->data().route()->GetRowPlaces(row).street.empty()) ++named;
+  EXPECT_GT(named * 2, static_cast<int>(report->table().rows().size()));
 
   // The route is drawn in the route pen along its first leg.
   const QImage picture = view_->CaptureClientBitmap();

@@ -94,7 +94,9 @@ bool ShowSets(CKestrinApp& app, const std::string& samples, const std::string& w
   auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
   const GeoPoint start{34200538, 169439800};
   const GeoPoint end{34292017, 170063501};
-  view->ZoomToArea(GeoPoint{start.lon - 30000, end.lat + 30000}, GeoPoint{end.lon + 30000, start.lat - 30000});
+  // At 1:100.000 the whole route fits the window.
+  view->ZoomAt(100000.0, view->width() / 2, view->height() / 2, false);
+  view->ScrollToPoint((start.lon + end.lon) / 2, (start.lat + end.lat) / 2, -1, -1, true, true);
   Settle();
   Click(frame, view, 32792, start);
   Click(frame, view, 32793, end);
@@ -102,7 +104,7 @@ bool ShowSets(CKestrinApp& app, const std::string& samples, const std::string& w
   Settle();
   frame.SendCommand(32796);  // Percorsi > Analizza...
   if (CReport* report = doc->data().route()->itinerary_report()) {
-    report->setGeometry(700, 420, 560, 420);
+    report->setGeometry(760, 300, 500, 560);
     report->show();
     report->raise();
   }
