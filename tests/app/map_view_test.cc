@@ -1,0 +1,113 @@
+// The Monaco sample in its map view: the road network drawn over the raster
+// maps at every scale of the set, where the set's projection puts it.
+#include <algorithm>
+#include <cstdlib>
+
+#include <QApplication>
+
+#include "app_fixture.h"
+#include "doc_data.h"
+#include "doc_overlays.h"
+#include "kestrin_doc.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+class MapViewTest : public testing::AppFixture {};
+
+// The midpoint of a segment's first leg (node 1 to its first shape point, or
+// to node 2), where its line is drawn whatever its shape, and its two ends.
+bool FirstLegMidpoint(CNetDB& net, uint32_t id, GeoPoint* out, int* level, GeoPoint ends[2]) {
+  SegmentRecord s;
+  NodeRecord a, z;
+  if (net.GetSegment(id, &s) != 0 || net.GetNode(s.node1, &a) != 0 || net.GetNode(s.node2, &z) != 0) return false;
+  ends[0] = {a.longitude, a.latitude};
+  ends[1] = {z.longitude, z.latitude};
+  GeoPoint b;
+  if (s.point_id != 0) {
+    SegPointRecord p;
+    if (net.GetSegPoint(s.point_id, &p) != 0) return false;
+    b = {p.longitude, p.latitude};
+  } else {
+    NodeRecord n2;
+    if (net.GetNode(s.node2, &n2) != 0) return false;
+    b = {n2.longitude, n2.latitude};
+  }
+  *out = GeoPoint{static_cast<int32_t>((int64_t{a.longitude} + b.lon) / 2),
+                  static_cast<int32_t>((int64_t{a.latitude} + b.lat) / 2)};
+  *level = s.class_byte >> 4;
+  return true;
+}
+
+TEST_F(MapViewTest, NetworkLinesLieOnTheirSegmentsAtEveryScale) {
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  ASSERT_NE(view, nullptr);
+  app_->main_window()->resize(1200, 900);
+  QApplication::processEvents();
+  ASSERT_TRUE(view->network_shown());
+  CNetDB& net = doc->data().network();
+  uint32_t segments = 0;
+  net.GetSegmentCount(&segments);
+
+  for (double zoom : {2500.0, 5000.0, 10000.0, 20000.0, 40000.0}) {
+    view->ZoomAt(zoom, view->width() / 2, view->height() / 2, false);
+    const QImage picture = view->CaptureClientBitmap();
+    // The same picture without the network, to tell overlay ink from map.
+    app_->main_window()->SendCommand(CKestrinView::kCmdNetwork);
+    const QImage maps = view->CaptureClientBitmap();
+    app_->main_window()->SendCommand(CKestrinView::kCmdNetwork);
+    ASSERT_TRUE(view->network_shown());
+    doc->data().overlays().PreparePens(zoom);
+    const ScalePens& pens = doc->data().overlays().pens();
+    int checked = 0, on_line = 0, own_colour = 0;
+    // Node marks shrink with the zoom, as the symbols do.
+    const int min_leg = std::clamp(static_cast<int>(15 * 5000 / zoom), 3, 15);
+    for (uint32_t id = 1; id <= segments; ++id) {
+      GeoPoint mid, ends[2];
+      int level = 0;
+      if (!FirstLegMidpoint(net, id, &mid, &level, ends)) continue;
+      // The network draws the segments found through their end nodes.
+      bool end_inside = false;
+      for (const GeoPoint& e : ends) {
+        WindowPoint w;
+        end_inside |= view->viewport().GeoToWindow(e.lon, e.lat, &w) && picture.rect().contains(w.x, w.y);
+      }
+      if (!end_inside) continue;
+      // Node marks (filled circles and squares) cover the whole of a short leg.
+      WindowPoint a, b;
+      if (!view->viewport().GeoToWindow(ends[0].lon, ends[0].lat, &a) ||
+          !view->viewport().GeoToWindow(mid.lon, mid.lat, &b) || std::abs(a.x - b.x) + std::abs(a.y - b.y) < min_leg)
+        continue;
+      const gdi::Pen& pen = pens.level(level);
+      if (pen.GetLogPen().width < 0) continue;  // hidden at this zoom class
+      WindowPoint p;
+      if (!view->viewport().GeoToWindow(mid.lon, mid.lat, &p)) continue;
+      if (p.x < 2 || p.y < 2 || p.x >= picture.width() - 2 || p.y >= picture.height() - 2) continue;
+      ++checked;
+      // Symbols (arrows, house numbers) and crossings may cover a midpoint:
+      // overlay ink counts there, the segment's own colour most of the time.
+      const QRgb own = gdi::ToQRgb(pen.color());
+      bool ink = false, own_found = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const QRgb c = picture.pixel(p.x + dx, p.y + dy);
+          own_found |= c == own;
+          ink |= c != maps.pixel(p.x + dx, p.y + dy);
+        }
+      // A line in its own colour over a map road of the same colour leaves
+      // no difference: its colour is there all the same.
+      on_line += ink || own_found ? 1 : 0;
+      own_colour += own_found ? 1 : 0;
+    }
+    ASSERT_GT(checked, 10) << "zoom " << zoom;
+    EXPECT_GE(on_line * 100, checked * 90) << "zoom " << zoom << ": " << on_line << " of " << checked;
+    EXPECT_GE(own_colour * 100, checked * 60) << "zoom " << zoom << ": " << own_colour << " of " << checked;
+  }
+}
+
+}  // namespace
+}  // namespace tebin
