@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "blit_internal.h"
+#include "shape_stamps.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/gdi/text.h"
 
@@ -80,6 +81,10 @@ QVector<qreal> DashPattern(int style) {
     default: return {};
   }
 }
+
+// Kinds of stamped shapes.
+constexpr int kStampRectangle = 1;
+constexpr int kStampEllipse = 2;
 
 int64_t RoundDiv(int64_t num, int64_t den) {
   if (den < 0) {
@@ -237,6 +242,13 @@ class DeviceContext::Impl {
   static bool Shape(DeviceContext& dc, bool fill, DrawFn draw) {
     QPainter* p = Begin(dc);
     if (p == nullptr) return true;
+    PaintShape(dc, p, fill, draw);
+    return true;
+  }
+
+  // Shape's drawing on a painter made ready for it.
+  template <typename DrawFn>
+  static void PaintShape(const DeviceContext& dc, QPainter* p, bool fill, DrawFn draw) {
     const Pen& pen = dc.state_.pen;
     if (fill) {
       QBrush brush = RopBrush(dc, MakeBrush(dc, dc.state_.brush));
@@ -246,7 +258,7 @@ class DeviceContext::Impl {
         draw(p, false);
       }
     }
-    if (pen.IsNull()) return true;
+    if (pen.IsNull()) return;
     p->setBrush(Qt::NoBrush);
     const int width = PenWidth(dc, pen);
     QColor color = RopColor(dc, Color(dc, pen.color()));
@@ -278,6 +290,62 @@ class DeviceContext::Impl {
     }
     p->setPen(qpen);
     draw(p, true);
+  }
+
+  // A small box shape in the plain copy pen and solid colours is drawn from
+  // a stamp of its look (shape_stamps.h), made on first use, when it lies
+  // wholly inside the visible area; one cut by the clip or the image's edge
+  // is drawn by the painter, which clips its outline its own way. `draw(p,
+  // outline, box)` issues the shape for a device box as Shape's callback
+  // does. False when the shape does not qualify: the caller draws it.
+  template <typename BoxDrawFn>
+  static bool StampShape(DeviceContext& dc, int kind, const QRect& box, BoxDrawFn draw) {
+    using internal::ShapeStampCache;
+    const Pen& pen = dc.state_.pen;
+    const Brush& brush = dc.state_.brush;
+    if (dc.state_.rop2 != R2_COPYPEN || !Pixels32(dc)) return false;
+    if (box.width() > ShapeStampCache::kMaxBox || box.height() > ShapeStampCache::kMaxBox) return false;
+    if (brush.style() != BS_NULL && brush.style() != BS_SOLID) return false;
+    internal::StampKey key;
+    key.kind = kind;
+    key.width = box.width();
+    key.height = box.height();
+    if (!pen.IsNull()) {
+      key.pen_width = PenWidth(dc, pen);
+      if (key.pen_width > ShapeStampCache::kMaxPen || (key.pen_width == 1 && !DashPattern(pen.style()).isEmpty()))
+        return false;
+      key.pen = Color(dc, pen.color()).rgb();
+    }
+    if (brush.style() == BS_SOLID) {
+      key.fill = true;
+      key.brush = Color(dc, brush.color()).rgb();
+    }
+    const QRect extent = ShapeStampCache::Extent(box, key.pen_width);
+    bool inside = dc.target_->rect().contains(extent);
+    if (inside && dc.state_.has_clip) {
+      if (!dc.state_.clip.intersects(extent)) return true;  // nothing of it shows
+      inside = false;
+      for (const QRect& r : dc.state_.clip) {
+        if (r.contains(extent)) {
+          inside = true;
+          break;
+        }
+      }
+    }
+    if (!inside) return false;
+    // A painter on pixels shared with another image would not see the
+    // stamp: the bits would be copied away from under it.
+    if (dc.painter_ && !dc.target_->isDetached()) return false;
+    ShapeStampCache::SetBinades(extent, &key);
+    ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
+    const internal::ShapeStamp* stamp = stamps.Find(key);
+    if (stamp == nullptr) {
+      stamp = stamps.Make(key, box, [&](QPainter* p, const QRect& at) {
+        PaintShape(dc, p, true, [&](QPainter* q, bool outline) { draw(q, outline, at); });
+      });
+      if (stamp == nullptr) return false;
+    }
+    stamp->Stamp(dc.target_, box.topLeft());
     return true;
   }
 
@@ -811,16 +879,18 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
   const int w = Impl::PenWidth(*this, pen);
   if (!pen.IsNull() && pen.style() == PS_INSIDEFRAME && w > 1) box.adjust(w / 2, w / 2, -(w - 1) / 2, -(w - 1) / 2);
   const bool cosmetic = !pen.IsNull() && w == 1;
-  return Impl::Shape(*this, true, [&](QPainter* p, bool outline) {
+  auto draw = [cosmetic](QPainter* p, bool outline, const QRect& at) {
     if (outline) {
-      p->drawRect(box.adjusted(0, 0, -1, -1));
+      p->drawRect(at.adjusted(0, 0, -1, -1));
     } else if (cosmetic) {
       // Inside the one-pixel outline, so that no pixel is drawn twice.
-      p->drawRect(box.adjusted(1, 1, -1, -1));
+      p->drawRect(at.adjusted(1, 1, -1, -1));
     } else {
-      p->drawRect(box.adjusted(0, 0, -1, -1));
+      p->drawRect(at.adjusted(0, 0, -1, -1));
     }
-  });
+  };
+  if (!box.isEmpty() && Impl::StampShape(*this, kStampRectangle, box, draw)) return true;
+  return Impl::Shape(*this, true, [&](QPainter* p, bool outline) { draw(p, outline, box); });
 }
 
 bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int ellipse_w, int ellipse_h) {
@@ -835,7 +905,9 @@ bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int elli
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
   QRect box = Impl::DeviceBox(*this, left, top, right, bottom);
   if (box.width() < 1 || box.height() < 1) return true;
-  return Impl::Shape(*this, true, [&](QPainter* p, bool) { p->drawEllipse(box.adjusted(0, 0, -1, -1)); });
+  auto draw = [](QPainter* p, bool, const QRect& at) { p->drawEllipse(at.adjusted(0, 0, -1, -1)); };
+  if (Impl::StampShape(*this, kStampEllipse, box, draw)) return true;
+  return Impl::Shape(*this, true, [&](QPainter* p, bool outline) { draw(p, outline, box); });
 }
 
 bool DeviceContext::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
