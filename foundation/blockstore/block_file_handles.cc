@@ -33,12 +33,19 @@ void BlockFileHandles::TrimLocked(size_t keep) {
   while (lru_.size() > keep) EraseLocked(std::prev(lru_.end()));
 }
 
-BlockIO::ReadResult BlockFileHandles::ReadWhole(Env* env, const std::string& path, char* buf, uint32_t size) {
+BlockIO::ReadResult BlockFileHandles::ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf,
+                                             size_t size, int64_t* file_size) {
   std::lock_guard<std::mutex> lock(mu_);
-  size_t got = 0;
+  // A block file is written whole and a list file's parts are bounded by its
+  // offsets: a short read is damage.
+  auto read = [&](FileHandle* file) {
+    if (file_size != nullptr && (*file_size = file->Size()) < 0) return false;
+    size_t got = 0;
+    return file->ReadAt(offset, buf, size, &got) && got == size;
+  };
   if (auto hit = index_.find(std::string_view(path)); hit != index_.end()) {
     const List::iterator it = hit->second;
-    if (it->env == env && it->file->ReadAt(0, buf, size, &got) && got == size) {
+    if (it->env == env && read(it->file.get())) {
       lru_.splice(lru_.begin(), lru_, it);
       return BlockIO::ReadResult::kOk;
     }
@@ -56,8 +63,7 @@ BlockIO::ReadResult BlockFileHandles::ReadWhole(Env* env, const std::string& pat
     file = env->Open(path, OpenMode::kRead);
     if (!file) return BlockIO::ReadResult::kFailed;
   }
-  // A block file is written whole; a short one is damaged.
-  if (!file->ReadAt(0, buf, size, &got) || got != size) return BlockIO::ReadResult::kFailed;
+  if (!read(file.get())) return BlockIO::ReadResult::kFailed;
   if (capacity_ == 0) return BlockIO::ReadResult::kOk;
   TrimLocked(capacity_ - 1);
   lru_.push_front(Entry{path, env, std::move(file)});

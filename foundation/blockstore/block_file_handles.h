@@ -1,4 +1,4 @@
-// Open read handles of block files, kept between block loads.
+// Open read handles of block files and list files, kept between loads.
 //
 // Every block lives in a file of its own, and a cache miss used to open,
 // read and close that file; the open and close cost several times the read.
@@ -51,7 +51,13 @@ class BlockFileHandles {
   // is dropped and the file opened afresh once before the read counts as
   // failed; an open that fails for want of descriptors (EMFILE, ENFILE)
   // first gives back every pooled handle and tries once more.
-  BlockIO::ReadResult ReadWhole(Env* env, const std::string& path, char* buf, uint32_t size);
+  BlockIO::ReadResult ReadWhole(Env* env, const std::string& path, char* buf, uint32_t size) {
+    return ReadAt(env, path, 0, buf, size, nullptr);
+  }
+  // The same for `size` bytes at `offset` (list files are read in parts);
+  // *file_size, when given, receives the file's size first.
+  BlockIO::ReadResult ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf, size_t size,
+                             int64_t* file_size);
 
   // Closes the handle of one path, or of every path that starts with
   // `folder`, or all of them.

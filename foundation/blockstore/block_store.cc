@@ -187,7 +187,7 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
         Close();
         return kBlockStoreReadFailed;
       }
-      lists_ = std::make_unique<ListIndex>(env_, list_keys, list_header_size_, list_mask, d.DefnFile + "ndh", main_,
+      lists_ = std::make_unique<ListIndex>(env_, handles_, list_keys, list_header_size_, list_mask, d.DefnFile + "ndh", main_,
                                            temp_, backup_);
     }
   } catch (const std::bad_alloc&) {
@@ -240,7 +240,7 @@ int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t
 }
 
 void CBlockStore::ForgetOpenBlockFiles() {
-  // Data and ID block names share the mask's prefix.
+  // Data and ID block names and list file names share the mask's prefix.
   const std::string& prefix = data_mask_.prefix();
   handles_->ForgetUnder(main_ + prefix);
   handles_->ForgetUnder(temp_ + prefix);

@@ -130,6 +130,8 @@ int CBlockStore::SaveListIndex() {
   if (!lists_) return kBlockStoreOk;
   int rc = lists_->Flush();
   if (rc != kBlockStoreOk) return Fail(kBlockStoreWriteFailed);
+  // The list files move: their pooled read handles go first.
+  ForgetOpenBlockFiles();
   rc = CommitFiles(env_, {main_, temp_, backup_}, lists_->StagedNames(), CommitMarkerName(lists_->header_name()),
                    nullptr);
   if (rc != kBlockStoreOk) return Fail(rc);

@@ -24,6 +24,7 @@
 
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
+#include "blockstore/block_file_handles.h"
 #include "blockstore/file_ops.h"
 
 namespace tebin {
@@ -33,10 +34,11 @@ constexpr uint32_t kOffsetTableSize = ListIndex::kKeysPerFile * 4;  // 100 * 4
 
 }  // namespace
 
-ListIndex::ListIndex(Env* env, uint32_t key_count, uint16_t header_size, FileNameMask file_mask,
-                     std::string header_name, std::string main_folder, std::string temp_folder,
-                     std::string backup_folder)
+ListIndex::ListIndex(Env* env, BlockFileHandles* handles, uint32_t key_count, uint16_t header_size,
+                     FileNameMask file_mask, std::string header_name, std::string main_folder,
+                     std::string temp_folder, std::string backup_folder)
     : env_(env),
+      handles_(handles),
       header_size_(header_size),
       file_mask_(std::move(file_mask)),
       header_name_(std::move(header_name)),
@@ -72,14 +74,14 @@ int ListIndex::LoadEntry(uint32_t key, KeyList* list) {
   const uint32_t f = key / kKeysPerFile;
   const uint32_t s = key % kKeysPerFile;
   const std::string path = (in_temp_[f] ? temp_ : main_) + ListFileName(f);
-  auto file = env_->Open(path, OpenMode::kRead);
-  if (!file) return kBlockStoreReadFailed;
-  const int64_t size = file->Size();
-  if (size < kOffsetTableSize) return kBlockStoreReadFailed;
+  // Through the pool's open handle: a pass over many cells reads the same
+  // few list files again and again.
   char offsets[8];
-  size_t got = 0;
   const size_t want = s + 1 < kKeysPerFile ? 8 : 4;
-  if (!file->ReadAt(4ull * s, offsets, want, &got) || got != want) return kBlockStoreReadFailed;
+  int64_t size = 0;
+  if (handles_->ReadAt(env_, path, 4ull * s, offsets, want, &size) != BlockIO::ReadResult::kOk)
+    return kBlockStoreReadFailed;
+  if (size < kOffsetTableSize) return kBlockStoreReadFailed;
   const uint64_t begin = DecodeFixed32(offsets);
   const uint64_t end = want == 8 ? DecodeFixed32(offsets + 4) : static_cast<uint64_t>(size);
   if (begin < kOffsetTableSize || end < begin || end > static_cast<uint64_t>(size)) return kBlockStoreReadFailed;
@@ -92,7 +94,8 @@ int ListIndex::LoadEntry(uint32_t key, KeyList* list) {
   } catch (const std::bad_alloc&) {
     return kBlockStoreNoMemory;
   }
-  if (!file->ReadAt(begin, record.data(), length, &got) || got != length) return kBlockStoreReadFailed;
+  if (handles_->ReadAt(env_, path, begin, record.data(), length, nullptr) != BlockIO::ReadResult::kOk)
+    return kBlockStoreReadFailed;
   ByteReader in(record);
   in.Skip(header_size_);
   uint16_t short_count = 0;
@@ -232,6 +235,7 @@ int ListIndex::SaveFile(uint32_t f) {
       out.append(old, old_begin[s], old_end[s] - old_begin[s]);
     }
   }
+  handles_->Forget(temp_ + ListFileName(f));
   if (!WriteFileReplacing(env_, temp_ + ListFileName(f), out, temp_ + "tmp.dat")) return kBlockStoreWriteFailed;
   in_temp_[f] = 1;
   for (Loaded* l : by_slot)

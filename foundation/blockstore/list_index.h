@@ -13,6 +13,7 @@
 
 namespace tebin {
 
+class BlockFileHandles;
 class Env;
 
 // The loaded list of one key. Owned by the table's list index; valid until
@@ -44,7 +45,10 @@ class ListIndex {
 
   // `file_mask` formats list files ("%05hu" + "ndx"); `header_name` is the
   // name of the header file (DefnFile + "ndh"). Folders end with '/'.
-  ListIndex(Env* env, uint32_t key_count, uint16_t header_size, FileNameMask file_mask,
+  // List files are read through `handles` (not owned, must outlive the
+  // index), the pool the table's block files are read through; the index
+  // forgets a list file's handle before it rewrites the file.
+  ListIndex(Env* env, BlockFileHandles* handles, uint32_t key_count, uint16_t header_size, FileNameMask file_mask,
             std::string header_name, std::string main_folder, std::string temp_folder,
             std::string backup_folder);
   ~ListIndex();
@@ -86,6 +90,7 @@ class ListIndex {
   int Evict();
 
   Env* env_;
+  BlockFileHandles* handles_;
   uint16_t header_size_;
   FileNameMask file_mask_;
   std::string header_name_;

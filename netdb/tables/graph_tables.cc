@@ -17,6 +17,8 @@
 // Point fields: 0 Longitude i32, 1 Latitude i32, 2 Next u32.
 #include "tables/graph_tables.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "tebin/core/coding.h"
@@ -104,7 +106,17 @@ uint32_t CNodeTable::GetSegment(uint32_t id, int slot) {
 }
 
 void CNodeTable::GetSegments(uint32_t id, uint32_t out[kNodeSlots]) {
-  for (int s = 0; s < kNodeSlots; ++s) out[s] = GetSegment(id, s);
+  // One record lookup for every slot.
+  std::fill(out, out + kNodeSlots, 0u);
+  if (Exists(id) == 0) return;
+  const RecordView record = GetRecord(id);
+  if (!record) return;
+  for (int s = 0; s < kNodeSlots; ++s) {
+    const uint16_t f = node_field::SegmentField(s);
+    if (f == 0xFFFF || !IsDefined(f)) continue;
+    const RecordView v = GetField(record, f);
+    if (v) out[s] = U32At(std::string_view(v.data(), v.size()), 0);
+  }
 }
 
 uint8_t CNodeTable::GetSign(uint32_t id, int slot) {
@@ -345,7 +357,7 @@ uint32_t CSegmentTable::GetTime(uint32_t id, int row, int column) {
   } else {
     return 0;
   }
-  std::string b = FieldBytes(id, f);
+  const std::string_view b = FieldView(id, f);
   if (b.size() <= byte) return 0;
   uint8_t k = static_cast<uint8_t>(b[0]);
   if (k > 7) return 0;

@@ -106,12 +106,16 @@ int CNetTable::OpenTable(const std::string& main_folder, const std::string& temp
 }
 
 std::string CNetTable::FieldBytes(uint32_t id, uint16_t field) {
+  return std::string(FieldView(id, field));
+}
+
+std::string_view CNetTable::FieldView(uint32_t id, uint16_t field) {
   if (!IsDefined(field) || Exists(id) == 0) return {};
   RecordView rec = GetRecord(id);
   if (!rec) return {};
   RecordView f = GetField(rec, field);
   if (!f) return {};
-  return f.ToString();
+  return std::string_view(f.data(), f.size());
 }
 
 bool CNetTable::HasField(uint32_t id, uint16_t field) {
@@ -121,11 +125,11 @@ bool CNetTable::HasField(uint32_t id, uint16_t field) {
 }
 
 uint8_t CNetTable::GetU8(uint32_t id, uint16_t field) {
-  std::string b = FieldBytes(id, field);
+  const std::string_view b = FieldView(id, field);
   return b.empty() ? 0 : static_cast<uint8_t>(b[0]);
 }
-uint16_t CNetTable::GetU16(uint32_t id, uint16_t field) { return U16At(FieldBytes(id, field), 0); }
-uint32_t CNetTable::GetU32(uint32_t id, uint16_t field) { return U32At(FieldBytes(id, field), 0); }
+uint16_t CNetTable::GetU16(uint32_t id, uint16_t field) { return U16At(FieldView(id, field), 0); }
+uint32_t CNetTable::GetU32(uint32_t id, uint16_t field) { return U32At(FieldView(id, field), 0); }
 std::string CNetTable::GetText(uint32_t id, uint16_t field) { return TextFrom(FieldBytes(id, field)); }
 std::string CNetTable::GetZText(uint32_t id, uint16_t field) {
   std::string b = FieldBytes(id, field);
@@ -133,7 +137,7 @@ std::string CNetTable::GetZText(uint32_t id, uint16_t field) {
 }
 GeoRect CNetTable::GetRectField(uint32_t id, uint16_t field) { return RectFrom(FieldBytes(id, field)); }
 bool CNetTable::GetLonLat(uint32_t id, uint16_t field, int32_t* lon, int32_t* lat) {
-  std::string b = FieldBytes(id, field);
+  const std::string_view b = FieldView(id, field);
   if (b.size() < 8) return false;
   *lon = static_cast<int32_t>(U32At(b, 0));
   *lat = static_cast<int32_t>(U32At(b, 4));

@@ -77,6 +77,9 @@ class CNetTable : public CBlockStore {
   int ForEachField(uint32_t id, const std::function<void(uint16_t, std::string_view)>& fn);
   // The field's stored bytes (copy), empty when undefined or absent.
   std::string FieldBytes(uint32_t id, uint16_t field);
+  // The same bytes in place, valid until the next record call on the table
+  // (block_store.h); for reads decoded at once.
+  std::string_view FieldView(uint32_t id, uint16_t field);
   // After a successful open: put the empty rectangle into the template of a
   // fixed Rect field.
   void SetTemplateRect(uint16_t field);
