@@ -190,13 +190,16 @@ void CKestrinDoc::SetDiskFolder(const std::string& folder) {
   if (map_set_open_) WriteProfileString(map_set_path_, "DISKS", "Disk1", folder);
 }
 
-std::optional<std::string> CKestrinDoc::GetImageFolder(int index) const {
-  if (index == 0) return image_folder_;
-  char key[32];
-  std::snprintf(key, sizeof key, "dirOfImage%d", index);
+std::optional<std::string> CKestrinDoc::ReadNumberedFolder(const char* key_prefix, int index) const {
+  const std::string key = key_prefix + std::to_string(index);
   const std::string value = ReadProfileString(map_set_path_, "PATHS", key, "").substr(0, 260);
   if (value.empty()) return std::nullopt;
   return value;
+}
+
+std::optional<std::string> CKestrinDoc::GetImageFolder(int index) const {
+  if (index == 0) return image_folder_;
+  return ReadNumberedFolder("dirOfImage", index);
 }
 
 void CKestrinDoc::SetImageFolder(const std::string& folder) {
@@ -212,11 +215,7 @@ void CKestrinDoc::SetNetFolder(const std::string& folder) {
 
 std::optional<std::string> CKestrinDoc::GetCatalogFolder(int index) const {
   if (index == 0) return catalog_folder_;
-  char key[32];
-  std::snprintf(key, sizeof key, "dirOfCatalog%d", index);
-  const std::string value = ReadProfileString(map_set_path_, "PATHS", key, "").substr(0, 260);
-  if (value.empty()) return std::nullopt;
-  return value;
+  return ReadNumberedFolder("dirOfCatalog", index);
 }
 
 void CKestrinDoc::SetCatalogFolder(const std::string& folder) {

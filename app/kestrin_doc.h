@@ -89,6 +89,8 @@ class CKestrinDoc : public Document, public MapViewHost {
   void ReadFolders();
   void ReadScaleLimits();
   void RestoreChildFrameState();
+  // [PATHS] "<prefix><index>" as the file holds it; none when empty.
+  std::optional<std::string> ReadNumberedFolder(const char* key_prefix, int index) const;
   // A folder key of the set resolved to a Linux path, or `fallback`.
   std::string ReadFolderKey(const char* section, const char* key, const std::string& fallback) const;
 

@@ -26,15 +26,6 @@ namespace tebin {
 
 namespace {
 
-// The wait cursor for the length of a scope.
-class WaitCursor {
- public:
-  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
-  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QPrinter& ApplicationPrinter() {
   if (Application* app = Application::instance()) return app->printer();
   static QPrinter fallback(QPrinter::HighResolution);

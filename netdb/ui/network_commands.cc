@@ -77,15 +77,6 @@ bool ChooseUpdateFileWithDialog(QWidget* parent, std::string* path) {
   return true;
 }
 
-// The wait cursor for the length of a scope.
-class WaitCursor {
- public:
-  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
-  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 DbErrorMessage DbErrorMessageOf(int code) {

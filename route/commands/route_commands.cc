@@ -26,15 +26,6 @@ namespace {
 constexpr int kTutorialRouteFound = 10;
 constexpr uint32_t kIdsStopRefused = 64845;  // "La tappa %1 non è valida e non è stata aggiunta al percorso."
 
-// The wait cursor for the length of a scope.
-class WaitCursor {
- public:
-  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
-  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 void ShowStop(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 
 void ToggleWindow(FrameWindow* window) {

@@ -14,14 +14,6 @@
 namespace tebin {
 namespace {
 
-class WaitCursor {
- public:
-  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
-  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 WindowPoint WindowOf(const MapTransform& transform, int32_t lon, int32_t lat) {
   WindowPoint p;
   ClampedWindowPoint(transform, lon, lat, &p);

@@ -86,6 +86,15 @@ class BusyScope {
   BusyScope& operator=(const BusyScope&) = delete;
 };
 
+// The wait cursor alone, for the length of a scope.
+class WaitCursor {
+ public:
+  WaitCursor() { GetUiHooks().BeginWaitCursor(); }
+  ~WaitCursor() { GetUiHooks().EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 // The progress and cancel interface the engines take. The default forwards
 // to the hooks and polls Escape every `poll_every` steps.
 class ProgressSink {
