@@ -109,6 +109,32 @@ TEST_F(ListTest, FiveHundredFirstListEvictsPosition499) {
   for (uint32_t key = 0; key < 500; ++key) ASSERT_EQ(t.GetListEntry(key, 0), key + 1) << key;
 }
 
+TEST_F(ListTest, AListReadAgainAfterItsFileWasRewrittenHasTheNewIds) {
+  // List files are read through pooled open handles: a handle of the file a
+  // rewrite or a commit replaced must not serve the next read.
+  SetUpTable(4000);
+  ASSERT_EQ(t.InsertInList(0, 1, 0), 0);
+  ASSERT_EQ(Save(), 0);
+  Reopen(4000);
+  uint32_t fresh = 1;
+  // Loads lists never loaded before until key 0's list is evicted (and, when
+  // dirty, rewritten into the temporary folder).
+  auto evict_key0 = [&] {
+    while (t.ListRecencyOf(0) != ListIndex::kNotLoaded && fresh < 4000) ASSERT_NE(t.GetList(fresh++), nullptr);
+    ASSERT_EQ(t.ListRecencyOf(0), ListIndex::kNotLoaded);
+  };
+  EXPECT_EQ(Ids(0), (std::vector<uint32_t>{1}));  // from the main folder
+  for (uint32_t id : {100u, 200u}) {
+    ASSERT_EQ(t.InsertInList(0, id, 0), 0);
+    evict_key0();
+    EXPECT_EQ(Ids(0).front(), id);  // from the temporary folder, rewritten each time
+  }
+  ASSERT_EQ(t.InsertInList(0, 300, 0), 0);
+  ASSERT_EQ(t.SaveListIndex(), 0);  // the lists alone, into the main folder
+  evict_key0();
+  EXPECT_EQ(Ids(0), (std::vector<uint32_t>{300, 200, 100, 1}));  // the committed file
+}
+
 TEST_F(ListTest, LongListUsesTheSixByteCount) {
   SetUpTable(100);
   for (uint32_t i = 0; i < 0xFFFF; ++i) ASSERT_EQ(t.InsertInList(0, i, i), 0);
