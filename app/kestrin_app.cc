@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -173,7 +175,12 @@ int RunApplication(int argc, char** argv) {
       InstallTerminateHandler(app.main_window());
       // A map set named on the command line opens once the loop runs.
       if (argc > 1) {
-        const std::string path = argv[1];
+        // Absolute, so that the set's folders and the recent-file list do not
+        // depend on where the program was started.
+        std::error_code error;
+        const std::filesystem::path given(argv[1]);
+        const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+        const std::string path = error ? given.string() : absolute.lexically_normal().string();
         QMetaObject::invokeMethod(
             app.main_window(), [&app, path] { app.OpenDocumentFile(path); }, Qt::QueuedConnection);
       }
