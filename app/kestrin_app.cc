@@ -22,6 +22,7 @@
 #include "map_view_factory.h"
 #include "metafile/wmf.h"
 #include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/dib.h"
@@ -141,7 +142,9 @@ bool CKestrinApp::LoadCoverPicture() {
   CWmf reader;
   const gdi::Bitmap bitmap = reader.RenderToBitmap(wmf, &palette, 800, 800);
   if (bitmap.IsNull()) {
+    // Said once: the picture is not tried again on every repaint.
     cover_metafile_failed_ = true;
+    ShowMessageBox("ERRORE", MB_OK | MB_ICONHAND);
     return false;
   }
   cover_ = bitmap.image()->copy();
