@@ -1,6 +1,8 @@
 #include "overlay/network_overlay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "measure/measures.h"
 #include "tebin/core/hooks.h"
@@ -8,6 +10,11 @@
 namespace tebin {
 
 namespace {
+
+// A rectangle of window pixels, right and bottom exclusive.
+struct QRectLike {
+  int left, top, right, bottom;
+};
 
 bool Visible(const WindowPoint& a, const WindowPoint& b, int width, int height) {
   if (a == b) return false;
@@ -18,6 +25,35 @@ bool Visible(const WindowPoint& a, const WindowPoint& b, int width, int height) 
   if (a.x >= width && b.x >= width) return false;
   if (a.y >= height && b.y >= height) return false;
   return true;
+}
+
+// The part of the target that drawing reaches (the clip box), in window
+// pixels; a repaint of a strip or a marker clips the pass to a small part.
+QRectLike ClipBoxOf(const gdi::DeviceContext& dc) {
+  gdi::Rect box;
+  dc.GetClipBox(&box);
+  return {box.left, box.top, box.right, box.bottom};
+}
+
+// True when something drawn within `reach` pixels of the leg a-b can fall
+// inside the clip box.
+bool LegMayShow(const WindowPoint& a, const WindowPoint& b, const QRectLike& clip, int reach) {
+  return std::max(a.x, b.x) + reach >= clip.left && std::min(a.x, b.x) - reach < clip.right &&
+         std::max(a.y, b.y) + reach >= clip.top && std::min(a.y, b.y) - reach < clip.bottom;
+}
+
+// The positions a segment is drawn through: its first node, its shape
+// points (left out when zoomed far out, but for level 13), its last node.
+void ShapeOf(CNetDB& net, const SegmentRecord& segment, double drawing_zoom, std::vector<SegPointRecord>* chain,
+             std::vector<GeoPoint>* out) {
+  out->clear();
+  out->push_back({net.nodes().GetLongitude(segment.node1), net.nodes().GetLatitude(segment.node1)});
+  const bool straight = drawing_zoom >= NetworkOverlay::kStraightZoom && ClassLevel(segment.class_byte) != 13;
+  if (!straight && segment.point_id != 0) {
+    net.GetSegmentPoints(segment.id, chain);
+    for (const SegPointRecord& p : *chain) out->push_back({p.longitude, p.latitude});
+  }
+  out->push_back({net.nodes().GetLongitude(segment.node2), net.nodes().GetLatitude(segment.node2)});
 }
 
 }  // namespace
@@ -68,8 +104,9 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
           s_.zones->NodeMatches(node)) {
         DrawZoneNode(target, node);
       }
-      for (int slot = 0; slot < kNodeSlots; ++slot) {
-        const uint32_t seg = net.nodes().GetSegment(node, slot);
+      uint32_t node_segments[kNodeSlots];
+      net.nodes().GetSegments(node, node_segments);
+      for (const uint32_t seg : node_segments) {
         if (seg == 0 || seg > last_segment || drawn[seg]) continue;
         drawn[seg] = true;
         if (header.Compattato && seg > header.LevelLastSeg[cut]) continue;
@@ -144,16 +181,9 @@ bool NetworkOverlay::IsDeadEnd(uint32_t node) {
 
 void NetworkOverlay::SegmentPositions(uint32_t segment, std::vector<GeoPoint>* out) {
   CNetDB& net = *s_.net;
-  out->clear();
-  const uint32_t n1 = net.segments().GetNode1(segment);
-  const uint32_t n2 = net.segments().GetNode2(segment);
-  out->push_back({net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1)});
-  const bool straight = s_.scale.drawing_zoom >= kStraightZoom && net.segments().GetLevel(segment) != 13;
-  if (!straight && net.segments().GetPointId(segment) != 0) {
-    net.GetSegmentPoints(segment, &chain_);
-    for (const SegPointRecord& p : chain_) out->push_back({p.longitude, p.latitude});
-  }
-  out->push_back({net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2)});
+  SegmentRecord record;
+  net.segments().ReadRecord(segment, &record);
+  ShapeOf(net, record, s_.scale.drawing_zoom, &chain_, out);
 }
 
 void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t segment) {
@@ -181,12 +211,15 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   if (!net.IsValidSegmentId(segment)) return;
   gdi::DeviceContext& dc = *target.dc;
   const MapTransform& transform = *target.transform;
-  const uint32_t n1 = net.segments().GetNode1(segment);
-  const uint32_t n2 = net.segments().GetNode2(segment);
-  const int8_t slope = static_cast<int8_t>(net.segments().GetSlope(segment));
-  const uint8_t own_way = net.segments().GetWay(segment);
+  // The record read once; its fields are what the single-field getters give.
+  SegmentRecord record;
+  net.segments().ReadRecord(segment, &record);
+  const uint32_t n1 = record.node1;
+  const uint32_t n2 = record.node2;
+  const int8_t slope = static_cast<int8_t>(record.slope);
+  const uint8_t own_way = ClassWay(record.class_byte);
   const int way = way_override != 0 ? way_override : own_way;
-  const gdi::Pen& use_pen = pen != nullptr ? *pen : s_.pens->level(net.segments().GetLevel(segment));
+  const gdi::Pen& use_pen = pen != nullptr ? *pen : s_.pens->level(ClassLevel(record.class_byte));
   const bool arrows = way_override != 0 || ((flags & kDrawArrows) && way != WAY_BOTH);
   const bool slopes = (flags & kDrawSlopes) && slope != 0;
   OverlaySymbols symbols(&dc, s_.scale);
@@ -203,7 +236,7 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     symbols.DrawNodeMarker(p1.x, p1.y, use_pen, true, true);
   } else {
     std::vector<GeoPoint> positions;
-    SegmentPositions(segment, &positions);
+    ShapeOf(net, record, s_.scale.drawing_zoom, &chain_, &positions);
     const bool shaped = positions.size() > 2;
     int leg_counter = shaped ? -1 : 0;
     Leg longest{p1, p2};
@@ -211,6 +244,12 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     const int width = transform.target_width();
     const int height = transform.target_height();
     const int radius = s_.scale.Size(2);
+    // Legs whose line, arrow, slope marks and node dot all fall outside the
+    // clip are not drawn: a repaint of a strip walks the whole view's
+    // segments, so that it draws exactly what a whole repaint draws there.
+    const QRectLike clip = ClipBoxOf(dc);
+    const int reach = std::max(use_pen.width(), 1) + 2 * std::abs(radius) +
+                      static_cast<int>(std::ceil(2 * std::fabs(s_.scale.Real(15)) + std::fabs(s_.scale.Real(5)))) + 4;
     WindowPoint prev = p1;
     for (size_t k = 1; k < positions.size(); ++k) {
       const bool last = k + 1 == positions.size();
@@ -223,19 +262,21 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
       const bool marked = leg_counter % 5 == 0;
       ++leg_counter;
       if (Visible(prev, cur, width, height)) {
-        if (flags & kDrawLine) {
-          dc.SelectObject(use_pen);
-          dc.MoveTo(prev.x, prev.y);
-          dc.LineTo(cur.x, cur.y);
-        }
-        if (marked && arrows) {
-          if (way == WAY_TO_END) symbols.DrawArrowHead(prev.x, prev.y, cur.x, cur.y, use_pen);
-          if (way == WAY_TO_START) symbols.DrawArrowHead(cur.x, cur.y, prev.x, prev.y, use_pen);
-        }
-        if (marked && slopes) symbols.DrawSlopeMarks(prev.x, prev.y, cur.x, cur.y, slope, use_pen);
-        if ((flags & kDrawNodeMarks) && !last && cur.x >= 0 && cur.x < width && cur.y >= 0 && cur.y < height) {
-          dc.SelectObject(use_pen);
-          dc.Ellipse(cur.x - radius, cur.y - radius, cur.x + radius, cur.y + radius);
+        if (LegMayShow(prev, cur, clip, reach)) {
+          if (flags & kDrawLine) {
+            dc.SelectObject(use_pen);
+            dc.MoveTo(prev.x, prev.y);
+            dc.LineTo(cur.x, cur.y);
+          }
+          if (marked && arrows) {
+            if (way == WAY_TO_END) symbols.DrawArrowHead(prev.x, prev.y, cur.x, cur.y, use_pen);
+            if (way == WAY_TO_START) symbols.DrawArrowHead(cur.x, cur.y, prev.x, prev.y, use_pen);
+          }
+          if (marked && slopes) symbols.DrawSlopeMarks(prev.x, prev.y, cur.x, cur.y, slope, use_pen);
+          if ((flags & kDrawNodeMarks) && !last && cur.x >= 0 && cur.x < width && cur.y >= 0 && cur.y < height) {
+            dc.SelectObject(use_pen);
+            dc.Ellipse(cur.x - radius, cur.y - radius, cur.x + radius, cur.y + radius);
+          }
         }
         if (flags & kDrawHouseNumbers) {
           const double length = std::hypot(cur.x - prev.x, cur.y - prev.y);
@@ -249,14 +290,14 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     }
     if ((flags & kDrawNodeMarks) && s_.scale.drawing_zoom < kStraightZoom) {
       const bool large = own_way != WAY_BOTH;
-      symbols.DrawNodeMarker(p1.x, p1.y, use_pen, IsDeadEnd(n1), large);
-      symbols.DrawNodeMarker(p2.x, p2.y, use_pen, IsDeadEnd(n2), large);
+      const int marker_reach = std::abs(s_.scale.Size(large ? 6 : 3)) + std::max(use_pen.width(), 1) + 2;
+      // A marker off the clip needs no dead-end test (a record read).
+      if (LegMayShow(p1, p1, clip, marker_reach)) symbols.DrawNodeMarker(p1.x, p1.y, use_pen, IsDeadEnd(n1), large);
+      if (LegMayShow(p2, p2, clip, marker_reach)) symbols.DrawNodeMarker(p2.x, p2.y, use_pen, IsDeadEnd(n2), large);
     }
     if (flags & kDrawHouseNumbers) {
-      symbols.DrawHouseNumbers(longest.from.x, longest.from.y, longest.to.x, longest.to.y,
-                               net.segments().GetOddFirst(segment), net.segments().GetOddLast(segment),
-                               net.segments().GetEvenFirst(segment), net.segments().GetEvenLast(segment), own_way,
-                               s_.house_numbers);
+      symbols.DrawHouseNumbers(longest.from.x, longest.from.y, longest.to.x, longest.to.y, record.odd_first,
+                               record.odd_last, record.even_first, record.even_last, own_way, s_.house_numbers);
     }
   }
   dc.SetROP2(old_rop);

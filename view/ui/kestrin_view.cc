@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <QCursor>
@@ -51,6 +53,28 @@ std::vector<CKestrinView*>& Views() {
   return views;
 }
 CZoomDlg* g_zoom_dialog = nullptr;
+
+// Moves the pixels of `image` by (dx, dy) in place; what the move uncovers
+// keeps its old pixels (the caller redraws it). No copy of the image is made.
+void ShiftPixels(QImage* image, int dx, int dy) {
+  const int w = image->width(), h = image->height();
+  if (std::abs(dx) >= w || std::abs(dy) >= h) return;
+  const int bpp = image->depth() / 8;
+  const qsizetype stride = image->bytesPerLine();
+  uchar* bits = image->bits();
+  const size_t row_bytes = static_cast<size_t>(w - std::abs(dx)) * bpp;
+  auto move_row = [&](int to, int from) {
+    uchar* dst = bits + to * stride + std::max(dx, 0) * bpp;
+    const uchar* src = bits + from * stride + std::max(-dx, 0) * bpp;
+    std::memmove(dst, src, row_bytes);
+  };
+  // Rows are taken in the order that reads each source before it is overwritten.
+  if (dy > 0) {
+    for (int y = h - 1; y >= dy; --y) move_row(y, y - dy);
+  } else {
+    for (int y = 0; y < h + dy; ++y) move_row(y, y - dy);
+  }
+}
 
 StatusBar* MainStatusBar() {
   Application* app = Application::instance();
@@ -905,12 +929,9 @@ void CKestrinView::HandleScroll(Axis axis, int code, int thumb) {
   } else if (delta != 0) {
     // Move the content and draw the uncovered strip only.
     const int d = static_cast<int>(std::lround(delta));
-    QImage& image = BackingImage();
-    const QImage before = image.copy();
-    {
-      QPainter p(&image);
-      p.drawImage(axis == Axis::kX ? QPoint(-d, 0) : QPoint(0, -d), before);
-    }
+    // Not under a pass that polls Escape: its painter owns the pixels.
+    if (!BackingImage().paintingActive())
+      ShiftPixels(&BackingImage(), axis == Axis::kX ? -d : 0, axis == Axis::kY ? -d : 0);
     const QRect client = ClientRect();
     QRect strip;
     if (axis == Axis::kX)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <string>
 
 #include "monaco_network.h"
 #include "platform/gdi_test_util.h"
@@ -25,11 +26,13 @@ class MonacoOverlayTest : public ::testing::Test {
   CNetDB& db() { return monaco_->db(); }
 
   // Draws the network part into a white image of the transform's size.
+  // With `clip`, the context is clipped to it, as a repaint of a strip is.
   QImage Draw(const testing::LinearTransform& transform, const GeoRect& rect, bool* finished = nullptr,
-              NetworkOverlayOptions options = {}) {
+              NetworkOverlayOptions options = {}, const QRect* clip = nullptr) {
     QImage image(transform.target_width(), transform.target_height(), QImage::Format_RGB32);
     image.fill(Qt::white);
     gdi::DeviceContext dc(&image);
+    if (clip) dc.IntersectClipRect(clip->left(), clip->top(), clip->right() + 1, clip->bottom() + 1);
     pens_ = ScalePens::Build(styles_, transform.zoom());
     NetworkOverlay::Setup setup;
     setup.net = &db();
@@ -206,6 +209,36 @@ TEST_F(MonacoOverlayTest, HiddenLevelsAreNotDrawnAndEscapeEndsTheNetworkPart) {
   size_t drawn = 0;
   for (const Probe& p : FirstLegMiddles(transform, 16)) drawn += InkNear(image, p.mid, p.color);
   EXPECT_LT(drawn, all / 4);
+}
+
+TEST_F(MonacoOverlayTest, APassClippedToAStripDrawsThereWhatTheWholePassDraws) {
+  // Scroll strips and marker repaints clip the pass; legs wholly off the
+  // clip are left out, and nothing inside it may change.
+  struct View {
+    const char* name;
+    int32_t west, north;
+    double units_per_pixel;
+    double zoom;
+  } views[] = {
+      {"harbour with node marks and arrows", 26700000, 157480000, 4.0, 2500},
+      {"harbour", 26700000, 157480000, 40.0, 8000},
+      {"whole set", testing::kMonacoRect.west, testing::kMonacoRect.north, 110.0, 30000},
+  };
+  const QRect clips[] = {QRect(0, 640, 900, 61), QRect(0, 0, 900, 61), QRect(839, 0, 61, 700),
+                         QRect(400, 300, 24, 24), QRect(123, 457, 5, 300)};
+  for (const View& v : views) {
+    const testing::LinearTransform transform(v.west, v.north, v.units_per_pixel, 900, 700, v.zoom);
+    const QImage whole = Draw(transform, transform.VisibleArea());
+    for (const QRect& clip : clips) {
+      SCOPED_TRACE(std::string(v.name) + " clipped to " + std::to_string(clip.x()) + "," + std::to_string(clip.y()));
+      const QImage part = Draw(transform, transform.VisibleArea(), nullptr, {}, &clip);
+      int differ = 0;
+      for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+          differ += part.pixel(x, y) != (clip.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255));
+      EXPECT_EQ(differ, 0);
+    }
+  }
 }
 
 TEST_F(MonacoOverlayTest, DrawnAreaCoversTheDrawnLegs) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "map/tebin_map.h"
 #include "support/dialog_test.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/ui/messages.h"
 #include "view/viewport/monaco_set.h"
 #include "view/ui/monaco_view.h"
 
@@ -121,6 +123,27 @@ TEST_F(MonacoViewTest, SettingsRoundTripAndRefuseAZeroZoom) {
   ASSERT_TRUE(ini.Save());
   view_->ReadViewSettings();
   EXPECT_EQ(view_->zoom(), 250000);
+}
+
+TEST_F(MonacoViewTest, LineScrollsMoveThePictureAndDrawTheUncoveredStripAsAWholeRedrawWould) {
+  doc_->network_open = true;
+  view_->ZoomAt(5000, 200, 150, false);
+  view_->RedrawRect(view_->ClientRect());
+  QApplication::processEvents();
+  const std::pair<uint32_t, int> steps[] = {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_HSCROLL, SB_LINEDOWN},
+                                        {WM_VSCROLL, SB_LINEUP},   {WM_HSCROLL, SB_LINEUP},   {WM_HSCROLL, SB_LINEUP}};
+  int moved = 0;
+  for (const auto& [message, code] : steps) {
+    const double x = view_->viewport().position(Axis::kX), y = view_->viewport().position(Axis::kY);
+    view_->SendMessage(message, ScrollWParam(code, 0), 0);
+    QApplication::processEvents();
+    moved += x != view_->viewport().position(Axis::kX) || y != view_->viewport().position(Axis::kY);
+    const QImage whole = view_->CaptureClientBitmap();
+    ASSERT_TRUE(view_->BackingImage().convertToFormat(QImage::Format_RGB32) ==
+                whole.convertToFormat(QImage::Format_RGB32))
+        << "after step " << moved;
+  }
+  EXPECT_GE(moved, 4);  // the view did scroll
 }
 
 TEST_F(MonacoViewTest, ClicksGoToTheDocumentUnlessTheLensIsOn) {
