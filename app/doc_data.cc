@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "current_objects.h"
+#include "doc_catalog_topic.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
@@ -113,7 +114,8 @@ CDocData::CDocData()
     : road_types_(LoadRoadTypeNames()),
       route_(std::make_unique<DocRouteTopic>(this)),
       overlays_(std::make_unique<DocOverlays>(this)),
-      tools_(std::make_unique<DocToolTopic>(this)) {}
+      tools_(std::make_unique<DocToolTopic>(this)),
+      catalog_topic_(std::make_unique<DocCatalogTopic>(this)) {}
 
 bool CDocData::route_has_stops() const { return route_ && route_->commands().state().routeReady; }
 
@@ -160,6 +162,7 @@ int CDocData::Open(CKestrinDoc* document) {
   }
 
   names_ = std::make_unique<ElementNames>(net_, road_types_);
+  catalog_topic_->OnNetworkChanged();
   path_.AttachNetwork(&net_);
   path_.SetStatusCallback([](const std::string& text) { SetStatusText(text); });
   catalogs_.Open(folders_.catalog, folders_.temp, folders_.backup);
@@ -205,6 +208,7 @@ void CDocData::Close() {
     registered_ = false;
   }
   names_.reset();
+  catalog_topic_->OnNetworkChanged();
   if (net_.is_open()) net_.Close();
   catalogs_.Save();
   catalogs_.CloseTables();

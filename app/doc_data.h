@@ -26,6 +26,7 @@
 namespace tebin {
 
 class CKestrinDoc;
+class DocCatalogTopic;
 class DocOverlays;
 class DocRouteTopic;
 class DocToolTopic;
@@ -109,6 +110,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   DocRouteTopic* route() { return route_.get(); }
   DocOverlays& overlays() { return *overlays_; }
   DocToolTopic& tools() { return *tools_; }
+  DocCatalogTopic& catalog_topic() { return *catalog_topic_; }
 
   CKestrinDoc* document() const { return document_; }
   bool network_open() const { return network_open_ != 0; }
@@ -207,6 +209,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   std::unique_ptr<DocRouteTopic> route_;
   std::unique_ptr<DocOverlays> overlays_;
   std::unique_ptr<DocToolTopic> tools_;
+  std::unique_ptr<DocCatalogTopic> catalog_topic_;
   NetworkEntry registry_entry_;
   bool registered_ = false;
 

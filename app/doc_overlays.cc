@@ -1,5 +1,6 @@
 #include "doc_overlays.h"
 
+#include "doc_catalog_topic.h"
 #include "doc_data.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
@@ -67,6 +68,10 @@ void DocOverlays::NetworkSegmentPainter::DrawSegment(gdi::DeviceContext& dc, con
   if (flags & SegmentPainter::kArrows) draw |= kDrawArrows;
   OverlayTarget target{&dc, &transform, nullptr, nullptr};
   overlay.DrawSegment(target, segment, draw, &pen, way_override);
+}
+
+void DocOverlays::DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) {
+  data_->catalog_topic().layer().DrawElements(target, rect);
 }
 
 void DocOverlays::DrawHyperLinks(const OverlayTarget& target) {

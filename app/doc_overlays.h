@@ -37,7 +37,7 @@ class DocOverlays final : public OverlayLayers {
   void DrawThematic(const OverlayTarget& target, int phase) override {}
   void DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) override;
   void DrawRoute(const OverlayTarget& target) override;
-  void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override {}
+  void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override;
   void DrawAnnotations(const OverlayTarget& target) override;
   void DrawHyperLinks(const OverlayTarget& target) override;
   void DrawPickedSegment(const OverlayTarget& target) override;

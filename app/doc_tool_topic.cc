@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "current_objects.h"
+#include "doc_catalog_topic.h"
 #include "doc_data.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
@@ -134,7 +135,13 @@ void DocToolTopic::DrawLinkMarker(const HyperLinkEnd& end) { RefreshAll(); }
 
 CCatalogSet* DocToolTopic::catalogs() { return &data_->catalogs(); }
 
-void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) { RefreshAll(); }
+bool DocToolTopic::FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) {
+  return data_->catalog_topic().FindElementAt(lon, lat, reach, element, catalog);
+}
+
+void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) {
+  data_->catalog_topic().DrawElementInViews(catalog, element);
+}
 
 void DocToolTopic::CancelToolState() { dispatcher_.CancelToolState(); }
 

@@ -63,9 +63,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   CNetDBList* registry() override;
   void DrawLinkMarker(const HyperLinkEnd& end) override;
   CCatalogSet* catalogs() override;
-  bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) override {
-    return false;
-  }
+  bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) override;
   uint16_t default_catalog() override { return 0; }
   bool RunElementDialog(ElementDialogRequest* request) override { return false; }
   void DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) override;
