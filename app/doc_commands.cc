@@ -5,6 +5,8 @@
 
 #include "doc_tool_topic.h"
 #include "kestrin_doc.h"
+#include "ui/kestrin_view.h"
+#include "ui/zoom_dialog.h"
 #include "tebin/ui/commands.h"
 
 namespace tebin {
@@ -226,9 +228,15 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
     case 33014: return [&data] { data.ToggleCatalogsShown(); data.RefreshViews(); };
     case 33145: return [doc] { doc->ToggleViewOptionFlag(); };
     // The map tools.
-    case 32788: case 32871: case 32783: case 32789: case 32791: case 32792: case 32793: case 32794:
-    case 32862: case 32863: case 32864: case 32866: case 32915: case 33172:
+    case 32788: case 32783: case 32789: case 32791: case 33172:
       return [&data, id] { data.tools().switcher().RunCommand(id); };
+    // These also switch the zoom dialog's zone mode off, so that the next
+    // click places a stop or picks an element instead of drawing a zone.
+    case 32871: case 32792: case 32793: case 32794: case 32862: case 32863: case 32864: case 32866: case 32915:
+      return [&data, id] {
+        data.tools().switcher().RunCommand(id);
+        if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
+      };
     default: return {};
   }
 }
