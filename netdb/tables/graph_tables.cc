@@ -17,8 +17,6 @@
 // Point fields: 0 Longitude i32, 1 Latitude i32, 2 Next u32.
 #include "tables/graph_tables.h"
 
-#include <algorithm>
-
 #include <cstring>
 
 #include "tebin/core/coding.h"
@@ -106,17 +104,16 @@ uint32_t CNodeTable::GetSegment(uint32_t id, int slot) {
 }
 
 void CNodeTable::GetSegments(uint32_t id, uint32_t out[kNodeSlots]) {
-  // One record lookup for every slot.
-  std::fill(out, out + kNodeSlots, 0u);
-  if (Exists(id) == 0) return;
-  const RecordView record = GetRecord(id);
-  if (!record) return;
-  for (int s = 0; s < kNodeSlots; ++s) {
-    const uint16_t f = node_field::SegmentField(s);
-    if (f == 0xFFFF || !IsDefined(f)) continue;
-    const RecordView v = GetField(record, f);
-    if (v) out[s] = U32At(std::string_view(v.data(), v.size()), 0);
-  }
+  uint16_t fields[kNodeSlots];
+  for (int s = 0; s < kNodeSlots; ++s) fields[s] = node_field::SegmentField(s);
+  GetU32s(id, fields, kNodeSlots, out);
+}
+
+GeoPoint CNodeTable::GetPosition(uint32_t id) {
+  static constexpr uint16_t kFields[2] = {node_field::kLongitude, node_field::kLatitude};
+  uint32_t v[2];
+  GetU32s(id, kFields, 2, v);
+  return {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1])};
 }
 
 uint8_t CNodeTable::GetSign(uint32_t id, int slot) {

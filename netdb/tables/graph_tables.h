@@ -30,6 +30,8 @@ class CNodeTable : public CNetTable {
 
   int32_t GetLongitude(uint32_t id) { return GetI32(id, node_field::kLongitude); }
   int32_t GetLatitude(uint32_t id) { return GetI32(id, node_field::kLatitude); }
+  // Both with one record lookup.
+  GeoPoint GetPosition(uint32_t id);
   uint32_t GetSegment(uint32_t id, int slot);
   void GetSegments(uint32_t id, uint32_t out[kNodeSlots]);
   uint8_t GetSign(uint32_t id, int slot);

@@ -9,6 +9,7 @@
 // per field, the readers below take single fields out of it.
 #include "tables/net_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tebin/core/coding.h"
@@ -130,6 +131,17 @@ uint8_t CNetTable::GetU8(uint32_t id, uint16_t field) {
 }
 uint16_t CNetTable::GetU16(uint32_t id, uint16_t field) { return U16At(FieldView(id, field), 0); }
 uint32_t CNetTable::GetU32(uint32_t id, uint16_t field) { return U32At(FieldView(id, field), 0); }
+void CNetTable::GetU32s(uint32_t id, const uint16_t* fields, int count, uint32_t* out) {
+  std::fill(out, out + count, 0u);
+  if (Exists(id) == 0) return;
+  const RecordView record = GetRecord(id);
+  if (!record) return;
+  for (int i = 0; i < count; ++i) {
+    if (!IsDefined(fields[i])) continue;
+    const RecordView v = GetField(record, fields[i]);
+    if (v) out[i] = U32At(std::string_view(v.data(), v.size()), 0);
+  }
+}
 std::string CNetTable::GetText(uint32_t id, uint16_t field) { return TextFrom(FieldBytes(id, field)); }
 std::string CNetTable::GetZText(uint32_t id, uint16_t field) {
   std::string b = FieldBytes(id, field);

@@ -40,6 +40,10 @@ class CNetTable : public CBlockStore {
   uint16_t GetU16(uint32_t id, uint16_t field);
   uint32_t GetU32(uint32_t id, uint16_t field);
   int32_t GetI32(uint32_t id, uint16_t field) { return static_cast<int32_t>(GetU32(id, field)); }
+  // GetU32 of `count` fields with one record lookup; out[i] is field
+  // fields[i]'s value (0 when undefined, absent, or the field number is
+  // 0xFFFF).
+  void GetU32s(uint32_t id, const uint16_t* fields, int count, uint32_t* out);
   // A length-prefixed text.
   std::string GetText(uint32_t id, uint16_t field);
   // A text ending with a zero byte inside its field (codes, postal codes).

@@ -278,6 +278,29 @@ TEST_F(TableTest, NodeSettersFollowTheSlotRules) {
   EXPECT_FALSE(db_.nodes().HasField(1, node_field::TurnTimeField(0, 5)));
 }
 
+TEST_F(TableTest, ANodesSlotsAndPositionReadTogetherMatchTheirSingleReads) {
+  Make(0);
+  NodeRecord node;
+  node.longitude = -7;
+  node.latitude = 123456789;
+  node.segments[0] = 11;
+  node.segments[4] = 55;  // an optional slot present; the others absent
+  ASSERT_EQ(db_.nodes().WriteRecord(1, &node), 0);
+  for (uint32_t id : {1u, 2u, 999999u}) {  // a node, an empty id, an id past the table
+    uint32_t slots[kNodeSlots];
+    db_.nodes().GetSegments(id, slots);
+    for (int s = 0; s < kNodeSlots; ++s) EXPECT_EQ(slots[s], db_.nodes().GetSegment(id, s)) << id << " slot " << s;
+    const GeoPoint p = db_.nodes().GetPosition(id);
+    EXPECT_EQ(p.lon, db_.nodes().GetLongitude(id)) << id;
+    EXPECT_EQ(p.lat, db_.nodes().GetLatitude(id)) << id;
+  }
+  uint32_t slots[kNodeSlots];
+  db_.nodes().GetSegments(1, slots);
+  EXPECT_EQ(slots[0], 11u);
+  EXPECT_EQ(slots[4], 55u);
+  EXPECT_EQ(db_.nodes().GetPosition(1).lon, -7);
+}
+
 TEST_F(TableTest, TimeScaleFollowsTheLongestTime) {
   uint32_t times[7][5] = {};
   times[0][0] = 255;

@@ -44,16 +44,16 @@ bool LegMayShow(const WindowPoint& a, const WindowPoint& b, const QRectLike& cli
 
 // The positions a segment is drawn through: its first node, its shape
 // points (left out when zoomed far out, but for level 13), its last node.
-void ShapeOf(CNetDB& net, const SegmentRecord& segment, double drawing_zoom, std::vector<SegPointRecord>* chain,
-             std::vector<GeoPoint>* out) {
+void ShapeOf(CNetDB& net, const SegmentRecord& segment, GeoPoint first, GeoPoint last, double drawing_zoom,
+             std::vector<SegPointRecord>* chain, std::vector<GeoPoint>* out) {
   out->clear();
-  out->push_back({net.nodes().GetLongitude(segment.node1), net.nodes().GetLatitude(segment.node1)});
+  out->push_back(first);
   const bool straight = drawing_zoom >= NetworkOverlay::kStraightZoom && ClassLevel(segment.class_byte) != 13;
   if (!straight && segment.point_id != 0) {
     net.GetSegmentPoints(segment.id, chain);
     for (const SegPointRecord& p : *chain) out->push_back({p.longitude, p.latitude});
   }
-  out->push_back({net.nodes().GetLongitude(segment.node2), net.nodes().GetLatitude(segment.node2)});
+  out->push_back(last);
 }
 
 }  // namespace
@@ -76,8 +76,7 @@ bool NetworkOverlay::ShowsSigns(const NetworkOverlayOptions& o) const {
 }
 
 bool NetworkOverlay::Inside(const GeoRect& rect, uint32_t node) {
-  const int32_t lon = s_.net->nodes().GetLongitude(node);
-  const int32_t lat = s_.net->nodes().GetLatitude(node);
+  const auto [lon, lat] = s_.net->nodes().GetPosition(node);
   return lon >= rect.west && lon <= rect.east && lat >= rect.south && lat <= rect.north;
 }
 
@@ -183,7 +182,8 @@ void NetworkOverlay::SegmentPositions(uint32_t segment, std::vector<GeoPoint>* o
   CNetDB& net = *s_.net;
   SegmentRecord record;
   net.segments().ReadRecord(segment, &record);
-  ShapeOf(net, record, s_.scale.drawing_zoom, &chain_, out);
+  ShapeOf(net, record, net.nodes().GetPosition(record.node1), net.nodes().GetPosition(record.node2),
+          s_.scale.drawing_zoom, &chain_, out);
 }
 
 void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t segment) {
@@ -224,10 +224,11 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   const bool slopes = (flags & kDrawSlopes) && slope != 0;
   OverlaySymbols symbols(&dc, s_.scale);
 
+  const GeoPoint g1 = net.nodes().GetPosition(n1);
+  const GeoPoint g2 = net.nodes().GetPosition(n2);
   WindowPoint p1, p2;
   const bool ends_ok =
-      ClampedWindowPoint(transform, net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1), &p1) &&
-      ClampedWindowPoint(transform, net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2), &p2);
+      ClampedWindowPoint(transform, g1.lon, g1.lat, &p1) && ClampedWindowPoint(transform, g2.lon, g2.lat, &p2);
   if (!ends_ok) return;
 
   const gdi::Pen old_pen = dc.SelectObject(use_pen);
@@ -236,7 +237,7 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     symbols.DrawNodeMarker(p1.x, p1.y, use_pen, true, true);
   } else {
     std::vector<GeoPoint> positions;
-    ShapeOf(net, record, s_.scale.drawing_zoom, &chain_, &positions);
+    ShapeOf(net, record, g1, g2, s_.scale.drawing_zoom, &chain_, &positions);
     const bool shaped = positions.size() > 2;
     int leg_counter = shaped ? -1 : 0;
     Leg longest{p1, p2};
