@@ -187,8 +187,8 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
         Close();
         return kBlockStoreReadFailed;
       }
-      lists_ = std::make_unique<ListIndex>(env_, handles_, list_keys, list_header_size_, list_mask, d.DefnFile + "ndh", main_,
-                                           temp_, backup_);
+      lists_ = std::make_unique<ListIndex>(env_, handles_, list_keys, list_header_size_, list_mask,
+                                           d.DefnFile + "ndh", main_, temp_, backup_);
     }
   } catch (const std::bad_alloc&) {
     return out_of_memory();

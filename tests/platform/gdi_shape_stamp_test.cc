@@ -95,7 +95,8 @@ std::vector<QRect> Boxes(const Look& look, const QSize& image) {
   const int step = std::max(look.width, look.height) + 2 * look.pen_width + 21;
   int k = 0;
   for (int y = -look.height / 2; y < image.height(); y += step + 7) {
-    for (int x = -look.width / 2; x < image.width(); x += step * 5 + (k++ % 16)) boxes.emplace_back(x, y, look.width, look.height);
+    for (int x = -look.width / 2; x < image.width(); x += step * 5 + (k++ % 16))
+      boxes.emplace_back(x, y, look.width, look.height);
   }
   return boxes;
 }

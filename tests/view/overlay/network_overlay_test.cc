@@ -15,6 +15,15 @@ namespace {
 using gdi::testing::kWhite;
 using gdi::testing::Px;
 
+// A view of the set: its north-west corner, its scale in map units per
+// pixel and the zoom its symbols are drawn for.
+struct ViewCase {
+  const char* name;
+  int32_t west, north;
+  double units_per_pixel;
+  double zoom;
+};
+
 class MonacoOverlayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { monaco_ = new testing::MonacoNetwork(); }
@@ -111,18 +120,13 @@ testing::MonacoNetwork* MonacoOverlayTest::monaco_ = nullptr;
 
 TEST_F(MonacoOverlayTest, RealSegmentsShowTheirLevelColourAtSeveralZooms) {
   const GeoRect& m = testing::kMonacoRect;
-  struct View {
-    const char* name;
-    int32_t west, north;
-    double units_per_pixel;
-    double zoom;
-  } views[] = {
+  const ViewCase views[] = {
       {"whole set, class 2", m.west, m.north, 110.0, 100000},
       {"whole set, class 1", m.west, m.north, 110.0, 30000},
       {"harbour, class 0", 26700000, 157480000, 40.0, 8000},
       {"Fontvieille, class 3", 26680000, 157440000, 25.0, 200000},
   };
-  for (const View& v : views) {
+  for (const ViewCase& v : views) {
     SCOPED_TRACE(v.name);
     const testing::LinearTransform transform(v.west, v.north, v.units_per_pixel, 1200, 1100, v.zoom);
     const QImage image = Draw(transform, transform.VisibleArea());
@@ -214,19 +218,14 @@ TEST_F(MonacoOverlayTest, HiddenLevelsAreNotDrawnAndEscapeEndsTheNetworkPart) {
 TEST_F(MonacoOverlayTest, APassClippedToAStripDrawsThereWhatTheWholePassDraws) {
   // Scroll strips and marker repaints clip the pass; legs wholly off the
   // clip are left out, and nothing inside it may change.
-  struct View {
-    const char* name;
-    int32_t west, north;
-    double units_per_pixel;
-    double zoom;
-  } views[] = {
+  const ViewCase views[] = {
       {"harbour with node marks and arrows", 26700000, 157480000, 4.0, 2500},
       {"harbour", 26700000, 157480000, 40.0, 8000},
       {"whole set", testing::kMonacoRect.west, testing::kMonacoRect.north, 110.0, 30000},
   };
   const QRect clips[] = {QRect(0, 640, 900, 61), QRect(0, 0, 900, 61), QRect(839, 0, 61, 700),
                          QRect(400, 300, 24, 24), QRect(123, 457, 5, 300)};
-  for (const View& v : views) {
+  for (const ViewCase& v : views) {
     const testing::LinearTransform transform(v.west, v.north, v.units_per_pixel, 900, 700, v.zoom);
     const QImage whole = Draw(transform, transform.VisibleArea());
     for (const QRect& clip : clips) {

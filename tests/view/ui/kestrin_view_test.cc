@@ -130,8 +130,9 @@ TEST_F(MonacoViewTest, LineScrollsMoveThePictureAndDrawTheUncoveredStripAsAWhole
   view_->ZoomAt(5000, 200, 150, false);
   view_->RedrawRect(view_->ClientRect());
   QApplication::processEvents();
-  const std::pair<uint32_t, int> steps[] = {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_HSCROLL, SB_LINEDOWN},
-                                        {WM_VSCROLL, SB_LINEUP},   {WM_HSCROLL, SB_LINEUP},   {WM_HSCROLL, SB_LINEUP}};
+  const std::pair<uint32_t, int> steps[] = {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN},
+                                            {WM_HSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEUP},
+                                            {WM_HSCROLL, SB_LINEUP},   {WM_HSCROLL, SB_LINEUP}};
   int moved = 0;
   for (const auto& [message, code] : steps) {
     const double x = view_->viewport().position(Axis::kX), y = view_->viewport().position(Axis::kY);
