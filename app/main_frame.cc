@@ -248,6 +248,9 @@ void CMainFrame::SwitchLanguage(int language) {
   if ((language == kLanguageEnglish && english_ticked_) || (language == kLanguageItalian && italian_ticked_)) return;
   language_ = language;
   Resources& resources = CurrentResources();
+  // Without the English module the Italian resources stay; the language
+  // is remembered and the command can be tried again.
+  if (language == kLanguageEnglish && !resources.HasEnglishModule()) return;
   resources.SetLanguage(language);
   if (CKestrinApp* app = CKestrinApp::instance()) app->ReloadStrings();
   italian_ticked_ = language == kLanguageItalian;
@@ -265,6 +268,7 @@ void CMainFrame::SwitchLanguage(int language) {
   }
   if (ChildFrame* child = ActiveChild()) SetMenu(child->shared_menu());
   if (toolbar_) toolbar_->RefreshLabelTexts();
+  if (status_bar()) status_bar()->SetPaneText(0, LoadResString(57345));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {
       data->RecreateReportWindows();

@@ -318,3 +318,26 @@ TEST(WorkFolders, TemporaryFolderIsPerUserAndPerSetPath) {
 
 }  // namespace
 }  // namespace tebin
+
+namespace tebin {
+namespace {
+
+using LanguageTest = testing::AppFixture;
+
+TEST_F(LanguageTest, EnglishSwitchReplacesTheMenusOfOpenSets) {
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
+  ASSERT_NE(doc, nullptr);
+  CMainFrame& frame = *app_->main_window();
+  ASSERT_TRUE(frame.SendCommand(32974));  // English
+  EXPECT_EQ(frame.language(), kLanguageEnglish);
+  ASSERT_NE(frame.menu(), nullptr);
+  EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&Maps"));
+  // The editing entries stay trimmed in the new menu.
+  EXPECT_EQ(frame.menu()->FindCommand(32785), nullptr);
+  EXPECT_EQ(frame.status_bar()->PaneText(0), "Ready");
+  ASSERT_TRUE(frame.SendCommand(32973));  // Italiano
+  EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&Cartine"));
+}
+
+}  // namespace
+}  // namespace tebin
