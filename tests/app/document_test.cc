@@ -341,3 +341,37 @@ TEST_F(LanguageTest, EnglishSwitchReplacesTheMenusOfOpenSets) {
 
 }  // namespace
 }  // namespace tebin
+
+namespace tebin {
+namespace {
+
+using BadInputTest = testing::AppFixture;
+
+TEST_F(BadInputTest, MissingOrDamagedMapSetFilesGiveAMessageAndNoDocument) {
+  StartApp();
+  const std::string missing = sets_.path() + "nowhere/none.ktr";
+  EXPECT_EQ(app_->OpenDocumentFile(missing), nullptr);
+  const std::string garbage = sets_.path() + "garbage.ktr";
+  WriteFile(garbage, std::string("\x00\xff[AREAS]\r\nArea1=\x01\x02nothing.are\r\n", 30));
+  EXPECT_EQ(app_->OpenDocumentFile(garbage), nullptr);
+  EXPECT_GE(hooks_.boxes().size(), 2u);
+  for (const auto& box : hooks_.boxes()) EXPECT_FALSE(box.text.empty());
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+}
+
+TEST_F(BadInputTest, DamagedNetworkHeaderOpensTheMapsAlone) {
+  const std::string ktr = CopySample("monaco");
+  const std::string db = ktr.substr(0, ktr.rfind('/')) + "/rete/db.dat";
+  const std::string before = ReadFile(db);
+  WriteFile(db, before.substr(0, before.size() / 3));
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->map_set_open());
+  EXPECT_FALSE(doc->network_open());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  // Nothing of the set was rewritten for it.
+  EXPECT_EQ(ReadFile(db), before.substr(0, before.size() / 3));
+}
+
+}  // namespace
+}  // namespace tebin
