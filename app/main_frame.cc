@@ -101,6 +101,21 @@ void CMainFrame::CreateCommands() {
   OnUpdateCommand(kCmdItalian, [this](CommandUi& ui) { ui.SetCheck(italian_ticked_); });
   OnCommand(kCmdStatusBar, [this] { ToggleStatusBar(); });
   OnUpdateCommand(kCmdStatusBar, [this](CommandUi& ui) { ui.SetCheck(status_bar_shown_); });
+  // The recent-file entries show the files of the list ("&1 name"); the
+  // slots past its end leave the menu, the first one stays as a disabled
+  // placeholder.
+  OnUpdateCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 3, [](CommandUi& ui) {
+    const Application* app = Application::instance();
+    const size_t index = static_cast<size_t>(ui.id() - ID_FILE_MRU_FILE1);
+    if (!app || index >= app->recent_files().size()) {
+      ui.Enable(false);
+      if (index > 0) ui.SetText({});
+      return;
+    }
+    const std::string& path = app->recent_files()[index];
+    const size_t slash = path.find_last_of('/');
+    ui.SetText("&" + std::to_string(index + 1) + " " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+  });
   OnCommand(kCmdFieldGlass, [this] { ToggleFieldGlass(); });
   OnUpdateCommand(kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
   OnCommand(ID_APP_EXIT, [this] { close(); });

@@ -142,6 +142,8 @@ void FrameWindow::UpdateAction(QAction* action) {
     action->setChecked(*ui.check() != 0);
   }
   if (ui.text()) action->setText(ToQString(*ui.text()));
+  // An empty text takes the entry out of the menu (unused recent-file slots).
+  action->setVisible(!ui.text() || !ui.text()->empty());
 }
 
 void FrameWindow::IdleUpdate() {

@@ -16,6 +16,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/menus.h"
+#include "tebin/ui/messages.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
@@ -371,6 +372,28 @@ TEST_F(BadInputTest, DamagedNetworkHeaderOpensTheMapsAlone) {
   ASSERT_FALSE(hooks_.boxes().empty());
   // Nothing of the set was rewritten for it.
   EXPECT_EQ(ReadFile(db), before.substr(0, before.size() / 3));
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+using RecentFilesTest = testing::AppFixture;
+
+TEST_F(RecentFilesTest, TheFileMenuListsTheOpenedSets) {
+  ASSERT_NE(StartApp().OpenDocumentFile(CopySample("monaco")), nullptr);
+  CMainFrame& frame = *app_->main_window();
+  QAction* first = frame.menu()->FindCommand(ID_FILE_MRU_FILE1);
+  QAction* second = frame.menu()->FindCommand(ID_FILE_MRU_FILE1 + 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  frame.UpdateAction(first);
+  frame.UpdateAction(second);
+  EXPECT_EQ(first->text(), QStringLiteral("&1 monaco.ktr"));
+  EXPECT_TRUE(first->isEnabled());
+  EXPECT_FALSE(second->isVisible());
 }
 
 }  // namespace
