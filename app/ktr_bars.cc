@@ -1,9 +1,12 @@
 #include "ktr_bars.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
+#include <QToolBar>
 
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
@@ -28,63 +31,52 @@ constexpr BoxPlace kPlaces[3] = {
     {kLabelGoto, 425, 455, kBoxGoto, 460, 622, kIdsGoto},
 };
 
-// (button index, id, width) of the routes set's separators.
-constexpr int kRouteSeparators[][3] = {{1, 0, 15},  {2, 320, 18}, {3, 300, 162}, {4, 0, 20},  {5, 321, 15},
-                                       {6, 301, 162}, {7, 0, 1},    {14, 0, 40},   {15, 322, 30}, {16, 302, 162}};
-
 }  // namespace
 
 std::vector<uint32_t> KtrStatusIndicators() {
   return {0, 59137, 59138, kIndicatorZone, kIndicatorScale, kIndicatorLongitude, kIndicatorLatitude};
 }
 
-CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392) {
+CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(new QToolBar(frame)) {
   setObjectName(QStringLiteral("KTRToolBar"));
+  // The three boxes with their labels ride on a bar of their own under the
+  // buttons, so that buttons of any width never run under them.
+  box_bar_->setObjectName(QStringLiteral("KTRRouteBoxes"));
+  box_bar_->setMovable(false);
+  box_bar_->hide();
+  const int letter = QFontMetrics(box_bar_->font()).height();
+  const int height = std::max(22, letter + 8);
   for (size_t i = 0; i < 3; ++i) {
     const BoxPlace& p = kPlaces[i];
-    labels_[i] = new QLabel(ToQString(LoadResString(p.text)), this);
-    labels_[i]->hide();
-    hosts_[i] = new Window(this);
-    hosts_[i]->hide();
+    labels_[i] = new QLabel(ToQString(LoadResString(p.text)), box_bar_);
+    labels_[i]->setContentsMargins(8, 0, 4, 0);
+    hosts_[i] = new Window(box_bar_);
+    hosts_[i]->setFixedSize(p.box_right - p.box_left, height);
+    label_actions_[i] = box_bar_->addWidget(labels_[i]);
+    host_actions_[i] = box_bar_->addWidget(hosts_[i]);
+    auto box = std::make_unique<CElementCombo>();
+    if (!box->Create(QRect(0, 0, p.box_right - p.box_left, 200), hosts_[i], p.box_id)) continue;
+    boxes_[i] = box.release();  // owned by its host window now
+    const int id = p.box_id;
+    auto notify = [this, id](WPARAM, LPARAM) -> LRESULT {
+      if (box_handler_) box_handler_(id);
+      return 1;
+    };
+    hosts_[i]->OnMessage(XCN_CLOSEUP, notify);
+    hosts_[i]->OnMessage(XCN_RETURN, notify);
   }
 }
 
-void CKTRToolBar::PlaceBoxes() {
-  const int letter = QFontMetrics(font()).height();
-  const int m = std::max(0, (22 - letter) / 2);
-  for (size_t i = 0; i < 3; ++i) {
-    const BoxPlace& p = kPlaces[i];
-    labels_[i]->setGeometry(p.label_left, 7, p.label_right - p.label_left, 20);
-    // Each box sits in a small host window that takes its notifications.
-    hosts_[i]->setGeometry(p.box_left, m, p.box_right - p.box_left, std::max(22, height() - m));
-    if (!boxes_[i]) {
-      auto box = std::make_unique<CElementCombo>();
-      if (!box->Create(QRect(0, 0, p.box_right - p.box_left, 200), hosts_[i], p.box_id)) continue;
-      boxes_[i] = box.release();  // owned by its host window now
-      const int id = p.box_id;
-      auto notify = [this, id](WPARAM, LPARAM) -> LRESULT {
-        if (box_handler_) box_handler_(id);
-        return 1;
-      };
-      hosts_[i]->OnMessage(XCN_CLOSEUP, notify);
-      hosts_[i]->OnMessage(XCN_RETURN, notify);
-    }
-  }
+void CKTRToolBar::AttachBoxBar(QMainWindow* frame) {
+  frame->addToolBarBreak(Qt::TopToolBarArea);
+  frame->addToolBar(Qt::TopToolBarArea, box_bar_);
 }
 
 void CKTRToolBar::ShowRouteBoxes(bool show, int screen_width) {
-  boxes_shown_ = show;
-  if (show) PlaceBoxes();
-  for (size_t i = 0; i < 3; ++i) {
-    const bool visible = show && (i < 2 || screen_width > 640);
-    labels_[i]->setVisible(visible);
-    hosts_[i]->setVisible(visible);
-  }
-}
-
-void CKTRToolBar::MakeRoomForBoxes() {
-  for (const auto& s : kRouteSeparators)
-    if (s[0] < ButtonCount()) SetButtonInfo(s[0], s[1], true, s[2]);
+  box_bar_->setVisible(show);
+  // "Vai a" only on screens wider than 640 pixels.
+  label_actions_[2]->setVisible(screen_width > 640);
+  host_actions_[2]->setVisible(screen_width > 640);
 }
 
 CElementCombo* CKTRToolBar::box(int id) const {
@@ -110,11 +102,6 @@ void CKTRToolBar::RefreshLabelTexts() {
 void CKTRToolBar::focusOutEvent(QFocusEvent* event) {
   ToolBar::focusOutEvent(event);
   SetStatusText(LoadResString(57345));
-}
-
-void CKTRToolBar::resizeEvent(QResizeEvent* event) {
-  ToolBar::resizeEvent(event);
-  if (boxes_shown_) PlaceBoxes();
 }
 
 }  // namespace tebin

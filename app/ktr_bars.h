@@ -10,7 +10,10 @@
 #include "tebin/ui/frame.h"
 #include "tebin/ui/window.h"
 
+class QAction;
 class QLabel;
+class QMainWindow;
+class QToolBar;
 
 namespace tebin {
 
@@ -30,11 +33,11 @@ class CKTRToolBar : public ToolBar {
  public:
   explicit CKTRToolBar(FrameWindow* frame);
 
+  // Puts the bar of the boxes under the buttons of `frame`.
+  void AttachBoxBar(QMainWindow* frame);
   // Shows or hides the three boxes and labels; "Vai a" only on screens wider
   // than 640 pixels.
   void ShowRouteBoxes(bool show, int screen_width);
-  // The separators of the routes set under the boxes.
-  void MakeRoomForBoxes();
   CElementCombo* box(int id) const;
   QLabel* label(int id) const;
   void SetBoxText(int id, const std::string& text);
@@ -45,15 +48,14 @@ class CKTRToolBar : public ToolBar {
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void PlaceBoxes();
-
+  QToolBar* box_bar_;
   std::array<Window*, 3> hosts_{};
   std::array<CElementCombo*, 3> boxes_{};
   std::array<QLabel*, 3> labels_{};
-  bool boxes_shown_ = false;
+  std::array<QAction*, 3> label_actions_{};
+  std::array<QAction*, 3> host_actions_{};
   std::function<void(int)> box_handler_;
 };
 

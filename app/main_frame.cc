@@ -131,6 +131,7 @@ void CMainFrame::CreateToolbar() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   toolbar_ = new CKTRToolBar(this);
   addToolBar(Qt::TopToolBarArea, toolbar_);
+  toolbar_->AttachBoxBar(this);
   AddControlBar(toolbar_, 59392);
   toolbar_->SetSizes(QSize(28, 24), QSize(21, 18));
   toolbar_->LoadToolBar(124);
@@ -157,7 +158,6 @@ void CMainFrame::SelectSet(int set) {
   if (!toolbar_->LoadToolBar(info.resource)) return;
   set_flags_.fill(0);
   set_flags_[index] = 1;
-  if (set == kSetRoutes) toolbar_->MakeRoomForBoxes();
   toolbar_->ShowRouteBoxes(set == kSetRoutes, ScreenWidth());
   toolbar_->show();
   RecalcLayoutAndTitle();

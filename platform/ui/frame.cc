@@ -148,8 +148,12 @@ void FrameWindow::UpdateAction(QAction* action) {
 
 void FrameWindow::IdleUpdate() {
   idle_pending_ = false;
-  for (ToolBar* bar : findChildren<ToolBar*>()) bar->UpdateButtons();
-  for (DialogBar* bar : findChildren<DialogBar*>()) bar->UpdateButtons();
+  // The bar classes have no meta-object of their own: findChildren would take
+  // any QToolBar or dialog for one, so each child is checked by its type.
+  for (QToolBar* child : findChildren<QToolBar*>())
+    if (auto* bar = dynamic_cast<ToolBar*>(child)) bar->UpdateButtons();
+  for (QWidget* child : findChildren<QWidget*>())
+    if (auto* bar = dynamic_cast<DialogBar*>(child)) bar->UpdateButtons();
   // Indicator panes take their text and state from the update handlers too.
   if (status_bar_) {
     const CommandChain chain = GetCommandChain();
