@@ -32,6 +32,8 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   void Configure(const PickRanges& ranges, double reference_zoom, uint8_t scale_class);
   void SetDrawingZoom(double zoom);
   std::string MapTipText(GeoPoint position);
+  // The feedback context handed out during one mouse event ends with it.
+  void EndFeedback() { feedback_.reset(); }
   const PickedSegment& current_segment() const { return current_; }
 
   // ---- ToolDispatchHost / ToolSwitchHost ---------------------------------------------

@@ -42,7 +42,10 @@ void CKestrinDoc::OnViewActivated(CKestrinView* view) {
 
 bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
   if (!network_open_) return false;
-  return data_.tools().dispatcher().Dispatch(event);
+  const bool used = data_.tools().dispatcher().Dispatch(event);
+  // A painter left open on the view's picture would hold back its repaints.
+  data_.tools().EndFeedback();
+  return used;
 }
 
 std::string CKestrinDoc::GetMapTipText(GeoPoint position) {
