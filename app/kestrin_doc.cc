@@ -72,12 +72,8 @@ CKestrinDoc::~CKestrinDoc() {
     map_.DeleteContents();
     data_.Close();
   }
-  if (--g_live_documents == 0) {
-    SetLastDocument(nullptr);
-    ForgetDocument(this);
-  } else {
-    ForgetDocument(this);
-  }
+  if (--g_live_documents == 0) SetLastDocument(nullptr);
+  ForgetDocument(this);
 }
 
 void CKestrinDoc::DeleteContents() {
@@ -133,8 +129,9 @@ bool CKestrinDoc::OnSaveDocument(const std::string& path) {
   return data_.SaveNetwork(false);
 }
 
-std::string CKestrinDoc::ReadFolderKey(const char* section, const char* key, const std::string& fallback) const {
-  const std::string value = ReadProfileString(map_set_path_, section, key, "").substr(0, 260);
+std::string CKestrinDoc::ReadFolderKey(const IniFile& ini, const char* section, const char* key,
+                                       const std::string& fallback) const {
+  const std::string value = ini.GetString(section, key, "", 260);
   if (value.empty()) return fallback;
   bool had_drive = false;
   std::string linux_path = FromWindowsPath(value, &had_drive);
@@ -149,10 +146,12 @@ std::string CKestrinDoc::ReadFolderKey(const char* section, const char* key, con
 }
 
 void CKestrinDoc::ReadFolders() {
-  net_folder_ = ReadFolderKey("PATHS", "dirOfNet", ResolvePath(JoinPath(map_set_folder_, "rete")));
-  catalog_folder_ = ReadFolderKey("PATHS", "dirOfCatalog", ResolvePath(JoinPath(map_set_folder_, "catalog")));
-  image_folder_ = ReadFolderKey("PATHS", "dirOfImage", ResolvePath(JoinPath(map_set_folder_, "immagini")));
-  disk_folder_ = ReadFolderKey("DISKS", "Disk1", ResolvePath(JoinPath(map_set_folder_, "cartine")));
+  IniFile ini(map_set_path_);
+  ini.Load();
+  net_folder_ = ReadFolderKey(ini, "PATHS", "dirOfNet", ResolvePath(JoinPath(map_set_folder_, "rete")));
+  catalog_folder_ = ReadFolderKey(ini, "PATHS", "dirOfCatalog", ResolvePath(JoinPath(map_set_folder_, "catalog")));
+  image_folder_ = ReadFolderKey(ini, "PATHS", "dirOfImage", ResolvePath(JoinPath(map_set_folder_, "immagini")));
+  disk_folder_ = ReadFolderKey(ini, "DISKS", "Disk1", ResolvePath(JoinPath(map_set_folder_, "cartine")));
 }
 
 void CKestrinDoc::ReadScaleLimits() {

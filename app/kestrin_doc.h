@@ -17,6 +17,8 @@
 
 namespace tebin {
 
+class IniFile;
+
 class CKestrinDoc : public Document, public MapViewHost {
  public:
   CKestrinDoc();
@@ -92,7 +94,8 @@ class CKestrinDoc : public Document, public MapViewHost {
   // [PATHS] "<prefix><index>" as the file holds it; none when empty.
   std::optional<std::string> ReadNumberedFolder(const char* key_prefix, int index) const;
   // A folder key of the set resolved to a Linux path, or `fallback`.
-  std::string ReadFolderKey(const char* section, const char* key, const std::string& fallback) const;
+  std::string ReadFolderKey(const IniFile& ini, const char* section, const char* key,
+                            const std::string& fallback) const;
 
   int32_t map_set_open_ = 0;
   int32_t network_open_ = 0;

@@ -44,7 +44,7 @@ class Failure {
   std::string what_;
 };
 
-struct NetworkSpec {
+struct SampleNetworkPlan {
   DBData header;
   std::string zones;
   std::string code;
@@ -64,18 +64,18 @@ uint8_t RequiredByte(const IniFile& ini, const char* key) {
   return static_cast<uint8_t>(v);
 }
 
-NetworkSpec ReadNetworkSpec(const std::string& path) {
+SampleNetworkPlan ReadSampleNetworkPlan(const std::string& path) {
   IniFile ini(path);
   if (!Env::Default()->FileExists(path) || !ini.Load()) throw Failure(path + ": cannot read the network header");
-  NetworkSpec spec;
+  SampleNetworkPlan plan;
   // [MAP SET] "Section.Key=value": how the sample set first shows itself.
   for (const std::string& key : ini.Keys("MAP SET")) {
     const size_t dot = key.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == key.size())
       throw Failure(path + ": [MAP SET] keys read Section.Key");
-    spec.map_set_keys.push_back({key.substr(0, dot), key.substr(dot + 1), ini.GetString("MAP SET", key)});
+    plan.map_set_keys.push_back({key.substr(0, dot), key.substr(dot + 1), ini.GetString("MAP SET", key)});
   }
-  DBData& h = spec.header;
+  DBData& h = plan.header;
   const int32_t id = RequiredInt(ini, "ID");
   if (id <= 0 || id > 0xFFFF) throw Failure(path + ": [NETWORK] ID is out of range");
   h.ID = static_cast<uint16_t>(id);
@@ -102,10 +102,10 @@ NetworkSpec ReadNetworkSpec(const std::string& path) {
   h.TimeMul = 2;
   h.StandardZoneName = ini.GetString(kSection, "StandardZoneName");
   h.StandardZoneType = RequiredByte(ini, "StandardZoneType");
-  spec.zones = ini.GetString(kSection, "Zones");
-  if (spec.zones.empty()) throw Failure(path + ": [NETWORK] Zones (the name of shire 1 and above) is missing");
-  spec.code = ini.GetString(kSection, "ZoneCode");
-  return spec;
+  plan.zones = ini.GetString(kSection, "Zones");
+  if (plan.zones.empty()) throw Failure(path + ": [NETWORK] Zones (the name of shire 1 and above) is missing");
+  plan.code = ini.GetString(kSection, "ZoneCode");
+  return plan;
 }
 
 void ReplaceWithCopy(const fs::path& from, const fs::path& to) {
@@ -145,7 +145,7 @@ class ScratchFolder {
   fs::path path_;
 };
 
-void BuildNetwork(const std::string& set_folder, const std::string& update_file, const NetworkSpec& spec,
+void BuildNetwork(const std::string& set_folder, const std::string& update_file, const SampleNetworkPlan& plan,
                   const fs::path& scratch_path) {
   ScratchFolder scratch(scratch_path);
   NetworkFolders folders;
@@ -157,10 +157,10 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   // Update files carry no segment priorities: a segment table with the
   // Priority field would rank every segment 0 and the fast search would keep
   // long routes within 5 km of their ends. Without it the road level ranks.
-  NetworkLayout layout = DefaultNetworkLayout(spec.header.Scala);
+  NetworkLayout layout = DefaultNetworkLayout(plan.header.Scala);
   std::erase(layout.tables[1].optional, static_cast<uint16_t>(segment_field::kPriority));
-  Check(CreateSeededNetwork(Env::Default(), db, folders, spec.header, layout,
-                            spec.zones, spec.code),
+  Check(CreateSeededNetwork(Env::Default(), db, folders, plan.header, layout,
+                            plan.zones, plan.code),
         "creating the empty network in " + folders.main);
   UpdateReport report;
   Check(ImportUpdateFile(db, update_file, &report), "applying " + update_file);
@@ -177,14 +177,14 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   Check(db.Close(), "closing the network");
 }
 
-// Writes the spec's map-set keys into every ".ktr" file of the built set.
-void WriteMapSetKeys(const fs::path& set_folder, const NetworkSpec& spec) {
-  if (spec.map_set_keys.empty()) return;
+// Writes the plan's map-set keys into every ".ktr" file of the built set.
+void WriteMapSetKeys(const fs::path& set_folder, const SampleNetworkPlan& plan) {
+  if (plan.map_set_keys.empty()) return;
   for (const auto& entry : fs::directory_iterator(set_folder)) {
     if (!entry.is_regular_file() || FileExtension(entry.path().string()) != "ktr") continue;
     IniFile ini(entry.path().string());
     if (!ini.Load()) throw Failure(entry.path().string() + ": cannot read the map-set file");
-    for (const auto& [section, key, value] : spec.map_set_keys) ini.SetString(section, key, value);
+    for (const auto& [section, key, value] : plan.map_set_keys) ini.SetString(section, key, value);
     if (!ini.Save()) throw Failure(entry.path().string() + ": cannot write the map-set file");
   }
 }
@@ -202,15 +202,15 @@ int Run(int argc, char** argv) {
   }
   try {
     const fs::path output = fs::absolute(argv[4]).lexically_normal();
-    const NetworkSpec spec = ReadNetworkSpec(argv[3]);
+    const SampleNetworkPlan plan = ReadSampleNetworkPlan(argv[3]);
     if (!Env::Default()->FileExists(argv[2])) throw Failure(std::string(argv[2]) + ": no such update file");
     // Built beside the output and moved in place at the end, so a failure
     // leaves the old copy as it was and no half-built set.
     const fs::path staging = WithSuffix(output, ".new");
     ReplaceWithCopy(argv[1], staging);
     try {
-      BuildNetwork(WithTrailingSlash(staging.string()), argv[2], spec, WithSuffix(output, ".work"));
-      WriteMapSetKeys(staging, spec);
+      BuildNetwork(WithTrailingSlash(staging.string()), argv[2], plan, WithSuffix(output, ".work"));
+      WriteMapSetKeys(staging, plan);
     } catch (...) {
       std::error_code ec;
       fs::remove_all(staging, ec);
