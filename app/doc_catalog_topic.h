@@ -11,12 +11,15 @@
 #include "catalog/draw/catalog_layer.h"
 #include "catalog/draw/picture_cache.h"
 #include "catalog/engine/zone_names.h"
+#include "dispatch/drop_address.h"
+#include "dispatch/tool_dispatcher.h"
+#include "doc_topic.h"
 
 namespace tebin {
 
 class CDocData;
 
-class DocCatalogTopic final : public CatalogDrawHost {
+class DocCatalogTopic final : public CatalogDrawHost, public DocTopic {
  public:
   explicit DocCatalogTopic(CDocData* data);
   ~DocCatalogTopic() override;
@@ -29,6 +32,12 @@ class DocCatalogTopic final : public CatalogDrawHost {
   void DrawElementInViews(uint16_t catalog, const CatalogElement& element);
   // The network changed (opened or closed): the zone namer follows it.
   void OnNetworkChanged();
+
+  // What the element tools ask of the catalogs.
+  uint16_t default_catalog() { return 0; }
+  bool RunElementDialog(ElementDialogRequest* request) { return false; }
+  void SendElement(uint16_t catalog, const CatalogElement& element) {}
+  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) { return {}; }
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "doc_tool_topic.h"
+#include "doc_topic.h"
 #include "kestrin_doc.h"
 #include "ui/kestrin_view.h"
 #include "ui/zoom_dialog.h"
@@ -207,6 +208,7 @@ DocCommandState StateOf(CKestrinDoc* doc) {
   s.zone_conditions = static_cast<int>(data.current_zone().count());
   s.hyperlinks_shown = data.hyperlinks_shown();
   s.view_option = doc->view_option_flag() != 0;
+  for (DocTopic* topic : data.topics()) topic->FillState(&s);
   return s;
 }
 
@@ -237,8 +239,18 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
         data.tools().switcher().RunCommand(id);
         if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
       };
-    default: return {};
+    default:
+      for (DocTopic* topic : data.topics())
+        if (std::function<void()> handler = topic->HandlerFor(id)) return handler;
+      return {};
   }
+}
+
+std::function<void(CommandUi&)> OperationFor(CKestrinDoc* doc, int id) {
+  if (id == 33014) return [doc](CommandUi& u) { u.SetCheck(doc->data().catalogs_shown() ? 1 : 0); };
+  for (DocTopic* topic : doc->data().topics())
+    if (std::function<void(CommandUi&)> operation = topic->OperationFor(id)) return operation;
+  return {};
 }
 
 }  // namespace
@@ -249,12 +261,11 @@ void RegisterDocCommands(CKestrinDoc* doc) {
     if (!handler) continue;
     doc->OnCommand(row.id, std::move(handler));
     if (row.rule == UpdateRule::kAlways) continue;
-    doc->OnUpdateCommand(row.id, [doc, row](CommandUi& ui) {
-      std::function<void(CommandUi&)> operation;
-      if (row.id == 33014) operation = [doc](CommandUi& u) { u.SetCheck(doc->data().catalogs_shown() ? 1 : 0); };
+    doc->OnUpdateCommand(row.id, [doc, row, operation = OperationFor(doc, row.id)](CommandUi& ui) {
       ApplyUpdateRule(row, StateOf(doc), ui, operation);
     });
   }
+  for (DocTopic* topic : doc->data().topics()) topic->BindExtraCommands(doc);
 }
 
 }  // namespace tebin

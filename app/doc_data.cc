@@ -5,6 +5,10 @@
 
 #include "current_objects.h"
 #include "doc_catalog_topic.h"
+#include "doc_fleet_topic.h"
+#include "doc_gis_topic.h"
+#include "doc_names_topic.h"
+#include "doc_netedit_topic.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
@@ -115,7 +119,12 @@ CDocData::CDocData()
       route_(std::make_unique<DocRouteTopic>(this)),
       overlays_(std::make_unique<DocOverlays>(this)),
       tools_(std::make_unique<DocToolTopic>(this)),
-      catalog_topic_(std::make_unique<DocCatalogTopic>(this)) {}
+      catalog_topic_(std::make_unique<DocCatalogTopic>(this)),
+      names_topic_(std::make_unique<DocNamesTopic>(this)),
+      netedit_topic_(std::make_unique<DocNetEditTopic>(this)),
+      gis_topic_(std::make_unique<DocGisTopic>(this)),
+      fleet_topic_(std::make_unique<DocFleetTopic>(this)),
+      topics_{catalog_topic_.get(), names_topic_.get(), netedit_topic_.get(), gis_topic_.get(), fleet_topic_.get()} {}
 
 bool CDocData::route_has_stops() const { return route_ && route_->commands().state().routeReady; }
 
@@ -198,10 +207,13 @@ int CDocData::Open(CKestrinDoc* document) {
 
   network_centre_ = GeoPoint{static_cast<int32_t>((static_cast<int64_t>(rect.X1) + rect.X2) / 2),
                              static_cast<int32_t>((static_cast<int64_t>(rect.Y1) + rect.Y2) / 2)};
+  for (DocTopic* topic : topics_) topic->OnNetworkOpened();
   return kDocOpenOk;
 }
 
 void CDocData::Close() {
+  if (net_.is_open())
+    for (DocTopic* topic : topics_) topic->OnNetworkClosing();
   if (network_open_ || registered_) path_.ClearStops();
   if (registered_) {
     if (CKestrinApp* app = CKestrinApp::instance()) app->networks().Unregister(slot_id_);

@@ -27,6 +27,11 @@ namespace tebin {
 
 class CKestrinDoc;
 class DocCatalogTopic;
+class DocFleetTopic;
+class DocGisTopic;
+class DocNamesTopic;
+class DocNetEditTopic;
+class DocTopic;
 class DocOverlays;
 class DocRouteTopic;
 class DocToolTopic;
@@ -111,6 +116,12 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   DocOverlays& overlays() { return *overlays_; }
   DocToolTopic& tools() { return *tools_; }
   DocCatalogTopic& catalog_topic() { return *catalog_topic_; }
+  DocNamesTopic& names_topic() { return *names_topic_; }
+  DocNetEditTopic& netedit_topic() { return *netedit_topic_; }
+  DocGisTopic& gis_topic() { return *gis_topic_; }
+  DocFleetTopic& fleet_topic() { return *fleet_topic_; }
+  // Every topic, in the order they are asked for commands and drawn.
+  const std::vector<DocTopic*>& topics() const { return topics_; }
 
   CKestrinDoc* document() const { return document_; }
   bool network_open() const { return network_open_ != 0; }
@@ -210,6 +221,11 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   std::unique_ptr<DocOverlays> overlays_;
   std::unique_ptr<DocToolTopic> tools_;
   std::unique_ptr<DocCatalogTopic> catalog_topic_;
+  std::unique_ptr<DocNamesTopic> names_topic_;
+  std::unique_ptr<DocNetEditTopic> netedit_topic_;
+  std::unique_ptr<DocGisTopic> gis_topic_;
+  std::unique_ptr<DocFleetTopic> fleet_topic_;
+  std::vector<DocTopic*> topics_;
   NetworkEntry registry_entry_;
   bool registered_ = false;
 

@@ -4,6 +4,7 @@
 #include "doc_data.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
+#include "doc_topic.h"
 #include "overlay/network_overlay.h"
 #include "route_draw/link_marks.h"
 
@@ -21,8 +22,13 @@ void DocOverlays::Run(const OverlayTarget& target, const GeoRect& rect, bool net
   state_.catalogs = data_->catalogs_shown();
   state_.hyperlinks = data_->hyperlinks_shown();
   state_.route_text = data_->route() && data_->route()->commands().state().routeText;
+  pass_rect_ = rect;
   OverlayPass pass(&state_, this);
   pass.Run(target, rect, network_switch, signs_switch);
+}
+
+void DocOverlays::DrawThematic(const OverlayTarget& target, int phase) {
+  for (DocTopic* topic : data_->topics()) topic->DrawThematic(target, phase);
 }
 
 void DocOverlays::PreparePens(double zoom) {
@@ -82,6 +88,8 @@ void DocOverlays::DrawHyperLinks(const OverlayTarget& target) {
 void DocOverlays::DrawPickedSegment(const OverlayTarget& target) {
   const PickedSegment& current = data_->tools().current_segment();
   if (current.segment_id() != 0) data_->tools().helpers().DrawPickedPiece(current.info, target);
+  // The topics' own layers come last, over everything the pass drew.
+  for (DocTopic* topic : data_->topics()) topic->DrawOverlay(target, pass_rect_);
 }
 
 void DocOverlays::DrawAnnotations(const OverlayTarget& target) { data_->tools().helpers().RedrawAnnotations(target); }

@@ -34,7 +34,7 @@ class DocOverlays final : public OverlayLayers {
 
   // OverlayLayers
   void PreparePens(double zoom) override;
-  void DrawThematic(const OverlayTarget& target, int phase) override {}
+  void DrawThematic(const OverlayTarget& target, int phase) override;
   void DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) override;
   void DrawRoute(const OverlayTarget& target) override;
   void DrawCatalogs(const OverlayTarget& target, const GeoRect& rect) override;
@@ -64,6 +64,7 @@ class DocOverlays final : public OverlayLayers {
   RoadStyleTable styles_;
   ScalePens pens_;
   double pens_zoom_ = -1;
+  GeoRect pass_rect_{};
 };
 
 }  // namespace tebin

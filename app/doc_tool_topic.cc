@@ -5,6 +5,11 @@
 #include "current_objects.h"
 #include "doc_catalog_topic.h"
 #include "doc_data.h"
+#include "doc_fleet_topic.h"
+#include "doc_gis_topic.h"
+#include "doc_netedit_topic.h"
+#include "frame_shell_topic.h"
+#include "main_frame.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
 #include "kestrin_app.h"
@@ -15,7 +20,6 @@
 #include "tebin/gdi/dib.h"
 #include "ui/kestrin_view.h"
 #include "ui/network_commands.h"
-#include "ui/segment_editor.h"
 
 namespace tebin {
 
@@ -117,13 +121,30 @@ void DocToolTopic::ShowPickedSegment(const PickedSegment& picked) {
 }
 
 bool DocToolTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
-  CNetDB* net = network();
-  if (!net || !list || list->empty()) return false;
-  CSegmentDataDlg dialog(net, data_->names());
-  dialog.FindCommonFields(*list);
-  if (dialog.DoModal() != IDOK) return false;
-  dialog.ApplyToSelection(*list);
-  return true;
+  return data_->netedit_topic().RunSegmentDataDialog(list);
+}
+
+LayerMouseTarget* DocToolTopic::polygon_layer() { return data_->gis_topic().polygon_layer(); }
+LayerMouseTarget* DocToolTopic::traffic_layer() { return data_->fleet_topic().traffic_layer(); }
+void DocToolTopic::SetPolygonEditState(int state) { data_->gis_topic().SetPolygonEditState(state); }
+
+uint16_t DocToolTopic::default_catalog() { return data_->catalog_topic().default_catalog(); }
+bool DocToolTopic::RunElementDialog(ElementDialogRequest* request) {
+  return data_->catalog_topic().RunElementDialog(request);
+}
+void DocToolTopic::SendElement(uint16_t catalog, const CatalogElement& element) {
+  data_->catalog_topic().SendElement(catalog, element);
+}
+DropAddress DocToolTopic::FindAddressAtPoint(int32_t lon, int32_t lat) {
+  return data_->catalog_topic().FindAddressAtPoint(lon, lat);
+}
+
+bool DocToolTopic::tutorial_mode() const {
+  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  return frame && frame->shell().tutorial_mode();
+}
+void DocToolTopic::ShowTutorial(int message) {
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->shell().ShowTutorial(message);
 }
 
 CNetDBList* DocToolTopic::registry() {

@@ -62,21 +62,24 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   void ResetSegmentInfo() override;
   void ShowPickedSegment(const PickedSegment& picked) override;
   bool RunSegmentDataDialog(std::vector<SegmentInfo>* list) override;
+  LayerMouseTarget* polygon_layer() override;
+  LayerMouseTarget* traffic_layer() override;
+  void SendElement(uint16_t catalog, const CatalogElement& element) override;
   CNetDBList* registry() override;
   void DrawLinkMarker(const HyperLinkEnd& end) override;
   CCatalogSet* catalogs() override;
   bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) override;
-  uint16_t default_catalog() override { return 0; }
-  bool RunElementDialog(ElementDialogRequest* request) override { return false; }
+  uint16_t default_catalog() override;
+  bool RunElementDialog(ElementDialogRequest* request) override;
   void DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) override;
-  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) override { return {}; }
+  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) override;
 
   void CancelToolState() override;
   void EndViewTools() override;
   void ClearCalculatedRoute() override;
-  bool tutorial_mode() const override { return false; }
-  void ShowTutorial(int message) override {}
-  void SetPolygonEditState(int state) override {}
+  bool tutorial_mode() const override;
+  void ShowTutorial(int message) override;
+  void SetPolygonEditState(int state) override;
 
   // ---- InteractionHost --------------------------------------------------------------
   std::vector<CKestrinView*> map_views() override;

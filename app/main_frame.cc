@@ -7,10 +7,15 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "child_frame.h"
 #include "current_objects.h"
+#include "frame_fleet_topic.h"
+#include "frame_lateral_topic.h"
+#include "frame_server_topic.h"
+#include "frame_shell_topic.h"
 #include "kestrin_app.h"
 #include "kestrin_doc.h"
 #include "ktr_bars.h"
@@ -57,7 +62,14 @@ int ScreenWidth() {
 
 const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
 
-CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent), field_glass_(std::make_unique<CFieldGlassDlg>()) {
+CMainFrame::CMainFrame(QWidget* parent)
+    : MdiFrame(parent),
+      field_glass_(std::make_unique<CFieldGlassDlg>()),
+      shell_(std::make_unique<FrameShellTopic>()),
+      lateral_(std::make_unique<FrameLateralTopic>()),
+      server_(std::make_unique<FrameServerTopic>()),
+      fleet_(std::make_unique<FrameFleetTopic>()),
+      topics_{shell_.get(), lateral_.get(), server_.get(), fleet_.get()} {
   SetGlobalObject(kSlotMainFrame, this);
   setAcceptDrops(true);
   // The stored rectangle, when all five numbers are there.
@@ -78,6 +90,12 @@ CMainFrame::CMainFrame(QWidget* parent) : MdiFrame(parent), field_glass_(std::ma
   StatusBar* bar = CreateStatusBar(KtrStatusIndicators());
   SetGlobalObject(kSlotStatusBar, bar);
   CreateCommands();
+  for (FrameTopic* topic : topics_) topic->Bind(this);
+  topic_timer_ = new QTimer(this);
+  connect(topic_timer_, &QTimer::timeout, this, [this] {
+    for (FrameTopic* topic : topics_) topic->OnTimer();
+  });
+  topic_timer_->start(1000);
   setWindowTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
@@ -283,6 +301,7 @@ void CMainFrame::SwitchLanguage(int language) {
   }
   if (ChildFrame* child = ActiveChild()) SetMenu(child->shared_menu());
   if (toolbar_) toolbar_->RefreshLabelTexts();
+  for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(57345));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {
@@ -309,6 +328,8 @@ bool CMainFrame::OnClose() {
     preview_on_ = 0;
     return MdiFrame::OnClose();
   }
+  for (FrameTopic* topic : topics_)
+    if (!topic->OnFrameClosing()) return false;
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
   const std::string profile = ApplicationProfilePath();
   WriteProfileString(profile, "Records", "StateWindow", FormatState(state, geometry()));

@@ -7,15 +7,22 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tebin/ui/frame.h"
 
 class QLabel;
+class QTimer;
 
 namespace tebin {
 
 class CFieldGlassDlg;
 class CKTRToolBar;
+class FrameFleetTopic;
+class FrameLateralTopic;
+class FrameServerTopic;
+class FrameShellTopic;
+class FrameTopic;
 
 // The five button sets of the tool bar.
 enum ToolbarSet : int { kSetNone = 0, kSetNormal = 1, kSetTourism = 2, kSetNetwork = 3, kSetCatalogs = 4, kSetRoutes = 5 };
@@ -49,6 +56,10 @@ class CMainFrame : public MdiFrame {
   int language() const { return language_; }
   bool status_bar_shown() const { return status_bar_shown_ != 0; }
   CKTRToolBar* toolbar() const { return toolbar_; }
+  FrameShellTopic& shell() { return *shell_; }
+  FrameLateralTopic& lateral() { return *lateral_; }
+  FrameServerTopic& server() { return *server_; }
+  FrameFleetTopic& fleet() { return *fleet_; }
 
   // Runs what the first paint does (tests call it without a screen).
   void RunFirstPaintWork();
@@ -71,6 +82,12 @@ class CMainFrame : public MdiFrame {
 
   CKTRToolBar* toolbar_ = nullptr;
   std::unique_ptr<CFieldGlassDlg> field_glass_;
+  std::unique_ptr<FrameShellTopic> shell_;
+  std::unique_ptr<FrameLateralTopic> lateral_;
+  std::unique_ptr<FrameServerTopic> server_;
+  std::unique_ptr<FrameFleetTopic> fleet_;
+  std::vector<FrameTopic*> topics_;
+  QTimer* topic_timer_ = nullptr;
   int language_ = 1;
   int preview_on_ = 0;
   std::array<int, 5> set_flags_{};  // network editing, tourism, normal, catalogs, routes
