@@ -34,7 +34,9 @@ bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* erro
     *error = "fleet file too short for its header";
     return false;
   }
-  if (count < 0 || count > capacity) {
+  // The table always keeps room for one more vehicle (adding the last one
+  // grows it), so a count that fills the capacity is damage too.
+  if (count < 0 || count >= capacity) {
     *error = "fleet file count " + std::to_string(count) + " does not fit its capacity " +
              std::to_string(capacity);
     return false;

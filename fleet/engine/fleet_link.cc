@@ -108,6 +108,9 @@ void FleetLink::StopPlayback() {
 }
 
 bool FleetLink::AddPositionCorrection(IntPoint clicked, const FleetView& view) {
+  // Any click on the map reaches here: only the correction mode makes one a
+  // correction, or every click of an ordinary tool would shift the grid.
+  if (!correction_mode_) return false;
   const int16_t i = table_.selected();
   if (i < 0 || i >= table_.count() || !grid_.active()) return false;
   return grid_.AddCorrection(view.GeoToMap(table_.vehicle(i).last), clicked);

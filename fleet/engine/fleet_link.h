@@ -85,8 +85,11 @@ class FleetLink {
   void StopPlayback();
 
   // ---- Corrections --------------------------------------------------------
-  // A click on the map: the selected vehicle's last position should be at
-  // `clicked` (a map point of `view`).
+  // "&Correggi": clicks on the map correct positions only while it is on.
+  void set_correction_mode(bool on) { correction_mode_ = on; }
+  bool correction_mode() const { return correction_mode_; }
+  // A click on the map in correction mode: the selected vehicle's last
+  // position should be at `clicked` (a map point of `view`).
   bool AddPositionCorrection(IntPoint clicked, const FleetView& view);
 
   // ---- Settings of the map-set file --------------------------------------
@@ -107,6 +110,7 @@ class FleetLink {
   std::string error_;
   bool recording_ = false;
   bool replay_timer_ = false;
+  bool correction_mode_ = false;
   FleetRecorder recorder_;
   FleetReplay replay_;
 };

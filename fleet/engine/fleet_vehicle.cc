@@ -111,17 +111,17 @@ void FleetTable::set_selected(int16_t index) {
 }
 
 bool FleetTable::AddVehicle(FleetVehicle v) {
-  if (vehicles_.size() >= 32767) return false;
-  if (count() >= capacity_) {
-    capacity_ = static_cast<int16_t>(std::min<int>(capacity_ + kCapacityStep, 32767));
-  }
+  // The count stays below the capacity: a fleet file whose count fills its
+  // capacity is refused as damaged.
+  if (capacity_ > INT16_MAX - kCapacityStep && count() + 1 >= capacity_) return false;
   vehicles_.push_back(std::move(v));
+  if (count() >= capacity_) capacity_ = static_cast<int16_t>(capacity_ + kCapacityStep);
   return true;
 }
 
 void FleetTable::Assign(std::vector<FleetVehicle> vehicles, int16_t capacity, int16_t selected) {
   vehicles_ = std::move(vehicles);
-  capacity_ = std::max<int16_t>(capacity, count());
+  capacity_ = std::max<int16_t>(capacity, static_cast<int16_t>(std::min<int>(count() + 1, INT16_MAX)));
   set_selected(selected);
 }
 

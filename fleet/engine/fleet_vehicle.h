@@ -128,10 +128,11 @@ class FleetTable {
   FleetVehicle& vehicle(int i) { return vehicles_[static_cast<size_t>(i)]; }
   const std::vector<FleetVehicle>& vehicles() const { return vehicles_; }
 
-  // Appends a vehicle, growing the room by 10 when full. False at 32767.
+  // Appends a vehicle; when the count reaches the capacity the room grows by
+  // 10, so the count stays below it. False when no more room can be made.
   bool AddVehicle(FleetVehicle v);
-  // Replaces the whole table (as a loaded fleet file does). REQUIRES:
-  // vehicles.size() <= capacity; an out-of-range selected becomes -1.
+  // Replaces the whole table (as a loaded fleet file does). The room is at
+  // least one more than the count; an out-of-range selected becomes -1.
   void Assign(std::vector<FleetVehicle> vehicles, int16_t capacity, int16_t selected);
 
   // Stores a reported position in its vehicle: the last position moves when

@@ -159,12 +159,7 @@ void CFleetBar::OnAdd() {
   v.trail_width = values.trail_width;
   v.trail_colour = values.trail_colour;
   v.update_distance = values.update_distance;
-  if (!t.AddVehicle(std::move(v))) return;  // the table is full (32767 vehicles)
-  // A table that is now full gets room for ten more at once.
-  if (t.count() >= t.capacity() && t.capacity() <= 32767 - FleetTable::kCapacityStep) {
-    std::vector<FleetVehicle> all = t.vehicles();
-    t.Assign(std::move(all), static_cast<int16_t>(t.capacity() + FleetTable::kCapacityStep), t.selected());
-  }
+  if (!t.AddVehicle(std::move(v))) return;  // the table is full
   host_->StartAdvise(t.count() - 1);
   if (QListWidget* list = List()) list->addItem(ToQString(LineOf(t.count() - 1)));
 }

@@ -70,6 +70,8 @@ TEST(FleetFileTest, DamagedFilesAreRefusedAndTableKept) {
       {"empty", ""},
       {"short header", good.substr(0, 5)},
       {"count above capacity", std::string("\x0b\x00\x0a\x00\xff\xff", 6)},
+      // A table is never full: adding the vehicle that fills it grows it.
+      {"count equal to capacity", std::string("\x03\x00\x03\x00\xff\xff", 6) + good.substr(6)},
       {"negative count", std::string("\xff\xff\x0a\x00\xff\xff", 6)},
       {"records cut short", good.substr(0, 305)},
       {"huge count, no records", std::string("\xff\x7f\xff\x7f\xff\xff", 6)},

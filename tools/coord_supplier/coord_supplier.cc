@@ -1,0 +1,175 @@
+// The coordinate supplier: serves vehicle positions read from a track file
+// to the fleet link, or makes such a track from a route of a road network.
+//
+//   coord_supplier make-track <network folder> <from node> <to node> <out.trk>
+//   coord_supplier [--service NAME] [--track FILE] [--spread SECONDS]
+//                  [--interval-ms MS] [--copy-data PEER] [--linger-s SECONDS]
+//
+// Serving: registers the service (default "Dalvero") in the user's socket
+// folder and advises every vehicle with an advise loop its next track point
+// each interval (default 1000 ms). The track defaults to $TEBIN_SUPPLIER_TRACK,
+// else "supplier.trk" beside the program. With --copy-data the positions go
+// as copy-data texts to PEER instead ("START", positions, "STOP" at the end).
+// The program ends on SIGINT or SIGTERM, or when no conversation has been
+// open for the linger time (default 30 s) after the last one closed.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "db/net_db.h"
+#include "db/network_seed.h"
+#include "route_track.h"
+#include "supplier_service.h"
+#include "tebin/core/env.h"
+#include "tebin/ipc/client.h"
+#include "tebin/ipc/server.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: coord_supplier make-track <network folder> <from node> <to node> <out.trk>\n"
+               "       coord_supplier [--service NAME] [--track FILE] [--spread S] [--interval-ms MS]\n"
+               "                      [--copy-data PEER] [--linger-s S]\n");
+  return 2;
+}
+
+bool ParseInt(const char* text, long lo, long hi, long* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+std::string ProgramFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+int MakeTrack(int argc, char** argv) {
+  long from = 0, to = 0;
+  if (argc != 6 || !ParseInt(argv[3], 1, UINT32_MAX, &from) || !ParseInt(argv[4], 1, UINT32_MAX, &to)) return Usage();
+  std::string main = argv[2];
+  if (main.empty() || main.back() != '/') main += '/';
+  char work[] = "/tmp/coord_supplier.XXXXXX";
+  if (!mkdtemp(work)) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string temp = std::string(work) + "/tmp/", backup = std::string(work) + "/bak/";
+  tebin::Env::Default()->CreateDir(backup);
+  tebin::CNetDB db;
+  if (const int r = db.Open(main, temp, backup, tebin::DefaultStartBudgets(), tebin::DefaultMaxBudgets()); r != 0) {
+    std::fprintf(stderr, "coord_supplier: cannot open the network in %s (%d)\n", main.c_str(), r);
+    return 1;
+  }
+  std::string error;
+  const std::vector<tebin::TrackPoint> track =
+      tebin::RouteTrack(&db, static_cast<uint32_t>(from), static_cast<uint32_t>(to), &error);
+  db.Close();
+  std::error_code ignored;
+  std::filesystem::remove_all(work, ignored);
+  if (track.empty()) {
+    std::fprintf(stderr, "coord_supplier: %s\n", error.c_str());
+    return 1;
+  }
+  if (!tebin::Env::Default()->ReplaceFileContents(argv[5], tebin::EncodeTrackFile({}, track))) {
+    std::fprintf(stderr, "coord_supplier: cannot write %s\n", argv[5]);
+    return 1;
+  }
+  std::printf("%zu points\n", track.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "make-track") return MakeTrack(argc, argv);
+
+  std::string service = "Dalvero", copy_peer;
+  const char* env_track = std::getenv("TEBIN_SUPPLIER_TRACK");
+  std::string track_path = env_track && *env_track ? env_track : ProgramFolder() + "supplier.trk";
+  long spread = 20, interval_ms = 1000, linger_s = 30;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--service" && has_value) service = argv[++i];
+    else if (a == "--track" && has_value) track_path = argv[++i];
+    else if (a == "--copy-data" && has_value) copy_peer = argv[++i];
+    else if (a == "--spread" && has_value && ParseInt(argv[i + 1], 0, 100000, &spread)) ++i;
+    else if (a == "--interval-ms" && has_value && ParseInt(argv[i + 1], 10, 60000, &interval_ms)) ++i;
+    else if (a == "--linger-s" && has_value && ParseInt(argv[i + 1], 1, 86400, &linger_s)) ++i;
+    else return Usage();
+  }
+
+  std::string data, error;
+  std::vector<tebin::TrackPoint> track;
+  if (!tebin::Env::Default()->ReadFileToString(track_path, &data) || !tebin::DecodeTrackFile(data, &track, &error) ||
+      track.empty()) {
+    std::fprintf(stderr, "coord_supplier: no track in %s %s\n", track_path.c_str(), error.c_str());
+    return 1;
+  }
+  const std::string folder = tebin::ipc::DefaultSocketFolder(&error);
+  if (folder.empty()) {
+    std::fprintf(stderr, "coord_supplier: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  tebin::SupplierService handler(std::move(track), static_cast<int>(spread));
+  tebin::ipc::IpcServer server(&handler);
+  if (copy_peer.empty() && !server.Register(folder, service)) {
+    std::fprintf(stderr, "coord_supplier: cannot register %s: %s\n", service.c_str(), server.error().c_str());
+    return 1;
+  }
+  const auto send_copy = [&](const std::string& text) {
+    std::string err;
+    return tebin::ipc::SendCopyData(folder, copy_peer, 0, text, &err);
+  };
+  if (!copy_peer.empty() && !send_copy("START")) {
+    std::fprintf(stderr, "coord_supplier: %s does not answer\n", copy_peer.c_str());
+    return 1;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto next = Clock::now();
+  auto idle_since = Clock::now();
+  bool had_peer = false;
+  int64_t step = 0;
+  while (!g_stop) {
+    const int wait = static_cast<int>(
+        std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count()));
+    server.Pump(std::min(wait, 100));
+    if (Clock::now() < next) continue;
+    next += std::chrono::milliseconds(interval_ms);
+    if (!copy_peer.empty()) {
+      // Three vehicles in copy-data mode: nobody tells this end which exist.
+      for (int v = 0; v < 3; ++v) send_copy(tebin::SupplierService::PositionText(v, handler.PositionAt(v, step)));
+    } else {
+      handler.AdviseStep(&server, step);
+      if (server.connection_count() > 0) {
+        had_peer = true;
+        idle_since = Clock::now();
+      } else if (had_peer && Clock::now() - idle_since > std::chrono::seconds(linger_s)) {
+        break;
+      }
+    }
+    ++step;
+  }
+  if (!copy_peer.empty()) send_copy("STOP");
+  return 0;
+}
