@@ -187,6 +187,7 @@ uint16_t CCatalogSet::FindCatalogByName(const std::string& name) const {
 int CCatalogSet::AddCatalog(CatalogRecord* record, const std::string& icon_file) {
   if (!opened_) return kCatalogNotOpened;
   if (records_.size() - free_slots_ >= 0xFFFF) return kCatalogNoMemory;
+  if (record->Parent != 0 && !IsLive(record->Parent)) return kCatalogReadError;
   if (!icon_file.empty()) {
     const int rc = AddPictureName(icon_file, &record->Icon);
     if (rc != kCatalogOk) return rc;
@@ -218,7 +219,7 @@ int CCatalogSet::AddCatalog(CatalogRecord* record, const std::string& icon_file)
 
 int CCatalogSet::UpdateCatalog(CatalogRecord* record, const std::string& icon_file) {
   if (!opened_) return kCatalogNotOpened;
-  if (!IsLive(record->Id)) return kCatalogReadError;
+  if (!IsLive(record->Id) || !ParentAllowed(record->Id, record->Parent)) return kCatalogReadError;
   if (!icon_file.empty()) {
     const int rc = AddPictureName(icon_file, &record->Icon);
     if (rc != kCatalogOk) return rc;
@@ -245,6 +246,12 @@ int CCatalogSet::DeleteCatalog(uint16_t id) {
   records_[id - 1u] = CatalogRecord();
   ++free_slots_;
   return kCatalogOk;
+}
+
+bool CCatalogSet::ParentAllowed(uint16_t id, uint16_t parent) const {
+  if (parent == 0) return true;
+  // A parent below the catalog (or the catalog itself) would close a loop.
+  return IsLive(parent) && parent != id && !IsSubCatalogOf(parent, id);
 }
 
 bool CCatalogSet::IsSubCatalogOf(uint16_t c, uint16_t ancestor) const {

@@ -60,9 +60,10 @@ class CCatalogSet {
   uint16_t FindCatalogByName(const std::string& name) const;
   // Adds a catalog: registers the icon file name (when not empty) in
   // record->Icon, gives the record its id and stores it. 8 at 65535 live
-  // catalogs.
+  // catalogs, 5 when the parent is neither 0 nor a live catalog.
   int AddCatalog(CatalogRecord* record, const std::string& icon_file);
-  // Rewrites the live catalog record->Id (5 when it names none).
+  // Rewrites the live catalog record->Id (5 when it names none, or when its
+  // parent is not live or would make the catalog its own ancestor).
   int UpdateCatalog(CatalogRecord* record, const std::string& icon_file);
   // Frees the record (its table is closed without saving; its files stay);
   // its sub-catalogs move up to its parent. A free or unknown id changes
@@ -94,6 +95,9 @@ class CCatalogSet {
   // "%05hu" of id - 1.
   static std::string TablePrefix(uint16_t id);
 
+  // Whether catalog `id` may take `parent`: 0, or a live catalog that is
+  // neither `id` nor below it.
+  bool ParentAllowed(uint16_t id, uint16_t parent) const;
   // Whether `ancestor` is above catalog `c` (a catalog is not its own
   // sub-catalog). The walk is bounded, so a damaged chain that loops ends.
   bool IsSubCatalogOf(uint16_t c, uint16_t ancestor) const;

@@ -146,6 +146,7 @@ void CCatalogChooserDlg::ModifySelected() {
     if (!icon.empty()) d.icon_file = icon;
   }
   d.caption = "Modifica catalogo";
+  d.editing_id = id;
   d.check_duplicates = 0;
   if (d.DoModal() != IDOK) return;
   uint32_t icon = 0;
@@ -185,6 +186,7 @@ uint16_t CCatalogChooserDlg::DefineNewCatalog() {
   if (catalogs_ == nullptr) return 0;
   CCatalogDefDlg& d = def_dlg_;
   d.caption = "Nuovo catalogo";
+  d.editing_id = 0;
   d.check_duplicates = 1;
   if (d.DoModal() != IDOK) return 0;
   uint32_t icon = 0;

@@ -35,7 +35,8 @@ bool CCatalogDefDlg::OnInitDialog() {
     std::vector<std::pair<std::string, uint16_t>> entries;
     if (catalogs_ != nullptr) {
       for (const CatalogRecord& r : catalogs_->records())
-        if (r.Id != 0) entries.emplace_back(r.Name, r.Id);
+        if (r.Id != 0 && (editing_id == 0 || catalogs_->ParentAllowed(editing_id, r.Id)))
+          entries.emplace_back(r.Name, r.Id);
     }
     std::sort(entries.begin(), entries.end());
     parents->addItem(ToQString("Nessuno"), 0);

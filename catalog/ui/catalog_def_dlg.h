@@ -37,6 +37,9 @@ class CCatalogDefDlg : public Dialog {
   int show_icon = 1;
   int show_text = 0;
   uint16_t parent_id = 0;
+  // The catalog being modified (0 for a new one): it and the catalogs below
+  // it are not offered as its parent.
+  uint16_t editing_id = 0;
   uint16_t label_field = 0;
   std::string icon_file = "HOTEL.BMP";
   std::string caption;

@@ -314,10 +314,48 @@ TEST_F(CatalogSetTest, SubCatalogWalkEndsOnALoop) {
   EXPECT_TRUE(set.IsSubCatalogOf(c, a));
   EXPECT_FALSE(set.IsSubCatalogOf(a, c));
   EXPECT_FALSE(set.IsSubCatalogOf(a, a));
-  CatalogRecord r = *set.Record(a);
-  r.Parent = c;  // a loop a -> c -> b -> a
-  ASSERT_EQ(set.UpdateCatalog(&r, ""), kCatalogOk);
+  // A damaged catalogs.dat whose chain loops: a -> c -> b -> a. Record a is
+  // the first, its Parent 2 bytes in, after the 6-byte file header.
+  ASSERT_EQ(set.Save(), kCatalogOk);
+  std::string bytes;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(f.cat + "catalogs.dat", &bytes));
+  bytes[8] = static_cast<char>(c);
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(f.cat + "catalogs.dat", bytes));
+  Reopen();
+  ASSERT_EQ(set.Record(a)->Parent, c);
   EXPECT_FALSE(set.IsSubCatalogOf(a, 9));
+}
+
+TEST_F(CatalogSetTest, ACatalogNeverBecomesItsOwnAncestor) {
+  const uint16_t a = Add("a");
+  const uint16_t b = Add("b", a);
+  const uint16_t c = Add("c", b);
+  const uint16_t other = Add("other");
+  struct Case {
+    uint16_t id, parent;
+    int result;
+  };
+  const Case cases[] = {
+      {a, a, kCatalogReadError},      // itself
+      {a, b, kCatalogReadError},      // its child
+      {a, c, kCatalogReadError},      // its grandchild
+      {a, 99, kCatalogReadError},     // no such catalog
+      {c, a, kCatalogOk},             // up the chain
+      {b, other, kCatalogOk},         // to another branch
+      {a, 0, kCatalogOk},             // top level
+  };
+  for (const Case& k : cases) {
+    CatalogRecord r = *set.Record(k.id);
+    const uint16_t before = r.Parent;
+    r.Parent = k.parent;
+    EXPECT_EQ(set.UpdateCatalog(&r, ""), k.result) << k.id << " under " << k.parent;
+    EXPECT_EQ(set.Record(k.id)->Parent, k.result == kCatalogOk ? k.parent : before);
+  }
+  CatalogRecord orphan;
+  orphan.Name = "orphan";
+  orphan.Parent = 77;
+  EXPECT_EQ(set.AddCatalog(&orphan, ""), kCatalogReadError);
+  EXPECT_EQ(set.FindCatalogByName("orphan"), 0);
 }
 
 TEST(CatalogMemorySetting, TwoNumbers) {
