@@ -145,7 +145,14 @@ TypedName FindTypedStreet(CNetDB& db, ElementNames& names, std::string_view text
     *id = 0;
     return TypedName::kEmpty;
   }
-  QualifiedName parsed = ParseQualifiedName(text, [&names](std::string_view q) { return names.FindStreetType(q); });
+  bool unknown_type = false;
+  QualifiedName parsed = ParseQualifiedName(text, [&names, &unknown_type](std::string_view q) {
+    const int type = names.LookUpStreetType(q);
+    unknown_type = type == ElementNames::kUnknownRoadType;
+    return unknown_type ? 0 : type;
+  });
+  // A qualifier that names no road type is a mistyped name, not type 0.
+  if (unknown_type) return TypedName::kNotFound;
   uint32_t found = 0;
   auto search = [&db, &found](const std::string& name, int type, bool exact) {
     found = 0;

@@ -41,7 +41,17 @@ uint32_t SurveyZone(CNetDB& db, ElementNames* names, uint32_t subject, const Nam
     bits[level] = std::make_unique<ScratchBits>(scratch.folder, "fl" + std::to_string(level), scratch.budget,
                                                 LevelLastId(db, level));
   }
-  const uint32_t stored = selections ? selections->Count() : 0;
+  // Each stored selection is read once; the walk only tests them.
+  struct Stored {
+    uint32_t index;
+    std::string name;
+  };
+  std::vector<Stored> stored;
+  const uint32_t stored_count = selections ? selections->Count() : 0;
+  for (uint32_t s = 0; s < stored_count; ++s) {
+    std::string name;
+    if (selections->Load(s, &name)) stored.push_back({s, std::move(name)});
+  }
   PointAddress filter;
   if (type == 0) {
     filter.street = subject >> 4;
@@ -80,10 +90,9 @@ uint32_t SurveyZone(CNetDB& db, ElementNames* names, uint32_t subject, const Nam
     bits[4]->Mark(chain.county);
     bits[5]->Mark(chain.state);
     bits[6]->Mark(chain.nation);
-    for (uint32_t s = 0; s < stored; ++s) {
-      std::string name;
-      if (!selections->Load(s, &name) || HasNoCase(out->selections, name)) continue;
-      if (selections->Matches(kind, id)) out->selections.push_back(name);
+    for (const Stored& s : stored) {
+      if (HasNoCase(out->selections, s.name)) continue;
+      if (selections->Matches(s.index, kind, id)) out->selections.push_back(s.name);
     }
     if (kind == ENUM_SEGMENT) ++out->segments;
     progress.Step(static_cast<int32_t>(out->segments));

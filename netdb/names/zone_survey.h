@@ -17,16 +17,18 @@ namespace tebin {
 class ElementNames;
 class ProgressSink;
 
-// The stored segment selections, read in archive order.
+// The stored segment selections, read in archive order. The survey reads
+// each once (Load) and then tests every element against the ones it read.
 class SurveySelections {
  public:
   virtual ~SurveySelections() = default;
   virtual uint32_t Count() = 0;
-  // Reads selection i; false when it cannot be read (skipped).
+  // Reads selection i and keeps it; false when it cannot be read (it is
+  // then left out of the survey).
   virtual bool Load(uint32_t i, std::string* name) = 0;
-  // Whether the element (ENUM_NODE or ENUM_SEGMENT) satisfies the
-  // selection loaded last.
-  virtual bool Matches(int kind, uint32_t id) = 0;
+  // Whether the element (ENUM_NODE or ENUM_SEGMENT) satisfies selection i,
+  // which Load read before.
+  virtual bool Matches(uint32_t i, int kind, uint32_t id) = 0;
 };
 
 struct ZoneSurvey {

@@ -134,14 +134,25 @@ uint32_t ElementNames::GetSortedZoneId(int type, uint32_t position) {
 // ---- Lookups ------------------------------------------------------------------------------
 
 int ElementNames::FindStreetType(std::string_view text) const {
+  const int type = LookUpStreetType(text);
+  return type == kUnknownRoadType ? 0 : type;
+}
+
+int ElementNames::LookUpStreetType(std::string_view text) const {
   for (int t = 0; t < kRoadTypeCount; ++t) {
     if (EqualNoCase(types_.full[t], text) || EqualNoCase(types_.abbreviation[t], text)) return t;
   }
-  return 0;
+  return kUnknownRoadType;
 }
 
 bool ElementNames::FindStreetByName(std::string_view text, StreetRecord* record) {
-  const QualifiedName q = ParseQualifiedName(text, [this](std::string_view s) { return FindStreetType(s); });
+  bool unknown = false;
+  const QualifiedName q = ParseQualifiedName(text, [this, &unknown](std::string_view s) {
+    const int type = LookUpStreetType(s);
+    unknown = type == kUnknownRoadType;
+    return unknown ? 0 : type;
+  });
+  if (unknown) return false;
   uint32_t id = 0;
   if (db_.SearchStreetIndex(q.name, q.type, &id, false) != DBERR_OK || id == 0) return false;
   return db_.GetStreet(id, record) == DBERR_OK;

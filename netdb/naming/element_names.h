@@ -64,7 +64,11 @@ class ElementNames {
   // The first road type whose full name or abbreviation equals the text
   // without regard to case; 0 when none does.
   int FindStreetType(std::string_view text) const;
-  // "name,road type".
+  // The same, but -1 (kUnknownRoadType) when the text names no road type, so
+  // that a mistyped qualifier is not taken for type 0.
+  int LookUpStreetType(std::string_view text) const;
+  static constexpr int kUnknownRoadType = -1;
+  // "name,road type". A qualifier that names no road type finds nothing.
   bool FindStreetByName(std::string_view text, StreetRecord* record);
   // "name,town".
   bool FindBoroughByName(std::string_view text, BoroughRecord* record);

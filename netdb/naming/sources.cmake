@@ -1,1 +1,1 @@
-list(APPEND NETDB_EXTRA_SOURCES naming/element_names.cc)
+list(APPEND NETDB_EXTRA_SOURCES naming/element_names.cc naming/place_search.cc)

@@ -89,7 +89,8 @@ bool NameSearch::FindZoneByTypedName(QComboBox* level_combo, CElementCombo* zone
   if (zone_box == nullptr || address == nullptr) return false;
   const int level = SelectedLevel(level_combo);
   if (level < 1 || level > 6) return true;
-  address->zone = (address->zone & ~0xFu) | static_cast<uint32_t>(level);
+  // A failed lookup leaves the address as it was: its old id must not
+  // stand under the new level's type.
   if (en == nullptr) return false;
   std::string canonical;
   ZoneRef zone = address->zone;

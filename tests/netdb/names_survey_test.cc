@@ -41,13 +41,12 @@ class FakeSelections : public SurveySelections {
   uint32_t Count() override { return 3; }
   bool Load(uint32_t i, std::string* name) override {
     ++loads;
-    current_ = i;
     if (i == 1) return false;  // unreadable: skipped
     *name = i == 0 ? "Livelli alti" : "Nessuno";
     return true;
   }
-  bool Matches(int kind, uint32_t id) override {
-    if (current_ != 0 || kind != ENUM_SEGMENT) return false;
+  bool Matches(uint32_t i, int kind, uint32_t id) override {
+    if (i != 0 || kind != ENUM_SEGMENT) return false;
     SegmentRecord r;
     return db_.GetSegment(id, &r) == 0 && (r.class_byte >> 4) >= 10;
   }
@@ -55,7 +54,6 @@ class FakeSelections : public SurveySelections {
 
  private:
   CNetDB& db_;
-  uint32_t current_ = 0;
 };
 
 TEST_F(ZoneSurveyTest, TownOfMilanoByHand) {
@@ -93,7 +91,8 @@ TEST_F(ZoneSurveyTest, TownOfMilanoByHand) {
   EXPECT_EQ(survey.postal_codes.size(), 2u);
   // Segments 10-13 are of levels 10-13: listed once; "Nessuno" never.
   EXPECT_EQ(survey.selections, (std::vector<std::string>{"Livelli alti"}));
-  EXPECT_GT(selections.loads, 15 * 3 - 1);
+  // Each stored selection is read once per survey, not once per element.
+  EXPECT_EQ(selections.loads, 3);
   EXPECT_FALSE(survey.out_of_memory);
 }
 

@@ -7,6 +7,7 @@
 #include "enumerate/mega_code.h"
 #include "enumerate/net_enumerator.h"
 #include "naming/element_names.h"
+#include "naming/place_search.h"
 #include "netgeo_fixture.h"
 
 namespace tebin {
@@ -295,6 +296,144 @@ TEST_F(NamingTest, SnappingMovesOntoTheNearestRoad) {
   int32_t far_lon = kLon0 + 150000, far_lat = kLat0 + 250000;
   EXPECT_FALSE(names_->SnapToNetwork(&far_lon, &far_lat));
   EXPECT_EQ(far_lon, kLon0 + 150000);
+  EXPECT_EQ(db_.search_radius(), 500u);
+}
+
+TEST_F(NamingTest, MistypedRoadTypeIsNotTakenForTypeZero) {
+  EXPECT_EQ(names_->LookUpStreetType("Nessuno"), ElementNames::kUnknownRoadType);
+  EXPECT_EQ(names_->LookUpStreetType(""), 0);  // type 0's empty abbreviation
+  StreetRecord street;
+  EXPECT_FALSE(names_->FindStreetByName("Via Roma,Nessuno", &street));
+  EXPECT_TRUE(names_->FindStreetByName("Via Roma,P.za", &street));
+}
+
+// ---- Place search ----------------------------------------------------------------------
+
+class PlaceSearchTest : public NamingTest {
+ protected:
+  // A street of `ranges.size()` segments side by side in Milano, each with
+  // the even range given (0-0: no numbers).
+  uint32_t EvenStreet(const std::vector<std::pair<uint16_t, uint16_t>>& ranges) {
+    testing::NetworkBuilder b(&db_);
+    const uint32_t street = b.Street("Via dei Pari", 0);
+    int32_t lon = kLon0 + 150000;
+    uint32_t node = b.Node(lon, kLat0 + 120000);
+    for (auto [first, last] : ranges) {
+      testing::NetworkBuilder::SegmentOptions options;
+      options.street = street;
+      options.zone = MakeZoneRef(net_.town_milano, ZONE_TOWN);
+      options.even_first = first;
+      options.even_last = last;
+      lon += 10000;
+      const uint32_t next = b.Node(lon, kLat0 + 120000);
+      segments_.push_back(b.Segment(node, next, options));
+      node = next;
+    }
+    return street;
+  }
+  GeoRect SegmentRect(uint32_t segment) {
+    GeoRect r;
+    for (uint32_t n : {db_.segments().GetNode1(segment), db_.segments().GetNode2(segment)})
+      r.Include(GeoPoint{db_.nodes().GetLongitude(n), db_.nodes().GetLatitude(n)});
+    return r;
+  }
+  PointAddress Address(uint32_t street, uint16_t number) {
+    PointAddress a;
+    a.street = street;
+    a.house_number = number;
+    a.zone = MakeZoneRef(net_.town_milano, ZONE_TOWN);
+    return a;
+  }
+  // The street's segments in the order the zone walk meets them.
+  std::vector<uint32_t> MetOrder(uint32_t street) {
+    CNetEnumerator walk(db_, names_.get());
+    walk.Start(Address(street, 0));
+    std::vector<uint32_t> met;
+    for (auto [kind, id] : Walk(walk))
+      if (kind == ENUM_SEGMENT && db_.segments().GetStreetId(id) == street) met.push_back(id);
+    return met;
+  }
+  std::vector<uint32_t> segments_;
+};
+
+TEST_F(PlaceSearchTest, HouseNumberRanges) {
+  const uint32_t street = EvenStreet({{2, 10}, {14, 30}});
+  PlaceSearch places(db_, *names_);
+  GeoRect r;
+  struct Case {
+    uint16_t number;
+    int flags;
+    bool found;
+    int segment;  // index into segments_
+  };
+  const Case cases[] = {
+      {6, 0, true, 0},              // inside the first range
+      {30, 0, true, 1},             // the last number of the second
+      {12, 0, false, -1},           // between the ranges, no nearest asked
+      {12, kNearestRange, true, -2}, // distance 2 from both: the first met
+      {40, kNearestRange, true, 1}, // nearest to 30
+  };
+  const uint32_t first_met = MetOrder(street).front();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(places.FindHouseNumber(Address(street, c.number), c.flags, &r), c.found);
+    const uint32_t expected = c.segment == -2 ? first_met : c.segment >= 0 ? segments_[static_cast<size_t>(c.segment)] : 0;
+    if (c.found) EXPECT_EQ(r, SegmentRect(expected));
+  }
+}
+
+TEST_F(PlaceSearchTest, UnnumberedSegmentsEachReplaceTheLast) {
+  const uint32_t street = EvenStreet({{0, 0}, {0, 0}, {0, 0}});
+  PlaceSearch places(db_, *names_);
+  GeoRect r;
+  ASSERT_TRUE(places.FindHouseNumber(Address(street, 8), kNearestRange, &r));
+  EXPECT_EQ(r, SegmentRect(MetOrder(street).back()));
+  // Without a number: every element of the street in the zone.
+  ASSERT_TRUE(places.FindHouseNumber(Address(street, 0), 0, &r));
+  GeoRect all = SegmentRect(segments_[0]);
+  all.Include(SegmentRect(segments_[2]));
+  EXPECT_EQ(r, all);
+}
+
+TEST_F(PlaceSearchTest, ZoneAloneAndIncompleteZones) {
+  PlaceSearch places(db_, *names_);
+  GeoRect r;
+  PointAddress a;
+  a.zone = MakeZoneRef(net_.town_milano, ZONE_TOWN);
+  ASSERT_TRUE(places.FindHouseNumber(a, 0, &r));
+  int32_t lon = 0, lat = 0;
+  ASSERT_EQ(db_.GetZonePosition(a.zone, &lon, &lat), 0);
+  EXPECT_EQ(r, GeoRect::Of(GeoPoint{lon, lat}));
+  a.street = net_.streets.via_rovigo;
+  a.zone = ZONE_TOWN;  // no id, no completion asked
+  EXPECT_FALSE(places.FindHouseNumber(a, kNearestRange, &r));
+}
+
+TEST_F(PlaceSearchTest, MegaIndexEntriesAreBoundChecked) {
+  PlaceSearch places(db_, *names_);
+  PointAddress a;
+  GeoRect r;
+  const int count = static_cast<int>(db_.mega_index().size());
+  for (int index : {-1, -3, count, count + 1}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(places.MegaEntryAddress(index, &a));
+    EXPECT_FALSE(places.FindPlace("x", index, &r));
+  }
+  if (count > 0) {
+    EXPECT_TRUE(places.MegaEntryAddress(0, &a));
+    EXPECT_NE(a.segment, 0u);
+  }
+}
+
+TEST_F(PlaceSearchTest, AddressAtPointTakesTheNearestSegment) {
+  const uint32_t street = EvenStreet({{2, 10}});
+  PlaceSearch places(db_, *names_);
+  PointAddress a;
+  ASSERT_TRUE(places.FindAddressAtPoint(kLon0 + 155000, kLat0 + 120100, 0, 500, &a));
+  EXPECT_EQ(a.segment, segments_[0]);
+  EXPECT_EQ(a.street, street);
+  EXPECT_EQ(a.house_number, 2u);
+  EXPECT_EQ(a.zone, MakeZoneRef(net_.town_milano, ZONE_TOWN));
   EXPECT_EQ(db_.search_radius(), 500u);
 }
 
