@@ -574,10 +574,12 @@ bool CTebinMap::IsCached(int map) const {
   return map >= 0 && static_cast<size_t>(map) < cache_.size() && !cache_[static_cast<size_t>(map)].empty();
 }
 
-// Asks (unless the user said yes to all) and writes an edited image as a
-// 16-colour file of its own type under its own path. The question uses
-// MB_YESNOCANCEL: Yes saves, No leaves it, Cancel is the box's third
-// answer, "yes to all".
+// Asks (unless the user said yes to all) and writes an edited image in its
+// own file type under its own path, with its own colour depth: a 256-colour
+// map stays a 256-colour map. The first save keeps the original beside it
+// ("<name>.bak"); later saves replace only the image. The question uses
+// MB_YESNOCANCEL: Yes saves, No leaves it, Cancel is the box's third answer,
+// "yes to all".
 bool CTebinMap::SaveEditedImage(int map) {
   MapEntry& e = maps_[static_cast<size_t>(map)];
   CacheSlot& slot = cache_[static_cast<size_t>(map)];
@@ -591,12 +593,16 @@ bool CTebinMap::SaveEditedImage(int map) {
   const MapArea& a = areas_[e.record.area < areas_.size() ? e.record.area : 0];
   const std::string path = ResolvePath(JoinPath(a.tile_folder, FromWindowsPath(e.name)), env_);
   const std::string ext = FileExtension(path);
-  int type = 1;
-  if (!ext.empty() && (ext[0] == 'b' || ext[0] == 'B')) type = 0;
-  if (ext == "teb" || ext == "TEB") type = 2;
+  int type = CDib::kRmPlain;
+  if (!ext.empty() && (ext[0] == 'b' || ext[0] == 'B')) type = CDib::kBm;
+  if (!ext.empty() && (ext[0] == 't' || ext[0] == 'T')) type = CDib::kRmCoded;
   const PackedDib dib = slot.dib.empty() ? slot.bitmap->ToDib(a.palette.empty() ? nullptr : &a.palette) : slot.dib;
   CDib writer;
-  if (writer.WriteBitmap16(path, dib, type, a.palette.empty() ? nullptr : &a.palette) == 0) {
+  std::string bytes;
+  Env* env = env_ ? env_ : Env::Default();
+  const std::string backup = path + ".bak";
+  if (!writer.EncodeDibFile(dib, type, &bytes) ||
+      !env->ReplaceFileContents(path, bytes, env->FileExists(backup) ? std::string() : backup)) {
     ShowMessageBox("Errore in scrittura", MB_OK | MB_ICONHAND);
     return false;
   }

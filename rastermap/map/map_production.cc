@@ -59,9 +59,50 @@ std::string TileFolder0(const CTebinMap& map) {
   return map.areas().empty() ? std::string() : map.areas()[0].tile_folder;
 }
 
+// A map name as a path below a folder: the Windows form turned into ours,
+// refused (empty result) when it could leave the folder or names nothing:
+// an absolute path or drive, an empty component or a "." / ".." component.
+std::string NameBelowFolder(const std::string& name) {
+  bool had_drive = false;
+  const std::string rel = FromWindowsPath(name, &had_drive);
+  if (had_drive || rel.empty() || rel.front() == '/' || rel.back() == '/') return {};
+  size_t start = 0;
+  while (start <= rel.size()) {
+    size_t end = rel.find('/', start);
+    if (end == std::string::npos) end = rel.size();
+    const std::string_view part(rel.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return {};
+    start = end + 1;
+  }
+  return rel;
+}
+
+// `name` below `folder`, or empty when the name is refused.
+std::string PathBelow(const std::string& folder, const std::string& name) {
+  const std::string rel = NameBelowFolder(name);
+  return rel.empty() ? std::string() : JoinPath(folder, rel);
+}
+
 // The image of map i in a tile folder (names are stored in Windows form).
 std::string ImagePath(const std::string& folder, const std::string& name, Env* env) {
-  return ResolvePath(JoinPath(folder, FromWindowsPath(name)), env);
+  const std::string path = PathBelow(folder, name);
+  return path.empty() ? path : ResolvePath(path, env);
+}
+
+// The image of map i: in its own area's tile folder, else in the first
+// other area's folder that holds it (sets whose areas share images).
+std::string FindMapImage(const CTebinMap& map, int i, Env* env) {
+  const auto& areas = map.areas();
+  if (areas.empty()) return {};
+  const size_t own = map.map_record(i).area < areas.size() ? map.map_record(i).area : 0;
+  const std::string first = ImagePath(areas[own].tile_folder, map.map_name(i), env);
+  if (first.empty() || env->FileExists(first)) return first;
+  for (size_t a = 0; a < areas.size(); ++a) {
+    if (a == own) continue;
+    const std::string other = ImagePath(areas[a].tile_folder, map.map_name(i), env);
+    if (!other.empty() && env->FileExists(other)) return other;
+  }
+  return first;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, Env* env) {
@@ -153,7 +194,8 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
     for (int i : chosen) {
       const MapArea& area = map.areas()[map.map_record(i).area < map.areas().size() ? map.map_record(i).area : 0];
       const std::string from = ImagePath(area.tile_folder, map.map_name(i), env);
-      const std::string to = JoinPath(image_folder, FromWindowsPath(map.map_name(i)));
+      const std::string to = PathBelow(image_folder, map.map_name(i));
+      if (from.empty() || to.empty()) continue;  // a name that would leave the folder
       if (from == to || ResolvePath(to, env) == from) continue;  // never onto itself
       CopyFile(from, to, env);
     }
@@ -212,19 +254,21 @@ int WriteRegistrationFiles(const CTebinMap& map, const RegistrationOptions& o, E
   const std::string dest = o.destination.empty() ? tiles : WithTrailingSlash(o.destination);
   if (dest.empty()) return 0;
   int written = 0;
+  std::vector<std::string> bitmaps_written;  // mode 6: the converter's input
   auto one = [&](int i) {
     const std::string& name = map.map_name(i);
     const MapRecord& r = map.map_record(i);
     if (r.width <= 0 || name.empty()) return;
-    std::string image = JoinPath(dest, FromWindowsPath(name));
-    if (!env->CreateDir(FolderOf(image))) return;
+    std::string image = PathBelow(dest, name);
+    if (image.empty() || !env->CreateDir(FolderOf(image))) return;
     std::string listed = FileNameOf(FromWindowsPath(name));
     if (o.mode == 6) {
       CDib loader;
       Palette pal;
-      const PackedDib dib = loader.LoadImageFile(ImagePath(tiles, name, env), &pal, false);
+      const PackedDib dib = loader.LoadImageFile(FindMapImage(map, i, env), &pal, false);
       image = ReplaceExtension(image, "bmp");
       if (dib.empty() || CDib().WriteDibFile(image, dib, CDib::kBm) == 0) return;
+      bitmaps_written.push_back(image);
       listed = ReplaceExtension(listed, "tif");
     }
     std::string path, text;
@@ -253,28 +297,27 @@ int WriteRegistrationFiles(const CTebinMap& map, const RegistrationOptions& o, E
   }
   const ProgramRunner run = o.runner ? o.runner : ProgramRunner(RunProgram);
   for (const auto& [n, maps] : folders) {
+    bitmaps_written.clear();
     for (int i : maps) one(i);
     const std::string sub = JoinPath(dest, std::to_string(n) + "/");
     if (!o.converter.empty()) run({o.converter, "-t", JoinPath(sub, "*.bmp"), sub});
-    std::vector<std::string> names;
-    if (env->ListDir(sub, &names))
-      for (const std::string& f : names)
-        if (FileExtension(f) == "bmp" || FileExtension(f) == "BMP") env->RemoveFile(JoinPath(sub, f));
+    // Only the bitmaps written here go: others in the folder are the user's.
+    for (const std::string& f : bitmaps_written) env->RemoveFile(f);
   }
   return written;
 }
 
 int CopyTilesTo(const CTebinMap& map, const std::string& folder, Env* env) {
   env = Or(env);
-  const std::string tiles = TileFolder0(map);
   int written = 0;
   for (int i = 0; i < map.total_maps(); ++i) {
     if (map.map_record(i).width <= 0 || map.map_name(i).empty()) continue;
     CDib loader;
     Palette pal;
-    const PackedDib dib = loader.LoadImageFile(ImagePath(tiles, map.map_name(i), env), &pal, false);
+    const std::string to = PathBelow(folder, map.map_name(i));
+    if (to.empty()) continue;
+    const PackedDib dib = loader.LoadImageFile(FindMapImage(map, i, env), &pal, false);
     if (dib.empty()) continue;
-    const std::string to = JoinPath(folder, FromWindowsPath(map.map_name(i)));
     if (!env->CreateDir(FolderOf(to))) continue;
     if (CDib().WriteDibFile(to, dib, CDib::kPm) != 0) ++written;
   }
@@ -283,11 +326,11 @@ int CopyTilesTo(const CTebinMap& map, const std::string& folder, Env* env) {
 
 int ConvertVectorTilesToGif(const CTebinMap& map, Env* env) {
   env = Or(env);
-  const std::string tiles = TileFolder0(map);
   int converted = 0;
   for (int i = 0; i < map.total_maps(); ++i) {
     if (map.map_name(i).empty()) continue;
-    const std::string path = ImagePath(tiles, map.map_name(i), env);
+    const std::string path = FindMapImage(map, i, env);
+    if (path.empty()) continue;
     auto file = env->Open(path, OpenMode::kRead);
     if (!file) continue;
     std::string head(kTvcHeaderSize, '\0');
@@ -310,7 +353,8 @@ int ConvertTiles(const CTebinMap& map, TileConversion direction, const std::stri
     const int area = map.FindAreaAt(b.left + (b.right - b.left) / 2, b.top + (b.bottom - b.top) / 2, 400000);
     if (area < 0 || static_cast<size_t>(area) >= map.areas().size()) continue;
     const std::string tile = ImagePath(map.areas()[static_cast<size_t>(area)].tile_folder, map.map_name(i), env);
-    const std::string bmp = JoinPath(conversion_folder, FromWindowsPath(map.map_name(i)));
+    const std::string bmp = PathBelow(conversion_folder, map.map_name(i));
+    if (tile.empty() || bmp.empty()) continue;
     CDib codec;
     Palette pal;
     if (direction == TileConversion::kTilesToBmp) {

@@ -178,10 +178,33 @@ TEST_F(MapDrawTest, EmptyingTheCacheAsksBeforeSavingEditedImagesAndYesToAllStops
   EXPECT_NE(testing::ReadFile(set_.folder() + "cartine/0/a.bmp"), a_before);
   EXPECT_EQ(map_.map_flags(0) & 1, 0);
   EXPECT_EQ(map_.map_flags(2) & 1, 0);
-  // The saved 16-colour images still draw the same colours.
+  // The saved images still draw the same colours.
   ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
   EXPECT_EQ(At(10, 10), kRed);
   EXPECT_EQ(At(10, 70), kBlue);
+}
+
+TEST_F(MapDrawTest, ASavedEditedImageKeepsIts256ColoursAndABackupOfTheOriginal) {
+  Open({{"FLAGS", "FlagBmpHandles", "1"}});
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  const std::string path = set_.folder() + "cartine/0/a.bmp";
+  const std::string original = testing::ReadFile(path);
+  ASSERT_GT(original.size(), 30u);
+  ASSERT_EQ(static_cast<uint8_t>(original[28]), 8);  // biBitCount of the fixture
+  testing::RecordingHooks hooks;
+  for (int round = 0; round < 2; ++round) {
+    map_.MarkImageEdited(0);
+    hooks.QueueAnswer(IDYES);
+    map_.FreeBitmapCache(-1, -1);
+    ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  }
+  const std::string saved = testing::ReadFile(path);
+  ASSERT_GT(saved.size(), 30u);
+  EXPECT_EQ(static_cast<uint8_t>(saved[28]), 8);
+  EXPECT_EQ(saved.size(), original.size());
+  // The second save keeps the first backup: it is still the original.
+  EXPECT_EQ(testing::ReadFile(path + ".bak"), original);
+  EXPECT_EQ(At(10, 10), kRed);
 }
 
 TEST_F(MapDrawTest, ColourSubstitutionRemapsIndexesAndEmptiesTheCache) {

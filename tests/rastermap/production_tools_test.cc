@@ -144,7 +144,11 @@ TEST_F(ProductionTest, Mode6RunsTheConverterPerFolderWithAnArgumentVector) {
     calls.push_back(argv);
     return 0;
   };
+  // A bitmap the user keeps in the destination is not the tool's to delete.
+  ASSERT_TRUE(Env::Default()->CreateDir(out_.File("six/0")));
+  WriteFile(out_.File("six/0/mine.bmp"), "BM kept");
   EXPECT_EQ(WriteRegistrationFiles(map_, o), 4);
+  EXPECT_EQ(ReadFile(out_.File("six/0/mine.bmp")), "BM kept");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], (std::vector<std::string>{"/usr/bin/imageconv", "-t", out_.File("six/0/*.bmp"),
                                                 out_.File("six/0/")}));
@@ -152,6 +156,25 @@ TEST_F(ProductionTest, Mode6RunsTheConverterPerFolderWithAnArgumentVector) {
   // The BMP files are gone once the converter has run.
   EXPECT_FALSE(Env::Default()->FileExists(out_.File("six/0/a.bmp")));
   EXPECT_TRUE(Env::Default()->FileExists(out_.File("six/1/big.tab")));
+}
+
+TEST_F(ProductionTest, MapNamesThatWouldLeaveTheDestinationAreSkipped) {
+  Open();
+  AppendedMap evil;
+  evil.name = "..\\escaped.bmp";
+  evil.geo = map_.geo_box(0);
+  evil.box = {5000, 5000, 5063, 5063};
+  evil.width = 64;
+  evil.height = 64;
+  ASSERT_EQ(map_.AppendMaps({evil}, false), kMapOk) << map_.error_text();
+  WriteFile(set_.folder() + "escaped.bmp", ReadFile(set_.folder() + "cartine/0/a.bmp"));
+  RegistrationOptions o;
+  o.kind = 1;
+  o.destination = out_.File("tab/inner");
+  EXPECT_EQ(WriteRegistrationFiles(map_, o), 4);
+  EXPECT_EQ(CopyTilesTo(map_, out_.File("pm/inner")), 4);
+  EXPECT_FALSE(Env::Default()->FileExists(out_.File("tab/escaped.tab")));
+  EXPECT_FALSE(Env::Default()->FileExists(out_.File("pm/escaped.bmp")));
 }
 
 TEST_F(ProductionTest, CopyTilesWritesPmImages) {
