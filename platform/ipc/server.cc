@@ -14,11 +14,21 @@ namespace tebin::ipc {
 
 namespace {
 constexpr size_t kMaxPeers = 64;
+
+// Whether the process at the other end runs as this user: the socket
+// folder already keeps others out; this holds also where it cannot.
+bool SameUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
 }  // namespace
 
 struct IpcServer::Peer {
-  explicit Peer(int fd) : conn(fd) {}
+  Peer(int fd, uint64_t number) : conn(fd), id(number) {}
   Connection conn;
+  uint64_t id;
   bool connected = false;  // a topic was accepted
   std::string topic;
   std::vector<std::pair<std::string, uint32_t>> advised;  // item, format
@@ -63,6 +73,7 @@ bool IpcServer::Register(const std::string& folder, const std::string& service) 
 }
 
 void IpcServer::Unregister() {
+  for (const auto& p : peers_) handler_->PeerClosed(p->id);
   peers_.clear();
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
@@ -73,6 +84,8 @@ void IpcServer::Unregister() {
 }
 
 void IpcServer::DropClosed() {
+  for (const auto& p : peers_)
+    if (!p->conn.open()) handler_->PeerClosed(p->id);
   peers_.erase(std::remove_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p->conn.open(); }),
                peers_.end());
 }
@@ -111,11 +124,11 @@ int IpcServer::Pump(int timeout_ms) {
     for (int n = 0; n < 16; ++n) {
       int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) break;
-      if (peers_.size() >= kMaxPeers) {
-        ::close(fd);  // a runaway peer opening connections: refuse the excess
+      if (peers_.size() >= kMaxPeers || !SameUser(fd)) {
+        ::close(fd);  // a runaway peer opening connections, or another user
         continue;
       }
-      peers_.push_back(std::make_unique<Peer>(fd));
+      peers_.push_back(std::make_unique<Peer>(fd, next_peer_++));
     }
   }
   DropClosed();
@@ -123,6 +136,35 @@ int IpcServer::Pump(int timeout_ms) {
 }
 
 void IpcServer::Handle(Peer* p, const Frame& f) {
+  current_peer_ = p->id;
+  HandleFrame(p, f);
+  current_peer_ = 0;
+}
+
+bool IpcServer::PeerConnected(uint64_t peer) const {
+  return std::any_of(peers_.begin(), peers_.end(),
+                     [peer](const auto& p) { return p->id == peer && p->connected && p->conn.open(); });
+}
+
+bool IpcServer::PushTo(uint64_t peer, const std::string& item, uint32_t format, const std::string& data) {
+  for (auto& p : peers_) {
+    if (p->id != peer || !p->connected || !p->conn.open()) continue;
+    Frame f;
+    f.kind = FrameKind::kAdviseData;
+    f.format = format;
+    f.text = item;
+    f.payload = data;
+    return p->conn.Send(f);
+  }
+  return false;
+}
+
+void IpcServer::ClosePeer(uint64_t peer) {
+  for (auto& p : peers_)
+    if (p->id == peer) p->conn.Close();
+}
+
+void IpcServer::HandleFrame(Peer* p, const Frame& f) {
   Frame reply;
   reply.id = f.id;
   reply.format = f.format;

@@ -30,6 +30,8 @@ class ServiceHandler {
   virtual bool AdviseStart(const std::string& topic, const std::string& item, uint32_t format) { return true; }
   virtual void AdviseStop(const std::string& topic, const std::string& item) {}
   virtual void CopyData(uint64_t dw_data, const std::string& bytes) {}
+  // A conversation's peer went away (closed, refused or dropped).
+  virtual void PeerClosed(uint64_t peer) {}
 };
 
 class IpcServer {
@@ -42,7 +44,7 @@ class IpcServer {
 
   // Listens as `service` in `folder`. Refuses names with path separators or
   // "..", and a name another live server holds; a stale socket file left by
-  // a dead server is replaced.
+  // a dead server is replaced. Connections of other users are refused.
   bool Register(const std::string& folder, const std::string& service);
   void Unregister();
   bool registered() const { return listen_fd_ >= 0; }
@@ -56,6 +58,16 @@ class IpcServer {
   // it. Returns how many received it.
   int Advise(const std::string& topic, const std::string& item, const std::string& data);
 
+  // Peers are numbered from 1 as they connect. Inside a handler call, the
+  // peer whose frame is being answered (0 outside).
+  uint64_t current_peer() const { return current_peer_; }
+  bool PeerConnected(uint64_t peer) const;
+  // Pushes unasked data of an item to one peer with an accepted topic, as
+  // advise data. False when the peer is gone or the data too large.
+  bool PushTo(uint64_t peer, const std::string& item, uint32_t format, const std::string& data);
+  // Ends one peer's conversation from this side (its socket is closed).
+  void ClosePeer(uint64_t peer);
+
   size_t connection_count() const;
   // Errors of connections closed for bad input, oldest first.
   const std::vector<std::string>& closed_errors() const { return closed_errors_; }
@@ -63,9 +75,12 @@ class IpcServer {
  private:
   struct Peer;
   void Handle(Peer* p, const Frame& f);
+  void HandleFrame(Peer* p, const Frame& f);
   void DropClosed();
 
   ServiceHandler* handler_;
+  uint64_t next_peer_ = 1;
+  uint64_t current_peer_ = 0;
   int listen_fd_ = -1;
   std::string path_;
   std::string error_;

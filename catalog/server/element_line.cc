@@ -1,0 +1,93 @@
+#include "server/element_line.h"
+
+#include <cstdio>
+
+#include "engine/catalog_table.h"
+
+namespace tebin {
+
+const std::array<const char*, kElementLineFields> kElementLineLabels = {
+    "Catalogo",
+    "Nome",
+    "Via",
+    "Numero civico",
+    "Tipo area",
+    "Nome area",
+    "Contatto",
+    "CAP",
+    "Telefono",
+    "FAX",
+    "Prezzo",
+    "Categoria",
+    "Descrizione",
+    "Ora prima apertura",
+    "Minuto prima apertura",
+    "Ora prima chiusura",
+    "Minuto prima chiusura",
+    "Ora seconda apertura",
+    "Minuto seconda apertura",
+    "Ora seconda chiusura",
+    "Minuto seconda chiusura",
+    "Parametro 1",
+    "Parametro 2",
+    "Parametro 3",
+    "Parametro 4",
+    "Prefisso",
+};
+
+namespace {
+
+std::string Real(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.30g", v);
+  return buf;
+}
+
+std::string FieldText(size_t i, const CatalogElement& e, const std::string& catalog_name,
+                      const std::string& description) {
+  switch (i) {
+    case 0: return catalog_name;
+    case 1: return e.Name;
+    case 2: return e.Street;
+    case 3: return std::to_string(e.HouseNumber);
+    case 4: return std::to_string(e.ZoneKind);
+    case 5: return e.ZoneName;
+    case 6: return e.Contact;
+    case 7: return e.PostCode;
+    case 8: return e.Phone;
+    case 9: return e.Fax;
+    case 10: return std::to_string(e.Price);
+    case 11: return std::to_string(e.Category);
+    case 12: return description;
+    case 23: return Real(e.Param3);
+    case 24: return Real(e.Param4);
+    case 21: return e.Param1;
+    case 22: return e.Param2;
+    case 25: return std::to_string(e.PhonePrefix);
+    default: return std::to_string(e.Hours[i - 13]);  // 13..20: the eight hour bytes
+  }
+}
+
+}  // namespace
+
+ElementLineFlags ElementLineFlagsOf(const uint16_t* first15, size_t n1, const uint16_t* last11, size_t n2) {
+  ElementLineFlags flags;
+  flags.fill(1);
+  for (size_t i = 0; i < 15 && i < n1; ++i) flags[i] = first15[i];
+  for (size_t i = 0; i < 11 && i < n2; ++i) flags[15 + i] = last11[i];
+  return flags;
+}
+
+std::string ElementLine(const CatalogElement& element, const std::string& catalog_name,
+                        const std::string& description, const ElementLineFlags& flags) {
+  std::string line;
+  for (size_t i = 0; i < kElementLineFields && line.size() < kMaxElementLine; ++i) {
+    if (flags[i] == 0) continue;
+    line += FieldText(i, element, catalog_name, description);
+    line += '|';
+  }
+  if (line.size() > kMaxElementLine) line.resize(kMaxElementLine);
+  return line;
+}
+
+}  // namespace tebin
