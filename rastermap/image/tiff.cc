@@ -230,7 +230,7 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
     }
   }
 
-  if (compression_ != 1 && compression_ != 5) return Fail(kNotTiff, nullptr);
+  if (compression_ != 1 && compression_ != 5) return Fail(kNotTiff, kTextUnsupported);
   if (width_ == 0 || height_ == 0) return Fail(kBadFile, kTextBadFile);
   if (width_ > static_cast<uint32_t>(kMaxDibDimension) ||
       height_ > static_cast<uint32_t>(kMaxDibDimension)) {

@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tebin/core/coding.h"
@@ -66,6 +67,9 @@ namespace tebin {
 namespace {
 
 constexpr int64_t kMaxTiles = 1 << 20;
+// Tile origins and the grid's extent stay within this, so that a tile's
+// place and an origin plus a 16-bit offset never overflow 32 bits.
+constexpr int64_t kMaxExtent = int64_t{1} << 30;
 // No tile block, font block or table is believed beyond this.
 constexpr int64_t kMaxBlockBytes = int64_t{64} << 20;
 constexpr size_t kKind3Size = 12;
@@ -362,6 +366,9 @@ bool VecDrawing::ReadTileBlock(Reader* in, VecTile* tile) {
   tile->origin_z = I32(block, 20);
   if (tile->used < static_cast<int32_t>(kHeadSize) || tile->used > kMaxBlockBytes || tile->count < 0)
     return Fail("tile block of a bad length");
+  if (std::abs(static_cast<int64_t>(tile->origin_x)) > kMaxExtent ||
+      std::abs(static_cast<int64_t>(tile->origin_y)) > kMaxExtent)
+    return Fail("tile origin out of range");
   // A used length beyond the block's size: the block grows to hold it.
   tile->size = std::max(tile->size, tile->used);
   std::string rest;
@@ -415,7 +422,9 @@ bool VecDrawing::Load(const std::string& path) {
     h.origin_z = I32(hb, 68);
   }
   if (h.tile_width <= 0 || h.tile_height <= 0 || h.columns <= 0 || h.rows <= 0 ||
-      static_cast<int64_t>(h.columns) * h.rows > kMaxTiles)
+      static_cast<int64_t>(h.columns) * h.rows > kMaxTiles ||
+      static_cast<int64_t>(h.columns) * h.tile_width > kMaxExtent ||
+      static_cast<int64_t>(h.rows) * h.tile_height > kMaxExtent)
     return Fail("bad tile grid");
   if (h.sub_stored < 0 || h.sub_allocated < 0) return Fail("bad sub-drawing count");
   if (h.external && (h.external_names <= 0 || h.group_columns <= 0 || h.group_rows <= 0))

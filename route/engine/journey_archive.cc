@@ -66,16 +66,20 @@ int DecodeJourneys(std::string_view data, std::vector<Journey>* journeys) {
     for (int32_t k = 0; k < n; ++k) {
       Journey j;
       uint32_t stops = 0;
-      if (!in.bytes().ReadBytes(j.nameField.size(), j.nameField.data()) ||
-          !in.ReadCount(&stops,
-                        static_cast<uint32_t>(std::min<size_t>(in.remaining() / RouteStop::kSize, 0xFFFFFFFFu)))) {
+      // The count is checked against the bytes left after the count field
+      // itself, so a cut last stop record is refused before it is decoded.
+      if (!in.bytes().ReadBytes(j.nameField.size(), j.nameField.data()) || !in.ReadCount(&stops) ||
+          stops > in.remaining() / RouteStop::kSize) {
         journeys->clear();
         return kJourneysReadError;
       }
       j.stops.reserve(stops);
       for (uint32_t s = 0; s < stops; ++s) {
         const char* p = in.bytes().position();
-        in.bytes().Skip(RouteStop::kSize);  // the count check guarantees the bytes
+        if (!in.bytes().Skip(RouteStop::kSize)) {
+          journeys->clear();
+          return kJourneysReadError;
+        }
         j.stops.push_back(RouteStop::DecodeFrom(p));
       }
       journeys->push_back(std::move(j));

@@ -281,8 +281,9 @@ TEST(TiffReadTest, RefusalsCarryTheirCodes) {
   const std::vector<uint8_t> strip_beyond = beyond.Build();
   const Case cases[] = {
       {"Motorola order", motorola, CTiff::kNotTiff, "This isn't a TIFF file"},
+      // An unsupported compression says why, as every other refusal does.
       {"PackBits", Basic(4, 1, 8, 1).Short(259, {32773}).Strips({one_row}).Build(), CTiff::kNotTiff,
-       ""},
+       "Unsupported TIFF format"},
       {"planar", Basic(4, 1, 8, 2).Short(258, {8, 8, 8}).Short(277, {3}).Short(284, {2})
                      .Strips({std::string(12, '\0')}).Build(),
        CTiff::kNotTiff, "Unsupported TIFF format"},

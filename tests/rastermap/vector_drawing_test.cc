@@ -188,6 +188,23 @@ TEST(VecDrawingTest, ExternalGroupsAreReadOnFirstUseAndMissingOnesGiveEmptyTiles
   }
 }
 
+TEST(VecDrawingTest, ATileWidthWhoseGridPassesThirtyTwoBitsIsRefused) {
+  // Without the bound, the empty tiles of a missing group file would be
+  // placed at column times width, past what an int32 holds.
+  TempDir dir;
+  VecFileContent c = ExternalDrawing();
+  c.header.tile_width = 0x7FFFFFFF;
+  WriteFile(dir.File("e.vec"), BuildVecFile(c));
+  VecDrawing d;
+  EXPECT_FALSE(d.Load(dir.File("e.vec")));
+  EXPECT_FALSE(d.error().empty());
+  c.header.tile_width = 100;
+  c.header.rows = 3;
+  c.header.tile_height = 0x20000000;
+  WriteFile(dir.File("e.vec"), BuildVecFile(c));
+  EXPECT_FALSE(d.Load(dir.File("e.vec")));
+}
+
 TEST(VecDrawingTest, ADamagedGroupFileGivesNoTilesAndIsTriedAgain) {
   TempDir dir;
   WriteFile(dir.File("e.vec"), BuildVecFile(ExternalDrawing()));
@@ -292,6 +309,9 @@ TEST(VecDrawingTest, DamagedFieldsAreRefused) {
       {"negative columns", 32, 4, 0xFFFFFFFFu},
       {"huge grid", 32, 4, 0x7FFFFFFFu},
       {"zero tile width", 24, 4, 0},
+      {"tile height past 32-bit places", 28, 4, 0x7FFFFFFFu},
+      {"tile origin at the 32-bit edge", tile + 12, 4, 0x7FFFFFF0u},
+      {"negative tile origin at the edge", tile + 16, 4, 0x80000001u},
       {"negative sub-drawing count", 44, 2, 0x8000u},
       {"tile used length past the file", tile + 8, 4, 0x00FFFFFFu},
       {"tile used length below its head", tile + 8, 4, 10},

@@ -145,6 +145,9 @@ TEST_F(JourneyArchiveTest, DamagedArchivesAreReadErrorsAndLeaveTheListEmpty) {
       {"cut inside a name", good.substr(0, 40)},
       {"cut inside a stop", good.substr(0, 25 + 34 + 200)},
       {"cut before the last entry", good.substr(0, 25 + 34 + 3 * 128)},
+      // The short-count field itself must not count towards the last record.
+      {"last stop short by one byte", good.substr(0, good.size() - 1)},
+      {"last stop short by two bytes", good.substr(0, good.size() - 2)},
       {"negative count", negative},
       {"count beyond the file", too_many},
       {"stop count beyond the file", stop_count},
