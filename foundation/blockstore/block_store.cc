@@ -21,7 +21,6 @@
 #include <new>
 
 #include "blockstore/file_commit.h"
-#include "blockstore/file_ops.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -84,7 +83,7 @@ int CBlockStore::ReadDefinition(Env* env, const std::string& path, BlockStoreDef
 
 int CBlockStore::WriteDefinition(const std::string& folder) {
   const std::string path = folder + def_.DefinitionFileName();
-  if (!WriteFileReplacing(env_, path, EncodeDefinition(def_), path + ".tmp~")) return Fail(kBlockStoreWriteFailed);
+  if (!env_->ReplaceFileContents(path, EncodeDefinition(def_))) return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;
 }
 
@@ -236,7 +235,7 @@ int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t
   handles_->Forget(path);
   // Through a scratch file: a failed write never leaves a partial block
   // where an earlier good version of it lay.
-  return WriteFileReplacing(env_, path, buf, size, path + ".tmp~") ? kBlockStoreOk : kBlockStoreWriteFailed;
+  return env_->ReplaceFileContents(path, std::string_view(buf, size)) ? kBlockStoreOk : kBlockStoreWriteFailed;
 }
 
 void CBlockStore::ForgetOpenBlockFiles() {
@@ -255,6 +254,19 @@ int CBlockStore::IDSlotOf(uint16_t block) const {
 }
 
 // ---- Records ------------------------------------------------------------------
+
+uint64_t CBlockStore::IdsOnDisk() const {
+  if (!open_) return 0;
+  uint64_t ids = 0;
+  for (uint32_t n = 0; n < def_.IDBlocksNum; ++n) {
+    const int64_t size = env_->FileSize(main_ + IDBlockName(static_cast<uint16_t>(n)));
+    if (size < 0) break;
+    const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(size), def_.IDBlockSize);
+    ids += bytes / 4;
+    if (bytes < def_.IDBlockSize) break;
+  }
+  return ids;
+}
 
 uint32_t CBlockStore::Exists(uint32_t id) {
   if (!open_ || id == 0) return 0;

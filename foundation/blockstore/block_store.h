@@ -186,6 +186,11 @@ class CBlockStore : private BlockIO {
   bool ReadRecordCopy(uint32_t id, std::string* out);
   bool ReadFieldCopy(uint32_t id, uint16_t field, std::string* out);
 
+  // How many ids the main folder's ID block files can place, counted up to
+  // the first missing or short file: the bound for any id count a caller
+  // reads from a file of its own. 0 when the table is not open.
+  uint64_t IdsOnDisk() const;
+
   // Code of the last call that failed (0 after a successful open).
   int last_error() const { return last_error_; }
 

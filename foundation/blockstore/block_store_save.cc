@@ -191,7 +191,7 @@ int CBlockStore::WriteBulkDataBlock() {
   if (!bulk_.active || !mask.Parse(def_.FileMask + bulk_data_ext_)) return Fail(kBlockStoreWriteFailed);
   const std::string path = main_ + mask.Format(bulk_.data_block);
   handles_->Forget(path);
-  if (!WriteFileReplacing(env_, path, bulk_.data.data(), bulk_.data.size(), path + ".tmp~"))
+  if (!env_->ReplaceFileContents(path, std::string_view(bulk_.data.data(), bulk_.data.size())))
     return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;
 }
@@ -201,7 +201,7 @@ int CBlockStore::WriteBulkIDBlock() {
   if (!bulk_.active || !mask.Parse(def_.FileMask + bulk_id_ext_)) return Fail(kBlockStoreWriteFailed);
   const std::string path = main_ + mask.Format(bulk_.id_block);
   handles_->Forget(path);
-  if (!WriteFileReplacing(env_, path, bulk_.ids.data(), bulk_.ids.size(), path + ".tmp~"))
+  if (!env_->ReplaceFileContents(path, std::string_view(bulk_.ids.data(), bulk_.ids.size())))
     return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;
 }

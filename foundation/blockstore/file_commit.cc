@@ -8,8 +8,9 @@
 //                 L    name bytes (no '/', '\\' or NUL; not "." or "..")
 //
 // Commit order: (0) delete the old backups of the names, (1) write the
-// marker, (2) move every old version main -> backup, (3) move every staged
-// file temp -> main, (4) remove the marker. Step 3 starts only after step 2
+// marker (synced), (2) move every old version main -> backup, (3) move every
+// staged file (synced when written) temp -> main, then sync both folders,
+// (4) remove the marker. Step 3 starts only after step 2
 // has moved every old file, which makes the rollback exact: a name whose
 // backup file exists had its old version moved away, so any main-folder
 // file of that name is new; a name without a backup file still has its old
@@ -19,7 +20,6 @@
 #include "blockstore/file_commit.h"
 
 #include "blockstore/definition.h"
-#include "blockstore/file_ops.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 
@@ -118,7 +118,7 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
     step_of.push_back(k);
   }
   const std::string marker = f.main + marker_name;
-  if (!WriteFileReplacing(env, marker, EncodeCommitMarker(names, had_old), marker + ".tmp~"))
+  if (!env->ReplaceFileContents(marker, EncodeCommitMarker(names, had_old)))
     return kBlockStoreWriteFailed;
 
   auto fail = [&]() {
@@ -140,12 +140,15 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
     progress->Step(step_of[i]);
   }
   progress->EndPhase();
+  // The moves reach the disk before the marker that would undo them goes.
+  if ((!f.backup.empty() && !env->SyncDir(f.backup)) || !env->SyncDir(f.main)) return fail();
   if (!env->RemoveFile(marker)) {
     // The marker would send the next open back to the old version; go back
     // to it now so the table and its files agree.
     if (Rollback(env, f, names, had_old, /*keep_staged=*/true)) env->RemoveFile(marker);
     return kBlockStoreWriteFailed;
   }
+  env->SyncDir(f.main);  // a marker that comes back only rolls the set back
   return kBlockStoreOk;
 }
 

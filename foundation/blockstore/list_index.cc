@@ -25,7 +25,6 @@
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "blockstore/block_file_handles.h"
-#include "blockstore/file_ops.h"
 
 namespace tebin {
 namespace {
@@ -236,7 +235,7 @@ int ListIndex::SaveFile(uint32_t f) {
     }
   }
   handles_->Forget(temp_ + ListFileName(f));
-  if (!WriteFileReplacing(env_, temp_ + ListFileName(f), out, temp_ + "tmp.dat")) return kBlockStoreWriteFailed;
+  if (!env_->ReplaceFileContents(temp_ + ListFileName(f), out, {}, temp_ + "tmp.dat")) return kBlockStoreWriteFailed;
   in_temp_[f] = 1;
   for (Loaded* l : by_slot)
     if (l) l->dirty = false;
@@ -264,7 +263,7 @@ std::string ListIndex::EncodeHeader() const {
 }
 
 int ListIndex::StageHeader() {
-  if (!WriteFileReplacing(env_, temp_ + header_name_, EncodeHeader(), temp_ + "tmp.dat"))
+  if (!env_->ReplaceFileContents(temp_ + header_name_, EncodeHeader(), {}, temp_ + "tmp.dat"))
     return kBlockStoreWriteFailed;
   header_staged_ = true;
   return kBlockStoreOk;

@@ -189,6 +189,14 @@ bool CNetDB::SizeIdLists() {
   return true;
 }
 
+bool CNetDB::HeaderFitsTables() {
+  for (int k = 0; k < kNetKinds; ++k) {
+    const CNetTable& t = table(k);
+    if (header_.LastID[k] > t.IdsOnDisk() + t.IDPerBlock()) return false;
+  }
+  return true;
+}
+
 void CNetDB::PrepareOpenState() {
   for (auto& list : deletion_) list->set_folder(temp_);
   for (auto& list : names_) list->set_folder(temp_);
@@ -350,6 +358,13 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
     CloseTables();
     Reset();
     return DBERR_NO_MEMORY;
+  }
+  // Id lists and the node index are sized from the last ids: a damaged
+  // header must not make them allocate or walk far beyond the tables.
+  if (!HeaderFitsTables()) {
+    CloseTables();
+    Reset();
+    return DBERR_READ;
   }
   if (ReadHyperLinks() != DBERR_OK) {
     CloseTables();
@@ -527,6 +542,8 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   for (const std::string& name : journal) {
     if (env_->FileExists(temp_ + name)) return DBERR_WRITE;
   }
+  // The moves reach the disk before the journal that would redo them goes.
+  if ((!backup_.empty() && !env_->SyncDir(backup_)) || !env_->SyncDir(main_)) return DBERR_WRITE;
   return DBERR_OK;
 }
 

@@ -444,6 +444,9 @@ class CNetDB {
   void Reset();
   void CloseTables();
   bool SizeIdLists();
+  // True when every last id of the header lies within what its table's ID
+  // block files can place (plus the one block a new record may add).
+  bool HeaderFitsTables();
   void PrepareOpenState();
   int OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::array<uint32_t, kNetKinds>& max);
   int CompletePendingSave();

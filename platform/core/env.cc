@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "tebin/core/paths.h"
+
 namespace tebin {
 namespace {
 
@@ -133,6 +135,14 @@ class PosixEnv final : public Env {
 
   bool RemoveDir(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
 
+  bool SyncDir(const std::string& path) override {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+  }
+
   bool ListDir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
@@ -166,28 +176,35 @@ bool Env::ReadFileToString(const std::string& path, std::string* data) {
   return true;
 }
 
-bool Env::ReplaceFileContents(const std::string& path, const std::string& data,
-                              const std::string& backup_path) {
-  const std::string temp = path + ".tmp~";
-  auto file = Open(temp, OpenMode::kCreate);
+namespace {
+
+// Writes the whole of `data` as the content of `path` and syncs it.
+bool WriteSynced(Env* env, const std::string& path, std::string_view data) {
+  auto file = env->Open(path, OpenMode::kCreate);
   if (!file) return false;
   bool ok = file->WriteAt(0, data.data(), data.size()) && file->Sync();
-  ok = file->Close() && ok;
-  file.reset();
+  return file->Close() && ok;
+}
+
+}  // namespace
+
+bool Env::ReplaceFileContents(const std::string& path, std::string_view data, const std::string& backup_path,
+                              const std::string& scratch) {
+  const std::string temp = scratch.empty() ? path + ".tmp~" : scratch;
+  bool ok = WriteSynced(this, temp, data);
   if (ok && !backup_path.empty() && FileExists(path)) {
+    // A copy, not a rename: `path` must never be missing while the new
+    // content is not in place.
     RemoveFile(backup_path);
-    // Keep the old file in place until the new one is ready: copy by rename
-    // would leave a window with no file at `path`, so link the backup first.
     std::string old;
-    ok = ReadFileToString(path, &old);
-    if (ok) {
-      auto backup = Open(backup_path, OpenMode::kCreate);
-      ok = backup && backup->WriteAt(0, old.data(), old.size()) && backup->Close();
-    }
+    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_path, old);
   }
   if (ok) ok = RenameFile(temp, path);
-  if (!ok) RemoveFile(temp);
-  return ok;
+  if (!ok) {
+    RemoveFile(temp);
+    return false;
+  }
+  return SyncDir(FolderOf(path));
 }
 
 }  // namespace tebin

@@ -2,6 +2,7 @@
 
 #include "blockstore/file_commit.h"
 #include "blockstore_test_util.h"
+#include "support/recording_env.h"
 #include "support/recording_hooks.h"
 
 namespace tebin::testing {
@@ -107,6 +108,33 @@ TEST(BlockStoreSave, SaveAndReopenRoundTrip) {
   std::string rec;
   ASSERT_TRUE(backup.ReadRecordCopy(1, &rec));
   EXPECT_EQ(rec, old_version[0]);
+}
+
+TEST(BlockStoreSave, BlocksListsAndTheMarkerAreSyncedBeforeTheyAreRenamed) {
+  Folders f;
+  BuildOldVersion(f);
+  RecordingEnv env;
+  TestTable t(&env);
+  ASSERT_EQ(OpenTable(&t, f), 0);
+  MakeNewVersion(&t);
+  ASSERT_EQ(Save(&t), 0);
+  EXPECT_GT(env.CountOf(RecordingEnv::Op::kRename), 5);
+  for (const std::string& r : env.RenamesBeforeSync()) ADD_FAILURE() << "renamed before sync: " << r;
+  for (const std::string& d : env.FoldersLeftUnsynced()) ADD_FAILURE() << "folder not synced: " << d;
+  // The commit marker goes only after a sync of the main folder.
+  const auto& events = env.events();
+  const std::string marker = f.main + CBlockStore::CommitMarkerName("def.dat");
+  bool synced_since_rename = true;
+  int markers_removed = 0;
+  for (const auto& e : events) {
+    if (e.op == RecordingEnv::Op::kRename && e.to.rfind(f.main, 0) == 0) synced_since_rename = false;
+    if (e.op == RecordingEnv::Op::kSyncDir && e.path + "/" == f.main) synced_since_rename = true;
+    if (e.op == RecordingEnv::Op::kRemove && e.path == marker) {
+      ++markers_removed;
+      EXPECT_TRUE(synced_since_rename);
+    }
+  }
+  EXPECT_GT(markers_removed, 0);
 }
 
 TEST(BlockStoreSave, StagingAnUnchangedTableCopiesEveryBlockAndTheDefinition) {

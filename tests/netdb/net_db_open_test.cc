@@ -102,6 +102,22 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
          });
        },
        DBERR_NOT_FOUND},
+      // Last ids far beyond what the tables hold would size id lists and
+      // the node index walk from the header alone.
+      {"huge last node id",
+       [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->LastID[kNodeKind] = 0xFFFFFFF0u; }); },
+       DBERR_READ},
+      {"huge last street id and deletions",
+       [](const std::string& m) {
+         ChangeHeader(m, [](DBData* h) {
+           h->LastID[kStreetKind] = 0x7FFFFFFFu;
+           h->TotDel[kStreetKind] = 0x7FFFFFF0u;
+         });
+       },
+       DBERR_READ},
+      {"last shire id beyond its table",
+       [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->LastID[kShireKind] = 0xFFFFu; }); },
+       DBERR_READ},
       {"a missing table definition", [](const std::string& m) { Env::Default()->RemoveFile(m + "def.twn"); },
        DBERR_NO_MEMORY},
   };

@@ -8,6 +8,7 @@
 #include "db/net_db.h"
 #include "support/network/fault_env.h"
 #include "support/network/test_network.h"
+#include "support/recording_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -187,6 +188,33 @@ TEST_F(SaveTest, EverySingleFailedFileOperationReopensOldOrNew) {
   }
   EXPECT_GT(old_count, 0);
   EXPECT_GT(new_count, 0);
+}
+
+TEST_F(SaveTest, NothingIsRenamedIntoPlaceBeforeItsBytesAreSynced) {
+  // A power loss keeps renames that reached the disk and may drop bytes
+  // that did not: each file must be synced before its rename, and each
+  // folder after the renames into it, before the save reports success.
+  testing::RecordingEnv env;
+  CNetDB db(&env);
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  Edit(db, net_);
+  env.Clear();
+  ASSERT_EQ(db.Save(SAVE_ALL), 0);
+  EXPECT_GT(env.CountOf(testing::RecordingEnv::Op::kRename), 10);
+  EXPECT_GT(env.CountOf(testing::RecordingEnv::Op::kSyncDir), 0);
+  for (const std::string& r : env.RenamesBeforeSync()) ADD_FAILURE() << "renamed before sync: " << r;
+  for (const std::string& f : env.FoldersLeftUnsynced()) ADD_FAILURE() << "folder not synced: " << f;
+  // The journal goes only after the moves it guards are on disk.
+  const auto& events = env.events();
+  size_t journal_removed = events.size(), last_dir_sync = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].op == testing::RecordingEnv::Op::kRemove && events[i].path == net_.main + kSaveJournalFile)
+      journal_removed = i;
+    if (events[i].op == testing::RecordingEnv::Op::kSyncDir && i < journal_removed) last_dir_sync = i;
+  }
+  ASSERT_LT(journal_removed, events.size());
+  for (size_t i = last_dir_sync; i < journal_removed; ++i)
+    EXPECT_NE(events[i].op, testing::RecordingEnv::Op::kRename) << events[i].to;
 }
 
 TEST_F(SaveTest, AnInterruptedSecondPhaseIsCompletedByTheNextOpen) {

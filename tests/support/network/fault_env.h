@@ -1,7 +1,7 @@
 // An Env over the real file system that fails one chosen file operation,
 // for proving that saves never leave a mixture behind. Operations that
 // change the disk are counted: creating or opening a file for writing, a
-// write, append, truncate or sync, a rename and a removal. The operation
+// write, append, truncate or sync, a rename, a removal and a folder sync. The operation
 // numbered `fail_at` (from 1) fails with errno set to `error`; 0 fails none.
 #pragma once
 
@@ -56,6 +56,7 @@ class FaultEnv : public Env {
   bool ListDir(const std::string& path, std::vector<std::string>* names) override {
     return base_->ListDir(path, names);
   }
+  bool SyncDir(const std::string& path) override { return !Tick() && base_->SyncDir(path); }
 
  private:
   Env* base_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tebin {
@@ -48,14 +49,21 @@ class Env {
   virtual bool RemoveDir(const std::string& path) = 0;  // empty folder only
   // Names (not paths) of the entries of a folder, without "." and "..".
   virtual bool ListDir(const std::string& path, std::vector<std::string>* names) = 0;
+  // Makes the folder's entries (names made, renamed or removed in it)
+  // survive a power loss. An Env with no disk of its own has nothing to do.
+  virtual bool SyncDir(const std::string& path) { return true; }
 
   // Whole-file helpers built on the calls above.
   bool ReadFileToString(const std::string& path, std::string* data);
-  // Writes through a temporary file in the same folder and renames it over
-  // `path`; when `backup_path` is given the old file is moved there first.
-  // On failure the old file is untouched and the temporary is removed.
-  bool ReplaceFileContents(const std::string& path, const std::string& data,
-                           const std::string& backup_path = {});
+  // The one way a file is replaced: writes `data` to `scratch` (default
+  // `path` + ".tmp~", in the same folder), syncs it, renames it over `path`
+  // and syncs the folder, so after a power loss `path` holds the old or the
+  // new content, never a part. When `backup_path` is given the old content
+  // is copied (and synced) there first. On a failure before the rename the
+  // old file is untouched and the scratch file is removed; false after the
+  // rename means the folder could not be synced.
+  bool ReplaceFileContents(const std::string& path, std::string_view data,
+                           const std::string& backup_path = {}, const std::string& scratch = {});
 };
 
 }  // namespace tebin
