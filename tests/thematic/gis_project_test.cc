@@ -153,6 +153,25 @@ TEST_F(GisProjectTest, DeletingTheSelectionKeepsTownPolygons) {
   EXPECT_TRUE(project_.IsModified);
 }
 
+// A data file may hold user polygons before town polygons, and a Ctrl-click
+// selects a polygon twice: after the deletions every entry still names the
+// polygon it named, and nothing else is deleted.
+TEST_F(GisProjectTest, SelectionStaysValidWhatEverTheFileOrder) {
+  project_.Polygons = {CGisPolygon(Square(0, 0, 5), "u0"), CGisPolygon(kTownPolygon, 2, "Beta"),
+                       CGisPolygon(Square(10, 10, 5), "u2"), CGisPolygon(kTownPolygon, 1, "Alfa"),
+                       CGisPolygon(Square(20, 20, 5), "u4")};
+  project_.Selection = {3, 0, 2, 0, 1};
+  project_.DeleteSelection();
+  ASSERT_EQ(project_.Polygons.size(), 3u);
+  EXPECT_EQ(project_.Polygons[0].Name, "Beta");
+  EXPECT_EQ(project_.Polygons[1].Name, "Alfa");
+  EXPECT_EQ(project_.Polygons[2].Name, "u4");
+  ASSERT_EQ(project_.Selection.size(), 2u);
+  for (int32_t k : project_.Selection) ASSERT_LT(static_cast<size_t>(k), project_.Polygons.size());
+  EXPECT_EQ(project_.Polygons[static_cast<size_t>(project_.Selection[0])].Name, "Alfa");
+  EXPECT_EQ(project_.Polygons[static_cast<size_t>(project_.Selection[1])].Name, "Beta");
+}
+
 TEST_F(GisProjectTest, ApplyingProgressiveColoursPaintsPolygonsAndDropsTheLayer) {
   project_.New();
   project_.Polygons[0].Values = {"2500"};

@@ -117,6 +117,23 @@ TEST_F(SettingsFileTest, EmptyValuesAndBadTextsLeaveFieldsAlone) {
   EXPECT_EQ(p.DotsLayers[0].Attribute, 7);
 }
 
+// Attribute numbers start at 1: a first import attribute of 0, negative or
+// past 16 bits is refused and the one held stays, so an import never writes
+// before the first value.
+TEST_F(SettingsFileTest, FirstImportAttributeOutOfRangeIsRefused) {
+  const struct {
+    const char* text;
+    uint16_t expected;
+  } cases[] = {{"0", 4}, {"-1", 4}, {"65536", 4}, {"x", 4}, {"1", 1}, {"7", 7}, {"65535", 65535}};
+  for (const auto& c : cases) {
+    WriteFile(Path(), std::string("[GIS]\r\nExcelFirstAttrib=") + c.text + "\r\n");
+    CGisProject p;
+    p.ExcelFirstAttrib = 4;
+    p.ReadSettings("GIS", Path());
+    EXPECT_EQ(p.ExcelFirstAttrib, c.expected) << c.text;
+  }
+}
+
 TEST_F(SettingsFileTest, FontWithoutFaceNameIsNotTakenBack) {
   CGisProject a;
   a.DefFont.face_name = "";

@@ -15,6 +15,19 @@ std::optional<double> ParseAttributeValue(std::string_view text) {
   return v;
 }
 
+std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps) {
+  std::vector<ColorRef> out;
+  if (steps < 2) return out;
+  const int d_r = (RedOf(last) - RedOf(first)) / (steps - 1);
+  const int d_g = (GreenOf(last) - GreenOf(first)) / (steps - 1);
+  const int d_b = (BlueOf(last) - BlueOf(first)) / (steps - 1);
+  for (int i = 0; i < steps; ++i) {
+    out.push_back(MakeRgb(static_cast<uint8_t>(RedOf(first) + i * d_r), static_cast<uint8_t>(GreenOf(first) + i * d_g),
+                          static_cast<uint8_t>(BlueOf(first) + i * d_b)));
+  }
+  return out;
+}
+
 int ProgressiveStep(const ProgressiveAnalysis& r, double v) {
   if (r.Steps == 0) return -1;
   const int last = r.Steps - 1;

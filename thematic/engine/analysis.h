@@ -49,6 +49,10 @@ class DotRandom {
   uint32_t state_;
 };
 
+// Step colours from `first` to `last` in `steps` steps (at least 2): each
+// component moves by (last - first) / (steps - 1), truncated toward zero.
+std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps);
+
 // Lines of a name label: words cut at blanks up to the first empty word,
 // joined while the line is shorter than 5 characters, or when the last word
 // has at most 3 characters.

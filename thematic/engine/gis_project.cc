@@ -73,6 +73,10 @@ bool CGisProject::New() {
 
 int CGisProject::Open(const std::string& path) {
   if (!ConfirmClose()) return kGisCancelled;
+  return OpenConfirmed(path);
+}
+
+int CGisProject::OpenConfirmed(const std::string& path) {
   const int rc = ReadDataFile(path);
   if (rc == kGisOk) {
     IsOpen = IsShown = 1;
@@ -326,8 +330,17 @@ void CGisProject::DeleteSelection(const std::function<void(const GeoRect&)>& inv
     }
     if (invalidate) invalidate(GetRect(index));
     Polygons.erase(Polygons.begin() + index);
-    Selection.erase(Selection.begin() + static_cast<ptrdiff_t>(best));
-    handled.erase(handled.begin() + static_cast<ptrdiff_t>(best));
+    // Entries naming the deleted polygon again (a Ctrl-click selects twice)
+    // go with it; entries above it (town polygons, which a data file may
+    // hold after user polygons) move down with their polygons.
+    for (size_t k = Selection.size(); k-- > 0;) {
+      if (Selection[k] == index) {
+        Selection.erase(Selection.begin() + static_cast<ptrdiff_t>(k));
+        handled.erase(handled.begin() + static_cast<ptrdiff_t>(k));
+      } else if (Selection[k] > index) {
+        --Selection[k];
+      }
+    }
   }
   IsModified = 1;
 }

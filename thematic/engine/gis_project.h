@@ -62,6 +62,10 @@ inline constexpr uint32_t kIdsGisNotDataFile = 63435;  // "Il file selezionato n
 inline constexpr uint32_t kIdsGisCloseProject = 63436; // "Chiudere il progetto GIS corrente?"
 inline constexpr uint32_t kIdsGisCommonSettings = 63444;
 
+// The key of the map set's [GIS] section naming a data file to open with
+// the network (relative to the map set's folder).
+inline constexpr char kGisProjectFileKey[] = "ProjectFile";
+
 // What the polygon data dialog edits.
 struct PolygonData {
   std::string Name;
@@ -114,6 +118,8 @@ class CGisProject {
   bool New();
   // "Apri": reads `path` (a .tgd file); only kGisOk opens the project.
   int Open(const std::string& path);
+  // The same once the user agreed to close the project (or none is open).
+  int OpenConfirmed(const std::string& path);
   // "Chiudi".
   bool Close();
   // "Visualizza".

@@ -80,6 +80,9 @@ inline constexpr uint32_t kIdsGisAddNoMemory = 63050;
 class PolygonEditor {
  public:
   PolygonEditor(CGisProject* project, PolygonEditView* view) : project_(project), view_(view) {}
+  // The view of the next events (the editor of a document serves each of
+  // its map views in turn). Must not be null.
+  void SetView(PolygonEditView* view) { view_ = view; }
 
   // Tool selection: the add tool (state 1) or the select tool (state 2).
   void SelectAddTool();

@@ -228,7 +228,10 @@ void CGisProject::ReadSettings(const std::string& section, const std::string& pa
   r.Real("CirclesValue", "10", &CirclesDefaults.Value);
   r.Color("CirclesBackground", "255,0,0", &CirclesDefaults.Background);
   r.Color("CirclesBoundary", "255,0,0", &CirclesDefaults.Boundary);
-  r.U16("ExcelFirstAttrib", "1", &ExcelFirstAttrib);
+  // Attribute numbers start at 1: a first attribute of 0 (or out of range)
+  // would put the first imported value before attribute 1, so it is refused.
+  if (auto t = r.Text("ExcelFirstAttrib", "1"))
+    if (auto v = ParseInt(*t); v && *v >= 1 && *v <= UINT16_MAX) ExcelFirstAttrib = static_cast<uint16_t>(*v);
   r.I32("ExcelDataOrder", "1", &ExcelDataOrder);
 
   if (auto t = r.Text("AttribSize")) {

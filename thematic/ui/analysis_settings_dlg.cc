@@ -5,19 +5,6 @@
 
 namespace tebin {
 
-std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps) {
-  std::vector<ColorRef> out;
-  if (steps < 2) return out;
-  const int d_r = (RedOf(last) - RedOf(first)) / (steps - 1);
-  const int d_g = (GreenOf(last) - GreenOf(first)) / (steps - 1);
-  const int d_b = (BlueOf(last) - BlueOf(first)) / (steps - 1);
-  for (int i = 0; i < steps; ++i) {
-    out.push_back(MakeRgb(static_cast<uint8_t>(RedOf(first) + i * d_r), static_cast<uint8_t>(GreenOf(first) + i * d_g),
-                          static_cast<uint8_t>(BlueOf(first) + i * d_b)));
-  }
-  return out;
-}
-
 namespace {
 
 CColorButton* ColourButton(Dialog* d, int id) { return dynamic_cast<CColorButton*>(d->Item(id)); }

@@ -2,16 +2,13 @@
 // the record's Attribute is neither shown nor changed.
 #pragma once
 
+#include "engine/analysis.h"
 #include "engine/gis_project.h"
 #include "tebin/ui/dialog.h"
 
 namespace tebin {
 
 inline constexpr uint32_t kIdsStartBelowEnd = 63438;
-
-// Step colours from `first` to `last` in `steps` steps (at least 2): each
-// component moves by (last - first) / (steps - 1), truncated toward zero.
-std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps);
 
 class CProgressiveDlg : public Dialog {
  public:
