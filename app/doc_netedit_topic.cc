@@ -1,22 +1,400 @@
 #include "doc_netedit_topic.h"
 
+#include <QWidget>
+
 #include "doc_data.h"
+#include "doc_overlays.h"
+#include "doc_route_topic.h"
+#include "doc_tool_topic.h"
+#include "edit/topology.h"
+#include "engine/archive_survey.h"
+#include "engine/route_statistics.h"
+#include "engine/selection_archive.h"
+#include "overlay/network_overlay.h"
+#include "overlay/symbol_scale.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/commands.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/frame.h"
+#include "ui/kestrin_view.h"
+#include "ui/maintenance_panel.h"
+#include "ui/network_commands.h"
 #include "ui/segment_editor.h"
+#include "ui/segment_select_dlg.h"
+#include "ui/segment_viewer.h"
+#include "ui/selection_archive_dlg.h"
+#include "ui/zone_browser.h"
+#include "ui/zone_pages.h"
 
 namespace tebin {
 
+namespace {
+
+// Rete > Informazioni: command id to browser level (0 streets .. 6 nations).
+constexpr int kBrowserCommands[7] = {32876, 32877, 32878, 32804, 32821, 32822, 32826};
+
+enum ZoneCommand : int {
+  kZoneNew = 33000,
+  kZoneModify = 33001,
+  kZoneDelete = 33002,
+  kZoneSave = 33003,
+  kZoneOpen = 33004,
+  kZoneShow = 33013,
+  kZoneButton = 32811,
+};
+constexpr int kFirstSlopeKey = 32924, kLastSlopeKey = 32929;
+constexpr uint32_t kIdsFilteringNetwork = 63020;
+
+std::string StringOr(uint32_t id, const char* fallback) {
+  std::string s = LoadResString(id);
+  return s.empty() ? fallback : s;
+}
+
+// What the selection dialog needs of the document: the network and the
+// texts of its road type and catalog lists.
+class ZoneSelectHost final : public SegmentSelectHost {
+ public:
+  explicit ZoneSelectHost(CDocData* data) : data_(data) {}
+  CNetDB* net() override { return data_->net(); }
+  std::vector<std::string> StreetTypeNames() override {
+    const RoadTypeNames& types = data_->road_types();
+    return std::vector<std::string>(std::begin(types.full), std::end(types.full));
+  }
+  std::vector<std::string> CatalogNames() override {
+    std::vector<std::string> names;
+    for (const CatalogRecord& r : data_->catalogs().records())
+      if (r.Id != 0) names.push_back(r.Name);
+    return names;
+  }
+
+ private:
+  CDocData* data_;
+};
+
+// The network overlay's zone test over the topic's cache.
+class CachedZoneFilter final : public ZoneFilter {
+ public:
+  explicit CachedZoneFilter(ZoneMatchCache* cache) : cache_(cache) {}
+  bool empty() const override { return !cache_->HasConditions(); }
+  bool SegmentMatches(uint32_t segment) override { return cache_->SegmentMatches(segment); }
+  bool NodeMatches(uint32_t node) override { return cache_->NodeMatches(node); }
+
+ private:
+  ZoneMatchCache* cache_;
+};
+
+// The child frame around a view, or the view itself outside one.
+QWidget* FrameOf(QWidget* view) {
+  for (QWidget* w = view; w != nullptr; w = w->parentWidget())
+    if (dynamic_cast<ChildFrame*>(w) != nullptr) return w;
+  return view;
+}
+
+}  // namespace
+
 DocNetEditTopic::DocNetEditTopic(CDocData* data) : data_(data) {}
-DocNetEditTopic::~DocNetEditTopic() = default;
+
+DocNetEditTopic::~DocNetEditTopic() {
+  if (data_->tools().dispatcher().listener() == this) data_->tools().dispatcher().set_listener(nullptr);
+  for (auto& [frame, viewer] : viewers_) delete viewer.data();
+}
+
+std::function<void()> DocNetEditTopic::HandlerFor(int id) {
+  for (int level = 0; level < 7; ++level)
+    if (id == kBrowserCommands[level]) return [this, level] { ShowBrowser(level); };
+  if (id >= kFirstSlopeKey && id <= kLastSlopeKey) {
+    static constexpr int kCodes[] = {-1, -2, -3, 1, 2, 3};
+    return [this, code = kCodes[id - kFirstSlopeKey]] { SetSelectedSlopes(code); };
+  }
+  switch (id) {
+    case kZoneNew: return [this] { EditZone(true); };
+    case kZoneModify: return [this] { EditZone(false); };
+    case kZoneButton: return [this] { EditZone(data_->current_zone().count() == 0); };
+    case kZoneOpen: return [this] { OpenStoredZone(); };
+    case kZoneDelete: return [this] { DeleteStoredSelection(); };
+    case kZoneSave: return [this] { SaveZone(); };
+    case kZoneShow: return [this] { ToggleZoneShown(); };
+    default: return {};
+  }
+}
+
+std::function<void(CommandUi&)> DocNetEditTopic::OperationFor(int id) {
+  switch (id) {
+    case kZoneOpen:
+    case kZoneDelete:
+      // Opening or deleting needs a stored selection.
+      return [this](CommandUi& ui) {
+        ui.Enable(data_->net() != nullptr && !SelectionArchive(data_->folders().network).IsArchiveEmpty());
+      };
+    case kZoneShow:
+      return [this](CommandUi& ui) { ui.SetCheck(data_->zone_shown() ? 1 : 0); };
+    default: return {};
+  }
+}
+
+void DocNetEditTopic::OnNetworkOpened() {
+  zone_matches_.Attach(data_->net(), data_->names(), &data_->current_zone());
+  data_->tools().dispatcher().set_listener(this);
+}
+
+void DocNetEditTopic::OnNetworkClosing() {
+  for (auto& [frame, viewer] : viewers_) delete viewer.data();
+  viewers_.clear();
+  panel_.reset();
+  zone_matches_.Detach();
+}
+
+void DocNetEditTopic::NetworkEdited() {
+  zone_matches_.Invalidate();
+  data_->SetModifiedFlag(true);
+}
+
+// ---- zone browsers -------------------------------------------------------------
+
+void DocNetEditTopic::ShowBrowser(int level) {
+  CNetDB* db = data_->net();
+  ElementNames* names = data_->names();
+  if (db == nullptr || level < 0 || level > 6) return;
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSurveySelections selections(&archive, db, names);
+  NameListScratch scratch;
+  scratch.folder = data_->folders().temp;
+  // The page outlives the browser, which places it and lets it go.
+  CZoneRecordPage page(level, data_);
+  CZoneBrowserDlg browser(level, &page, names, NetworkZoneSurvey(db, names, scratch, &selections));
+  browser.current_tab = browser_tabs_[static_cast<size_t>(level)];
+  browser.statistics = browser_statistics_[static_cast<size_t>(level)];
+  browser.show_tutorial = [this](int message) {
+    if (data_->tools().tutorial_mode()) data_->tools().ShowTutorial(message);
+  };
+  browser.DoModal();
+  browser_tabs_[static_cast<size_t>(level)] = browser.current_tab;
+  browser_statistics_[static_cast<size_t>(level)] = browser.statistics_ticked() ? 1 : 0;
+  if (browser.page_changed()) {
+    NetworkEdited();
+    data_->RefreshViews();
+  }
+}
+
+// ---- the zone ----------------------------------------------------------------------
+
+void DocNetEditTopic::EditZone(bool fresh) {
+  if (data_->net() == nullptr) return;
+  ZoneSelectHost host(data_);
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSelectionStore store(&archive);
+  CSegmentSelectDlg dialog(&host, &store);
+  if (!fresh) dialog.conditions.CopyFrom(data_->current_zone());
+  const int result = dialog.DoModal();
+  if (result == CSegmentSelectDlg::kResultClose) {
+    ClearZone();
+    return;
+  }
+  if (result != IDOK) return;
+  data_->current_zone().CopyFrom(dialog.conditions);
+  zone_matches_.Invalidate();
+  if (!data_->zone_shown()) data_->ToggleZoneShown();
+  GeoRect area;
+  bool found = false;
+  if (dialog.go) {
+    BusyScope busy(StringOr(kIdsFilteringNetwork, "Filtro sulla rete stradale"));
+    found = zone_matches_.MatchingArea(&area);
+  }
+  CKestrinView* view = found ? data_->tools().current_view() : nullptr;
+  if (view != nullptr)
+    view->ZoomToArea(GeoPoint{area.west, area.north}, GeoPoint{area.east, area.south});
+  else
+    data_->RefreshViews();
+}
+
+void DocNetEditTopic::ClearZone() {
+  if (data_->zone_shown()) data_->ToggleZoneShown();
+  data_->current_zone().Clear();
+  zone_matches_.Invalidate();
+  data_->RefreshViews();
+}
+
+void DocNetEditTopic::OpenStoredZone() {
+  if (data_->net() == nullptr) return;
+  SelectionArchive archive(data_->folders().network);
+  CSelectionArchiveDlg dialog(&archive);
+  CSegmentConditionList loaded;
+  if (!dialog.RunOpen(&loaded)) return;
+  data_->current_zone().CopyFrom(loaded);
+  zone_matches_.Invalidate();
+  EditZone(false);
+}
+
+void DocNetEditTopic::DeleteStoredSelection() {
+  if (data_->net() == nullptr) return;
+  SelectionArchive archive(data_->folders().network);
+  CSelectionArchiveDlg dialog(&archive);
+  dialog.RunDelete();
+}
+
+void DocNetEditTopic::SaveZone() {
+  if (data_->net() == nullptr) return;
+  CSegmentConditionList& zone = data_->current_zone();
+  SelectionArchive archive(data_->folders().network);
+  if (zone.stored_selection() < CSegmentConditionList::kNoStoredSelection) {
+    archive.ReplaceSelection(&zone);
+    return;
+  }
+  CSelectionArchiveDlg dialog(&archive);
+  dialog.name = zone.name();
+  if (!dialog.RunSaveAs()) return;
+  const std::string previous = zone.name();
+  zone.SetName(dialog.name);
+  // A refused store (name in use, archive full) leaves the zone as it was.
+  if (!archive.SaveSelection(&zone)) zone.SetName(previous);
+}
+
+void DocNetEditTopic::ToggleZoneShown() {
+  data_->ToggleZoneShown();
+  data_->RefreshViews();
+}
+
+void DocNetEditTopic::DrawOverlay(const OverlayTarget& target, const GeoRect& rect) {
+  CNetDB* net = data_->net();
+  if (net == nullptr || !data_->zone_shown() || !zone_matches_.HasConditions() || target.dc == nullptr ||
+      target.transform == nullptr)
+    return;
+  CachedZoneFilter filter(&zone_matches_);
+  NetworkOverlay::Setup setup;
+  setup.net = net;
+  setup.styles = &data_->overlays().styles();
+  setup.pens = &data_->overlays().pens();
+  const double zoom = target.transform->zoom();
+  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : zoom;
+  setup.scale.drawing_zoom = zoom;
+  setup.scale.symbol_factor = SymbolFactorOf(data_->inverse_ratios()[0]);
+  setup.zones = &filter;
+  NetworkOverlay overlay(setup);
+  NetworkOverlayOptions options;
+  options.network = false;
+  options.zone_display = true;
+  overlay.Draw(target, rect, options);
+}
+
+// ---- segments ---------------------------------------------------------------------
 
 bool DocNetEditTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
   CNetDB* net = data_->net();
-  if (!net || !list || list->empty()) return false;
-  CSegmentDataDlg dialog(net, data_->names());
+  if (net == nullptr || list == nullptr || list->empty()) return false;
+  SegmentEditorServices services;
+  services.show_legend = [this] { data_->ShowLegend(); };
+  services.rescale_turn_times = [net](const NodeRecord& start, const NodeRecord& end, int new_start, int new_end,
+                                      int old_start, int old_end, uint8_t(&times)[10]) {
+    RescaleTurnTimes(net->timing().sectors, start.longitude, start.latitude, end.longitude, end.latitude,
+                     static_cast<uint8_t>(new_start), static_cast<uint8_t>(new_end), static_cast<uint8_t>(old_start),
+                     static_cast<uint8_t>(old_end), times);
+  };
+  CSegmentDataDlg dialog(net, data_->names(), services);
+  dialog.show_confirm_all = 0;
   dialog.FindCommonFields(*list);
-  if (dialog.DoModal() != IDOK) return false;
+  dialog.info = list->front();
+  if (dialog.DoModal() != kSegmentEditConfirm) return false;
   dialog.ApplyToSelection(*list);
+  // The writes follow in the dispatcher; the zone's answers may change.
+  zone_matches_.Invalidate();
   return true;
+}
+
+void DocNetEditTopic::SetSelectedSlopes(int code) {
+  CNetDB* db = data_->net();
+  DocToolTopic& tools = data_->tools();
+  const std::vector<PickedSegment>& picked = tools.dispatcher().picked_segments();
+  if (db == nullptr || tools.tool_mode() != 4 || !tools.multi_select() || picked.empty()) return;
+  const int slope = code == -1 ? -6 : code == -2 ? -10 : code == -3 ? -15 : code == 1 ? 6 : code == 2 ? 10
+                  : code == 3 ? 15 : code;
+  for (const PickedSegment& piece : picked) {
+    SegmentRecord r;
+    if (int rc = db->GetSegment(piece.info.segment.id, &r); rc != 0) {
+      ShowDbError(rc);
+      continue;
+    }
+    r.slope = static_cast<int8_t>(r.slope) == slope ? 0 : static_cast<uint8_t>(static_cast<int8_t>(slope));
+    if (int rc = ModifySegment(*db, r); rc != 0) ShowDbError(rc);
+  }
+  NetworkEdited();
+  CKestrinView* view = tools.current_view();
+  for (const PickedSegment& piece : picked) tools.InvalidatePickedPiece(piece, view, false);
+  tools.UpdateWindow(view);
+  tools.dispatcher().CancelToolState();
+}
+
+// ---- segment data viewer -------------------------------------------------------------
+
+CShowSegFrame* DocNetEditTopic::ViewerFor(QWidget* view) {
+  QWidget* frame = FrameOf(view);
+  if (frame == nullptr || data_->net() == nullptr) return nullptr;
+  QPointer<CShowSegFrame>& viewer = viewers_[frame];
+  if (viewer.isNull()) {
+    viewer = new CShowSegFrame(data_->net(), data_->names(), frame);
+    viewer->set_on_close([this] { data_->tools().ResetSegmentInfo(); });
+  }
+  return viewer.data();
+}
+
+void DocNetEditTopic::OnSegmentRead(const PickedSegment& picked, CKestrinView* view) {
+  if (CShowSegFrame* viewer = ViewerFor(view)) viewer->ShowSegment(picked.info);
+}
+
+void DocNetEditTopic::OnToolStateCancelled() { HideViewers(); }
+
+void DocNetEditTopic::HideViewers() {
+  for (auto& [frame, viewer] : viewers_)
+    if (!viewer.isNull() && viewer->isVisible()) viewer->hide();
+}
+
+// ---- maintenance panel -------------------------------------------------------------------
+
+void DocNetEditTopic::OpenMaintenancePanel() {
+  CNetDB* net = data_->net();
+  if (net == nullptr) return;
+  if (!panel_) {
+    MaintenanceServices services;
+    DocToolTopic& tools = data_->tools();
+    services.get_value = [this, &tools](int entry) -> uint32_t {
+      const PickRanges& r = tools.pick_radii().ranges();
+      const DocSettings& d = data_->route()->doc_settings();
+      switch (entry) {
+        case 0: return r.pickRadius;
+        case 1: return r.routePickRadius;
+        case 2: return r.snapRadius;
+        case 3: return d.civicOffset;
+        case 4: return d.civicHeight;
+        case 5: return d.civicWidth;
+        default: return entry >= 6 && entry <= 8 ? d.civicBkColor[static_cast<size_t>(entry - 6)] : 0;
+      }
+    };
+    services.set_value = [this, &tools](int entry, uint32_t value) {
+      PickRanges r = tools.pick_radii().ranges();
+      DocSettings& d = data_->route()->doc_settings();
+      const uint8_t byte = static_cast<uint8_t>(value & 0xFF);
+      switch (entry) {
+        case 0: r.pickRadius = value; break;
+        case 1: r.routePickRadius = value; break;
+        case 2: r.snapRadius = value; break;
+        case 3: d.civicOffset = byte; break;
+        case 4: d.civicHeight = byte; break;
+        case 5: d.civicWidth = byte; break;
+        default:
+          if (entry >= 6 && entry <= 8) d.civicBkColor[static_cast<size_t>(entry - 6)] = byte;
+          break;
+      }
+      if (entry <= 2) {
+        const PickRadii& radii = tools.pick_radii();
+        tools.Configure(r, radii.reference_zoom(), radii.scale_class());
+      }
+    };
+    services.set_search_radius = [&tools](uint32_t) { tools.SetDrawingZoom(tools.drawing_zoom()); };
+    services.mark_modified = [this] { data_->SetModifiedFlag(true); };
+    services.export_folder = data_->folders().network;
+    panel_ = std::make_unique<CTrapFrame>(net, data_->names(), std::move(services));
+  }
+  panel_->show();
 }
 
 }  // namespace tebin

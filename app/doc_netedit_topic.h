@@ -1,27 +1,84 @@
-// Network information and editing reached from the map: the zone browsers,
-// the segment viewer and editor, selections by conditions, the maintenance
-// panel.
+// Network information and editing reached from the map: the seven zone
+// browsers of Rete > Informazioni, the zone of Rete > Zona (a selection of
+// segments by conditions, shown highlighted on the map, kept in the archive
+// of named selections), the segment data viewer of each child frame that
+// the read-segment tool feeds, the segment editor of the modify tool, the
+// slope keys of a multiple pick and the maintenance panel.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include <QPointer>
+
 #include "dispatch/segment_pick.h"
+#include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
+#include "engine/zone_match_cache.h"
+
+class QWidget;
 
 namespace tebin {
 
 class CDocData;
+class CShowSegFrame;
+class CTrapFrame;
 
-class DocNetEditTopic final : public DocTopic {
+class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
  public:
   explicit DocNetEditTopic(CDocData* data);
   ~DocNetEditTopic() override;
 
-  // The segment data viewer of the read-segment tool; true when edited.
+  // DocTopic
+  std::function<void()> HandlerFor(int id) override;
+  std::function<void(CommandUi&)> OperationFor(int id) override;
+  void OnNetworkOpened() override;
+  void OnNetworkClosing() override;
+  void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
+
+  // The segment editor over the picked segments (the modify tool); true
+  // when confirmed, the edited fields then copied into every record.
   bool RunSegmentDataDialog(std::vector<SegmentInfo>* list);
 
+  // Rete > Informazioni: the browser of level 0 (streets) to 6 (nations).
+  void ShowBrowser(int level);
+  // Rete > Zona.
+  void EditZone(bool fresh);
+  void ClearZone();
+  void OpenStoredZone();
+  void DeleteStoredSelection();
+  void SaveZone();
+  void ToggleZoneShown();
+  // Shift+F1..F3, F7..F9 over a multiple pick of the modify tool.
+  void SetSelectedSlopes(int code);
+  // The maintenance panel; nothing in the menus opens it.
+  void OpenMaintenancePanel();
+
+  // The viewer of the child frame around `view`, made on first use.
+  CShowSegFrame* ViewerFor(QWidget* view);
+  // The remembered state of a browser kind (tab, Statistiche).
+  uint8_t browser_tab(int level) const { return browser_tabs_[static_cast<size_t>(level)]; }
+  uint8_t browser_statistics(int level) const { return browser_statistics_[static_cast<size_t>(level)]; }
+  ZoneMatchCache& zone_matches() { return zone_matches_; }
+
+  // ToolDispatchListener
+  void OnSegmentRead(const PickedSegment& picked, CKestrinView* view) override;
+  void OnToolStateCancelled() override;
+
  private:
+  // The network changed under the zone display and the views.
+  void NetworkEdited();
+  void HideViewers();
+
   CDocData* data_;
+  std::array<uint8_t, 7> browser_tabs_{};
+  std::array<uint8_t, 7> browser_statistics_{};
+  ZoneMatchCache zone_matches_;
+  std::map<QWidget*, QPointer<CShowSegFrame>> viewers_;
+  std::unique_ptr<CTrapFrame> panel_;
 };
 
 }  // namespace tebin

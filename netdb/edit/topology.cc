@@ -1,5 +1,6 @@
 #include "edit/topology.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "edit/edit_journal.h"
@@ -401,6 +402,11 @@ int MergeJ(EditJournal& j, uint32_t kept, uint32_t removed, uint32_t joining) {
   return DBERR_OK;
 }
 
+void KeepStoredTimes(CNetDB& db, SegmentRecord* r) {
+  const SegmentRecord stored = ReadSegment(db, r->id);
+  std::copy(&stored.times[0][0], &stored.times[0][0] + kTimeRows * kTimeColumns, &r->times[0][0]);
+}
+
 // Splits so that the leg after `point` (0: the first leg) is a segment of
 // its own; returns it in *leg.
 int IsolateLegJ(EditJournal& j, uint32_t segment, uint32_t point, uint32_t* leg) {
@@ -632,6 +638,34 @@ int DeleteLeg(CNetDB& db, uint32_t segment, uint32_t point) {
   uint32_t leg = 0;
   int rc = IsolateLegJ(j, segment, point, &leg);
   if (rc == DBERR_OK) rc = DeleteSegmentJ(j, leg, true);
+  return j.Finish(rc);
+}
+
+int ModifySegments(CNetDB& db, const std::vector<SegmentEdit>& edits, size_t* failed) {
+  if (!db.is_open()) return DBERR_NOT_OPEN;
+  EditJournal j(db);
+  int rc = DBERR_OK;
+  for (size_t i = 0; i < edits.size() && rc == DBERR_OK; ++i) {
+    const SegmentEdit& e = edits[i];
+    if (!e.leg) {
+      SegmentRecord r = e.record;
+      if (e.keep_times) KeepStoredTimes(db, &r);
+      rc = ModifySegmentJ(j, r, e.info);
+    } else {
+      uint32_t leg = 0;
+      rc = IsolateLegJ(j, e.record.id, e.point, &leg);
+      if (rc == DBERR_OK) {
+        SegmentRecord r = e.record;
+        r.id = leg;
+        r.node1 = db.segments().GetNode1(leg);
+        r.node2 = db.segments().GetNode2(leg);
+        r.point_id = 0;
+        if (e.keep_times) KeepStoredTimes(db, &r);
+        rc = ModifySegmentJ(j, r, e.info);
+      }
+    }
+    if (rc != DBERR_OK && failed) *failed = i;
+  }
   return j.Finish(rc);
 }
 

@@ -20,7 +20,9 @@
 // its segments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "db/net_db.h"
 #include "spatial/segment_info.h"
@@ -78,5 +80,21 @@ int MergeNodes(CNetDB& db, uint32_t kept, uint32_t removed, uint32_t joining);
 // segment of its own, then give it the caller's attributes / delete it.
 int ModifyLeg(CNetDB& db, const SegmentRecord& attributes, uint32_t point, const SegmentInfo* info = nullptr);
 int DeleteLeg(CNetDB& db, uint32_t segment, uint32_t point);
+
+// One rewrite of a batch: the whole segment, or (`leg`) only the leg after
+// shape point `point`, cut out as a segment of its own first.
+struct SegmentEdit {
+  SegmentRecord record;
+  const SegmentInfo* info = nullptr;  // signs and turn times; may be null
+  bool leg = false;
+  uint32_t point = 0;
+  // The rewritten segment keeps the travel times the network holds for it
+  // (for a leg, those its cut gave it) instead of the record's.
+  bool keep_times = false;
+};
+// Rewrites every segment of the batch, in order, or none: the first
+// refused rewrite rolls back those before it. Returns its code, or 0;
+// `failed` (may be null) gets the index of the refused edit.
+int ModifySegments(CNetDB& db, const std::vector<SegmentEdit>& edits, size_t* failed = nullptr);
 
 }  // namespace tebin

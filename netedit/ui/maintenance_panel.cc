@@ -195,6 +195,10 @@ void CTrapPage2::DrawPreview(uint32_t radius) {
 
 // ---- DB Info ------------------------------------------------------------------
 
+namespace {
+constexpr uint32_t kIdsGridCannotChange = 63602;
+}  // namespace
+
 CTrapPage3::CTrapPage3(CTrapDoor* sheet) : PropertyPage(2005), owner_(sheet) {
   BindCommand(3310, [this] { Apply(); });
 }
@@ -245,6 +249,24 @@ void CTrapPage3::DoDataExchange(DataExchange& dx) {
 bool CTrapPage3::Apply() {
   CNetDB* db = owner_->net();
   if (db == nullptr || !UpdateData(true)) return false;
+  // The node grid's cell lists follow the rectangle and the cell size:
+  // values that give no grid (a zero cell, an inverted rectangle) or
+  // another one would leave the nodes in the wrong lists.
+  DBData proposed = db->header();
+  proposed.X1 = x1_;
+  proposed.Y1 = y1_;
+  proposed.X2 = x2_;
+  proposed.Y2 = y2_;
+  proposed.Larghezza = width_;
+  proposed.Altezza = height_;
+  uint32_t columns = 0, rows = 0, cells = 0, old_columns = 0, old_rows = 0, old_cells = 0;
+  if (!ComputeGridShape(proposed, &columns, &rows, &cells) ||
+      !ComputeGridShape(db->header(), &old_columns, &old_rows, &old_cells) || columns != old_columns ||
+      rows != old_rows) {
+    std::string text = LoadResString(kIdsGridCannotChange);
+    ShowMessageBox(text.empty() ? "Il reticolo della rete non pu\xF2 cambiare." : text, MB_OK | MB_ICONSTOP);
+    return false;
+  }
   DBData& h = db->mutable_header();
   h.ID = number_;
   h.MajorVersion = version_;

@@ -99,7 +99,8 @@ void CSegmentDataDlg::RecomputeTimes() {
   if (net_ == nullptr) return;
   bool ok = false;
   int64_t slope = fields_.ItemInt(3471, &ok);
-  if (!ok || slope < -90 || slope > 90) slope = 0;
+  if (!fields_.slope_enabled) slope = static_cast<int8_t>(info.segment.slope);
+  else if (!ok || slope < -90 || slope > 90) slope = 0;
   // Without a level selected (a disabled box) the working copy's level counts.
   int level = -1;
   if (auto* box = fields_.ItemAs<QComboBox>(3729)) level = box->currentIndex();
@@ -107,7 +108,8 @@ void CSegmentDataDlg::RecomputeTimes() {
   const int type = toponymy_.ZoneType();
   const bool in_town = type < 0 ? ZoneRefType(info.segment.up_zone) == ZONE_TOWN : type == static_cast<int>(ZONE_TOWN);
   uint32_t length = 0;
-  if (!ParseInteger(fields_.ItemText(3042), &length)) length = 0;
+  if (!fields_.length_enabled) length = info.segment.length;
+  else if (!ParseInteger(fields_.ItemText(3042), &length)) length = 0;
   LegTimes out;
   ComputeLegTimes(*net_, info.node1.longitude, info.node1.latitude, info.node2.longitude, info.node2.latitude, level,
                   &out, static_cast<uint8_t>(static_cast<int8_t>(slope)), in_town, length);
@@ -177,7 +179,11 @@ void CSegmentDataDlg::ApplyToSelection(std::vector<SegmentInfo>& selection) cons
       r.flags = static_cast<uint8_t>((r.flags & ~bit) | (w.flags & bit));
     }
   }
-  if (!selection.empty())
+  // The table is the first segment's only when the dialog showed what it
+  // is computed from (level, length and zone) or the table itself; times
+  // recomputed from hidden values never reach a segment.
+  const bool times_shown = times_.times_enabled || (f.level_enabled && f.length_enabled && toponymy_.zone_enabled);
+  if (!selection.empty() && times_shown)
     std::copy(&w.times[0][0], &w.times[0][0] + kTimeRows * kTimeColumns, &selection[0].segment.times[0][0]);
 }
 

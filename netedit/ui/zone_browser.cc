@@ -147,9 +147,11 @@ bool CZoneBrowserDlg::OnInitDialog() {
     tab->SetCurPage(current_tab <= 1 ? current_tab : 0);
     tab->ShowCurrentPage();
   }
-  CheckButton(kStatsCheck, 0);
+  CheckButton(kStatsCheck, statistics ? 1 : 0);
   return true;
 }
+
+bool CZoneBrowserDlg::statistics_ticked() const { return IsButtonChecked(kStatsCheck); }
 
 void CZoneBrowserDlg::OnPaint(QPainter&) { SetHelpContext(ZoneBrowserKindOf(level_).help_topic); }
 

@@ -38,6 +38,7 @@ std::string Code(const char (&code)[4]) { return std::string(code, strnlen(code,
 }  // namespace
 
 int ZoneRecordPageTemplate(int level) { return kTemplates[std::clamp(level, 0, 6)]; }
+int ZoneRecordNameEdit(int level) { return kNameEdits[std::clamp(level, 0, 6)]; }
 
 CZoneRecordPage::CZoneRecordPage(int level, NameComboHost* host)
     : Dialog(ZoneRecordPageTemplate(level)), level_(std::clamp(level, 0, 6)), host_(host) {
@@ -46,6 +47,9 @@ CZoneRecordPage::CZoneRecordPage(int level, NameComboHost* host)
     return 1;
   });
   BindNotify(kUpperType, CBN_SELCHANGE, [this] { FillUpperArea(); });
+  BindCommand(kButtons[0], [this] { Add(); });
+  BindCommand(kButtons[1], [this] { Modify(); });
+  BindCommand(kButtons[2], [this] { Delete(); });
 }
 
 CZoneRecordPage::~CZoneRecordPage() = default;
@@ -255,9 +259,7 @@ bool CZoneRecordPage::ShowElement(int index) {
     }
   }
   SetItemText(kIdField, std::to_string(id));
-  if (QWidget* parent = parentWidget())
-    ::tebin::SendMessage(parent, kRecordPageMessage + static_cast<uint32_t>(level_), 3,
-                         reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(this)));
+  Notify(3);
   return true;
 }
 

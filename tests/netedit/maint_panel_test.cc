@@ -123,5 +123,37 @@ TEST_F(MaintenancePanelTest, DbInfoWritesTheHeaderInMemory) {
   EXPECT_EQ(modified_, 1);
 }
 
+// Header values that would give the node grid no cells, or other rows and
+// columns than the lists it holds, are refused and nothing is written.
+TEST_F(MaintenancePanelTest, DbInfoRefusesHeaderValuesThatBreakTheGrid) {
+  ASSERT_TRUE(sheet().SetActivePage(2));
+  CTrapPage3& page = sheet().db_info();
+  const DBData before = db_.header();
+  struct Case {
+    const char* what;
+    int control;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"zero cell width", 3012, "0"},
+      {"zero cell height", 3009, "0"},
+      {"west past east", 3003, std::to_string(int64_t{before.X2} + 1)},
+      {"south above north", 3007, std::to_string(int64_t{before.Y1} + 1)},
+      {"other columns", 3012, "1"},
+  };
+  size_t boxes = 0;
+  for (const Case& c : cases) {
+    page.LoadHeader();
+    page.SetItemText(3265, "Nome nuovo");
+    page.SetItemText(c.control, c.value);
+    page.ItemAs<QPushButton>(3310)->click();
+    EXPECT_EQ(hooks_.boxes().size(), ++boxes) << c.what;
+    EXPECT_EQ(db_.header().Nome, before.Nome) << c.what;
+    EXPECT_EQ(db_.header().Larghezza, before.Larghezza) << c.what;
+    EXPECT_EQ(db_.header().X1, before.X1) << c.what;
+    EXPECT_EQ(modified_, 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tebin

@@ -202,7 +202,9 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
     EXPECT_EQ(selection[i].segment.length, before[i].segment.length) << i;
     EXPECT_EQ(selection[i].segment.flags, before[i].segment.flags) << i;
   }
-  EXPECT_EQ(selection[0].segment.times[0][0], 77u);
+  // The table was recomputed from a level, length and zone the dialog did
+  // not show: no segment takes it, the first keeps its own.
+  EXPECT_EQ(selection[0].segment.times[0][0], before[0].segment.times[0][0]);
   EXPECT_EQ(selection[1].segment.times[0][0], before[1].segment.times[0][0]);
 }
 

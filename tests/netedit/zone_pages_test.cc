@@ -19,6 +19,7 @@
 #include "names/name_lists.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
+#include "ui/network_commands.h"
 
 namespace tebin {
 namespace {
@@ -156,6 +157,113 @@ TEST_F(ZonePagesTest, EveryLevelBuildsItsBrowserAndPage) {
     EXPECT_NE(page.ShownId(), 0u) << level;
     browser.DestroyWindow();
   }
+}
+
+// The buttons' handlers, reached directly since the program leaves the
+// buttons disabled.
+TEST_F(ZonePagesTest, ModifyAndDeleteWithNoSelectionDoNothing) {
+  for (int level = 0; level < 7; ++level) {
+    OpenPage(level);
+    const uint32_t count = LevelLiveCount(db_, level);
+    EXPECT_FALSE(page_->Modify()) << level;
+    EXPECT_FALSE(page_->Delete()) << level;
+    EXPECT_TRUE(hooks_.boxes().empty()) << level;
+    EXPECT_EQ(LevelLiveCount(db_, level), count) << level;
+    EXPECT_FALSE(page_->changed()) << level;
+  }
+}
+
+// Numbers wider than their stored field are refused with the range message
+// before they are narrowed; the record stays as it was.
+TEST_F(ZonePagesTest, OutOfRangeNumbersAreRefusedBeforeTheyNarrow) {
+  struct Case {
+    const char* what;
+    int control;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"height above 16 bits", 3009, "40000"},
+      {"height below 16 bits", 3009, "-40000"},
+      {"area code above 16 bits", 3469, "70000"},
+      {"population above 32 bits", 3470, "4294967296"},
+  };
+  for (const Case& c : cases) {
+    OpenPage(2);
+    Pick(*page_, 2);  // Milano
+    TownRecord before;
+    ASSERT_EQ(db_.GetTown(net_.town_milano, &before), 0);
+    const size_t boxes = hooks_.boxes().size();
+    page_->SetItemText(c.control, c.text);
+    EXPECT_FALSE(page_->Modify()) << c.what;
+    EXPECT_EQ(hooks_.boxes().size(), boxes + 1) << c.what;
+    TownRecord after;
+    ASSERT_EQ(db_.GetTown(net_.town_milano, &after), 0);
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_FALSE(page_->changed()) << c.what;
+  }
+}
+
+TEST_F(ZonePagesTest, AddModifyAndDeleteALocality) {
+  // A container that counts the page's notifications by code.
+  Dialog container(0);
+  int codes[4] = {};
+  container.OnMessage(kRecordPageMessage + 1, [&](WPARAM code, LPARAM) -> LRESULT {
+    if (code < 4) ++codes[code];
+    return 1;
+  });
+  CZoneRecordPage page(1, &host_);
+  ASSERT_TRUE(page.CreateIn(&container, QRect(0, 0, 300, 300)));
+  CZoneRecordPage* page_ = &page;
+  Pick(page, 0);  // Brera, in Milano
+  page_->SetItemText(3031, "Navigli");
+  page_->SetItemText(3470, "1234");
+  page_->SetItemText(3592, "201430000");  // nine characters: the first seven are kept
+  ASSERT_TRUE(page_->Add());
+  EXPECT_EQ(codes[0], 1);
+  EXPECT_TRUE(page_->changed());
+  const uint32_t id = page_->ShownId();
+  BoroughRecord added;
+  ASSERT_EQ(db_.GetBorough(id, &added), 0);
+  EXPECT_EQ(added.name, "Navigli");
+  EXPECT_EQ(added.population, 1234u);
+  EXPECT_STREQ(added.zip, "2014300");
+  EXPECT_EQ(added.town_id, net_.town_milano);
+  ASSERT_GE(page_->name_box()->GetCurSel(), 0);
+  EXPECT_EQ(LevelIndexEntry(db_, 1, static_cast<uint32_t>(page_->name_box()->GetCurSel())), id);
+
+  page_->SetItemText(3031, "Naviglio");
+  ASSERT_TRUE(page_->Modify());
+  EXPECT_EQ(codes[2], 1);
+  ASSERT_EQ(db_.GetBorough(id, &added), 0);
+  EXPECT_EQ(added.name, "Naviglio");
+
+  // An empty name is refused by the network with its message.
+  page_->SetItemText(3031, "");
+  EXPECT_FALSE(page_->Modify());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  ASSERT_EQ(db_.GetBorough(id, &added), 0);
+  EXPECT_EQ(added.name, "Naviglio");
+
+  const uint32_t count = LevelLiveCount(db_, 1);
+  hooks_.QueueAnswer(IDNO);
+  EXPECT_FALSE(page_->Delete());
+  EXPECT_EQ(LevelLiveCount(db_, 1), count);
+  hooks_.QueueAnswer(IDYES);
+  ASSERT_TRUE(page_->Delete());
+  EXPECT_EQ(codes[1], 1);
+  EXPECT_EQ(LevelLiveCount(db_, 1), count - 1);
+  EXPECT_FALSE(db_.IsValidBoroughId(id));
+}
+
+// A province renamed to a name in use is refused; no transfer is offered.
+TEST_F(ZonePagesTest, AProvinceGivenANameInUseIsRefusedWithoutTransfer) {
+  OpenPage(3);
+  Pick(*page_, 0);  // Bergamo
+  page_->SetItemText(3467, "Milano");
+  EXPECT_FALSE(page_->Modify());
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  const DbErrorMessage m = DbErrorMessageOf(DBERR_NAME_USED);
+  EXPECT_EQ(hooks_.boxes()[0].text, m.fixed_text ? std::string(m.fixed_text) : LoadResString(m.string_id));
 }
 
 }  // namespace

@@ -43,22 +43,6 @@ void SetPosition(NodeRecord* node, GeoPoint at) {
   node->latitude = at.lat;
 }
 
-// The fields of a segment that the segment dialog edits: what a rollback
-// puts back on a leg that was cut out of its segment.
-void CopyAttributes(const SegmentRecord& from, SegmentRecord* to) {
-  to->street_id = from.street_id;
-  to->up_zone = from.up_zone;
-  to->class_byte = from.class_byte;
-  to->even_first = from.even_first;
-  to->even_last = from.even_last;
-  to->odd_first = from.odd_first;
-  to->odd_last = from.odd_last;
-  to->slope = from.slope;
-  std::copy(std::begin(from.zip), std::end(from.zip), std::begin(to->zip));
-  to->priority = from.priority;
-  to->flags = from.flags;
-}
-
 }  // namespace
 
 int ToolDispatchHost::AddDrawnSegments(const std::vector<PickedSegment>&) { return DBERR_NOT_OPEN; }
@@ -308,6 +292,7 @@ void ToolDispatcher::ReadSegment(const MapMouseEvent& event) {
       0)
     return;
   host_->ShowPickedSegment(picked);
+  if (listener_) listener_->OnSegmentRead(picked, event.view);
 }
 
 int ToolDispatcher::ModifyPickedSegments(std::vector<PickedSegment>* list) {
@@ -316,6 +301,10 @@ int ToolDispatcher::ModifyPickedSegments(std::vector<PickedSegment>* list) {
   infos.reserve(list->size());
   for (const PickedSegment& piece : *list) infos.push_back(piece.info);
   if (!host_->RunSegmentDataDialog(&infos)) return 0;
+  // Times the dialog left as they were stay the network's own (a leg cut
+  // out of its segment gets its share from the cut).
+  const bool first_times_edited = !std::equal(&infos[0].segment.times[0][0], &infos[0].segment.times[0][0] + kTimeRows * kTimeColumns,
+                                              &(*list)[0].info.segment.times[0][0]);
   host_->SetModified();
   for (size_t i = 0; i < list->size(); ++i) (*list)[i].info = infos[i];
 
@@ -324,7 +313,6 @@ int ToolDispatcher::ModifyPickedSegments(std::vector<PickedSegment>* list) {
   // found again or that the network would refuse stops the whole edit.
   struct Write {
     SegmentRecord record;
-    SegmentRecord before;
     bool leg = false;
     uint32_t point = 0;
   };
@@ -357,7 +345,7 @@ int ToolDispatcher::ModifyPickedSegments(std::vector<PickedSegment>* list) {
     }
     Write w;
     w.record = piece.info.segment;
-    if (int rc = db.GetSegment(w.record.id, &w.before); rc != 0) {
+    if (SegmentRecord stored; int rc = db.GetSegment(w.record.id, &stored)) {
       host_->ShowDbError(rc);
       return 1;
     }
@@ -374,33 +362,14 @@ int ToolDispatcher::ModifyPickedSegments(std::vector<PickedSegment>* list) {
     writes.push_back(w);
   }
 
-  for (size_t i = 0; i < writes.size(); ++i) {
-    const Write& w = writes[i];
-    const int rc = w.leg ? ModifyLeg(db, w.record, w.point, &(*list)[i].info) : ModifySegment(db, w.record, &(*list)[i].info);
-    if (rc == 0) continue;
-    // Undo the writes made so far, newest first. A whole segment takes its
-    // old record back; a leg cut out of its segment takes back the old
-    // attributes, which lets the network join it to its neighbours again.
-    for (size_t k = i; k-- > 0;) {
-      const Write& done = writes[k];
-      if (!done.leg) {
-        ModifySegment(db, done.before);
-        continue;
-      }
-      uint32_t leg = 0;
-      {
-        ScopedSearchRadius radius(&db, host_->pick_radii(), host_->pick_radii().SegmentSearchRadius());
-        FindNearestSegment(db, (*list)[k].foot_point.lon, (*list)[k].foot_point.lat, &leg, nullptr, false, 0);
-      }
-      SegmentRecord current;
-      if (leg != 0 && db.GetSegment(leg, &current) == 0) {
-        CopyAttributes(done.before, &current);
-        ModifySegment(db, current);
-      }
-    }
-    host_->ShowDbError(rc);
-    break;
-  }
+  // One journal for the whole batch: a refused rewrite rolls back the
+  // ones before it, so the picked segments change together or not at all.
+  std::vector<SegmentEdit> edits;
+  edits.reserve(writes.size());
+  for (size_t i = 0; i < writes.size(); ++i)
+    edits.push_back(SegmentEdit{writes[i].record, &(*list)[i].info, writes[i].leg, writes[i].point,
+                                i == 0 && !first_times_edited});
+  if (const int rc = ModifySegments(db, edits); rc != 0) host_->ShowDbError(rc);
   return 1;
 }
 
@@ -818,6 +787,7 @@ void ToolDispatcher::CancelToolState() {
   pending_link_ = HyperLinkEnd{};
   if (drag_active_) EndDrag(drag_view_);
   drag_fresh_ = false;
+  if (listener_) listener_->OnToolStateCancelled();
 }
 
 }  // namespace tebin

@@ -199,6 +199,17 @@ class ToolDispatchHost {
   virtual LayerMouseTarget* traffic_layer() { return nullptr; }
 };
 
+// Told of what the segment tools did, for windows that follow them (the
+// segment data viewer of each child frame).
+class ToolDispatchListener {
+ public:
+  virtual ~ToolDispatchListener() = default;
+  // Tool 5 picked a segment in `view`.
+  virtual void OnSegmentRead(const PickedSegment& picked, CKestrinView* view) {}
+  // The tool state was reset (CancelToolState).
+  virtual void OnToolStateCancelled() {}
+};
+
 class ToolDispatcher {
  public:
   // `host` must outlive the dispatcher.
@@ -235,6 +246,9 @@ class ToolDispatcher {
   const DialogRect& element_dialog_rect() const { return element_rect_; }
   // The pending end is stored once the link is complete (CompleteHyperlink).
   void ClearPendingLinkEnd() { pending_link_ = HyperLinkEnd{}; }
+  // `listener` (may be null) must outlive the dispatcher or be unset first.
+  void set_listener(ToolDispatchListener* listener) { listener_ = listener; }
+  ToolDispatchListener* listener() const { return listener_; }
 
  private:
 
@@ -275,6 +289,7 @@ class ToolDispatcher {
   SegmentPicker Picker();
 
   ToolDispatchHost* host_;
+  ToolDispatchListener* listener_ = nullptr;
   std::vector<PickedSegment> picked_;
   HyperLinkEnd pending_link_;
   bool drag_active_ = false;
