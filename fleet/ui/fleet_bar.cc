@@ -259,11 +259,16 @@ void CFleetBar::OnSave() {
   Uncheck(kSave);
 }
 
+void CFleetBar::ShowReadError(const std::string& path) {
+  // A damaged file is refused whole; the user learns which and why.
+  ShowMessageBox("Errore di lettura su disco!\n" + path + "\n" + link_->last_error(), MB_ICONSTOP);
+}
+
 void CFleetBar::OnLoad() {
   if (host_->HasDocument()) {
     std::string path = host_->ImageFolder() + "*.fle";
     if (AskFile(true, "fle", kFleetFilter, &path)) {
-      if (!link_->LoadFleet(path) && !link_->last_error().empty()) ShowMessageBox(link_->last_error(), MB_ICONSTOP);
+      if (!link_->LoadFleet(path)) ShowReadError(path);
       RefreshList();
       DisableSelectionButtons();
       SetItemText(kFileName, path);
@@ -316,10 +321,15 @@ void CFleetBar::OnReplay() {
     return;
   }
   std::string path;
-  if (AskFile(true, "rec", kRecordFilter, &path) && link_->StartPlayback(path)) {
+  if (!AskFile(true, "rec", kRecordFilter, &path)) {
+    Uncheck(kReplay);
+    return;
+  }
+  if (link_->StartPlayback(path)) {
     CheckButton(kReplay, 1);
   } else {
     Uncheck(kReplay);
+    ShowReadError(path);
   }
 }
 

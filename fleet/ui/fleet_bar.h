@@ -129,6 +129,8 @@ class CFleetBar : public DialogBar {
   std::string LineOf(int index) const;
   void Uncheck(int id) { CheckButton(id, 0); }
   bool AskFile(bool open, const std::string& ext, const std::string& filter, std::string* path);
+  // "Errore di lettura su disco!" with the file and what was wrong with it.
+  void ShowReadError(const std::string& path);
 
   FleetLink* link_;
   FleetBarHost* host_;

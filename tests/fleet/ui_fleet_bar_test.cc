@@ -369,12 +369,40 @@ TEST_F(FleetUiTest, CancelledOrDocumentlessLoadChangesNothing) {
 
 TEST_F(FleetUiTest, LoadingADamagedFileReportsIt) {
   MakeBar();
-  const std::string path = dir_.File("bad.fle");
-  { std::FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("xx", f); std::fclose(f); }
-  dialogs_.answers.push_back(path);
-  bar_->OnLoad();
-  EXPECT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(link_->table().count(), 1);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = dir_.File(name);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  };
+  // A fleet of three whose header says the table is full: never written so.
+  FleetTable three = FleetTable::NewLink();
+  three.AddVehicle(FleetVehicle{});
+  three.AddVehicle(FleetVehicle{});
+  std::string full = EncodeFleetFile(three);
+  full[2] = 3;
+  full[3] = 0;
+  // A recording of 600 entries in room for 500.
+  FleetRecording rec;
+  rec.entries.resize(600);
+  std::string crowded = EncodeRecording(rec);
+  crowded[4] = static_cast<char>(0xF4);  // capacity 500
+  crowded[5] = 1;
+
+  for (const std::string& path : {write("bad.fle", "xx"), write("full.fle", full)}) {
+    dialogs_.answers.push_back(path);
+    bar_->OnLoad();
+    ASSERT_FALSE(hooks_.boxes().empty()) << path;
+    EXPECT_NE(hooks_.boxes().back().text.find(path), std::string::npos);
+    EXPECT_EQ(link_->table().count(), 1) << path;
+  }
+  const size_t boxes = hooks_.boxes().size();
+  dialogs_.answers.push_back(write("crowded.rec", crowded));
+  bar_->OnReplay();
+  EXPECT_EQ(hooks_.boxes().size(), boxes + 1);
+  EXPECT_FALSE(link_->replaying());
+  EXPECT_FALSE(bar_->IsButtonChecked(CFleetBar::kReplay));
 }
 
 TEST_F(FleetUiTest, ConnectTogglesTheLinkAndTheButtonsThatNeedItOff) {
