@@ -1,10 +1,140 @@
 #include "doc_names_topic.h"
 
+#include <QApplication>
+
+#include "current_objects.h"
 #include "doc_data.h"
+#include "doc_route_topic.h"
+#include "doc_tool_topic.h"
+#include "geo/angle_text.h"
+#include "main_frame.h"
+#include "places/goto_dialog.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "ui/kestrin_view.h"
 
 namespace tebin {
+namespace {
+
+constexpr uint32_t kNoSuchAddress = 63001;  // "Indirizzo inesistente!"
+
+}  // namespace
 
 DocNamesTopic::DocNamesTopic(CDocData* data) : data_(data) {}
 DocNamesTopic::~DocNamesTopic() = default;
+
+bool DocNamesTopic::HasPlaces() const { return data_->net() != nullptr && data_->names() != nullptr; }
+
+PlaceSearch DocNamesTopic::Places() const { return PlaceSearch(*data_->net(), *data_->names()); }
+
+uint32_t DocNamesTopic::StandingRadius() const { return data_->tools().pick_radii().StandingSearchRadius(); }
+
+void DocNamesTopic::OnNetworkOpened() {
+  goto_address_ = PointAddress{};
+  goto_address_.zone = ZONE_TOWN;
+}
+
+void DocNamesTopic::RefreshRadii() {
+  // The address and snapping searches reach as far as a route pick at the
+  // present zoom.
+  if (ElementNames* names = data_->names()) {
+    const PickRadii& radii = data_->tools().pick_radii();
+    names->set_radii(SearchRadii{radii.StandingSearchRadius(), radii.SegmentSearchRadius()});
+  }
+}
+
+bool DocNamesTopic::RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) {
+  CNetDB* net = data_->net();
+  if (!HasPlaces()) return false;
+  if (!net->IsValidStreetId(goto_address_.street)) goto_address_.street = 0;
+  if (!net->IsValidZoneRef(goto_address_.zone) || ZoneRefType(goto_address_.zone) == 0) goto_address_.zone = ZONE_TOWN;
+  CGoToDlg dialog(data_, NameListScratch{data_->folders().temp}, QApplication::activeWindow());
+  dialog.address = goto_address_;
+  if (dialog.DoModal() != IDOK) return false;
+  goto_address_ = dialog.address;
+  GeoRect place;
+  bool found = false;
+  if (!dialog.lon_text.empty() && !dialog.lat_text.empty()) {
+    place = GeoRect::Of(GeoPoint{ParseAngle(dialog.lon_text), ParseAngle(dialog.lat_text)});
+    found = true;
+  } else {
+    found = Places().FindHouseNumber(goto_address_, kNearestRange | kStandardZone, &place);
+  }
+  if (!found) {
+    ShowMessageBox(LoadResString(kNoSuchAddress), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+    if (net->header().Scala == 0) {
+      frame->SetGotoText(data_->names()->GetStreetName(goto_address_.street, true));
+    } else if (ZoneRefType(goto_address_.zone) == ZONE_TOWN) {
+      frame->SetGotoText(data_->names()->GetTownName(ZoneRefId(goto_address_.zone), true));
+    }
+  }
+  *corner1 = GeoPoint{place.west, place.north};
+  *corner2 = GeoPoint{place.east, place.south};
+  return true;
+}
+
+bool DocNamesTopic::FindPlace(const std::string& text, int index, GeoRect* rect) {
+  return HasPlaces() && Places().FindPlace(text, index, rect);
+}
+
+void DocNamesTopic::RememberGotoPlace(const std::string& text) {
+  if (!HasPlaces()) return;
+  PointAddress place;
+  if (!Places().AddressOfPlace(text, &place)) return;
+  goto_address_.street = place.street;
+  goto_address_.zone = place.zone;
+}
+
+bool DocNamesTopic::RouteBetweenPlaces(const std::string& from, const std::string& to, int from_index,
+                                       int to_index) {
+  DocRouteTopic* route = data_->route();
+  if (!HasPlaces() || route == nullptr) return false;
+  const DefaultPointSetting& start = route->route_settings().defaultPoint;
+  PointAddress default_from;
+  default_from.street = start.streetId;
+  default_from.house_number = start.houseNumber;
+  default_from.zone = start.zone;
+  RefreshRadii();
+  PointAddress ends[2];
+  switch (Places().RouteEnds(from, to, from_index, to_index, default_from, &ends[0], &ends[1])) {
+    case PlaceSearch::Ends::kNoPlace: return false;
+    case PlaceSearch::Ends::kNotLocated:
+      route->commands().ClearRoute(false);
+      return false;
+    case PlaceSearch::Ends::kFound: break;
+  }
+  route->commands().ClearRoute(false);
+  CPath& path = data_->path();
+  for (const PointAddress& a : ends) {
+    RouteStop stop;
+    stop.networkId = data_->network().network_id();
+    stop.streetId = a.street;
+    stop.houseNumber = a.house_number;
+    stop.segmentId = a.segment;
+    stop.nodeId = a.node;
+    stop.zone = a.zone;
+    if (path.AppendStop(stop) != 0) {
+      route->commands().ClearRoute(false);
+      return false;
+    }
+  }
+  route->commands().state().routeReady = path.IsReady();
+  if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
+  route->commands().FindRouteAndShow();
+  return true;
+}
+
+bool DocNamesTopic::SnapToNetwork(int32_t* lon, int32_t* lat) {
+  if (!HasPlaces()) return false;
+  RefreshRadii();
+  return data_->names()->SnapToNetwork(lon, lat);
+}
+
+bool DocNamesTopic::FindAddressAtPoint(int32_t lon, int32_t lat, int max_level, PointAddress* out) {
+  return HasPlaces() && Places().FindAddressAtPoint(lon, lat, max_level, StandingRadius(), out);
+}
 
 }  // namespace tebin

@@ -1,8 +1,15 @@
-// Finding places by name: the name boxes, go-to and address search, the
-// name lists, zone surveys, network zones and segment selections of the set.
+// Finding places by name: the go-to dialog, the places of the route tool
+// bar's boxes ("Da", "A", "Vai a"), the address at a map point and the
+// search radii of the document's address searches.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "doc_topic.h"
+#include "geo/geo_point.h"
+#include "naming/place_search.h"
+#include "naming/point_address.h"
 
 namespace tebin {
 
@@ -13,8 +20,36 @@ class DocNamesTopic final : public DocTopic {
   explicit DocNamesTopic(CDocData* data);
   ~DocNamesTopic() override;
 
+  void OnNetworkOpened() override;
+
+  // Strumenti > Vai al Punto.. (through the map view): the place's corners,
+  // true when a place was found. Shows "Indirizzo inesistente!" otherwise.
+  bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2);
+  // The "Vai a" box: the rectangle of the place (index: the box's selected
+  // mega index entry, or kNoMegaIndex).
+  bool FindPlace(const std::string& text, int index, GeoRect* rect);
+  // Remembers the place named by the text as the go-to address.
+  void RememberGotoPlace(const std::string& text);
+  // The "A" box: the route between the two places, computed and shown.
+  // False when a place is missing or cannot be located (nothing happens,
+  // or the route is cleared when the second one failed).
+  bool RouteBetweenPlaces(const std::string& from, const std::string& to, int from_index, int to_index);
+  // The position moved onto the nearest road within the wide radius.
+  bool SnapToNetwork(int32_t* lon, int32_t* lat);
+  // The nearest segment's address (FindAddressAtPoint).
+  bool FindAddressAtPoint(int32_t lon, int32_t lat, int max_level, PointAddress* out);
+
+  const PointAddress& goto_address() const { return goto_address_; }
+
  private:
+  // Null without an open network.
+  bool HasPlaces() const;
+  PlaceSearch Places() const;
+  uint32_t StandingRadius() const;
+  void RefreshRadii();
+
   CDocData* data_;
+  PointAddress goto_address_;
 };
 
 }  // namespace tebin

@@ -4,9 +4,12 @@
 
 #include "current_objects.h"
 #include "doc_data.h"
+#include "doc_names_topic.h"
 #include "ktr_bars.h"
 #include "main_frame.h"
+#include "naming/place_search.h"
 #include "tebin/core/string_table.h"
+#include "ui/kestrin_view.h"
 
 namespace tebin {
 
@@ -53,11 +56,43 @@ void CDocData::FillRouteBarBoxes() {
 void CDocData::OnRouteBox(int box) {
   auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
   CKTRToolBar* bar = frame ? frame->toolbar() : nullptr;
-  if (!bar) return;
-  if (box == kBoxFrom) {
-    if (CElementCombo* b = bar->box(kBoxFrom)) route_from_ = b->GetEditText();
-  } else if (box == kBoxTo) {
-    if (CElementCombo* b = bar->box(kBoxTo)) route_to_ = b->GetEditText();
+  if (!bar || !net_.is_open()) return;
+  // A name typed in part stands for the first row it begins (as the list
+  // shows it), so "Vaduz" reads as the town's whole name "Vaduz,shire".
+  auto text_of = [](CElementCombo* b) {
+    std::string text = b->GetEditText();
+    if (b->Kind == kElementMega || text.empty()) return text;
+    const int row = b->FindItem(-1, text);
+    if (row < 0) return text;
+    text = b->GetItemText(row, nullptr);
+    b->SetEditText(text);
+    return text;
+  };
+  // A box listing mega index entries names its place by the selected row.
+  auto index_of = [](CElementCombo* b) { return b->Kind == kElementMega ? b->GetCurSel() : kNoMegaIndex; };
+  CElementCombo* from = bar->box(kBoxFrom);
+  CElementCombo* to = bar->box(kBoxTo);
+  CElementCombo* go = bar->box(kBoxGoto);
+  if (box == kBoxFrom && from) {
+    route_from_ = text_of(from);
+  } else if (box == kBoxTo && from && to) {
+    route_from_ = text_of(from);
+    route_to_ = text_of(to);
+    const bool mega = to->Kind == kElementMega;
+    names_topic_->RouteBetweenPlaces(route_from_, route_to_, mega ? index_of(from) : kNoMegaIndex,
+                                     mega ? index_of(to) : kNoMegaIndex);
+  } else if (box == kBoxGoto && go) {
+    const std::string text = text_of(go);
+    GeoRect place;
+    if (!names_topic_->FindPlace(text, index_of(go), &place)) return;
+    names_topic_->RememberGotoPlace(text);
+    auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+    if (!view) return;
+    view->InvalidateMapBitmap();
+    const int32_t lon = static_cast<int32_t>((static_cast<int64_t>(place.west) + place.east) / 2);
+    const int32_t lat = static_cast<int32_t>((static_cast<int64_t>(place.north) + place.south) / 2);
+    view->ScrollToPoint(lon, lat, -1, -1, true, true);
+    view->Invalidate();
   }
 }
 

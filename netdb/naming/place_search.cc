@@ -166,28 +166,27 @@ bool PlaceSearch::FindPlace(std::string_view text, int index, GeoRect* rect) {
   return FindHouseNumber(place, 0, rect);
 }
 
-bool PlaceSearch::RouteEnds(std::string from, std::string to, int from_index, int to_index,
-                            const PointAddress& default_from, PointAddress* start, PointAddress* end) {
+PlaceSearch::Ends PlaceSearch::RouteEnds(std::string from, std::string to, int from_index, int to_index,
+                                         const PointAddress& default_from, PointAddress* start, PointAddress* end) {
   if (from_index != kNoMegaIndex || to_index != kNoMegaIndex) {
-    return MegaEntryAddress(from_index, start) && MegaEntryAddress(to_index, end);
+    return MegaEntryAddress(from_index, start) && MegaEntryAddress(to_index, end) ? Ends::kFound : Ends::kNoPlace;
   }
   if (from.empty()) {
-    if (urban() ? !db_.IsValidStreetId(default_from.street) : !db_.IsValidZoneRef(default_from.zone) ||
-                                                                   ZoneRefId(default_from.zone) == 0) {
-      return false;
-    }
+    const bool valid = urban() ? db_.IsValidStreetId(default_from.street)
+                               : ZoneRefId(default_from.zone) != 0 && db_.IsValidZoneRef(default_from.zone);
+    if (!valid) return Ends::kNoPlace;
     from = urban() ? names_.GetStreetName(default_from.street, true) : names_.GetZoneName(default_from.zone, true);
   }
-  if (from.empty() || to.empty()) return false;
+  if (from.empty() || to.empty()) return Ends::kNoPlace;
   PointAddress ends[2];
-  if (!AddressOfPlace(from, &ends[0]) || !AddressOfPlace(to, &ends[1])) return false;
+  if (!AddressOfPlace(from, &ends[0]) || !AddressOfPlace(to, &ends[1])) return Ends::kNoPlace;
   for (PointAddress& a : ends) {
     const int found = names_.FindAddressSegment(&a, true, false);
-    if (found != ADDRESS_FOUND && found != ADDRESS_NEAREST_NUMBER) return false;
+    if (found != ADDRESS_FOUND && found != ADDRESS_NEAREST_NUMBER) return Ends::kNotLocated;
   }
   *start = ends[0];
   *end = ends[1];
-  return true;
+  return Ends::kFound;
 }
 
 }  // namespace tebin

@@ -67,9 +67,10 @@ class PlaceSearch {
   // The two stops of a route between places, each located on a segment
   // (FindAddressSegment). An empty `from` takes `default_from` (the start
   // of the route parameters) when its street (class 0) or zone (others) is
-  // valid. False, with nothing to append, when a place is missing or
-  // cannot be located.
-  bool RouteEnds(std::string from, std::string to, int from_index, int to_index, const PointAddress& default_from,
+  // valid. kNoPlace when a place is missing or not found by name,
+  // kNotLocated when one found cannot be put on the network.
+  enum class Ends { kFound, kNoPlace, kNotLocated };
+  Ends RouteEnds(std::string from, std::string to, int from_index, int to_index, const PointAddress& default_from,
                  PointAddress* start, PointAddress* end);
 
  private:

@@ -1,0 +1,144 @@
+// Finding places by name on the Liechtenstein sample (a class 1 network:
+// the boxes of the route tool bar name towns): "Vai a" centres the view on
+// a town, "Da" and "A" give the route between two towns.
+#include <QApplication>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "doc_data.h"
+#include "doc_names_topic.h"
+#include "doc_route_topic.h"
+#include "kestrin_doc.h"
+#include "ktr_bars.h"
+#include "naming/place_search.h"
+#include "ui/kestrin_view.h"
+#include "ui/name_combos.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kRoutesSet = 32994;
+
+class NamesTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    ASSERT_TRUE(app_->main_window()->SendCommand(kRoutesSet));
+    QApplication::processEvents();
+    bar_ = app_->main_window()->toolbar();
+    ASSERT_NE(bar_, nullptr);
+  }
+  // Types into a box as a person does and presses Return.
+  void TypeAndReturn(int box_id, const char* text) {
+    CElementCombo* box = bar_->box(box_id);
+    ASSERT_NE(box, nullptr);
+    box->SetEditText("");
+    box->edit()->setFocus();
+    QTest::keyClicks(box->edit(), QString::fromLatin1(text));
+    QTest::keyClick(box->edit(), Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  GeoPoint TownPosition(const char* name) {
+    TownRecord town;
+    EXPECT_TRUE(doc_->data().names()->FindTownByName(name, &town)) << name;
+    return GeoPoint{town.longitude, town.latitude};
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+  CKTRToolBar* bar_ = nullptr;
+};
+
+TEST_F(NamesTest, EveryTownAndBoroughIsFoundByPrefixAndByFullName) {
+  CNetDB& net = doc_->data().network();
+  ElementNames& names = *doc_->data().names();
+  uint32_t towns = 0, boroughs = 0;
+  ASSERT_EQ(net.GetTownCount(&towns), 0);
+  ASSERT_EQ(net.GetBoroughCount(&boroughs), 0);
+  EXPECT_EQ(towns, 11u);
+  EXPECT_EQ(boroughs, 8u);
+  for (uint32_t i = 0; i < towns; ++i) {
+    const uint32_t id = net.NameIndexEntry(NAME_TOWNS, i);
+    const std::string full = names.GetTownName(id, true);
+    SCOPED_TRACE(full);
+    EXPECT_EQ(names.FindZoneByName(full, ZONE_TOWN), id);
+    const std::string name = names.GetTownName(id, false);
+    // A prefix finds the first town of that beginning in name order.
+    const uint32_t by_prefix = names.FindZoneByName(name.substr(0, 3), ZONE_TOWN);
+    EXPECT_EQ(names.GetTownName(by_prefix, false).substr(0, 3), name.substr(0, 3));
+  }
+  for (uint32_t i = 0; i < boroughs; ++i) {
+    const uint32_t id = net.NameIndexEntry(NAME_BOROUGHS, i);
+    const std::string full = names.GetBoroughName(id, true);
+    SCOPED_TRACE(full);
+    EXPECT_EQ(names.FindZoneByName(full, ZONE_BOROUGH), id);
+    EXPECT_EQ(names.FindZoneByName(names.GetBoroughName(id, false), ZONE_BOROUGH), id);
+  }
+}
+
+TEST_F(NamesTest, GotoBoxCentresTheViewOnTheTown) {
+  // Close enough that the map's edges leave room to centre either town.
+  const GeoPoint vaduz = TownPosition("Vaduz");
+  view_->ZoomToArea(GeoPoint{vaduz.lon - 30000, vaduz.lat + 30000}, GeoPoint{vaduz.lon + 30000, vaduz.lat - 30000});
+  QApplication::processEvents();
+  const double zoom = view_->zoom();
+  for (const char* town : {"Schaan", "Vaduz", "Schaan"}) {
+    SCOPED_TRACE(town);
+    TypeAndReturn(kBoxGoto, town);
+    const GeoPoint target = TownPosition(town);
+    WindowPoint p;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(target.lon, target.lat, &p));
+    const QRect client = view_->rect();
+    EXPECT_NEAR(p.x, client.width() / 2, client.width() / 10);
+    EXPECT_NEAR(p.y, client.height() / 2, client.height() / 10);
+    EXPECT_EQ(view_->zoom(), zoom);
+  }
+  // The place is remembered for the go-to dialog.
+  EXPECT_EQ(ZoneRefId(doc_->data().names_topic().goto_address().zone),
+            doc_->data().names()->FindZoneByName("Schaan", ZONE_TOWN));
+}
+
+TEST_F(NamesTest, EmptyGotoBoxDoesNothing) {
+  const GeoPoint before = view_->centre_position();
+  TypeAndReturn(kBoxGoto, "");
+  EXPECT_EQ(view_->centre_position(), before);
+}
+
+TEST_F(NamesTest, FromAndToGiveTheEnginesRouteBetweenTheSnappedStops) {
+  TypeAndReturn(kBoxFrom, "Schaan");
+  TypeAndReturn(kBoxTo, "Vaduz");
+  CPath& path = doc_->data().path();
+  ASSERT_EQ(path.stops().size(), 2u);
+  ASSERT_TRUE(path.routeDone());
+  const uint32_t length = path.routeLength();
+  EXPECT_GT(length, 2000u);
+  EXPECT_LT(length, 12000u);
+  // The same stops, located by the engine itself, give the same route.
+  PlaceSearch places(doc_->data().network(), *doc_->data().names());
+  PointAddress a, b;
+  ASSERT_TRUE(places.AddressOfPlace(doc_->data().route_from_text(), &a));
+  ASSERT_TRUE(places.AddressOfPlace(doc_->data().route_to_text(), &b));
+  ASSERT_NE(doc_->data().names()->FindAddressSegment(&a, false, false), 0);
+  ASSERT_NE(doc_->data().names()->FindAddressSegment(&b, false, false), 0);
+  EXPECT_EQ(path.stops()[0].segmentId, a.segment);
+  EXPECT_EQ(path.stops()[1].segmentId, b.segment);
+  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova, on the same stops
+  QApplication::processEvents();
+  EXPECT_EQ(path.routeLength(), length);
+}
+
+TEST_F(NamesTest, UnknownPlaceInTheToBoxLeavesTheRouteAlone) {
+  TypeAndReturn(kBoxFrom, "Schaan");
+  TypeAndReturn(kBoxTo, "Zzz");
+  EXPECT_TRUE(doc_->data().path().stops().empty());
+  EXPECT_TRUE(hooks_.boxes().empty());
+}
+
+}  // namespace
+}  // namespace tebin

@@ -1,0 +1,1 @@
+list(APPEND VIEW_UI_TEST_SOURCES places/goto_dialog_test.cc)

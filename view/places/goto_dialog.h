@@ -1,0 +1,76 @@
+// The go-to dialog (template 2035 "Vai"): a zone and a street with a house
+// number, or a longitude and a latitude. "Converti" turns the side edited
+// last into the other; "Conferma" accepts once the typed names are found.
+//
+//   CGoToDlg dlg(doc_data, {temp_folder}, parent);
+//   dlg.address = last_address;
+//   if (dlg.DoModal() == IDOK) ... dlg.address, dlg.lon_text, dlg.lat_text ...
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "names/name_lists.h"
+#include "naming/point_address.h"
+#include "tebin/ui/dialog.h"
+#include "ui/name_search.h"
+
+namespace tebin {
+
+class CElementCombo;
+class CStreetCombo;
+
+class CGoToDlg : public Dialog {
+ public:
+  enum : int {
+    kTemplate = 2035,
+    kLevelCombo = 3046,
+    kZonePlaceholder = 3047,
+    kZoneBox = 3203,
+    kStreetPlaceholder = 3740,
+    kStreetBox = 3269,
+    kNumber = 3791,
+    kLongitude = 3011,
+    kLatitude = 3014,
+    kConvert = 3566,
+    kNextControl = 3534,
+  };
+  // Which side the user edited last.
+  enum EditedSide : int { kNone = 0, kCoordinates = 1, kAddress = 2 };
+
+  // `host` (the document's names; not owned) must outlive the dialog.
+  CGoToDlg(NameComboHost* host, NameListScratch scratch, QWidget* parent = nullptr);
+  ~CGoToDlg() override;
+
+  PointAddress address;
+  std::string lon_text;
+  std::string lat_text;
+
+  int edited_side() const { return edited_side_; }
+  CElementCombo* zone_box() const { return zone_box_.get(); }
+  CStreetCombo* street_box() const { return street_box_.get(); }
+  // "C&onverti".
+  void Convert();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void ShowAddress();
+  void AddressEdited();
+  void LevelChanged();
+  // Both typed names found (each lookup shows its own message).
+  bool LookUpTypedNames();
+  QComboBox* level_combo() const;
+
+  NameComboHost* host_;
+  NameSearch search_;
+  std::unique_ptr<CElementCombo> zone_box_;
+  std::unique_ptr<CStreetCombo> street_box_;
+  int edited_side_ = kNone;
+  // Set while the dialog itself writes into its controls.
+  bool filling_ = false;
+};
+
+}  // namespace tebin

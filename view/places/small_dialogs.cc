@@ -1,0 +1,84 @@
+#include "places/small_dialogs.h"
+
+#include <QMoveEvent>
+#include <QResizeEvent>
+
+#include "geo/angle_text.h"
+#include "tebin/core/hooks.h"
+#include "tebin/ui/messages.h"
+
+namespace tebin {
+
+// ---- point dialog ----
+
+int32_t CPointDlg::ParseSignedAngle(std::string_view text) {
+  text = text.substr(0, 70);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  const int32_t value = ParseAngle(text);
+  return negative ? -value : value;
+}
+
+void CPointDlg::OnOK() {
+  lon = ParseSignedAngle(ItemText(kLongitude));
+  lat = ParseSignedAngle(ItemText(kLatitude));
+  EndDialog(IDOK);
+}
+
+// ---- position window ----
+
+void CPositionDlg::Open(QWidget* parent) {
+  created = Create(parent) ? 1 : 0;
+  // The window shows the position; the keyboard stays with the main window.
+  if (created && parent) parent->activateWindow();
+  RecordPlace();
+}
+
+void CPositionDlg::ShowPosition(const std::string& lon, const std::string& lat, int32_t x, int32_t y) {
+  if (!created) return;
+  SetItemText(kLon, lon);
+  SetItemText(kLat, lat);
+  SetItemText(kX, std::to_string(x));
+  SetItemText(kY, std::to_string(y));
+}
+
+void CPositionDlg::OnCancel() {
+  shown = 0;
+  hide();
+}
+
+void CPositionDlg::RecordPlace() {
+  left = x();
+  top = y();
+  width = QDialog::width();
+  height = QDialog::height();
+}
+
+void CPositionDlg::moveEvent(QMoveEvent* event) {
+  Dialog::moveEvent(event);
+  RecordPlace();
+}
+
+void CPositionDlg::resizeEvent(QResizeEvent* event) {
+  Dialog::resizeEvent(event);
+  RecordPlace();
+}
+
+// ---- map text dialog ----
+
+std::string CMapTextDlg::Text() const { return ItemText(kText).substr(0, kMaxText); }
+
+bool CMapTextDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  BindNotify(kText, EN_CHANGE, [this] {
+    if (preview_) preview_(x_, y_, Text());
+  });
+  return true;
+}
+
+void CMapTextDlg::OnOK() {
+  if (write_) write_(x_, y_, Text());
+  EndDialog(IDOK);
+}
+
+}  // namespace tebin
