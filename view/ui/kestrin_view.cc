@@ -9,6 +9,8 @@
 
 #include <QCursor>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QTimer>
 
 #include "tebin/gdi/device_context.h"
@@ -24,6 +26,9 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
+#include "print/map_printer.h"
+#include "production/map_production.h"
+#include "tebin/ui/document.h"
 #include "ui/field_glass_dlg.h"
 #include "ui/int_list_text.h"
 #include "util/settings.h"
@@ -94,6 +99,8 @@ CKestrinView::CKestrinView(QWidget* parent)
   if (!g_zoom_dialog) g_zoom_dialog = new CZoomDlg();
   Views().push_back(this);
   stale_ = QRegion(ClientRect());
+  printer_ = std::make_unique<MapPrinter>(this);
+  production_ = std::make_unique<MapProduction>(this);
   BindCommands();
 }
 
@@ -106,7 +113,32 @@ CKestrinView::~CKestrinView() {
   if (views.empty()) {
     delete g_zoom_dialog;
     g_zoom_dialog = nullptr;
+    MapPrinter::ReleaseSharedDialog();
   }
+}
+
+// ---- Printing ----
+
+bool CKestrinView::OnPreparePrinting(PrintInfo& info) { return printer_->Prepare(info); }
+void CKestrinView::OnBeginPrinting(QPainter&, PrintInfo& info) { printer_->Begin(info); }
+void CKestrinView::OnPrint(QPainter& painter, PrintInfo& info) { printer_->PrintPage(painter, info); }
+void CKestrinView::OnEndPrinting(QPainter&, PrintInfo&) { printer_->End(); }
+
+void CKestrinView::OnMapPrintPreview() {
+  Application* app = Application::instance();
+  QPrinter own;
+  QPrinter& printer = app ? app->printer() : own;
+  PrintInfo info;
+  info.printer = &printer;
+  info.preview = true;
+  if (!printer_->Prepare(info)) return;
+  const PrintJob job = printer_->job();
+  QPrintPreviewDialog preview(&printer, this);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, job](QPrinter* p) {
+    printer_->UseJob(job);
+    PrintTo(*p, true, true);
+  });
+  preview.exec();
 }
 
 CZoomDlg* CKestrinView::zoom_dialog() { return g_zoom_dialog; }
@@ -213,6 +245,8 @@ void CKestrinView::BindCommands() {
     ui.SetCheck(maps_shown_);
   });
   OnCommand(kCmdSelection, [this] { OnSelection(); });
+  OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnMapPrintPreview(); });
+  production_->BindCommands();
   OnUpdateCommand(kCmdSelection, [this](CommandUi& ui) {
     ui.Enable(tools_enabled_);
     ui.SetCheck(selection_.mode);
@@ -1289,6 +1323,8 @@ void CKestrinView::SelectionButtonUp(QPoint p) {
     selection_.timer_started = false;
   }
   DrawSelectionFrame(QRectF(), true);
+  // "Definisci Area" of the print parameters waits for this region.
+  if (printer_->area_requested()) printer_->OnRegionSelected(selection_.anchor, selection_.corner);
 }
 
 void CKestrinView::DrawSelectionFrame(const QRectF& window_rect, bool stored) {

@@ -34,6 +34,9 @@ namespace gdi {
 class DeviceContext;
 }
 
+class MapPrinter;
+class MapProduction;
+
 class CKestrinView : public View, public ZoomClient, private RulerHost, private MeasureHost {
  public:
   // Command ids of the view.
@@ -150,6 +153,21 @@ class CKestrinView : public View, public ZoomClient, private RulerHost, private 
 
   // The text of a status-bar indicator, or nothing when it keeps its text.
   std::optional<std::string> IndicatorText(uint32_t id) const;
+
+  // ---- Printing (print/map_printer.h) ---------------------------------------
+  MapPrinter& map_printer() { return *printer_; }
+  bool OnPreparePrinting(PrintInfo& info) override;
+  void OnBeginPrinting(QPainter& painter, PrintInfo& info) override;
+  void OnPrint(QPainter& painter, PrintInfo& info) override;
+  void OnEndPrinting(QPainter& painter, PrintInfo& info) override;
+  // The print preview: the parameters first, then the preview window.
+  void OnMapPrintPreview();
+
+  // ---- Map production and image editing (production/map_production.h) -----
+  MapProduction& production() { return *production_; }
+  // Map repositioning mode: the arrow keys shift every map.
+  bool repositioning() const { return repositioning_; }
+  void SetRepositioning(bool on) { repositioning_ = on; }
 
   // ---- Settings --------------------------------------------------------------
   void ReadViewSettings();
@@ -294,6 +312,9 @@ class CKestrinView : public View, public ZoomClient, private RulerHost, private 
   ViewToolTip map_tip_;
   std::unique_ptr<ViewToolTip> measurer_tip_;
   int cursor_dialog_state_[5] = {0, 0, 0, 0, 0};
+
+  std::unique_ptr<MapPrinter> printer_;
+  std::unique_ptr<MapProduction> production_;
 };
 
 }  // namespace tebin

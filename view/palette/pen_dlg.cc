@@ -1,0 +1,172 @@
+#include "palette/pen_dlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "tebin/gdi/objects.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr const char* kStyleNames[] = {"Normale", "Tratteggiato", "Punteggiato", "Trat. Punt.", "Trat. Punt. Punt."};
+// Inside-frame solid, dash, dot, dash-dot, dash-dot-dot.
+constexpr int kStyles[] = {6, 1, 2, 3, 4};
+constexpr QSize kGridSize(18 * 12, 18 * 12);
+constexpr QSize kSampleSize(120, 60);
+
+QColor ColourOf(const PaletteEntry& e) { return QColor(e.red, e.green, e.blue); }
+
+}  // namespace
+
+CPenDlg::CPenDlg(QWidget* parent) : Dialog(188, parent) {
+  BindNotify(kStyle, CBN_SELCHANGE, [this] {
+    if (auto* box = ItemAs<QComboBox>(kStyle)) ChooseStyle(box->currentIndex());
+  });
+}
+
+void CPenDlg::SetPalette(const Palette& palette) {
+  palette_ = palette;
+  palette_.resize(256);
+  if (built()) {
+    PaintGrid();
+    PaintSample();
+  }
+}
+
+uint32_t CPenDlg::selected_colour() const {
+  const PaletteEntry e = static_cast<size_t>(index_) < palette_.size() ? palette_[static_cast<size_t>(index_)]
+                                                                       : PaletteEntry{};
+  return gdi::RGB(e.red, e.green, e.blue);
+}
+
+bool CPenDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  active_ = true;
+  if (auto* box = ItemAs<QComboBox>(kStyle)) {
+    box->clear();
+    for (const char* name : kStyleNames) box->addItem(QString::fromLatin1(name));
+    box->setCurrentIndex(0);
+  }
+  if (auto* bar = ItemAs<QScrollBar>(kThickness)) {
+    bar->setRange(1, kMaxThickness);
+    bar->setValue(1);
+  }
+  if (auto* grid = ItemAs<QLabel>(kGrid)) {
+    grid->setFixedSize(kGridSize);
+    grid->installEventFilter(this);
+  }
+  if (auto* sample = ItemAs<QLabel>(kSample)) sample->setFixedSize(kSampleSize);
+  thickness_ = 1;
+  style_ = 0;
+  index_ = 0;
+  PaintGrid();
+  PaintSample();
+  return true;
+}
+
+bool CPenDlg::PickAt(int x, int y, int width, int height) {
+  const int cw = width / kCells;
+  const int ch = height / kCells;
+  if (cw <= 0 || ch <= 0 || x < 0 || y < 0) return false;
+  const int column = x / cw;
+  const int row = y / ch;
+  if (column < 1 || column > 16 || row < 1 || row > 16) return false;
+  Select((row - 1) * 16 + (column - 1));
+  if (on_pick_) on_pick_(index_);
+  return true;
+}
+
+void CPenDlg::Select(int index) {
+  index_ = std::clamp(index, 0, 255);
+  PaintSample();
+}
+
+void CPenDlg::ChooseStyle(int item) {
+  if (item < 0 || item >= static_cast<int>(std::size(kStyles))) return;
+  style_ = kStyles[item];
+  // Only the solid style keeps its thickness: the broken ones are 1 wide.
+  if (item != 0) {
+    thickness_ = 1;
+    if (auto* bar = ItemAs<QScrollBar>(kThickness)) bar->setValue(1);
+  }
+  PaintSample();
+}
+
+void CPenDlg::OnHScroll(int code, int position, QWidget* widget) {
+  auto* bar = qobject_cast<QScrollBar*>(widget);
+  if (!bar) return;
+  int value = thickness_;
+  switch (code) {
+    case SB_LINELEFT: value -= 1; break;
+    case SB_LINERIGHT: value += 1; break;
+    case SB_PAGELEFT: value -= 5; break;
+    case SB_PAGERIGHT: value += 5; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: value = position; break;
+    default: break;
+  }
+  SetThickness(value);
+}
+
+void CPenDlg::SetThickness(int thickness) {
+  thickness_ = std::clamp(thickness, 1, kMaxThickness);
+  if (auto* bar = ItemAs<QScrollBar>(kThickness)) bar->setValue(thickness_);
+  PaintSample();
+}
+
+void CPenDlg::OnOK() {
+  active_ = false;
+  Dialog::OnOK();
+}
+
+void CPenDlg::OnCancel() {
+  active_ = false;
+  Dialog::OnCancel();
+}
+
+bool CPenDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Item(kGrid) && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      const QPoint p = mouse->position().toPoint();
+      PickAt(p.x(), p.y(), grid_.width(), grid_.height());
+    }
+    return true;
+  }
+  return Dialog::eventFilter(watched, event);
+}
+
+void CPenDlg::PaintGrid() {
+  grid_ = QImage(kGridSize, QImage::Format_RGB32);
+  grid_.fill(palette().color(QPalette::Window));
+  const int cw = grid_.width() / kCells;
+  const int ch = grid_.height() / kCells;
+  QPainter p(&grid_);
+  for (int k = 0; k < 256 && static_cast<size_t>(k) < palette_.size(); ++k) {
+    const int column = k % 16 + 1;
+    const int row = k / 16 + 1;
+    p.fillRect(column * cw, row * ch, cw, ch, ColourOf(palette_[static_cast<size_t>(k)]));
+  }
+  p.end();
+  if (auto* label = ItemAs<QLabel>(kGrid)) label->setPixmap(QPixmap::fromImage(grid_));
+}
+
+void CPenDlg::PaintSample() {
+  sample_ = QImage(kSampleSize, QImage::Format_RGB32);
+  sample_.fill(palette().color(QPalette::Window));
+  const int w = sample_.width();
+  const int h = sample_.height();
+  QPainter p(&sample_);
+  const PaletteEntry e = static_cast<size_t>(index_) < palette_.size() ? palette_[static_cast<size_t>(index_)]
+                                                                       : PaletteEntry{};
+  p.fillRect(QRect(w / 4, h / 2, w - 2 * (w / 4), std::min(thickness_, h - h / 2)), ColourOf(e));
+  p.end();
+  if (auto* label = ItemAs<QLabel>(kSample)) label->setPixmap(QPixmap::fromImage(sample_));
+}
+
+}  // namespace tebin

@@ -1,0 +1,10 @@
+# Palette files, the colour substitution table and the palette, tint, pen
+# and substitution dialogs.
+list(APPEND VIEW_SOURCES
+  palette/color_substitution.cc
+  palette/vpa_file.cc
+)
+list(APPEND VIEW_UI_SOURCES
+  palette/color_subst_dlg.cc
+  palette/pen_dlg.cc
+)

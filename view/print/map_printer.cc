@@ -1,0 +1,202 @@
+#include "print/map_printer.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+
+#include "map/tebin_map.h"
+#include "print/page_composer.h"
+#include "print/print_params_dlg.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/gdi/device_context.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/document.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr int kNoPrinter = 61602;
+constexpr int kCmdPrint = 57607;
+constexpr int kCmdPrintPreview = 57609;
+
+int ScreenDpi(bool x) {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  gdi::DeviceContext dc(&probe);
+  return dc.GetDeviceCaps(x ? gdi::LOGPIXELSX : gdi::LOGPIXELSY);
+}
+
+// One dialog for the program run: it keeps its values from print to print.
+CPrintParamsDlg* g_dialog = nullptr;
+
+CPrintParamsDlg& SharedDialog() {
+  if (!g_dialog) g_dialog = new CPrintParamsDlg;
+  return *g_dialog;
+}
+
+}  // namespace
+
+MapPrinter::MapPrinter(CKestrinView* view) : view_(view) {}
+MapPrinter::~MapPrinter() = default;
+
+void MapPrinter::ReleaseSharedDialog() {
+  delete g_dialog;
+  g_dialog = nullptr;
+}
+
+PaperMetrics MapPrinter::MetricsOf(const QPrinter& printer) {
+  int unit_w = 0, unit_h = 0;
+  PageComposer::UnitTextSize(&unit_w, &unit_h);
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+  return ComputePaperMetrics(page.width(), page.height(), printer.resolution(), printer.resolution(), mm.width(),
+                             mm.height(), ScreenDpi(true), ScreenDpi(false), unit_w, unit_h);
+}
+
+PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, GeoPoint north_west,
+                            GeoPoint south_east, double zoom, bool crosses, bool network) {
+  const PaperMetrics paper = MetricsOf(printer);
+  PrintJob job;
+  PageComposer::UnitTextSize(&job.unit_width, &job.unit_height);
+  CTebinMap* map = view.raster_map();
+  MapPoint a, b;
+  if (map) {
+    map->GeoToMap(north_west.lon, north_west.lat, &a);
+    map->GeoToMap(south_east.lon, south_east.lat, &b);
+  }
+  job.x0 = std::min(a.x, b.x);
+  job.y0 = std::min(a.y, b.y);
+  job.x1 = std::max(a.x, b.x);
+  job.y1 = std::max(a.y, b.y);
+  job.zoom = zoom;
+  job.crosses = crosses;
+  job.network = network;
+  const double tw = TileMapSize(paper.pixels_per_cm_x, paper.width_cm, paper.margin_x_cm, crosses, zoom);
+  const double th = TileMapSize(paper.pixels_per_cm_y, paper.height_cm, paper.margin_y_cm, crosses, zoom);
+  job.tile_width = static_cast<int32_t>(tw);
+  job.tile_height = static_cast<int32_t>(th);
+  job.tiles_across = TileCount(job.x1 - job.x0, tw);
+  job.tiles_down = TileCount(job.y1 - job.y0, th);
+  job.first_page = 1;
+  job.last_page = job.page_count();
+  return job;
+}
+
+bool MapPrinter::Prepare(PrintInfo& info) {
+  if (!view_->map_set_open()) return false;
+  if (preset_) {
+    job_ = *preset_;
+    preset_.reset();
+  } else if (!RunDialog(info)) {
+    return false;
+  }
+  info.min_page = job_.first_page;
+  info.max_page = job_.last_page;
+  info.from_page = job_.first_page;
+  info.to_page = job_.last_page;
+  // No printer on the system: the pages go to a PDF file instead.
+  if (!info.preview && info.printer && info.printer->outputFormat() == QPrinter::NativeFormat &&
+      QPrinterInfo::availablePrinters().isEmpty()) {
+    FileDialogRequest request;
+    request.open = false;
+    request.default_ext = "pdf";
+    request.filter = "PDF (*.pdf)|*.pdf||";
+    request.parent = view_;
+    if (RunFileDialog(request) != IDOK || request.path.empty()) {
+      ShowMessageBox(LoadResString(kNoPrinter), MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    info.printer->setOutputFormat(QPrinter::PdfFormat);
+    info.printer->setOutputFileName(QString::fromLocal8Bit(request.path.c_str()));
+  }
+  return true;
+}
+
+bool MapPrinter::RunDialog(PrintInfo& info) {
+  QPrinter fallback(QPrinter::ScreenResolution);
+  const QPrinter& printer = info.printer ? *info.printer : fallback;
+  const PaperMetrics paper = MetricsOf(printer);
+  int unit_w = 0, unit_h = 0;
+  PageComposer::UnitTextSize(&unit_w, &unit_h);
+  GeoPoint nw, se;
+  if (chosen_area_) {
+    nw = chosen_area_->first;
+    se = chosen_area_->second;
+    chosen_area_.reset();
+    area_request_ = 0;
+  } else {
+    const GeoRect visible = view_->viewport().VisibleArea();
+    nw = GeoPoint{visible.west, visible.north};
+    se = GeoPoint{visible.east, visible.south};
+  }
+  CPrintParamsDlg& dialog = SharedDialog();
+  dialog.Setup(view_->raster_map(), view_->map_set_file(), paper, view_->zoom(), nw, se, info.preview, unit_w,
+               unit_h);
+  switch (dialog.Run(view_)) {
+    case CPrintParamsDlg::Outcome::kPrint:
+      job_ = dialog.job();
+      return true;
+    case CPrintParamsDlg::Outcome::kDefineArea:
+      area_request_ = info.preview ? kCmdPrintPreview : kCmdPrint;
+      if (!view_->selection_mode()) view_->OnSelection();
+      return false;
+    case CPrintParamsDlg::Outcome::kCancel:
+      return false;
+  }
+  return false;
+}
+
+void MapPrinter::OnRegionSelected(GeoPoint north_west, GeoPoint south_east) {
+  if (!area_request_) return;
+  const int command = area_request_;
+  chosen_area_ = std::make_pair(north_west, south_east);
+  if (view_->selection_mode()) view_->OnSelection();
+  // The print command starts over, from the event loop.
+  QTimer::singleShot(0, view_, [view = view_, command] { view->ExecuteOwnCommand(command); });
+}
+
+void MapPrinter::Begin(PrintInfo& info) {
+  info.min_page = job_.first_page;
+  info.max_page = job_.last_page;
+}
+
+QImage MapPrinter::ComposePage(int page) {
+  MapViewHost* host = view_->host();
+  CTebinMap* map = view_->raster_map();
+  PageComposer::OverlayDrawer overlays;
+  if (host && host->IsNetworkOpen()) {
+    const bool network = job_.network;
+    const bool signs = job_.signs;
+    const double print_zoom = job_.zoom;
+    const double view_zoom = view_->zoom();
+    overlays = [host, network, signs, print_zoom, view_zoom](gdi::DeviceContext* dc, const MapTransform& transform,
+                                                              GeoPoint nw, GeoPoint se) {
+      // The zoom-dependent drawing state follows the print, then the view.
+      host->SetDrawingZoom(print_zoom);
+      host->DrawOverlays(ViewTarget{dc, nullptr, &transform}, nw, se, OverlayFlags{network, signs});
+      host->SetDrawingZoom(view_zoom);
+    };
+  }
+  PageComposer composer(map, job_, std::move(overlays));
+  QImage picture = composer.Compose(page);
+  if (picture.isNull() && !composer.failure_text().empty())
+    ShowMessageBox(composer.failure_text(), MB_OK | MB_ICONEXCLAMATION);
+  return picture;
+}
+
+void MapPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
+  const QImage picture = ComposePage(info.current_page);
+  if (picture.isNull()) return;
+  // One picture pixel covers one screen pixel's share of an inch of paper.
+  const double sx = info.printer ? static_cast<double>(info.printer->resolution()) / ScreenDpi(true) : 1.0;
+  const double sy = info.printer ? static_cast<double>(info.printer->resolution()) / ScreenDpi(false) : 1.0;
+  const QRect target(0, 0, static_cast<int>(picture.width() * sx), static_cast<int>(picture.height() * sy));
+  painter.drawImage(target, picture);
+}
+
+void MapPrinter::End() {}
+
+}  // namespace tebin

@@ -1,0 +1,87 @@
+#include "print/print_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tebin {
+
+namespace {
+
+constexpr double kUnit = 0.0001;  // zoom x kUnit = map units per screen pixel
+
+// One decimal, cut (not rounded), as the dialog shows paper sizes.
+double CutToOneDecimal(double v) { return std::trunc(v * 10.0) / 10.0; }
+
+}  // namespace
+
+PaperMetrics ComputePaperMetrics(int printer_px_x, int printer_px_y, int printer_dpi_x, int printer_dpi_y,
+                                 double paper_mm_x, double paper_mm_y, int screen_dpi_x, int screen_dpi_y,
+                                 int unit_width, int unit_height) {
+  PaperMetrics m;
+  m.width_cm = CutToOneDecimal(paper_mm_x * 0.1);
+  m.height_cm = CutToOneDecimal(paper_mm_y * 0.1);
+  if (printer_dpi_x <= 0 || printer_dpi_y <= 0 || paper_mm_x <= 0 || paper_mm_y <= 0) return m;
+  // The page in screen pixels: the paper's inches at the screen's density.
+  const double page_px_x = screen_dpi_x * (static_cast<double>(printer_px_x) / printer_dpi_x);
+  const double page_px_y = screen_dpi_y * (static_cast<double>(printer_px_y) / printer_dpi_y);
+  m.pixels_per_cm_x = page_px_x / (paper_mm_x * 0.1);
+  m.pixels_per_cm_y = page_px_y / (paper_mm_y * 0.1);
+  if (m.pixels_per_cm_x > 0) m.margin_x_cm = 2.0 * unit_width / m.pixels_per_cm_x;
+  if (m.pixels_per_cm_y > 0) m.margin_y_cm = 9.0 * unit_height / m.pixels_per_cm_y;
+  return m;
+}
+
+double TileMapSize(double pixels_per_cm, double size_cm, double margin_cm, bool crosses, double zoom) {
+  return pixels_per_cm * (crosses ? size_cm - margin_cm : size_cm) * zoom * kUnit;
+}
+
+int TileCount(double extent, double tile) {
+  if (tile <= 0) return 1;
+  const double q = extent / tile;
+  const double whole = std::floor(q);
+  const int n = static_cast<int>(q == whole ? whole : whole + 1);
+  return n < 1 ? 1 : n;
+}
+
+bool TileFitsPaper(double size_cm, double paper_cm) { return size_cm - paper_cm <= 1.0; }
+
+PageBlock ComputePageBlock(const PrintJob& job, int page) {
+  PageBlock b;
+  const int across = job.tiles_across > 0 ? job.tiles_across : 1;
+  b.column = (page - 1) % across;
+  b.row = (page - 1) / across;
+  b.x = job.x0 + b.column * job.tile_width;
+  b.y = job.y0 + b.row * job.tile_height;
+  b.width = std::min(job.tile_width, job.x1 - b.x);
+  b.height = std::min(job.tile_height, job.y1 - b.y);
+  if (b.width < 0) b.width = 0;
+  if (b.height < 0) b.height = 0;
+  if (job.crosses) {
+    b.margin_x = static_cast<int32_t>(job.unit_width * job.zoom * kUnit);
+    b.margin_y = static_cast<int32_t>(job.unit_height * job.zoom * kUnit);
+    b.x -= b.margin_x;
+    b.y -= b.margin_y;
+    b.width += 2 * b.margin_x;
+    b.height += 2 * b.margin_y;
+  }
+  const double to_pixels = 10000.0 / job.zoom;
+  b.picture_width = static_cast<int>(job.tile_width * to_pixels) + (job.crosses ? 2 * job.unit_width : 0);
+  b.picture_height = static_cast<int>(b.height * to_pixels) + (job.crosses ? 7 * job.unit_height : 0);
+  b.frame_width = static_cast<int>(b.width * to_pixels);
+  b.frame_height = static_cast<int>(b.height * to_pixels);
+  return b;
+}
+
+NeighbourPages NeighboursOf(const PrintJob& job, int page) {
+  NeighbourPages n;
+  const int across = job.tiles_across > 0 ? job.tiles_across : 1;
+  const int column = (page - 1) % across;
+  const int row = (page - 1) / across;
+  if (row > 0) n.above = page - across;
+  if (row + 1 < job.tiles_down) n.below = page + across;
+  if (column > 0) n.left = page - 1;
+  if (column + 1 < across) n.right = page + 1;
+  return n;
+}
+
+}  // namespace tebin

@@ -1,0 +1,237 @@
+#include "print/print_params_dlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "geo/angle_text.h"
+#include "map/tebin_map.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "util/settings.h"
+#include "util/text_utils.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr int kTilesTooLarge = 61199;
+constexpr int kPrintTitle = 61208;
+constexpr int kPreviewTitle = 61209;
+
+// "%lf" cut after one decimal, as the paper sizes are shown.
+std::string OneDecimal(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.1f", std::trunc(v * 10.0) / 10.0);
+  return buffer;
+}
+
+std::string ZoomText(double zoom) {
+  std::string text = std::to_string(static_cast<unsigned long>(zoom < 0 ? 0 : zoom));
+  GroupThousands(&text);
+  return text;
+}
+
+}  // namespace
+
+CPrintParamsDlg::CPrintParamsDlg() : Dialog(130) {
+  BindCommand(kDefineArea, [this] {
+    outcome_ = Outcome::kDefineArea;
+    EndDialog(IDCANCEL);
+  });
+  BindCommand(kFilter, [this] {
+    GeoPoint nw, se;
+    if (!filter_ || !filter_(&nw, &se)) return;
+    north_west_ = nw;
+    south_east_ = se;
+    ShowCorners();
+    Recompute();
+  });
+  BindCommand(kCrosses, [this] { Recompute(); });
+}
+
+void CPrintParamsDlg::Setup(CTebinMap* map, const std::string& map_set_file, const PaperMetrics& paper,
+                            double view_zoom, GeoPoint north_west, GeoPoint south_east, bool preview, int unit_width,
+                            int unit_height) {
+  map_ = map;
+  map_set_file_ = map_set_file;
+  paper_ = paper;
+  zoom_ = view_zoom;
+  north_west_ = north_west;
+  south_east_ = south_east;
+  preview_ = preview;
+  unit_width_ = unit_width;
+  unit_height_ = unit_height;
+  // Every print starts with tiles of the paper's size.
+  tile_width_cm_ = paper.width_cm;
+  tile_height_cm_ = paper.height_cm;
+  ReadSettings(map_set_file);
+}
+
+void CPrintParamsDlg::ReadSettings(const std::string& map_set_file) {
+  if (map_set_file.empty()) return;
+  std::string text;
+  ReadIniString("Records", "PrintDialog", "0,0", &text, map_set_file);
+  int network = 0, signs = 0;
+  if (std::sscanf(text.c_str(), "%d,%d", &network, &signs) == 2) {
+    network_ = network != 0;
+    signs_ = signs != 0;
+  }
+}
+
+void CPrintParamsDlg::WriteSettings(const std::string& map_set_file) const {
+  if (map_set_file.empty()) return;
+  IniFile ini(map_set_file);
+  ini.Load();
+  ini.SetString("Records", "PrintDialog", std::to_string(network_) + "," + std::to_string(signs_));
+  ini.Save();
+}
+
+CPrintParamsDlg::Outcome CPrintParamsDlg::Run(QWidget* parent) {
+  outcome_ = Outcome::kCancel;
+  if (DoModal() == IDOK) outcome_ = Outcome::kPrint;
+  WriteSettings(map_set_file_);
+  return outcome_;
+}
+
+bool CPrintParamsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  setWindowTitle(QString::fromStdString(LoadResString(preview_ ? kPreviewTitle : kPrintTitle)));
+  SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
+  SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
+  if (auto* combo = ItemAs<QComboBox>(kZoom)) {
+    combo->blockSignals(true);
+    combo->clear();
+    for (const std::string& s : ReadScaleList(map_set_file_)) combo->addItem(QString::fromLatin1(s.c_str()));
+    combo->blockSignals(false);
+  }
+  SetItemText(kZoom, ZoomText(zoom_));
+  CheckButton(kNetwork, network_);
+  CheckButton(kSigns, signs_);
+  CheckButton(kCrosses, crosses_);
+  ShowCorners();
+  Recompute();
+  SetItemInt(kFirstPage, first_page_ < 1 ? 1 : first_page_);
+  // Edits and the zoom box recompute when they lose the focus.
+  for (int id : {kTileWidth, kTileHeight, kWest, kNorth, kEast, kSouth}) {
+    if (auto* edit = ItemAs<QLineEdit>(id)) QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { Recompute(); });
+  }
+  if (auto* combo = ItemAs<QComboBox>(kZoom)) {
+    QObject::connect(combo, &QComboBox::textActivated, this, [this] { Recompute(); });
+    if (combo->lineEdit())
+      QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this] { Recompute(); });
+  }
+  return true;
+}
+
+bool CPrintParamsDlg::OnControlNotify(int id, int code) { return Dialog::OnControlNotify(id, code); }
+
+void CPrintParamsDlg::ShowCorners() {
+  if (!built()) return;
+  SetItemText(kWest, FormatAngle(north_west_.lon, true));
+  SetItemText(kNorth, FormatAngle(north_west_.lat, true));
+  SetItemText(kEast, FormatAngle(south_east_.lon, true));
+  SetItemText(kSouth, FormatAngle(south_east_.lat, true));
+}
+
+double CPrintParamsDlg::ReadNumber(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != '.') digits += c;
+  return std::atof(digits.c_str());
+}
+
+void CPrintParamsDlg::Recompute() {
+  if (!built()) return;
+  tile_width_cm_ = std::atof(ItemText(kTileWidth).c_str());
+  tile_height_cm_ = std::atof(ItemText(kTileHeight).c_str());
+  zoom_ = ReadNumber(ItemText(kZoom));
+  north_west_ = GeoPoint{ParseAngle(ItemText(kWest)), ParseAngle(ItemText(kNorth))};
+  south_east_ = GeoPoint{ParseAngle(ItemText(kEast)), ParseAngle(ItemText(kSouth))};
+  crosses_ = IsButtonChecked(kCrosses) != 0;
+  if (!TileFitsPaper(tile_height_cm_, paper_.height_cm)) {
+    ShowMessageBox(LoadResString(kTilesTooLarge), MB_OK | MB_ICONEXCLAMATION);
+    tile_height_cm_ = paper_.height_cm;
+    SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
+  }
+  if (!TileFitsPaper(tile_width_cm_, paper_.width_cm)) {
+    ShowMessageBox(LoadResString(kTilesTooLarge), MB_OK | MB_ICONEXCLAMATION);
+    tile_width_cm_ = paper_.width_cm;
+    SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
+  }
+  MapPoint a, b;
+  if (map_) {
+    map_->GeoToMap(north_west_.lon, north_west_.lat, &a);
+    map_->GeoToMap(south_east_.lon, south_east_.lat, &b);
+  }
+  tile_map_height_ = TileMapSize(paper_.pixels_per_cm_y, tile_height_cm_, paper_.margin_y_cm, crosses_, zoom_);
+  tile_map_width_ = TileMapSize(paper_.pixels_per_cm_x, tile_width_cm_, paper_.margin_x_cm, crosses_, zoom_);
+  down_ = TileCount(std::abs(static_cast<double>(b.y) - a.y), tile_map_height_);
+  across_ = TileCount(std::abs(static_cast<double>(b.x) - a.x), tile_map_width_);
+  SetItemText(kDown, std::to_string(down_));
+  SetItemText(kAcross, std::to_string(across_));
+  SetItemInt(kLastPage, across_ * down_);
+  SetItemText(kFirstPage, ItemText(kFirstPage));
+}
+
+bool CPrintParamsDlg::BuildJob() {
+  // The grid is recomputed; the page range the user typed stays.
+  const std::string first_text = ItemText(kFirstPage);
+  const std::string last_text = ItemText(kLastPage);
+  Recompute();
+  SetItemText(kFirstPage, first_text);
+  SetItemText(kLastPage, last_text);
+  network_ = IsButtonChecked(kNetwork) != 0;
+  signs_ = IsButtonChecked(kSigns) != 0;
+  const int pages = across_ * down_;
+  bool ok = false;
+  // Any page of the grid may be asked for, however many there are.
+  const int64_t first = ItemInt(kFirstPage, &ok);
+  if (!ok || first < 1 || first > pages) {
+    ShowMessageBox(FormatMessageArgs(LoadResString(61714), {"1", std::to_string(pages)}), MB_OK | MB_ICONEXCLAMATION);
+    FocusItem(kFirstPage);
+    return false;
+  }
+  const int64_t last = ItemInt(kLastPage, &ok);
+  if (!ok || last < first || last > pages) {
+    ShowMessageBox(FormatMessageArgs(LoadResString(61714), {std::to_string(first), std::to_string(pages)}),
+                   MB_OK | MB_ICONEXCLAMATION);
+    FocusItem(kLastPage);
+    return false;
+  }
+  if (zoom_ <= 0 || tile_map_width_ < 1 || tile_map_height_ < 1) return false;
+  first_page_ = static_cast<int>(first);
+  last_page_ = static_cast<int>(last);
+  MapPoint a, b;
+  if (map_) {
+    map_->GeoToMap(north_west_.lon, north_west_.lat, &a);
+    map_->GeoToMap(south_east_.lon, south_east_.lat, &b);
+  }
+  job_ = PrintJob{};
+  job_.x0 = std::min(a.x, b.x);
+  job_.y0 = std::min(a.y, b.y);
+  job_.x1 = std::max(a.x, b.x);
+  job_.y1 = std::max(a.y, b.y);
+  job_.zoom = zoom_;
+  job_.network = network_;
+  job_.signs = signs_;
+  job_.crosses = crosses_;
+  job_.tiles_across = across_;
+  job_.tiles_down = down_;
+  job_.tile_width = static_cast<int32_t>(tile_map_width_);
+  job_.tile_height = static_cast<int32_t>(tile_map_height_);
+  job_.first_page = first_page_;
+  job_.last_page = last_page_;
+  job_.unit_width = unit_width_;
+  job_.unit_height = unit_height_;
+  return true;
+}
+
+void CPrintParamsDlg::OnOK() {
+  if (!BuildJob()) return;
+  EndDialog(IDOK);
+}
+
+}  // namespace tebin

@@ -1,0 +1,101 @@
+// CPrintParamsDlg (dialog 130 "Parametri di stampa"): the area to print,
+// the size of the page tiles, the print zoom, the overlay switches, the
+// frame with crosses and the page range. It recomputes the tile grid as the
+// values change and hands the view a PrintJob when it ends with "&Stampa".
+//
+// One object serves every print of the program run (values are kept from
+// one print to the next); its [Records] "PrintDialog" setting is read from
+// and written to the map-set file of the document that prints now.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "geo/geo_point.h"
+#include "print/print_layout.h"
+#include "tebin/ui/dialog.h"
+
+namespace tebin {
+
+class CTebinMap;
+
+class CPrintParamsDlg : public Dialog {
+ public:
+  enum : int {
+    kTileWidth = 1090,
+    kTileHeight = 1091,
+    kZoom = 1092,
+    kWest = 1093,
+    kNorth = 1094,
+    kEast = 1095,
+    kSouth = 1096,
+    kAcross = 1098,
+    kDown = 1099,
+    kNetwork = 1100,
+    kSigns = 1101,
+    kFirstPage = 1102,
+    kLastPage = 1103,
+    kDefineArea = 1104,
+    kFilter = 1426,
+    kCrosses = 1660,
+  };
+  // How the dialog ended.
+  enum class Outcome { kCancel, kPrint, kDefineArea };
+  // The area of the network elements chosen by conditions; false when none.
+  using AreaFilter = std::function<bool(GeoPoint* north_west, GeoPoint* south_east)>;
+
+  CPrintParamsDlg();
+
+  // Filled by the view before each run.
+  void Setup(CTebinMap* map, const std::string& map_set_file, const PaperMetrics& paper, double view_zoom,
+             GeoPoint north_west, GeoPoint south_east, bool preview, int unit_width, int unit_height);
+  void SetAreaFilter(AreaFilter filter) { filter_ = std::move(filter); }
+
+  // Runs the dialog modally.
+  Outcome Run(QWidget* parent);
+  // The job of the last "&Stampa".
+  const PrintJob& job() const { return job_; }
+
+  // Recomputes the tile grid from the controls (also on each change).
+  void Recompute();
+
+  // Reads and writes [Records] "PrintDialog" ("%d,%d": network, signs).
+  void ReadSettings(const std::string& map_set_file);
+  void WriteSettings(const std::string& map_set_file) const;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  bool OnControlNotify(int id, int code) override;
+
+ private:
+  void ShowCorners();
+  bool BuildJob();
+  static double ReadNumber(const std::string& text);
+
+  CTebinMap* map_ = nullptr;
+  std::string map_set_file_;
+  PaperMetrics paper_;
+  AreaFilter filter_;
+  GeoPoint north_west_;
+  GeoPoint south_east_;
+  double zoom_ = 10000;
+  double tile_width_cm_ = 0;
+  double tile_height_cm_ = 0;
+  bool preview_ = false;
+  int network_ = 0;
+  int signs_ = 0;
+  int crosses_ = 0;
+  int first_page_ = 1;
+  int last_page_ = 1;
+  int across_ = 1;
+  int down_ = 1;
+  double tile_map_width_ = 0;
+  double tile_map_height_ = 0;
+  int unit_width_ = 0;
+  int unit_height_ = 0;
+  Outcome outcome_ = Outcome::kCancel;
+  PrintJob job_;
+};
+
+}  // namespace tebin

@@ -1,0 +1,1 @@
+#include "production/export_area_dlg.h"

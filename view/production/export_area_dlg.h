@@ -1,0 +1,28 @@
+// CExportAreaDlg (dialog 267 "Export"): the area file of the new map set,
+// whether the road network goes too and whether the images are copied.
+#pragma once
+
+#include <string>
+
+#include "tebin/ui/dialog.h"
+
+namespace tebin {
+
+class CExportAreaDlg : public Dialog {
+ public:
+  enum : int { kAreaFile = 1469, kNetwork = 1472, kCopy = 1506 };
+  CExportAreaDlg() : Dialog(267) {}
+
+  std::string area_file;
+  int network = 0;
+  int copy = 0;
+
+ protected:
+  void DoDataExchange(DataExchange& dx) override {
+    dx.Text(kAreaFile, area_file, 260);
+    dx.Check(kNetwork, network);
+    dx.Check(kCopy, copy);
+  }
+};
+
+}  // namespace tebin

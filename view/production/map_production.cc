@@ -1,0 +1,140 @@
+#include "production/map_production.h"
+
+#include <cstdio>
+
+#include "map/map_production.h"
+#include "map/tebin_map.h"
+#include "palette/color_subst_dlg.h"
+#include "production/export_area_dlg.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/common_dialogs.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+
+namespace {
+
+constexpr const char* kSection = "Production";
+
+}  // namespace
+
+void MapProduction::BindCommands() {
+  CKestrinView* v = view_;
+  auto with_map = [v](auto fn) {
+    return [v, fn] {
+      if (CTebinMap* map = v->map_set_open() ? v->raster_map() : nullptr) fn(map);
+    };
+  };
+  auto enable_open = [v](CommandUi& ui) { ui.Enable(v->map_set_open()); };
+
+  v->OnCommand(kCmdSimpleDrawing, with_map([v](CTebinMap* map) {
+                 map->SetDrawMode(DrawMode::kSimple);
+                 v->InvalidateMapBitmap();
+                 v->Invalidate();
+               }));
+  v->OnCommand(kCmdFastDrawing, with_map([v](CTebinMap* map) {
+                 map->SetDrawMode(DrawMode::kFast);
+                 v->InvalidateMapBitmap();
+                 v->Invalidate();
+               }));
+  v->OnCommand(kCmdSaveAreas, with_map([](CTebinMap* map) {
+                 if (map->SaveAreas() != kMapOk) ShowMessageBox(map->error_text(), MB_OK | MB_ICONEXCLAMATION);
+               }));
+  v->OnCommand(kCmdRepositionMaps, [v] { v->SetRepositioning(!v->repositioning()); });
+  v->OnUpdateCommand(kCmdRepositionMaps, [v](CommandUi& ui) {
+    ui.Enable(v->map_set_open());
+    ui.SetCheck(v->repositioning() ? 1 : 0);
+  });
+  v->OnCommand(kCmdBmpToTiles, with_map([this](CTebinMap* map) {
+                 const std::string folder = Folder("ConversionFolder", "Cartella dei BMP");
+                 if (!folder.empty()) Done(ConvertBmpToTiles(*map, folder));
+               }));
+  v->OnCommand(kCmdTilesToBmp, with_map([this](CTebinMap* map) {
+                 const std::string folder = Folder("ConversionFolder", "Cartella dei BMP");
+                 if (!folder.empty()) Done(ConvertTilesToBmp(*map, folder));
+               }));
+  v->OnCommand(kCmdPublish, with_map([this](CTebinMap* map) {
+                 const std::string folder = Folder("PublicationFolder", "Cartella di pubblicazione");
+                 if (!folder.empty()) Done(CopyTilesTo(*map, folder));
+               }));
+  v->OnCommand(kCmdVectorTilesToGif, with_map([this](CTebinMap* map) { Done(ConvertVectorTilesToGif(*map)); }));
+  v->OnCommand(kCmdTabFiles, with_map([this](CTebinMap* map) {
+                 RegistrationOptions o;
+                 o.kind = 1;  // MapInfo tables, as the command's name says
+                 o.mode = 6;
+                 o.destination = Folder("RegistrationFolder", "Cartella dei file TAB");
+                 if (o.destination.empty()) return;
+                 IniFile profile(ApplicationProfilePath());
+                 profile.Load();
+                 o.converter = profile.GetString(kSection, "Converter", "");
+                 Done(WriteRegistrationFiles(*map, o));
+               }));
+  v->OnCommand(kCmdWorldFiles, with_map([this](CTebinMap* map) {
+                 RegistrationOptions o;
+                 o.kind = 2;
+                 o.mode = 1;
+                 Done(WriteRegistrationFiles(*map, o));
+               }));
+  v->OnCommand(kCmdExport, [this] { ExportSelection(); });
+  v->OnCommand(kCmdSaveEditedImages, [this] { SaveEditedImages(); });
+  v->OnUpdateCommand(kCmdSaveEditedImages, [this, v](CommandUi& ui) { ui.Enable(v->map_set_open() && !all_saved_); });
+  v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
+  for (int id : {kCmdSimpleDrawing, kCmdFastDrawing, kCmdSaveAreas, kCmdBmpToTiles, kCmdTilesToBmp, kCmdPublish,
+                 kCmdVectorTilesToGif, kCmdTabFiles, kCmdWorldFiles, kCmdExport, kCmdColourSubstitution})
+    v->OnUpdateCommand(id, enable_open);
+}
+
+std::string MapProduction::Folder(const char* key, const char* title) {
+  IniFile profile(ApplicationProfilePath());
+  profile.Load();
+  std::string folder = profile.GetString(kSection, key, "");
+  if (!folder.empty()) return WithTrailingSlash(folder);
+  if (RunFolderDialog(folder, title, view_) != IDOK || folder.empty()) return {};
+  profile.SetString(kSection, key, folder);
+  profile.Save();
+  return WithTrailingSlash(folder);
+}
+
+void MapProduction::Done(int count) {
+  char text[64];
+  std::snprintf(text, sizeof text, "File scritti: %d", count);
+  SetStatusText(text);
+}
+
+void MapProduction::SaveEditedImages() {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map) return;
+  // The raster map's own save loop: one question per edited image.
+  all_saved_ = map->SaveModifiedImages();
+}
+
+void MapProduction::ColourSubstitution() {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map || map->areas().empty()) return;
+  CColorSubstDlg dialog(map->areas().front().palette, view_);
+  if (dialog.DoModal() != IDOK) return;
+  map->SetColorSubstitution(dialog.table().data());
+  view_->InvalidateMapBitmap();
+  view_->Invalidate();
+}
+
+void MapProduction::ExportSelection() {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map) return;
+  CExportAreaDlg dialog;
+  if (dialog.DoModal() != IDOK || !view_->selection_mode() || !view_->selection_shown()) return;
+  const GeoPoint nw = view_->selection_north_west();
+  const GeoPoint se = view_->selection_south_east();
+  std::string path = dialog.area_file;
+  if (path.empty()) return;
+  if (path.front() != '/') path = JoinPath(map->set_folder(), path);
+  std::string error;
+  // The road network of the region has no export of its own (the option
+  // does nothing).
+  if (!ExportArea(*map, nw.lon, nw.lat, se.lon, se.lat, path, dialog.copy != 0, &error))
+    ShowMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace tebin

@@ -1,0 +1,59 @@
+// The map maker's commands of the map view: drawing mode, saving the area
+// files, repositioning every map, tile conversions, copies for publication,
+// vector tiles to GIF, registration files, export of the selected region,
+// saving edited map images and the colour substitution of the map images.
+// None has a menu or accelerator: they are reached by their command ids.
+//
+// The folders they use are settings of the application profile, section
+// [Production]: PublicationFolder (33154), RegistrationFolder (33152),
+// ConversionFolder (32845, 32846) and Converter (the outside image converter
+// of the registration files); a command whose folder is not set asks for it.
+#pragma once
+
+#include <string>
+
+namespace tebin {
+
+class CKestrinView;
+
+class MapProduction {
+ public:
+  enum : int {
+    kCmdRepositionMaps = 32837,
+    kCmdSaveAreas = 32839,
+    kCmdBmpToTiles = 32845,
+    kCmdTilesToBmp = 32846,
+    kCmdSimpleDrawing = 32857,
+    kCmdFastDrawing = 32858,
+    kCmdExport = 32914,
+    kCmdSaveEditedImages = 32935,
+    kCmdColourSubstitution = 32936,
+    kCmdVectorTilesToGif = 32779,
+    kCmdTabFiles = 33152,
+    kCmdWorldFiles = 33153,
+    kCmdPublish = 33154,
+  };
+
+  // `view` owns this object and outlives it.
+  explicit MapProduction(CKestrinView* view) : view_(view) {}
+
+  // Binds the commands on the view.
+  void BindCommands();
+
+  // The folder of a [Production] setting; asks for it (and keeps it) when
+  // unset. Empty when the user cancels.
+  std::string Folder(const char* key, const char* title);
+
+  bool all_images_saved() const { return all_saved_; }
+
+ private:
+  void SaveEditedImages();
+  void ColourSubstitution();
+  void ExportSelection();
+  void Done(int count);
+
+  CKestrinView* view_;
+  bool all_saved_ = false;
+};
+
+}  // namespace tebin
