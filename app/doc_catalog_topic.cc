@@ -1,15 +1,79 @@
 #include "doc_catalog_topic.h"
 
+#include <QWidget>
+
 #include "catalog/draw/element_pick.h"
+#include "catalog/engine/catalog_export.h"
+#include "catalog/engine/element_match.h"
+#include "catalog/engine/old_catalog_converter.h"
+#include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_browser_dlg.h"
+#include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/dde_options_dlg.h"
+#include "catalog/ui/element_dlg.h"
+#include "catalog/ui/element_page_set.h"
+#include "catalog/ui/element_select_dlg.h"
 #include "current_objects.h"
+#include "dispatch/tool_modes.h"
 #include "doc_data.h"
 #include "doc_route_topic.h"
+#include "doc_tool_topic.h"
+#include "frame_server_topic.h"
+#include "main_frame.h"
+#include "naming/place_search.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/ipc/program.h"
+#include "tebin/ui/common_dialogs.h"
 #include "ui/kestrin_view.h"
 #include "ui/network_commands.h"
+#include "ui/zoom_dialog.h"
 
 namespace tebin {
+
+namespace {
+
+constexpr const char* kNoCatalogSet = "Memoria insufficiente per gestire i cataloghi!";
+constexpr const char* kNotAStop = "Gli elementi selezionati non sono\n validi come punti del percorso!";
+constexpr uint32_t kIdsTooFewStops = 64811;
+constexpr uint32_t kIdsClientNotFound = 63014;
+constexpr int kCmdReadElement = 32915;
+constexpr const char* kClientFile = "catclien.dat";
+
+// The command line of the client program as an argument vector: words
+// split at blanks, a double-quoted part kept whole.
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> argv;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (any) argv.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word.push_back(c);
+      any = true;
+    }
+  }
+  if (any) argv.push_back(word);
+  return argv;
+}
+
+QWidget* DialogParent() { return static_cast<QWidget*>(static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))); }
+
+CatalogServer* Server() {
+  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  return frame != nullptr ? &frame->server().server() : nullptr;
+}
+
+}  // namespace
 
 DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
@@ -29,6 +93,11 @@ bool DocCatalogTopic::FindElementAt(int32_t lon, int32_t lat, double reach, Cata
 }
 
 void DocCatalogTopic::DrawElementInViews(uint16_t catalog, const CatalogElement& element) {
+  if (!pending_.text.empty() && pending_.catalog == catalog && element.Id != 0 && data_->catalogs().opened()) {
+    CatalogElement added = element;
+    WriteNewElementDescription(&data_->catalogs(), this, catalog, &added, pending_.text);
+  }
+  pending_ = {};
   data_->BeginViewScan();
   while (View* v = data_->NextMapView()) {
     auto* view = static_cast<CKestrinView*>(v);
@@ -47,7 +116,7 @@ CCatalogSet* DocCatalogTopic::catalogs() { return data_->catalogs().opened() ? &
 const CElementConditionList& DocCatalogTopic::element_conditions() { return data_->element_selection(); }
 
 ElementMatchContext DocCatalogTopic::match_context() {
-  return ElementMatchContext{nullptr, zones_.get(), &data_->road_types()};
+  return ElementMatchContext{&data_->catalogs(), zones_.get(), &data_->road_types()};
 }
 
 std::string DocCatalogTopic::image_folder() { return data_->folders().image; }
@@ -56,6 +125,425 @@ std::string DocCatalogTopic::DbErrorText(int code) {
   const DbErrorMessage message = DbErrorMessageOf(code);
   if (message.string_id) return LoadResString(message.string_id);
   return message.fixed_text ? message.fixed_text : std::string();
+}
+
+void DocCatalogTopic::ShowDbError(int code) { tebin::ShowDbError(code); }
+
+std::string DocCatalogTopic::ImageFolder() const { return data_->folders().image; }
+
+// ---- element tools ----------------------------------------------------------------
+
+uint16_t DocCatalogTopic::default_catalog() {
+  for (const ElementCondition& c : data_->element_selection().conditions())
+    if (data_->catalogs().IsLive(c.catalog_id)) return c.catalog_id;
+  return 0;
+}
+
+DropAddress DocCatalogTopic::FindAddressAtPoint(int32_t lon, int32_t lat) {
+  CNetDB* db = data_->net();
+  ElementNames* names = data_->names();
+  if (db == nullptr || names == nullptr) return {};
+  PointAddress address;
+  PlaceSearch places(*db, *names);
+  if (!places.FindAddressAtPoint(lon, lat, kRoadLevels - 1, db->search_radius(), &address)) return {};
+  return DropAddress{true, address.street, address.zone};
+}
+
+bool DocCatalogTopic::RunElementDialog(ElementDialogRequest* request) {
+  if (!CheckOpened()) return false;
+  CCatalogSet& set = data_->catalogs();
+  CElementDlg dlg(&set, this, DialogParent());
+  dlg.mode = request->mode;
+  if (!request->rect.empty())
+    dlg.window_rect = QRect(request->rect.left, request->rect.top, request->rect.right - request->rect.left,
+                            request->rect.bottom - request->rect.top);
+  if (const CatalogRecord* r = set.Record(request->catalog)) dlg.record = *r;
+  dlg.element = request->element;
+  dlg.SetAddressFiller([this](CatalogElement* e) {
+    CNetDB* db = data_->net();
+    const DropAddress address = FindAddressAtPoint(e->Lon, e->Lat);
+    if (db == nullptr || !address.found) return false;
+    ApplyDropAddress(*db, address, e);
+    return (address.zone >> 4) != 0;
+  });
+  if (dlg.DoModal() != IDOK) return false;
+  request->element = dlg.element;
+  request->catalog = dlg.record.Id;
+  request->send = dlg.send != 0;
+  const QRect r = dlg.window_rect;
+  request->rect = DialogRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  if (request->mode == ElementDialogRequest::kAdd) pending_ = {dlg.record.Id, dlg.description()};
+  return true;
+}
+
+ElementLineFlags DocCatalogTopic::dde_flags() {
+  const DocSettings& s = data_->route()->doc_settings();
+  return ElementLineFlagsOf(s.catDdeFields1.data(), s.catDdeFields1.size(), s.catDdeFields2.data(),
+                            s.catDdeFields2.size());
+}
+
+void DocCatalogTopic::SendElement(uint16_t catalog, const CatalogElement& element) {
+  CatalogServer* server = Server();
+  if (server == nullptr) return;
+  if (!server->active()) {
+    StartCatalogClient();
+    return;
+  }
+  std::string description;
+  if (element.HasDescription != 0) data_->catalogs().ReadDescription(catalog, element.Id, &description);
+  const CatalogRecord* r = data_->catalogs().Record(catalog);
+  server->SendElementLine(element.Name, ElementLine(element, r ? r->Name : std::string(), description, dde_flags()));
+}
+
+std::string DocCatalogTopic::ClientFilePath() const { return data_->folders().network + kClientFile; }
+
+bool DocCatalogTopic::StartCatalogClient() {
+  CatalogServer* server = Server();
+  if (server != nullptr && server->active()) return true;
+  IniFile ini(ClientFilePath());
+  ini.Load();
+  const std::vector<std::string> argv = SplitCommandLine(ini.GetString("CLIENTS", "All", ""));
+  if (argv.empty()) {
+    ShowMessageBox(LoadResString(kIdsClientNotFound), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  // A program named by a data file starts only once the user has seen it.
+  auto confirm = [](const std::vector<std::string>& args) {
+    std::string text = "Avviare il programma cliente?\n";
+    for (const std::string& a : args) text += "\n" + a;
+    return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  };
+  ipc::ChildProcess child;
+  std::string error;
+  const ipc::StartResult result = ipc::StartProgram(argv, confirm, &child, &error);
+  if (result == ipc::StartResult::kStarted) return true;
+  if (result != ipc::StartResult::kDeclined) ShowMessageBox(LoadResString(kIdsClientNotFound), MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+void DocCatalogTopic::FinishConversation() {
+  if (CatalogServer* server = Server()) server->Finish();
+}
+
+// ---- commands ------------------------------------------------------------------------
+
+bool DocCatalogTopic::CheckOpened() {
+  if (data_->catalogs().opened()) return true;
+  ShowMessageBox(kNoCatalogSet, MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+void DocCatalogTopic::AfterCatalogChange() {
+  const int rc = data_->catalogs().Save();
+  if (rc != 0) ShowDbError(rc);
+  data_->RefreshViews();
+}
+
+void DocCatalogTopic::CentreOn(const CatalogElement& element) {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  if (view == nullptr || !view->map_set_open()) return;
+  view->ScrollToPoint(element.Lon, element.Lat, view->width() / 2, view->height() / 2, true, false);
+}
+
+void DocCatalogTopic::NewCatalog() {
+  if (!CheckOpened()) return;
+  CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
+  chooser.column_widths = column_widths_;
+  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) {
+    CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
+    browser.record = run.record;
+    browser.widths = run.widths;
+    run.result = browser.DoModal();
+    if (run.result == IDOK) run.widths = browser.widths;
+    run.goto_request = browser.goto_request;
+    run.element = browser.element;
+  });
+  chooser.CreateNewCatalog();
+  column_widths_ = chooser.column_widths;
+  AfterCatalogChange();
+}
+
+void DocCatalogTopic::OpenCatalog() {
+  if (!CheckOpened()) return;
+  CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
+  chooser.mode = kChooserOpen;
+  chooser.column_widths = column_widths_;
+  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) {
+    CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
+    browser.record = run.record;
+    browser.widths = run.widths;
+    run.result = browser.DoModal();
+    if (run.result == IDOK) run.widths = browser.widths;
+    run.goto_request = browser.goto_request;
+    run.dde_request = browser.dde_request;
+    run.element = browser.element;
+  });
+  chooser.DoModal();
+  column_widths_ = chooser.column_widths;
+  if (chooser.dde_request) SendElement(chooser.element_catalog_id, chooser.element);
+  if (chooser.goto_request) CentreOn(chooser.element);
+  data_->RefreshViews();
+}
+
+void DocCatalogTopic::ModifyCatalog() {
+  if (!CheckOpened()) return;
+  CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
+  chooser.mode = kChooserModify;
+  chooser.DoModal();
+  AfterCatalogChange();
+}
+
+void DocCatalogTopic::DeleteCatalog() {
+  if (!CheckOpened()) return;
+  CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
+  chooser.mode = kChooserDelete;
+  chooser.DoModal();
+  AfterCatalogChange();
+}
+
+void DocCatalogTopic::SaveCatalogs() {
+  if (!CheckOpened()) return;
+  const int rc = data_->catalogs().Save();
+  if (rc != 0) ShowDbError(rc);
+}
+
+bool DocCatalogTopic::RunSelectionDialog(CElementConditionList* conditions, bool show_close, int* result) {
+  CElementSelectDlg dlg(&data_->catalogs(), DialogParent());
+  dlg.show_close = show_close ? 1 : 0;
+  dlg.conditions.CopyFrom(*conditions);
+  const RoadTypeNames types = data_->road_types();
+  dlg.SetValueLister([types](uint8_t attribute) {
+    std::vector<std::string> names;
+    if (attribute == kAttrStreetType) names.assign(types.full.begin(), types.full.end());
+    return names;
+  });
+  *result = dlg.DoModal();
+  if (*result == IDOK) conditions->CopyFrom(dlg.conditions);
+  return *result == IDOK;
+}
+
+void DocCatalogTopic::SelectElements() {
+  if (!CheckOpened()) return;
+  int result = 0;
+  CElementConditionList conditions;
+  conditions.CopyFrom(data_->element_selection());
+  if (RunSelectionDialog(&conditions, true, &result)) {
+    data_->element_selection().CopyFrom(conditions);
+    data_->RefreshViews();
+    if (data_->tool_mode() != TOOL_READ_ELEMENT) {
+      data_->tools().switcher().RunCommand(kCmdReadElement);
+      if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
+    }
+  } else if (result == CElementSelectDlg::kCloseResult) {
+    DropSelection();
+  }
+}
+
+void DocCatalogTopic::DropSelection() {
+  data_->element_selection().Clear();
+  if (data_->tool_mode() >= TOOL_ADD_ELEMENT && data_->tool_mode() <= TOOL_READ_ELEMENT) data_->SetToolMode(0);
+  data_->RefreshViews();
+}
+
+void DocCatalogTopic::RunCatalogBar() {
+  if (!CheckOpened()) return;
+  CCatalogBarDlg dlg(&data_->catalogs(), this, DialogParent());
+  dlg.window_rect = bar_rect_;
+  dlg.conditions.CopyFrom(data_->element_selection());
+  const int result = dlg.DoModal();
+  if (result == IDOK) {
+    data_->element_selection().CopyFrom(dlg.conditions);
+  } else if (result == CCatalogBarDlg::kCloseResult) {
+    data_->element_selection().Clear();
+  } else {
+    return;
+  }
+  bar_rect_ = dlg.window_rect;
+  data_->RefreshViews();
+}
+
+void DocCatalogTopic::ExportCatalog() {
+  if (!CheckOpened()) return;
+  CCatalogSet& set = data_->catalogs();
+  if (set.records().size() <= set.free_slots()) {
+    ShowMessageBox("Non \xE8 ancora stato definito alcun catalogo!", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  CCatalogExportDlg dlg(data_->folders().network + kExportFormatFile, DialogParent());
+  dlg.conditions.CopyFrom(data_->element_selection());
+  dlg.SetSelectionRunner([this](CElementConditionList* conditions) {
+    int result = 0;
+    return RunSelectionDialog(conditions, false, &result);
+  });
+  if (dlg.DoModal() != IDOK) return;
+  uint32_t exported = 0;
+  int rc = 0;
+  {
+    BusyScope busy(LoadResString(kIdsWait));
+    rc = ExportCatalogs(set, dlg.conditions, dlg.format, dlg.output_path, data_->folders().image, match_context(),
+                        &exported, nullptr, [this](int code) { ShowDbError(code); });
+  }
+  if (rc == kExportWriteError) ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
+  if (rc == kExportOk || rc == kExportWriteError)
+    ShowMessageBox("Operazione terminata: record esportati " + std::to_string(exported), MB_OK);
+}
+
+namespace {
+
+// The two choices of a conversion through the file dialogs.
+class DialogConverterPrompts : public ConverterPrompts {
+ public:
+  bool ChooseOldCatalogFile(std::string* path) override {
+    FileDialogRequest request;
+    request.path = "catalog.dat";
+    request.filter = "catalog.dat|catalog.dat|*.*|*.*||";
+    request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    request.parent = DialogParent();
+    if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+    *path = request.path;
+    return true;
+  }
+  bool ChooseOldPictureFolder(std::string* path) override {
+    FileDialogRequest request;
+    request.path = "bmplist.dat";
+    request.filter = "*.*|*.*||";
+    request.flags = OFN_HIDEREADONLY;
+    request.parent = DialogParent();
+    if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+    *path = request.path;
+    return true;
+  }
+};
+
+}  // namespace
+
+void DocCatalogTopic::ConvertCatalogs() {
+  if (!CheckOpened()) return;
+  CCatalogConverter converter(data_->catalogs(), data_->folders().image, data_->net());
+  DialogConverterPrompts prompts;
+  converter.Run(prompts);
+  data_->RefreshViews();
+}
+
+void DocCatalogTopic::EditDdeOptions() {
+  CDdeOptionsDlg dlg(DialogParent());
+  dlg.flags = dde_flags();
+  IniFile ini(ClientFilePath());
+  ini.Load();
+  if (ini.Find("CLIENTS", "All")) dlg.client_program = ini.GetString("CLIENTS", "All", "");
+  if (dlg.DoModal() != IDOK) return;
+  DocSettings& s = data_->route()->doc_settings();
+  for (size_t i = 0; i < s.catDdeFields1.size(); ++i) s.catDdeFields1[i] = dlg.flags[i];
+  for (size_t i = 0; i < s.catDdeFields2.size(); ++i) s.catDdeFields2[i] = dlg.flags[15 + i];
+  WriteProfileString(ClientFilePath(), "CLIENTS", "All", dlg.client_program);
+}
+
+LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
+  if (!CheckOpened()) return LoadIntoRouteResult::kTableError;
+  CNetDB* db = data_->net();
+  ElementNames* names = data_->names();
+  if (db == nullptr || names == nullptr) return LoadIntoRouteResult::kNotAStop;
+  BusyScope busy("Caricamento degli elementi selezionati");
+  CCatalogSet& set = data_->catalogs();
+  CPath& path = data_->path();
+  std::vector<uint16_t> collected;
+  CollectConditionCatalogs(data_->element_selection(), set, GeoRect::Empty(), &collected);
+
+  auto fail = [&](LoadIntoRouteResult why, const std::string& message) {
+    if (!message.empty()) ShowMessageBox(message, MB_OK | MB_ICONSTOP);
+    data_->ClearRoute();
+    data_->RefreshViews();
+    return why;
+  };
+  const bool use_start = data_->route()->route_settings().UseDefaultPoint != 0;
+  const std::vector<RouteStop> kept = use_start ? std::vector<RouteStop>() : path.stops();
+  data_->ClearRoute();
+  if (use_start) {
+    RouteStop start;
+    if (!data_->route()->stop_services()->FixedStart(&start)) return fail(LoadIntoRouteResult::kNotAStop, kNotAStop);
+    start.catalogId = 0;
+    start.elementId = 0;
+    if (path.AppendStop(start) != PATH_OK) return fail(LoadIntoRouteResult::kNoMemory, "Memoria insufficiente!");
+  } else {
+    for (const RouteStop& stop : kept)
+      if (path.AppendStop(stop) != PATH_OK) return fail(LoadIntoRouteResult::kNoMemory, "Memoria insufficiente!");
+  }
+
+  PlaceSearch places(*db, *names);
+  const ElementMatchContext context = match_context();
+  for (uint16_t id : collected) {
+    CCatalogTable* table = nullptr;
+    const int rc = set.OpenTable(id, &table);
+    if (rc != 0) {
+      ShowDbError(rc);
+      return fail(LoadIntoRouteResult::kTableError, std::string());
+    }
+    const uint32_t last = set.Record(id)->MaxElementId;
+    for (uint32_t e = 1; e <= last; ++e) {
+      if (table->Exists(e) == 0) continue;
+      CatalogElement element;
+      table->ReadElement(e, &element);
+      if (!ElementFieldText(element, id, data_->element_selection(), context)) continue;
+      PointAddress address;
+      if (!places.FindAddressAtPoint(element.Lon, element.Lat, kRoadLevels - 1, db->search_radius(), &address))
+        return fail(LoadIntoRouteResult::kNotAStop, kNotAStop);
+      RouteStop stop;
+      stop.networkId = db->network_id();
+      stop.streetId = address.street;
+      stop.houseNumber = element.HouseNumber;
+      stop.segmentId = address.segment;
+      stop.nodeId = address.node;
+      stop.zone = address.zone;
+      stop.catalogId = id;
+      stop.elementId = e;
+      // A stop the route cannot take is said, not dropped in silence.
+      if (path.AppendStop(stop) != PATH_OK)
+        return fail(LoadIntoRouteResult::kNotAppended,
+                    "Impossibile aggiungere al percorso l'elemento " + element.Name + "!");
+    }
+  }
+  if (path.stops().size() < 2) return fail(LoadIntoRouteResult::kTooFewStops, LoadResString(kIdsTooFewStops));
+  data_->route()->commands().state().routeReady = true;
+  if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
+  data_->RefreshViews();
+  return LoadIntoRouteResult::kLoaded;
+}
+
+// ---- command table ----------------------------------------------------------------
+
+std::function<void()> DocCatalogTopic::HandlerFor(int id) {
+  switch (id) {
+    case 32887: return [this] { NewCatalog(); };
+    case 32819: return [this] { OpenCatalog(); };
+    case 32888: return [this] { ModifyCatalog(); };
+    case 32889: return [this] { DeleteCatalog(); };
+    case 33163: return [this] { SaveCatalogs(); };
+    case 33006: return [this] { ExportCatalog(); };
+    case 32834: return [this] { ConvertCatalogs(); };
+    case 32977: return [this] { EditDdeOptions(); };
+    case 33011: return [this] { LoadElementsIntoRoute(); };
+    case 32820: return [this] { SelectElements(); };
+    case 33012: return [this] { DropSelection(); };
+    case 32993: return [this] { RunCatalogBar(); };
+    case 32777: return [this] { FinishConversation(); };
+    default: return {};
+  }
+}
+
+std::function<void(CommandUi&)> DocCatalogTopic::OperationFor(int id) {
+  int tool = 0;
+  switch (id) {
+    case 32862: tool = TOOL_ADD_ELEMENT; break;
+    case 32863: tool = TOOL_DELETE_ELEMENT; break;
+    case 32864: tool = TOOL_MOVE_ELEMENT; break;
+    case 32866: tool = TOOL_MODIFY_ELEMENT; break;
+    case 32915: tool = TOOL_READ_ELEMENT; break;
+    default: return {};
+  }
+  return [this, tool](CommandUi& ui) {
+    ui.Enable(data_->network_open());
+    ui.SetCheck(data_->tool_mode() == tool ? 1 : 0);
+  };
 }
 
 }  // namespace tebin

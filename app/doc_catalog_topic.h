@@ -1,6 +1,7 @@
-// The catalogs on the map: the elements of the catalogs the selection names
-// drawn in the overlay pass, one element redrawn in every view, and the
-// element under a click.
+// The catalogs of a map set as the user reaches them: the "Cataloghi" menu
+// (catalogs, elements, selection, export, conversion, server options,
+// loading elements into the route), the element tools' dialog and address,
+// the elements drawn in the pass, and the element under a click.
 #pragma once
 
 #include <memory>
@@ -11,15 +12,22 @@
 #include "catalog/draw/catalog_layer.h"
 #include "catalog/draw/picture_cache.h"
 #include "catalog/engine/zone_names.h"
+#include "catalog/server/element_line.h"
+#include "catalog/ui/catalog_ui_host.h"
 #include "dispatch/drop_address.h"
 #include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
+
+#include <QRect>
 
 namespace tebin {
 
 class CDocData;
 
-class DocCatalogTopic final : public CatalogDrawHost, public DocTopic {
+// Results of loading the selected elements into the route.
+enum class LoadIntoRouteResult { kLoaded, kNotAStop, kNoMemory, kNotAppended, kTooFewStops, kTableError };
+
+class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, public DocTopic {
  public:
   explicit DocCatalogTopic(CDocData* data);
   ~DocCatalogTopic() override;
@@ -28,16 +36,46 @@ class DocCatalogTopic final : public CatalogDrawHost, public DocTopic {
   CatalogIcons& icons() { return icons_; }
   // The first element of the selection within `reach` of the position.
   bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog);
-  // One element's icon and label in every map view of the document.
+  // One element's icon and label in every map view of the document. An
+  // element just added by the add tool writes its pending description first.
   void DrawElementInViews(uint16_t catalog, const CatalogElement& element);
   // The network changed (opened or closed): the zone namer follows it.
   void OnNetworkChanged();
 
-  // What the element tools ask of the catalogs.
-  uint16_t default_catalog() { return 0; }
-  bool RunElementDialog(ElementDialogRequest* request) { return false; }
-  void SendElement(uint16_t catalog, const CatalogElement& element) {}
-  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) { return {}; }
+  // ---- what the element tools ask of the catalogs ---------------------------
+  // The catalog the add tool proposes: the selection's first live catalog.
+  uint16_t default_catalog();
+  bool RunElementDialog(ElementDialogRequest* request);
+  // Sends the element's line to the client program (starting the client
+  // when no conversation is open).
+  void SendElement(uint16_t catalog, const CatalogElement& element);
+  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat);
+
+  // ---- the "Cataloghi" commands ------------------------------------------------
+  void NewCatalog();
+  void OpenCatalog();
+  void ModifyCatalog();
+  void DeleteCatalog();
+  void SaveCatalogs();
+  void ExportCatalog();
+  void ConvertCatalogs();
+  void EditDdeOptions();
+  void SelectElements();
+  void DropSelection();
+  void RunCatalogBar();
+  // Loads the selected elements into the route as stops (messages shown).
+  LoadIntoRouteResult LoadElementsIntoRoute();
+  // Starts the client program named in "catclien.dat" after the user
+  // confirms it; true when a conversation is open or the client started.
+  bool StartCatalogClient();
+  // Tells the client the user has finished ("Cataloghi > Fine").
+  void FinishConversation();
+  // The 26 field flags of the element line, from the map-set settings.
+  ElementLineFlags dde_flags();
+
+  // DocTopic
+  std::function<void()> HandlerFor(int id) override;
+  std::function<void(CommandUi&)> OperationFor(int id) override;
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -46,12 +84,31 @@ class DocCatalogTopic final : public CatalogDrawHost, public DocTopic {
   std::string image_folder() override;
   std::string DbErrorText(int code) override;
 
+  // CatalogUiHost
+  void ShowDbError(int code) override;
+  std::string ImageFolder() const override;
+
  private:
+  // False (after the message) when the catalog set is not open.
+  bool CheckOpened();
+  void AfterCatalogChange();
+  void CentreOn(const CatalogElement& element);
+  std::string ClientFilePath() const;
+  bool RunSelectionDialog(CElementConditionList* conditions, bool show_close, int* result);
+
   CDocData* data_;
   PictureCache cache_;
   CatalogIcons icons_;
   CatalogLayer layer_;
   std::unique_ptr<NetZoneNamer> zones_;
+  std::array<int, 3> column_widths_{150, 150, 100};
+  QRect bar_rect_;
+  // The description of an element the add tool is adding, written once the
+  // element has its id.
+  struct PendingDescription {
+    uint16_t catalog = 0;
+    std::string text;
+  } pending_;
 };
 
 }  // namespace tebin

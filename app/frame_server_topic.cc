@@ -1,12 +1,62 @@
 #include "frame_server_topic.h"
 
+#include <QTimer>
+
+#include "current_objects.h"
+#include "doc_data.h"
+#include "doc_route_topic.h"
+#include "engine/route_step.h"
 #include "main_frame.h"
+#include "tebin/core/hooks.h"
 
 namespace tebin {
+
+namespace {
+// Client messages are answered within this many milliseconds.
+constexpr int kPumpMs = 50;
+}  // namespace
 
 FrameServerTopic::FrameServerTopic() = default;
 FrameServerTopic::~FrameServerTopic() = default;
 
-void FrameServerTopic::Bind(CMainFrame* frame) { frame_ = frame; }
+void FrameServerTopic::Bind(CMainFrame* frame) {
+  frame_ = frame;
+  // A second copy of the program finds the service taken: it runs without.
+  if (!server_.Register()) return;
+  pump_ = new QTimer(frame);
+  QObject::connect(pump_, &QTimer::timeout, frame, [this] { server_.Pump(0); });
+  pump_->start(kPumpMs);
+}
+
+bool FrameServerTopic::OnFrameClosing() {
+  if (pump_ != nullptr) pump_->stop();
+  server_.Unregister();
+  return true;
+}
+
+bool FrameServerTopic::has_document() {
+  UpdateCurrentObjects();
+  return GetCurrentDocData() != nullptr;
+}
+
+std::optional<RouteFigures> FrameServerTopic::RouteValues() {
+  UpdateCurrentObjects();
+  CDocData* data = GetCurrentDocData();
+  if (data == nullptr || !data->HasComputedRoute()) return std::nullopt;
+  CPath& path = data->path();
+  RouteFigures figures;
+  figures.length_m = path.GetRouteLength();
+  const uint32_t start = path.ComputeDepartureTime();
+  const uint32_t arrival = path.GetArrivalTime();
+  figures.time_s = arrival >= start ? arrival - start : 0;
+  // Time at the driver's hourly cost plus the distance cost of the last
+  // itinerary row, in single precision as the item always gave it.
+  std::vector<RouteStep> rows;
+  std::vector<uint32_t> first_rows;
+  const float distance_cost = path.BuildItinerary(&rows, &first_rows) > 0 ? rows.back().stepCost : 0.0f;
+  const float hourly = static_cast<float>(path.CurrentVehicle().DriverCostPerHour);
+  figures.cost = static_cast<uint32_t>(static_cast<float>(figures.time_s) * hourly * 0.00027777778f + distance_cost);
+  return figures;
+}
 
 }  // namespace tebin

@@ -1,20 +1,34 @@
 // The conversation server of the program for client programs: the catalog
-// and command topics over the local-socket conversations, and the catalog
-// client link.
+// and command topics over the local-socket conversations, answered from the
+// current map set's route, for as long as the program runs.
 #pragma once
 
+#include <optional>
+
+#include "catalog/server/catalog_server.h"
 #include "frame_topic.h"
+
+class QTimer;
 
 namespace tebin {
 
-class FrameServerTopic final : public FrameTopic {
+class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
  public:
   FrameServerTopic();
   ~FrameServerTopic() override;
   void Bind(CMainFrame* frame) override;
+  bool OnFrameClosing() override;
+
+  CatalogServer& server() { return server_; }
+
+  // CatalogServerHost
+  bool has_document() override;
+  std::optional<RouteFigures> RouteValues() override;
 
  private:
   CMainFrame* frame_ = nullptr;
+  CatalogServer server_{this};
+  QTimer* pump_ = nullptr;
 };
 
 }  // namespace tebin

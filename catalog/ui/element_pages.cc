@@ -1,12 +1,99 @@
 #include "ui/element_pages.h"
 
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "engine/catalog_set.h"
+#include "geo/angle_text.h"
+#include "tebin/core/hooks.h"
+#include "tebin/ui/qt_text.h"
 #include "ui/catalog_ui_host.h"
 
 namespace tebin {
+
+CElementPlacePage::CElementPlacePage(CatalogElement* element) : Dialog(kTemplateId), element_(element) {
+  BindNotify(kNameId, EN_CHANGE, [this] {
+    if (!loading_ && on_name_) on_name_(ItemText(kNameId));
+  });
+  for (int id : {kStreetId, kHouseNumberId, kZoneNameId})
+    BindNotify(id, EN_CHANGE, [this] {
+      if (!loading_) address_changed = 1;
+    });
+  BindNotify(kZoneKindId, CBN_SELCHANGE, [this] {
+    if (!loading_) address_changed = 1;
+  });
+}
+
+bool CElementPlacePage::OnInitDialog() {
+  if (auto* kinds = ItemAs<QComboBox>(kZoneKindId)) {
+    kinds->clear();
+    for (const char* k : kZoneKinds) kinds->addItem(ToQString(k));
+  }
+  loading_ = true;
+  Dialog::OnInitDialog();
+  loading_ = false;
+  return true;
+}
+
+void CElementPlacePage::DoDataExchange(DataExchange& dx) {
+  dx.Text(kNameId, name_, 80);
+  dx.Text(kStreetId, street_, 60);
+  dx.Int(kHouseNumberId, house_number_);
+  dx.Index(kZoneKindId, zone_kind_);
+  dx.Text(kZoneNameId, zone_, 60);
+  dx.Text(kContactId, contact_, 50);
+  dx.Text(kPostCodeId, post_code_, 7);
+  dx.Int(kPhonePrefixId, phone_prefix_);
+  dx.Text(kPhoneId, phone_, 11);
+  dx.Text(kFaxId, fax_, 11);
+  dx.Check(kAllowMissingId, allow_missing);
+}
+
+void CElementPlacePage::LoadElement() {
+  if (element_ == nullptr) return;
+  name_ = element_->Name;
+  street_ = element_->Street;
+  house_number_ = element_->HouseNumber;
+  zone_kind_ = element_->ZoneKind < kZoneKinds.size() ? element_->ZoneKind : 0;
+  zone_ = element_->ZoneName;
+  contact_ = element_->Contact;
+  post_code_ = element_->PostCode;
+  phone_prefix_ = element_->PhonePrefix;
+  phone_ = element_->Phone;
+  fax_ = element_->Fax;
+  if (!built()) return;
+  loading_ = true;
+  UpdateData(false);
+  const bool placed = element_->Lon != kNoCoordinate && element_->Lat != kNoCoordinate;
+  SetItemText(kLonId, placed ? FormatCoord(element_->Lon) : std::string());
+  SetItemText(kLatId, placed ? FormatCoord(element_->Lat) : std::string());
+  loading_ = false;
+}
+
+bool CElementPlacePage::SaveData() {
+  if (!UpdateData(true)) return false;
+  if (name_.empty()) {
+    ShowMessageBox("Il nome dev'essere formato almeno da una lettera!", MB_OK | MB_ICONSTOP);
+    FocusItem(kNameId);
+    return false;
+  }
+  return true;
+}
+
+void CElementPlacePage::StoreElement() {
+  if (element_ == nullptr) return;
+  element_->Name = name_;
+  element_->Street = street_;
+  element_->HouseNumber = house_number_;
+  element_->ZoneKind = static_cast<uint8_t>(zone_kind_ < 0 ? 0 : zone_kind_);
+  element_->ZoneName = zone_;
+  element_->Contact = contact_;
+  element_->PostCode = post_code_;
+  element_->PhonePrefix = phone_prefix_;
+  element_->Phone = phone_;
+  element_->Fax = fax_;
+}
 
 bool CElementInfoPage::OnInitDialog() {
   Dialog::OnInitDialog();

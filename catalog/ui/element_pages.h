@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/catalog_record.h"
@@ -17,6 +18,55 @@ namespace tebin {
 
 class CCatalogSet;
 class CatalogUiHost;
+
+// The place page ("Informazioni"): name, address, zone, contacts and the
+// position (shown, not edited). The element keeps the position it was
+// given; the address texts are stored as typed.
+class CElementPlacePage : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2047;
+  static constexpr int kNameId = 3265;
+  static constexpr int kStreetId = 3269;
+  static constexpr int kHouseNumberId = 3271;
+  static constexpr int kZoneKindId = 3046;
+  static constexpr int kZoneNameId = 3203;
+  static constexpr int kLonId = 3011;
+  static constexpr int kLatId = 3014;
+  static constexpr int kContactId = 3280;
+  static constexpr int kPostCodeId = 3592;
+  static constexpr int kPhonePrefixId = 3274;
+  static constexpr int kPhoneId = 3276;
+  static constexpr int kFaxId = 3486;
+  static constexpr int kAllowMissingId = 3106;
+  // The zone levels of "Tipo", by ZoneKind.
+  static constexpr std::array<const char*, 7> kZoneKinds{"Nessuna", "Localit\xE0", "Citt\xE0",  "Provincia",
+                                                         "Regione", "Stato",    "Nazione"};
+
+  explicit CElementPlacePage(CatalogElement* element);
+
+  void LoadElement();
+  bool SaveData();
+  void StoreElement();
+
+  // Told on every change of the name text (the browser scrolls its list).
+  void SetOnNameChanged(std::function<void(const std::string&)> fn) { on_name_ = std::move(fn); }
+  int allow_missing = 1;
+  // Set when the address texts changed since the element was loaded.
+  uint8_t address_changed = 0;
+
+ protected:
+  bool OnInitDialog() override;
+  void DoDataExchange(DataExchange& dx) override;
+
+ private:
+  CatalogElement* element_;
+  std::function<void(const std::string&)> on_name_;
+  std::string name_, street_, zone_, contact_, post_code_, phone_, fax_;
+  uint16_t house_number_ = 0;
+  uint16_t phone_prefix_ = 0;
+  int zone_kind_ = 0;
+  bool loading_ = false;
+};
 
 // The information page ("Avanzate"): free parameters, hours, price, category.
 class CElementInfoPage : public Dialog {

@@ -1,0 +1,45 @@
+// "Barra dei cataloghi": the catalogs the map shows, chosen in a list with
+// their icons. OK (1) gives one condition per chosen catalog; "C&hiudi"
+// (kCloseResult) hides every catalog; Cancel changes nothing.
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+
+#include "conditions/condition_list.h"
+#include "tebin/ui/dialog.h"
+
+namespace tebin {
+
+class CCatalogSet;
+class CatalogUiHost;
+
+class CCatalogBarDlg : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2070;
+  static constexpr int kListId = 3306;
+  static constexpr int kCloseId = 3000;
+  static constexpr int kCloseResult = 10;
+
+  CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
+
+  CElementConditionList conditions;
+  QRect window_rect;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnPaint(QPainter& painter) override;
+
+ private:
+  void UpdateOk();
+
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+};
+
+// The catalog's icon as a small picture (empty when it has none or it
+// cannot be read).
+QPixmap CatalogIconPixmap(CCatalogSet* catalogs, CatalogUiHost* host, uint16_t catalog, int width, int height);
+
+}  // namespace tebin

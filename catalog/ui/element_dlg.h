@@ -1,0 +1,63 @@
+// The element dialog: one element in the element pages, its catalog chosen
+// above them. The map's element tools open it to add an element at a
+// clicked point, to modify a picked one and to read one. The dialog stores
+// nothing in the catalog: the caller adds or rewrites the element it leaves.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/catalog_record.h"
+#include "engine/catalog_table.h"
+#include "tebin/ui/dialog.h"
+#include "ui/element_page_set.h"
+
+namespace tebin {
+
+class CCatalogSet;
+class CatalogUiHost;
+
+class CElementDlg : public Dialog {
+ public:
+  static constexpr int kTemplateId = 2093;
+  static constexpr int kCatalogListId = 3525;
+  static constexpr int kSendId = 3530;
+  static constexpr int kMoreId = 3752;
+  enum Mode : int { kView = 0, kAdd = 1, kModify = 2 };
+
+  // Fills the address fields of an element placed at its position (add
+  // mode); false when no address is near.
+  using AddressFiller = std::function<bool(CatalogElement* element)>;
+
+  CElementDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
+
+  void SetAddressFiller(AddressFiller filler) { address_ = std::move(filler); }
+
+  int mode = kView;
+  CatalogRecord record;  // the catalog shown (add: preselected, 0 none)
+  CatalogElement element;
+  QRect window_rect;
+  int tab = 0;
+  int allow_missing = 1;
+  int send = 0;  // send the element to the client program
+
+  // In add mode the description is not written by the dialog: the caller
+  // writes it once the element has its id.
+  const std::string& description() const { return pages_.notes().text(); }
+  ElementPageSet& pages() { return pages_; }
+
+  void OnCatalogChanged();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnPaint(QPainter& painter) override;
+
+ private:
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+  AddressFiller address_;
+  ElementPageSet pages_;
+};
+
+}  // namespace tebin
