@@ -3,4 +3,5 @@ list(APPEND NETDB_EXTRA_SOURCES
   names/zone_survey.cc
   names/net_check.cc
   names/maintenance.cc
+  names/maintenance_edits.cc
 )

@@ -1,0 +1,56 @@
+// Maintenance tools that change the network. Each runs its graph changes
+// under one EditJournal, so a tool that fails on the way leaves the nodes,
+// segments and shape points exactly as they were; files go to a folder the
+// caller chooses and ids come from the caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/net_db.h"
+#include "geo/geo_point.h"
+
+namespace tebin {
+
+class ElementNames;
+class Env;
+class ProgressSink;
+
+// Deletes every segment below road level `level` with its shape points
+// (nodes left without segments go too) and takes their borough away from
+// the zones of the remaining segments; then, from each node, while the node
+// has exactly one segment, of exactly `level`, without street and zone,
+// deletes that segment and goes on from its other end. `deleted` (may be
+// null) gets the number of segments deleted. 0 or the failing step's code,
+// the network then unchanged.
+int DeleteLowLevelSegments(CNetDB& db, int level, ProgressSink& progress, uint32_t* deleted);
+
+// Streets merged into another: the segments and nodes of `from` now name
+// `to`; `log` holds "da  name,type  a  name,type" lines.
+struct StreetMergeReport {
+  std::vector<std::pair<uint32_t, uint32_t>> merged;  // (from, to)
+  std::vector<uint32_t> kept_in_use;  // merged streets not deleted: still used
+  std::string log;
+};
+// Streets whose name is another street's name followed by a connector
+// (" di", " del", " dei", " delle", " dell'", " della", " degli"), or
+// equal to it, with the same road type, are merged into it; then a
+// "Piazza" street (type 5) into the "Piazzale" street (type 6) of the same
+// name. The re-pointing is all or nothing (0 or the failing code, the
+// graph then unchanged); the merged streets are deleted afterwards, each
+// only when nothing uses it any more.
+int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progress, StreetMergeReport* report);
+
+// Writes `text` as `file_name` into `folder` (ending with '/'), replacing
+// it whole or not at all; `error` gets "Errore nella creazione del file %s!".
+bool WriteToolLog(const std::string& folder, const std::string& file_name, const std::string& text, Env* env,
+                  std::string* error);
+
+// The first border point of a town; DBERR codes.
+int SetTownFirstBorderPoint(CNetDB& db, uint32_t town, uint32_t point);
+
+// The middle of a segment's end nodes (the go-to-segment tool).
+bool SegmentMidpoint(CNetDB& db, uint32_t segment, GeoPoint* out);
+
+}  // namespace tebin
