@@ -145,7 +145,7 @@ DropAddress DocCatalogTopic::FindAddressAtPoint(int32_t lon, int32_t lat) {
   if (db == nullptr || names == nullptr) return {};
   PointAddress address;
   PlaceSearch places(*db, *names);
-  if (!places.FindAddressAtPoint(lon, lat, kRoadLevels - 1, db->search_radius(), &address)) return {};
+  if (!places.FindAddressAtPoint(lon, lat, 0, db->search_radius(), &address)) return {};
   return DropAddress{true, address.street, address.zone};
 }
 
@@ -485,7 +485,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
       table->ReadElement(e, &element);
       if (!ElementFieldText(element, id, data_->element_selection(), context)) continue;
       PointAddress address;
-      if (!places.FindAddressAtPoint(element.Lon, element.Lat, kRoadLevels - 1, db->search_radius(), &address))
+      if (!places.FindAddressAtPoint(element.Lon, element.Lat, 0, db->search_radius(), &address))
         return fail(LoadIntoRouteResult::kNotAStop, kNotAStop);
       RouteStop stop;
       stop.networkId = db->network_id();

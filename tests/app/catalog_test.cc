@@ -1,0 +1,159 @@
+// The Monaco catalogs as a user meets them: elements picked by their place
+// on the map, selected elements loaded into the route as stops, and a
+// client program reading the route's figures and receiving an element line
+// over the program's conversation server.
+#include <sys/stat.h>
+
+#include <QApplication>
+
+#include "app_fixture.h"
+#include "catalog/server/catalog_server.h"
+#include "doc_catalog_topic.h"
+#include "doc_data.h"
+#include "doc_route_topic.h"
+#include "frame_server_topic.h"
+#include "kestrin_doc.h"
+#include "naming/place_search.h"
+#include "tebin/ipc/client.h"
+#include "tebin/ipc/frame.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+class CatalogAppTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    // A socket folder of this test's own, so parallel runs never share the
+    // service name.
+    ::chmod(runtime_.path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    ASSERT_TRUE(data().catalogs().opened());
+  }
+  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+
+  CDocData& data() { return doc_->data(); }
+  uint16_t Catalog(const std::string& name) { return data().catalogs().FindCatalogByName(name); }
+  void Select(std::initializer_list<ElementCondition> conditions) {
+    data().element_selection().Clear();
+    for (const ElementCondition& c : conditions) data().element_selection().Add(c);
+  }
+  CatalogElement Element(uint16_t catalog, uint32_t id) {
+    CCatalogTable* table = nullptr;
+    EXPECT_EQ(data().catalogs().OpenTable(catalog, &table), 0);
+    CatalogElement e;
+    table->ReadElement(id, &e);
+    return e;
+  }
+
+  testing::TempDir runtime_;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(CatalogAppTest, TheSampleSetCarriesItsCatalogs) {
+  EXPECT_EQ(data().catalogs().records().size(), 9u);
+  EXPECT_NE(Catalog("Alberghi"), 0);
+  EXPECT_EQ(data().catalogs().Record(Catalog("Parcheggi"))->MaxElementId, 33u);
+}
+
+TEST_F(CatalogAppTest, AnElementIsPickedByItsPlaceOnTheMap) {
+  const uint16_t banks = Catalog("Banche");
+  Select({ElementCondition{banks, 0, 0, ""}});
+  const CatalogElement wanted = Element(banks, 3);  // BNP-Paribas Monaco La Condamine
+  view_->ZoomToArea(GeoPoint{wanted.Lon - 30000, wanted.Lat + 30000}, GeoPoint{wanted.Lon + 30000, wanted.Lat - 30000});
+  QApplication::processEvents();
+  CatalogElement found;
+  uint16_t catalog = 0;
+  ASSERT_TRUE(data().catalog_topic().FindElementAt(wanted.Lon + 10, wanted.Lat - 10, 50, &found, &catalog));
+  EXPECT_EQ(catalog, banks);
+  EXPECT_EQ(found.Id, 3u);
+  EXPECT_EQ(found.Name, wanted.Name);
+  // Far from every bank nothing is picked; a catalog outside the selection
+  // is never picked.
+  EXPECT_FALSE(data().catalog_topic().FindElementAt(wanted.Lon + 5000, wanted.Lat, 50, &found, &catalog));
+  Select({ElementCondition{Catalog("Alberghi"), 0, 0, ""}});
+  EXPECT_FALSE(data().catalog_topic().FindElementAt(wanted.Lon, wanted.Lat, 50, &found, &catalog));
+}
+
+TEST_F(CatalogAppTest, SelectedElementsBecomeTheRoutesStopsAndAClientReadsTheRoute) {
+  const uint16_t banks = Catalog("Banche");
+  // Banks whose name sorts from "B" up to, not including, "C": Barcleys,
+  // BNP and BNP-Paribas (the comparison is by bytes, so "ubs" is not one).
+  Select({ElementCondition{banks, 0, 5, "B"}, ElementCondition{banks, 0, 1, "C"}});
+  data().path().ClearStops();
+  ASSERT_EQ(data().catalog_topic().LoadElementsIntoRoute(), LoadIntoRouteResult::kLoaded);
+  const std::vector<RouteStop>& stops = data().path().stops();
+  ASSERT_EQ(stops.size(), 3u);
+  PlaceSearch places(*data().net(), *data().names());
+  for (size_t i = 0; i < stops.size(); ++i) {
+    EXPECT_EQ(stops[i].catalogId, banks);
+    EXPECT_EQ(stops[i].elementId, i + 1);
+    // Each stop lies on the road the engine finds nearest the element.
+    const CatalogElement e = Element(banks, stops[i].elementId);
+    PointAddress address;
+    ASSERT_TRUE(places.FindAddressAtPoint(e.Lon, e.Lat, 0, data().net()->search_radius(), &address));
+    EXPECT_EQ(stops[i].segmentId, address.segment);
+    EXPECT_EQ(stops[i].houseNumber, e.HouseNumber);
+  }
+  EXPECT_TRUE(data().route()->commands().state().routeReady);
+
+  // A client program asks for the route before and after it is found.
+  FrameServerTopic& topic = app_->main_window()->server();
+  ASSERT_TRUE(topic.server().registered()) << topic.server().error();
+  ipc::IpcClient client;
+  client.set_idle_hook([&topic] { topic.server().Pump(0); });
+  ASSERT_TRUE(client.Connect(topic.server().folder(), "Tebin", "Catalog", 3000)) << client.error();
+  std::string value;
+  EXPECT_FALSE(client.Request("PathLength", ipc::kFormatText, &value, 3000));
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova
+  QApplication::processEvents();
+  ASSERT_TRUE(data().HasComputedRoute());
+  ASSERT_TRUE(client.Request("PathLength", ipc::kFormatText, &value, 3000));
+  EXPECT_EQ(value, std::to_string(data().path().GetRouteLength()));
+  EXPECT_GT(std::stoul(value), 0u);
+  ASSERT_TRUE(client.Request("PathTime", ipc::kFormatText, &value, 3000));
+  const uint32_t seconds = std::stoul(value);
+  EXPECT_GT(seconds, 0u);
+  ASSERT_TRUE(client.Request("PathCost", ipc::kFormatText, &value, 3000));
+  EXPECT_EQ(value, std::to_string(topic.RouteValues()->cost));
+
+  // The user sends an element: the client receives its line.
+  std::vector<std::pair<std::string, std::string>> received;
+  client.set_advise_handler(
+      [&](const std::string& item, uint32_t, const std::string& data) { received.emplace_back(item, data); });
+  const CatalogElement bnp = Element(banks, 2);
+  data().catalog_topic().SendElement(banks, bnp);
+  for (int i = 0; i < 200 && received.empty(); ++i) {
+    topic.server().Pump(1);
+    client.Pump(1);
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].first, "BNP");
+  EXPECT_EQ(received[0].second.rfind("Banche|BNP|", 0), 0u) << received[0].second;
+}
+
+TEST_F(CatalogAppTest, AnElementAwayFromEveryRoadLeavesTheRouteEmpty) {
+  const uint16_t banks = Catalog("Banche");
+  CatalogElement far;
+  far.Name = "Al largo";
+  far.Lon = 26900000;  // out at sea, beyond the network
+  far.Lat = 157300000;
+  ASSERT_EQ(data().catalogs().AddElement(banks, &far), 0);
+  Select({ElementCondition{banks, 0, 0, "Al largo"}});
+  EXPECT_EQ(data().catalog_topic().LoadElementsIntoRoute(), LoadIntoRouteResult::kNotAStop);
+  EXPECT_TRUE(data().path().stops().empty());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_NE(hooks_.boxes().back().text.find("validi come punti del percorso"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tebin
