@@ -1,12 +1,132 @@
 #include "frame_shell_topic.h"
 
+#include <QProcess>
+
+#include "about_dlg.h"
+#include "config_dlg.h"
+#include "current_objects.h"
+#include "demo_driver.h"
+#include "kestrin_doc.h"
 #include "main_frame.h"
+#include "notice_dlgs.h"
+#include "screen_capture.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/messages.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/window.h"
+#include "ui/kestrin_view.h"
+#include "util/path_utils.h"
 
 namespace tebin {
+namespace {
+
+// Shows a modeless notice of the main frame and runs `closed` with it when
+// the user closes it; the notice deletes itself afterwards.
+template <class D>
+void ShowNotice(CMainFrame* frame, std::function<void(D&)> closed) {
+  auto* dialog = new D(frame);
+  QObject::connect(dialog, &QDialog::finished, frame, [dialog, closed](int) {
+    if (closed) closed(*dialog);
+    dialog->deleteLater();
+  });
+  if (!dialog->Create(frame)) delete dialog;
+}
+
+// The start-up program "tdemo/demo" under `folder`, when it is there.
+bool StartProgramIn(const std::string& folder) {
+  const std::string program = ResolvePath(JoinPath(folder, "tdemo/demo"));
+  if (folder.empty() || !Env::Default()->FileExists(program)) return false;
+  return QProcess::startDetached(ToQString(program), {});
+}
+
+}  // namespace
 
 FrameShellTopic::FrameShellTopic() = default;
-FrameShellTopic::~FrameShellTopic() = default;
+FrameShellTopic::~FrameShellTopic() { SetCtrlDoubleClickHook(nullptr); }
 
-void FrameShellTopic::Bind(CMainFrame* frame) { frame_ = frame; }
+void FrameShellTopic::Bind(CMainFrame* frame) {
+  frame_ = frame;
+  demo_ = std::make_unique<CDemoDriver>(frame);
+  tutorial_.Start(frame->language());
+  SetCtrlDoubleClickHook([](QWidget* window) { RunScreenCapture(window); });
+
+  frame->OnCommand(kCmdPreferences, [this] { RunConfiguration(); });
+  frame->OnCommand(ID_APP_ABOUT, [this] { RunAbout(); });
+  frame->OnCommand(kCmdAuthors, [this] {
+    CAuthorsDlg dialog(frame_);
+    dialog.DoModal();
+  });
+  frame->OnCommand(kCmdCollaboration, [this] {
+    CCollaborationDlg dialog(frame_);
+    dialog.DoModal();
+  });
+  frame->OnCommand(kCmdPromotion, [this] {
+    CPromotionDlg dialog(frame_);
+    dialog.DoModal();
+  });
+  frame->OnCommand(kCmdDemoProgram, [this] { StartDemoProgram(); });
+  frame->OnCommand(kCmdDemoDriver, [this] { demo_->Start(); });
+}
+
+void FrameShellTopic::OnLanguageChanged() {
+  if (frame_) tutorial_.LoadMessages(frame_->language());
+}
+
+bool FrameShellTopic::OnFrameClosing() {
+  demo_->Stop();
+  return true;
+}
+
+void FrameShellTopic::RunConfiguration() {
+  UpdateCurrentObjects();
+  CKestrinDoc* document = Current().document;
+  CConfigDlg dialog(document, frame_);
+  if (document) dialog.saved().space_for_bitmaps = document->config().space_for_bitmaps;
+  const int tutorial_before = tutorial_.mode();
+  if (dialog.DoModal() != IDOK) return;
+  const int tutorial_now = dialog.saved().tutorial_mode ? 1 : 0;
+  if (tutorial_now != tutorial_before) {
+    if (tutorial_now) {
+      tutorial_.Start(frame_->language());
+    } else {
+      tutorial_.Reset();
+    }
+    tutorial_.set_mode(tutorial_now);
+  }
+  if (auto* view = dynamic_cast<CKestrinView*>(Current().view)) view->Invalidate();
+}
+
+void FrameShellTopic::RunAbout() {
+  UpdateCurrentObjects();
+  CKestrinDoc* document = Current().document;
+  CAboutDlg dialog(document && document->map_set_open() ? document->map_set_path() : std::string(" "), frame_);
+  dialog.DoModal();
+}
+
+void FrameShellTopic::StartDemoProgram() {
+  std::string folder = ReadProfileString(ApplicationProfilePath(), "Paths", "DirOfCD", "").substr(0, 260);
+  if (folder.empty()) folder = GetProgramFolder();
+  if (StartProgramIn(folder)) return;
+  if (const auto root = GetPathRoot(FromWindowsPath(folder))) StartProgramIn(*root);
+}
+
+void FrameShellTopic::ShowStartupNotices(bool tips) {
+  const std::string profile = ApplicationProfilePath();
+  if (tips && ReadProfileInt(profile, "Records", "DisplayFirstMessage", 1)) {
+    ShowNotice<CStartTipsDlg>(frame_, [this, profile](CStartTipsDlg& dialog) {
+      WriteProfileString(profile, "Records", "DisplayFirstMessage", std::to_string(dialog.show_next_time()));
+      ShowPromotionNotice();
+    });
+    return;
+  }
+  ShowPromotionNotice();
+}
+
+void FrameShellTopic::ShowPromotionNotice() {
+  if (!ReadProfileInt(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", 1)) return;
+  ShowNotice<CPromotionDlg>(frame_, nullptr);
+}
 
 }  // namespace tebin

@@ -21,6 +21,7 @@
 #include "ktr_bars.h"
 #include "ui/field_glass_dlg.h"
 #include "ui/kestrin_view.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
@@ -32,6 +33,7 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsTitle = 6;
+constexpr uint32_t kIdsNoEnglishModule = 61620;
 
 constexpr ToolbarSetInfo kSets[5] = {
     {32911, 28, 24, 21, 18, 124},  // normal
@@ -279,11 +281,14 @@ void CMainFrame::SaveMapSetBars(const std::string& path) {
 
 void CMainFrame::SwitchLanguage(int language) {
   if ((language == kLanguageEnglish && english_ticked_) || (language == kLanguageItalian && italian_ticked_)) return;
-  language_ = language;
   Resources& resources = CurrentResources();
-  // Without the English module the Italian resources stay; the language
-  // is remembered and the command can be tried again.
-  if (language == kLanguageEnglish && !resources.HasEnglishModule()) return;
+  // Without the English module everything stays Italian, the language kept
+  // for the next start included; the user is told, and may try again.
+  if (language == kLanguageEnglish && !resources.HasEnglishModule()) {
+    ShowMessageBox(LoadResString(kIdsNoEnglishModule), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  language_ = language;
   resources.SetLanguage(language);
   if (CKestrinApp* app = CKestrinApp::instance()) app->ReloadStrings();
   italian_ticked_ = language == kLanguageItalian;
@@ -316,11 +321,13 @@ void CMainFrame::RunFirstPaintWork() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
   const std::string profile = ApplicationProfilePath();
-  if (ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0)) {
+  const bool load_last = ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0) != 0;
+  if (load_last) {
     const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
     if (!last.empty())
       if (Application* app = Application::instance()) app->OpenDocumentFile(last);
   }
+  shell_->ShowStartupNotices(!load_last);
 }
 
 bool CMainFrame::OnClose() {

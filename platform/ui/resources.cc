@@ -430,7 +430,13 @@ void Resources::SetLanguage(int language) {
   toolbars_.clear();
 }
 
-bool Resources::HasEnglishModule() const { return Env::Default()->IsDirectory(folder_ + "english"); }
+bool Resources::HasEnglishModule() const {
+  // The module's menus and dialogs and its string table: without the table
+  // every text would stay Italian under English menus.
+  Env* env = Env::Default();
+  return env->IsDirectory(ResolvePath(folder_ + "english")) &&
+         env->FileExists(ResolvePath(folder_ + "strings/english.txt"));
+}
 
 bool Resources::LoadStrings(StringTable* table) const {
   const char* name = language_ == kLanguageEnglish ? "strings/english.txt" : "strings/italian.txt";

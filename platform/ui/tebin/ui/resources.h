@@ -157,7 +157,8 @@ class Resources {
   // the cached templates.
   void SetLanguage(int language);
   int language() const { return language_; }
-  // True when the English module (the folder english/) is installed.
+  // True when the English module (the folder english/ and the English
+  // string table) is installed.
   bool HasEnglishModule() const;
 
   // Loads the string table of the current language into `table`.

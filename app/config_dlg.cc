@@ -1,0 +1,131 @@
+#include "config_dlg.h"
+
+#include <cstdio>
+
+#include "kestrin_doc.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/common_dialogs.h"
+#include "util/path_utils.h"
+
+namespace tebin {
+namespace {
+
+constexpr uint32_t kIdsSelectAnyFile = 33151;
+constexpr uint32_t kIdsRestartNeeded = 61607;
+
+constexpr int kIdLoadLast = 1407;
+constexpr int kIdSaveOnExit = 1408;
+constexpr int kIdTutorial = 1070;
+constexpr int kIdMemory = 1063;
+constexpr int kIdConfirm = 1007;
+
+constexpr int kFolderFields[4] = {CConfigDlg::kMapsFolder, CConfigDlg::kNetFolder, CConfigDlg::kImagesFolder,
+                                  CConfigDlg::kCatalogsFolder};
+
+}  // namespace
+
+CConfigDlg::CConfigDlg(CKestrinDoc* document, QWidget* parent) : Dialog(144, parent), document_(document) {
+  ReadValues();
+  saved_.space_for_bitmaps = edited_.space_for_bitmaps;
+  BindCommand(kIdConfirm, [this] { Confirm(); });
+  BindCommand(1081, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
+  BindCommand(1086, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
+  BindCommand(1083, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
+  BindCommand(1088, [this] { Browse(kCatalogsFolder, "dat", "Cataloghi (dat)|*.dat||"); });
+}
+
+ConfigSnapshot CConfigDlg::ReadSettings(const std::string& map_set_path) {
+  return ReadConfigSnapshot(ApplicationProfilePath(), map_set_path);
+}
+
+void CConfigDlg::ReadValues() {
+  const std::string map_set = document_ && document_->map_set_open() ? document_->map_set_path() : std::string();
+  const ConfigSnapshot read = ReadSettings(map_set);
+  edited_.load_last_maps = saved_.load_last_maps = read.load_last_maps;
+  edited_.save_params_on_exit = saved_.save_params_on_exit = read.save_params_on_exit;
+  edited_.tutorial_mode = saved_.tutorial_mode = read.tutorial_mode;
+  if (!map_set.empty()) edited_.space_for_bitmaps = read.space_for_bitmaps;
+  memory_at_construction_ = edited_.space_for_bitmaps;
+}
+
+bool CConfigDlg::OnInitDialog() {
+  open_ = 1;
+  folders_changed_ = false;
+  ReadValues();
+  if (document_ && document_->map_set_open()) {
+    shown_folders_[0] = document_->GetDiskFolder().value_or("");
+    shown_folders_[1] = document_->GetNetFolder();
+    shown_folders_[2] = document_->GetImageFolder(0).value_or("");
+    shown_folders_[3] = document_->GetCatalogFolder(0).value_or("");
+    for (int i = 0; i < 4; ++i) SetItemText(kFolderFields[i], shown_folders_[i]);
+  }
+  return Dialog::OnInitDialog();
+}
+
+void CConfigDlg::DoDataExchange(DataExchange& dx) {
+  dx.Check(kIdLoadLast, edited_.load_last_maps);
+  dx.Check(kIdSaveOnExit, edited_.save_params_on_exit);
+  dx.Check(kIdTutorial, edited_.tutorial_mode);
+  dx.Int(kIdMemory, edited_.space_for_bitmaps, 1000, 1000000000);
+}
+
+void CConfigDlg::Browse(int field, const char* default_ext, const char* filter) {
+  FileDialogRequest request;
+  request.title = LoadResString(kIdsSelectAnyFile);
+  request.default_ext = default_ext;
+  request.filter = filter;
+  request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  request.parent = this;
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return;
+  SetItemText(field, FolderPart(request.path));
+  folders_changed_ = true;
+}
+
+void CConfigDlg::OnOK() { Confirm(); }
+
+void CConfigDlg::Confirm() {
+  // The memory is range-checked here too: a value the map could not use is
+  // refused with the standard message and the dialog stays open.
+  if (!UpdateData(true)) return;
+  WriteChangedFolders();
+  if (edited_.space_for_bitmaps != memory_at_construction_ || folders_changed_)
+    ShowMessageBox(LoadResString(kIdsRestartNeeded), MB_OK | MB_ICONEXCLAMATION);
+
+  const std::string profile = ApplicationProfilePath();
+  auto write_if_changed = [&](const char* section, const char* key, int32_t value, int32_t& saved) {
+    if (value == saved) return;
+    WriteProfileString(profile, section, key, std::to_string(value));
+    saved = value;
+  };
+  write_if_changed("CONFIG_FLAG", "LoadLastMaps", edited_.load_last_maps, saved_.load_last_maps);
+  write_if_changed("CONFIG_FLAG", "SaveParamsOnExit", edited_.save_params_on_exit, saved_.save_params_on_exit);
+  write_if_changed("TUTORIAL", "TutorialMode", edited_.tutorial_mode, saved_.tutorial_mode);
+  if (document_ && document_->map_set_open() && edited_.space_for_bitmaps != saved_.space_for_bitmaps) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(edited_.space_for_bitmaps));
+    WriteProfileString(document_->map_set_path(), "MEMORY", "SpaceForBitmaps", text);
+    saved_.space_for_bitmaps = edited_.space_for_bitmaps;
+  }
+  open_ = 0;
+  EndDialog(IDOK);
+}
+
+void CConfigDlg::WriteChangedFolders() {
+  if (!document_ || !document_->map_set_open()) return;
+  // Network, catalogs, maps, images, in this order. A folder is written only
+  // when its field changed: the set keeps the form it stores unchanged
+  // folders in (relative, Windows-style).
+  auto changed = [this](int index) {
+    const std::string text = ItemText(kFolderFields[index]);
+    return text != shown_folders_[index] ? std::optional<std::string>(text) : std::nullopt;
+  };
+  if (auto folder = changed(1)) document_->SetNetFolder(*folder);
+  if (auto folder = changed(3)) document_->SetCatalogFolder(*folder);
+  if (auto folder = changed(0)) document_->SetDiskFolder(*folder);
+  if (auto folder = changed(2)) document_->SetImageFolder(*folder);
+}
+
+}  // namespace tebin

@@ -1,0 +1,70 @@
+#include "notice_dlgs.h"
+
+#include <QPainter>
+
+#include "metafile/wmf.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "util/path_utils.h"
+
+namespace tebin {
+namespace {
+
+constexpr uint32_t kIdsInvitation = 61614;
+constexpr uint32_t kIdsFirstPage = 61615;  // pages 1..3: 61615..61617
+constexpr int kPages = 3;
+
+}  // namespace
+
+bool CAuthorsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  const std::string path = ResolvePath(JoinPath(GetProgramFolder(), "Autori.wmf"));
+  if (Env::Default()->FileExists(path)) {
+    gdi::Palette palette;
+    const gdi::Bitmap bitmap = CWmf().RenderToBitmap(path, &palette, 800, 800);
+    if (!bitmap.IsNull()) picture_ = bitmap.image()->copy();
+  }
+  return true;
+}
+
+void CAuthorsDlg::OnPaint(QPainter& painter) {
+  if (picture_.isNull()) return;
+  // The 800 x 800 picture mapped onto the whole client area.
+  painter.drawImage(rect(), picture_);
+}
+
+CPromotionDetailsDlg::CPromotionDetailsDlg(QWidget* parent) : Dialog(198, parent) {
+  BindCommand(1104, [this] { ShowPage(page_ % kPages + 1); });
+}
+
+bool CPromotionDetailsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  ShowPage(1);
+  return true;
+}
+
+void CPromotionDetailsDlg::ShowPage(int page) {
+  page_ = page;
+  SetItemText(1105, LoadResString(kIdsFirstPage + static_cast<uint32_t>(page - 1)));
+}
+
+CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(197, parent) {
+  BindCommand(1100, [this] {
+    CPromotionDetailsDlg details(this);
+    details.DoModal();
+  });
+  BindCommand(1102, [this] {
+    display_ = display_ ? 0 : 1;
+    WriteProfileString(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", std::to_string(display_));
+  });
+}
+
+bool CPromotionDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  SetItemText(1106, LoadResString(kIdsInvitation));
+  return true;
+}
+
+}  // namespace tebin

@@ -1,0 +1,81 @@
+#include "screen_capture.h"
+
+#include "current_objects.h"
+#include "image_draw/dib_draw.h"
+#include "main_frame.h"
+#include "tebin/ui/help.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kIdFileName = 1107;
+constexpr int kIdFirstColour = 1110;
+constexpr int kIdFirstArea = 1112;
+
+QRect OnScreenOr(const QRect& window, const QRect& screen) { return window.left() < 0 ? screen : window; }
+
+}  // namespace
+
+QRect CaptureRectFor(int area, const QRect& owner_window, const QRect& main_window, const QRect& screen,
+                     const QRect& typed_part) {
+  switch (area) {
+    case kCapturePreviousWindow: return OnScreenOr(owner_window, screen);
+    case kCaptureMainWindow: return OnScreenOr(main_window, screen);
+    case kCaptureScreenPart: return typed_part;
+    default: return screen;
+  }
+}
+
+bool SaveScreenRect(const QRect& screen_rect, const std::string& path, bool sixteen_colours) {
+  CDibDraw writer;
+  const gdi::Bitmap bitmap = writer.CaptureScreenRect(
+      gdi::Rect{screen_rect.left(), screen_rect.top(), screen_rect.right() + 1, screen_rect.bottom() + 1});
+  if (bitmap.IsNull()) return false;
+  const uint32_t written = sixteen_colours ? writer.SaveBitmap16(bitmap, path, 0, nullptr)
+                                           : writer.SaveBitmap(bitmap, path, 0, nullptr);
+  return written != 0;
+}
+
+CScreenCaptureDlg::CScreenCaptureDlg(QWidget* owner) : Dialog(126, nullptr), owner_(owner) {}
+
+void CScreenCaptureDlg::DoDataExchange(DataExchange& dx) {
+  dx.Text(kIdFileName, file_name_);
+  dx.Int(1103, x1_);
+  dx.Int(1105, x2_);
+  dx.Int(1108, y1_);
+  dx.Int(1109, y2_);
+  dx.Radio(kIdFirstColour, colours_);
+  dx.Radio(kIdFirstArea, area_);
+}
+
+void CScreenCaptureDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(IDOK);
+  if (area_ == kCaptureClientArea) {
+    client_area_ = 1;
+    return;
+  }
+  auto* main = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  const QRect main_rect = main ? main->frameGeometry() : ScreenRect();
+  const QRect owner_rect = owner_ ? owner_->window()->frameGeometry() : main_rect;
+  const QRect typed(QPoint(static_cast<int>(x1_), static_cast<int>(y1_)),
+                    QPoint(static_cast<int>(x2_) - 1, static_cast<int>(y2_) - 1));
+  SaveScreenRect(CaptureRectFor(area_, owner_rect, main_rect, ScreenRect(), typed), file_name_,
+                 colours_ == 1);
+}
+
+void RunScreenCapture(QWidget* window) {
+  CScreenCaptureDlg dialog(window);
+  if (dialog.DoModal() != IDOK || !dialog.client_area_chosen()) return;
+  // Only the map view keeps a picture of its own client area; other windows
+  // ignore the choice.
+  for (QWidget* w = window; w; w = w->parentWidget()) {
+    if (auto* view = dynamic_cast<CKestrinView*>(w)) {
+      view->SaveClientCapture(dialog.file_name(), dialog.sixteen_colours());
+      return;
+    }
+  }
+}
+
+}  // namespace tebin

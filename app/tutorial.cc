@@ -1,0 +1,111 @@
+#include "tutorial.h"
+
+#include "current_objects.h"
+#include "main_frame.h"
+#include "tebin/core/cp1252.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kIdText = 1067;
+constexpr int kIdShowAgain = 1068;
+constexpr int kIdSwitchOff = 1069;
+
+// The hint file of a language, from the resources (the English one comes
+// with the English module); "" when missing.
+std::string MessageFilePath(int language) {
+  const std::string name =
+      language == kLanguageEnglish ? "english/tutorial/tutorial.eng" : "tutorial/tutorial.ita";
+  const std::string path = ResolvePath(CurrentResources().folder() + name);
+  return Env::Default()->FileExists(path) ? path : std::string();
+}
+
+}  // namespace
+
+CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(165, parent), tutorial_(tutorial) {
+  BindCommand(kIdShowAgain, [this] { tutorial_->FlipCurrentMark(); });
+  BindCommand(kIdSwitchOff, [this] { tutorial_->ToggleMode(); });
+}
+
+void CTutorialDlg::ShowHint() {
+  if (!built() && !Create(parentWidget())) return;
+  SetItemText(kIdText, tutorial_->hint_text());
+  CheckButton(kIdShowAgain, 1);
+  CheckButton(kIdSwitchOff, 0);
+  show();
+  raise();
+}
+
+void CTutorialDlg::OnOK() {
+  tutorial_->OnContinue();
+  Dialog::OnOK();
+}
+
+Tutorial::Tutorial() = default;
+
+Tutorial::~Tutorial() {
+  if (mode_ && hints_.marks_changed() && !marks_path_.empty()) {
+    Env::Default()->CreateDir(FolderOf(marks_path_));
+    hints_.SaveMarks(marks_path_);
+  }
+  delete window_.data();
+}
+
+std::string Tutorial::DefaultMarksPath() { return JoinPath(FolderOf(ApplicationProfilePath()), "again.tut"); }
+
+int Tutorial::Start(int language) {
+  mode_ = ReadProfileInt(ApplicationProfilePath(), "TUTORIAL", "TutorialMode", 1) ? 1 : 0;
+  if (!mode_) return 0;
+  if (!LoadMessages(language)) {
+    mode_ = 0;
+    return 0;
+  }
+  marks_path_ = DefaultMarksPath();
+  hints_.LoadMarks(marks_path_);
+  return 1;
+}
+
+int Tutorial::LoadMessages(int language) {
+  if (!mode_) return 0;
+  const std::string path = MessageFilePath(language);
+  std::string utf8;
+  if (path.empty() || !Env::Default()->ReadFileToString(path, &utf8)) return 0;
+  hints_.SetMessages(Utf8ToCp1252(utf8));
+  return 1;
+}
+
+void Tutorial::Reset() {
+  if (hints_.mark_count() == 0 || marks_path_.empty()) return;
+  DeleteFileIfExists(marks_path_);
+  hints_.ClearMarks();
+}
+
+void Tutorial::ShowTutorial(int n) {
+  if (!mode_ || !hints_.Showable(n)) return;
+  current_hint_ = n;
+  hint_text_ = hints_.Line(n);
+  if (presenter_)
+    presenter_(n, hint_text_);
+  else
+    OpenWindow();
+}
+
+void Tutorial::ToggleMode() {
+  mode_ = mode_ ? 0 : 1;
+  WriteProfileString(ApplicationProfilePath(), "TUTORIAL", "TutorialMode", std::to_string(mode_));
+}
+
+void Tutorial::OnContinue() {
+  if (!mode_) Reset();
+}
+
+void Tutorial::OpenWindow() {
+  if (!window_) window_ = new CTutorialDlg(this, static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)));
+  window_->ShowHint();
+}
+
+}  // namespace tebin

@@ -1,0 +1,98 @@
+// Tutorial mode: the program explains a tool or a situation the first time
+// the user meets it, with a hint in a small window. Callers all over the
+// program ask for hint n with ShowTutorial(n).
+//
+// Files: the hints of the language in force ("tutorial.ita" or
+// "tutorial.eng" of the resources, the English one in the English module)
+// and the marks "again.tut" in the per-user folder beside the application
+// profile. Profile key: [TUTORIAL] TutorialMode (default 1).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QPointer>
+
+#include "tebin/ui/dialog.h"
+#include "tutorial_hints.h"
+
+namespace tebin {
+
+class Tutorial;
+
+// The hint window, dialog 165: the hint, "show again" (1068) and "switch
+// tutorial mode off" (1069). It stays open beside the window it explains and
+// shows the next hint in place.
+class CTutorialDlg : public Dialog {
+ public:
+  CTutorialDlg(Tutorial* tutorial, QWidget* parent);
+  // Puts the tutorial's current hint in and shows the window.
+  void ShowHint();
+
+ protected:
+  void OnOK() override;
+
+ private:
+  Tutorial* tutorial_;
+};
+
+class Tutorial {
+ public:
+  // Shows a hint: (hint number, its text). The default opens CTutorialDlg.
+  using Presenter = std::function<void(int hint, const std::string& text)>;
+
+  Tutorial();
+  // Writes the marks when the mode is on and they changed.
+  ~Tutorial();
+  Tutorial(const Tutorial&) = delete;
+  Tutorial& operator=(const Tutorial&) = delete;
+
+  // 1 on, 0 off. Callers that count events before asking read it.
+  int mode() const { return mode_; }
+  void set_mode(int mode) { mode_ = mode ? 1 : 0; }
+
+  // Reads TutorialMode; when on, loads the hints of `language` and the
+  // marks. 1 when the mode is on and the hints loaded, else 0 (mode off).
+  int Start(int language);
+  // (Re)loads the hints of `language`; 0 when the mode is off or the file is
+  // missing. The marks stay.
+  int LoadMessages(int language);
+  // Deletes the marks file and clears the marks.
+  void Reset();
+  // Shows hint n when the mode is on, the hints are loaded, n is a hint and
+  // its mark is not 1.
+  void ShowTutorial(int n);
+
+  // What the hint window does.
+  void FlipCurrentMark() { hints_.FlipMark(current_hint_); }
+  // Flips the mode and writes it into the profile at once.
+  void ToggleMode();
+  // "Continua": resets when the mode is now off.
+  void OnContinue();
+
+  int current_hint() const { return current_hint_; }
+  const std::string& hint_text() const { return hint_text_; }
+  const TutorialHints& hints() const { return hints_; }
+  const std::string& marks_path() const { return marks_path_; }
+
+  void set_presenter(Presenter presenter) { presenter_ = std::move(presenter); }
+  // The hint window when one was opened and still exists.
+  CTutorialDlg* window() const { return window_.data(); }
+
+  // The marks file of the user: the profile's folder + "again.tut".
+  static std::string DefaultMarksPath();
+
+ private:
+  void OpenWindow();
+
+  int mode_ = 1;
+  std::string marks_path_;
+  std::string hint_text_;
+  int current_hint_ = 0;
+  TutorialHints hints_;
+  Presenter presenter_;
+  QPointer<CTutorialDlg> window_;
+};
+
+}  // namespace tebin
