@@ -1,10 +1,333 @@
 #include "doc_gis_topic.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QMenu>
+
+#include "current_objects.h"
+#include "doc_commands.h"
 #include "doc_data.h"
+#include "doc_route_topic.h"
+#include "doc_tool_topic.h"
+#include "dispatch/tool_modes.h"
+#include "kestrin_doc.h"
+#include "main_frame.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/commands.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/menus.h"
+#include "tebin/ui/resources.h"
+#include "ui/analysis_grid.h"
+#include "ui/analysis_settings_dlg.h"
+#include "ui/edit_view_bridge.h"
+#include "ui/import_dlg.h"
+#include "ui/kestrin_view.h"
+#include "ui/options_dlg.h"
+#include "ui/polygon_data_dlg.h"
+#include "ui/tutorial_hook.h"
 
 namespace tebin {
 
-DocGisTopic::DocGisTopic(CDocData* data) : data_(data) {}
-DocGisTopic::~DocGisTopic() = default;
+namespace {
+
+constexpr char kDataFileFilter[] = "Tebin GIS Files (*.tgd)|*.tgd||";
+constexpr int kPolygonMenu = 2123;
+constexpr int kWindowLimit = 16000;
+
+// The window of one drawing target: a map view's or a printed page's
+// transform, with positions clamped as the drawing code expects.
+class TargetView final : public ThematicView {
+ public:
+  TargetView(const MapTransform* transform, bool printing) : transform_(transform), printing_(printing) {}
+
+  gdi::Point GeoToWindow(const GeoPoint& p) const override {
+    WindowPoint w;
+    if (!transform_->GeoToWindow(p.lon, p.lat, &w)) return {};
+    return {std::clamp(w.x, -kWindowLimit, kWindowLimit), std::clamp(w.y, -kWindowLimit, kWindowLimit)};
+  }
+  GeoRect GetVisibleArea() const override { return transform_->VisibleArea(); }
+  bool IsPrinting() const override { return printing_; }
+
+ private:
+  const MapTransform* transform_;
+  bool printing_;
+};
+
+// The editor's view between mouse events, when no window is at hand: it
+// converts nothing and draws nothing.
+class DetachedEditView final : public PolygonEditView {
+ public:
+  EditPoint GeoToWindow(GeoPoint) override { return {}; }
+  GeoPoint WindowToGeo(EditPoint) override { return {}; }
+  EditPoint WindowToMap(EditPoint p) override { return p; }
+  EditPoint MapToWindow(EditPoint p) override { return p; }
+  GeoRect VisibleArea() override { return GeoRect::Empty(); }
+  void InvalidateMapBitmap() override {}
+  void InvalidateWindow(const EditRect&) override {}
+  void ConfineCursor(bool) override {}
+  void XorLine(EditPoint, EditPoint) override {}
+  void DrawPolygon(int) override {}
+  void DrawSelectionHandles(int) override {}
+  void InvalidateSelection(int) override {}
+  void ShowPopupMenu(EditPoint) override {}
+};
+
+QRect WindowRect(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); }
+
+CMainFrame* MainFrame() { return static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)); }
+
+}  // namespace
+
+DocGisTopic::DocGisTopic(CDocData* data)
+    : data_(data), idle_view_(std::make_unique<DetachedEditView>()), editor_(&project_, idle_view_.get()) {
+  project_.refresh_views = [this] { data_->RefreshViews(); };
+  track_popup = [](QMenu* menu, const QPoint& at) { return TrackPopupMenu(menu, at); };
+}
+
+DocGisTopic::~DocGisTopic() { project_.Attach(nullptr); }
+
+// ---- the network -------------------------------------------------------------------
+
+void DocGisTopic::OnNetworkOpened() {
+  towns_ = std::make_unique<NetDbTownSource>(data_->net());
+  project_.Attach(towns_.get());
+  // The dialogs' hints go to the frame's tutorial.
+  SetThematicTutorialHook([this](int message) { ShowTutorial(message); });
+  std::string archive = WithTrailingSlash(data_->folders().thematic);
+  if (DocRouteTopic* route = data_->route(); route && !route->doc_settings().archiveDirectory.empty())
+    archive = route->doc_settings().archiveDirectory;
+  project_.SetArchiveFolder(archive);
+  OpenProjectOfSettings();
+}
+
+void DocGisTopic::OnNetworkClosing() {
+  editor_.CancelTool();
+  project_.Reset();
+  project_.Attach(nullptr);
+  towns_.reset();
+}
+
+void DocGisTopic::OpenProjectOfSettings() {
+  if (data_->document() == nullptr) return;
+  const std::string map_set = data_->document()->map_set_path();
+  IniFile ini(map_set);
+  if (!ini.Load()) return;
+  const std::string name = ini.GetString("GIS", kGisProjectFileKey, "");
+  if (name.empty()) return;
+  std::string path = FromWindowsPath(name);
+  if (path.front() != '/') path = JoinPath(FolderOf(map_set), path);
+  path = ResolvePath(path);
+  // A set that names a file it lacks opens without a project and no message.
+  if (Env::Default()->FileExists(path)) project_.OpenConfirmed(path);
+}
+
+// ---- commands --------------------------------------------------------------------------
+
+std::function<void()> DocGisTopic::HandlerFor(int id) {
+  switch (id) {
+    case 33183:
+      return [this] {
+        editor_.EndMouseEdit(true);
+        if (project_.New()) ShowTutorial(26);
+      };
+    case 33184: return [this] { OpenChosenFile(); };
+    case 33185:
+      return [this] {
+        editor_.EndMouseEdit(true);
+        project_.Close();
+      };
+    case 33180: return [this] { SaveToChosenFile(); };
+    case 33164: return [this] { project_.ToggleShow(); };
+    case 33178: return [this] { RunAnalysisCommand(&project_); };
+    case 33181:
+      return [this] {
+        CsvFileSource source;
+        RunImportCommand(&project_, &source);
+      };
+    case 33165: return [this] { RunOptions(); };
+    case 33186: return [this] { RunProgressiveCommand(&project_); };
+    case 33187: return [this] { RunDotsCommand(&project_); };
+    case 33188: return [this] { RunCirclesCommand(&project_); };
+    case 33167:
+    case 33168: return [this, id] { data_->tools().switcher().RunCommand(id); };
+    case 42015: return [this] { DeleteSelectedPolygons(); };
+    case 42014: return [this] { RunPolygonDataCommand(&project_); };
+    default: return {};
+  }
+}
+
+std::function<void(CommandUi&)> DocGisTopic::OperationFor(int id) {
+  if (id != 33164) return {};
+  return [this](CommandUi& ui) {
+    ui.Enable(project_.IsOpen != 0);
+    ui.SetCheck(project_.IsShown ? 1 : 0);
+  };
+}
+
+void DocGisTopic::FillState(DocCommandState* state) {
+  state->gis_open = project_.IsOpen != 0;
+  state->selected_polygons = static_cast<int>(project_.Selection.size());
+  state->gis_modified = project_.IsModified != 0;
+  // A tool switch away from the polygon tools ends their edit (the
+  // document's tool reset does not reach the project).
+  if (editor_.state() != kEditNone && state->tool_mode != TOOL_ADD_POLYGON &&
+      state->tool_mode != TOOL_SELECT_POLYGON) {
+    EndMouseEdit();
+  }
+}
+
+void DocGisTopic::OpenChosenFile() {
+  if (!project_.ConfirmClose()) return;
+  FileDialogRequest request;
+  request.open = true;
+  request.filter = kDataFileFilter;
+  request.default_ext = "tgd";
+  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  request.path = project_.GetArchiveFolder();
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return;
+  editor_.EndMouseEdit(true);
+  project_.OpenConfirmed(request.path);
+}
+
+void DocGisTopic::SaveToChosenFile() {
+  FileDialogRequest request;
+  request.open = false;
+  request.filter = kDataFileFilter;
+  request.default_ext = "tgd";
+  request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+  request.path = project_.ProjectPath.empty() ? project_.GetArchiveFolder() : project_.ProjectPath + ".tgd";
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return;
+  project_.Save(WithDefaultExtension(request.path, "tgd"));
+}
+
+void DocGisTopic::RunOptions() {
+  const std::string folder = project_.GetArchiveFolder();
+  RunOptionsCommand(&project_);
+  // The folder is a setting of the map set, written with the others.
+  if (project_.GetArchiveFolder() != folder)
+    if (DocRouteTopic* route = data_->route()) route->doc_settings().archiveDirectory = project_.GetArchiveFolder();
+}
+
+void DocGisTopic::DeleteSelectedPolygons() {
+  const std::vector<CKestrinView*> views = data_->tools().map_views();
+  project_.DeleteSelection([&](const GeoRect& r) {
+    if (r.IsEmpty()) return;
+    for (CKestrinView* view : views) {
+      if (!view->map_set_open()) continue;
+      const TargetView target(&view->viewport(), false);
+      const gdi::Point a = target.GeoToWindow({r.west, r.north});
+      const gdi::Point b = target.GeoToWindow({r.east, r.south});
+      view->InvalidateRect(WindowRect(std::min(a.x, b.x) - 10, std::min(a.y, b.y) - 10, std::max(a.x, b.x) + 10,
+                                      std::max(a.y, b.y) + 10));
+    }
+  });
+}
+
+void DocGisTopic::ShowTutorial(int message) {
+  if (data_->tools().tutorial_mode()) data_->tools().ShowTutorial(message);
+}
+
+// ---- the polygon tools ------------------------------------------------------------------
+
+void DocGisTopic::SetPolygonEditState(int state) {
+  if (state == kEditAddIdle) editor_.SelectAddTool();
+  else if (state == kEditSelectIdle) editor_.SelectPickTool();
+  data_->RefreshViews();  // the handles of a selection just emptied
+}
+
+void DocGisTopic::EndMouseEdit() {
+  const bool had_selection = !project_.Selection.empty();
+  editor_.CancelTool();
+  if (had_selection) data_->RefreshViews();
+}
+
+bool DocGisTopic::SetCursor(CKestrinView* view) {
+  if (view == nullptr || editor_.state() == kEditNone) return false;
+  const int cursor = editor_.GetCursor();
+  if (cursor == kCursorCross) view->setCursor(Qt::CrossCursor);
+  else view->setCursor(CurrentResources().Cursor(cursor));
+  return true;
+}
+
+void DocGisTopic::OnLButtonDown(int32_t x, int32_t y, int32_t lon, int32_t lat, uint32_t flags) {
+  EditInView([&] { editor_.OnLButtonDown(x, y, lon, lat, flags); });
+}
+
+void DocGisTopic::OnMouseMove(int32_t x, int32_t y, uint32_t flags) {
+  EditInView([&] { editor_.OnMouseMove(x, y, flags); });
+}
+
+void DocGisTopic::OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, uint32_t flags) {
+  EditInView([&] { editor_.OnLButtonUp(x, y, lon, lat, flags); });
+}
+
+void DocGisTopic::OnRButtonDown(int32_t x, int32_t y, uint32_t flags) {
+  EditInView([&] { editor_.OnRButtonDown(x, y, flags); });
+}
+
+void DocGisTopic::EditInView(const std::function<void()>& event) {
+  CKestrinView* view = data_->tools().current_view();
+  if (view == nullptr || !view->map_set_open()) return;
+  {
+    std::unique_ptr<gdi::DeviceContext> dc = view->BeginWindowDrawing();
+    const TargetView target(&view->viewport(), false);
+    EditViewHost host;
+    host.window_to_geo = [view](EditPoint p) {
+      GeoPoint g;
+      view->viewport().WindowToGeo(p.x, p.y, &g);
+      return g;
+    };
+    host.window_to_map = [view](EditPoint p) {
+      const MapPoint m = view->viewport().WindowToMap(WindowPoint{p.x, p.y});
+      return EditPoint{m.x, m.y};
+    };
+    host.map_to_window = [view](EditPoint p) {
+      const WindowPoint w = view->viewport().MapToWindow(p.x, p.y);
+      return EditPoint{w.x, w.y};
+    };
+    host.invalidate_map_bitmap = [view] { view->InvalidateMapBitmap(); };
+    host.invalidate_window = [view](const EditRect& r) {
+      view->InvalidateRect(WindowRect(r.left, r.top, r.right, r.bottom));
+    };
+    host.show_popup_menu = [this](EditPoint at) { pending_menu_ = at; };
+    PainterEditView edit_view(&project_, &target, &painter_, dc.get(), std::move(host));
+    editor_.SetView(&edit_view);
+    event();
+    editor_.SetView(idle_view_.get());
+  }
+  view->RefreshScreen();
+  SetCursor(view);
+  if (pending_menu_) {
+    const EditPoint at = *pending_menu_;
+    pending_menu_.reset();
+    ShowPolygonMenu(view, at.x, at.y);
+  }
+}
+
+void DocGisTopic::ShowPolygonMenu(CKestrinView* view, int x, int y) {
+  Menu* menu = Menu::Load(kPolygonMenu, view);
+  if (menu == nullptr || menu->popup_count() == 0) return;
+  QMenu* popup = menu->popup(0);
+  menu->RemoveCommand(popup, 33167);  // "Aggiungi poligono"
+  CMainFrame* frame = MainFrame();
+  if (frame != nullptr)
+    for (QAction* action : popup->actions()) frame->UpdateAction(action);
+  const int chosen = track_popup(popup, view->mapToGlobal(QPoint(x, y)));
+  menu->deleteLater();
+  if (chosen != 0 && frame != nullptr) frame->SendCommand(chosen);
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+void DocGisTopic::DrawThematic(const OverlayTarget& target, int phase) {
+  if (!project_.IsOpen || !project_.IsShown || target.dc == nullptr || target.transform == nullptr) return;
+  // A pass without a view draws a printed page (or the field glass): no
+  // handles and no outline under construction there.
+  const TargetView view(target.transform, target.view == nullptr);
+  painter_.Draw(view, target.dc, phase);
+}
 
 }  // namespace tebin

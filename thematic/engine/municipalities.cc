@@ -115,12 +115,7 @@ double RingAreaKm2(const std::vector<GeoPoint>& ring) {
   return std::fabs(sum) / 2 * kEarthRadiusKm * kEarthRadiusKm;
 }
 
-namespace {
-
-// A point inside `ring`, away from its edges: the middle of the first
-// stretch of the ring's middle latitude that lies inside it. Shared border
-// vertices make the vertices of a neighbour no witness of where it lies.
-std::optional<GeoPoint> InnerPoint(const std::vector<GeoPoint>& ring) {
+std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring) {
   GeoRect box;
   for (const GeoPoint& p : ring) box.Include(p);
   if (box.IsEmpty()) return std::nullopt;
@@ -138,8 +133,6 @@ std::optional<GeoPoint> InnerPoint(const std::vector<GeoPoint>& ring) {
   return GeoPoint{static_cast<int32_t>(std::lround((crossings[0] + crossings[1]) / 2)), static_cast<int32_t>(y)};
 }
 
-}  // namespace
-
 double PolygonAreaKm2(CGisProject& project, int index) {
   const std::vector<std::vector<GeoPoint>> own = SplitRings(project.GetPoints(index));
   double area = 0;
@@ -154,7 +147,7 @@ double PolygonAreaKm2(CGisProject& project, int index) {
     if (j == index) continue;
     for (const std::vector<GeoPoint>& other : SplitRings(project.GetPoints(j))) {
       const double other_area = RingAreaKm2(other);
-      const std::optional<GeoPoint> inner = InnerPoint(other);
+      const std::optional<GeoPoint> inner = PointInsideRing(other);
       if (!inner) continue;
       for (size_t i = 0; i < own.size(); ++i) {
         if (other_area < own_areas[i] && outlines[i].Contains(inner->lon, inner->lat)) {

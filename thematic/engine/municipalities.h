@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ bool ReadMunicipalities(std::string_view csv, std::vector<Municipality>* out, st
 // Area of a closed ring on the Earth's sphere (radius 6,371,000 m), km²,
 // whatever its winding. NoPoint entries are not expected.
 double RingAreaKm2(const std::vector<GeoPoint>& ring);
+
+// A point inside `ring`, away from its edges: the middle of the first
+// stretch of the ring's middle latitude that lies inside it. (Neighbours
+// share border vertices, so a ring's vertices tell nothing of where it
+// lies.) Nothing for a ring without inside.
+std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring);
 
 // Area of polygon `index`: its rings less every ring of another polygon
 // lying inside one of them (an enclave of a neighbour is a hole).

@@ -1,0 +1,213 @@
+// The thematic map on the map: the Liechtenstein set opens with its
+// municipality project shown as density colours, polygons are drawn and
+// moved with the mouse, the polygon menu routes its commands, and the
+// project round-trips through its data file.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "app_fixture.h"
+#include "doc_commands.h"
+#include "doc_data.h"
+#include "doc_gis_topic.h"
+#include "engine/analysis.h"
+#include "engine/municipalities.h"
+#include "kestrin_doc.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/menus.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+// Answers the open and save dialogs with one path.
+struct FileAnswer : CommonDialogHooks {
+  int File(FileDialogRequest& request) override {
+    requests.push_back(request);
+    request.path = path;
+    return path.empty() ? IDCANCEL : IDOK;
+  }
+  std::string path;
+  std::vector<FileDialogRequest> requests;
+};
+
+class GisTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    previous_dialogs_ = SetCommonDialogHooks(&files_);
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+  }
+  void TearDown() override { SetCommonDialogHooks(previous_dialogs_); }
+
+  DocGisTopic& gis() { return doc_->data().gis_topic(); }
+  CGisProject& project() { return gis().project(); }
+  bool Send(int command) {
+    const bool ran = app_->main_window()->SendCommand(command);
+    QApplication::processEvents();
+    return ran;
+  }
+  bool Enabled(int command) { return app_->main_window()->QueryCommandState(command).enabled(); }
+
+  QPoint WindowOf(GeoPoint g) {
+    WindowPoint p;
+    EXPECT_TRUE(view_->viewport().GeoToWindow(g.lon, g.lat, &p));
+    return QPoint(p.x, p.y);
+  }
+  GeoPoint GeoOf(QPoint p) {
+    GeoPoint g;
+    EXPECT_TRUE(view_->viewport().WindowToGeo(p.x(), p.y(), &g));
+    return g;
+  }
+  void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {}) {
+    QTest::mouseClick(view_, button, keys, p);
+    QApplication::processEvents();
+  }
+  void MoveTo(QPoint p) {
+    QTest::mouseMove(view_, p);
+    QApplication::processEvents();
+  }
+  // Share of the pixels around `at` (an 11 x 11 square) in `colour`.
+  double ShareOf(const QImage& picture, QPoint at, ColorRef colour) {
+    const QRgb rgb = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+    int same = 0, all = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+      for (int dx = -5; dx <= 5; ++dx, ++all)
+        if (picture.pixel(at.x() + dx, at.y() + dy) == rgb) ++same;
+    return static_cast<double>(same) / all;
+  }
+  // A point well inside the main ring of polygon `index`.
+  GeoPoint InsidePoint(int index) {
+    const std::optional<GeoPoint> p = PointInsideRing(SplitRings(project().GetPoints(index)).front());
+    EXPECT_TRUE(p.has_value());
+    return p.value_or(GeoPoint{});
+  }
+
+  FileAnswer files_;
+  CommonDialogHooks* previous_dialogs_ = nullptr;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(GisTest, TheSetOpensWithItsMunicipalitiesShownAsDensityColours) {
+  ASSERT_TRUE(project().IsOpen);
+  ASSERT_TRUE(project().IsShown);
+  ASSERT_EQ(project().Polygons.size(), 11u);
+  EXPECT_TRUE(project().ProgressiveLayer.IsUsed());
+  EXPECT_EQ(project().GetArchiveFolder(), doc_->data().folders().thematic + "/");
+  // The rules of the Geo commands follow the project.
+  EXPECT_TRUE(Enabled(33178));
+  EXPECT_TRUE(Enabled(33185));
+  EXPECT_FALSE(Enabled(42014));  // nothing selected
+  EXPECT_EQ(app_->main_window()->QueryCommandState(33164).check(), 1);
+
+  view_->ZoomToArea(GeoPoint{34240000, 170030000}, GeoPoint{34460000, 169830000});
+  QApplication::processEvents();
+  // Without the roads, the fill of a municipality shows its step's colour.
+  Send(CKestrinView::kCmdNetwork);
+  ASSERT_FALSE(view_->network_shown());
+  const QImage picture = view_->CaptureClientBitmap();
+  const std::vector<ColorRef>& colours = project().ProgressiveLayer.Colors;
+  for (const auto& [name, step] : {std::pair<const char*, int>{"Mauren", 5}, {"Planken", 0}, {"Eschen", 4}}) {
+    const int index = project().FindPolygon(name);
+    ASSERT_GE(index, 0) << name;
+    const QPoint at = WindowOf(InsidePoint(index));
+    ASSERT_TRUE(picture.rect().adjusted(5, 5, -5, -5).contains(at)) << name;
+    EXPECT_GT(ShareOf(picture, at, colours[static_cast<size_t>(step)]), 0.6) << name;
+  }
+
+  // Hidden, the same place shows the map again.
+  ASSERT_TRUE(Send(33164));
+  EXPECT_FALSE(project().IsShown);
+  const QImage hidden = view_->CaptureClientBitmap();
+  const QPoint mauren = WindowOf(InsidePoint(project().FindPolygon("Mauren")));
+  EXPECT_LT(ShareOf(hidden, mauren, colours[5]), 0.2);
+}
+
+TEST_F(GisTest, APolygonDrawnAndMovedWithTheMouseRoundTripsThroughItsFile) {
+  view_->ZoomToArea(GeoPoint{34200000, 169760000}, GeoPoint{34320000, 169660000});
+  QApplication::processEvents();
+  ASSERT_TRUE(Send(33167));  // Aggiungi poligono
+  EXPECT_EQ(doc_->data().tool_mode(), 19);
+  const int w = view_->width(), h = view_->height();
+  const QPoint corners[] = {{w / 2 - 60, h / 2 - 40}, {w / 2 + 60, h / 2 - 40}, {w / 2, h / 2 + 60}};
+  for (const QPoint& p : corners) Click(p);
+  Click(corners[2] + QPoint(5, 5), Qt::RightButton);  // closes the polygon
+  ASSERT_EQ(project().Polygons.size(), 12u);
+  const CGisPolygon drawn = project().Polygons.back();
+  ASSERT_EQ(drawn.Points.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(drawn.Points[i], GeoOf(corners[i]));
+  EXPECT_TRUE(Enabled(33180));  // Salva: modified
+
+  ASSERT_TRUE(Send(33168));  // Seleziona poligono
+  EXPECT_EQ(doc_->data().tool_mode(), 20);
+  Click(QPoint(w / 2, h / 2));
+  ASSERT_EQ(project().Selection, std::vector<int32_t>{11});
+  EXPECT_TRUE(Enabled(42014));
+  // The centre handle, dragged: the centre lands where the button goes up.
+  const QPoint handle = WindowOf(project().Polygons[11].GetCentre()) + QPoint(2, 1);
+  MoveTo(handle);
+  EXPECT_EQ(gis().editor().state(), kEditOverCentre);
+  QTest::mousePress(view_, Qt::LeftButton, {}, handle);
+  MoveTo(handle + QPoint(40, 20));
+  const QPoint drop = handle + QPoint(90, 50);
+  MoveTo(drop);
+  QTest::mouseRelease(view_, Qt::LeftButton, {}, drop);
+  QApplication::processEvents();
+  const CGisPolygon moved = project().Polygons[11];
+  EXPECT_EQ(moved.GetCentre(), GeoOf(drop));
+  EXPECT_NE(moved.Points, drawn.Points);
+
+  files_.path = sets_.path() + "liechtenstein/GIS/mine.tgd";
+  ASSERT_TRUE(Send(33180));  // Salva
+  ASSERT_FALSE(files_.requests.empty());
+  EXPECT_FALSE(files_.requests.back().open);
+  EXPECT_FALSE(project().IsModified);
+  hooks_.QueueAnswer(IDYES);  // "Chiudere il progetto GIS corrente?"
+  ASSERT_TRUE(Send(33185));  // Chiudi
+  EXPECT_FALSE(project().IsOpen);
+  EXPECT_FALSE(Enabled(33178));
+  ASSERT_TRUE(Send(33184));  // Apri
+  ASSERT_TRUE(project().IsOpen);
+  ASSERT_EQ(project().Polygons.size(), 12u);
+  EXPECT_EQ(project().Polygons[11], moved);
+  EXPECT_EQ(files_.requests.back().filter, "Tebin GIS Files (*.tgd)|*.tgd||");
+}
+
+TEST_F(GisTest, ThePolygonMenuRoutesItsCommandsToTheSelection) {
+  view_->ZoomToArea(GeoPoint{34240000, 170030000}, GeoPoint{34460000, 169830000});
+  QApplication::processEvents();
+  ASSERT_TRUE(Send(33168));
+  const int mauren = project().FindPolygon("Mauren");
+  Click(WindowOf(InsidePoint(mauren)));
+  ASSERT_EQ(project().Selection, std::vector<int32_t>{mauren});
+  // The menu offers Dati, Elimina and Seleziona poligono, enabled by the
+  // selection; choosing Elimina deletes the selected user polygon.
+  std::vector<std::pair<int, bool>> offered;
+  gis().track_popup = [&](QMenu* menu, const QPoint&) {
+    for (QAction* a : menu->actions()) offered.emplace_back(ActionCommandId(a), a->isEnabled());
+    return 42015;
+  };
+  Click(WindowOf(InsidePoint(mauren)), Qt::RightButton);
+  EXPECT_EQ(offered, (std::vector<std::pair<int, bool>>{{42014, true}, {42015, true}, {33168, true}}));
+  EXPECT_EQ(project().Polygons.size(), 10u);
+  EXPECT_EQ(project().FindPolygon("Mauren"), -1);
+  EXPECT_TRUE(project().Selection.empty());
+  EXPECT_TRUE(project().IsModified);
+
+  // A tool outside the polygon tools ends the edit.
+  Click(WindowOf(InsidePoint(project().FindPolygon("Eschen"))));
+  ASSERT_EQ(project().Selection.size(), 1u);
+  ASSERT_TRUE(Send(32871));  // Leggi segmento
+  EXPECT_FALSE(Enabled(42015));
+  EXPECT_TRUE(project().Selection.empty());
+}
+
+}  // namespace
+}  // namespace tebin
