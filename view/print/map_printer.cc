@@ -61,6 +61,7 @@ PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, G
   const PaperMetrics paper = MetricsOf(printer);
   PrintJob job;
   PageComposer::UnitTextSize(&job.unit_width, &job.unit_height);
+  job.title_step = PageComposer::TitleLineStep();
   CTebinMap* map = view.raster_map();
   MapPoint a, b;
   if (map) {

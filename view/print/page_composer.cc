@@ -32,7 +32,7 @@ std::string Printf(const char* format, int value) {
 gdi::LogFont TitleFont(bool bold) {
   gdi::LogFont f;
   f.height = -35;
-  f.width = -15;
+  f.width = 15;  // the title font's -15: the width counts as its size, so 15
   f.weight = bold ? gdi::FW_BOLD : kWeightThin;
   f.char_set = gdi::DEFAULT_CHARSET;
   f.out_precision = kOutRasterPrecis;
@@ -63,6 +63,13 @@ void PageComposer::UnitTextSize(int* width, int* height) {
 }
 
 std::string PageComposer::PageTitle(int page) { return Printf("QUADRO %3d", page); }
+
+int PageComposer::TitleLineStep() {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  gdi::DeviceContext dc(&probe);
+  dc.SelectObject(gdi::Font(TitleFont(true)));
+  return dc.GetTextExtent("QUADRO").cy;
+}
 
 QImage PageComposer::Compose(int page) {
   failure_.clear();
@@ -159,10 +166,11 @@ void PageComposer::DrawFrame(gdi::DeviceContext* dc, const PageBlock& block, int
 void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block, int page) {
   const int W = block.frame_width;
   const int G = block.frame_height;
-  const int v = job_.unit_height;
+  const int v = job_.title_line_step();
   const gdi::Font old = dc->SelectObject(gdi::Font(TitleFont(true)));
   Centred(dc, W, G + v, PageTitle(page));
-  dc->SelectObject(gdi::Font(TitleFont(false)));
+  gdi::LogFont thin = TitleFont(false);
+  dc->SelectObject(gdi::Font(thin));
   char scale[64];
   std::snprintf(scale, sizeof scale, "Scala 1:%lu", static_cast<unsigned long>(static_cast<uint32_t>(job_.zoom)));
   Centred(dc, W, G + 2 * v, scale);
@@ -182,6 +190,12 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
   const std::string lon_line = "NO lon:" + FormatAngle(corner[0].lon, true) + " NE lon:" +
                                FormatAngle(corner[1].lon, true) + " SO lon:" + FormatAngle(corner[2].lon, true) +
                                " SE lon:" + FormatAngle(corner[3].lon, true);
+  // The coordinate lines are made smaller until they fit the frame's width.
+  while (dc->GetTextExtent(lon_line).cx > W && thin.height < -10) {
+    thin.height += 2;
+    thin.width = thin.width > 5 ? thin.width - 1 : thin.width;
+    dc->SelectObject(gdi::Font(thin));
+  }
   int x0 = (W - dc->GetTextExtent(lon_line).cx) / 2;
   if (x0 < 0) x0 = 0;
   dc->TextOut(x0, G + 4 * v, lon_line);

@@ -39,6 +39,8 @@ class PageComposer {
 
   // Title-block texts (also the lines the tests look for).
   static std::string PageTitle(int page);
+  // The distance between title lines: the title font's cell height.
+  static int TitleLineStep();
 
  private:
   void DrawBlock(gdi::DeviceContext* dc, const PageBlock& block);

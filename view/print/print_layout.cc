@@ -66,7 +66,7 @@ PageBlock ComputePageBlock(const PrintJob& job, int page) {
   }
   const double to_pixels = 10000.0 / job.zoom;
   b.picture_width = static_cast<int>(job.tile_width * to_pixels) + (job.crosses ? 2 * job.unit_width : 0);
-  b.picture_height = static_cast<int>(b.height * to_pixels) + (job.crosses ? 7 * job.unit_height : 0);
+  b.picture_height = static_cast<int>(b.height * to_pixels) + (job.crosses ? 7 * job.title_line_step() : 0);
   b.frame_width = static_cast<int>(b.width * to_pixels);
   b.frame_height = static_cast<int>(b.height * to_pixels);
   return b;

@@ -59,6 +59,11 @@ struct PrintJob {
   int last_page = 1;
   int unit_width = 0;  // "999" on screen, pixels
   int unit_height = 0;
+  // Pixels between the title block's lines; 0: the unit height. The title
+  // font is taller than the unit text, so its lines are set this far apart.
+  int title_step = 0;
+
+  int title_line_step() const { return title_step > unit_height ? title_step : unit_height; }
 
   int page_count() const { return tiles_across * tiles_down; }
 };
@@ -74,7 +79,8 @@ struct PageBlock {
   int32_t height = 0;
   int32_t margin_x = 0;  // B and D, map units (0 without crosses)
   int32_t margin_y = 0;
-  // The page picture in screen pixels (room for the title block included).
+  // The page picture in screen pixels (room for the title block, seven
+  // title lines, included).
   int picture_width = 0;
   int picture_height = 0;
   // The framed block in pixels (W and G).

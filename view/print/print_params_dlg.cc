@@ -8,6 +8,7 @@
 
 #include "geo/angle_text.h"
 #include "map/tebin_map.h"
+#include "print/page_composer.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "util/settings.h"
@@ -226,6 +227,7 @@ bool CPrintParamsDlg::BuildJob() {
   job_.last_page = last_page_;
   job_.unit_width = unit_width_;
   job_.unit_height = unit_height_;
+  job_.title_step = PageComposer::TitleLineStep();
   return true;
 }
 

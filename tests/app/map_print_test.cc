@@ -1,0 +1,202 @@
+// Printing the map of an area as numbered pages: the Liechtenstein sample
+// set's centre at 1:25,000 to a PDF file, the pages' frame and title, and
+// the printed roads where the view draws them.
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include "app_fixture.h"
+#include "kestrin_doc.h"
+#include "map/tebin_map.h"
+#include "print/map_printer.h"
+#include "print/page_composer.h"
+#include "tebin/gdi/device_context.h"
+#include "tebin/ui/document.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+constexpr double kZoom = 25000;
+
+class MapPrintTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1000, 800);
+    QApplication::processEvents();
+    const MapSetHeader& h = view_->raster_map()->GetSetHeader();
+    centre_ = GeoPoint{h.nw_lon + (h.se_lon - h.nw_lon) / 2, h.se_lat + (h.nw_lat - h.se_lat) / 2};
+  }
+
+  // The PDF printer of the tests: A4, portrait.
+  void SetUpPdf(QPrinter* printer, const std::string& path) {
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(path));
+    printer->setPageSize(QPageSize(QPageSize::A4));
+  }
+
+  // How many page objects a PDF file holds.
+  static int PdfPages(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return static_cast<int>(text.count(QRegularExpression("/Type\\s*/Page[^s]")));
+  }
+
+  // `text` in `font` drawn at (x, y) on a white picture of `size`.
+  static QImage TextAlone(QSize size, int x, int y, const std::string& text, const gdi::LogFont* font) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    gdi::DeviceContext dc(&image);
+    if (font) dc.SelectObject(gdi::Font(*font));
+    dc.SetBkMode(gdi::TRANSPARENT);
+    dc.TextOut(x, y, text);
+    dc.Flush();
+    return image;
+  }
+
+  // True when every black pixel of `reference` is black on the page too.
+  static bool InkPresent(const QImage& page, const QImage& reference) {
+    int ink = 0;
+    for (int y = 0; y < reference.height(); ++y)
+      for (int x = 0; x < reference.width(); ++x) {
+        if (qGray(reference.pixel(x, y)) != 0) continue;
+        ++ink;
+        if (qGray(page.pixel(x, y)) != 0) return false;
+      }
+    return ink > 0;
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+  GeoPoint centre_;
+  testing::TempDir out_;
+};
+
+TEST_F(MapPrintTest, TheCentreAt1To25000PrintsAsNumberedPagesToAPdfFile) {
+  const GeoPoint nw{centre_.lon - 150000, centre_.lat + 100000};
+  const GeoPoint se{centre_.lon + 150000, centre_.lat - 100000};
+  QPrinter printer(QPrinter::HighResolution);
+  const std::string pdf = out_.File("centre.pdf");
+  SetUpPdf(&printer, pdf);
+  const PrintJob job = MapPrinter::JobFor(*view_, printer, nw, se, kZoom, true, true);
+
+  // The grid as the page size gives it: tiles of the paper less the frame.
+  const PaperMetrics paper = MapPrinter::MetricsOf(printer);
+  MapPoint a, b;
+  view_->raster_map()->GeoToMap(nw.lon, nw.lat, &a);
+  view_->raster_map()->GeoToMap(se.lon, se.lat, &b);
+  const double tile_w = paper.pixels_per_cm_x * (paper.width_cm - paper.margin_x_cm) * kZoom * 0.0001;
+  const double tile_h = paper.pixels_per_cm_y * (paper.height_cm - paper.margin_y_cm) * kZoom * 0.0001;
+  const int across = static_cast<int>(std::ceil((b.x - a.x) / tile_w));
+  const int down = static_cast<int>(std::ceil((b.y - a.y) / tile_h));
+  ASSERT_EQ(job.tiles_across, across);
+  ASSERT_EQ(job.tiles_down, down);
+  ASSERT_GT(across * down, 1);
+
+  view_->map_printer().UseJob(job);
+  ASSERT_TRUE(view_->PrintTo(printer, false, true));
+  EXPECT_EQ(PdfPages(pdf), across * down);
+  EXPECT_TRUE(hooks_.boxes().empty());
+
+  // Each page: its title under the map and the numbers of its neighbours.
+  gdi::LogFont bold;
+  bold.height = -35;
+  bold.width = 15;
+  bold.weight = gdi::FW_BOLD;
+  bold.char_set = gdi::DEFAULT_CHARSET;
+  bold.out_precision = 6;
+  bold.clip_precision = 1;
+  bold.quality = gdi::PROOF_QUALITY;
+  bold.pitch_and_family = 0x30;
+  bold.face_name = "Arial";
+  for (int page = 1; page <= job.page_count(); ++page) {
+    SCOPED_TRACE(page);
+    const QImage picture = view_->map_printer().ComposePage(page);
+    ASSERT_FALSE(picture.isNull());
+    const PageBlock block = ComputePageBlock(job, page);
+    EXPECT_EQ(picture.size(), QSize(block.picture_width, block.picture_height));
+    QImage probe(1, 1, QImage::Format_RGB32);
+    gdi::DeviceContext measure(&probe);
+    measure.SelectObject(gdi::Font(bold));
+    const std::string title = PageComposer::PageTitle(page);
+    const int left = std::max(0, (block.frame_width - measure.GetTextExtent(title).cx) / 2);
+    const int y = block.frame_height + job.title_line_step();
+    EXPECT_TRUE(InkPresent(picture, TextAlone(picture.size(), left, y, title, &bold)));
+    // Another page's title is not what is printed there.
+    const std::string wrong = PageComposer::PageTitle(page + 1);
+    EXPECT_FALSE(InkPresent(picture, TextAlone(picture.size(), left, y, wrong, &bold)));
+
+    const NeighbourPages n = NeighboursOf(job, page);
+    const int digit = measure.GetTextExtent("9").cx;  // of the default font below
+    gdi::DeviceContext plain(&probe);
+    const int digit_plain = plain.GetTextExtent("9").cx;
+    (void)digit;
+    char number[8];
+    if (n.right) {
+      std::snprintf(number, sizeof number, "%03d", n.right);
+      const int cy = plain.GetTextExtent("9").cy;
+      EXPECT_TRUE(InkPresent(picture, TextAlone(picture.size(), block.frame_width - job.unit_width,
+                                                (block.frame_height - cy) / 2, number, nullptr)));
+    }
+    if (n.below) {
+      std::snprintf(number, sizeof number, "%03d", n.below);
+      EXPECT_TRUE(InkPresent(picture, TextAlone(picture.size(), (block.frame_width - digit_plain) / 2,
+                                                block.frame_height - job.unit_height, number, nullptr)));
+    }
+  }
+}
+
+TEST_F(MapPrintTest, PrintedRoadsLieAtTheSameGeographicPointsAsTheViewsRoads) {
+  view_->ZoomAt(kZoom, view_->width() / 2, view_->height() / 2, false);
+  view_->ScrollToPoint(centre_.lon, centre_.lat, view_->width() / 2, view_->height() / 2, true, true);
+  QApplication::processEvents();
+  if (view_->network_shown()) ASSERT_TRUE(view_->ExecuteOwnCommand(CKestrinView::kCmdNetwork));
+  ASSERT_FALSE(view_->network_shown());
+  const QImage maps_only = view_->CaptureClientBitmap();
+  ASSERT_TRUE(view_->ExecuteOwnCommand(CKestrinView::kCmdNetwork));
+  ASSERT_TRUE(view_->network_shown());
+  const QImage with_roads = view_->CaptureClientBitmap();
+
+  // The view's visible area printed at the view's zoom, without the frame.
+  const GeoRect visible = view_->viewport().VisibleArea();
+  QPrinter printer(QPrinter::HighResolution);
+  SetUpPdf(&printer, out_.File("roads.pdf"));
+  PrintJob job = MapPrinter::JobFor(*view_, printer, GeoPoint{visible.west, visible.north},
+                                    GeoPoint{visible.east, visible.south}, kZoom, false, true);
+  view_->map_printer().UseJob(job);
+  ASSERT_TRUE(view_->PrintTo(printer, false, true));
+  const QImage page = view_->map_printer().ComposePage(1);
+  ASSERT_FALSE(page.isNull());
+
+  CTebinMap* map = view_->raster_map();
+  int compared = 0, matched = 0;
+  for (int y = 10; y < with_roads.height() - 10 && compared < 400; y += 3) {
+    for (int x = 10; x < with_roads.width() - 10 && compared < 400; x += 3) {
+      if (with_roads.pixel(x, y) == maps_only.pixel(x, y)) continue;  // no road here
+      GeoPoint g;
+      if (!view_->viewport().WindowToGeo(x, y, &g)) continue;
+      MapPoint m;
+      ASSERT_TRUE(map->GeoToMap(g.lon, g.lat, &m));
+      const int px = static_cast<int>((m.x - job.x0) * 10000.0 / kZoom);
+      const int py = static_cast<int>((m.y - job.y0) * 10000.0 / kZoom);
+      if (px < 1 || py < 1 || px >= page.width() - 1 || py >= page.height() - 1) continue;
+      ++compared;
+      bool same = false;
+      for (int dy = -1; dy <= 1 && !same; ++dy)
+        for (int dx = -1; dx <= 1 && !same; ++dx) same = page.pixel(px + dx, py + dy) == with_roads.pixel(x, y);
+      matched += same;
+    }
+  }
+  ASSERT_GT(compared, 50);
+  EXPECT_GT(matched * 10, compared * 9) << matched << " of " << compared;
+}
+
+}  // namespace
+}  // namespace tebin
