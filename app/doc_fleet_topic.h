@@ -9,16 +9,23 @@
 namespace tebin {
 
 class CDocData;
+class CKestrinView;
 
 class DocFleetTopic final : public DocTopic {
  public:
   explicit DocFleetTopic(CDocData* data);
   ~DocFleetTopic() override;
 
-  // The traffic layer of tool mode 21, or null while none is shown.
+  // The traffic layer of tool mode 21. Nothing makes one: the layer has no
+  // source of traffic events in this program.
   LayerMouseTarget* traffic_layer() { return nullptr; }
 
+  // The vehicles of the program's fleet over the pass of a map view.
+  void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
+
  private:
+  CKestrinView* ViewOf(const OverlayTarget& target) const;
+
   CDocData* data_;
 };
 

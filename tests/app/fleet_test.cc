@@ -1,0 +1,305 @@
+// The fleet as a user meets it: the fleet bar, the coordinate supplier
+// program linked over a conversation, vehicles moving along a route of the
+// Liechtenstein sample with their trails on the map, a recording of their
+// positions and its replay, and the supplier's copy-data texts.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cmath>
+#include <set>
+
+#include "app_fixture.h"
+#include "engine/fleet_recording.h"
+#include "engine/gps_track.h"
+#include "frame_fleet_topic.h"
+#include "kestrin_doc.h"
+#include "support/temp_dir.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/ipc/program.h"
+#include "tebin/ipc/socket_dir.h"
+#include "tebin/ui/dialog.h"
+#include "ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+std::string SupplierProgram() {
+  const std::string program = TEBIN_PROGRAM;
+  return program.substr(0, program.rfind('/') + 1) + "tools/coord_supplier/coord_supplier";
+}
+
+// Sample route 8 of the data's README: Schaan to Vaduz.
+constexpr uint32_t kFromNode = 3078;
+constexpr uint32_t kToNode = 527;
+
+// Trail colours no scanned map of the set uses (checked before drawing).
+constexpr gdi::COLORREF kTrailColours[3] = {0xFE01FD, 0x02FD03, 0xFC04FB};
+
+QRgb Rgb(gdi::COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+double SegmentDistance(QPointF p, QPointF a, QPointF b) {
+  const QPointF ab = b - a;
+  const double len2 = QPointF::dotProduct(ab, ab);
+  const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  const QPointF d = p - (a + t * ab);
+  return std::sqrt(QPointF::dotProduct(d, d));
+}
+
+class FleetAppTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    // A socket folder of the test's own, so that nothing else answers.
+    ::chmod(runtime_.path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    service_ = "DalveroTest" + std::to_string(::getpid());
+
+    ktr_ = CopySample("liechtenstein");
+    ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", service_));
+    ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", SupplierProgram()));
+    MakeTrack();
+
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr_));
+    ASSERT_NE(doc_, nullptr);
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    GeoRect box = GeoRect::Of(GeoPoint{track_.front().lon, track_.front().lat});
+    for (const TrackPoint& p : track_) box.Include(GeoPoint{p.lon, p.lat});
+    view_->ZoomToArea(GeoPoint{box.west - 3000, box.north + 3000}, GeoPoint{box.east + 3000, box.south - 3000});
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    StopSupplier();
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // The supplier's track: the route computed by the program's route engine
+  // on a copy of the set's network.
+  void MakeTrack() {
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein/rete", work_.path() + "net");
+    track_file_ = work_.File("route.trk");
+    ipc::ChildProcess maker;
+    std::string error;
+    ASSERT_EQ(ipc::StartProgram({SupplierProgram(), "make-track", work_.path() + "net/", std::to_string(kFromNode),
+                                 std::to_string(kToNode), track_file_},
+                                nullptr, &maker, &error),
+              ipc::StartResult::kStarted)
+        << error;
+    ASSERT_TRUE(maker.Wait(60000));
+    ASSERT_EQ(maker.exit_code(), 0);
+    std::string data;
+    ASSERT_TRUE(Env::Default()->ReadFileToString(track_file_, &data));
+    ASSERT_TRUE(DecodeTrackFile(data, &track_, &error)) << error;
+    ASSERT_GT(track_.size(), 200u);  // some 3.7 km at town speeds
+  }
+
+  void StartSupplier(std::vector<std::string> extra) {
+    std::vector<std::string> argv{SupplierProgram(), "--track", track_file_, "--interval-ms", "50",
+                                  "--spread", "40", "--linger-s", "5"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    std::string error;
+    ASSERT_EQ(ipc::StartProgram(argv, nullptr, &supplier_, &error), ipc::StartResult::kStarted) << error;
+  }
+  void StopSupplier() {
+    if (supplier_.running()) {
+      ::kill(supplier_.pid(), SIGTERM);
+      supplier_.Wait(5000);
+    }
+  }
+
+  // Runs the event loop until `done` or about 30 s.
+  bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > 30000) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  FrameFleetTopic& topic() { return app_->main_window()->fleet(); }
+
+  // The link dialog answers OK as soon as it is up.
+  void AnswerLinkDialogWithOk() {
+    QTimer::singleShot(0, [] {
+      if (auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+        if (auto* ok = dlg->Item(1)) QMetaObject::invokeMethod(ok, "click");
+      }
+    });
+  }
+
+  // The route polyline in window pixels.
+  std::vector<QPointF> RouteOnWindow() {
+    std::vector<QPointF> line;
+    for (const TrackPoint& p : track_) {
+      WindowPoint w;
+      if (view_->viewport().GeoToWindow(p.lon, p.lat, &w)) line.emplace_back(w.x, w.y);
+    }
+    return line;
+  }
+
+  static int CountColour(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  }
+
+  testing::TempDir runtime_;
+  testing::TempDir work_;
+  std::string service_;
+  std::string ktr_;
+  std::string track_file_;
+  std::vector<TrackPoint> track_;
+  ipc::ChildProcess supplier_;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));  // Strumenti > Flotta
+  ASSERT_NE(topic().fleet(), nullptr);
+  ASSERT_TRUE(topic().bar_shown());
+  FleetLink& fleet = *topic().fleet();
+  FleetTable& table = fleet.table();
+  table.AddVehicle(FleetVehicle{"Furgone"});
+  table.AddVehicle(FleetVehicle{"Camion"});
+  ASSERT_EQ(table.count(), 3);
+  const QImage before = view_->CaptureClientBitmap();
+  for (int i = 0; i < 3; ++i) {
+    table.vehicle(i).trail_width = 3;
+    table.vehicle(i).trail_colour = kTrailColours[i];
+    ASSERT_EQ(CountColour(before, Rgb(kTrailColours[i])), 0) << "the map uses trail colour " << i;
+  }
+
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Collegamento"
+  ASSERT_TRUE(topic().supplier()->linked()) << (hooks_.boxes().empty() ? "" : hooks_.boxes().back().text);
+  const std::string recording = work_.File("drive.rec");
+  fleet.StartRecording(recording);
+
+  // Some 30 positions a vehicle, each a point of the route.
+  ASSERT_TRUE(WaitFor([&] { return fleet.recording_data().entries.size() >= 90; }))
+      << fleet.recording_data().entries.size() << " entries, trail " << table.vehicle(0).trail.size()
+      << ", linked " << topic().supplier()->linked();
+  ASSERT_TRUE(fleet.StopRecording());
+  std::set<std::pair<int32_t, int32_t>> on_route;
+  for (const TrackPoint& p : track_) on_route.insert({p.lon, p.lat});
+  for (int i = 0; i < 3; ++i) {
+    const FleetVehicle& v = table.vehicle(i);
+    EXPECT_GT(v.trail.size(), 5) << i;
+    EXPECT_TRUE(on_route.count({v.last.lon, v.last.lat})) << i;
+    v.trail.ForEach([&](GeoPoint p) { EXPECT_TRUE(on_route.count({p.lon, p.lat})) << i; });
+  }
+
+  // What the view draws: each trail's pixels lie along the route.
+  const QImage drawn = view_->CaptureClientBitmap();
+  const std::vector<QPointF> route = RouteOnWindow();
+  ASSERT_GT(route.size(), 2u);
+  for (int i = 0; i < 3; ++i) {
+    int pixels = 0, off_route = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        if ((drawn.pixel(x, y) & 0xFFFFFF) != (Rgb(kTrailColours[i]) & 0xFFFFFF)) continue;
+        ++pixels;
+        double best = 1e9;
+        for (size_t k = 1; k < route.size(); ++k)
+          best = std::min(best, SegmentDistance(QPointF(x, y), route[k - 1], route[k]));
+        off_route += best > 3.0;
+      }
+    }
+    EXPECT_GT(pixels, 20) << "vehicle " << i;
+    EXPECT_EQ(off_route, 0) << "vehicle " << i;
+  }
+
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Fine collegamento"
+  EXPECT_FALSE(topic().supplier()->linked());
+  StopSupplier();
+
+  // The replay gives every vehicle the recorded positions again, in order.
+  FleetRecording rec;
+  ASSERT_TRUE(ReadRecordingFile(recording, &rec, &error)) << error;
+  ASSERT_GE(rec.entries.size(), 90u);
+  for (int i = 0; i < 3; ++i) {
+    table.vehicle(i).trail.Clear();
+    table.vehicle(i).last = {};
+  }
+  ASSERT_TRUE(fleet.StartPlayback(recording));
+  ASSERT_TRUE(WaitFor([&] { return !fleet.replaying(); }));
+  FleetTable expected = table;
+  for (int i = 0; i < 3; ++i) {
+    expected.vehicle(i).trail.Clear();
+    expected.vehicle(i).last = {};
+  }
+  for (const FleetRecordingEntry& e : rec.entries)
+    expected.AddPosition({1, e.vehicle, e.lon, e.lat}, fleet.current_view());
+  for (int i = 0; i < 3; ++i) {
+    std::vector<GeoPoint> got, want;
+    table.vehicle(i).trail.ForEach([&](GeoPoint p) { got.push_back(p); });
+    expected.vehicle(i).trail.ForEach([&](GeoPoint p) { want.push_back(p); });
+    EXPECT_EQ(got, want) << "vehicle " << i;
+    EXPECT_EQ(table.vehicle(i).last, expected.vehicle(i).last) << "vehicle " << i;
+  }
+}
+
+TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  fleet.table().AddVehicle(FleetVehicle{"Camion"});
+
+  StartSupplier({"--copy-data", FrameFleetTopic::kCopyDataService});
+  ASSERT_TRUE(WaitFor([&] { return topic().supplier()->copy_data_mode(); }));
+  EXPECT_TRUE(topic().DrawsVehicles());
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < 3; ++i)
+      if (fleet.table().vehicle(i).trail.size() < 5) return false;
+    return true;
+  }));
+  // Vehicle i runs 40 s of track ahead of vehicle i - 1.
+  EXPECT_NE(fleet.table().vehicle(0).last, fleet.table().vehicle(1).last);
+  StopSupplier();  // it says "STOP" on its way out
+  ASSERT_TRUE(WaitFor([&] { return !topic().supplier()->copy_data_mode(); }));
+  EXPECT_FALSE(topic().DrawsVehicles());
+}
+
+TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  // Ten vehicles fill a table of ten only on paper: adding the tenth grows it.
+  std::string full = EncodeFleetFile(fleet.table());
+  full[2] = 1;
+  full[3] = 0;
+  const std::string fle = work_.File("full.fle");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(fle, full));
+  EXPECT_FALSE(fleet.LoadFleet(fle));
+  EXPECT_EQ(fleet.table().count(), 1);
+  EXPECT_EQ(fleet.table().vehicle(0).name, "Automobile");
+
+  FleetRecording rec;
+  rec.entries.resize(3);
+  std::string bytes = EncodeRecording(rec);
+  bytes.resize(bytes.size() - 5);  // the last entry cut short
+  const std::string damaged = work_.File("cut.rec");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(damaged, bytes));
+  EXPECT_FALSE(fleet.StartPlayback(damaged));
+  EXPECT_FALSE(fleet.replaying());
+}
+
+}  // namespace
+}  // namespace tebin
