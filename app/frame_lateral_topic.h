@@ -1,19 +1,33 @@
 // The lateral bar of the main frame: overview, pad, scale box and the
-// itinerary's scroll bar.
+// itinerary's scroll bar. "Barra laterale" (32978) shows and hides it; the
+// map views reach it through the global object slot of the lateral bar.
 #pragma once
+
+#include <memory>
 
 #include "frame_topic.h"
 
 namespace tebin {
 
+class CLateralBar;
+
 class FrameLateralTopic final : public FrameTopic {
  public:
+  enum : int { kCmdLateralBar = 32978 };
+
   FrameLateralTopic();
   ~FrameLateralTopic() override;
   void Bind(CMainFrame* frame) override;
+  void OnLanguageChanged() override;
+
+  // Null until the bar is first shown.
+  CLateralBar* bar() const { return bar_.get(); }
+  bool shown() const;
+  void Toggle();
 
  private:
   CMainFrame* frame_ = nullptr;
+  std::unique_ptr<CLateralBar> bar_;
 };
 
 }  // namespace tebin

@@ -8,6 +8,8 @@
 #include "doc_data.h"
 #include "doc_names_topic.h"
 #include "doc_route_topic.h"
+#include "frame_lateral_topic.h"
+#include "lateral_bar.h"
 #include "kestrin_doc.h"
 #include "ktr_bars.h"
 #include "naming/place_search.h"
@@ -138,6 +140,39 @@ TEST_F(NamesTest, UnknownPlaceInTheToBoxLeavesTheRouteAlone) {
   TypeAndReturn(kBoxTo, "Zzz");
   EXPECT_TRUE(doc_->data().path().stops().empty());
   EXPECT_TRUE(hooks_.boxes().empty());
+}
+
+TEST_F(NamesTest, LateralBarShowsAndScrollsTheView) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameLateralTopic::kCmdLateralBar));
+  QApplication::processEvents();
+  CLateralBar* bar = app_->main_window()->lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->created());
+  // The same mark twice repaints once.
+  const int before = bar->repaints();
+  bar->SetOverview(true, 93, 94, nullptr, 20000, 100, 200);
+  bar->SetViewMark(500, 600);
+  const int after_first = bar->repaints();
+  bar->SetViewMark(500, 600);
+  EXPECT_EQ(bar->repaints(), after_first);
+  EXPECT_GT(after_first, before);
+  // The overview's top-left pixel is its origin.
+  int32_t x = 0, y = 0;
+  bar->OverviewToMap(1, 1, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  // A click on the pad's middle cell starts pad scrolling without moving.
+  QWidget* pad = bar->Item(CLateralBar::kPad);
+  ASSERT_NE(pad, nullptr);
+  const GeoPoint centre = view_->centre_position();
+  QTest::mouseClick(pad, Qt::LeftButton, {}, pad->rect().center());
+  EXPECT_TRUE(bar->pad_scrolling());
+  EXPECT_EQ(view_->centre_position(), centre);
+  QTest::mouseClick(pad, Qt::LeftButton, {}, pad->rect().center());
+  EXPECT_FALSE(bar->pad_scrolling());
+  // Hidden and shown again by the same command.
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameLateralTopic::kCmdLateralBar));
+  EXPECT_FALSE(app_->main_window()->lateral().shown());
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// CLateralBar: the narrow bar docked at the left of the main frame (template
+// 211). From the top: an overview of the whole map set with a dashed cross
+// at the current view, a pad that scrolls the view while the mouse rests on
+// it, the itinerary's scroll bar and buttons, the scale box and the image
+// buttons of frequent commands (their ids go to the frame as commands).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QImage>
+#include <QTimer>
+
+#include "tebin/ui/frame.h"
+
+namespace tebin {
+
+class CKestrinView;
+
+class CLateralBar : public DialogBar {
+ public:
+  enum : int {
+    kTemplate = 211,
+    kOverview = 1510,
+    kPad = 1594,
+    kRouteScroll = 1648,
+    kPrevious = 1649,
+    kNext = 1650,
+    kScaleBox = 1596,
+  };
+  // How the itinerary moves (the route scroll bar and its two buttons).
+  enum ItineraryMove : int { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kPrev = 4, kNextStep = 5,
+                             kThumb = 6 };
+
+  CLateralBar();
+  ~CLateralBar() override;
+
+  // Creates the bar on the frame; false (and `created` stays 0) when the
+  // dialog bar cannot be made.
+  bool Create(FrameWindow* frame);
+  bool created() const { return created_ != 0; }
+
+  // The overview picture made by a map view: map pixels per 10000 picture
+  // pixels and the map point of its top-left corner.
+  void SetOverview(bool valid, int width, int height, const QImage* picture, double scale, int32_t origin_x,
+                   int32_t origin_y);
+  // The map point the cross marks; a repaint only when it moved.
+  void SetViewMark(int32_t x, int32_t y);
+  // The current view's scale in the scale box ("%ld" with thousands dots).
+  void ShowScale(double zoom);
+
+  bool pad_scrolling() const { return pad_scrolling_; }
+  int32_t mark_x() const { return mark_x_; }
+  int32_t mark_y() const { return mark_y_; }
+  int repaints() const { return repaints_; }
+  // The map point under a pixel of the overview picture control.
+  void OverviewToMap(int px, int py, int32_t* x, int32_t* y) const;
+
+  // Routes the itinerary moves (set by the frame's topic).
+  void SetItineraryMover(std::function<void(int code, int position)> mover) { mover_ = std::move(mover); }
+
+ protected:
+  bool OnInitDialog() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The current map view, null with no set open.
+  CKestrinView* CurrentView() const;
+  void PaintOverview(QWidget* control);
+  void PaintPad(QWidget* control);
+  void OverviewClicked(QPoint at);
+  void PadClicked(QPoint at);
+  void PadStep();
+  void ScaleChosen();
+  void RouteScrolled(int code, int position, QWidget* bar);
+  void Repaint();
+
+  QImage overview_;
+  double overview_scale_ = 10000;
+  int32_t origin_x_ = 0;
+  int32_t origin_y_ = 0;
+  int32_t mark_x_ = 0;
+  int32_t mark_y_ = 0;
+  int overview_width_ = 93;
+  int overview_height_ = 94;
+  bool overview_valid_ = false;
+  bool pad_scrolling_ = false;
+  int created_ = 0;
+  int repaints_ = 0;
+  // Scrolling repeats on a timer while the mouse rests on the pad.
+  QTimer pad_timer_;
+  std::function<void(int, int)> mover_;
+};
+
+}  // namespace tebin
