@@ -7,8 +7,10 @@
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
 #include "geo/angle_text.h"
+#include "kestrin_app.h"
 #include "main_frame.h"
 #include "places/goto_dialog.h"
+#include "route_draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "ui/kestrin_view.h"
@@ -17,6 +19,7 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kNoSuchAddress = 63001;  // "Indirizzo inesistente!"
+constexpr uint32_t kStopNetworkClosed = 63917;
 
 }  // namespace
 
@@ -125,6 +128,24 @@ bool DocNamesTopic::RouteBetweenPlaces(const std::string& from, const std::strin
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
   route->commands().FindRouteAndShow();
   return true;
+}
+
+bool DocNamesTopic::GetRouteStopPosition(bool first, GeoPoint* out) {
+  DocRouteTopic* route = data_->route();
+  CPath& path = data_->path();
+  if (route == nullptr || !route->commands().state().routeText) return false;
+  if (!first && !path.routeDone()) return false;
+  const auto& stops = path.workStops();
+  const uint16_t index = first ? (path.reachDone() ? 0 : path.GetFirstStopIndex()) : path.GetLastStopIndex();
+  if (index >= stops.size()) return false;
+  const RouteStop& stop = stops[index];
+  CKestrinApp* app = CKestrinApp::instance();
+  NetworkEntry* entry = app ? app->networks().FindByNetworkId(stop.networkId) : nullptr;
+  if (entry == nullptr || entry->net == nullptr || !entry->net->is_open()) {
+    ShowMessageBox(LoadResString(kStopNetworkClosed), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  return StopPosition(*entry->net, stop, out);
 }
 
 bool DocNamesTopic::SnapToNetwork(int32_t* lon, int32_t* lat) {

@@ -39,6 +39,11 @@ class DocNamesTopic final : public DocTopic {
   // The nearest segment's address (FindAddressAtPoint).
   bool FindAddressAtPoint(int32_t lon, int32_t lat, int max_level, PointAddress* out);
 
+  // The position of the displayed route's first or last stop (Ctrl+I,
+  // Ctrl+F). A stop whose network is no longer registered is refused with
+  // a message.
+  bool GetRouteStopPosition(bool first, GeoPoint* out);
+
   const PointAddress& goto_address() const { return goto_address_; }
 
  private:
