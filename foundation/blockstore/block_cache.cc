@@ -170,6 +170,28 @@ char* BlockCache::Load(uint32_t n, uint16_t* cell_out, int* code) {
   }
 }
 
+bool BlockCache::Grow(uint16_t max_slots) {
+  max_slots = std::min(max_slots, kMaxSlots);
+  if (max_slots <= max_slots_) return true;
+  std::vector<Slot> ring;
+  try {
+    ring.resize(max_slots);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Slot s goes to cell s: the ring starts over at the front.
+  for (uint16_t s = 0; s < max_slots_; ++s) ring[s] = ring_[CellOf(s)];
+  const uint16_t not_cached = max_slots_;
+  ring_.swap(ring);
+  head_ = 0;
+  max_slots_ = max_slots;
+  promote_limit_ = static_cast<uint16_t>(max_slots_ > 6 ? max_slots_ - 2 : max_slots_);
+  for (uint16_t& e : dir_)
+    if ((e & kSlotMask) == not_cached) e = static_cast<uint16_t>((e & kInTemp) | max_slots_);
+  for (uint16_t s = 0; s < used_; ++s) Track(s);
+  return true;
+}
+
 int BlockCache::WriteDirty() {
   for (uint16_t s = 0; s < used_; ++s) {
     Slot& slot = ring_[CellOf(s)];

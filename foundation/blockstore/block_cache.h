@@ -72,6 +72,11 @@ class BlockCache {
   // Adds one block at the end of the directory (not in the cache, file in
   // the main folder).
   void AddBlock() { dir_.push_back(max_slots_); }
+  // Raises the slot count to `max_slots` (at most kMaxSlots); the new slots
+  // get their buffers when first used. Blocks stay cached in their recency
+  // order, but every cell handle changes. False when memory runs out (the
+  // cache is then unchanged).
+  bool Grow(uint16_t max_slots);
   uint32_t block_count() const { return static_cast<uint32_t>(dir_.size()); }
   uint32_t block_size() const { return block_size_; }
   uint16_t max_slots() const { return max_slots_; }

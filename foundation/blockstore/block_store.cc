@@ -43,6 +43,18 @@ uint16_t SlotsFor(double bytes, uint32_t block_size) {
   return static_cast<uint16_t>(n);
 }
 
+// Splits a budget between the ID and the data cache in proportion to the
+// bytes of the table's blocks; false for a table with no blocks yet.
+bool SplitBudget(const BlockStoreDefinition& def, uint64_t budget, uint16_t* id_slots, uint16_t* data_slots) {
+  const double idb = static_cast<double>(def.IDBlockSize) * def.IDBlocksNum;
+  const double db = static_cast<double>(def.BlockSize) * def.BlocksNum;
+  if (idb + db == 0) return false;
+  const double g = idb / (idb + db);
+  *id_slots = SlotsFor(static_cast<double>(budget) * g, def.IDBlockSize);
+  *data_slots = SlotsFor(static_cast<double>(budget) * (1 - g), def.BlockSize);
+  return true;
+}
+
 }  // namespace
 
 CBlockStore::CBlockStore(uint16_t field_count, Env* env)
@@ -109,20 +121,16 @@ int CBlockStore::Open(const std::string& main_folder, const std::string& temp_fo
       def.IDBlockSize > kMaxIDBlockSize)
     return Fail(kBlockStoreReadFailed);
 
-  // Split the budgets between the caches in proportion to the bytes on disk.
-  const double idb = static_cast<double>(def.IDBlockSize) * def.IDBlocksNum;
-  const double db = static_cast<double>(def.BlockSize) * def.BlocksNum;
-  if (idb + db == 0) {
+  // Split the budgets between the caches in proportion to the bytes on disk;
+  // a table with no blocks starts with one slot each and grows its caches
+  // with its blocks (GrowCaches).
+  if (!SplitBudget(def, start_budget, &def.StartIDBlocks, &def.StartBlocks) ||
+      !SplitBudget(def, max_budget, &def.MaxIDBlocks, &def.MaxBlocks)) {
     def.StartIDBlocks = def.MaxIDBlocks = def.StartBlocks = def.MaxBlocks = 1;
-  } else {
-    const double g = idb / (idb + db);
-    def.StartIDBlocks = SlotsFor(start_budget * g, def.IDBlockSize);
-    def.MaxIDBlocks = SlotsFor(max_budget * g, def.IDBlockSize);
-    def.StartBlocks = SlotsFor(start_budget * (1 - g), def.BlockSize);
-    def.MaxBlocks = SlotsFor(max_budget * (1 - g), def.BlockSize);
   }
   defn_name_ = defn_name;
   rc = SetupInternal(def, list_keys);
+  if (rc == kBlockStoreOk) max_budget_ = max_budget;
   if (rc == kBlockStoreOk && lists_ &&
       !RecoverCommit(env_, folders, CommitMarkerName(lists_->header_name()), /*keep_staged=*/false)) {
     Close();
@@ -143,6 +151,8 @@ int CBlockStore::Setup(const std::string& main_folder, const std::string& temp_f
 }
 
 int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_keys) {
+  max_budget_ = 0;
+  grow_pending_ = false;
   def_ = def;
   if (def_.BlocksNum == 0) def_.BlocksNum = 1;
   const BlockStoreDefinition& d = def_;
@@ -344,7 +354,10 @@ char* CBlockStore::AllocateSpace(uint32_t size, uint16_t* block, uint32_t* offse
       Fail(kBlockStoreWriteFailed);
       return nullptr;
     }
-    if (data_cache_->block_count() == next) data_cache_->AddBlock();
+    if (data_cache_->block_count() == next) {
+      data_cache_->AddBlock();
+      grow_pending_ = max_budget_ != 0;
+    }
     buf = data_cache_->Find(next, slot, &code);
     if (!buf) {
       Fail(code);
@@ -389,7 +402,18 @@ bool CBlockStore::AddIDBlock() {
     return false;
   }
   ++def_.IDBlocksNum;
+  grow_pending_ = max_budget_ != 0;
   return true;
+}
+
+void CBlockStore::GrowCaches() {
+  grow_pending_ = false;
+  uint16_t id_slots, data_slots;
+  if (!open_ || !SplitBudget(def_, max_budget_, &id_slots, &data_slots)) return;
+  // Growing only: a cache never gives back what it holds. Out of memory,
+  // a cache keeps its slots.
+  if (id_cache_->Grow(id_slots)) def_.MaxIDBlocks = id_cache_->max_slots();
+  if (data_cache_->Grow(data_slots)) def_.MaxBlocks = data_cache_->max_slots();
 }
 
 RecordView CBlockStore::GetOrCreateRecord(uint32_t id, uint32_t size, bool* created) {

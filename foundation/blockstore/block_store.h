@@ -321,7 +321,17 @@ class CBlockStore : private BlockIO {
   void Progress(uint32_t k, uint32_t total);
   int CommitFileSet(const std::vector<std::string>& names, const std::string& marker_name);
   std::vector<std::string> TableFileNames() const;
-  void InvalidateViews() { ++epoch_; }
+  // Called at the start of every call that invalidates views: no cell handle
+  // (place_) is held then, so the caches may grow here.
+  void InvalidateViews() {
+    ++epoch_;
+    if (grow_pending_) GrowCaches();
+  }
+  // Raises the cache slot counts to the open-time split of the maximum
+  // budget over the table's current blocks, as the table grows from the
+  // few blocks (or none) it had when it opened. A cache never shrinks, so
+  // the two may together hold up to twice the budget.
+  void GrowCaches();
 
   Env* env_;
   BlockFileHandles* handles_;  // the process's pool, not owned
@@ -340,6 +350,8 @@ class CBlockStore : private BlockIO {
 
   bool open_ = false;
   int last_error_ = 0;
+  uint64_t max_budget_ = 0;    // of Open; 0 for a table that was Setup
+  bool grow_pending_ = false;  // blocks were added since the caches were sized
   uint64_t epoch_ = 0;
   BlockStoreDefinition def_;
   std::string main_, temp_, backup_;

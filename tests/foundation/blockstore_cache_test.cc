@@ -83,7 +83,49 @@ struct CacheModel {
   }
 };
 
-class CacheRule : public ::testing::TestWithParam<uint16_t> {};
+class CacheRule : public ::testing::TestWithParam<uint16_t> {
+ protected:
+  // Random finds (some failing, some marking the block dirty), each checked
+  // against the model: slots, buffers and write-backs.
+  static void Drive(BlockCache& cache, CacheModel& model, FakeBlockIO& io, std::mt19937& rng, int steps) {
+    const uint32_t blocks = cache.block_count();
+    const uint32_t slots = static_cast<uint32_t>(model.slots);
+    // Skewed picks, so that hits, promotions and evictions all happen.
+    std::uniform_int_distribution<uint32_t> hot(0, std::max<uint32_t>(1, slots / 2)), any(0, blocks - 1);
+    for (int step = 0; step < steps; ++step) {
+      const uint32_t b = rng() % 3 == 0 ? any(rng) : hot(rng);
+      const bool fails = cache.SlotOf(b) < 0 && rng() % 23 == 0;
+      io.fail_next_read = fails ? 1 : 0;
+      uint16_t cell = 0;
+      int code = 0;
+      char* buf = cache.Find(b, &cell, &code);
+      model.Find(b, fails);
+      ASSERT_EQ(buf == nullptr, fails) << "step " << step;
+      if (buf) {
+        // The buffer holds block b: its file, its last write, or zeros.
+        const std::string want = io.files[b].empty() ? std::string(FakeBlockIO::kSize, '\0') : io.files[b];
+        if (!model.dirty[b]) {
+          ASSERT_EQ(std::string(buf, FakeBlockIO::kSize), want) << "step " << step;
+        }
+        if (rng() % 4 == 0) {
+          buf[0] = static_cast<char>(step);
+          cache.MarkDirty(cell);
+          model.dirty[b] = true;
+        }
+      } else {
+        ASSERT_EQ(code, kBlockStoreReadFailed);
+      }
+      ASSERT_EQ(cache.used_slots(), model.order.size()) << "step " << step;
+      for (uint32_t k = 0; k < blocks; ++k)
+        ASSERT_EQ(cache.SlotOf(k), model.SlotOf(k)) << "block " << k << " step " << step;
+      ASSERT_EQ(io.writes, model.writes) << "step " << step;
+    }
+    for (uint16_t s = 0; s < cache.used_slots(); ++s) {
+      EXPECT_EQ(cache.BlockInSlot(s), model.order[s]);
+      EXPECT_EQ(cache.IsDirty(s), static_cast<bool>(model.dirty[model.order[s]]));
+    }
+  }
+};
 
 TEST_P(CacheRule, RingFollowsTheRecencyOrderOfTheRule) {
   const uint16_t slots = GetParam();
@@ -94,38 +136,28 @@ TEST_P(CacheRule, RingFollowsTheRecencyOrderOfTheRule) {
   CacheModel model(slots, blocks);
   RecordingHooks hooks;  // a read error is answered with Cancel
   std::mt19937 rng(slots);
-  // Skewed picks, so that hits, promotions and evictions all happen.
-  std::uniform_int_distribution<uint32_t> hot(0, std::max<uint32_t>(1, slots / 2)), any(0, blocks - 1);
-  for (int step = 0; step < 3000; ++step) {
-    const uint32_t b = rng() % 3 == 0 ? any(rng) : hot(rng);
-    const bool fails = cache.SlotOf(b) < 0 && rng() % 23 == 0;
-    io.fail_next_read = fails ? 1 : 0;
-    uint16_t cell = 0;
-    int code = 0;
-    char* buf = cache.Find(b, &cell, &code);
-    model.Find(b, fails);
-    ASSERT_EQ(buf == nullptr, fails) << "step " << step;
-    if (buf) {
-      // The buffer holds block b: its file, its last write, or zeros.
-      const std::string want = io.files[b].empty() ? std::string(FakeBlockIO::kSize, '\0') : io.files[b];
-      if (!model.dirty[b]) {
-        ASSERT_EQ(std::string(buf, FakeBlockIO::kSize), want) << "step " << step;
-      }
-      if (rng() % 4 == 0) {
-        buf[0] = static_cast<char>(step);
-        cache.MarkDirty(cell);
-        model.dirty[b] = true;
-      }
-    } else {
-      ASSERT_EQ(code, kBlockStoreReadFailed);
-    }
-    ASSERT_EQ(cache.used_slots(), model.order.size()) << "step " << step;
-    for (uint32_t k = 0; k < blocks; ++k) ASSERT_EQ(cache.SlotOf(k), model.SlotOf(k)) << "block " << k << " step " << step;
-    ASSERT_EQ(io.writes, model.writes) << "step " << step;
-  }
-  for (uint16_t s = 0; s < cache.used_slots(); ++s) {
-    EXPECT_EQ(cache.BlockInSlot(s), model.order[s]);
-    EXPECT_EQ(cache.IsDirty(s), static_cast<bool>(model.dirty[model.order[s]]));
+  ASSERT_NO_FATAL_FAILURE(Drive(cache, model, io, rng, 3000));
+}
+
+TEST_P(CacheRule, AGrownCacheKeepsItsBlocksInOrderAndFollowsTheRuleWithMoreSlots) {
+  // A table that grows from empty grows its caches: every cached block,
+  // dirty or not, keeps its place in the order, and the rule goes on with
+  // the new slot count (the head of the ring is anywhere when it grows).
+  const uint16_t slots = GetParam();
+  const uint32_t blocks = slots * 6u + 2;
+  FakeBlockIO io(blocks);
+  BlockCache cache(&io, false, FakeBlockIO::kSize, slots, 1, blocks, 0);
+  CacheModel model(slots, blocks);
+  RecordingHooks hooks;
+  std::mt19937 rng(slots + 100u);
+  ASSERT_NO_FATAL_FAILURE(Drive(cache, model, io, rng, 700));
+  for (const uint16_t more : {static_cast<uint16_t>(slots + 1), static_cast<uint16_t>(slots * 2 + 3)}) {
+    ASSERT_TRUE(cache.Grow(more));
+    ASSERT_TRUE(cache.Grow(1));  // never shrinks
+    model.slots = more;
+    ASSERT_EQ(cache.max_slots(), more);
+    for (uint32_t k = 0; k < blocks; ++k) ASSERT_EQ(cache.SlotOf(k), model.SlotOf(k)) << "block " << k;
+    ASSERT_NO_FATAL_FAILURE(Drive(cache, model, io, rng, 700));
   }
 }
 
@@ -133,6 +165,37 @@ INSTANTIATE_TEST_SUITE_P(SlotCounts, CacheRule, ::testing::Values(1, 2, 3, 6, 7,
                          [](const ::testing::TestParamInfo<uint16_t>& info) {
                            return "Slots" + std::to_string(info.param);
                          });
+
+TEST(CacheSizing, AnEmptyTableGrowsItsCachesWithItsBlocksWithinItsBudget) {
+  // Opened with no ID blocks, a table gets one ID slot; filling it must not
+  // evict each new block as the next one starts (an import would write
+  // every block to the temporary folder). The table fits its 32 KiB budget.
+  Folders f;
+  {
+    TestTable t;
+    ASSERT_EQ(t.Setup(f.main, f.tmp, f.bak, TestDefinition(256, 16), 0), 0);
+    ASSERT_EQ(t.WriteDefinition(f.main), 0);
+  }
+  constexpr uint32_t kBudget = 32768;
+  TestTable t;
+  ASSERT_EQ(t.Open(f.main, f.tmp, f.bak, "def.dat", kBudget, kBudget, 0), 0);
+  EXPECT_EQ(t.definition().MaxIDBlocks, 1);
+  for (uint32_t id = 1; id <= 200; ++id) ASSERT_EQ(t.SetField(id, kC, Prefixed(std::string(40, 'x'))), 0);
+  ASSERT_GT(t.definition().BlocksNum, 30);
+  ASSERT_EQ(t.definition().IDBlocksNum, 50);
+  EXPECT_GE(t.definition().MaxIDBlocks, 50);
+  // A cache never shrinks, so the two may together reach twice the budget.
+  EXPECT_LE(uint64_t{t.definition().MaxBlocks} * 256 + uint64_t{t.definition().MaxIDBlocks} * 16, 2 * kBudget);
+  std::vector<std::string> evicted;
+  Env::Default()->ListDir(f.tmp, &evicted);
+  EXPECT_LE(evicted.size(), 1u);  // at most the first ID block, before its cache grew
+  // Every record reads back after the caches grew under it.
+  for (uint32_t id = 1; id <= 200; ++id) {
+    std::string c;
+    ASSERT_TRUE(t.ReadFieldCopy(id, kC, &c)) << id;
+    EXPECT_EQ(c, Prefixed(std::string(40, 'x'))) << id;
+  }
+}
 
 // ---- Handle pool ------------------------------------------------------------------
 

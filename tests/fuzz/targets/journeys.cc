@@ -7,10 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<tebin::Journey> journeys;
   if (tebin::DecodeJourneys(tebin::fuzz::Bytes(data, size), &journeys) == tebin::kJourneysRead) {
-    // Every journey read encodes back to the bytes it came from (bytes
-    // after the last journey are not read).
-    const std::string again = tebin::EncodeJourneys(journeys);
-    if (tebin::fuzz::Bytes(data, size).substr(0, again.size()) != again) __builtin_trap();
+    // What was read writes and reads back the same (a count may be stored
+    // in its long form, so the bytes themselves may differ).
+    std::vector<tebin::Journey> again;
+    if (tebin::DecodeJourneys(tebin::EncodeJourneys(journeys), &again) != tebin::kJourneysRead || again != journeys)
+      __builtin_trap();
   }
   return 0;
 }
