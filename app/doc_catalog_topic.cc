@@ -1,5 +1,7 @@
 #include "doc_catalog_topic.h"
 
+#include <QDockWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include "catalog/draw/element_pick.h"
@@ -10,6 +12,7 @@
 #include "catalog/ui/catalog_browser_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/dde_options_dlg.h"
 #include "catalog/ui/element_dlg.h"
 #include "catalog/ui/element_page_set.h"
@@ -78,7 +81,43 @@ CatalogServer* Server() {
 DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
 
-DocCatalogTopic::~DocCatalogTopic() = default;
+DocCatalogTopic::~DocCatalogTopic() {
+  if (tree_bar_) tree_bar_->DestroyBar();
+}
+
+void DocCatalogTopic::OnNetworkOpened() {
+  // The frame of the document's views exists once the open has returned.
+  QTimer::singleShot(0, [this] { CreateTreeBar(); });
+}
+
+void DocCatalogTopic::OnNetworkClosing() {
+  if (tree_bar_) {
+    tree_bar_->DestroyBar();
+    tree_bar_.reset();
+  }
+}
+
+void DocCatalogTopic::CreateTreeBar() {
+  if (tree_bar_ || !data_->catalogs().opened()) return;
+  data_->BeginViewScan();
+  View* view = data_->NextMapView();
+  FrameWindow* frame = nullptr;
+  for (QWidget* w = view; w != nullptr && frame == nullptr; w = w->parentWidget()) frame = dynamic_cast<FrameWindow*>(w);
+  if (frame == nullptr) return;
+  tree_bar_ = std::make_unique<CCatalogTreeBar>(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
+    // The root's catalog 0 names no catalog.
+    CElementConditionList selection;
+    for (const ElementCondition& c : ticked.conditions())
+      if (c.catalog_id != 0) selection.Add(c);
+    data_->element_selection().CopyFrom(selection);
+    data_->RefreshViews();
+  });
+  if (!tree_bar_->CreateBar(frame, Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
+    tree_bar_.reset();
+    return;
+  }
+  tree_bar_->Refill();
+}
 
 void DocCatalogTopic::OnNetworkChanged() {
   zones_.reset();
@@ -236,6 +275,7 @@ bool DocCatalogTopic::CheckOpened() {
 void DocCatalogTopic::AfterCatalogChange() {
   const int rc = data_->catalogs().Save();
   if (rc != 0) ShowDbError(rc);
+  if (tree_bar_) tree_bar_->Refill();
   data_->RefreshViews();
 }
 

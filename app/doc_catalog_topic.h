@@ -22,6 +22,7 @@
 
 namespace tebin {
 
+class CCatalogTreeBar;
 class CDocData;
 
 // Results of loading the selected elements into the route.
@@ -76,6 +77,13 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // DocTopic
   std::function<void()> HandlerFor(int id) override;
   std::function<void(CommandUi&)> OperationFor(int id) override;
+  void OnNetworkOpened() override;
+  void OnNetworkClosing() override;
+
+  // The catalogs tree bar of the document's frame (null until it is made).
+  CCatalogTreeBar* tree_bar() { return tree_bar_.get(); }
+  // Makes the tree bar docked in the frame of the document's first view.
+  void CreateTreeBar();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -101,6 +109,7 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   CatalogIcons icons_;
   CatalogLayer layer_;
   std::unique_ptr<NetZoneNamer> zones_;
+  std::unique_ptr<CCatalogTreeBar> tree_bar_;
   std::array<int, 3> column_widths_{150, 150, 100};
   QRect bar_rect_;
   // The description of an element the add tool is adding, written once the

@@ -203,7 +203,8 @@ void CCatalogExportDlg::OnFormat() {
   if (format.count > 0) dlg.separator_text = std::string(1, format.separator);
   if (dlg.DoModal() != IDOK) return;
   format = dlg.format;
-  SaveFormat();
+  // The file is replaced whole or not at all; a failure is said, not hidden.
+  if (!SaveFormat()) ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
 }
 
 void CCatalogExportDlg::OnOK() {

@@ -59,7 +59,8 @@ void CElementDlg::OnOK() {
     EndDialog(IDOK);
     return;
   }
-  // An element always goes into a catalog.
+  // An element always goes into a catalog: the one chosen in the list.
+  if (mode == kAdd) OnCatalogChanged();
   if (mode == kAdd && (record.Id == 0 || catalogs_->Record(record.Id) == nullptr)) {
     ShowMessageBox("Scegliere il catalogo dell'elemento!", MB_OK | MB_ICONSTOP);
     FocusItem(kCatalogListId);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "catalog_test_util.h"
+#include "engine/catalog_export.h"
 #include "engine/catalog_set.h"
 #include "engine/element_match.h"
+#include "geo/angle_text.h"
 #include "sample_pois.h"
 
 namespace tebin::testing {
@@ -97,6 +101,90 @@ TEST_F(SampleCatalogsTest, ElementsKeepTheRowsFields) {
   EXPECT_EQ(e.Street, "Boulevard Albert 1er");
   EXPECT_EQ(e.HouseNumber, 5);
   EXPECT_EQ(e.ZoneName, "Monaco");
+}
+
+// Conditions of one catalog are joined by AND and compare texts by bytes and
+// numbers as numbers: each case must accept exactly the rows of the file
+// that its predicate names.
+TEST_F(SampleCatalogsTest, ConditionsSelectExactlyTheRowsTheFileSays) {
+  struct Case {
+    const char* catalog;
+    std::vector<ElementCondition> conditions;  // catalog id filled in below
+    std::function<bool(const PoiRow&)> wanted;
+  };
+  const std::vector<Case> cases = {
+      {"Banche",
+       {{0, kAttrName, 5, "B"}, {0, kAttrName, 1, "C"}},
+       [](const PoiRow& r) { return r.name >= "B" && r.name < "C"; }},
+      {"Ristoranti e bar", {{0, kAttrCategory, 0, "2"}}, [](const PoiRow& r) { return r.category == "amenity:cafe"; }},
+      {"Farmacie", {{0, kAttrPhonePrefix, 0, "377"}}, [](const PoiRow& r) { return r.phone.rfind("+377", 0) == 0; }},
+      {"Alberghi", {{0, kAttrLatitude, 2, "157450000"}}, [](const PoiRow& r) { return r.lat > 157450000; }},
+      {"Parcheggi",
+       {{0, kAttrName, 5, "Parking"}, {0, kAttrName, 1, "Parkinh"}, {0, kAttrLongitude, 4, "26730000"}},
+       [](const PoiRow& r) { return r.name.rfind("Parking", 0) == 0 && r.lon <= 26730000; }},
+      {"Negozi", {{0, kAttrName, 3, ""}}, [](const PoiRow&) { return true; }},  // an empty value tests nothing
+  };
+  const ElementMatchContext context{&set, nullptr, nullptr};
+  for (const Case& k : cases) {
+    const uint16_t id = set.FindCatalogByName(k.catalog);
+    CElementConditionList list;
+    for (ElementCondition c : k.conditions) {
+      c.catalog_id = id;
+      list.Add(c);
+    }
+    size_t expected = 0;
+    for (const PoiRow& r : rows)
+      if (PoiGroups()[PoiGroupOf(r.category)].catalog_name == std::string(k.catalog) && k.wanted(r)) ++expected;
+    CCatalogTable* t = nullptr;
+    ASSERT_EQ(set.OpenTable(id, &t), kCatalogOk);
+    size_t accepted = 0;
+    for (uint32_t e = 1; e <= set.Record(id)->MaxElementId; ++e) {
+      CatalogElement element;
+      t->ReadElement(e, &element);
+      accepted += ElementFieldText(element, id, list, context);
+    }
+    EXPECT_EQ(accepted, expected) << k.catalog;
+    EXPECT_GT(expected, 0u) << k.catalog << ": the case selects nothing";
+  }
+}
+
+// The hotels exported as "name;longitude;latitude;telephone" read back as
+// the file's rows.
+TEST_F(SampleCatalogsTest, ExportedHotelsReadBackAsTheFilesRows) {
+  const uint16_t hotels = set.FindCatalogByName("Alberghi");
+  CElementConditionList list;
+  list.Add(ElementCondition{hotels, 0, 0, ""});
+  ExportFormat format;
+  format.separator = ';';
+  for (uint8_t code : {1, 27, 28, 9}) format.codes[format.count++] = code;
+  const std::string out = f.dir.path() + "alberghi.txt";
+  uint32_t exported = 0;
+  ASSERT_EQ(ExportCatalogs(set, list, format, out, "", ElementMatchContext{&set, nullptr, nullptr}, &exported),
+            kExportOk);
+  std::multiset<std::string> expected;
+  for (const PoiRow& r : rows) {
+    if (r.category != "tourism:hotel") continue;
+    expected.insert(r.name + "|" + std::to_string(r.lon) + "|" + std::to_string(r.lat) + "|" +
+                    ElementOfPoi(r).Phone);
+  }
+  EXPECT_EQ(exported, expected.size());
+  std::string text;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(out, &text));
+  std::multiset<std::string> got;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r') << "lines end with CR LF";
+    line.pop_back();
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string part; std::getline(fields, part, ';');) f.push_back(part);
+    if (line.back() == ';') f.emplace_back();
+    ASSERT_EQ(f.size(), 4u) << line;
+    got.insert(f[0] + "|" + std::to_string(ParseCoord(f[1])) + "|" + std::to_string(ParseCoord(f[2])) + "|" + f[3]);
+  }
+  EXPECT_EQ(got, expected);
 }
 
 TEST(SamplePois, PhonesAndHoursSplitIntoTheirFields) {

@@ -170,16 +170,16 @@ bool ReadPoiFile(const std::string& path, std::vector<PoiRow>* rows, std::string
 
 const std::vector<PoiGroup>& PoiGroups() {
   static const std::vector<PoiGroup> groups = {
-      {"Ristoranti e bar", "poi_ristoranti.bmp", {220, 60, 40}, {"amenity:restaurant", "amenity:cafe", "amenity:bar"}},
-      {"Alberghi", "poi_alberghi.bmp", {40, 90, 200}, {"tourism:hotel"}},
-      {"Parcheggi", "poi_parcheggi.bmp", {30, 110, 230}, {"amenity:parking"}},
-      {"Banche", "poi_banche.bmp", {30, 140, 60}, {"amenity:bank"}},
-      {"Farmacie", "poi_farmacie.bmp", {0, 170, 80}, {"amenity:pharmacy"}},
-      {"Negozi", "poi_negozi.bmp", {230, 150, 0}, {"shop:"}},
-      {"Cultura e tempo libero", "poi_cultura.bmp", {150, 50, 170},
+      {"Ristoranti e bar", "poi_ristoranti.bmp", {220, 60, 40}, false, {"amenity:restaurant", "amenity:cafe", "amenity:bar"}},
+      {"Alberghi", "poi_alberghi.bmp", {40, 90, 200}, true, {"tourism:hotel"}},
+      {"Parcheggi", "poi_parcheggi.bmp", {30, 110, 230}, false, {"amenity:parking"}},
+      {"Banche", "poi_banche.bmp", {30, 140, 60}, false, {"amenity:bank"}},
+      {"Farmacie", "poi_farmacie.bmp", {0, 170, 80}, true, {"amenity:pharmacy"}},
+      {"Negozi", "poi_negozi.bmp", {230, 150, 0}, false, {"shop:"}},
+      {"Cultura e tempo libero", "poi_cultura.bmp", {150, 50, 170}, true,
        {"tourism:museum", "tourism:attraction", "amenity:theatre", "amenity:cinema"}},
-      {"Luoghi di culto", "poi_culto.bmp", {120, 80, 40}, {"amenity:place_of_worship"}},
-      {"Servizi pubblici", "poi_servizi.bmp", {90, 90, 90},
+      {"Luoghi di culto", "poi_culto.bmp", {120, 80, 40}, false, {"amenity:place_of_worship"}},
+      {"Servizi pubblici", "poi_servizi.bmp", {90, 90, 90}, false,
        {"amenity:post_office", "amenity:police", "amenity:school", "amenity:hospital"}},
   };
   return groups;
@@ -249,7 +249,7 @@ bool BuildSampleCatalogs(const std::vector<PoiRow>& rows, const std::string& cat
     CatalogRecord r;
     r.Name = g.catalog_name;
     r.ParamName = {"Orari", "Sito web", "", ""};
-    r.LabelField = kLabelName;
+    r.LabelField = g.labelled ? kLabelName : kLabelNone;
     r.LabelWidth = 110;
     r.LabelHeight = 14;
     r.Flags = CatalogRecord::kDrawIconFlag;

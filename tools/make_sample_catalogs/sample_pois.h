@@ -40,6 +40,7 @@ struct PoiGroup {
   const char* catalog_name;
   const char* icon_file;
   std::array<uint8_t, 3> colour;
+  bool labelled;  // names drawn beside the icons (left off where they crowd)
   std::vector<const char*> categories;
 };
 const std::vector<PoiGroup>& PoiGroups();

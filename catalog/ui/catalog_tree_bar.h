@@ -1,0 +1,59 @@
+// The catalogs tree bar: every catalog under a root "Tutti", each with a
+// check box and its icon. Ticking a box (a double click ticks a branch)
+// applies at once: the ticked catalogs become the map's element selection.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QIcon>
+
+#include "conditions/condition_list.h"
+#include "tebin/ui/frame.h"
+
+class QTreeWidgetItem;
+
+namespace tebin {
+
+class CCatalogSet;
+class CatalogUiHost;
+
+class CCatalogTreeBar : public DialogBar {
+ public:
+  static constexpr int kTemplateId = 2042;
+  static constexpr int kBarId = 33179;
+  static constexpr int kTreeId = 3099;
+  static constexpr int kCloseId = 3104;
+
+  // Receives the ticked catalogs (one condition each, the root's catalog 0
+  // included) after every change of a tick.
+  using ApplyFn = std::function<void(const CElementConditionList&)>;
+
+  CCatalogTreeBar(CCatalogSet* catalogs, CatalogUiHost* host, ApplyFn apply);
+
+  // Rebuilds the tree from the catalog set, keeping the ticks of catalogs
+  // that still exist.
+  void Refill();
+  const CElementConditionList& conditions() const { return conditions_; }
+  // Ticks or unticks an item and every item below it, then applies.
+  void SetCheckBelow(QTreeWidgetItem* item, bool check);
+  void OnTreeChanged();
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void DropStaleConditions();
+  bool Ticked(uint16_t catalog) const;
+  QIcon IconImage(uint32_t picture);
+  void CollectTicked(QTreeWidgetItem* item);
+
+  CCatalogSet* catalogs_;
+  CatalogUiHost* host_;
+  ApplyFn apply_;
+  CElementConditionList conditions_;
+  std::map<uint32_t, QIcon> icons_;  // by picture number; shared by catalogs
+  bool filling_ = false;
+};
+
+}  // namespace tebin
