@@ -10,6 +10,7 @@
 #include "doc_data.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
+#include "frame_shell_topic.h"
 #include "dispatch/tool_modes.h"
 #include "kestrin_doc.h"
 #include "main_frame.h"
@@ -94,8 +95,12 @@ DocGisTopic::~DocGisTopic() { project_.Attach(nullptr); }
 void DocGisTopic::OnNetworkOpened() {
   towns_ = std::make_unique<NetDbTownSource>(data_->net());
   project_.Attach(towns_.get());
-  // The dialogs' hints go to the frame's tutorial.
-  SetThematicTutorialHook([this](int message) { ShowTutorial(message); });
+  // The dialogs' hints go to the frame's tutorial (which outlives every
+  // document, so the hook never names one).
+  SetThematicTutorialHook([](int message) {
+    CMainFrame* frame = MainFrame();
+    if (frame != nullptr && frame->shell().tutorial_mode()) frame->shell().ShowTutorial(message);
+  });
   std::string archive = WithTrailingSlash(data_->folders().thematic);
   if (DocRouteTopic* route = data_->route(); route && !route->doc_settings().archiveDirectory.empty())
     archive = route->doc_settings().archiveDirectory;

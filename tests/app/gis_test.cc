@@ -2,10 +2,14 @@
 // municipality project shown as density colours, polygons are drawn and
 // moved with the mouse, the polygon menu routes its commands, and the
 // project round-trips through its data file.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 #include "app_fixture.h"
 #include "doc_commands.h"
@@ -16,7 +20,12 @@
 #include "kestrin_doc.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
+#include "ui/analysis_grid.h"
+#include "ui/analysis_settings_dlg.h"
+#include "ui/import_dlg.h"
 #include "ui/kestrin_view.h"
+#include "ui/options_dlg.h"
+#include "ui/polygon_data_dlg.h"
 
 namespace tebin {
 namespace {
@@ -31,6 +40,20 @@ struct FileAnswer : CommonDialogHooks {
   std::string path;
   std::vector<FileDialogRequest> requests;
 };
+
+// Runs `act` on the next modal dialog once it shows.
+void OnNextModal(std::function<void(Dialog*)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, poll] {
+    auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      QTimer::singleShot(5, *poll);
+      return;
+    }
+    act(d);
+  };
+  QTimer::singleShot(0, *poll);
+}
 
 class GisTest : public testing::AppFixture {
  protected:
@@ -207,6 +230,53 @@ TEST_F(GisTest, ThePolygonMenuRoutesItsCommandsToTheSelection) {
   ASSERT_TRUE(Send(32871));  // Leggi segmento
   EXPECT_FALSE(Enabled(42015));
   EXPECT_TRUE(project().Selection.empty());
+}
+
+// Every dialog command of the Geo menu and the polygon menu opens its own
+// dialog; a confirmed settings dialog marks the project modified, a
+// cancelled one changes nothing.
+TEST_F(GisTest, EachGeoCommandOpensItsDialog) {
+  ASSERT_TRUE(Send(33168));
+  Click(WindowOf(InsidePoint(project().FindPolygon("Vaduz"))));
+  ASSERT_EQ(project().Selection.size(), 1u);
+  const struct {
+    int command;
+    std::function<bool(Dialog*)> is_its_dialog;
+    int answer;
+  } cases[] = {
+      {33178, [](Dialog* d) { return dynamic_cast<CGisAnalysisDlg*>(d) != nullptr; }, IDCANCEL},
+      {33165, [](Dialog* d) { return dynamic_cast<CGisOptionsDlg*>(d) != nullptr; }, IDCANCEL},
+      {33181, [](Dialog* d) { return dynamic_cast<CGisImportDlg*>(d) != nullptr; }, IDCANCEL},
+      {42014, [](Dialog* d) { return dynamic_cast<CPolygonDataDlg*>(d) != nullptr; }, IDCANCEL},
+      {33186, [](Dialog* d) { return dynamic_cast<CProgressiveDlg*>(d) != nullptr; }, IDOK},
+      {33187, [](Dialog* d) { return dynamic_cast<CDotsDlg*>(d) != nullptr; }, IDOK},
+      {33188, [](Dialog* d) { return dynamic_cast<CCirclesDlg*>(d) != nullptr; }, IDOK},
+  };
+  const CGisProject::Analyses before = project().GetAnalyses();
+  for (const auto& c : cases) {
+    project().IsModified = 0;
+    bool shown = false;
+    OnNextModal([&](Dialog* d) {
+      shown = c.is_its_dialog(d);
+      if (c.answer == IDOK) qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+      else d->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(Send(c.command)) << c.command;
+    EXPECT_TRUE(shown) << c.command;
+    EXPECT_EQ(project().IsModified, c.answer == IDOK ? 1 : 0) << c.command;
+  }
+  // The settings dialogs confirmed as they opened leave the analyses alone.
+  EXPECT_EQ(project().GetAnalyses().progressive_layer, before.progressive_layer);
+  EXPECT_EQ(project().GetAnalyses().dots_defaults, before.dots_defaults);
+
+  // "Nuovo" asks before it drops the open project, then makes the standard
+  // town polygons: the nine fixed towns come last.
+  hooks_.QueueAnswer(IDYES);
+  ASSERT_TRUE(Send(33183));
+  ASSERT_GE(project().Polygons.size(), 9u);
+  EXPECT_EQ(project().Polygons.back().TownId, 7190);
+  EXPECT_EQ(project().AttributeNames, (std::vector<std::string>{"Popolazione", "Altezza"}));
+  EXPECT_FALSE(project().ProgressiveLayer.IsUsed());
 }
 
 }  // namespace
