@@ -423,6 +423,8 @@ std::string Resources::DefaultFolder() {
 void Resources::SetLanguage(int language) {
   if (language == language_) return;
   language_ = language;
+  dialog_texts_.clear();
+  dialog_texts_loaded_ = false;
   dialogs_.clear();
   menus_.clear();
   named_menus_.clear();
@@ -481,7 +483,45 @@ const T* Resources::LoadTemplate(std::map<int, std::unique_ptr<T>>& cache, std::
   return cache.emplace(id, std::move(value)).first->second.get();
 }
 
-const DialogTemplate* Resources::Dialog(int id) { return LoadTemplate(dialogs_, "dialogs", id, ParseDialogTemplate); }
+const DialogTemplate* Resources::Dialog(int id) {
+  const bool cached = dialogs_.count(id) != 0;
+  const DialogTemplate* found = LoadTemplate(dialogs_, "dialogs", id, ParseDialogTemplate);
+  if (!found || cached || language_ != kLanguageEnglish) return found;
+  // A template the module does not carry whole: its texts go through the
+  // module's table, so a new or changed Italian template stays usable.
+  const std::string english = folder_ + "english/";
+  if (FindFile("dialogs", std::to_string(id), {".txt"}).compare(0, english.size(), english) == 0) return found;
+  DialogTemplate& t = *dialogs_[id];
+  auto translate = [this](std::string& text) {
+    const auto& table = DialogTexts();
+    if (auto it = table.find(text); it != table.end()) text = it->second;
+  };
+  translate(t.caption);
+  for (ControlTemplate& c : t.controls) {
+    translate(c.text);
+    for (std::string& item : c.items) translate(item);
+  }
+  return found;
+}
+
+const std::map<std::string, std::string, std::less<>>& Resources::DialogTexts() {
+  if (dialog_texts_loaded_) return dialog_texts_;
+  dialog_texts_loaded_ = true;
+  std::string text;
+  const std::string path = ResolvePath(folder_ + "english/dialog_texts.txt");
+  if (!Env::Default()->ReadFileToString(path, &text)) return dialog_texts_;
+  std::string error;
+  if (!ForEachLine(text, &error, [this](const std::vector<Token>& t, std::string* why) {
+        if (t.size() != 2 || !t[0].quoted || !t[1].quoted) {
+          *why = "a line holds the Italian text and the English one, both quoted";
+          return false;
+        }
+        dialog_texts_[t[0].text] = t[1].text;
+        return true;
+      }))
+    last_error_ = path + ": " + error;
+  return dialog_texts_;
+}
 const MenuTemplate* Resources::Menu(int id) { return LoadTemplate(menus_, "menus", id, ParseMenuTemplate); }
 const MenuTemplate* Resources::Menu(std::string_view name) {
   auto it = named_menus_.find(name);

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -522,6 +524,38 @@ TEST_F(EnglishTest, EveryItalianTextHasItsEnglishCounterpart) {
       EXPECT_EQ(it.controls[i].kind, en.controls[i].kind) << id;
     }
   }
+}
+
+TEST_F(EnglishTest, DialogsTheModuleDoesNotCarryTakeTheirTextsFromItsTable) {
+  Resources italian(TEBIN_SOURCE_DIR "/res/"), english(TEBIN_SOURCE_DIR "/res/");
+  english.SetLanguage(kLanguageEnglish);
+  // Numbers, single letters and codes read the same in both languages.
+  auto same_in_both = [](const std::string& text) {
+    const bool has_word = std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(c & 0xFF); }) > 2;
+    return !has_word || text == "OK" || text == "Ok";
+  };
+  for (int id : {204, 2013, 2028, 2066}) {
+    const DialogTemplate* it = italian.Dialog(id);
+    const DialogTemplate* en = english.Dialog(id);
+    ASSERT_TRUE(it && en) << id;
+    EXPECT_NE(en->caption, it->caption) << id;
+    ASSERT_EQ(en->controls.size(), it->controls.size()) << id;
+    for (size_t i = 0; i < it->controls.size(); ++i) {
+      const std::string& text = it->controls[i].text;
+      if (!same_in_both(text)) {
+        EXPECT_NE(en->controls[i].text, text) << "dialog " << id << ": \"" << text << "\" is not translated";
+      }
+      for (size_t k = 0; k < it->controls[i].items.size(); ++k) {
+        if (!same_in_both(it->controls[i].items[k])) {
+          EXPECT_NE(en->controls[i].items[k], it->controls[i].items[k]) << "dialog " << id;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(english.Dialog(204)->caption, "Field glass");
+  // Back in Italian the templates are Italian again.
+  english.SetLanguage(kLanguageItalian);
+  EXPECT_EQ(english.Dialog(204)->caption, "Binocolo");
 }
 
 TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish) {

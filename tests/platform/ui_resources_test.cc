@@ -141,6 +141,30 @@ TEST(UiResources, LoaderServesByNumberAndPrefersTheEnglishModule) {
   EXPECT_EQ(english.Get(5), "Must be a KTR file.");
 }
 
+TEST(UiResources, TheEnglishModuleTranslatesTheTextsOfTemplatesItDoesNotCarry) {
+  TestResources res;
+  res.Write("dialogs/310.txt", "dialog 310 \"Scala\"\ncombo 5 dropdown\nitem \"Nessuna\"\nbutton 1 \"&Conferma\"\n"
+                               "button 2 \"Chiudi ora\"\n");
+  res.Write("strings/italian.txt", "5\tScala\n");
+  Resources& r = res.resources();
+  EXPECT_FALSE(r.HasEnglishModule());  // no English folder
+  res.Write("english/dialog_texts.txt", "# table\n\"Scala\" \"Scale\"\n\"&Conferma\" \"&Confirm\"\n"
+                                        "\"Nessuna\" \"None\"\n");
+  EXPECT_FALSE(r.HasEnglishModule());  // no English string table
+  res.Write("strings/english.txt", "5\tScale\n");
+  EXPECT_TRUE(r.HasEnglishModule());
+
+  r.SetLanguage(kLanguageEnglish);
+  const DialogTemplate* t = r.Dialog(310);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->caption, "Scale");
+  EXPECT_EQ(t->controls[0].items[0], "None");
+  EXPECT_EQ(t->controls[1].text, "&Confirm");
+  EXPECT_EQ(t->controls[2].text, "Chiudi ora");  // not in the table: as the template has it
+  r.SetLanguage(kLanguageItalian);
+  EXPECT_EQ(r.Dialog(310)->caption, "Scala");
+}
+
 TEST(UiResources, InstalledTemplatesParse) {
   Resources r(TEBIN_SOURCE_DIR "/res/");
   for (int id : {127, 144, 190, 211, 2048}) EXPECT_NE(r.Dialog(id), nullptr) << id << ": " << r.last_error();

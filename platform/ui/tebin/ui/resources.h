@@ -13,6 +13,8 @@
 //   bitmaps/<id or name>.bmp|.png, cursors/<id>.png (+ optional <id>.txt "hotspot x y"),
 //   icons/<id>.png|.ico, help/<context>.html
 //   english/...           the English module: any of the above, found before the base files
+//   english/dialog_texts.txt  "Italian text" "English text" a line: the texts of
+//                         the dialog templates the module does not carry whole
 //
 // Dialog template (one control a line, in the template's order):
 //
@@ -194,6 +196,11 @@ class Resources {
 
   std::string folder_;
   int language_ = kLanguageItalian;
+  // The module's table of dialog texts, read on first use.
+  const std::map<std::string, std::string, std::less<>>& DialogTexts();
+
+  std::map<std::string, std::string, std::less<>> dialog_texts_;
+  bool dialog_texts_loaded_ = false;
   std::map<int, std::unique_ptr<DialogTemplate>> dialogs_;
   std::map<int, std::unique_ptr<MenuTemplate>> menus_;
   std::map<std::string, std::unique_ptr<MenuTemplate>, std::less<>> named_menus_;
