@@ -31,7 +31,9 @@ std::string WithThousandsDots(long value) {
 CLateralBar::CLateralBar() : DialogBar(kTemplate) {
   SetGlobalObject(kSlotLateralBar, this);
   pad_timer_.setInterval(kPadStepMs);
-  QObject::connect(&pad_timer_, &QTimer::timeout, this, [this] { PadStep(); });
+  QObject::connect(&pad_timer_, &QTimer::timeout, this, [this] {
+    if (QWidget* pad = Item(kPad)) PadStep(pad->mapFromGlobal(QCursor::pos()));
+  });
 }
 
 CLateralBar::~CLateralBar() {
@@ -192,14 +194,14 @@ void CLateralBar::PadClicked(QPoint at) {
   pad_scrolling_ = !pad_scrolling_;
   if (pad_scrolling_) {
     pad_timer_.start();
-    PadStep();
+    PadStep(at);
   } else {
     pad_timer_.stop();
   }
   if (QWidget* pad = Item(kPad)) pad->update();
 }
 
-void CLateralBar::PadStep() {
+void CLateralBar::PadStep(QPoint at) {
   QWidget* pad = Item(kPad);
   CKestrinView* view = CurrentView();
   if (!pad || !view || !pad_scrolling_) {
@@ -207,7 +209,6 @@ void CLateralBar::PadStep() {
     pad_timer_.stop();
     return;
   }
-  const QPoint at = pad->mapFromGlobal(QCursor::pos());
   if (!pad->rect().contains(at)) {
     pad_scrolling_ = false;
     pad_timer_.stop();

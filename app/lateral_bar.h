@@ -70,7 +70,9 @@ class CLateralBar : public DialogBar {
   void PaintPad(QWidget* control);
   void OverviewClicked(QPoint at);
   void PadClicked(QPoint at);
-  void PadStep();
+  // One scroll step for the mouse at `at` (pad coordinates); leaving the
+  // pad ends pad scrolling.
+  void PadStep(QPoint at);
   void ScaleChosen();
   void RouteScrolled(int code, int position, QWidget* bar);
   void Repaint();

@@ -17,6 +17,7 @@
 #include "db/net_db.h"
 #include "db/network_create.h"
 #include "db/network_seed.h"
+#include "names/maintenance.h"
 #include "names/zone_survey.h"
 #include "naming/element_names.h"
 #include "tebin/core/env.h"
@@ -42,8 +43,9 @@ std::array<uint32_t, kNetKinds> Budgets(uint32_t v) {
   return b;
 }
 
-int OpenIn(CNetDB* db, const std::string& folder) {
-  return db->Open(folder + "net/", folder + "tmp/", folder + "bak/", Budgets(3000000), Budgets(6000000));
+// The map-set default cache budgets per table, or a larger one.
+int OpenIn(CNetDB* db, const std::string& folder, uint32_t budget = 3000000) {
+  return db->Open(folder + "net/", folder + "tmp/", folder + "bak/", Budgets(budget), Budgets(2 * budget));
 }
 
 // A street name of a few syllables, different for most ids.
@@ -96,7 +98,7 @@ std::string EnsureStreetNetwork() {
 void BM_StreetPrefixSearch(benchmark::State& state) {
   const std::string folder = EnsureStreetNetwork();
   CNetDB db;
-  if (folder.empty() || OpenIn(&db, folder) != 0) {
+  if (folder.empty() || OpenIn(&db, folder, static_cast<uint32_t>(state.range(0))) != 0) {
     state.SkipWithError("no street network");
     return;
   }
@@ -120,7 +122,9 @@ void BM_StreetPrefixSearch(benchmark::State& state) {
   db.GetStreetCount(&live);
   state.counters["streets"] = live;
 }
-BENCHMARK(BM_StreetPrefixSearch)->Unit(benchmark::kMicrosecond);
+// Arg: the street table's cache budget in bytes (the default, then one
+// that holds the whole table).
+BENCHMARK(BM_StreetPrefixSearch)->Unit(benchmark::kMicrosecond)->Arg(3000000)->Arg(64000000);
 
 // The network the Liechtenstein update file applies to.
 DBData LiechtensteinHeader() {
@@ -157,7 +161,9 @@ std::string EnsureLiechtenstein() {
   }
   UpdateReport report;
   const std::string upd = std::string(TEBIN_SHARED_DATA_DIR) + "/liechtenstein/liechtenstein.upd";
-  if (ImportUpdateFile(db, upd, &report) != 0 || db.Save(SAVE_ALL) != 0) return {};
+  if (ImportUpdateFile(db, upd, &report) != 0) return {};
+  // The file gives no zone rectangles; the zone walks need them.
+  if (RecomputeRectsAndCentres(db, 0x7F, 0, NullProgress()) != 0 || db.Save(SAVE_ALL) != 0) return {};
   db.Close();
   return folder;
 }

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <set>
+#include <sstream>
+
 #include "app_fixture.h"
 #include "doc_data.h"
 #include "doc_names_topic.h"
@@ -12,7 +15,11 @@
 #include "lateral_bar.h"
 #include "kestrin_doc.h"
 #include "ktr_bars.h"
+#include "names/maintenance.h"
+#include "names/zone_survey.h"
 #include "naming/place_search.h"
+#include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "ui/kestrin_view.h"
 #include "ui/name_combos.h"
 
@@ -173,6 +180,49 @@ TEST_F(NamesTest, LateralBarShowsAndScrollsTheView) {
   // Hidden and shown again by the same command.
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameLateralTopic::kCmdLateralBar));
   EXPECT_FALSE(app_->main_window()->lateral().shown());
+}
+
+TEST_F(NamesTest, SurveyOfATownCountsWhatTheUpdateFileGaveIt) {
+  // The update file's own word: the segments whose zone is Vaduz or its
+  // borough Ebenholz, and their streets.
+  ElementNames& names = *doc_->data().names();
+  const uint32_t vaduz = names.FindZoneByName("Vaduz", ZONE_TOWN);
+  const uint32_t ebenholz = names.FindZoneByName("Ebenholz", ZONE_BOROUGH);
+  ASSERT_NE(vaduz, 0u);
+  ASSERT_NE(ebenholz, 0u);
+  std::string text;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(TEBIN_SOURCE_DIR "/samples/liechtenstein/liechtenstein.upd", &text));
+  std::istringstream lines(text);
+  uint32_t segments = 0;
+  std::set<uint32_t> streets;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("SEGMENT,ADD,")) continue;
+    std::vector<std::string> f;
+    std::istringstream fields(line.substr(12));
+    for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+    uint32_t zone = 0, street = 0;
+    for (size_t i = 0; i + 1 < f.size(); i += 2) {
+      const int field = std::stoi(f[i]);
+      if (field == 7) i += 2;  // the three times take three values
+      if (field == 3) street = static_cast<uint32_t>(std::stoul(f[i + 1]));
+      if (field == 4) zone = static_cast<uint32_t>(std::stoul(f[i + 1]));
+    }
+    if (zone != MakeZoneRef(vaduz, ZONE_TOWN) && zone != MakeZoneRef(ebenholz, ZONE_BOROUGH)) continue;
+    ++segments;
+    if (street != 0) streets.insert(street);
+  }
+  ASSERT_GT(segments, 100u);
+  // The update file gives the zones no rectangles and the zone walks go by
+  // them: the maintenance tool makes them first.
+  ASSERT_EQ(RecomputeRectsAndCentres(doc_->data().network(), 0x7F, 0, NullProgress()), 0);
+  ZoneSurvey survey;
+  const uint32_t found = SurveyZone(doc_->data().network(), &names, MakeZoneRef(vaduz, ZONE_TOWN),
+                                    NameListScratch{doc_->data().folders().temp}, nullptr, NullProgress(), &survey);
+  EXPECT_EQ(found, segments);
+  EXPECT_EQ(std::set<uint32_t>(survey.contents[0].begin(), survey.contents[0].end()), streets);
+  EXPECT_EQ(survey.contents[1], std::vector<uint32_t>{ebenholz});
+  EXPECT_EQ(survey.contents[2], std::vector<uint32_t>{vaduz});
+  EXPECT_GT(survey.total_metres, 10000u);
 }
 
 }  // namespace
