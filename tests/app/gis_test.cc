@@ -18,6 +18,7 @@
 #include "engine/analysis.h"
 #include "engine/municipalities.h"
 #include "kestrin_doc.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
 #include "ui/analysis_grid.h"
@@ -277,6 +278,24 @@ TEST_F(GisTest, EachGeoCommandOpensItsDialog) {
   EXPECT_EQ(project().Polygons.back().TownId, 7190);
   EXPECT_EQ(project().AttributeNames, (std::vector<std::string>{"Popolazione", "Altezza"}));
   EXPECT_FALSE(project().ProgressiveLayer.IsUsed());
+}
+
+// A set whose settings name a data file it lacks opens without a project
+// and without a message.
+class GisSettingsTest : public testing::AppFixture {};
+
+TEST_F(GisSettingsTest, AMissingProjectFileLeavesTheProjectClosed) {
+  const std::string ktr = CopySample("liechtenstein");
+  IniFile ini(ktr);
+  ASSERT_TRUE(ini.Load());
+  ini.SetString("GIS", kGisProjectFileKey, "GIS/assente.tgd");
+  ASSERT_TRUE(ini.Save());
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  EXPECT_FALSE(doc->data().gis_topic().project().IsOpen);
+  EXPECT_TRUE(hooks_.boxes().empty());
+  EXPECT_FALSE(app_->main_window()->QueryCommandState(33178).enabled());
 }
 
 }  // namespace
