@@ -1,13 +1,51 @@
 #include "doc_fleet_topic.h"
 
+#include <QTimer>
+
+#include <ctime>
+
 #include "current_objects.h"
 #include "doc_data.h"
+#include "draw/fleet_draw.h"
 #include "frame_fleet_topic.h"
 #include "kestrin_doc.h"
 #include "main_frame.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/common_dialogs.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
+
+namespace {
+
+constexpr const char kTrackFilter[] = "Files di tragitto (*.trk)|*.trk||";
+// Where the receiver's NMEA sentences come from: a file or a serial device
+// named in the application profile.
+constexpr const char kReceiverSection[] = "GPS";
+constexpr const char kReceiverKey[] = "Receiver";
+constexpr const char kDefaultReceiver[] = "/dev/ttyUSB0";
+
+std::string Format(const char* format, const std::string& value) {
+  std::string text = format;
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
+bool AskTrackFile(bool open, std::string* path) {
+  FileDialogRequest request;
+  request.open = open;
+  request.default_ext = "trk";
+  request.filter = kTrackFilter;
+  request.flags = open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
+  if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  *path = request.path;
+  return true;
+}
+
+}  // namespace
 
 DocFleetTopic::DocFleetTopic(CDocData* data) : data_(data) {}
 DocFleetTopic::~DocFleetTopic() = default;
@@ -20,11 +58,152 @@ CKestrinView* DocFleetTopic::ViewOf(const OverlayTarget& target) const {
   return nullptr;
 }
 
+CKestrinView* DocFleetTopic::ActiveView() const {
+  if (!data_->document()) return nullptr;
+  View* current = Current().view ? Current().view : LastView();
+  for (View* v : data_->document()->views()) {
+    if (v == current) return dynamic_cast<CKestrinView*>(v);
+  }
+  return data_->document()->views().empty() ? nullptr : dynamic_cast<CKestrinView*>(data_->document()->views().front());
+}
+
+GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
+  auto it = gps_.find(view);
+  if (it != gps_.end()) return *it->second;
+  auto gps = std::make_unique<GpsUi>();
+  if (data_->document()) gps->settings().Read(data_->document()->map_set_path());
+  GpsUi& ref = *gps;
+  gps_.emplace(view, std::move(gps));
+  if (!context_) context_ = std::make_unique<QObject>();
+  QObject::connect(view, &QObject::destroyed, context_.get(), [this, view] { gps_.erase(view); });
+  return ref;
+}
+
+void DocFleetTopic::BindGps(CommandTarget* target, int id, GpsAction run, GpsCheck checked) {
+  target->OnCommand(id, [this, run] {
+    if (CKestrinView* view = ActiveView()) {
+      run(view, GpsOf(view));
+      StartTimer();
+      view->Invalidate();
+    }
+  });
+  target->OnUpdateCommand(id, [this, checked](CommandUi& ui) {
+    CKestrinView* view = ActiveView();
+    ui.Enable(view != nullptr);
+    if (view && checked) ui.SetCheck(checked(GpsOf(view)) ? 1 : 0);
+  });
+}
+
+void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
+  const auto now = [] { return static_cast<int64_t>(std::time(nullptr)); };
+  BindGps(target, kCmdReceiver, [this](CKestrinView* v, GpsUi& g) { ToggleReceiver(v, g); },
+          [](GpsUi& g) { return g.live(); });
+  BindGps(target, kCmdTrace, [this](CKestrinView* v, GpsUi& g) { ToggleTrace(v, g); },
+          [](GpsUi& g) { return g.recorder().recording(); });
+  BindGps(target, kCmdPause, [now](CKestrinView*, GpsUi& g) { g.Pause(now()); },
+          [](GpsUi& g) { return g.recorder().paused(); });
+  BindGps(target, kCmdContinue, [](CKestrinView*, GpsUi& g) { g.Continue(); });
+  BindGps(target, kCmdPlay, [now](CKestrinView*, GpsUi& g) { g.player().Play(now()); },
+          [](GpsUi& g) { return g.player().replaying(); });
+  BindGps(target, kCmdTrail, [](CKestrinView*, GpsUi& g) { g.recorder().set_trail(!g.recorder().trail()); },
+          [](GpsUi& g) { return g.recorder().trail(); });
+  BindGps(target, kCmdSimulate, [](CKestrinView*, GpsUi& g) { g.set_simulate(!g.simulate()); },
+          [](GpsUi& g) { return g.simulate(); });
+  BindGps(target, kCmdLoadTrack, [this](CKestrinView* v, GpsUi& g) { LoadTrack(v, g); });
+  BindGps(target, kCmdShowTrack, [this](CKestrinView* v, GpsUi& g) { ShowTrack(v, g); },
+          [](GpsUi& g) { return g.track_shown(); });
+  BindGps(target, kCmdDeleteTrack, [](CKestrinView*, GpsUi& g) { g.DeleteTrack(); });
+}
+
+void DocFleetTopic::ToggleReceiver(CKestrinView*, GpsUi& gps) {
+  if (gps.live()) {
+    gps.receiver().Close();
+    return;
+  }
+  const std::string path =
+      ReadProfileString(ApplicationProfilePath(), kReceiverSection, kReceiverKey, kDefaultReceiver);
+  if (!gps.OpenReceiver(path)) ShowMessageBox(Format(kGpsOpenErrorFormat, path), MB_ICONSTOP);
+}
+
+void DocFleetTopic::ToggleTrace(CKestrinView*, GpsUi& gps) {
+  if (gps.recorder().recording()) {
+    if (!gps.StopRecording()) ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
+    return;
+  }
+  std::string path;
+  if (AskTrackFile(false, &path)) gps.StartRecording(path);
+}
+
+void DocFleetTopic::LoadTrack(CKestrinView*, GpsUi& gps) {
+  std::string path, error;
+  if (!AskTrackFile(true, &path)) return;
+  if (!gps.LoadTrack(path, &error)) ShowMessageBox(Format(kGpsOpenErrorFormat, path), MB_ICONSTOP);
+}
+
+void DocFleetTopic::ShowTrack(CKestrinView* view, GpsUi& gps) {
+  if (!gps.track_loaded()) LoadTrack(view, gps);
+  if (gps.track_loaded()) gps.set_track_shown(!gps.track_shown());
+}
+
+void DocFleetTopic::StartTimer() {
+  if (timer_) return;
+  if (!context_) context_ = std::make_unique<QObject>();
+  timer_ = new QTimer(context_.get());
+  QObject::connect(timer_, &QTimer::timeout, context_.get(),
+                   [this] { UpdateGps(static_cast<int64_t>(std::time(nullptr))); });
+  timer_->start(kGpsPeriodMs);
+}
+
+void DocFleetTopic::UpdateGps(int64_t now) {
+  for (auto& [view, gps] : gps_) {
+    if (!gps->live() && !gps->player().replaying() && !gps->simulate()) continue;
+    const IntPoint before = gps->position();
+    if (!gps->UpdatePosition(now)) ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
+    if (gps->position() != before && (gps->position().x != 0 || gps->position().y != 0)) {
+      view->FollowPosition(gps->position().x, gps->position().y);
+      view->Invalidate();
+    }
+  }
+}
+
+// A polyline of positions, skipping break points and what does not convert.
+static void DrawTrackLine(const OverlayTarget& target, const std::vector<TrackPoint>& points, uint32_t colour,
+                          int width) {
+  if (width <= 0 || points.size() < 2) return;
+  gdi::Pen old = target.dc->SelectObject(gdi::Pen(gdi::PS_SOLID, width, colour));
+  bool drawing = false;
+  for (const TrackPoint& p : points) {
+    WindowPoint w;
+    if (p.IsBreak() || !target.transform->GeoToWindow(p.lon, p.lat, &w)) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) target.dc->LineTo(w.x, w.y);
+    else target.dc->MoveTo(w.x, w.y);
+    drawing = true;
+  }
+  target.dc->SelectObject(old);
+}
+
+void DocFleetTopic::DrawGps(const OverlayTarget& target, GpsUi& gps) {
+  const GpsSettings& s = gps.settings();
+  if (gps.track_shown()) DrawTrackLine(target, gps.player().points(), s.colour_track, s.width_track);
+  if (gps.recorder().trail() || gps.recorder().recording())
+    DrawTrackLine(target, gps.recorder().points(), s.colour_trail, s.width_trail);
+  const IntPoint p = gps.position();
+  WindowPoint w;
+  if ((p.x != 0 || p.y != 0) && target.transform->GeoToWindow(p.x, p.y, &w))
+    DrawGpsStar(target.dc, IntPoint{w.x, w.y}, 0.0, s.colour_star, s.width_star);
+}
+
 void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
-  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
-  if (!frame) return;
-  // Vehicles belong to map views: printed pages and the field glass show none.
-  if (CKestrinView* view = ViewOf(target)) frame->fleet().DrawVehicles(target, view);
+  // Vehicles and GPS marks belong to map views: printed pages and the field
+  // glass show none.
+  CKestrinView* view = ViewOf(target);
+  if (!view) return;
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().DrawVehicles(target, view);
+  auto it = gps_.find(view);
+  if (it != gps_.end()) DrawGps(target, *it->second);
 }
 
 }  // namespace tebin

@@ -3,8 +3,17 @@
 // layer of tool mode 21.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QObject>
+
 #include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
+#include "engine/gps_ui.h"
+
+class QTimer;
 
 namespace tebin {
 
@@ -13,6 +22,23 @@ class CKestrinView;
 
 class DocFleetTopic final : public DocTopic {
  public:
+  // The GPS commands of a map view (reached by id: no menu of the program
+  // carries them).
+  enum : int {
+    kCmdTrace = 32771,
+    kCmdPause = 32772,
+    kCmdContinue = 32775,
+    kCmdPlay = 32776,
+    kCmdReceiver = 32860,
+    kCmdTrail = 32867,
+    kCmdShowTrack = 32868,
+    kCmdSimulate = 32870,
+    kCmdDeleteTrack = 32886,
+    kCmdLoadTrack = 32906,
+  };
+  // The GPS objects move once a second while one has a source.
+  static constexpr int kGpsPeriodMs = 1000;
+
   explicit DocFleetTopic(CDocData* data);
   ~DocFleetTopic() override;
 
@@ -20,13 +46,33 @@ class DocFleetTopic final : public DocTopic {
   // source of traffic events in this program.
   LayerMouseTarget* traffic_layer() { return nullptr; }
 
-  // The vehicles of the program's fleet over the pass of a map view.
+  void BindExtraCommands(CommandTarget* target) override;
+  // The vehicles of the program's fleet and the view's GPS track, trail and
+  // star over the pass of a map view.
   void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
+
+  // The GPS object of a view, made on first use with the set's settings.
+  GpsUi& GpsOf(CKestrinView* view);
+  // One update of every view's GPS object (the timer's tick).
+  void UpdateGps(int64_t now);
 
  private:
   CKestrinView* ViewOf(const OverlayTarget& target) const;
+  CKestrinView* ActiveView() const;
+  using GpsAction = std::function<void(CKestrinView*, GpsUi&)>;
+  using GpsCheck = std::function<bool(GpsUi&)>;
+  void BindGps(CommandTarget* target, int id, GpsAction run, GpsCheck checked = {});
+  void ToggleReceiver(CKestrinView* view, GpsUi& gps);
+  void ToggleTrace(CKestrinView* view, GpsUi& gps);
+  void LoadTrack(CKestrinView* view, GpsUi& gps);
+  void ShowTrack(CKestrinView* view, GpsUi& gps);
+  void DrawGps(const OverlayTarget& target, GpsUi& gps);
+  void StartTimer();
 
   CDocData* data_;
+  std::map<CKestrinView*, std::unique_ptr<GpsUi>> gps_;
+  std::unique_ptr<QObject> context_;
+  QTimer* timer_ = nullptr;
 };
 
 }  // namespace tebin

@@ -97,6 +97,7 @@ class GpsTrackPlayer {
  public:
   void Load(std::vector<TrackPoint> points);
   size_t size() const { return points_.size(); }
+  const std::vector<TrackPoint>& points() const { return points_; }
   int32_t index() const { return index_; }
   const TrackPoint& current() const { return points_[static_cast<size_t>(index_)]; }
   bool replaying() const { return replaying_; }

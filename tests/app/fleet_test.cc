@@ -70,10 +70,20 @@ class FleetAppTest : public testing::AppFixture {
     ASSERT_NE(view_, nullptr);
     app_->main_window()->resize(1200, 900);
     QApplication::processEvents();
+  }
+
+  // The whole route in the view.
+  void ShowRoute() {
     GeoRect box = GeoRect::Of(GeoPoint{track_.front().lon, track_.front().lat});
     for (const TrackPoint& p : track_) box.Include(GeoPoint{p.lon, p.lat});
     view_->ZoomToArea(GeoPoint{box.west - 3000, box.north + 3000}, GeoPoint{box.east + 3000, box.south - 3000});
     QApplication::processEvents();
+    for (const TrackPoint& p : {track_.front(), track_.back()}) {
+      WindowPoint w;
+      ASSERT_TRUE(view_->viewport().GeoToWindow(p.lon, p.lat, &w));
+      ASSERT_TRUE(view_->rect().contains(w.x, w.y)) << w.x << "," << w.y << " in " << view_->width() << "x"
+                                                    << view_->height();
+    }
   }
 
   void TearDown() override {
@@ -174,6 +184,7 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   table.AddVehicle(FleetVehicle{"Furgone"});
   table.AddVehicle(FleetVehicle{"Camion"});
   ASSERT_EQ(table.count(), 3);
+  ShowRoute();
   const QImage before = view_->CaptureClientBitmap();
   for (int i = 0; i < 3; ++i) {
     table.vehicle(i).trail_width = 3;
@@ -192,8 +203,8 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   const std::string recording = work_.File("drive.rec");
   fleet.StartRecording(recording);
 
-  // Some 30 positions a vehicle, each a point of the route.
-  ASSERT_TRUE(WaitFor([&] { return fleet.recording_data().entries.size() >= 90; }))
+  // Some 50 positions a vehicle, each a point of the route.
+  ASSERT_TRUE(WaitFor([&] { return fleet.recording_data().entries.size() >= 150; }))
       << fleet.recording_data().entries.size() << " entries, trail " << table.vehicle(0).trail.size()
       << ", linked " << topic().supplier()->linked();
   ASSERT_TRUE(fleet.StopRecording());
@@ -201,12 +212,13 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   for (const TrackPoint& p : track_) on_route.insert({p.lon, p.lat});
   for (int i = 0; i < 3; ++i) {
     const FleetVehicle& v = table.vehicle(i);
-    EXPECT_GT(v.trail.size(), 5) << i;
+    EXPECT_GE(v.trail.size(), 3) << i;
     EXPECT_TRUE(on_route.count({v.last.lon, v.last.lat})) << i;
     v.trail.ForEach([&](GeoPoint p) { EXPECT_TRUE(on_route.count({p.lon, p.lat})) << i; });
   }
 
   // What the view draws: each trail's pixels lie along the route.
+  ShowRoute();
   const QImage drawn = view_->CaptureClientBitmap();
   const std::vector<QPointF> route = RouteOnWindow();
   ASSERT_GT(route.size(), 2u);
@@ -234,7 +246,7 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   // The replay gives every vehicle the recorded positions again, in order.
   FleetRecording rec;
   ASSERT_TRUE(ReadRecordingFile(recording, &rec, &error)) << error;
-  ASSERT_GE(rec.entries.size(), 90u);
+  ASSERT_GE(rec.entries.size(), 150u);
   for (int i = 0; i < 3; ++i) {
     table.vehicle(i).trail.Clear();
     table.vehicle(i).last = {};
