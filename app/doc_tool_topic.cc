@@ -164,7 +164,10 @@ void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& ele
   data_->catalog_topic().DrawElementInViews(catalog, element);
 }
 
-void DocToolTopic::CancelToolState() { dispatcher_.CancelToolState(); }
+void DocToolTopic::CancelToolState() {
+  dispatcher_.CancelToolState();
+  data_->gis_topic().EndMouseEdit();
+}
 
 void DocToolTopic::EndViewTools() {
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->EndViewTool(0);

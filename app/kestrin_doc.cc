@@ -11,6 +11,7 @@
 #include "current_objects.h"
 #include "doc_commands.h"
 #include "doc_route_topic.h"
+#include "doc_gis_topic.h"
 #include "main_frame.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -238,5 +239,7 @@ std::string MapSetTempFolder(const std::string& map_set_path) {
     return {};
   return folder;
 }
+
+bool CKestrinDoc::SetToolCursor(CKestrinView* view) { return data().gis_topic().SetCursor(view); }
 
 }  // namespace tebin

@@ -77,7 +77,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   int tool_mode() const override { return const_cast<CDocData&>(data_).tool_mode(); }
   void ResetTool() override;
   bool DispatchMouse(const MapMouseEvent& event) override;
-  bool SetToolCursor(CKestrinView* view) override { return false; }
+  bool SetToolCursor(CKestrinView* view) override;
   std::string GetMapTipText(GeoPoint position) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
