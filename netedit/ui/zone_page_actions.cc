@@ -97,47 +97,44 @@ bool CZoneRecordPage::ReadFields(StreetRecord* r) {
   return true;
 }
 
+namespace {
+
+// The fields localities and towns share: population, height, postal code
+// and position; the town's area code with `area_code`. False (message
+// shown) when a number is out of its field's range.
+template <class Rec>
+bool ReadPlaceFields(Dialog& page, Rec* r, uint16_t* area_code) {
+  uint32_t population = 0;
+  int16_t height = 0;
+  DataExchange dx(&page, true);
+  dx.Int(3470, population);
+  if (area_code && !dx.failed()) dx.Int(3469, *area_code);
+  if (!dx.failed()) dx.Int(3009, height);
+  if (dx.failed()) return false;
+  r->population = population;
+  r->height = static_cast<uint16_t>(height);
+  CopyText(page.ItemText(3592), r->zip);
+  r->longitude = ParseCoord(page.ItemText(3011).substr(0, kCoordChars));
+  r->latitude = ParseCoord(page.ItemText(3014).substr(0, kCoordChars));
+  return true;
+}
+
+}  // namespace
+
 template <>
 bool CZoneRecordPage::ReadFields(BoroughRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(1));
-  uint32_t population = 0;
-  int16_t height = 0;
-  std::string zip;
-  DataExchange dx(this, true);
-  dx.Int(3470, population);
-  if (!dx.failed()) dx.Int(3009, height);
-  if (dx.failed()) return false;
-  if (!ReadUpperId(2, &r->town_id)) return false;
-  r->population = population;
-  r->height = static_cast<uint16_t>(height);
-  CopyText(ItemText(3592), r->zip);
-  r->longitude = ParseCoord(ItemText(3011).substr(0, kCoordChars));
-  r->latitude = ParseCoord(ItemText(3014).substr(0, kCoordChars));
-  return true;
+  return ReadPlaceFields(*this, r, nullptr) && ReadUpperId(2, &r->town_id);
 }
 
 template <>
 bool CZoneRecordPage::ReadFields(TownRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(2));
-  uint32_t population = 0;
-  int16_t height = 0;
-  uint16_t area_code = 0;
-  DataExchange dx(this, true);
-  dx.Int(3470, population);
-  if (!dx.failed()) dx.Int(3469, area_code);
-  if (!dx.failed()) dx.Int(3009, height);
-  if (dx.failed()) return false;
   uint32_t shire = 0;
-  if (!ReadUpperId(3, &shire)) return false;
+  if (!ReadPlaceFields(*this, r, &r->area_code) || !ReadUpperId(3, &shire)) return false;
   r->shire_id = static_cast<uint16_t>(shire);
   QComboBox* levels = ItemAs<QComboBox>(3729);
   r->level = static_cast<uint8_t>(levels && levels->currentIndex() >= 0 ? levels->currentIndex() : 0);
-  r->population = population;
-  r->area_code = area_code;
-  r->height = static_cast<uint16_t>(height);
-  CopyText(ItemText(3592), r->zip);
-  r->longitude = ParseCoord(ItemText(3011).substr(0, kCoordChars));
-  r->latitude = ParseCoord(ItemText(3014).substr(0, kCoordChars));
   return true;
 }
 

@@ -1,0 +1,549 @@
+// Network information and editing on a copy of the Liechtenstein sample, as
+// a person reaches it: the zone browsers of Rete > Informazioni with their
+// record pages, the segment editor of the modify tool and the route that
+// follows it, selections by conditions shown as the zone.
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <set>
+#include <tuple>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app_fixture.h"
+#include "doc_data.h"
+#include "doc_netedit_topic.h"
+#include "doc_route_topic.h"
+#include "edit/edit_journal.h"
+#include "edit/topology.h"
+#include "engine/path_types.h"
+#include "engine/segment_matching.h"
+#include "geo/angle_text.h"
+#include "kestrin_doc.h"
+#include "measure/measures.h"
+#include "names/maintenance.h"
+#include "names/name_lists.h"
+#include "tebin/core/hooks.h"
+#include "ui/kestrin_view.h"
+#include "ui/name_combos.h"
+#include "ui/segment_editor.h"
+#include "ui/zone_browser.h"
+#include "ui/zone_pages.h"
+
+namespace tebin {
+namespace {
+
+// Runs `act` on the next modal dialog once it shows.
+void OnNextModal(std::function<void(Dialog*)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act, poll] {
+    auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      QTimer::singleShot(5, *poll);
+      return;
+    }
+    act(d);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+template <class T>
+T* ChildOf(QWidget* parent) {
+  for (QObject* o : parent->children())
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+  return nullptr;
+}
+
+// Segment id -> (ZoneRef, class byte) of the SEGMENT lines of the sample's
+// update file (the n-th line adds segment n), and borough id -> town id.
+struct UpdateFileSegments {
+  std::vector<std::pair<ZoneRef, uint8_t>> segments{{0, 0}};
+  std::map<uint32_t, uint32_t> borough_town;
+};
+
+UpdateFileSegments ReadUpdateFile() {
+  UpdateFileSegments out;
+  std::ifstream in(TEBIN_SOURCE_DIR "/samples/liechtenstein/liechtenstein.upd", std::ios::binary);
+  std::string line;
+  uint32_t borough = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string t; std::getline(ss, t, ',');) f.push_back(t);
+    if (f.size() < 2 || f[1] != "ADD") continue;
+    if (f[0] == "BOROUGH") {
+      ++borough;
+      // Fields: 1 name, 2 longitude latitude, 3 town...
+      for (size_t i = 2; i + 1 < f.size();) {
+        const int field = std::stoi(f[i]);
+        if (field == 3) out.borough_town[borough] = static_cast<uint32_t>(std::stoul(f[i + 1]));
+        i += field == 2 ? 3 : 2;
+      }
+    } else if (f[0] == "SEGMENT") {
+      ZoneRef zone = 0;
+      uint8_t class_byte = 0;
+      for (size_t i = 2; i + 1 < f.size();) {
+        const int field = std::stoi(f[i]);
+        if (field == 4) zone = static_cast<ZoneRef>(std::stoul(f[i + 1]));
+        if (field == 8) class_byte = static_cast<uint8_t>(std::stoul(f[i + 1]));
+        i += field == 7 ? 4 : 2;  // field 7: three extra-urban times
+      }
+      out.segments.emplace_back(zone, class_byte);
+    }
+  }
+  return out;
+}
+
+class NetEditTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    ktr_ = CopySample("liechtenstein");
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr_));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+  }
+
+  CDocData& data() { return doc_->data(); }
+  CNetDB& db() { return data().network(); }
+
+  // Opens the browser of a command and runs `act` on it and its record
+  // page; the act closes the browser.
+  void RunBrowser(int command, std::function<void(CZoneBrowserDlg&, CZoneRecordPage&)> act) {
+    bool ran = false;
+    OnNextModal([&](Dialog* d) {
+      auto* browser = dynamic_cast<CZoneBrowserDlg*>(d);
+      CZoneRecordPage* page = browser ? ChildOf<CZoneRecordPage>(browser) : nullptr;
+      if (browser && page) {
+        act(*browser, *page);
+        ran = true;
+      }
+      d->EndDialog(IDOK);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    ASSERT_TRUE(ran) << command;
+  }
+
+  // Picks the element `id` of the page's level as the user picks its row.
+  void PickElement(CZoneRecordPage& page, uint32_t id) {
+    const uint32_t count = LevelLiveCount(db(), page.level());
+    for (uint32_t i = 0; i < count; ++i) {
+      if (LevelIndexEntry(db(), page.level(), i) != id) continue;
+      page.name_box()->SetCurSel(static_cast<int>(i));
+      ASSERT_TRUE(page.ShowElement(static_cast<int>(i)));
+      return;
+    }
+    FAIL() << "no element " << id << " at level " << page.level();
+  }
+  // Chooses the upper zone `id` of `level` in the page's upper box.
+  void PickUpper(CZoneRecordPage& page, int level, uint32_t id) {
+    const uint32_t count = LevelLiveCount(db(), level);
+    for (uint32_t i = 0; i < count; ++i)
+      if (LevelIndexEntry(db(), level, i) == id) page.upper_box()->SetCurSel(static_cast<int>(i));
+  }
+
+  // Saves the set's network, opens a copy of it as a second network and
+  // checks that every name index is complete and in order and that every
+  // segment's zone chain resolves up to the nation.
+  void ExpectNetworkReopensSound(const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(data().SaveNetwork(false));
+    testing::TempDir copy;
+    testing::CopyTree(data().folders().network, copy.path() + "net");
+    for (const char* sub : {"tmp", "bak"}) QDir().mkpath(QString::fromStdString(copy.path() + sub));
+    CNetDB reopened;
+    ASSERT_EQ(reopened.Open(copy.path() + "net/", copy.path() + "tmp/", copy.path() + "bak/", data().budget_min(),
+                            data().budget_max()),
+              0);
+    for (int level = 0; level < 7; ++level) {
+      const uint32_t count = LevelLiveCount(reopened, level);
+      std::set<uint32_t> seen;
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t id = LevelIndexEntry(reopened, level, i);
+        EXPECT_TRUE(seen.insert(id).second) << "level " << level << " id " << id << " twice";
+        if (level == 0) {
+          const StreetKey k = reopened.StreetKeyOf(id);
+          if (i > 0) EXPECT_LE(CompareStreetKeys(reopened.StreetKeyOf(LevelIndexEntry(reopened, 0, i - 1)), k), 0);
+        } else if (level == 1 || level == 2) {
+          const NamePair k = level == 1 ? reopened.BoroughKeyOf(id) : reopened.TownKeyOf(id);
+          if (i > 0) {
+            const uint32_t before = LevelIndexEntry(reopened, level, i - 1);
+            EXPECT_LE(CompareNamePairs(level == 1 ? reopened.BoroughKeyOf(before) : reopened.TownKeyOf(before), k), 0)
+                << "level " << level << " position " << i;
+          }
+        }
+      }
+      EXPECT_EQ(seen.size(), count) << "level " << level;
+    }
+    const uint32_t last = reopened.LastId(kSegmentKind);
+    int unresolved = 0;
+    for (uint32_t id = 1; id <= last; ++id) {
+      if (!reopened.IsValidSegmentId(id)) continue;
+      ZoneChain chain;
+      reopened.ResolveZones(0, id, 6, &chain);
+      const bool borough_ok = chain.borough == 0 || reopened.IsValidBoroughId(chain.borough);
+      if (!borough_ok || !reopened.IsValidTownId(chain.town) || chain.nation == 0) ++unresolved;
+    }
+    EXPECT_EQ(unresolved, 0);
+    reopened.Close();
+  }
+
+  // The segments whose zone is `zone`.
+  std::vector<uint32_t> SegmentsIn(ZoneRef zone) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+      SegmentRecord s;
+      if (db().IsValidSegmentId(id) && db().GetSegment(id, &s) == 0 && s.up_zone == zone) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  std::string ktr_;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+constexpr uint32_t kVaduz = 11, kSchaan = 7, kPlanken = 5, kEbenholz = 8, kOberplanken = 4;
+
+TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
+  // A new locality of Vaduz.
+  uint32_t added = 0;
+  RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
+    page.SetItemText(3031, "M\xFChleholz");
+    PickUpper(page, 2, kVaduz);
+    page.SetItemText(3011, FormatCoord(34270000));
+    page.SetItemText(3014, FormatCoord(169720000));
+    page.SetItemText(3470, "0");
+    page.SetItemText(3009, "0");
+    ASSERT_TRUE(page.Add());
+    added = page.ShownId();
+  });
+  ASSERT_NE(added, 0u);
+  EXPECT_TRUE(doc_->modified());
+  BoroughRecord b;
+  ASSERT_EQ(db().GetBorough(added, &b), 0);
+  EXPECT_EQ(b.town_id, kVaduz);
+  ExpectNetworkReopensSound("added");
+
+  // Renamed.
+  RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
+    PickElement(page, added);
+    page.SetItemText(3031, "M\xFChleholz S\xFC" "d");
+    ASSERT_TRUE(page.Modify());
+  });
+  ASSERT_EQ(db().GetBorough(added, &b), 0);
+  EXPECT_EQ(b.name, "M\xFChleholz S\xFC" "d");
+  ExpectNetworkReopensSound("renamed");
+
+  // It takes three segments of Ebenholz; renamed "Ebenholz" in the same
+  // town, it hands them over and goes.
+  std::vector<uint32_t> moved = SegmentsIn(MakeZoneRef(kEbenholz, ZONE_BOROUGH));
+  ASSERT_GE(moved.size(), 3u);
+  moved.resize(3);
+  for (uint32_t id : moved) {
+    SegmentRecord s;
+    ASSERT_EQ(db().GetSegment(id, &s), 0);
+    s.up_zone = MakeZoneRef(added, ZONE_BOROUGH);
+    ASSERT_EQ(ModifySegment(db(), s), 0);
+  }
+  const size_t ebenholz_before = SegmentsIn(MakeZoneRef(kEbenholz, ZONE_BOROUGH)).size();
+  hooks_.QueueAnswer(IDYES);  // transfer the segments?
+  hooks_.QueueAnswer(IDYES);  // delete this element?
+  RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
+    PickElement(page, added);
+    page.SetItemText(3031, "Ebenholz");
+    EXPECT_TRUE(page.Modify());
+    EXPECT_TRUE(page.changed());
+  });
+  EXPECT_FALSE(db().IsValidBoroughId(added));
+  EXPECT_EQ(SegmentsIn(MakeZoneRef(added, ZONE_BOROUGH)).size(), 0u);
+  EXPECT_EQ(SegmentsIn(MakeZoneRef(kEbenholz, ZONE_BOROUGH)).size(), ebenholz_before + 3);
+  ExpectNetworkReopensSound("transferred to a locality");
+
+  // A town renamed to a town of its province: Planken hands its segments,
+  // nodes and its locality to Schaan, then goes.
+  const size_t planken = SegmentsIn(MakeZoneRef(kPlanken, ZONE_TOWN)).size();
+  const size_t schaan = SegmentsIn(MakeZoneRef(kSchaan, ZONE_TOWN)).size();
+  ASSERT_GT(planken, 0u);
+  hooks_.QueueAnswer(IDYES);
+  hooks_.QueueAnswer(IDYES);
+  RunBrowser(32878, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
+    PickElement(page, kPlanken);
+    page.SetItemText(3475, "Schaan");
+    EXPECT_TRUE(page.Modify());
+  });
+  EXPECT_FALSE(db().IsValidTownId(kPlanken));
+  EXPECT_EQ(SegmentsIn(MakeZoneRef(kSchaan, ZONE_TOWN)).size(), schaan + planken);
+  ASSERT_EQ(db().GetBorough(kOberplanken, &b), 0);
+  EXPECT_EQ(b.town_id, kSchaan);
+  ExpectNetworkReopensSound("transferred to a town");
+}
+
+TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
+  // The sample's towns come without rectangles, which the statistics walk
+  // by; the maintenance operation gives them theirs.
+  ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0, NullProgress()), 0);
+  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage& page) {
+    EXPECT_EQ(browser.current_tab, 0);
+    browser.CheckButton(3552, 1);
+    PickElement(page, kVaduz);
+    browser.SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(&page)));
+    // Vaduz holds its own segments and those of Ebenholz.
+    EXPECT_EQ(browser.stats_page().ItemText(3568), "673");
+    browser.current_tab = 1;
+  });
+  EXPECT_FALSE(doc_->modified());
+  EXPECT_EQ(data().netedit_topic().browser_tab(2), 1);
+  EXPECT_EQ(data().netedit_topic().browser_statistics(2), 1);
+  EXPECT_EQ(data().netedit_topic().browser_statistics(1), 0);
+  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage&) {
+    EXPECT_EQ(browser.current_tab, 1);
+    EXPECT_TRUE(browser.statistics_ticked());
+  });
+}
+
+// A segment of the route between Schaan and Vaduz made one-way against the
+// route's direction with the modify tool: the route no longer runs along it
+// that way; the segment keeps every other field.
+TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
+  const GeoPoint start{34234527, 169799590};
+  const GeoPoint end{34281198, 169699872};
+  view_->ZoomToArea(GeoPoint{start.lon - 20000, start.lat + 20000}, GeoPoint{end.lon + 20000, end.lat - 20000});
+  QApplication::processEvents();
+  auto click = [&](int command, GeoPoint at, Qt::KeyboardModifiers keys = {}) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    WindowPoint p;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
+    QTest::mouseClick(view_, Qt::LeftButton, keys, QPoint(p.x, p.y));
+    QApplication::processEvents();
+  };
+  auto route_uses = [&](uint32_t from, uint32_t to) {
+    const std::vector<uint32_t>& nodes = data().path().legNodes(0);
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+      if (KeyNode(nodes[i]) == from && KeyNode(nodes[i + 1]) == to) return true;
+    return false;
+  };
+  click(32792, start);
+  click(32793, end);
+  ASSERT_GE(data().path().stops().size(), 2u);
+  ASSERT_TRUE(app_->main_window()->SendCommand(32795));
+  ASSERT_TRUE(data().route()->commands().state().routeText);
+
+  // A straight segment of the route, well inside it.
+  const std::vector<uint32_t> nodes = data().path().legNodes(0);
+  ASSERT_GT(nodes.size(), 10u);
+  uint32_t segment = 0, from = 0, to = 0;
+  for (size_t i = nodes.size() / 3; i + 1 < nodes.size() && segment == 0; ++i) {
+    const uint32_t a = KeyNode(nodes[i]), b = KeyNode(nodes[i + 1]);
+    uint32_t slots[kNodeSlots];
+    db().nodes().GetSegments(a, slots);
+    for (uint32_t s : slots) {
+      SegmentRecord r;
+      if (s == 0 || db().GetSegment(s, &r) != 0 || r.point_id != 0 || r.length < 60) continue;
+      if ((r.node1 == a && r.node2 == b) || (r.node1 == b && r.node2 == a)) {
+        segment = s;
+        from = a;
+        to = b;
+        break;
+      }
+    }
+  }
+  ASSERT_NE(segment, 0u);
+  ASSERT_TRUE(route_uses(from, to));
+  SegmentRecord before;
+  ASSERT_EQ(db().GetSegment(segment, &before), 0);
+  NodeRecord n1, n2;
+  ASSERT_EQ(db().GetNode(before.node1, &n1), 0);
+  ASSERT_EQ(db().GetNode(before.node2, &n2), 0);
+  // Travel against the route: toward the route's `from` end.
+  const int way = before.node1 == from ? WAY_TO_START : WAY_TO_END;
+
+  hooks_.QueueAnswer(IDOK);  // "Modificare questo segmento?"
+  bool edited = false;
+  OnNextModal([&](Dialog* d) {
+    auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
+    if (editor != nullptr) {
+      EXPECT_EQ(editor->info.segment.id, segment);
+      EXPECT_FALSE(editor->fields().Item(3729)->isEnabled());  // the level is not offered here
+      editor->fields().CheckRadioButton(3025, 3029, way == WAY_TO_END ? 3027 : 3029);
+      edited = true;
+    }
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+  });
+  click(32788, GeoPoint{(n1.longitude + n2.longitude) / 2, (n1.latitude + n2.latitude) / 2});
+  ASSERT_TRUE(edited);
+
+  SegmentRecord after;
+  ASSERT_EQ(db().GetSegment(segment, &after), 0);
+  EXPECT_EQ(ClassWay(after.class_byte), way);
+  SegmentRecord expected = before;
+  expected.class_byte = static_cast<uint8_t>((before.class_byte & ~0x0C) | (way << 2));
+  EXPECT_EQ(after, expected);  // times, level and the rest as they were
+  EXPECT_TRUE(doc_->modified());
+
+  // The editing tool dropped the route; the same stops again.
+  if (!data().route_has_stops()) {
+    click(32792, start);
+    click(32793, end);
+  }
+  ASSERT_TRUE(app_->main_window()->SendCommand(32795));
+  ASSERT_TRUE(data().route()->commands().state().routeText);
+  EXPECT_FALSE(route_uses(from, to));
+}
+
+// The level chosen in the editor reaches the segment with the travel times
+// the network computes for that level.
+TEST_F(NetEditTest, LevelChangeWritesTheTimesOfTheNewLevel) {
+  const uint32_t segment = 100;
+  SegmentInfo info;
+  ASSERT_EQ(db().GetSegment(segment, &info.segment), 0);
+  ASSERT_EQ(db().GetNode(info.segment.node1, &info.node1), 0);
+  ASSERT_EQ(db().GetNode(info.segment.node2, &info.node2), 0);
+  const int level = ClassLevel(info.segment.class_byte) == 7 ? 3 : 7;
+
+  SegmentEditorServices services;
+  services.write = [this](const SegmentInfo& edited) { return WriteEditedSegment(db(), edited); };
+  CSegmentDataDlg dialog(&db(), data().names(), services);
+  dialog.info = info;
+  ASSERT_TRUE(dialog.Create());
+  auto* levels = dialog.fields().ItemAs<QComboBox>(3729);
+  ASSERT_NE(levels, nullptr);
+  levels->setCurrentIndex(level);
+  dialog.RecomputeTimes();  // as the page's notification of a picked level does
+  qobject_cast<QAbstractButton*>(dialog.Item(IDOK))->click();
+  ASSERT_EQ(dialog.result_code(), kSegmentEditConfirm);
+
+  SegmentRecord after;
+  ASSERT_EQ(db().GetSegment(segment, &after), 0);
+  EXPECT_EQ(ClassLevel(after.class_byte), level);
+  LegTimes times;
+  ComputeLegTimes(db(), info.node1.longitude, info.node1.latitude, info.node2.longitude, info.node2.latitude, level,
+                  &times, info.segment.slope, ZoneRefType(info.segment.up_zone) == ZONE_TOWN, info.segment.length);
+  EXPECT_EQ(after.times[0][0], times.cell[0][0]);
+  EXPECT_EQ(after.times[0][2], times.cell[0][2]);
+}
+
+// A batch of rewrites that fails part way leaves every record as before.
+TEST_F(NetEditTest, FailedMultiSegmentWriteLeavesEveryRecordAsBefore) {
+  // Two segments, one of them a leg of a segment with shape points.
+  uint32_t whole = 0, shaped = 0;
+  for (uint32_t id = 1; id <= db().LastId(kSegmentKind) && (whole == 0 || shaped == 0); ++id) {
+    SegmentRecord r;
+    if (db().GetSegment(id, &r) != 0) continue;
+    if (r.point_id == 0 && whole == 0) whole = id;
+    if (r.point_id != 0 && shaped == 0) shaped = id;
+  }
+  ASSERT_NE(whole, 0u);
+  ASSERT_NE(shaped, 0u);
+  auto snapshot = [this] {
+    std::vector<SegmentRecord> segments;
+    std::vector<NodeRecord> nodes;
+    for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+      SegmentRecord r;
+      if (db().GetSegment(id, &r) == 0) segments.push_back(r);
+    }
+    for (uint32_t id = 1; id <= db().LastId(kNodeKind); ++id) {
+      NodeRecord r;
+      if (db().GetNode(id, &r) == 0) nodes.push_back(r);
+    }
+    return std::make_tuple(segments, nodes, db().LastId(kSegmentKind), db().LastId(kNodeKind),
+                           db().LastId(kSegPointKind));
+  };
+  const auto before = snapshot();
+
+  std::vector<SegmentEdit> edits(2);
+  ASSERT_EQ(db().GetSegment(whole, &edits[0].record), 0);
+  edits[0].record.slope = 9;
+  ASSERT_EQ(db().GetSegment(shaped, &edits[1].record), 0);
+  edits[1].record.slope = 9;
+  edits[1].leg = true;
+  edits[1].point = 0;
+  for (int fail_at : {2, 5, 12}) {
+    int changes = 0;
+    EditJournal::SetFaultHook([&] { return ++changes == fail_at; });
+    size_t failed = 99;
+    EXPECT_NE(ModifySegments(db(), edits, &failed), 0) << fail_at;
+    EditJournal::SetFaultHook({});
+    EXPECT_LT(failed, edits.size()) << fail_at;
+    EXPECT_TRUE(snapshot() == before) << "fault at change " << fail_at;
+  }
+  // Without a fault the batch goes through.
+  EXPECT_EQ(ModifySegments(db(), edits), 0);
+  SegmentRecord r;
+  ASSERT_EQ(db().GetSegment(whole, &r), 0);
+  EXPECT_EQ(r.slope, 9);
+}
+
+// Town and level conditions select exactly the segments the update file
+// puts in that town (itself or one of its localities) at that level, and
+// the zone shown on the map draws them.
+TEST_F(NetEditTest, SelectionByTownAndLevelMatchesTheUpdateFile) {
+  const UpdateFileSegments file = ReadUpdateFile();
+  ASSERT_EQ(file.segments.size(), 5416u);
+  auto town_of = [&](ZoneRef zone) -> uint32_t {
+    if (ZoneRefType(zone) == ZONE_TOWN) return ZoneRefId(zone);
+    if (ZoneRefType(zone) == ZONE_BOROUGH) return file.borough_town.at(ZoneRefId(zone));
+    return 0;
+  };
+  std::map<int, int> levels;
+  for (const auto& [zone, class_byte] : file.segments)
+    if (town_of(zone) == kVaduz) ++levels[ClassLevel(class_byte)];
+  ASSERT_FALSE(levels.empty());
+  int level = levels.begin()->first;
+  for (const auto& [l, n] : levels)
+    if (n > levels[level]) level = l;
+
+  CSegmentConditionList& zone = data().current_zone();
+  zone.Clear();
+  SegmentCondition town;
+  town.attribute = SATTR_TOWN;
+  town.comparison = OP_EQUAL;
+  town.value = "Vaduz";
+  SegmentCondition at_level;
+  at_level.attribute = SATTR_LEVEL;
+  at_level.comparison = OP_EQUAL;
+  at_level.value = std::to_string(level);
+  ASSERT_GE(zone.Add(town), 0);
+  ASSERT_GE(zone.Add(at_level), 0);
+  ZoneMatchCache& matches = data().netedit_topic().zone_matches();
+  matches.Invalidate();
+
+  int expected = 0, wrong = 0;
+  for (uint32_t id = 1; id < file.segments.size(); ++id) {
+    const bool in = town_of(file.segments[id].first) == kVaduz && ClassLevel(file.segments[id].second) == level;
+    expected += in ? 1 : 0;
+    if (matches.SegmentMatches(id) != in) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(expected, levels[level]);
+
+  // Shown as the zone: its segments are drawn in the filter pen.
+  ASSERT_TRUE(app_->main_window()->SendCommand(33013));  // Zona > Visualizza
+  EXPECT_TRUE(data().zone_shown());
+  GeoRect area;
+  ASSERT_TRUE(matches.MatchingArea(&area));
+  view_->ZoomToArea(GeoPoint{area.west, area.north}, GeoPoint{area.east, area.south});
+  QApplication::processEvents();
+  const QImage shown = view_->CaptureClientBitmap();
+  ASSERT_TRUE(app_->main_window()->SendCommand(33013));
+  EXPECT_FALSE(data().zone_shown());
+  QApplication::processEvents();
+  const QImage hidden = view_->CaptureClientBitmap();
+  EXPECT_NE(shown, hidden);
+}
+
+}  // namespace
+}  // namespace tebin

@@ -1,0 +1,106 @@
+// Transfers of a street's, a locality's or a town's users to another
+// element: what moves, and that a refused or failing transfer leaves every
+// record as it was.
+#include "edit/zone_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "edit/edit_journal.h"
+#include "support/network/test_network.h"
+#include "support/temp_dir.h"
+
+namespace tebin {
+namespace {
+
+class ZoneTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net_ = testing::BuildSampleNetwork(dir_.path());
+    ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
+  }
+  void TearDown() override { EditJournal::SetFaultHook({}); }
+
+  // Every node, segment and locality record.
+  auto Snapshot() {
+    std::vector<NodeRecord> nodes;
+    std::vector<SegmentRecord> segments;
+    std::vector<BoroughRecord> boroughs;
+    for (uint32_t id = 1; id <= db_.LastId(kNodeKind); ++id)
+      if (NodeRecord r; db_.GetNode(id, &r) == 0) nodes.push_back(r);
+    for (uint32_t id = 1; id <= db_.LastId(kSegmentKind); ++id)
+      if (SegmentRecord r; db_.GetSegment(id, &r) == 0) segments.push_back(r);
+    for (uint32_t id = 1; id <= db_.LastId(kBoroughKind); ++id)
+      if (BoroughRecord r; db_.GetBorough(id, &r) == 0) boroughs.push_back(r);
+    return std::make_tuple(nodes, segments, boroughs);
+  }
+  int SegmentsOf(ZoneRef zone, bool street = false) {
+    int n = 0;
+    for (uint32_t id = 1; id <= db_.LastId(kSegmentKind); ++id)
+      if (SegmentRecord r; db_.GetSegment(id, &r) == 0 && (street ? r.street_id : r.up_zone) == zone) ++n;
+    return n;
+  }
+
+  testing::TempDir dir_;
+  testing::SampleNetwork net_;
+  CNetDB db_;
+};
+
+TEST_F(ZoneTransferTest, TownHandsOverItsSegmentsAndLocalities) {
+  const ZoneRef milano = MakeZoneRef(net_.town_milano, ZONE_TOWN);
+  const ZoneRef sesto = MakeZoneRef(net_.town_sesto, ZONE_TOWN);
+  const int moving = SegmentsOf(milano), staying = SegmentsOf(sesto);
+  ASSERT_GT(moving, 0);
+  ASSERT_EQ(TransferTown(db_, net_.town_milano, net_.town_sesto), 0);
+  EXPECT_EQ(SegmentsOf(milano), 0);
+  EXPECT_EQ(SegmentsOf(sesto), moving + staying);
+  BoroughRecord brera;
+  ASSERT_EQ(db_.GetBorough(net_.borough_brera, &brera), 0);
+  EXPECT_EQ(brera.town_id, net_.town_sesto);
+  EXPECT_FALSE(db_.IsZoneUsed(ZONE_TOWN, net_.town_milano));
+  EXPECT_EQ(db_.DeleteTown(net_.town_milano, true), 0);
+}
+
+TEST_F(ZoneTransferTest, StreetHandsOverItsSegments) {
+  const uint32_t from = net_.streets.via_rovigo, to = net_.streets.viale_monza;
+  const int moving = SegmentsOf(from, true), staying = SegmentsOf(to, true);
+  ASSERT_GT(moving, 0);
+  ASSERT_EQ(TransferStreet(db_, from, to), 0);
+  EXPECT_EQ(SegmentsOf(from, true), 0);
+  EXPECT_EQ(SegmentsOf(to, true), moving + staying);
+  EXPECT_FALSE(db_.IsStreetUsed(from));
+}
+
+TEST_F(ZoneTransferTest, ARefusedOrFailingTransferChangesNothing) {
+  // A locality of the same name in the receiving town refuses the move.
+  BoroughRecord twin;
+  twin.name = "Brera";
+  twin.town_id = net_.town_sesto;
+  ASSERT_EQ(db_.AddBorough(&twin), 0);
+  const auto before = Snapshot();
+  EXPECT_EQ(TransferTown(db_, net_.town_milano, net_.town_sesto), DBERR_NAME_USED);
+  EXPECT_TRUE(Snapshot() == before);
+
+  // Ids that name nothing, or the element itself.
+  EXPECT_EQ(TransferTown(db_, net_.town_milano, net_.town_milano), DBERR_BAD_UPZONE);
+  EXPECT_EQ(TransferBorough(db_, net_.borough_brera, 9999), DBERR_BAD_UPZONE);
+  EXPECT_EQ(TransferStreet(db_, 9999, net_.streets.viale_monza), DBERR_BAD_UPZONE);
+  EXPECT_TRUE(Snapshot() == before);
+
+  // A write that fails part way through rolls every change back.
+  for (int fail_at : {1, 2}) {
+    int changes = 0;
+    EditJournal::SetFaultHook([&] { return ++changes == fail_at; });
+    EXPECT_NE(TransferTown(db_, net_.town_milano, net_.town_cinisello), 0) << fail_at;
+    EXPECT_TRUE(Snapshot() == before) << "town, fault at change " << fail_at;
+    changes = 0;
+    EXPECT_NE(TransferStreet(db_, net_.streets.via_rovigo, net_.streets.viale_monza), 0) << fail_at;
+    EditJournal::SetFaultHook({});
+    EXPECT_TRUE(Snapshot() == before) << "street, fault at change " << fail_at;
+  }
+}
+
+}  // namespace
+}  // namespace tebin
