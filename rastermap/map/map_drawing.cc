@@ -560,6 +560,12 @@ void CTebinMap::ApplyPaletteChange() {
   }
 }
 
+void CTebinMap::SetAreaPalette(int area, const Palette& palette) {
+  if (area < 0) area = palette_area();
+  if (static_cast<size_t>(area) >= areas_.size()) return;
+  areas_[static_cast<size_t>(area)].palette = palette;
+}
+
 void CTebinMap::SetColorSubstitution(const uint8_t table[256]) {
   std::copy(table, table + 256, substitution_.begin());
   substitute_ = true;

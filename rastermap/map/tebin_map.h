@@ -179,6 +179,13 @@ class CTebinMap {
   // Replaces the area's (edited) palette with the colours its reference
   // map's image file holds. A failure leaves the palette as it was.
   int RestoreAreaPalette(int area);
+  // The palette editor's change of an area's palette (-1: the current
+  // area); ApplyPaletteChange then redraws the images with it.
+  void SetAreaPalette(int area, const Palette& palette);
+  // The area the palette editor works on: the current one, else the first.
+  int palette_area() const {
+    return current_area_ >= 0 && static_cast<size_t>(current_area_) < areas_.size() ? current_area_ : 0;
+  }
 
   // ---- Compensation -------------------------------------------------------
   bool compensation_on() const { return compensation_; }

@@ -5,6 +5,8 @@ list(APPEND VIEW_SOURCES
   palette/vpa_file.cc
 )
 list(APPEND VIEW_UI_SOURCES
+  palette/color_edit_dlg.cc
   palette/color_subst_dlg.cc
+  palette/palette_dlg.cc
   palette/pen_dlg.cc
 )

@@ -81,6 +81,7 @@ void MapProduction::BindCommands() {
   v->OnCommand(kCmdSaveEditedImages, [this] { SaveEditedImages(); });
   v->OnUpdateCommand(kCmdSaveEditedImages, [this, v](CommandUi& ui) { ui.Enable(v->map_set_open() && !all_saved_); });
   v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
+  compensation_.BindCommands();
   for (int id : {kCmdSimpleDrawing, kCmdFastDrawing, kCmdSaveAreas, kCmdBmpToTiles, kCmdTilesToBmp, kCmdPublish,
                  kCmdVectorTilesToGif, kCmdTabFiles, kCmdWorldFiles, kCmdExport, kCmdColourSubstitution})
     v->OnUpdateCommand(id, enable_open);

@@ -10,7 +10,10 @@
 // of the registration files); a command whose folder is not set asks for it.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "production/compensation_ui.h"
 
 namespace tebin {
 
@@ -35,7 +38,7 @@ class MapProduction {
   };
 
   // `view` owns this object and outlives it.
-  explicit MapProduction(CKestrinView* view) : view_(view) {}
+  explicit MapProduction(CKestrinView* view) : view_(view), compensation_(view) {}
 
   // Binds the commands on the view.
   void BindCommands();
@@ -45,6 +48,7 @@ class MapProduction {
   std::string Folder(const char* key, const char* title);
 
   bool all_images_saved() const { return all_saved_; }
+  CCompensaUI& compensation() { return compensation_; }
 
  private:
   void SaveEditedImages();
@@ -54,6 +58,7 @@ class MapProduction {
 
   CKestrinView* view_;
   bool all_saved_ = false;
+  CCompensaUI compensation_;
 };
 
 }  // namespace tebin

@@ -1,5 +1,6 @@
 # The map maker's production and image-editing commands of the map view.
 list(APPEND VIEW_UI_SOURCES
+  production/compensation_ui.cc
   production/export_area_dlg.cc
   production/map_production.cc
 )

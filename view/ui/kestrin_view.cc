@@ -26,6 +26,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
+#include "palette/palette_dlg.h"
 #include "print/map_printer.h"
 #include "production/map_production.h"
 #include "tebin/ui/document.h"
@@ -58,6 +59,9 @@ std::vector<CKestrinView*>& Views() {
   return views;
 }
 CZoomDlg* g_zoom_dialog = nullptr;
+// The colour table and the view it redraws (the one that showed it last).
+CPaletteDlg* g_palette_dialog = nullptr;
+CKestrinView* g_palette_view = nullptr;
 
 // Moves the pixels of `image` by (dx, dy) in place; what the move uncovers
 // keeps its old pixels (the caller redraws it). No copy of the image is made.
@@ -114,7 +118,32 @@ CKestrinView::~CKestrinView() {
     delete g_zoom_dialog;
     g_zoom_dialog = nullptr;
     MapPrinter::ReleaseSharedDialog();
+    delete g_palette_dialog;
+    g_palette_dialog = nullptr;
+  } else if (g_palette_dialog && g_palette_view == this) {
+    g_palette_dialog->Attach(nullptr, nullptr);
   }
+  if (g_palette_view == this) g_palette_view = nullptr;
+}
+
+CPaletteDlg* CKestrinView::palette_dialog() { return g_palette_dialog; }
+
+void CKestrinView::OnPaletteDialog() {
+  if (!g_palette_dialog) {
+    g_palette_dialog = new CPaletteDlg;
+    g_palette_dialog->Create();
+    g_palette_dialog->hide();
+  }
+  if (g_palette_dialog->isVisible()) {
+    g_palette_dialog->hide();
+    return;
+  }
+  g_palette_view = this;
+  g_palette_dialog->Attach(map_set_open() ? raster_map() : nullptr, [this] {
+    InvalidateMapBitmap();
+    Invalidate();
+  });
+  g_palette_dialog->show();
 }
 
 // ---- Printing ----
@@ -246,6 +275,11 @@ void CKestrinView::BindCommands() {
   });
   OnCommand(kCmdSelection, [this] { OnSelection(); });
   OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnMapPrintPreview(); });
+  OnCommand(kCmdPaletteDialog, [this] { OnPaletteDialog(); });
+  OnUpdateCommand(kCmdPaletteDialog, [this](CommandUi& ui) {
+    ui.Enable(tools_enabled_);
+    ui.SetCheck(g_palette_dialog && g_palette_dialog->isVisible() ? 1 : 0);
+  });
   production_->BindCommands();
   OnUpdateCommand(kCmdSelection, [this](CommandUi& ui) {
     ui.Enable(tools_enabled_);
@@ -735,6 +769,7 @@ void CKestrinView::DrawPass(gdi::DeviceContext* dc, int parts) {
       }
     }
   }
+  if (ok && (parts & kDrawMaps)) production_->compensation().DrawPoints(target, viewport_);
   if (ok && (parts & kDrawOverlays) && !suppress_overlays_ && h->IsNetworkOpen()) {
     const double pad = RoundCoord(viewport_.zoom() * 40 * kUnit);
     GeoPoint nw, se;
@@ -1080,6 +1115,12 @@ void CKestrinView::OnLButtonDown(uint32_t flags, QPoint point) {
 void CKestrinView::OnLButtonUp(uint32_t flags, QPoint point) {
   last_mouse_ = point;
   button_down_ = false;
+  // Entering control pairs takes the clicks while it is on.
+  if (production_->compensation().entry_on() && map_set_open() && !selection_.mode) {
+    TrackMousePosition(point.x(), point.y());
+    production_->compensation().OnLButtonUp(mouse_position_);
+    return;
+  }
   const bool zoom_area = g_zoom_dialog && g_zoom_dialog->zoom_area_mode();
   if (zoom_area && !selection_.mode && g_zoom_dialog) {
     g_zoom_dialog->SetClient(this);
@@ -1176,6 +1217,11 @@ void CKestrinView::OnMouseMove(uint32_t flags, QPoint point) {
   if (selection_.mode) SelectionMouseMove(point);
   if (CFieldGlassDlg* glass = CFieldGlassDlg::instance(); glass && glass->shown() && map_set_open())
     glass->Follow(this, WindowPoint{point.x(), point.y()});
+  if (g_palette_dialog && g_palette_dialog->isVisible() && BackingImage().rect().contains(point)) {
+    const QRgb c = BackingImage().pixel(point);
+    g_palette_dialog->MarkColor(static_cast<uint32_t>(qRed(c)) | static_cast<uint32_t>(qGreen(c)) << 8 |
+                                static_cast<uint32_t>(qBlue(c)) << 16);
+  }
   RelayMapTip(point);
   MeasurerMouseMove(point);
   SetCursorForState();

@@ -34,6 +34,7 @@ namespace gdi {
 class DeviceContext;
 }
 
+class CPaletteDlg;
 class MapPrinter;
 class MapProduction;
 
@@ -60,6 +61,7 @@ class CKestrinView : public View, public ZoomClient, private RulerHost, private 
     kCmdMaps = 32933,
     kCmdHouseNumbers = 32998,
     kCmdMeasurer = 33146,
+    kCmdPaletteDialog = 32859,
   };
   // Tool ids of the view's tool tips: the map tip and the measurer's.
   enum : int { kMapTipTool = 1, kMeasurerTipTool = 2 };
@@ -162,6 +164,10 @@ class CKestrinView : public View, public ZoomClient, private RulerHost, private 
   void OnEndPrinting(QPainter& painter, PrintInfo& info) override;
   // The print preview: the parameters first, then the preview window.
   void OnMapPrintPreview();
+
+  // The colour table shared by every view (made on first use), or null.
+  static CPaletteDlg* palette_dialog();
+  void OnPaletteDialog();
 
   // ---- Map production and image editing (production/map_production.h) -----
   MapProduction& production() { return *production_; }
