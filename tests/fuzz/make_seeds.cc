@@ -12,6 +12,7 @@
 #include "db/db_data.h"
 #include "map/map_types.h"
 #include "map/tebin_map.h"
+#include "monaco_header.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
@@ -106,20 +107,7 @@ void VectorSeeds() {
 }
 
 void HeaderSeeds() {
-  DBData h;
-  h.ID = 1;
-  h.MajorVersion = 3;
-  h.Scala = 0;
-  h.Commento = "Monaco";
-  h.X1 = 26662000;
-  h.Y1 = 157517000;
-  h.X2 = 26793000;
-  h.Y2 = 157399000;
-  h.Larghezza = 10000;
-  h.Altezza = 10000;
-  h.TimeMul = 2;
-  h.StandardZoneName = "Monaco";
-  h.StandardZoneType = 2;
+  DBData h = fuzz::MonacoHeader();
   for (int k = kShireKind; k <= kNationKind; ++k) h.LastID[k] = 1;
   Put("corpus/db_header", "monaco_empty", EncodeDBData(h));
   // Last ids and deletion counts far beyond the tables: opening sized id

@@ -50,26 +50,26 @@ std::string FolderKey(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<FileHandle> RecordingEnv::Open(const std::string& path, OpenMode mode) {
-  auto file = base_->Open(path, mode);
+  auto file = base()->Open(path, mode);
   if (!file || mode == OpenMode::kRead) return file;
   Record(Op::kOpenForWrite, path);
   return std::make_unique<RecordingFile>(std::move(file), this, path);
 }
 
 bool RecordingEnv::RenameFile(const std::string& from, const std::string& to) {
-  const bool ok = base_->RenameFile(from, to);
+  const bool ok = base()->RenameFile(from, to);
   if (ok) Record(Op::kRename, from, to);
   return ok;
 }
 
 bool RecordingEnv::RemoveFile(const std::string& path) {
-  const bool ok = base_->RemoveFile(path);
+  const bool ok = base()->RemoveFile(path);
   if (ok) Record(Op::kRemove, path);
   return ok;
 }
 
 bool RecordingEnv::SyncDir(const std::string& path) {
-  const bool ok = base_->SyncDir(path);
+  const bool ok = base()->SyncDir(path);
   if (ok) Record(Op::kSyncDir, FolderKey(WithTrailingSlash(path.empty() ? "." : path) + "x"));
   return ok;
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tebin/core/env.h"
+#include "support/forwarding_env.h"
 
 namespace tebin::testing {
 
-class RecordingEnv : public Env {
+class RecordingEnv : public ForwardingEnv {
  public:
   enum class Op { kOpenForWrite, kWrite, kSync, kRename, kRemove, kSyncDir };
   struct Event {
@@ -23,7 +23,7 @@ class RecordingEnv : public Env {
   };
 
   // `base` (not owned) defaults to the real file system.
-  explicit RecordingEnv(Env* base = nullptr) : base_(base ? base : Env::Default()) {}
+  explicit RecordingEnv(Env* base = nullptr) : ForwardingEnv(base) {}
 
   const std::vector<Event>& events() const { return events_; }
   void Clear() { events_.clear(); }
@@ -36,22 +36,13 @@ class RecordingEnv : public Env {
   std::vector<std::string> FoldersLeftUnsynced() const;
 
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
-  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
-  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
-  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
-  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
-  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
-  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
-    return base_->ListDir(path, names);
-  }
   bool SyncDir(const std::string& path) override;
 
   void Record(Op op, const std::string& path, const std::string& to = {}) { events_.push_back({op, path, to}); }
 
  private:
-  Env* base_;
   std::vector<Event> events_;
 };
 

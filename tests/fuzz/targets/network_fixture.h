@@ -9,29 +9,9 @@
 #include "db/net_db.h"
 #include "db/network_seed.h"
 #include "fuzz_scratch.h"
+#include "monaco_header.h"
 
 namespace tebin::fuzz {
-
-inline DBData MonacoHeader() {
-  DBData h;
-  h.ID = 1;
-  h.MajorVersion = 3;
-  h.MinorVersion = 0;
-  h.Scala = 0;
-  h.Commento = "Monaco";
-  h.Mese = 3;
-  h.Anno = 16;
-  h.X1 = 26662000;
-  h.Y1 = 157517000;
-  h.X2 = 26793000;
-  h.Y2 = 157399000;
-  h.Larghezza = 10000;
-  h.Altezza = 10000;
-  h.TimeMul = 2;
-  h.StandardZoneName = "Monaco";
-  h.StandardZoneType = 2;
-  return h;
-}
 
 inline const NetworkFolders& EmptyNetwork() {
   static const NetworkFolders folders = [] {

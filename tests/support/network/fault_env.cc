@@ -36,7 +36,7 @@ bool FaultEnv::Tick() {
 
 std::unique_ptr<FileHandle> FaultEnv::Open(const std::string& path, OpenMode mode) {
   if (mode != OpenMode::kRead && Tick()) return nullptr;
-  auto file = base_->Open(path, mode);
+  auto file = base()->Open(path, mode);
   if (!file) return nullptr;
   return std::make_unique<FaultFile>(std::move(file), this);
 }
@@ -46,9 +46,9 @@ bool FaultEnv::RenameFile(const std::string& from, const std::string& to) {
       to.compare(to.size() - watch_name_.size(), watch_name_.size(), watch_name_) == 0) {
     watch_at_ = count_ + 1;
   }
-  return !Tick() && base_->RenameFile(from, to);
+  return !Tick() && base()->RenameFile(from, to);
 }
 
-bool FaultEnv::RemoveFile(const std::string& path) { return !Tick() && base_->RemoveFile(path); }
+bool FaultEnv::RemoveFile(const std::string& path) { return !Tick() && base()->RemoveFile(path); }
 
 }  // namespace tebin::testing

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tebin/core/env.h"
+#include "support/forwarding_env.h"
 
 namespace tebin::testing {
 
-class FaultEnv : public Env {
+class FaultEnv : public ForwardingEnv {
  public:
-  FaultEnv() : base_(Env::Default()) {}
 
   void FailAt(int n, int error = EIO) {
     fail_at_ = n;
@@ -46,20 +45,11 @@ class FaultEnv : public Env {
   bool Tick();
 
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
-  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
-  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
-  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
-  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
-  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
-  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
-    return base_->ListDir(path, names);
-  }
-  bool SyncDir(const std::string& path) override { return !Tick() && base_->SyncDir(path); }
+  bool SyncDir(const std::string& path) override { return !Tick() && base()->SyncDir(path); }
 
  private:
-  Env* base_;
   int fail_at_ = 0;
   int error_ = EIO;
   int count_ = 0;
