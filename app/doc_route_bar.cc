@@ -93,6 +93,7 @@ void CDocData::OnRouteBox(int box) {
     const int32_t lat = static_cast<int32_t>((static_cast<int64_t>(place.north) + place.south) / 2);
     view->ScrollToPoint(lon, lat, -1, -1, true, true);
     view->Invalidate();
+    view->UpdateWindow();
   }
 }
 
