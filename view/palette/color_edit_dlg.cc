@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "palette/scroll_step.h"
+
 namespace tebin {
 
 namespace {
@@ -48,16 +50,7 @@ int CColorEditDlg::Position(int id) const {
 void CColorEditDlg::OnHScroll(int code, int position, QWidget* widget) {
   auto* bar = qobject_cast<QScrollBar*>(widget);
   if (!bar) return;
-  int value = bar->value();
-  switch (code) {
-    case SB_LINELEFT: value -= 1; break;
-    case SB_LINERIGHT: value += 1; break;
-    case SB_PAGELEFT: value -= 5; break;
-    case SB_PAGERIGHT: value += 5; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: value = position; break;
-    default: break;
-  }
+  const int value = ScrollStep(code, bar->value(), position);
   bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
   ShowSample();
 }

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "palette/scroll_step.h"
+
 #include "tebin/gdi/objects.h"
 
 namespace tebin {
@@ -100,16 +102,7 @@ void CPenDlg::ChooseStyle(int item) {
 void CPenDlg::OnHScroll(int code, int position, QWidget* widget) {
   auto* bar = qobject_cast<QScrollBar*>(widget);
   if (!bar) return;
-  int value = thickness_;
-  switch (code) {
-    case SB_LINELEFT: value -= 1; break;
-    case SB_LINERIGHT: value += 1; break;
-    case SB_PAGELEFT: value -= 5; break;
-    case SB_PAGERIGHT: value += 5; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: value = position; break;
-    default: break;
-  }
+  const int value = ScrollStep(code, thickness_, position);
   SetThickness(value);
 }
 

@@ -68,10 +68,7 @@ PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, G
     map->GeoToMap(north_west.lon, north_west.lat, &a);
     map->GeoToMap(south_east.lon, south_east.lat, &b);
   }
-  job.x0 = std::min(a.x, b.x);
-  job.y0 = std::min(a.y, b.y);
-  job.x1 = std::max(a.x, b.x);
-  job.y1 = std::max(a.y, b.y);
+  job.SetArea(a.x, a.y, b.x, b.y);
   job.zoom = zoom;
   job.crosses = crosses;
   job.network = network;

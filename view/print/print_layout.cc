@@ -45,6 +45,13 @@ int TileCount(double extent, double tile) {
 
 bool TileFitsPaper(double size_cm, double paper_cm) { return size_cm - paper_cm <= 1.0; }
 
+void PrintJob::SetArea(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  x0 = std::min(ax, bx);
+  y0 = std::min(ay, by);
+  x1 = std::max(ax, bx);
+  y1 = std::max(ay, by);
+}
+
 PageBlock ComputePageBlock(const PrintJob& job, int page) {
   PageBlock b;
   const int across = job.tiles_across > 0 ? job.tiles_across : 1;

@@ -66,6 +66,8 @@ struct PrintJob {
   int title_line_step() const { return title_step > unit_height ? title_step : unit_height; }
 
   int page_count() const { return tiles_across * tiles_down; }
+  // The area between two corners, whichever way round (map units).
+  void SetArea(int32_t ax, int32_t ay, int32_t bx, int32_t by);
 };
 
 // One page of a job: where its block lies and how big its picture is.

@@ -211,10 +211,7 @@ bool CPrintParamsDlg::BuildJob() {
     map_->GeoToMap(south_east_.lon, south_east_.lat, &b);
   }
   job_ = PrintJob{};
-  job_.x0 = std::min(a.x, b.x);
-  job_.y0 = std::min(a.y, b.y);
-  job_.x1 = std::max(a.x, b.x);
-  job_.y1 = std::max(a.y, b.y);
+  job_.SetArea(a.x, a.y, b.x, b.y);
   job_.zoom = zoom_;
   job_.network = network_;
   job_.signs = signs_;
