@@ -36,6 +36,7 @@
 #include "ui/kestrin_view.h"
 #include "ui/name_combos.h"
 #include "ui/segment_editor.h"
+#include "ui/segment_viewer.h"
 #include "ui/zone_browser.h"
 #include "ui/zone_pages.h"
 
@@ -543,6 +544,39 @@ TEST_F(NetEditTest, SelectionByTownAndLevelMatchesTheUpdateFile) {
   QApplication::processEvents();
   const QImage hidden = view_->CaptureClientBitmap();
   EXPECT_NE(shown, hidden);
+}
+
+// The read-segment tool fills the segment data viewer of the view's child
+// frame and shows it; a tool switch hides it again.
+TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
+  SegmentRecord s;
+  ASSERT_EQ(db().GetSegment(1, &s), 0);
+  NodeRecord n1, n2;
+  ASSERT_EQ(db().GetNode(s.node1, &n1), 0);
+  ASSERT_EQ(db().GetNode(s.node2, &n2), 0);
+  view_->ZoomToArea(GeoPoint{std::min(n1.longitude, n2.longitude) - 3000, std::max(n1.latitude, n2.latitude) + 3000},
+                    GeoPoint{std::max(n1.longitude, n2.longitude) + 3000, std::min(n1.latitude, n2.latitude) - 3000});
+  QApplication::processEvents();
+  // A point of the segment: its first shape point, or the middle of its ends.
+  GeoPoint at{(n1.longitude + n2.longitude) / 2, (n1.latitude + n2.latitude) / 2};
+  if (s.point_id != 0) {
+    SegPointRecord p;
+    ASSERT_EQ(db().GetSegPoint(s.point_id, &p), 0);
+    at = GeoPoint{p.longitude, p.latitude};
+  }
+  ASSERT_TRUE(app_->main_window()->SendCommand(32871));  // Rete > Leggi segmento
+  WindowPoint p;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
+  QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+  QApplication::processEvents();
+  CShowSegFrame* viewer = data().netedit_topic().ViewerFor(view_);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(viewer->sheet().info.segment.id, 1u);
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(32788));  // another tool
+  EXPECT_FALSE(viewer->isVisible());
+  EXPECT_EQ(viewer->sheet().info.segment.id, 1u);  // the copy stays
 }
 
 }  // namespace
