@@ -64,7 +64,8 @@ bool Angle(std::string_view value, std::string_view hemisphere, char positive, c
 // "hhmmss" with optional fraction.
 bool TimeOfDay(std::string_view field, int32_t* out) {
   double v = 0;
-  if (field.size() < 6 || !Number(field, &v) || v < 0) return false;
+  // Range first: a field of many digits must never reach the conversion.
+  if (field.size() < 6 || !Number(field, &v) || v < 0 || v >= 240000.0) return false;
   const int whole = static_cast<int>(v);
   const int h = whole / 10000, m = whole / 100 % 100, s = whole % 100;
   if (h > 23 || m > 59 || s > 60) return false;

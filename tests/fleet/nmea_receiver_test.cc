@@ -40,6 +40,9 @@ TEST(NmeaSentenceTest, WholeValidSentencesOnly) {
       {"GGA without a fix", Sentence("GPGGA,123520,4807.038,N,01131.000,E,0,00,,,M,,M,,"), false},
       {"satellites in view", Sentence("GPGSV,2,1,08,01,40,083,46,02,17,308,41"), false},
       {"minutes past 60", Sentence("GPRMC,123519,A,4867.038,N,01131.000,E,0,0,230394,,"), false},
+      {"time of 30 digits", Sentence("GPRMC,123519000000000000000000000000,A,4807.038,N,01131.000,E,0,0,230394,,"),
+       false},
+      {"hour 24", Sentence("GPRMC,240000,A,4807.038,N,01131.000,E,0,0,230394,,"), false},
       {"bad hemisphere", Sentence("GPRMC,123519,A,4807.038,X,01131.000,E,0,0,230394,,"), false},
       {"empty", "", false},
   };
