@@ -81,20 +81,19 @@ CatalogServer* Server() {
 DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
 
-DocCatalogTopic::~DocCatalogTopic() {
-  if (tree_bar_) tree_bar_->DestroyBar();
-}
+DocCatalogTopic::~DocCatalogTopic() { DestroyTreeBar(); }
 
 void DocCatalogTopic::OnNetworkOpened() {
   // The frame of the document's views exists once the open has returned.
-  QTimer::singleShot(0, [this] { CreateTreeBar(); });
+  QTimer::singleShot(0, &posted_, [this] { CreateTreeBar(); });
 }
 
-void DocCatalogTopic::OnNetworkClosing() {
-  if (tree_bar_) {
-    tree_bar_->DestroyBar();
-    tree_bar_.reset();
-  }
+void DocCatalogTopic::OnNetworkClosing() { DestroyTreeBar(); }
+
+void DocCatalogTopic::DestroyTreeBar() {
+  if (!tree_bar_) return;
+  tree_bar_->DestroyBar();
+  delete tree_bar_.data();
 }
 
 void DocCatalogTopic::CreateTreeBar() {
@@ -104,7 +103,7 @@ void DocCatalogTopic::CreateTreeBar() {
   FrameWindow* frame = nullptr;
   for (QWidget* w = view; w != nullptr && frame == nullptr; w = w->parentWidget()) frame = dynamic_cast<FrameWindow*>(w);
   if (frame == nullptr) return;
-  tree_bar_ = std::make_unique<CCatalogTreeBar>(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
+  auto* bar = new CCatalogTreeBar(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
     // The root's catalog 0 names no catalog.
     CElementConditionList selection;
     for (const ElementCondition& c : ticked.conditions())
@@ -112,10 +111,11 @@ void DocCatalogTopic::CreateTreeBar() {
     data_->element_selection().CopyFrom(selection);
     data_->RefreshViews();
   });
-  if (!tree_bar_->CreateBar(frame, Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
-    tree_bar_.reset();
+  if (!bar->CreateBar(frame, Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
+    delete bar;
     return;
   }
+  tree_bar_ = bar;
   tree_bar_->Refill();
 }
 
@@ -285,19 +285,22 @@ void DocCatalogTopic::CentreOn(const CatalogElement& element) {
   view->ScrollToPoint(element.Lon, element.Lat, view->width() / 2, view->height() / 2, true, false);
 }
 
+void DocCatalogTopic::RunBrowser(CatalogBrowserRun& run) {
+  CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
+  browser.record = run.record;
+  browser.widths = run.widths;
+  run.result = browser.DoModal();
+  if (run.result == IDOK) run.widths = browser.widths;
+  run.goto_request = browser.goto_request;
+  run.dde_request = browser.dde_request;
+  run.element = browser.element;
+}
+
 void DocCatalogTopic::NewCatalog() {
   if (!CheckOpened()) return;
   CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
   chooser.column_widths = column_widths_;
-  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) {
-    CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
-    browser.record = run.record;
-    browser.widths = run.widths;
-    run.result = browser.DoModal();
-    if (run.result == IDOK) run.widths = browser.widths;
-    run.goto_request = browser.goto_request;
-    run.element = browser.element;
-  });
+  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) { RunBrowser(run); });
   chooser.CreateNewCatalog();
   column_widths_ = chooser.column_widths;
   AfterCatalogChange();
@@ -308,16 +311,7 @@ void DocCatalogTopic::OpenCatalog() {
   CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
   chooser.mode = kChooserOpen;
   chooser.column_widths = column_widths_;
-  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) {
-    CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
-    browser.record = run.record;
-    browser.widths = run.widths;
-    run.result = browser.DoModal();
-    if (run.result == IDOK) run.widths = browser.widths;
-    run.goto_request = browser.goto_request;
-    run.dde_request = browser.dde_request;
-    run.element = browser.element;
-  });
+  chooser.SetBrowserRunner([this](CatalogBrowserRun& run) { RunBrowser(run); });
   chooser.DoModal();
   column_widths_ = chooser.column_widths;
   if (chooser.dde_request) SendElement(chooser.element_catalog_id, chooser.element);

@@ -13,16 +13,19 @@
 #include "catalog/draw/picture_cache.h"
 #include "catalog/engine/zone_names.h"
 #include "catalog/server/element_line.h"
+#include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "dispatch/drop_address.h"
 #include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QRect>
 
 namespace tebin {
 
-class CCatalogTreeBar;
+struct CatalogBrowserRun;
 class CDocData;
 
 // Results of loading the selected elements into the route.
@@ -81,9 +84,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void OnNetworkClosing() override;
 
   // The catalogs tree bar of the document's frame (null until it is made).
-  CCatalogTreeBar* tree_bar() { return tree_bar_.get(); }
+  CCatalogTreeBar* tree_bar() { return tree_bar_.data(); }
   // Makes the tree bar docked in the frame of the document's first view.
   void CreateTreeBar();
+  void DestroyTreeBar();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -101,6 +105,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   bool CheckOpened();
   void AfterCatalogChange();
   void CentreOn(const CatalogElement& element);
+  // The element browser on the chooser's catalog.
+  void RunBrowser(CatalogBrowserRun& run);
   std::string ClientFilePath() const;
   bool RunSelectionDialog(CElementConditionList* conditions, bool show_close, int* result);
 
@@ -109,7 +115,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   CatalogIcons icons_;
   CatalogLayer layer_;
   std::unique_ptr<NetZoneNamer> zones_;
-  std::unique_ptr<CCatalogTreeBar> tree_bar_;
+  // Owned by its dock in the frame, so it goes with the frame.
+  QPointer<CCatalogTreeBar> tree_bar_;
+  // Calls posted for later die with the topic.
+  QObject posted_;
   std::array<int, 3> column_widths_{150, 150, 100};
   QRect bar_rect_;
   // The description of an element the add tool is adding, written once the
