@@ -1,1 +1,1 @@
-list(APPEND VIEW_UI_TEST_SOURCES production/compensation_ui_test.cc)
+list(APPEND VIEW_UI_TEST_SOURCES production/compensation_ui_test.cc production/map_production_test.cc)
