@@ -28,12 +28,6 @@ void FrameServerTopic::Bind(CMainFrame* frame) {
   pump_->start(kPumpMs);
 }
 
-bool FrameServerTopic::OnFrameClosing() {
-  if (pump_ != nullptr) pump_->stop();
-  server_.Unregister();
-  return true;
-}
-
 bool FrameServerTopic::has_document() {
   UpdateCurrentObjects();
   return GetCurrentDocData() != nullptr;

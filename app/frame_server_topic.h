@@ -16,8 +16,9 @@ class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
  public:
   FrameServerTopic();
   ~FrameServerTopic() override;
+  // Registers the service; it ends with the topic (another topic may still
+  // keep the frame open when it is asked to close).
   void Bind(CMainFrame* frame) override;
-  bool OnFrameClosing() override;
 
   CatalogServer& server() { return server_; }
 
