@@ -305,7 +305,16 @@ void CMainFrame::SwitchLanguage(int language) {
     }
   }
   if (ChildFrame* child = ActiveChild()) SetMenu(child->shared_menu());
-  if (toolbar_) toolbar_->RefreshLabelTexts();
+  if (toolbar_) {
+    // The buttons take their texts from the string table: the active set is
+    // loaded again in the new language.
+    if (active_set_ >= 1 && active_set_ <= 5) {
+      const int set = active_set_;
+      set_flags_[static_cast<size_t>(set - 1)] = 0;
+      SelectSet(set);
+    }
+    toolbar_->RefreshLabelTexts();
+  }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(57345));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {

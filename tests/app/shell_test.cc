@@ -18,6 +18,7 @@
 #include "frame_shell_topic.h"
 #include "image_draw/dib_draw.h"
 #include "kestrin_doc.h"
+#include "ktr_bars.h"
 #include "notice_dlgs.h"
 #include "screen_capture.h"
 #include "tebin/core/coding.h"
@@ -591,6 +592,11 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
   };
   walk(frame->menuBar()->actions());
   EXPECT_EQ(frame->status_bar()->PaneText(0), "Ready");
+  // The tool bar's buttons were loaded again with the English texts.
+  ASSERT_NE(frame->toolbar(), nullptr);
+  QStringList buttons;
+  for (QAction* action : frame->toolbar()->actions()) buttons << action->text();
+  EXPECT_TRUE(buttons.contains(QStringLiteral("Open"))) << FromQString(buttons.join(QLatin1Char(',')));
 
   // A sample of dialogs and the shell's texts.
   CConfigDlg config(nullptr);
