@@ -173,6 +173,13 @@ TEST_F(NameCombosTest, StreetListFollowsTheZone) {
   zone.SetEditText("Brera,");
   EXPECT_FALSE(search_.FindZoneByTypedName(level, &zone, &address));
   EXPECT_TRUE(hooks_.boxes().empty());
+
+  // A failed lookup at another level keeps the address's zone whole: the
+  // borough's id never stands under the town type.
+  address.zone = MakeZoneRef(ids().borough_brera, ZONE_BOROUGH);
+  zone.SetEditText("Atlantide");
+  EXPECT_FALSE(search_.FindZoneByTypedName(LevelCombo(1), &zone, &address));
+  EXPECT_EQ(address.zone, MakeZoneRef(ids().borough_brera, ZONE_BOROUGH));
 }
 
 TEST_F(NameCombosTest, ZoneListFollowsTheStreet) {
