@@ -131,6 +131,10 @@ bool MapPrinter::RunDialog(PrintInfo& info) {
     se = GeoPoint{visible.east, visible.south};
   }
   CPrintParamsDlg& dialog = SharedDialog();
+  MapViewHost* host = view_->host();
+  dialog.SetAreaFilter([host](GeoPoint* nw, GeoPoint* se) {
+    return host && host->IsNetworkOpen() && host->SelectAreaByConditions(nw, se);
+  });
   dialog.Setup(view_->raster_map(), view_->map_set_file(), paper, view_->zoom(), nw, se, info.preview, unit_w,
                unit_h);
   switch (dialog.Run(view_)) {

@@ -138,6 +138,9 @@ class MapViewHost {
   virtual int coordinate_format() const { return 1; }
   // The vehicles of the fleet link, drawn after the maps and overlays.
   virtual void DrawVehicles(const ViewTarget& target) {}
+  // The print dialog's "&Filtro": the bounding rectangle of the network
+  // elements the user selects by conditions; false when none (the default).
+  virtual bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) { return false; }
 };
 
 }  // namespace tebin
