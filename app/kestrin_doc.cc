@@ -12,6 +12,8 @@
 #include "doc_commands.h"
 #include "doc_route_topic.h"
 #include "doc_gis_topic.h"
+#include "doc_names_topic.h"
+#include "lateral_bar.h"
 #include "main_frame.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -241,5 +243,28 @@ std::string MapSetTempFolder(const std::string& map_set_path) {
 }
 
 bool CKestrinDoc::SetToolCursor(CKestrinView* view) { return data().gis_topic().SetCursor(view); }
+
+bool CKestrinDoc::RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) {
+  return data().names_topic().RunGotoDialog(corner1, corner2);
+}
+
+// The lateral bar follows the active view's overview, position and scale.
+namespace {
+CLateralBar* LateralBar() { return static_cast<CLateralBar*>(GetGlobalObject(kSlotLateralBar)); }
+}  // namespace
+
+void CKestrinDoc::SetOverview(const OverviewInfo& info) {
+  if (CLateralBar* bar = LateralBar())
+    bar->SetOverview(info.picture != nullptr, info.width, info.height, info.picture, info.scale, info.origin_x,
+                     info.origin_y);
+}
+
+void CKestrinDoc::SetViewMark(int32_t map_x, int32_t map_y) {
+  if (CLateralBar* bar = LateralBar()) bar->SetViewMark(map_x, map_y);
+}
+
+void CKestrinDoc::ShowScale(double zoom) {
+  if (CLateralBar* bar = LateralBar()) bar->ShowScale(zoom);
+}
 
 }  // namespace tebin

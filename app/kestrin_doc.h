@@ -67,9 +67,9 @@ class CKestrinDoc : public Document, public MapViewHost {
   void SetDrawMaps(bool on) override { map_.SetMapsShown(on); }
   QImage& overview_picture() override;
   uint32_t overview_background() const override { return 0x00FFFFFF; }
-  void SetOverview(const OverviewInfo& info) override {}
-  void SetViewMark(int32_t map_x, int32_t map_y) override {}
-  void ShowScale(double zoom) override {}
+  void SetOverview(const OverviewInfo& info) override;
+  void SetViewMark(int32_t map_x, int32_t map_y) override;
+  void ShowScale(double zoom) override;
   void SetDrawingZoom(double zoom) override { data_.SetDrawingZoom(zoom); }
   void DrawOverlays(const ViewTarget& target, GeoPoint north_west, GeoPoint south_east,
                     const OverlayFlags& flags) override;
@@ -81,7 +81,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   std::string GetMapTipText(GeoPoint position) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
-  bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override { return false; }
+  bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override;
   bool GetRouteStartPosition(GeoPoint* out) override;
   bool GetRouteEndPosition(GeoPoint* out) override;
   int coordinate_format() const override;

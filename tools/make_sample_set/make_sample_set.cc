@@ -21,7 +21,9 @@
 #include "db/net_db.h"
 #include "db/network_seed.h"
 #include "db/result_codes.h"
+#include "names/maintenance.h"
 #include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "update/update_file.h"
@@ -169,6 +171,9 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
     throw Failure(update_file + ": " + std::to_string(report.refused) + " lines refused and " +
                   std::to_string(report.skipped) + " skipped; the network would be incomplete");
   }
+  // Update files give towns, boroughs and streets no rectangles; the zone
+  // walks (surveys, a zone's streets, house numbers) need them.
+  Check(RecomputeRectsAndCentres(db, 0x7F, 0, NullProgress()), "computing the zones' rectangles");
   Check(db.Save(SAVE_ALL), "saving the network");
   const DBData& h = db.header();
   std::printf("%s: %u lines applied; %u towns, %u streets, %u nodes, %u segments\n", update_file.c_str(),
