@@ -3,6 +3,7 @@
 // start-up notices and the English interface switched at run time.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -469,6 +470,24 @@ TEST(DemoDriverTest, PointerMovesTakeAtMostFortyTicksAndEndOnTheTarget) {
   EXPECT_EQ(PickNameIndex(0, [] { return 1; }), -1);
   draws = 0;
   EXPECT_EQ(PickNameIndex(40000, [&] { return ++draws == 1 ? 32767 : 10000; }), (32767 + 10000) % 40000);
+}
+
+class DemoDriverRunTest : public AppFixture {};
+
+TEST_F(DemoDriverRunTest, ItsCommandStartsTheScriptAndEscapeStopsIt) {
+  CMainFrame* frame = StartApp().main_window();
+  CDemoDriver* driver = frame->shell().demo_driver();
+  ASSERT_NE(driver, nullptr);
+  EXPECT_FALSE(driver->active());
+  ASSERT_TRUE(frame->SendCommand(kCmdDemoDriver));
+  ASSERT_TRUE(driver->active());
+  // With no map set open the steps find no boxes and go round harmlessly.
+  for (int tick = 0; tick < 200; ++tick) driver->OnTimer();
+  EXPECT_TRUE(driver->active());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(frame, &escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(driver->active());
 }
 
 // ---- English interface -------------------------------------------------------
