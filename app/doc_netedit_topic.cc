@@ -208,6 +208,23 @@ void DocNetEditTopic::EditZone(bool fresh) {
     data_->RefreshViews();
 }
 
+bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) {
+  if (data_->net() == nullptr) return false;
+  ZoneSelectHost host(data_);
+  CSegmentSelectDlg dialog(&host, nullptr);
+  dialog.show_go = 0;
+  dialog.show_close = 0;
+  if (dialog.DoModal() != IDOK || dialog.conditions.count() == 0) return false;
+  ZoneMatchCache matches;
+  matches.Attach(data_->net(), data_->names(), &dialog.conditions);
+  GeoRect area;
+  BusyScope busy(StringOr(kIdsFilteringNetwork, "Filtro sulla rete stradale"));
+  if (!matches.MatchingArea(&area)) return false;
+  *north_west = GeoPoint{area.west, area.north};
+  *south_east = GeoPoint{area.east, area.south};
+  return true;
+}
+
 void DocNetEditTopic::ClearZone() {
   if (data_->zone_shown()) data_->ToggleZoneShown();
   data_->current_zone().Clear();

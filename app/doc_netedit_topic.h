@@ -56,6 +56,9 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void SetSelectedSlopes(int code);
   // The maintenance panel; nothing in the menus opens it.
   void OpenMaintenancePanel();
+  // The print dialog's filter: the area of the segments the user selects
+  // by conditions; false when cancelled or nothing matches.
+  bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);
 
   // The viewer of the child frame around `view`, made on first use.
   CShowSegFrame* ViewerFor(QWidget* view);

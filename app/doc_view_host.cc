@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "current_objects.h"
+#include "doc_names_topic.h"
+#include "doc_netedit_topic.h"
 #include "doc_overlays.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
@@ -60,20 +62,12 @@ bool CKestrinDoc::house_numbers_shown() const {
 
 void CKestrinDoc::SetHouseNumbersShown(bool on) { data_.overlays().state().house_numbers = on; }
 
-namespace {
+bool CKestrinDoc::GetRouteStartPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(true, out); }
+bool CKestrinDoc::GetRouteEndPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(false, out); }
 
-bool StopAt(CDocData& data, bool first, GeoPoint* out) {
-  CNetDB* net = data.net();
-  const auto& stops = data.path().workStops();
-  if (!net || stops.empty()) return false;
-  const uint16_t index = first ? data.path().GetFirstStopIndex() : static_cast<uint16_t>(stops.size() - 1);
-  return index < stops.size() && StopPosition(*net, stops[index], out);
+bool CKestrinDoc::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) {
+  return data_.netedit_topic().SelectAreaByConditions(north_west, south_east);
 }
-
-}  // namespace
-
-bool CKestrinDoc::GetRouteStartPosition(GeoPoint* out) { return StopAt(data_, true, out); }
-bool CKestrinDoc::GetRouteEndPosition(GeoPoint* out) { return StopAt(data_, false, out); }
 
 int CKestrinDoc::coordinate_format() const {
   const CKestrinApp* app = CKestrinApp::instance();

@@ -230,6 +230,10 @@ int ApplyRects(CNetDB& db, int level, const std::vector<GeoRect>& rects, bool se
       if (set_centre && !r.rect.IsEmpty()) {
         r.longitude = static_cast<int32_t>((static_cast<int64_t>(r.rect.west) + r.rect.east) / 2);
         r.latitude = static_cast<int32_t>((static_cast<int64_t>(r.rect.north) + r.rect.south) / 2);
+      } else if (set_rect && !r.rect.IsEmpty() && (r.longitude != 0 || r.latitude != 0)) {
+        // A kept centre must stay inside its rectangle: every later edit of
+        // the record checks that and would refuse it.
+        r.rect.Include(GeoPoint{r.longitude, r.latitude});
       }
     }
     const int rc = write(id, &r);
