@@ -7,6 +7,8 @@
 #include "doc_names_topic.h"
 #include "doc_netedit_topic.h"
 #include "doc_overlays.h"
+#include "frame_fleet_topic.h"
+#include "main_frame.h"
 #include "doc_route_topic.h"
 #include "doc_tool_topic.h"
 #include "kestrin_app.h"
@@ -43,6 +45,15 @@ void CKestrinDoc::OnViewActivated(CKestrinView* view) {
 }
 
 bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
+  // A release on the map applies a fleet position correction while the
+  // fleet bar's correction mode is on.
+  if (event.kind == MapMouseKind::kLButtonUp && event.view != nullptr) {
+    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+      int32_t x = 0, y = 0;
+      event.view->viewport().WindowToMap(event.point.x, event.point.y, &x, &y);
+      frame->fleet().OnMapClick(event.view, IntPoint{x, y});
+    }
+  }
   if (!network_open_) return false;
   const bool used = data_.tools().dispatcher().Dispatch(event);
   // A painter left open on the view's picture would hold back its repaints.

@@ -13,6 +13,7 @@
 #include "doc_route_topic.h"
 #include "doc_gis_topic.h"
 #include "doc_names_topic.h"
+#include "frame_shell_topic.h"
 #include "lateral_bar.h"
 #include "main_frame.h"
 #include "tebin/core/env.h"
@@ -265,6 +266,11 @@ void CKestrinDoc::SetViewMark(int32_t map_x, int32_t map_y) {
 
 void CKestrinDoc::ShowScale(double zoom) {
   if (CLateralBar* bar = LateralBar()) bar->ShowScale(zoom);
+}
+
+void CKestrinDoc::ShowTutorial(int number) {
+  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  if (frame && frame->shell().tutorial_mode()) frame->shell().ShowTutorial(number);
 }
 
 }  // namespace tebin

@@ -62,7 +62,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   CTebinMap* raster_map() override { return &map_; }
   bool save_settings_on_exit() const override { return config_.save_params_on_exit != 0; }
   bool tool_tips_enabled() const override { return true; }
-  void ShowTutorial(int number) override {}
+  void ShowTutorial(int number) override;
   bool draw_maps() const override { return map_.maps_shown(); }
   void SetDrawMaps(bool on) override { map_.SetMapsShown(on); }
   QImage& overview_picture() override;

@@ -264,6 +264,7 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   if (view) field_glass_->ReadSettings(view, path);
   if (ini.GetInt("Records", "flagFieldGlassPar", 0) != 0 && view && !field_glass_->shown()) field_glass_->Toggle(view);
   std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown_, &fleet_bar_place_);
+  if (fleet_bar_shown_ == 1 && !fleet_->bar_shown()) fleet_->ToggleFleet();
 }
 
 void CMainFrame::SaveMapSetBars(const std::string& path) {
@@ -272,11 +273,13 @@ void CMainFrame::SaveMapSetBars(const std::string& path) {
   ini.SetString("Records", "flagFieldGlassPar", field_glass_->shown() ? "1" : "0");
   ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
   ini.SetString("Records", "LateralBar", "0");
+  fleet_bar_shown_ = fleet_->bar_shown() ? 1 : 0;
   char fleet[32];
   std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_bar_shown_, fleet_bar_place_);
   ini.SetString("Fleet", "FleetBar", fleet);
   ini.SetString("Records", "StatusBar", std::to_string(status_bar_shown_));
   ini.Save();
+  fleet_->WriteSettings(path);
 }
 
 void CMainFrame::SwitchLanguage(int language) {
