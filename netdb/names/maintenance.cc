@@ -227,12 +227,14 @@ int ApplyRects(CNetDB& db, int level, const std::vector<GeoRect>& rects, bool se
     if (get(id, &r) != 0) continue;
     if (set_rect) r.rect = rects[id];
     if constexpr (!std::is_same_v<Rec, StreetRecord>) {
-      if (set_centre && !r.rect.IsEmpty()) {
+      // A record's centre must lie inside its rectangle (every later edit
+      // checks it): a kept centre widens the rectangle, and a record
+      // without one (0,0) gets the rectangle's middle.
+      const bool no_centre = r.longitude == 0 && r.latitude == 0;
+      if (!r.rect.IsEmpty() && (set_centre || (set_rect && no_centre))) {
         r.longitude = static_cast<int32_t>((static_cast<int64_t>(r.rect.west) + r.rect.east) / 2);
         r.latitude = static_cast<int32_t>((static_cast<int64_t>(r.rect.north) + r.rect.south) / 2);
-      } else if (set_rect && !r.rect.IsEmpty() && (r.longitude != 0 || r.latitude != 0)) {
-        // A kept centre must stay inside its rectangle: every later edit of
-        // the record checks that and would refuse it.
+      } else if (set_rect && !r.rect.IsEmpty()) {
         r.rect.Include(GeoPoint{r.longitude, r.latitude});
       }
     }

@@ -72,6 +72,9 @@ TEST_P(SampleSetTest, NetworkHoldsTheWholeUpdateFileAndIsSound) {
   all.fill(true);
   NetCheck check;
   EXPECT_EQ(check.Run(db, all, {}, NullProgress()), NetCheck::Result::kClean) << check.total() << " errors";
+  for (const CheckList& list : check.lists())
+    for (const CheckErrorKind& kind : list.kinds)
+      if (kind.count != 0) ADD_FAILURE() << list.title << ": " << kind.text << " x" << kind.count;
   EXPECT_EQ(db.Close(), 0);
 }
 
