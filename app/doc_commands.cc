@@ -218,7 +218,7 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
   switch (id) {
     // Commands the program keeps in its menus without work behind them.
     case 32790: case 32785: case 32786: case 32787: case 32828: case 32829: case 32885: case 32930:
-    case 32938: case 32958: case 32959: case 42016:
+    case 32938: case 32958: case 42016:
       return [] {};
     case 32802: return [&data] { data.SaveNetwork(true); };
     case 32937: return [&data] { data.network_commands().CheckNetwork(); };
