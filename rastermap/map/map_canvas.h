@@ -56,6 +56,13 @@ class TilePieceRenderer {
   virtual std::unique_ptr<CanvasImage> RenderPiece(const TvcTile& tile, int index) = 0;
 };
 
+// A vector drawing of the set's [VECTORS] section in the drawing layer's own
+// form: loaded on its first draw and kept with the map set.
+class SetDrawing {
+ public:
+  virtual ~SetDrawing() = default;
+};
+
 class MapCanvas {
  public:
   virtual ~MapCanvas() = default;

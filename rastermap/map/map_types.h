@@ -36,6 +36,8 @@ inline constexpr int kMapNoMemory = -8;         // no memory for an image even a
 inline constexpr size_t kMaxProjections = 5;
 inline constexpr size_t kMaxScales = 30;
 inline constexpr size_t kMaxImageFolders = 10;
+// Vector drawings named by the set's [VECTORS] section.
+inline constexpr size_t kMaxSetDrawings = 10;
 inline constexpr size_t kMapNameChars = 19;    // char[20]
 inline constexpr size_t kAreaNameChars = 19;   // char[20]
 inline constexpr size_t kHeaderPathChars = 69; // char[70]

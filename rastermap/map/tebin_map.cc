@@ -50,6 +50,8 @@ void CTebinMap::DeleteContents() {
   scales_.clear();
   projections_ = {};
   image_folders_.clear();
+  vector_drawings_.clear();
+  loaded_drawings_.clear();
   hole_pattern_.clear();
   header_ = MapSetHeader{};
   header_.current_projection = kNoProjection;
@@ -153,6 +155,11 @@ int CTebinMap::OpenProject(const std::string& path) {
     const std::string value = ini.GetString("PATHS", "Path" + std::to_string(n));
     if (value.empty()) break;
     image_folders_.push_back(WithTrailingSlash(ResolveSetPath(value)));
+  }
+  for (size_t n = 1; n <= kMaxSetDrawings; ++n) {
+    const std::string value = ini.GetString("VECTORS", "Vector" + std::to_string(n));
+    if (value.empty()) break;
+    vector_drawings_.push_back(ResolveSetPath(value));
   }
 
   const int modified = ini.GetInt("FLAGS", "Modified", 1);

@@ -93,6 +93,12 @@ class CTebinMap {
   const std::string& set_folder() const { return set_folder_; }          // ends in '/'
   const std::string& default_tile_folder() const { return default_tile_folder_; }
   const std::vector<std::string>& image_folders() const { return image_folders_; }
+  // Vector drawings over the maps: [VECTORS] Vector1, Vector2, ... up to the
+  // first empty value, each a .vec file named like the area files (relative
+  // to the set's folder). Their drawing units are the set's map units.
+  const std::vector<std::string>& vector_drawings() const { return vector_drawings_; }
+  // The drawing layer's loaded form of each, filled on the first draw.
+  std::vector<std::unique_ptr<SetDrawing>>& loaded_drawings() { return loaded_drawings_; }
   int total_maps() const { return header_.total_maps; }
   // Per-map tables; index total_maps() is the spare (hole) entry.
   const MapRecord& map_record(int i) const { return maps_[static_cast<size_t>(i)].record; }
@@ -294,6 +300,8 @@ class CTebinMap {
   std::string default_tile_folder_;
   std::string cache_path_;
   std::vector<std::string> image_folders_;
+  std::vector<std::string> vector_drawings_;
+  std::vector<std::unique_ptr<SetDrawing>> loaded_drawings_;
   std::vector<MapEntry> maps_;
   std::vector<MapArea> areas_;
   std::vector<uint16_t> left_order_;

@@ -1,6 +1,7 @@
 #include "map_draw/map_drawer.h"
 
 #include <QRegion>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -155,10 +156,50 @@ std::unique_ptr<TilePieceRenderer> DcMapCanvas::CreateTileRenderer(const Palette
   return vectors;
 }
 
+namespace {
+
+class LoadedSetDrawing final : public SetDrawing {
+ public:
+  explicit LoadedSetDrawing(const std::string& path) { vectors_.LoadDrawing(path); }
+  CVectors& vectors() { return vectors_; }
+
+ private:
+  CVectors vectors_;
+};
+
+}  // namespace
+
+void DrawSetDrawings(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int dw, int dh, double mx, double my,
+                     double mw) {
+  const std::vector<std::string>& paths = map->vector_drawings();
+  if (paths.empty() || dw <= 0 || dh <= 0 || !(mw > 0)) return;
+  auto& loaded = map->loaded_drawings();
+  // Loaded once per set; a file that does not load stays an empty renderer
+  // and draws nothing, without being read again at every pass.
+  while (loaded.size() < paths.size()) loaded.push_back(std::make_unique<LoadedSetDrawing>(paths[loaded.size()]));
+  dc->SaveDC();
+  dc->IntersectClipRect(dx, dy, dx + dw, dy + dh);
+  for (auto& drawing : loaded) {
+    CVectors& v = static_cast<LoadedSetDrawing&>(*drawing).vectors();
+    if (!v.drawing_loaded()) continue;
+    v.view_origin = gdi::Point{static_cast<int>(std::lround(mx)), static_cast<int>(std::lround(my))};
+    v.window_offset = gdi::Point{dx, dy};
+    v.rotation = 0;
+    v.SetZoom(dw / mw);
+    v.Draw(dc, dx, dy, dw, dh);
+  }
+  dc->RestoreDC(-1);
+}
+
 int DrawMap(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int dw, int dh, double mx, double my, double mw,
             double mh, double zoom) {
-  DcMapCanvas canvas(dc);
-  return map->DrawMap(&canvas, dx, dy, dw, dh, mx, my, mw, mh, zoom);
+  int status;
+  {
+    DcMapCanvas canvas(dc);
+    status = map->DrawMap(&canvas, dx, dy, dw, dh, mx, my, mw, mh, zoom);
+  }
+  if (status == kMapOk) DrawSetDrawings(map, dc, dx, dy, dw, dh, mx, my, mw);
+  return status;
 }
 
 }  // namespace tebin

@@ -62,7 +62,13 @@ class DcMapCanvas final : public MapCanvas {
   int saved_ = 0;
 };
 
-// CTebinMap::DrawMap into a device context.
+// The set's vector drawings over the maps of a drawn rectangle: the map
+// rectangle from (mx, my), mw map units wide, lands on the device rectangle
+// (dx, dy, dw, dh); the drawings' units are map units.
+void DrawSetDrawings(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int dw, int dh, double mx, double my,
+                     double mw);
+
+// CTebinMap::DrawMap into a device context, the set's vector drawings over it.
 int DrawMap(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int dw, int dh, double mx, double my, double mw,
             double mh, double zoom);
 

@@ -12,6 +12,8 @@
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
+#include "tebin/core/coding.h"
+#include "vector/vec_drawing.h"
 
 namespace tebin {
 namespace {
@@ -237,6 +239,37 @@ TEST_F(MapDrawTest, DrawStateSaveAndRestoreKeepTheScaleClass) {
   map_.RestoreDrawState(saved);
   EXPECT_EQ(map_.current_zoom(), 10000);
   EXPECT_EQ(map_.scale_class(), 10000u);
+}
+
+// The set's [VECTORS] drawings lie in map units over the maps, at every zoom;
+// a drawing that does not load leaves the maps drawn.
+TEST_F(MapDrawTest, SetVectorDrawingsDrawOverTheMapsInMapUnits) {
+  VecFileContent content;
+  content.header.version = 112;
+  content.header.width = content.header.height = 4000;
+  content.header.tile_width = content.header.tile_height = 4000;
+  content.header.columns = content.header.rows = 1;
+  content.palette = Palette(256);
+  content.palette[7] = {0, 0, 0, 0};
+  VecTileBuilder tile(0, 0);
+  tile.AddPolygon(3, 0, 7, 7, 0, 0, true, {{1010, 2010}, {1030, 2010}, {1030, 2030}, {1010, 2030}});
+  content.tiles.push_back(tile.Finish());
+  content.table.resize(1);
+  testing::WriteFile(set_.folder() + "/over.vec", BuildVecFile(content));
+  Open({{"VECTORS", "Vector1", "over.vec"}, {"VECTORS", "Vector2", "missing.vec"}});
+  ASSERT_EQ(map_.vector_drawings().size(), 2u);
+
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(20, 20), qRgb(0, 0, 0));
+  EXPECT_EQ(At(40, 40), kRed);
+  EXPECT_EQ(At(70, 10), kGreen);
+  // Half the pixels per unit, shifted origin: the square moves with the maps.
+  ASSERT_EQ(Draw(64, 64, 1000, 2000, 20000), kMapOk);
+  EXPECT_EQ(At(10, 10), qRgb(0, 0, 0));
+  EXPECT_NE(At(20, 20), qRgb(0, 0, 0));
+  ASSERT_EQ(Draw(64, 64, 1005, 2005, 10000), kMapOk);
+  EXPECT_EQ(At(15, 15), qRgb(0, 0, 0));
+  EXPECT_NE(At(2, 2), qRgb(0, 0, 0));
 }
 
 }  // namespace
