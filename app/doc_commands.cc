@@ -155,7 +155,7 @@ void ApplyUpdateRule(const DocCommandRow& row, const DocCommandState& s, Command
     case R::kNetworkAndZone: ui.Enable(n && s.zone_conditions > 0); break;
     case R::kCheckMultiple:
       ui.Enable(n);
-      ui.SetCheck(s.multiple_networks ? 1 : 0);
+      ui.SetCheck(s.multi_select ? 1 : 0);
       break;
     case R::kCheckElements:
     case R::kCheckZone:
@@ -203,7 +203,7 @@ DocCommandState StateOf(CKestrinDoc* doc) {
   s.route_computed = data.HasComputedRoute();
   s.tool_mode = data.tool_mode();
   s.route_type = data.path().routeType();
-  s.multiple_networks = data.multiple_networks();
+  s.multi_select = data.multi_select();
   s.element_conditions = static_cast<int>(data.element_selection().count());
   s.zone_conditions = static_cast<int>(data.current_zone().count());
   s.hyperlinks_shown = data.hyperlinks_shown();

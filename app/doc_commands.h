@@ -51,7 +51,7 @@ struct DocCommandState {
   bool route_computed = false;
   int tool_mode = 0;
   int route_type = 0;
-  bool multiple_networks = false;
+  bool multi_select = false;
   int element_conditions = 0;
   int zone_conditions = 0;
   bool hyperlinks_shown = false;

@@ -126,6 +126,8 @@ CDocData::CDocData()
       fleet_topic_(std::make_unique<DocFleetTopic>(this)),
       topics_{catalog_topic_.get(), names_topic_.get(), netedit_topic_.get(), gis_topic_.get(), fleet_topic_.get()} {}
 
+bool CDocData::multi_select() const { return route_ && route_->doc_settings().multiSelect != 0; }
+
 bool CDocData::route_has_stops() const { return route_ && route_->commands().state().routeReady; }
 
 void CDocData::SetDrawingZoom(double zoom) {

@@ -144,7 +144,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   void SetToolMode(int32_t mode) { tool_mode_ = mode; }
   // The stops suffice for the route type (the route-stops flag).
   bool route_has_stops() const;
-  bool multiple_networks() const { return multiple_networks_ != 0; }
+  // The map-set's multi-pick flag of the network-editing tools.
+  bool multi_select() const;
   bool hyperlinks_shown() const { return hyperlinks_shown_ != 0; }
   void ToggleHyperlinksShown() { hyperlinks_shown_ = hyperlinks_shown_ ? 0 : 1; }
   bool catalogs_shown() const { return catalogs_shown_ != 0; }
@@ -236,7 +237,6 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   int32_t tool_mode_ = 0;
   int32_t network_open_ = 0;
   uint8_t trace_level_ = 0;
-  uint8_t multiple_networks_ = 0;
   uint8_t hyperlinks_shown_ = 0;
   uint8_t catalogs_shown_ = 0;
   uint8_t zone_shown_ = 0;

@@ -164,6 +164,8 @@ void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& ele
   data_->catalog_topic().DrawElementInViews(catalog, element);
 }
 
+bool DocToolTopic::multi_select() const { return data_->multi_select(); }
+
 void DocToolTopic::CancelToolState() {
   dispatcher_.CancelToolState();
   data_->gis_topic().EndMouseEdit();

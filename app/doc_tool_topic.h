@@ -39,7 +39,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   // ---- ToolDispatchHost / ToolSwitchHost ---------------------------------------------
   int32_t tool_mode() const override;
   void SetToolMode(int32_t tool) override;
-  bool multi_select() const override { return false; }
+  bool multi_select() const override;
   CNetDB* network() override;
   CPath& path() override;
   RouteViewState& route_state() override;

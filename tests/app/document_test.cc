@@ -398,3 +398,26 @@ TEST_F(RecentFilesTest, TheFileMenuListsTheOpenedSets) {
 
 }  // namespace
 }  // namespace tebin
+
+namespace tebin::testing {
+
+// The map-set file's flags "tool,multi-pick,route type": the multi-pick flag
+// is what "Gestione multipla" shows, and a restored editing tool becomes 0.
+TEST_F(DocumentTest, StoredMultiPickFlagShowsAsGestioneMultipla) {
+  const std::string ktr = CopySample("liechtenstein");
+  {
+    IniFile ini(ktr);
+    ASSERT_TRUE(ini.Load());
+    ini.SetString("DB_SETTINGS", "Flags", "4,1,0");
+    ASSERT_TRUE(ini.Save());
+  }
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->data().multi_select());
+  EXPECT_EQ(doc->data().tool_mode(), 0);
+  CommandUi ui = app_->main_window()->QueryCommandState(32790);
+  EXPECT_TRUE(ui.enabled());
+  EXPECT_EQ(ui.check(), 1);
+}
+
+}  // namespace tebin::testing
