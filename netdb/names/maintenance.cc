@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 #include <algorithm>
+#include <chrono>
 
 #include "geo/angle_text.h"
 #include "naming/element_names.h"
@@ -335,6 +336,34 @@ int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_lev
                                   [&db](uint32_t id, NationRecord* r) { return db.nations().WriteRecord(id, r); });
   }
   return rc;
+}
+
+std::string TimeRouteSearch(const std::function<void()>& search) {
+  const auto start = std::chrono::steady_clock::now();
+  search();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::string text;
+  AppendF(&text, "%llu millisecondi", static_cast<unsigned long long>(ms.count()));
+  return text;
+}
+
+bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
+                             std::vector<uint32_t>* nodes, std::string* text) {
+  std::vector<uint32_t> found(situations.size(), 0);
+  for (size_t i = 0; i < situations.size(); ++i) {
+    const TrafficSituationPlace& s = situations[i];
+    if (!s.has_position) continue;
+    if (db.FindNearestNode(s.longitude, s.latitude, &found[i]) != 0 || found[i] == 0) return false;
+  }
+  std::string out;
+  for (size_t i = 0; i < situations.size(); ++i) {
+    const TrafficSituationPlace& s = situations[i];
+    AppendF(&out, "%" PRIu32 ";%d;%" PRId32 ";%" PRId32 ";%s\n", found[i], int{s.kind}, s.latitude, s.longitude,
+            s.name.c_str());
+  }
+  *nodes = std::move(found);
+  *text = std::move(out);
+  return true;
 }
 
 }  // namespace tebin

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,5 +58,23 @@ std::vector<std::pair<uint32_t, std::string>> FindWideStreets(CNetDB& db, Elemen
 // any segment keep an empty rectangle and their position. Returns 0, or
 // the first write's result code.
 int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_levels, ProgressSink& progress);
+
+// Runs `search` and gives "%lu millisecondi" with the time it took.
+std::string TimeRouteSearch(const std::function<void()>& search);
+
+// A traffic situation to place on the network.
+struct TrafficSituationPlace {
+  bool has_position = false;
+  int32_t longitude = 0;
+  int32_t latitude = 0;
+  uint8_t kind = 0;  // the situation's byte written with it
+  std::string name;
+};
+// The nearest node of each situation with a position (0 for one without)
+// and the "Rds.dtx" text, one "%lu;%d;%ld;%ld;%s\n" line per situation
+// (node, kind, latitude, longitude, name). False, with nothing filled, when
+// some situation finds no node ("Ohi Ohi").
+bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
+                             std::vector<uint32_t>* nodes, std::string* text);
 
 }  // namespace tebin

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "edit/edit_journal.h"
+#include "names/name_normaliser.h"
 #include "naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -208,6 +211,209 @@ int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progres
     // Never a street something still names.
     if (db.IsStreetUsed(from) || db.DeleteStreet(from, true) != DBERR_OK) report->kept_in_use.push_back(from);
   }
+  return DBERR_OK;
+}
+
+namespace {
+
+// Before-images of whole records written outside the edit journal
+// (streets, boroughs): Restore puts them back in reverse order.
+template <typename Rec>
+class RecordUndo {
+ public:
+  explicit RecordUndo(std::function<int(const Rec&)> write) : write_(std::move(write)) {}
+  void Keep(const Rec& before) { kept_.push_back(before); }
+  void Restore() {
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) write_(*it);
+    kept_.clear();
+  }
+
+ private:
+  std::function<int(const Rec&)> write_;
+  std::vector<Rec> kept_;
+};
+
+constexpr int kPlanarLevel = 12;
+
+// Moves the segments below the planar level off `node` onto a new node at
+// the same place; their signs and the turn times among them go along.
+int DetachLowerSegments(EditJournal& j, uint32_t node, bool* treated) {
+  CNetDB& db = j.db();
+  NodeRecord old_node;
+  if (int rc = db.GetNode(node, &old_node); rc != DBERR_OK) return rc;
+  old_node.id = node;
+  bool has_top = false;
+  std::vector<int> lower;
+  for (int slot = 0; slot < kNodeSlots; ++slot) {
+    const uint32_t s = old_node.segments[slot];
+    if (s == 0 || !db.IsValidSegmentId(s)) continue;
+    const int level = db.segments().GetLevel(s);
+    if (level == kPlanarLevel) has_top = true;
+    if (level < kPlanarLevel) lower.push_back(slot);
+  }
+  *treated = has_top && !lower.empty();
+  if (!*treated) return DBERR_OK;
+  NodeRecord fresh;
+  fresh.id = j.NewId(kNodeKind);
+  if (fresh.id == 0) return DBERR_NO_MEMORY;
+  fresh.longitude = old_node.longitude;
+  fresh.latitude = old_node.latitude;
+  for (size_t a = 0; a < lower.size(); ++a) {
+    fresh.segments[a] = old_node.segments[lower[a]];
+    fresh.signs[a] = old_node.signs[lower[a]];
+    for (size_t b = 0; b < lower.size(); ++b) fresh.times[a][b] = old_node.times[lower[a]][lower[b]];
+  }
+  for (int slot : lower) {
+    old_node.segments[slot] = 0;
+    old_node.signs[slot] = 0;
+    for (int other = 0; other < kNodeSlots; ++other) old_node.times[slot][other] = old_node.times[other][slot] = 0;
+  }
+  if (int rc = j.WriteNode(fresh); rc != DBERR_OK) return rc;
+  if (int rc = j.WriteNode(old_node); rc != DBERR_OK) return rc;
+  for (size_t a = 0; a < lower.size(); ++a) {
+    SegmentRecord r;
+    if (int rc = db.GetSegment(fresh.segments[a], &r); rc != DBERR_OK) return rc;
+    r.id = fresh.segments[a];
+    if (r.node1 != node && r.node2 != node) continue;  // a loop's second slot, already moved
+    if (r.node1 == node) r.node1 = fresh.id;
+    if (r.node2 == node) r.node2 = fresh.id;
+    if (int rc = j.WriteSegment(r); rc != DBERR_OK) return rc;
+  }
+  if (int rc = j.RefreshNodeCell(fresh.id); rc != DBERR_OK) return rc;
+  return j.RefreshNodeCell(node);
+}
+
+int PlanarSteps(EditJournal& j, ProgressSink& progress, uint32_t* treated) {
+  CNetDB& db = j.db();
+  const uint32_t last = db.LastId(kNodeKind);  // the new nodes need no look
+  progress.Begin(100, {});
+  for (uint32_t node = 1; node <= last && node != 0; ++node) {
+    if (!db.IsValidNodeId(node)) continue;
+    bool split = false;
+    if (int rc = DetachLowerSegments(j, node, &split); rc != DBERR_OK) return rc;
+    *treated += split;
+    progress.Step(static_cast<int32_t>(static_cast<uint64_t>(node) * 100 / last));
+  }
+  progress.End();
+  return DBERR_OK;
+}
+
+// The border chain of a town; a loop or a missing point ends it.
+std::vector<GeoPoint> TownBorder(CNetDB& db, uint32_t town) {
+  std::vector<GeoPoint> ring;
+  std::vector<uint32_t> seen;
+  CBoundaryPointTable& border = db.boundary_points();
+  for (uint32_t p = db.towns().GetPointId(town); p != 0 && border.Exists(p) != 0; p = border.GetNext(p)) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) break;
+    seen.push_back(p);
+    ring.push_back(GeoPoint{border.GetLongitude(p), border.GetLatitude(p)});
+  }
+  return ring;
+}
+
+// Even-odd rule; a ring of fewer than three points holds nothing.
+bool RingContains(const std::vector<GeoPoint>& ring, GeoPoint p) {
+  if (ring.size() < 3) return false;
+  bool inside = false;
+  for (size_t i = 0, k = ring.size() - 1; i < ring.size(); k = i++) {
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[k];
+    if ((a.lat > p.lat) == (b.lat > p.lat)) continue;
+    const double x = a.lon + (static_cast<double>(p.lat) - a.lat) * (static_cast<double>(b.lon) - a.lon) /
+                                 (static_cast<double>(b.lat) - a.lat);
+    if (p.lon < x) inside = !inside;
+  }
+  return inside;
+}
+
+constexpr int64_t kNearLon = 2400000;
+constexpr int64_t kNearLat = 1800000;
+
+}  // namespace
+
+int NormaliseStreetNames(CNetDB& db, const StreetNameNormaliser& normaliser, ProgressSink& progress, uint32_t* changed,
+                         uint32_t* failed_street) {
+  RecordUndo<StreetRecord> undo([&db](const StreetRecord& r) { return db.ModifyStreet(r); });
+  uint32_t count = 0;
+  const uint32_t last = db.LastId(kStreetKind);
+  progress.Begin(100, {});
+  for (uint32_t id = 1; id <= last && id != 0; ++id) {
+    if (!db.IsValidStreetId(id)) continue;
+    StreetRecord r;
+    if (db.GetStreet(id, &r) != DBERR_OK) continue;
+    r.id = id;
+    StreetRecord next = r;
+    if (!normaliser.Normalise(&next.name, &next.type)) continue;
+    if (int rc = db.ModifyStreet(next); rc != DBERR_OK) {
+      undo.Restore();
+      progress.End();
+      if (failed_street) *failed_street = id;
+      if (changed) *changed = 0;
+      return rc;
+    }
+    undo.Keep(r);
+    ++count;
+    progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
+  }
+  progress.End();
+  if (changed) *changed = count;
+  return DBERR_OK;
+}
+
+int RemovePlanarNodes(CNetDB& db, ProgressSink& progress, uint32_t* treated) {
+  uint32_t count = 0;
+  EditJournal j(db);
+  const int rc = j.Finish(PlanarSteps(j, progress, &count));
+  if (treated) *treated = rc == DBERR_OK ? count : 0;
+  return rc;
+}
+
+int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report) {
+  RecordUndo<BoroughRecord> undo([&db](const BoroughRecord& r) { return db.ModifyBorough(r); });
+  const uint32_t last_town = db.LastId(kTownKind);
+  std::vector<std::vector<GeoPoint>> borders(static_cast<size_t>(last_town) + 1);
+  for (uint32_t t = 1; t <= last_town && t != 0; ++t) {
+    if (db.IsValidTownId(t)) borders[t] = TownBorder(db, t);
+  }
+  const uint32_t last = db.LastId(kBoroughKind);
+  progress.Begin(100, {});
+  for (uint32_t id = 1; id <= last && id != 0; ++id) {
+    BoroughRecord b;
+    if (!db.IsValidBoroughId(id) || db.GetBorough(id, &b) != DBERR_OK) continue;
+    b.id = id;
+    const GeoPoint at{b.longitude, b.latitude};
+    if (b.town_id <= last_town && RingContains(borders[b.town_id], at)) continue;
+    const std::string label = names.GetBoroughName(id, true);
+    uint32_t found = 0;
+    for (uint32_t t = 1; t <= last_town && t != 0 && found == 0; ++t) {
+      if (t == b.town_id || borders[t].empty()) continue;
+      const int64_t dlon = static_cast<int64_t>(db.towns().GetLongitude(t)) - b.longitude;
+      const int64_t dlat = static_cast<int64_t>(db.towns().GetLatitude(t)) - b.latitude;
+      if (dlon > kNearLon || -dlon > kNearLon || dlat > kNearLat || -dlat > kNearLat) continue;
+      if (RingContains(borders[t], at)) found = t;
+    }
+    if (found == 0) {
+      AppendF(report, "%s non trovata\n", label.c_str());
+      continue;
+    }
+    const std::string town_name = names.GetTownName(found, false);
+    uint32_t same = 0;
+    if (db.SearchBoroughIndex(b.name, found, &same, true) == DBERR_OK && same != 0) {
+      AppendF(report, "%s passerebbe a %s ma esiste gi\xE0\n", label.c_str(), town_name.c_str());
+      continue;
+    }
+    BoroughRecord moved = b;
+    moved.town_id = found;
+    if (int rc = db.ModifyBorough(moved); rc != DBERR_OK) {
+      undo.Restore();
+      progress.End();
+      return rc;
+    }
+    undo.Keep(b);
+    AppendF(report, "%s passa a %s\n", label.c_str(), town_name.c_str());
+    progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
+  }
+  progress.End();
   return DBERR_OK;
 }
 

@@ -47,6 +47,28 @@ int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progres
 bool WriteToolLog(const std::string& folder, const std::string& file_name, const std::string& text, Env* env,
                   std::string* error);
 
+class StreetNameNormaliser;
+
+// Rewrites every street's name and road type as `normaliser` says. All or
+// nothing: a refused write puts back the streets already rewritten and
+// returns its code (`failed_street`, may be null, gets the street).
+// `changed` (may be null) gets the number of streets rewritten.
+int NormaliseStreetNames(CNetDB& db, const StreetNameNormaliser& normaliser, ProgressSink& progress, uint32_t* changed,
+                         uint32_t* failed_street = nullptr);
+
+// Where a level-12 road crosses lower roads at one node, the lower roads
+// move to a new node at the same place: they still meet among themselves
+// but no longer on the level-12 road. Returns 0 or the failing code (the
+// graph then unchanged); `treated` (may be null) gets the nodes split.
+int RemovePlanarNodes(CNetDB& db, ProgressSink& progress, uint32_t* treated);
+
+// Boroughs whose position lies outside their town's border move to the
+// first other town (id order) near them whose border holds them, unless
+// that town already has a borough of the name. `report` gets a line per
+// borough looked at ("%s passa a %s", "%s passerebbe a %s ma esiste già",
+// "%s non trovata"). All or nothing: 0 or the failing write's code.
+int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report);
+
 // The first border point of a town; DBERR codes.
 int SetTownFirstBorderPoint(CNetDB& db, uint32_t town, uint32_t point);
 

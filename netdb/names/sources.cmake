@@ -4,4 +4,5 @@ list(APPEND NETDB_EXTRA_SOURCES
   names/net_check.cc
   names/maintenance.cc
   names/maintenance_edits.cc
+  names/name_normaliser.cc
 )

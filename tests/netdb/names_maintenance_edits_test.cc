@@ -2,9 +2,11 @@
 // deletion and the street merging, each all or nothing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "edit/edit_journal.h"
+#include "names/maintenance.h"
 #include "names/maintenance_edits.h"
 #include "names_fixture.h"
 #include "support/network/test_network.h"
@@ -110,6 +112,7 @@ TEST_F(MaintenanceEditsTest, ToolsFailingHalfwayLeaveTheNetworkAsItWas) {
   using Tool = std::function<int()>;
   const std::pair<const char*, Tool> tools[] = {
       {"low levels", [this] { return DeleteLowLevelSegments(db(), 5, NullProgress(), nullptr); }},
+      {"planar nodes", [this] { return RemovePlanarNodes(db(), NullProgress(), nullptr); }},
       {"street merging",
        [this] {
          StreetMergeReport report;
@@ -147,6 +150,137 @@ TEST_F(MaintenanceEditsTest, StreetMergingRepointsAndDeletesOnlyUnusedStreets) {
   EXPECT_FALSE(db().IsValidStreetId(piazza.street));
   EXPECT_TRUE(report.kept_in_use.empty());
   EXPECT_NE(report.log.find("da  Corso,  a  Corso di,"), std::string::npos) << report.log;
+}
+
+TEST_F(MaintenanceEditsTest, PlanarNodesPartTheLowerRoadsFromTheLevel12Road) {
+  testing::NetworkBuilder b(&db());
+  const int32_t lon = names_test::kLon0 + 300000;
+  const int32_t lat = names_test::kLat0 + 300000;
+  const uint32_t cross = b.Node(lon, lat);
+  testing::NetworkBuilder::SegmentOptions top, low;
+  top.level = 12;
+  low.level = 3;
+  const uint32_t top_w = b.Segment(b.Node(lon - 10000, lat), cross, top);
+  const uint32_t top_e = b.Segment(cross, b.Node(lon + 10000, lat), top);
+  const uint32_t low_n = b.Segment(cross, b.Node(lon, lat + 10000), low);
+  const uint32_t low_s = b.Segment(b.Node(lon, lat - 10000), cross, low);
+  b.TurnTime(cross, low_n, low_s, 7);
+  uint32_t treated = 0;
+  ASSERT_EQ(RemovePlanarNodes(db(), NullProgress(), &treated), 0);
+  EXPECT_GE(treated, 1u);
+
+  // The crossing keeps the level-12 road only.
+  std::vector<uint32_t> left;
+  for (int k = 0; k < kNodeSlots; ++k) {
+    if (uint32_t s = db().nodes().GetSegment(cross, k); s != 0) left.push_back(s);
+  }
+  EXPECT_EQ(left, (std::vector<uint32_t>{top_w, top_e}));
+  // The lower roads meet on one new node at the same place, turn time kept.
+  const uint32_t moved = db().segments().GetNode1(low_n);
+  ASSERT_NE(moved, cross);
+  EXPECT_EQ(db().segments().GetNode2(low_s), moved);
+  EXPECT_EQ(db().nodes().GetLongitude(moved), lon);
+  EXPECT_EQ(db().nodes().GetLatitude(moved), lat);
+  NodeRecord r;
+  ASSERT_EQ(db().GetNode(moved, &r), 0);
+  EXPECT_EQ(r.segments[0], low_n);
+  EXPECT_EQ(r.segments[1], low_s);
+  EXPECT_EQ(r.times[0][1], 7);
+  // A second run finds nothing left to part.
+  ASSERT_EQ(RemovePlanarNodes(db(), NullProgress(), &treated), 0);
+  EXPECT_EQ(treated, 0u);
+}
+
+// Two square towns side by side, each with a border chain.
+class BoroughBorderTest : public MaintenanceEditsTest {
+ protected:
+  static constexpr int32_t kWest = names_test::kLon0 + 5000000;
+  static constexpr int32_t kSouth = names_test::kLat0;
+  static constexpr int32_t kSide = 100000;
+
+  void SetUp() override {
+    testing::NetworkBuilder b(&db());
+    alfa_ = b.Town("Alfa", ids().shire_milano, kWest + kSide / 2, kSouth + kSide / 2);
+    beta_ = b.Town("Beta", ids().shire_milano, kWest + kSide * 3 / 2, kSouth + kSide / 2);
+    uint32_t point = 0;  // after the points already there
+    while (db().boundary_points().Exists(point + 1) != 0) ++point;
+    for (auto [town, west] : {std::pair{alfa_, kWest}, std::pair{beta_, kWest + kSide}}) {
+      const GeoPoint corners[] = {{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}};
+      const uint32_t first = point + 1;
+      for (int i = 0; i < 4; ++i) {
+        SegPointRecord r;
+        r.id = ++point;
+        r.longitude = corners[i].lon;
+        r.latitude = corners[i].lat;
+        r.next = i < 3 ? point + 1 : 0;
+        ASSERT_EQ(db().boundary_points().WriteRecord(point, &r), 0);
+      }
+      db().towns().SetPointId(town, first);
+    }
+  }
+  uint32_t alfa_ = 0, beta_ = 0;
+};
+
+TEST_F(BoroughBorderTest, BoroughsOutsideTheirTownMoveToTheTownHoldingThem) {
+  testing::NetworkBuilder b(&db());
+  const uint32_t home = b.Borough("Casa", alfa_, kWest + 10000, kSouth + 10000);
+  const uint32_t north = b.Borough("Nord", alfa_, kWest + kSide + 50000, kSouth + 80000);
+  const uint32_t south = b.Borough("Sud", alfa_, kWest + kSide + 50000, kSouth + 20000);
+  b.Borough("Sud", beta_, kWest + kSide + 60000, kSouth + 30000);
+  const uint32_t far = b.Borough("Lontano", alfa_, kWest + 900000, kSouth);
+  std::string report;
+  ASSERT_EQ(MoveBoroughsToBorderTowns(db(), names(), NullProgress(), &report), 0);
+  EXPECT_EQ(db().boroughs().GetTownId(home), alfa_);
+  EXPECT_EQ(db().boroughs().GetTownId(north), beta_);
+  EXPECT_EQ(db().boroughs().GetTownId(south), alfa_);
+  EXPECT_EQ(db().boroughs().GetTownId(far), alfa_);
+  EXPECT_NE(report.find("Nord,Alfa passa a Beta\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Sud,Alfa passerebbe a Beta ma esiste gi\xE0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Lontano,Alfa non trovata\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Casa,"), std::string::npos) << report;
+}
+
+TEST_F(BoroughBorderTest, ARefusedMovePutsTheMovedBoroughsBack) {
+  testing::NetworkBuilder b(&db());
+  const uint32_t north = b.Borough("Nord", alfa_, kWest + kSide + 50000, kSouth + 80000);
+  const uint32_t broken = b.Borough("Ovest", alfa_, kWest + kSide + 50000, kSouth + 20000);
+  // A rectangle that misses the borough's position: its rewrite is refused.
+  db().boroughs().SetRect(broken, GeoRect{kWest, kSouth + 10, kWest + 10, kSouth});
+  std::string report;
+  EXPECT_NE(MoveBoroughsToBorderTowns(db(), names(), NullProgress(), &report), 0);
+  EXPECT_EQ(db().boroughs().GetTownId(north), alfa_);
+  EXPECT_EQ(db().boroughs().GetTownId(broken), alfa_);
+  uint32_t found = 0;
+  ASSERT_EQ(db().SearchBoroughIndex("Nord", alfa_, &found, true), 0);
+  EXPECT_EQ(found, north);
+}
+
+TEST_F(MaintenanceEditsTest, TrafficSituationsFindTheirNearestNode) {
+  const uint32_t node = ids().nodes[2];
+  const int32_t lon = db().nodes().GetLongitude(node);
+  const int32_t lat = db().nodes().GetLatitude(node);
+  std::vector<TrafficSituationPlace> places = {{true, lon + 5, lat - 5, 4, "Coda"}, {false, 0, 0, 1, "Senza"}};
+  std::vector<uint32_t> nodes;
+  std::string text;
+  ASSERT_TRUE(LocateTrafficSituations(db(), places, &nodes, &text));
+  EXPECT_EQ(nodes, (std::vector<uint32_t>{node, 0}));
+  EXPECT_EQ(text, std::to_string(node) + ";4;" + std::to_string(lat - 5) + ";" + std::to_string(lon + 5) +
+                      ";Coda\n0;1;0;0;Senza\n");
+  // One situation far from every node: nothing is given back.
+  places.push_back({true, lon + 90000000, lat, 0, "Lontana"});
+  nodes.clear();
+  text.clear();
+  EXPECT_FALSE(LocateTrafficSituations(db(), places, &nodes, &text));
+  EXPECT_TRUE(nodes.empty());
+  EXPECT_TRUE(text.empty());
+}
+
+TEST(RouteTimingTest, ReportsMilliseconds) {
+  bool ran = false;
+  const std::string text = TimeRouteSearch([&ran] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(text.ends_with(" millisecondi")) << text;
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[0]))) << text;
 }
 
 TEST_F(MaintenanceEditsTest, BorderPointAndSegmentMiddle) {
