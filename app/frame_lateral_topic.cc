@@ -2,11 +2,57 @@
 
 #include <QDockWidget>
 
+#include <iterator>
+
+#include "current_objects.h"
+#include "doc_data.h"
+#include "doc_route_topic.h"
+#include "kestrin_doc.h"
 #include "lateral_bar.h"
 #include "main_frame.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/document.h"
+#include "ui/report_frame.h"
 
 namespace tebin {
+namespace {
+
+// The open document whose route object is `path`.
+CDocData* DocDataOfPath(const CPath* path) {
+  Application* app = Application::instance();
+  if (!app || !path) return nullptr;
+  for (const auto& doc_template : app->doc_templates()) {
+    for (const auto& document : doc_template->documents()) {
+      auto* doc = dynamic_cast<CKestrinDoc*>(document.get());
+      if (doc && &doc->data().path() == path) return &doc->data();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ScrollItinerary(CDocData* data, int code, int position) {
+  struct Move {
+    int key;
+    bool jump;
+  };
+  static constexpr Move kMoves[] = {{Qt::Key_Up, false},     {Qt::Key_Down, false},    {Qt::Key_PageUp, false},
+                                    {Qt::Key_PageDown, false}, {Qt::Key_PageUp, true}, {Qt::Key_PageDown, true},
+                                    {Qt::Key_Up, false}};
+  if (!data || code < 0 || code >= static_cast<int>(std::size(kMoves))) return;
+  if (code == CLateralBar::kThumb && position < 0) return;
+  // A driven route shows its itinerary in the driving network's report; the
+  // hop bound keeps a chain that loops from hanging the bar.
+  for (int hops = 0; hops < 16 && data->path().drivenBy() != nullptr; ++hops) {
+    CDocData* driver = DocDataOfPath(data->path().drivenBy());
+    if (!driver) break;
+    data = driver;
+  }
+  CReport* report = data->route() ? data->route()->itinerary_report() : nullptr;
+  if (!report || !report->filled()) return;
+  report->ScrollRows(kMoves[code].key, kMoves[code].jump, code == CLateralBar::kThumb ? position : -1);
+}
 
 FrameLateralTopic::FrameLateralTopic() = default;
 FrameLateralTopic::~FrameLateralTopic() = default;
@@ -23,7 +69,11 @@ void FrameLateralTopic::Toggle() {
   if (!frame_) return;
   if (!bar_) {
     bar_ = std::make_unique<CLateralBar>();
-    if (!bar_->Create(frame_)) bar_.reset();
+    if (!bar_->Create(frame_)) {
+      bar_.reset();
+      return;
+    }
+    bar_->SetItineraryMover([](int code, int position) { ScrollItinerary(GetCurrentDocData(), code, position); });
     return;
   }
   if (QDockWidget* dock = bar_->dock()) dock->setVisible(!dock->isVisible());

@@ -9,7 +9,14 @@
 
 namespace tebin {
 
+class CDocData;
 class CLateralBar;
+
+// Moves the selection of the itinerary report that `data`'s route shows
+// (the driving network's report when another network drives the route):
+// the lateral bar's codes 0-6 (row up, row down, page up, page down, first,
+// last, the row at `position`). Nothing with no data or an empty report.
+void ScrollItinerary(CDocData* data, int code, int position);
 
 class FrameLateralTopic final : public FrameTopic {
  public:

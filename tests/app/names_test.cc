@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "current_objects.h"
 #include "doc_data.h"
 #include "doc_names_topic.h"
 #include "doc_route_topic.h"
@@ -22,6 +23,8 @@
 #include "tebin/core/hooks.h"
 #include "ui/kestrin_view.h"
 #include "ui/name_combos.h"
+#include "ui/report_frame.h"
+#include "ui/report_view.h"
 
 namespace tebin {
 namespace {
@@ -180,6 +183,44 @@ TEST_F(NamesTest, LateralBarShowsAndScrollsTheView) {
   // Hidden and shown again by the same command.
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameLateralTopic::kCmdLateralBar));
   EXPECT_FALSE(app_->main_window()->lateral().shown());
+}
+
+TEST_F(NamesTest, LateralBarMovesThroughTheItinerary) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameLateralTopic::kCmdLateralBar));
+  QApplication::processEvents();
+  CLateralBar* bar = app_->main_window()->lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  // Without a route the buttons do nothing.
+  QTest::mouseClick(bar->Item(CLateralBar::kNext), Qt::LeftButton);
+  ScrollItinerary(&doc_->data(), CLateralBar::kLineRight, 0);
+
+  TypeAndReturn(kBoxFrom, "Schaan");
+  TypeAndReturn(kBoxTo, "Vaduz");
+  ASSERT_TRUE(doc_->data().path().routeDone());
+  CReport* report = doc_->data().route()->itinerary_report();
+  ASSERT_NE(report, nullptr);
+  ASSERT_NE(report->view(), nullptr);
+  CReportView& rows = *report->view();
+  const int last = rows.last_line();
+  ASSERT_GE(last, 3);
+  const ItineraryTable& table = report->table();
+
+  QTest::mouseClick(bar->Item(CLateralBar::kNext), Qt::LeftButton);  // ">": the last step
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(last - 1)));
+  QTest::mouseClick(bar->Item(CLateralBar::kPrevious), Qt::LeftButton);  // "<": the first
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(0)));
+  // The scroll bar's codes, as the bar sends them for the current set.
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kLineRight, 0);
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(1)));
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kLineLeft, 0);
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(0)));
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kThumb, 2);
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(2)));
+  // Codes and positions out of range leave the selection.
+  ScrollItinerary(GetCurrentDocData(), 7, 0);
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kThumb, -1);
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kThumb, last + 10);
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(2)));
 }
 
 TEST_F(NamesTest, SurveyOfATownCountsWhatTheUpdateFileGaveIt) {
