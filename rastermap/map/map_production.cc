@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 
@@ -32,22 +31,13 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "util/text_utils.h"
 
 extern char** environ;
 
 namespace tebin {
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return std::string(buf, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
-}
 
 Env* Or(Env* env) { return env ? env : Env::Default(); }
 
@@ -183,10 +173,10 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
   }
   // The count line in its fixed-width form.
   std::string text = FormatAreaFile(content);
-  const std::string count_line = Format("totalMaps = %d\r\n", static_cast<int>(content.entries.size()));
+  const std::string count_line = StringPrintf("totalMaps = %d\r\n", static_cast<int>(content.entries.size()));
   const size_t at = text.find(count_line);
   if (at != std::string::npos)
-    text.replace(at, count_line.size(), Format("totalMaps = %05d\r\n", static_cast<int>(content.entries.size())));
+    text.replace(at, count_line.size(), StringPrintf("totalMaps = %05d\r\n", static_cast<int>(content.entries.size())));
   if (!env->CreateDir(folder) || !env->ReplaceFileContents(area_path, text))
     return fail("cannot write the area file " + area_path);
 
@@ -224,11 +214,11 @@ namespace {
 std::string TabFile(const std::string& image_name, const GeoBox& g, int width, int height) {
   const double w = g.lon1 / 3600000.0, n = g.lat1 / 3600000.0, e = g.lon2 / 3600000.0, s = g.lat2 / 3600000.0;
   std::string out = "!table\r\n!version 300\r\n!charset WindowsLatin1\r\n\r\nDefinition Table\r\n";
-  out += Format("File \"%s\"\r\nType \"RASTER\"\r\n", image_name.c_str());
-  out += Format("(%lf,%lf) (0,0) Label \"Pt 1\",\r\n", w, n);
-  out += Format("(%lf,%lf) (%d,0) Label \"Pt 2\",\r\n", e, n, width - 1);
-  out += Format("(%lf,%lf) (%d,%d) Label \"Pt 3\",\r\n", e, s, width - 1, height - 1);
-  out += Format("(%lf,%lf) (0,%d) Label \"Pt 4\"\r\n", w, s, height - 1);
+  out += StringPrintf("File \"%s\"\r\nType \"RASTER\"\r\n", image_name.c_str());
+  out += StringPrintf("(%lf,%lf) (0,0) Label \"Pt 1\",\r\n", w, n);
+  out += StringPrintf("(%lf,%lf) (%d,0) Label \"Pt 2\",\r\n", e, n, width - 1);
+  out += StringPrintf("(%lf,%lf) (%d,%d) Label \"Pt 3\",\r\n", e, s, width - 1, height - 1);
+  out += StringPrintf("(%lf,%lf) (0,%d) Label \"Pt 4\"\r\n", w, s, height - 1);
   out += "CoordSys Earth Projection 1, 0\r\nUnits \"degree\"\r\nRasterStyle 5 5";
   return out;
 }
@@ -237,12 +227,12 @@ std::string WorldFile(const CTebinMap& map, const GeoBox& g, int width, int heig
   const proj::GridPoint nw = map.GeoToUtm(g.lon1, g.lat1);
   const proj::GridPoint se = map.GeoToUtm(g.lon2, g.lat2);
   std::string out;
-  out += Format("%.10lf\r\n", (static_cast<double>(se.easting) - nw.easting) / std::max(1, width));
+  out += StringPrintf("%.10lf\r\n", (static_cast<double>(se.easting) - nw.easting) / std::max(1, width));
   out += "0.0\r\n0.0\r\n";
   // Rows run southwards, so the y size is negative.
-  out += Format("%.10lf\r\n", (static_cast<double>(se.northing) - nw.northing) / std::max(1, height));
-  out += Format("%d\r\n", nw.easting);
-  out += Format("%d", nw.northing);
+  out += StringPrintf("%.10lf\r\n", (static_cast<double>(se.northing) - nw.northing) / std::max(1, height));
+  out += StringPrintf("%d\r\n", nw.easting);
+  out += StringPrintf("%d", nw.northing);
   return out;
 }
 
@@ -412,7 +402,7 @@ int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
     else if (m.width < 0 || m.height < 0 || !ValidBox(m.box)) fault = "dimensioni non valide";
     else if (m.scale == 0) fault = "scala nulla";
     if (fault) {
-      SetError(kMapBadData, Format("AppendMaps: mappa %zu (\"%s\"): %s", k + 1, m.name.c_str(), fault));
+      SetError(kMapBadData, StringPrintf("AppendMaps: mappa %zu (\"%s\"): %s", k + 1, m.name.c_str(), fault));
       return kMapBadData;
     }
   }
@@ -510,6 +500,31 @@ int CTebinMap::MoveMaps(double dx, double dy) {
   return kMapOk;
 }
 
+int CTebinMap::MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dlat) {
+  const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  if (i < 0 || i >= header_.total_maps) {
+    SetError(kMapBadData, "MoveMapBy: mappa inesistente");
+    return kMapBadData;
+  }
+  MapEntry& e = maps_[static_cast<size_t>(i)];
+  const int64_t moved[8] = {int64_t{e.box.left} + dx, int64_t{e.box.right} + dx,  int64_t{e.box.top} + dy,
+                            int64_t{e.box.bottom} + dy, int64_t{e.geo.lon1} + dlon, int64_t{e.geo.lon2} + dlon,
+                            int64_t{e.geo.lat1} + dlat, int64_t{e.geo.lat2} + dlat};
+  for (int64_t v : moved) {
+    if (!fits(v)) {
+      SetError(kMapBadData, "MoveMapBy: spostamento fuori dai limiti");
+      return kMapBadData;
+    }
+  }
+  e.box = PixelBox{static_cast<int32_t>(moved[0]), static_cast<int32_t>(moved[2]), static_cast<int32_t>(moved[1]),
+                   static_cast<int32_t>(moved[3])};
+  e.geo.lon1 = static_cast<int32_t>(moved[4]);
+  e.geo.lon2 = static_cast<int32_t>(moved[5]);
+  e.geo.lat1 = static_cast<int32_t>(moved[6]);
+  e.geo.lat2 = static_cast<int32_t>(moved[7]);
+  return kMapOk;
+}
+
 int CTebinMap::RestoreAreaPalette(int area_index) {
   if (area_index < 0 || static_cast<size_t>(area_index) >= areas_.size()) {
     SetError(kMapBadData, "RestoreAreaPalette: area inesistente");
@@ -579,7 +594,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
   }
   missing_map_ = static_cast<int>(ref);
   missing_disk_ = area.disk;
-  SetError(kMapImageMissing, Format("Nella directory \"%s\" non esiste la mappa \"%s\"", area.tile_folder.c_str(),
+  SetError(kMapImageMissing, StringPrintf("Nella directory \"%s\" non esiste la mappa \"%s\"", area.tile_folder.c_str(),
                                     m.name.c_str()));
   return kMapImageMissing;
 }

@@ -182,6 +182,13 @@ class CTebinMap {
   // truncated offsets. Refused (kMapBadData, nothing changed) when an offset
   // or a shifted coordinate leaves the 32-bit range.
   int MoveMaps(double dx, double dy);
+  // Map moving of the map maker: shifts map `i`'s pixel box by (dx, dy) map
+  // units and its geographic box by (dlon, dlat). Refused (kMapBadData,
+  // nothing changed) for a map out of range or a box leaving the 32-bit range.
+  int MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dlat);
+  // The set's last pixel row, after a map moved up from it.
+  void SetMaxBottom(int32_t bottom) { header_.max_bottom = bottom; }
+  const PixelBox& map_box(int i) const { return maps_[static_cast<size_t>(i)].box; }
   // Replaces the area's (edited) palette with the colours its reference
   // map's image file holds. A failure leaves the palette as it was.
   int RestoreAreaPalette(int area);

@@ -5,10 +5,12 @@
 #include "map/map_production.h"
 #include "map/tebin_map.h"
 #include "palette/color_subst_dlg.h"
+#include "places/small_dialogs.h"
 #include "production/export_area_dlg.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/ui/messages.h"
 #include "tebin/ui/common_dialogs.h"
 #include "ui/kestrin_view.h"
 
@@ -81,10 +83,69 @@ void MapProduction::BindCommands() {
   v->OnCommand(kCmdSaveEditedImages, [this] { SaveEditedImages(); });
   v->OnUpdateCommand(kCmdSaveEditedImages, [this, v](CommandUi& ui) { ui.Enable(v->map_set_open() && !all_saved_); });
   v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
+  v->OnCommand(kCmdCalibrate, [this, v] {
+    if (v->map_set_open()) calibration_.Start();
+  });
+  v->OnUpdateCommand(kCmdCalibrate, [this, v](CommandUi& ui) {
+    ui.Enable(v->map_set_open());
+    ui.SetCheck(calibration_.active() ? 1 : 0);
+  });
+  v->OnCommand(kCmdMoveMaps, [this] {
+    moving_maps_ = !moving_maps_;
+    calibration_.Stop();
+  });
+  v->OnUpdateCommand(kCmdMoveMaps, [this, v](CommandUi& ui) {
+    ui.Enable(v->map_set_open());
+    ui.SetCheck(moving_maps_ ? 1 : 0);
+  });
   compensation_.BindCommands();
   for (int id : {kCmdSimpleDrawing, kCmdFastDrawing, kCmdSaveAreas, kCmdBmpToTiles, kCmdTilesToBmp, kCmdPublish,
                  kCmdVectorTilesToGif, kCmdTabFiles, kCmdWorldFiles, kCmdExport, kCmdColourSubstitution})
     v->OnUpdateCommand(id, enable_open);
+}
+
+bool MapProduction::OnCalibrationClick(MapPoint at) {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map || !calibration_.active()) return false;
+  const bool ok = calibration_.OnClick(map, at, [this]() -> std::optional<GeoPoint> {
+    CPointDlg dialog(view_);
+    if (dialog.DoModal() != IDOK) return std::nullopt;
+    return GeoPoint{dialog.lon, dialog.lat};
+  });
+  if (!ok) {
+    ShowMessageBox(map->error_text(), MB_OK | MB_ICONEXCLAMATION);
+  } else if (!calibration_.active()) {
+    view_->InvalidateMapBitmap();
+    view_->Invalidate();
+  }
+  return true;
+}
+
+void MapProduction::OnMovingKey(int virtual_key, MapPoint mouse) {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map) return;
+  const double zoom = view_->viewport().zoom();
+  const uint16_t found = map->FindMapAt(mouse.x, mouse.y, zoom, -1);
+  const int current = found == kNoMap ? -1 : found;
+  MapMover::Key key = MapMover::Key::kOther;
+  switch (virtual_key) {
+    case VK_SPACE: key = MapMover::Key::kSpace; break;
+    case VK_LEFT: key = MapMover::Key::kLeft; break;
+    case VK_RIGHT: key = MapMover::Key::kRight; break;
+    case VK_UP: key = MapMover::Key::kUp; break;
+    case VK_DOWN: key = MapMover::Key::kDown; break;
+    case 'A':
+      if (current >= 0 && current < map->total_maps()) {
+        char text[300];
+        std::snprintf(text, sizeof text, "Sei sulla mappa %s", map->map_name(current).c_str());
+        ShowMessageBox(text, MB_OK);
+      }
+      break;
+    default: break;
+  }
+  mover_.OnKey(map, current, key, zoom);
+  view_->InvalidateMapBitmap();
+  view_->Invalidate();
 }
 
 std::string MapProduction::Folder(const char* key, const char* title) {

@@ -13,7 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "production/calibration.h"
 #include "production/compensation_ui.h"
+#include "production/map_mover.h"
 
 namespace tebin {
 
@@ -23,6 +25,8 @@ class MapProduction {
  public:
   enum : int {
     kCmdRepositionMaps = 32837,
+    kCmdCalibrate = 32838,
+    kCmdMoveMaps = 32843,
     kCmdSaveAreas = 32839,
     kCmdBmpToTiles = 32845,
     kCmdTilesToBmp = 32846,
@@ -48,6 +52,14 @@ class MapProduction {
   std::string Folder(const char* key, const char* title);
 
   bool all_images_saved() const { return all_saved_; }
+  // A left click of the view while the calibration waits for a point: asks
+  // the point's longitude and latitude. False when the click is not taken.
+  bool OnCalibrationClick(MapPoint at);
+  TwoPointCalibration& calibration() { return calibration_; }
+  // Map moving mode: every key of the view goes to OnMovingKey, which moves
+  // the map under the mouse (`mouse`, in map units).
+  bool moving_maps() const { return moving_maps_; }
+  void OnMovingKey(int virtual_key, MapPoint mouse);
   CCompensaUI& compensation() { return compensation_; }
 
  private:
@@ -59,6 +71,9 @@ class MapProduction {
   CKestrinView* view_;
   bool all_saved_ = false;
   CCompensaUI compensation_;
+  TwoPointCalibration calibration_;
+  bool moving_maps_ = false;
+  MapMover mover_;
 };
 
 }  // namespace tebin

@@ -1056,6 +1056,10 @@ void CKestrinView::OnSize(int type, int width, int height) {
 // ---- Keys ----
 
 bool CKestrinView::OnKeyDown(int virtual_key, int repeat, uint32_t flags) {
+  if (production_->moving_maps() && map_set_open()) {
+    production_->OnMovingKey(virtual_key, viewport_.WindowToMap(WindowPoint{last_mouse_.x(), last_mouse_.y()}));
+    return true;
+  }
   const KeyAction action = KeyActionFor(virtual_key, KeyState{node_moving_a_ || node_moving_b_, repositioning_});
   switch (action) {
     case KeyAction::kNone: return false;
@@ -1115,6 +1119,10 @@ void CKestrinView::OnLButtonDown(uint32_t flags, QPoint point) {
 void CKestrinView::OnLButtonUp(uint32_t flags, QPoint point) {
   last_mouse_ = point;
   button_down_ = false;
+  // The two-point calibration takes the clicks while it waits for a point.
+  if (production_->calibration().active() && map_set_open() && !selection_.mode &&
+      production_->OnCalibrationClick(viewport_.WindowToMap(WindowPoint{point.x(), point.y()})))
+    return;
   // Entering control pairs takes the clicks while it is on.
   if (production_->compensation().entry_on() && map_set_open() && !selection_.mode) {
     TrackMousePosition(point.x(), point.y());
@@ -1468,7 +1476,7 @@ void CKestrinView::WriteViewSettings() {
   if (g_zoom_dialog) g_zoom_dialog->WriteSettings(this, file);
   IniFile ini(file);
   if (!ini.Load()) return;
-  // "%lu" of the original: 32-bit values in the file.
+  // Written as unsigned 32-bit values ("%lu"): negative coordinates wrap.
   ini.SetString("Records", "PreviusMousePosLon", std::to_string(static_cast<uint32_t>(centre_position_.lon)));
   ini.SetString("Records", "PreviusMousePosLat", std::to_string(static_cast<uint32_t>(centre_position_.lat)));
   if (g_zoom_dialog) {

@@ -1,6 +1,7 @@
 // The map maker's commands of the view, reached by their ids.
 #include "map/tebin_map.h"
 #include "production/map_production.h"
+#include "tebin/ui/messages.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 #include "view/ui/monaco_view.h"
@@ -31,6 +32,94 @@ TEST_F(MapProductionTest, WorldFilesAreWrittenBesideEveryMapImage) {
   std::string text;
   ASSERT_TRUE(Env::Default()->ReadFileToString(world, &text)) << world;
   EXPECT_NE(text.find("0.0\r\n0.0\r\n"), std::string::npos);
+}
+
+TEST_F(MapProductionTest, TwoPointCalibrationPlacesTheClickedPointsAtTheTypedOnes) {
+  MapProduction& production = view_->production();
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdCalibrate));
+  TwoPointCalibration& calibration = production.calibration();
+  ASSERT_EQ(calibration.state(), TwoPointCalibration::kFirstPoint);
+  const MapSetHeader& h = map_->GetSetHeader();
+  const MapPoint p1{h.origin_x + (h.max_right - h.origin_x) / 4, h.origin_y + (h.max_bottom - h.origin_y) / 4};
+  const MapPoint p2{h.origin_x + (h.max_right - h.origin_x) * 3 / 4, h.origin_y + (h.max_bottom - h.origin_y) * 3 / 4};
+  GeoPoint g1, g2;
+  map_->MapToGeo(p1.x, p1.y, &g1);
+  map_->MapToGeo(p2.x, p2.y, &g2);
+  // The typed points lie 2000 units east and 1000 north of where the set
+  // puts the clicks now.
+  const GeoPoint t1{g1.lon + 2000, g1.lat + 1000};
+  const GeoPoint t2{g2.lon + 2000, g2.lat + 1000};
+
+  auto cancel = [] { return std::optional<GeoPoint>(); };
+  EXPECT_TRUE(calibration.OnClick(map_.get(), p1, cancel));
+  EXPECT_EQ(calibration.state(), TwoPointCalibration::kFirstPoint);  // cancel keeps the state
+  EXPECT_TRUE(calibration.OnClick(map_.get(), p1, [&] { return std::optional<GeoPoint>(t1); }));
+  EXPECT_EQ(calibration.state(), TwoPointCalibration::kSecondPoint);
+  EXPECT_TRUE(calibration.OnClick(map_.get(), p2, [&] { return std::optional<GeoPoint>(t2); })) << map_->error_text();
+  EXPECT_EQ(calibration.state(), TwoPointCalibration::kOff);
+  GeoPoint after;
+  map_->MapToGeo(p1.x, p1.y, &after);
+  EXPECT_NEAR(after.lon, t1.lon, 50);
+  EXPECT_NEAR(after.lat, t1.lat, 50);
+  map_->MapToGeo(p2.x, p2.y, &after);
+  EXPECT_NEAR(after.lon, t2.lon, 50);
+  EXPECT_NEAR(after.lat, t2.lat, 50);
+}
+
+TEST_F(MapProductionTest, CalibrationRefusesCoincidentPointsAndMapMovingEndsIt) {
+  MapProduction& production = view_->production();
+  TwoPointCalibration& calibration = production.calibration();
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdCalibrate));
+  const GeoPoint g{26000000, 157000000};
+  auto typed = [&] { return std::optional<GeoPoint>(g); };
+  const MapSetHeader& h = map_->GetSetHeader();
+  const MapPoint p{h.origin_x + 10, h.origin_y + 10};
+  EXPECT_TRUE(calibration.OnClick(map_.get(), p, typed));
+  EXPECT_FALSE(calibration.OnClick(map_.get(), p, typed));
+  EXPECT_FALSE(map_->error_text().empty());
+  EXPECT_EQ(calibration.state(), TwoPointCalibration::kOff);
+
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdCalibrate));
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdMoveMaps));
+  EXPECT_TRUE(production.moving_maps());
+  EXPECT_FALSE(calibration.active());
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdMoveMaps));
+  EXPECT_FALSE(production.moving_maps());
+}
+
+TEST_F(MapProductionTest, MapMovingKeysMoveTheMapUnderTheMouseAndItsFollowers) {
+  ASSERT_TRUE(view_->ExecuteOwnCommand(MapProduction::kCmdMoveMaps));
+  ASSERT_GT(map_->total_maps(), 0);
+  const int m = 0;
+  const PixelBox before = map_->map_box(m);
+  const MapPoint inside{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
+  const double zoom = view_->viewport().zoom();
+  const int32_t pixel = static_cast<int32_t>(zoom * 0.0001);
+  ASSERT_GT(pixel, 0);
+  const uint16_t found = map_->FindMapAt(inside.x, inside.y, zoom, -1);
+  ASSERT_NE(found, kNoMap);
+  const PixelBox start = map_->map_box(found);
+  std::vector<PixelBox> others;
+  for (int i = 0; i < map_->total_maps(); ++i) others.push_back(map_->map_box(i));
+
+  // Space: counter 1, then 2 after the key; Right moves the map 2 pixels,
+  // then one more with the maps at or right of it from its row down.
+  view_->production().OnMovingKey(VK_SPACE, inside);
+  view_->production().OnMovingKey(VK_RIGHT, inside);
+  EXPECT_EQ(map_->map_box(found).left, start.left + 3 * pixel);
+  EXPECT_EQ(map_->map_box(found).right, start.right + 3 * pixel);
+  for (int i = 0; i < map_->total_maps(); ++i) {
+    if (i == found) continue;
+    const PixelBox& b = others[static_cast<size_t>(i)];
+    const int32_t expected = (b.top >= start.top && b.left >= start.left) ? pixel : 0;
+    EXPECT_EQ(map_->map_box(i).left, b.left + expected) << i;
+  }
+  // Down: the map alone, one pixel, whatever the counter.
+  const PixelBox moved = map_->map_box(found);
+  view_->production().OnMovingKey(VK_DOWN, MapPoint{moved.left + 1, moved.top + 1});
+  EXPECT_EQ(map_->map_box(found).top, moved.top + pixel);
+  EXPECT_EQ(map_->map_box(found).left, moved.left);
+  EXPECT_EQ(view_->production().moving_maps(), true);
 }
 
 }  // namespace
