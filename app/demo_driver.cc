@@ -13,7 +13,7 @@
 #include "doc_route_topic.h"
 #include "ktr_bars.h"
 #include "main_frame.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/dialog.h"

@@ -14,8 +14,8 @@
 #include "engine/network_lookup.h"
 #include "engine/route_params.h"
 #include "engine/settings_warnings.h"
-#include "route/ui/report_frame.h"
-#include "route/ui/summary_lists.h"
+#include "ui/report_frame.h"
+#include "ui/summary_lists.h"
 #include "route_draw/overlay_messages.h"
 #include "route_draw/route_drawer.h"
 

@@ -27,7 +27,7 @@
 #include "engine/path.h"
 #include "kestrin_doc.h"
 #include "main_frame.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin::bench {

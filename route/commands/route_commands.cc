@@ -13,7 +13,7 @@
 #include "dialogs/route_stops_dlg.h"
 #include "engine/path.h"
 #include "engine/reach_outlines.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/commands.h"

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "route/ui/itinerary_table.h"
+#include "ui/itinerary_table.h"
 
 class QFont;
 class QPagedPaintDevice;

@@ -1,4 +1,4 @@
-#include "route/ui/itinerary_table.h"
+#include "ui/itinerary_table.h"
 
 #include <algorithm>
 #include <cmath>

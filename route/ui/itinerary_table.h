@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/route_step.h"
-#include "route/ui/report_owner.h"
+#include "ui/report_owner.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "route/ui/network_places.h"
+#include "ui/network_places.h"
 
 namespace tebin {
 

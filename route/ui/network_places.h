@@ -9,7 +9,7 @@
 #include "db/net_db.h"
 #include "engine/route_step.h"
 #include "naming/element_names.h"
-#include "route/ui/report_owner.h"
+#include "ui/report_owner.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include "listwnd/column_def.h"
 #include "listwnd/columns_dlg.h"
 #include "listwnd/list_export.h"
-#include "route/ui/report_settings.h"
+#include "ui/report_settings.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"

@@ -1,4 +1,4 @@
-#include "route/ui/report_settings.h"
+#include "ui/report_settings.h"
 
 #include <cerrno>
 #include <cstdlib>

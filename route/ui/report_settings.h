@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "route/ui/itinerary_table.h"
+#include "ui/itinerary_table.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin {

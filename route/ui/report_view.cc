@@ -1,4 +1,4 @@
-#include "route/ui/report_view.h"
+#include "ui/report_view.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include <QFont>
 #include <QWidget>
 
-#include "route/ui/itinerary_table.h"
+#include "ui/itinerary_table.h"
 
 class QScrollBar;
 

@@ -1,4 +1,4 @@
-#include "route/ui/summary_lists.h"
+#include "ui/summary_lists.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 
 #include "listwnd/column_def.h"
 #include "listwnd/xlist_view.h"
-#include "route/ui/report_settings.h"
+#include "ui/report_settings.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/qt_text.h"
 

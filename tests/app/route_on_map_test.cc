@@ -9,7 +9,7 @@
 #include "doc_route_topic.h"
 #include "kestrin_doc.h"
 #include "engine/path_types.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {

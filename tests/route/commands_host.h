@@ -15,7 +15,7 @@
 #include "engine/path.h"
 #include "engine_route_fixture.h"
 #include "liechtenstein_net.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "support/dialog_test.h"
 
 namespace tebin::testing {

@@ -8,8 +8,8 @@
 #include <QFont>
 #include <QPdfWriter>
 
-#include "route/ui/itinerary_export.h"
-#include "route/ui/report_settings.h"
+#include "ui/itinerary_export.h"
+#include "ui/report_settings.h"
 #include "support/qt_test_app.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"

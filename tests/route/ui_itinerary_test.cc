@@ -1,8 +1,8 @@
 // Lines, numbering and cell texts of the itinerary table.
 #include <gtest/gtest.h>
 
-#include "route/ui/itinerary_table.h"
-#include "route/ui/network_places.h"
+#include "ui/itinerary_table.h"
+#include "ui/network_places.h"
 #include "support/temp_dir.h"
 #include "ui_report_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine_route_fixture.h"
-#include "route/ui/itinerary_table.h"
+#include "ui/itinerary_table.h"
 
 namespace tebin::testing {
 

@@ -14,8 +14,8 @@
 
 #include "listwnd/columns_dlg.h"
 #include "listwnd/xlist_view.h"
-#include "route/ui/report_frame.h"
-#include "route/ui/summary_lists.h"
+#include "ui/report_frame.h"
+#include "ui/summary_lists.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

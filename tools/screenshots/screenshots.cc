@@ -22,7 +22,7 @@
 #include "kestrin_doc.h"
 #include "main_frame.h"
 #include "map_view_factory.h"
-#include "route/ui/report_frame.h"
+#include "ui/report_frame.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
