@@ -18,6 +18,7 @@
 #include "engine/analysis.h"
 #include "engine/municipalities.h"
 #include "kestrin_doc.h"
+#include "support/next_modal.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
@@ -42,19 +43,7 @@ struct FileAnswer : CommonDialogHooks {
   std::vector<FileDialogRequest> requests;
 };
 
-// Runs `act` on the next modal dialog once it shows.
-void OnNextModal(std::function<void(Dialog*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
-    auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
-    act(d);
-  };
-  QTimer::singleShot(0, *poll);
-}
+using testing::OnNextModal;
 
 class GisTest : public testing::AppFixture {
  protected:

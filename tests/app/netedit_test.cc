@@ -32,6 +32,7 @@
 #include "measure/measures.h"
 #include "names/maintenance.h"
 #include "names/name_lists.h"
+#include "support/next_modal.h"
 #include "tebin/core/hooks.h"
 #include "ui/kestrin_view.h"
 #include "ui/name_combos.h"
@@ -43,19 +44,7 @@
 namespace tebin {
 namespace {
 
-// Runs `act` on the next modal dialog once it shows.
-void OnNextModal(std::function<void(Dialog*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
-    auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
-    act(d);
-  };
-  QTimer::singleShot(0, *poll);
-}
+using testing::OnNextModal;
 
 template <class T>
 T* ChildOf(QWidget* parent) {

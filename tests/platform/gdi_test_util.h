@@ -5,6 +5,7 @@
 #include <QImage>
 #include <string>
 
+#include "support/qt_gui_app.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin::gdi::testing {
@@ -21,15 +22,6 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-// Text needs a QGuiApplication (offscreen under ctest); made once per process.
-inline void EnsureGuiApp() {
-  if (QCoreApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char arg0[] = "platform_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QGuiApplication(argc, argv);
-}
 
 // The canvas as rows of characters: '#' for `ink`, '.' for everything else.
 inline std::string Ascii(const QImage& image, COLORREF ink, int x0, int y0, int x1, int y1) {

@@ -31,7 +31,7 @@ QRect InkBox(const QImage& image, COLORREF ink) {
 
 class GdiTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::EnsureGuiApp(); }
+  void SetUp() override { tebin::testing::EnsureTestGuiApplication(); }
   static LogFont Face(int height) {
     LogFont f;
     f.height = height;

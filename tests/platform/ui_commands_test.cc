@@ -23,7 +23,7 @@
 namespace tebin {
 namespace {
 
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 using testing::RecordingHooks;
 using testing::TestResources;
 
@@ -95,7 +95,7 @@ struct Shell {
 };
 
 TEST(UiCommands, CommandsRouteFromViewToApplication) {
-  EnsureApp();
+  EnsureTestApplication();
   Shell shell;
   // Without a document only the frame and the application answer.
   EXPECT_TRUE(shell.frame.SendCommand(5000));
@@ -111,7 +111,7 @@ TEST(UiCommands, CommandsRouteFromViewToApplication) {
 }
 
 TEST(UiCommands, UpdateHandlersDecideAndADisabledCommandDoesNotRun) {
-  EnsureApp();
+  EnsureTestApplication();
   Shell shell;
   LoggingDoc* doc = shell.Open();
   ASSERT_NE(doc, nullptr);
@@ -147,7 +147,7 @@ void WriteMenuResources(TestResources& res) {
 }
 
 TEST(UiCommands, AcceleratorKeepsWorkingAfterItsMenuEntryIsRemoved) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   WriteMenuResources(res);
   Shell shell;
@@ -179,7 +179,7 @@ TEST(UiCommands, AcceleratorKeepsWorkingAfterItsMenuEntryIsRemoved) {
 }
 
 TEST(UiCommands, MenuEntriesAreUpdatedBeforeThePopupOpens) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   WriteMenuResources(res);
   Shell shell;
@@ -201,7 +201,7 @@ TEST(UiCommands, MenuEntriesAreUpdatedBeforeThePopupOpens) {
 }
 
 TEST(UiCommands, ToolBarButtonsAreUpdatedOnIdleAndRunTheirCommands) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("toolbars/124.txt", "toolbar 124\nimage 21 18\nbutton 5000\nseparator\nbutton 5010\nbutton 5003\n");
   res.Write("strings/italian.txt", "5010\tSalva la rete\\nSalva\n");
@@ -238,7 +238,7 @@ TEST(UiCommands, ToolBarButtonsAreUpdatedOnIdleAndRunTheirCommands) {
 }
 
 TEST(UiCommands, DialogBarButtonsAreFrameCommands) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("dialogs/700.txt",
             "dialog 700 \"\" at 0 0 60 60 child\n"
@@ -268,7 +268,7 @@ TEST(UiCommands, DialogBarButtonsAreFrameCommands) {
 }
 
 TEST(UiCommands, StatusBarPanesAndTheStatusBarCommand) {
-  EnsureApp();
+  EnsureTestApplication();
   StringTable strings;
   strings.Set(kIdsIdleMessage, "Pronto");
   strings.Set(ID_INDICATOR_CAPS, "MA");
@@ -303,7 +303,7 @@ TEST(UiCommands, StatusBarPanesAndTheStatusBarCommand) {
 }
 
 TEST(UiCommands, ViewsGetUpdateHintsAndTheLastFrameClosesTheDocument) {
-  EnsureApp();
+  EnsureTestApplication();
   Shell shell;
   LoggingDoc* doc = shell.Open();
   ASSERT_NE(doc, nullptr);

@@ -22,12 +22,12 @@
 namespace tebin {
 namespace {
 
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 using testing::RecordingHooks;
 using testing::TestResources;
 
 TEST(UiDialog, ControlsSitAtTheirTemplatePositionsWithTheirIds) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("dialogs/400.txt",
             "dialog 400 \"Posti\" at 0 0 120 80\n"
@@ -64,7 +64,7 @@ TEST(UiDialog, ControlsSitAtTheirTemplatePositionsWithTheirIds) {
 }
 
 TEST(UiDialog, TheLateralBarTemplateKeepsItsLayout) {
-  EnsureApp();
+  EnsureTestApplication();
   Resources installed(TEBIN_SOURCE_DIR "/res/");
   Resources* previous = SetCurrentResources(&installed);
   {
@@ -84,7 +84,7 @@ TEST(UiDialog, TheLateralBarTemplateKeepsItsLayout) {
 }
 
 TEST(UiDialog, ArrangedTemplatesPutLabelsBesideTheirControlsAndButtonsLast) {
-  EnsureApp();
+  EnsureTestApplication();
   Resources installed(TEBIN_SOURCE_DIR "/res/");
   Resources* previous = SetCurrentResources(&installed);
   {
@@ -145,7 +145,7 @@ void WriteExchangeTemplate(TestResources& res) {
 }
 
 TEST(UiDialog, DataExchangeLoadsAndSavesMembers) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   WriteExchangeTemplate(res);
   ExchangeDialog dlg;
@@ -177,7 +177,7 @@ TEST(UiDialog, DataExchangeLoadsAndSavesMembers) {
 }
 
 TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   WriteExchangeTemplate(res);
   const struct {
@@ -216,7 +216,7 @@ TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
 }
 
 TEST(UiDialog, StandardMessagesComeFromTheStringTable) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   WriteExchangeTemplate(res);
   StringTable strings;
@@ -257,7 +257,7 @@ class EnterDialog : public Dialog {
 };
 
 TEST(UiDialog, EnterPressesTheHiddenDefaultButton) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("dialogs/420.txt",
             "dialog 420 \"Invio\"\n"
@@ -284,7 +284,7 @@ TEST(UiDialog, EnterPressesTheHiddenDefaultButton) {
 }
 
 TEST(UiDialog, ModalDialogReturnsItsEndCode) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("dialogs/421.txt", "dialog 421 \"Tre\"\nbutton 1481 \"&Si\" default\nbutton 1483 \"Si &tutti\"\n");
   Dialog dlg(421);
@@ -318,7 +318,7 @@ class NamePage : public PropertyPage {
 };
 
 TEST(UiDialog, PropertySheetKeepsAPageWithABadValue) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
   res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");

@@ -14,7 +14,7 @@ namespace {
 
 using gdi::DeviceContext;
 using gdi::Point;
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 
 QImage White(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -30,7 +30,7 @@ std::string Row(const QImage& image, int y, int x0, int x1) {
 }
 
 TEST(UiDraw, DashedLegsRestartTheirPattern) {
-  EnsureApp();
+  EnsureTestApplication();
   QImage image = White(40, 10);
   {
     DeviceContext dc(&image);
@@ -54,7 +54,7 @@ TEST(UiDraw, DashedLegsRestartTheirPattern) {
 }
 
 TEST(UiDraw, HaloTextLeavesGreyAroundTheLetters) {
-  EnsureApp();
+  EnsureTestApplication();
   QImage image = White(60, 30);
   {
     DeviceContext dc(&image);
@@ -76,7 +76,7 @@ TEST(UiDraw, HaloTextLeavesGreyAroundTheLetters) {
 }
 
 TEST(UiDraw, PrinterContextWritesItsPagesToPdf) {
-  EnsureApp();
+  EnsureTestApplication();
   testing::TempDir dir;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);

@@ -18,7 +18,7 @@
 namespace tebin {
 namespace {
 
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 using testing::RecordingHooks;
 using testing::TestResources;
 
@@ -37,7 +37,7 @@ void PostClick(QWidget* to) {
 }
 
 TEST(UiHooks, PollCancelSeesEscapeAndRunsNothingElse) {
-  EnsureApp();
+  EnsureTestApplication();
   QtUiHooks hooks;
   QPushButton button(QStringLiteral("Trova"));
   button.resize(80, 30);
@@ -73,7 +73,7 @@ class TickingWindow : public Window {
 };
 
 TEST(UiHooks, PollCancelHoldsTimersBack) {
-  EnsureApp();
+  EnsureTestApplication();
   QtUiHooks hooks;
   TickingWindow w;
   w.SetTimer(1, 1);
@@ -92,7 +92,7 @@ class PaintProbe : public Window {
 };
 
 TEST(UiHooks, PaintingIsKnownSoBoxesCanWait) {
-  EnsureApp();
+  EnsureTestApplication();
   PaintProbe w;
   w.resize(20, 20);
   w.grab();
@@ -101,7 +101,7 @@ TEST(UiHooks, PaintingIsKnownSoBoxesCanWait) {
 }
 
 TEST(UiHooks, StatusTextOnAPlainStatusBar) {
-  EnsureApp();
+  EnsureTestApplication();
   QStatusBar bar;
   QtUiHooks hooks(&bar);
   hooks.SetStatusText("Pronto");
@@ -109,7 +109,7 @@ TEST(UiHooks, StatusTextOnAPlainStatusBar) {
 }
 
 TEST(UiHooks, HelpShowsTheTopicPageOrANote) {
-  EnsureApp();
+  EnsureTestApplication();
   TestResources res;
   res.Write("help/413.html", "<html><head><title>Configurazione</title></head><body>Aiuto</body></html>");
   RecordingHooks hooks;
@@ -132,7 +132,7 @@ TEST(UiHooks, HelpShowsTheTopicPageOrANote) {
 }
 
 TEST(UiHooks, CapturesHaveTheAskedSize) {
-  EnsureApp();
+  EnsureTestApplication();
   QWidget w;
   w.resize(64, 48);
   w.show();

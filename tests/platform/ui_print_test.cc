@@ -13,7 +13,7 @@
 namespace tebin {
 namespace {
 
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 using testing::ReadFile;
 using testing::RecordingHooks;
 using testing::TempDir;
@@ -55,7 +55,7 @@ void ToPdf(QPrinter& printer, const std::string& path) {
 }
 
 TEST(UiPrint, AViewPrintsItsPagesToPdf) {
-  EnsureApp();
+  EnsureTestApplication();
   TempDir dir;
   const struct {
     int pages, stop_before, expected;
@@ -81,7 +81,7 @@ TEST(UiPrint, AViewPrintsItsPagesToPdf) {
 }
 
 TEST(UiPrint, EscapeStopsBetweenPages) {
-  EnsureApp();
+  EnsureTestApplication();
   TempDir dir;
   PagedView view;
   view.pages = 6;
@@ -110,7 +110,7 @@ class PrintAnswers : public CommonDialogHooks {
 };
 
 TEST(UiPrint, ThePrintDialogChoosesThePages) {
-  EnsureApp();
+  EnsureTestApplication();
   TempDir dir;
   PrintAnswers answers;
   CommonDialogHooks* previous = SetCommonDialogHooks(&answers);

@@ -18,7 +18,7 @@ namespace {
 // The application exists before the first test of the program runs.
 class AppEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { EnsureApp(); }
+  void SetUp() override { EnsureTestApplication(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_app_environment =

@@ -1,24 +1,16 @@
-// Shared helpers of the window-layer tests: one QApplication for the whole
-// test program (made before any test runs, so that no other test makes a
-// plain QGuiApplication first), and resource folders written by the test.
+// Shared helpers of the window-layer tests: the QApplication made before any
+// test runs (so that no other test makes a plain QGuiApplication first), and
+// resource folders written by the test.
 #pragma once
 
 #include <QApplication>
 #include <string>
 
+#include "support/qt_test_app.h"
 #include "support/temp_dir.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin::testing {
-
-inline QApplication* EnsureApp() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  static int argc = 1;
-  static char arg0[] = "platform_tests";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return app;
-}
 
 // A resource folder of the test's own: files are written under it and it is
 // the current resource folder while the object lives.

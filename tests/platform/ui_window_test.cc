@@ -15,7 +15,7 @@
 namespace tebin {
 namespace {
 
-using testing::EnsureApp;
+using testing::EnsureTestApplication;
 
 struct Event {
   uint32_t message;
@@ -53,7 +53,7 @@ class RecordingWindow : public Window {
 };
 
 TEST(UiWindow, PrivateMessagesReachTheirHandlerWithTheirParameters) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   WPARAM got_w = 0;
   LPARAM got_l = 0;
@@ -92,7 +92,7 @@ TEST(UiWindow, PrivateMessagesReachTheirHandlerWithTheirParameters) {
 }
 
 TEST(UiWindow, MouseInputArrivesWithKeyFlagsAndClientPoints) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   w.resize(100, 100);
   w.show();
@@ -107,7 +107,7 @@ TEST(UiWindow, MouseInputArrivesWithKeyFlagsAndClientPoints) {
 }
 
 TEST(UiWindow, CtrlDoubleClickGoesToTheCaptureHook) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   w.resize(50, 50);
   w.show();
@@ -127,7 +127,7 @@ TEST(UiWindow, CtrlDoubleClickGoesToTheCaptureHook) {
 }
 
 TEST(UiWindow, KeysArriveAsVirtualKeysThenCharacters) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   w.show();
   QTest::keyClick(&w, Qt::Key_F2);
@@ -141,7 +141,7 @@ TEST(UiWindow, KeysArriveAsVirtualKeysThenCharacters) {
 }
 
 TEST(UiWindow, TimersKeepTheirIds) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   EXPECT_EQ(w.SetTimer(7, 5), 7u);
   EXPECT_EQ(w.SetTimer(9, 5), 9u);
@@ -161,7 +161,7 @@ TEST(UiWindow, TimersKeepTheirIds) {
 }
 
 TEST(UiWindow, OwnScrollBarsReportAndMoveOnlyWhenTold) {
-  EnsureApp();
+  EnsureTestApplication();
   RecordingWindow w;
   w.resize(200, 100);
   w.show();
@@ -186,7 +186,7 @@ TEST(UiWindow, OwnScrollBarsReportAndMoveOnlyWhenTold) {
 }
 
 TEST(UiWindow, BackingImageFollowsTheClientAndIsPainted) {
-  EnsureApp();
+  EnsureTestApplication();
   Window w;
   w.resize(60, 40);
   w.EnableBackingImage(true);
@@ -203,7 +203,7 @@ TEST(UiWindow, BackingImageFollowsTheClientAndIsPainted) {
 }
 
 TEST(UiWindow, FindControlLooksThroughContainersButNotIntoOtherWindows) {
-  EnsureApp();
+  EnsureTestApplication();
   Window dialog_like;
   auto* group = new QGroupBox(&dialog_like);
   auto* edit = new QLineEdit(group);

@@ -1,7 +1,6 @@
 // Rendering of hand-made vector tiles, and a map set whose map is one.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "tebin/gdi/device_context.h"
@@ -11,6 +10,7 @@
 #include "map_draw/map_drawer.h"
 #include "map_draw/vectors.h"
 #include "map_fixture.h"
+#include "support/qt_gui_app.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 
@@ -122,10 +122,7 @@ TEST(VectorTileTest, RenderingNeverChangesTheTile) {
 
 TEST(VectorTileTest, PolygonWithoutOutlineAndTextWithAnyFontNumber) {
   // Text needs the fonts of a GUI application.
-  static int argc = 1;
-  static char name[] = "rastermap_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+  tebin::testing::EnsureTestGuiApplication();
   CVectors vectors;
   vectors.SetPalette(VectorPalette());
   TvcImage img = BaseImage({1, 3, 1, 8});

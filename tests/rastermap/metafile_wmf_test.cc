@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <functional>
 #include <initializer_list>
 
+#include "support/qt_gui_app.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/gdi/dib.h"
@@ -242,12 +242,7 @@ TEST_F(WmfTest, SaveAndRestoreDcAndUnknownRecordsAreHandled) {
 }
 
 TEST_F(WmfTest, TextRecordsDraw) {
-  if (QCoreApplication::instance() == nullptr) {
-    static int argc = 1;
-    static char arg0[] = "rastermap_tests";
-    static char* argv[] = {arg0, nullptr};
-    new QGuiApplication(argc, argv);
-  }
+  tebin::testing::EnsureTestGuiApplication();
   WmfBuilder b;
   std::string font;
   for (int w : {-160, 0, 0, 0, 700}) PutFixed16(&font, static_cast<uint16_t>(w));

@@ -2,7 +2,6 @@
 // clipping, dashed roads, references, sub-drawings and pictures.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 
@@ -11,6 +10,7 @@
 #include "image/dib.h"
 #include "image_test_util.h"
 #include "map_draw/vectors.h"
+#include "support/qt_gui_app.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -87,13 +87,6 @@ void DrawInto(CVectors* v, QImage* img, int x = 0, int y = 0) {
   gdi::DeviceContext dc(img);
   v->Draw(&dc, x, y, img->width(), img->height());
   dc.Flush();
-}
-
-void EnsureGuiApp() {
-  static int argc = 1;
-  static char name[] = "rastermap_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
 }
 
 TEST(VectorDrawTest, PolygonsDrawByLayerGroupAndOnlyOnTheirLayers) {
@@ -270,7 +263,7 @@ TEST(VectorDrawTest, BandsEdgesAndEditMarks) {
 }
 
 TEST(VectorDrawTest, TextsDrawInTheirColours) {
-  EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   DrawingFixture f;
   f.content().header.font_kind = 1;
   std::string lf;

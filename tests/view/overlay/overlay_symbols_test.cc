@@ -110,7 +110,7 @@ TEST_F(OverlaySymbolsTest, HouseNumberRangesReadLikeTheOriginal) {
 }
 
 TEST_F(OverlaySymbolsTest, HouseNumberFontsStayLargeAtStrongZoom) {
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   const HouseNumberStyle style;
   // 20 x |(100 + 16000) / 200| = 1610: more than a byte holds; wrapping
   // would give 74 pixels, clamping keeps 255.
@@ -124,7 +124,7 @@ TEST_F(OverlaySymbolsTest, HouseNumberFontsStayLargeAtStrongZoom) {
 }
 
 TEST_F(OverlaySymbolsTest, OddRangeAboveAndEvenRangeBelowAlsoOnAReversedLeg) {
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   const HouseNumberStyle style;
   OverlaySymbols symbols(&dc_, {10000, 10000, 1});
   // Drawn right to left: the leg is turned so the text does not read upside down.

@@ -145,7 +145,7 @@ TEST_F(SegmentDrawingTest, HiddenLevelDrawsNothingAndHouseNumbersAloneDrawNoLine
   styles_.set_cell(4, styles_.ScaleClass(60000), {0, -1});
   EXPECT_EQ(Draw(60000, {}), gdi::testing::WhiteCanvas(500, 400));
 
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   NetworkOverlayOptions options;
   options.network = false;
   options.house_numbers = true;

@@ -38,7 +38,7 @@ TEST(TownLayerTest, LongNamesSplitAtTheFirstBlankAfterTheSixthCharacter) {
 }
 
 TEST(TownLayerTest, MonacoAreaIsFilledAndItsLabelWrittenAtTheTownPosition) {
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   testing::MonacoNetwork monaco;
   CNetDB& db = monaco.db();
   const testing::LinearTransform transform(testing::kMonacoRect.west, testing::kMonacoRect.north, 110.0, 1200, 1100,

@@ -11,20 +11,12 @@
 #include "route_draw/link_marks.h"
 #include "route_draw/route_drawer.h"
 #include "route_draw/route_markers.h"
+#include "support/qt_gui_app.h"
 #include "support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 
 namespace tebin::testing {
 namespace {
-
-// Text drawing needs a GUI application; one for the whole program.
-QGuiApplication* GuiApplication() {
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return app;
-  static int argc = 1;
-  static char name[] = "view_tests";
-  static char* argv[] = {name, nullptr};
-  return new QGuiApplication(argc, argv);
-}
 
 // 100 window pixels per grid cell, cell (-1, 4) at the top left.
 class GridTransform : public MapTransform {
@@ -71,7 +63,7 @@ class RouteDrawTest : public ::testing::Test {
     return {static_cast<int32_t>(RouteNet::Lon(0) + x * 20000), static_cast<int32_t>(RouteNet::Lat(0) + y * 20000)};
   }
 
-  QGuiApplication* app_ = GuiApplication();
+  QGuiApplication* app_ = EnsureTestGuiApplication();  // text needs fonts
   RecordingHooks hooks_;
   StringTable strings_;
   const StringTable* previous_ = nullptr;

@@ -102,7 +102,7 @@ TEST_F(MeasureToolTest, SixthPointKeepsTheFirstFiveAndRightClickStartsANewMeasur
 }
 
 TEST_F(MeasureToolTest, RubberLineInvertsAndErasesItselfAndDrawShowsTheLegs) {
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   Click(50, 250);
   const QImage before = image_.copy();
   Move(300, 250);

@@ -118,7 +118,7 @@ TEST_F(RulerTest, DoubleClickInsideHidesAndOutsideDoesNothing) {
 }
 
 TEST_F(RulerTest, DrawsTheBodyAndLongTicksEveryThousandMetres) {
-  gdi::testing::EnsureGuiApp();
+  tebin::testing::EnsureTestGuiApplication();
   ruler_.Draw(dc_, kMonaco);
   dc_.Flush();
   EXPECT_EQ(Px(image_, 120, 95), gdi::RGB(255, 255, 235));
