@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <string>
 
-#include "tebin/core/coding.h"
+#include "arrays/array_elements.h"
 #include "tebin/core/env.h"
 
 namespace tebin {
@@ -24,25 +24,6 @@ namespace {
 constexpr char kScratchName[] = "array.tmp";
 // Elements moved per file access when spilling and loading.
 constexpr uint32_t kChunkElements = 16384;
-
-template <typename T>
-void PutElement(std::string* dst, T v) {
-  if constexpr (sizeof(T) == 2) {
-    PutFixed16(dst, v);
-  } else {
-    static_assert(sizeof(T) == 4, "global arrays hold 2 or 4 byte elements");
-    PutFixed32(dst, v);
-  }
-}
-
-template <typename T>
-T DecodeElement(const char* p) {
-  if constexpr (sizeof(T) == 2) {
-    return DecodeFixed16(p);
-  } else {
-    return DecodeFixed32(p);
-  }
-}
 
 }  // namespace
 
@@ -155,7 +136,7 @@ int CGlobalArray<T>::Save(const std::string& path, int64_t count) const {
   std::string bytes;
   bytes.reserve(static_cast<size_t>(n) * sizeof(T));
   const T* p = block_.get();
-  for (uint32_t k = 0; k < n; ++k) PutElement<T>(&bytes, p[k]);
+  for (uint32_t k = 0; k < n; ++k) PutArrayElement<T>(&bytes, p[k]);
   if (!env_->ReplaceFileContents(path, bytes)) {
     error_ = "cannot write " + path;
     return 0;
@@ -173,7 +154,7 @@ bool CGlobalArray<T>::WriteElements(const std::string& path, uint32_t count) con
   for (uint32_t k = 0; ok && k < count;) {
     const uint32_t n = std::min(kChunkElements, count - k);
     chunk.clear();
-    for (uint32_t j = 0; j < n; ++j) PutElement<T>(&chunk, p[k + j]);
+    for (uint32_t j = 0; j < n; ++j) PutArrayElement<T>(&chunk, p[k + j]);
     ok = file->Append(chunk.data(), chunk.size());
     k += n;
   }
@@ -198,7 +179,7 @@ bool CGlobalArray<T>::ReadElements(const std::string& path, uint32_t count, uint
         read != chunk.size()) {
       return false;
     }
-    for (uint32_t j = 0; j < n; ++j) p[k + j] = DecodeElement<T>(chunk.data() + j * sizeof(T));
+    for (uint32_t j = 0; j < n; ++j) p[k + j] = DecodeArrayElement<T>(chunk.data() + j * sizeof(T));
     k += n;
     *got = k;
   }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <new>
 
+#include "arrays/array_elements.h"
 #include "tebin/core/archive.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -25,29 +26,6 @@
 namespace tebin {
 
 namespace {
-
-template <typename T>
-void PutElement(std::string* dst, T v) {
-  if constexpr (sizeof(T) == 1) {
-    dst->push_back(static_cast<char>(v));
-  } else if constexpr (sizeof(T) == 2) {
-    PutFixed16(dst, v);
-  } else {
-    static_assert(sizeof(T) == 4, "paged arrays hold 1, 2 or 4 byte elements");
-    PutFixed32(dst, v);
-  }
-}
-
-template <typename T>
-T DecodeElement(const char* p) {
-  if constexpr (sizeof(T) == 1) {
-    return static_cast<T>(static_cast<uint8_t>(*p));
-  } else if constexpr (sizeof(T) == 2) {
-    return DecodeFixed16(p);
-  } else {
-    return DecodeFixed32(p);
-  }
-}
 
 // Bytes of the count field that leads a page file of `count` elements.
 size_t CountFieldSize(uint32_t count) { return count < 0xFFFF ? 2 : 2 + 4; }
@@ -291,7 +269,7 @@ bool CPagedArray<T>::WritePage(uint32_t s) {
   if constexpr (sizeof(T) == 1) {
     io_buffer_.append(reinterpret_cast<const char*>(data), page_length_);
   } else {
-    for (uint32_t k = 0; k < page_length_; ++k) PutElement<T>(&io_buffer_, data[k]);
+    for (uint32_t k = 0; k < page_length_; ++k) PutArrayElement<T>(&io_buffer_, data[k]);
   }
 
   const std::string path = PageFileName(page);
@@ -334,7 +312,7 @@ bool CPagedArray<T>::ReadPage(uint32_t page, T* data) {
     return false;
   }
   const char* p = in.bytes().position();
-  for (uint32_t k = 0; k < page_length_; ++k) data[k] = DecodeElement<T>(p + k * sizeof(T));
+  for (uint32_t k = 0; k < page_length_; ++k) data[k] = DecodeArrayElement<T>(p + k * sizeof(T));
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "util/text_utils.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 namespace tebin {
 
@@ -37,6 +39,23 @@ void GroupThousands(std::string* text) {
   while (end < text->size() && is_digit((*text)[end])) ++end;
   // Insert from the right so that earlier positions stay valid.
   for (size_t at = end; at > begin + 3; at -= 3) text->insert(at - 3, 1, '.');
+}
+
+std::string StringPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list measure;
+  va_copy(measure, args);
+  const int n = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n));
+    // Writing the terminator into out[n] is allowed since C++11.
+    std::vsnprintf(out.data(), out.size() + 1, format, args);
+  }
+  va_end(args);
+  return out;
 }
 
 }  // namespace tebin

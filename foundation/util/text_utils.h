@@ -23,4 +23,7 @@ void RemoveDots(std::string* text);
 //   "123" -> "123", "1234" -> "1.234", "-1234567" -> "-1.234.567".
 void GroupThousands(std::string* text);
 
+// printf into a string of whatever length the result needs.
+std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace tebin

@@ -31,8 +31,8 @@ namespace tebin {
 class FileHandle;
 class ByteSource;
 
-// Depth of the display the pattern DIBs are made for: the port's display is
-// true colour.
+// Depth of the display the pattern DIBs are made for: every screen the
+// program draws on is treated as true colour.
 constexpr int kDisplayBitsPerPixel = 24;
 
 class CDib {

@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +30,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -90,7 +90,8 @@ bool ToInt64(const std::string& s, int64_t* out) {
   return true;
 }
 
-// "%lu" into a 32-bit field: negative texts wrap as the original's did.
+// "%lu" into a 32-bit field: negative texts wrap modulo 2^32, so files that
+// hold them still read.
 bool ToI32(const std::string& s, int32_t* out) {
   int64_t v = 0;
   if (!ToInt64(s, &v) || v < INT32_MIN || v > UINT32_MAX) return false;
@@ -119,16 +120,6 @@ std::vector<std::string> Words(const std::string& line) {
     p = e;
   }
   return out;
-}
-
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -182,7 +173,7 @@ int CTebinMap::ReadAreaFile(int k) {
   const std::vector<Line> lines = SplitLines(text);
   auto bad = [&](size_t at, const std::string& what) {
     const int number = at < lines.size() ? lines[at].number : (lines.empty() ? 1 : lines.back().number + 1);
-    SetError(kMapBadData, Printf("Error on line \"%d\" of file \"%s\": ", number, path.c_str()) + what);
+    SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": ", number, path.c_str()) + what);
     return kMapBadData;
   };
 
@@ -271,7 +262,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     if (header_.current_projection == kNoProjection) {
       const int number = *pos < lines.size() ? lines[*pos].number : (lines.empty() ? 1 : lines.back().number + 1);
       SetError(kMapNoProjection,
-               Printf("Error on line \"%d\" of file \"%s\": Type of projection not found.", number, file.c_str()));
+               StringPrintf("Error on line \"%d\" of file \"%s\": Type of projection not found.", number, file.c_str()));
       return kMapNoProjection;
     }
     m.record.projection = static_cast<uint8_t>(header_.current_projection);
@@ -289,7 +280,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     p.type = kProjSimpleConic;
   } else {
     SetError(kMapBadProjection,
-             Printf("Error on line \"%d\" of file \"%s\":Type of projection not recognized.", number, file.c_str()));
+             StringPrintf("Error on line \"%d\" of file \"%s\":Type of projection not recognized.", number, file.c_str()));
     return kMapBadProjection;
   }
   ++*pos;
@@ -301,7 +292,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     for (int f = 0; f < 9; ++f, ++*pos) {
       if (*pos >= lines.size() || !KeyValue(lines[*pos].text, kKeys[f], &v[f])) {
         const int at = *pos < lines.size() ? lines[*pos].number : number + f + 1;
-        SetError(kMapBadData, Printf("Error on line \"%d\" of file \"%s\": \"%s = \" expected.", at, file.c_str(),
+        SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": \"%s = \" expected.", at, file.c_str(),
                                      kKeys[f]));
         return kMapBadData;
       }
@@ -314,7 +305,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
                     std::sscanf(v[6].c_str(), "%lu,%lu", &fx, &fy) == 2 && ToDouble(v[7], &p.x_ratio) &&
                     ToDouble(v[8], &p.y_ratio);
     if (!ok) {
-      SetError(kMapBadData, Printf("Error on line \"%d\" of file \"%s\": bad projection values.", number, file.c_str()));
+      SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": bad projection values.", number, file.c_str()));
       return kMapBadData;
     }
     p.xy_first_x = static_cast<uint32_t>(fx);
@@ -338,7 +329,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     }
   }
   if (found == kMaxProjections) {
-    SetError(kMapBadData, Printf("Error on line \"%d\" of file \"%s\": more than five different projections.",
+    SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": more than five different projections.",
                                  number, file.c_str()));
     return kMapBadData;
   }
@@ -375,11 +366,11 @@ int CTebinMap::ReadAreaPalette(MapArea* area, const std::vector<Line>* lines, si
 
 std::string FormatAreaFile(const AreaFileContent& content) {
   std::string out = "[KESTRIN]\r\nVersion = 1.1\r\n";
-  out += Printf("totalMaps = %d\r\ndisk = Disk%d\r\n", static_cast<int>(content.entries.size()), content.disk);
-  out += Printf("maxScaleToDraw = %u\r\n", content.max_scale_to_draw);
+  out += StringPrintf("totalMaps = %d\r\ndisk = Disk%d\r\n", static_cast<int>(content.entries.size()), content.disk);
+  out += StringPrintf("maxScaleToDraw = %u\r\n", content.max_scale_to_draw);
   for (const AreaFileEntry& m : content.entries) {
-    out += Printf("[MAP%d]\r\n", m.number);
-    out += Printf("%s %s %s %s %s %u %u %u %u %u %d %d\r\n", m.name.c_str(), FormatCoord(m.geo.lon1).c_str(),
+    out += StringPrintf("[MAP%d]\r\n", m.number);
+    out += StringPrintf("%s %s %s %s %s %u %u %u %u %u %d %d\r\n", m.name.c_str(), FormatCoord(m.geo.lon1).c_str(),
                   FormatCoord(m.geo.lat1).c_str(), FormatCoord(m.geo.lon2).c_str(), FormatCoord(m.geo.lat2).c_str(),
                   static_cast<uint32_t>(m.box.left), static_cast<uint32_t>(m.box.top),
                   static_cast<uint32_t>(m.box.right), static_cast<uint32_t>(m.box.bottom), m.scale, m.width,
@@ -391,12 +382,12 @@ std::string FormatAreaFile(const AreaFileContent& content) {
       out += "centralMeridian = " + FormatCoord(RadToGeoUnits(p.central_meridian)) + "\r\n";
       out += "inferiorStandardParallel = " + FormatCoord(RadToGeoUnits(p.lower_parallel)) + "\r\n";
       out += "superiorStandardParallel = " + FormatCoord(RadToGeoUnits(p.upper_parallel)) + "\r\n";
-      out += Printf("sferoid = %30.30f\r\n", p.k);
-      out += Printf("xFirstPoint = %30.30f\r\n", p.x_first);
-      out += Printf("yFirstPoint = %30.30f\r\n", p.y_first);
-      out += Printf("xyFirst = %u,%u\r\n", p.xy_first_x, p.xy_first_y);
-      out += Printf("xLambRation = %30.30f\r\n", p.x_ratio);
-      out += Printf("yLambRation = %30.30f\r\n", p.y_ratio);
+      out += StringPrintf("sferoid = %30.30f\r\n", p.k);
+      out += StringPrintf("xFirstPoint = %30.30f\r\n", p.x_first);
+      out += StringPrintf("yFirstPoint = %30.30f\r\n", p.y_first);
+      out += StringPrintf("xyFirst = %u,%u\r\n", p.xy_first_x, p.xy_first_y);
+      out += StringPrintf("xLambRation = %30.30f\r\n", p.x_ratio);
+      out += StringPrintf("yLambRation = %30.30f\r\n", p.y_ratio);
     } else {
       out += "projection = U.T.M\r\n";
     }
@@ -409,7 +400,7 @@ std::string FormatAreaFile(const AreaFileContent& content) {
         const size_t i = row * 8 + k;
         const PaletteEntry e = i < content.palette.size() ? content.palette[i] : PaletteEntry{};
         if (k) out += ".";
-        out += Printf("%d,%d,%d", e.red, e.green, e.blue);
+        out += StringPrintf("%d,%d,%d", e.red, e.green, e.blue);
       }
       out += "\r\n";
     }

@@ -12,7 +12,6 @@
 // in map order, keeping the image just loaded.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "image/dib.h"
@@ -20,6 +19,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -51,16 +51,6 @@ ImageRect ClampToImage(ImageRect r, int w, int h) {
   r.width = std::max(0, x2 - r.x);
   r.height = std::max(0, y2 - r.y);
   return r;
-}
-
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
 }
 
 }  // namespace
@@ -396,7 +386,7 @@ int CTebinMap::LoadImage(int map, int ai) {
   }
   missing_map_ = map;
   missing_disk_ = a.disk;
-  std::string text = Format("Nella directory \"%s\" non esiste la mappa \"%s\":\n Inserire il nome della directory corretta",
+  std::string text = StringPrintf("Nella directory \"%s\" non esiste la mappa \"%s\":\n Inserire il nome della directory corretta",
                             a.tile_folder.c_str(), e.name.c_str());
   SetError(kMapImageMissing, std::move(text));
   return kMapImageMissing;
@@ -430,7 +420,7 @@ int CTebinMap::LoadTile(int map, int ai) {
   missing_map_ = map;
   missing_disk_ = a.disk;
   SetError(kMapImageMissing,
-           Format("Nella directory \"%s\" non esiste la mappa \"%s\":\n Inserire il nome della directory corretta",
+           StringPrintf("Nella directory \"%s\" non esiste la mappa \"%s\":\n Inserire il nome della directory corretta",
                   a.tile_folder.c_str(), e.name.c_str()));
   return kMapImageMissing;
 }
@@ -591,7 +581,7 @@ bool CTebinMap::SaveEditedImage(int map) {
   CacheSlot& slot = cache_[static_cast<size_t>(map)];
   if (!(e.flags & 1) || (slot.dib.empty() && !slot.bitmap)) return true;
   if (!save_all_) {
-    const int answer = ShowMessageBox(Format("Salvare l' immagine \"%s\" ?", e.name.c_str()),
+    const int answer = ShowMessageBox(StringPrintf("Salvare l' immagine \"%s\" ?", e.name.c_str()),
                                       MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) return false;
     if (answer == IDCANCEL) save_all_ = true;

@@ -1,6 +1,6 @@
 // Byte layouts of the map-set records, little-endian, written field by field.
-// Pointer and handle fields (32-bit on the original platform) are written as
-// zeros and skipped on reading.
+// Pointer and handle fields (32-bit slots with no meaning on disk) are written
+// as zeros and skipped on reading.
 //
 // MapRecord (8):
 //   0 u8 stamp   1 u8 projection   2 i16 width   4 i16 height   6 u8 area   7 u8 format

@@ -139,5 +139,14 @@ TEST(GetProgramFolder, NamesTheFolderOfTheRunningProgram) {
   EXPECT_EQ(GetPathRoot(folder), "/");
 }
 
+TEST(StringPrintf, FormatsTextsOfAnyLengthWhole) {
+  EXPECT_EQ(StringPrintf("totalMaps = %05d\r\n", 42), "totalMaps = 00042\r\n");
+  EXPECT_EQ(StringPrintf("%s", ""), "");
+  // Long paths in messages once stopped at a fixed buffer's end.
+  const std::string path(3000, 'p');
+  const std::string text = StringPrintf("Error on line \"%d\" of file \"%s\": ", 7, path.c_str());
+  EXPECT_EQ(text, "Error on line \"7\" of file \"" + path + "\": ");
+}
+
 }  // namespace
 }  // namespace tebin

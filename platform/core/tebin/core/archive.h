@@ -1,4 +1,4 @@
-// The serialised forms of the original class library that stored files use:
+// The serialised forms the stored files share:
 // element counts (u16, or 0xFFFF then u32) and length-prefixed strings
 // (u8, or 0xFF then u16, or 0xFFFF then u32), all little-endian.
 #pragma once

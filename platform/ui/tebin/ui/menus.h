@@ -4,7 +4,7 @@
 // QMenus with one QAction per command, each carrying its command id. A frame
 // shows a Menu in its menu bar (FrameWindow::SetMenu); several frames or
 // document templates may share one, and changes to it (removing entries)
-// are seen by all of them, as with a shared menu of the original platform.
+// are seen by all of them: the commands a set lacks vanish from every frame.
 //
 //   Menu* menu = Menu::Load(129, frame);            // owned by `frame`
 //   QMenu* network = menu->FindPopupWithCommand(32871);
