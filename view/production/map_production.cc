@@ -1,5 +1,7 @@
 #include "production/map_production.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "map/map_production.h"
@@ -7,6 +9,8 @@
 #include "palette/color_subst_dlg.h"
 #include "places/small_dialogs.h"
 #include "production/export_area_dlg.h"
+#include "production/map_cutter.h"
+#include "ui/small_dialogs.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -83,6 +87,7 @@ void MapProduction::BindCommands() {
   v->OnCommand(kCmdSaveEditedImages, [this] { SaveEditedImages(); });
   v->OnUpdateCommand(kCmdSaveEditedImages, [this, v](CommandUi& ui) { ui.Enable(v->map_set_open() && !all_saved_); });
   v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
+  v->OnCommand(kCmdCutMaps, [this] { CutShownMaps(); });
   v->OnCommand(kCmdCalibrate, [this, v] {
     if (v->map_set_open()) calibration_.Start();
   });
@@ -99,7 +104,7 @@ void MapProduction::BindCommands() {
     ui.SetCheck(moving_maps_ ? 1 : 0);
   });
   compensation_.BindCommands();
-  for (int id : {kCmdSimpleDrawing, kCmdFastDrawing, kCmdSaveAreas, kCmdBmpToTiles, kCmdTilesToBmp, kCmdPublish,
+  for (int id : {kCmdSimpleDrawing, kCmdFastDrawing, kCmdSaveAreas, kCmdBmpToTiles, kCmdTilesToBmp, kCmdPublish, kCmdCutMaps,
                  kCmdVectorTilesToGif, kCmdTabFiles, kCmdWorldFiles, kCmdExport, kCmdColourSubstitution})
     v->OnUpdateCommand(id, enable_open);
 }
@@ -163,6 +168,43 @@ void MapProduction::Done(int count) {
   char text[64];
   std::snprintf(text, sizeof text, "File scritti: %d", count);
   SetStatusText(text);
+}
+
+void MapProduction::CutShownMaps() {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map) return;
+  CCutBitmapsDlg dialog(view_);
+  dialog.folder = map->set_folder();
+  if (dialog.DoModal() != IDOK) return;
+  const MapSetHeader& h = map->GetSetHeader();
+  PixelBox area{h.origin_x, h.origin_y, h.max_right, h.max_bottom};
+  if (view_->selection_mode() && view_->selection_shown()) {
+    MapPoint nw, se;
+    map->GeoToMapPoint(view_->selection_north_west(), &nw);
+    map->GeoToMapPoint(view_->selection_south_east(), &se);
+    area = PixelBox{std::min(nw.x, se.x), std::min(nw.y, se.y), std::max(nw.x, se.x), std::max(nw.y, se.y)};
+  }
+  CutParams params;
+  params.folder = FromWindowsPath(dialog.folder);
+  if (!params.folder.empty() && params.folder.front() != '/') params.folder = JoinPath(map->set_folder(), params.folder);
+  params.offset_x = dialog.offset_x;
+  params.offset_y = dialog.offset_y;
+  params.width = dialog.width;
+  params.height = dialog.height;
+  params.scale = dialog.scale;
+  params.first_number = dialog.first_number;
+  params.overwrite = dialog.overwrite != 0;
+  params.structures_only = dialog.structures_only != 0;
+  CBusyDlg busy(view_, "Inizio Operazione taglio mappe");
+  const CutResult result = CutMaps(map, area, params, [&busy](const std::string& text) {
+    busy.SetItemText(CBusyDlg::kMessageId, text);
+    QCoreApplication::processEvents();
+    return busy.cancelled == 0;
+  });
+  busy.DestroyWindow();
+  if (!result.ok) ShowMessageBox(result.error, MB_OK | MB_ICONEXCLAMATION);
+  view_->InvalidateMapBitmap();
+  view_->Invalidate();
 }
 
 void MapProduction::SaveEditedImages() {

@@ -26,6 +26,7 @@ class MapProduction {
   enum : int {
     kCmdRepositionMaps = 32837,
     kCmdCalibrate = 32838,
+    kCmdCutMaps = 32841,
     kCmdMoveMaps = 32843,
     kCmdSaveAreas = 32839,
     kCmdBmpToTiles = 32845,
@@ -64,6 +65,7 @@ class MapProduction {
 
  private:
   void SaveEditedImages();
+  void CutShownMaps();
   void ColourSubstitution();
   void ExportSelection();
   void Done(int count);

@@ -3,6 +3,7 @@ list(APPEND VIEW_UI_SOURCES
   production/calibration.cc
   production/compensation_ui.cc
   production/export_area_dlg.cc
+  production/map_cutter.cc
   production/map_mover.cc
   production/map_production.cc
 )

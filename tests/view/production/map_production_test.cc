@@ -1,5 +1,6 @@
 // The map maker's commands of the view, reached by their ids.
 #include "map/tebin_map.h"
+#include "production/map_cutter.h"
 #include "production/map_production.h"
 #include "tebin/ui/messages.h"
 #include "tebin/core/env.h"
@@ -120,6 +121,64 @@ TEST_F(MapProductionTest, MapMovingKeysMoveTheMapUnderTheMouseAndItsFollowers) {
   EXPECT_EQ(map_->map_box(found).top, moved.top + pixel);
   EXPECT_EQ(map_->map_box(found).left, moved.left);
   EXPECT_EQ(view_->production().moving_maps(), true);
+}
+
+// A 2 x 2 cut of the set's top-left corner at the view's scale: four tiles
+// named by column and row from the offsets, drawn from the set, appended to
+// it; a second cut without overwriting only registers them.
+TEST_F(MapProductionTest, CuttingWritesDrawsAndAppendsTheTiles) {
+  const MapSetHeader& h = map_->GetSetHeader();
+  CutParams params;
+  params.folder = map_->set_folder();
+  params.offset_x = 3;
+  params.offset_y = 7;
+  params.width = 100;
+  params.height = 80;
+  params.scale = 10000;
+  const PixelBox area{h.origin_x, h.origin_y, h.origin_x + 150, h.origin_y + 120};
+  const CutGrid grid = PlanCut(area, params);
+  EXPECT_EQ(grid.columns, 2);
+  EXPECT_EQ(grid.rows, 2);
+  const int before = map_->total_maps();
+  std::vector<std::string> texts;
+  const CutResult result = CutMaps(map_.get(), area, params, [&](const std::string& t) {
+    texts.push_back(t);
+    return true;
+  });
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.maps.size(), 4u);
+  EXPECT_EQ(map_->total_maps(), before + 4);
+  EXPECT_EQ(texts.front(), "E' IN CORSO IL TAGLIO DELLA MAPPA :3_7.teb");
+  EXPECT_EQ(result.maps[3].name, "4_8.teb");
+  EXPECT_EQ(result.maps[3].width, 50);   // the last column is cut to the area
+  EXPECT_EQ(result.maps[3].height, 40);
+  std::string bytes;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(JoinPath(map_->set_folder(), "3_7.teb"), &bytes));
+  EXPECT_GT(bytes.size(), 100u);
+
+  CutParams keep = params;
+  keep.structures_only = true;
+  const CutResult again = CutMaps(map_.get(), area, keep, nullptr);
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.maps.size(), 4u);
+  std::string after;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(JoinPath(map_->set_folder(), "3_7.teb"), &after));
+  EXPECT_EQ(after, bytes);
+}
+
+TEST_F(MapProductionTest, CuttingStopsAtAWriteFailureWithoutAppending) {
+  const MapSetHeader& h = map_->GetSetHeader();
+  CutParams params;
+  params.folder = JoinPath(map_->set_folder(), "no/such/folder");
+  params.width = 100;
+  params.height = 100;
+  params.scale = 10000;
+  const int before = map_->total_maps();
+  const CutResult result = CutMaps(map_.get(), PixelBox{h.origin_x, h.origin_y, h.origin_x + 300, h.origin_y + 100},
+                                   params, nullptr);
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("IMPOSSIBILE SCRIVERE IL FILE"), std::string::npos) << result.error;
+  EXPECT_EQ(map_->total_maps(), before);
 }
 
 }  // namespace
