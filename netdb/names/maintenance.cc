@@ -213,6 +213,18 @@ std::vector<std::pair<uint32_t, std::string>> FindWideStreets(CNetDB& db, Elemen
   return wide;
 }
 
+std::vector<GeoPoint> TownBorderPoints(CNetDB& db, uint32_t town) {
+  std::vector<GeoPoint> ring;
+  std::vector<uint32_t> seen;
+  CBoundaryPointTable& border = db.boundary_points();
+  for (uint32_t p = db.towns().GetPointId(town); p != 0 && border.Exists(p) != 0; p = border.GetNext(p)) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) break;
+    seen.push_back(p);
+    ring.push_back(GeoPoint{border.GetLongitude(p), border.GetLatitude(p)});
+  }
+  return ring;
+}
+
 namespace {
 
 constexpr int kLevelKinds[7] = {kStreetKind, kBoroughKind, kTownKind, kShireKind, kCountyKind, kStateKind, kNationKind};
@@ -284,15 +296,9 @@ int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_lev
   // Pass "Confini città": the border chain of each town, a loop or a
   // missing point ending it.
   if (!rects[2].empty()) {
-    CBoundaryPointTable& border = db.boundary_points();
     for (uint32_t town = 1; town < rects[2].size(); ++town) {
       if (db.towns().Exists(town) == 0) continue;
-      std::vector<uint32_t> seen;
-      for (uint32_t p = db.towns().GetPointId(town); p != 0 && border.Exists(p) != 0; p = border.GetNext(p)) {
-        if (std::find(seen.begin(), seen.end(), p) != seen.end()) break;
-        seen.push_back(p);
-        rects[2][town].Include(GeoPoint{border.GetLongitude(p), border.GetLatitude(p)});
-      }
+      for (const GeoPoint& p : TownBorderPoints(db, town)) rects[2][town].Include(p);
     }
   }
 

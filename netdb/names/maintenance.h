@@ -49,6 +49,10 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
 // "name,road type" texts.
 std::vector<std::pair<uint32_t, std::string>> FindWideStreets(CNetDB& db, ElementNames& names, size_t max_cells = 9);
 
+// The points of a town's border chain in order; a loop or a missing point
+// ends it.
+std::vector<GeoPoint> TownBorderPoints(CNetDB& db, uint32_t town);
+
 // Levels of the rectangle and centre recomputation, bit (1 << level):
 // 0 streets, 1 boroughs .. 6 nations.
 // The chosen rectangles are emptied, then widened by every segment (its

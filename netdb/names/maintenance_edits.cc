@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "edit/edit_journal.h"
+#include "names/maintenance.h"
 #include "names/name_normaliser.h"
 #include "naming/element_names.h"
 #include "tebin/core/env.h"
@@ -298,19 +299,6 @@ int PlanarSteps(EditJournal& j, ProgressSink& progress, uint32_t* treated) {
   return DBERR_OK;
 }
 
-// The border chain of a town; a loop or a missing point ends it.
-std::vector<GeoPoint> TownBorder(CNetDB& db, uint32_t town) {
-  std::vector<GeoPoint> ring;
-  std::vector<uint32_t> seen;
-  CBoundaryPointTable& border = db.boundary_points();
-  for (uint32_t p = db.towns().GetPointId(town); p != 0 && border.Exists(p) != 0; p = border.GetNext(p)) {
-    if (std::find(seen.begin(), seen.end(), p) != seen.end()) break;
-    seen.push_back(p);
-    ring.push_back(GeoPoint{border.GetLongitude(p), border.GetLatitude(p)});
-  }
-  return ring;
-}
-
 // Even-odd rule; a ring of fewer than three points holds nothing.
 bool RingContains(const std::vector<GeoPoint>& ring, GeoPoint p) {
   if (ring.size() < 3) return false;
@@ -373,7 +361,7 @@ int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& pro
   const uint32_t last_town = db.LastId(kTownKind);
   std::vector<std::vector<GeoPoint>> borders(static_cast<size_t>(last_town) + 1);
   for (uint32_t t = 1; t <= last_town && t != 0; ++t) {
-    if (db.IsValidTownId(t)) borders[t] = TownBorder(db, t);
+    if (db.IsValidTownId(t)) borders[t] = TownBorderPoints(db, t);
   }
   const uint32_t last = db.LastId(kBoroughKind);
   progress.Begin(100, {});
