@@ -525,6 +525,15 @@ int CTebinMap::MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dl
   return kMapOk;
 }
 
+int CTebinMap::SetMapName(int i, const std::string& name) {
+  if (i < 0 || i >= header_.total_maps || name.empty()) {
+    SetError(kMapBadData, "SetMapName: mappa inesistente");
+    return kMapBadData;
+  }
+  maps_[static_cast<size_t>(i)].name = name;
+  return kMapOk;
+}
+
 int CTebinMap::RestoreAreaPalette(int area_index) {
   if (area_index < 0 || static_cast<size_t>(area_index) >= areas_.size()) {
     SetError(kMapBadData, "RestoreAreaPalette: area inesistente");

@@ -186,6 +186,9 @@ class CTebinMap {
   // units and its geographic box by (dlon, dlat). Refused (kMapBadData,
   // nothing changed) for a map out of range or a box leaving the 32-bit range.
   int MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dlat);
+  // The image file of map `i` takes a new name (the map maker's tile
+  // conversion). Refused (kMapBadData) for a map out of range or an empty name.
+  int SetMapName(int i, const std::string& name);
   // The set's last pixel row, after a map moved up from it.
   void SetMaxBottom(int32_t bottom) { header_.max_bottom = bottom; }
   const PixelBox& map_box(int i) const { return maps_[static_cast<size_t>(i)].box; }

@@ -10,6 +10,7 @@
 #include "places/small_dialogs.h"
 #include "production/export_area_dlg.h"
 #include "production/map_cutter.h"
+#include "production/tile_conversion.h"
 #include "ui/small_dialogs.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
@@ -87,6 +88,15 @@ void MapProduction::BindCommands() {
   v->OnCommand(kCmdSaveEditedImages, [this] { SaveEditedImages(); });
   v->OnUpdateCommand(kCmdSaveEditedImages, [this, v](CommandUi& ui) { ui.Enable(v->map_set_open() && !all_saved_); });
   v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
+  v->OnCommand(kCmdConvertTiles, [this] {
+    converting_tiles_ = !converting_tiles_;
+    const std::string folder = Folder("TileFolder", "Cartella delle tessere");
+    if (!folder.empty()) Done(SortTileFolder(folder));
+  });
+  v->OnUpdateCommand(kCmdConvertTiles, [this, v](CommandUi& ui) {
+    ui.Enable(v->map_set_open());
+    ui.SetCheck(converting_tiles_ ? 1 : 0);
+  });
   v->OnCommand(kCmdCutMaps, [this] { CutShownMaps(); });
   v->OnCommand(kCmdCalibrate, [this, v] {
     if (v->map_set_open()) calibration_.Start();
@@ -151,6 +161,16 @@ void MapProduction::OnMovingKey(int virtual_key, MapPoint mouse) {
   mover_.OnKey(map, current, key, zoom);
   view_->InvalidateMapBitmap();
   view_->Invalidate();
+}
+
+void MapProduction::OnConversionClick(MapPoint mouse) {
+  CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
+  if (!map) return;
+  const uint16_t found = map->FindMapAt(mouse.x, mouse.y, view_->viewport().zoom(), -1);
+  if (found == kNoMap || found >= map->total_maps()) return;
+  ConvertMapTile(map, found, [](const std::string& question) {
+    return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  });
 }
 
 std::string MapProduction::Folder(const char* key, const char* title) {

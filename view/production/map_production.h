@@ -27,6 +27,7 @@ class MapProduction {
     kCmdRepositionMaps = 32837,
     kCmdCalibrate = 32838,
     kCmdCutMaps = 32841,
+    kCmdConvertTiles = 32957,
     kCmdMoveMaps = 32843,
     kCmdSaveAreas = 32839,
     kCmdBmpToTiles = 32845,
@@ -61,6 +62,9 @@ class MapProduction {
   // the map under the mouse (`mouse`, in map units).
   bool moving_maps() const { return moving_maps_; }
   void OnMovingKey(int virtual_key, MapPoint mouse);
+  // Tile conversion mode: a right click converts the tile under the mouse.
+  bool converting_tiles() const { return converting_tiles_; }
+  void OnConversionClick(MapPoint mouse);
   CCompensaUI& compensation() { return compensation_; }
 
  private:
@@ -75,6 +79,7 @@ class MapProduction {
   CCompensaUI compensation_;
   TwoPointCalibration calibration_;
   bool moving_maps_ = false;
+  bool converting_tiles_ = false;
   MapMover mover_;
 };
 

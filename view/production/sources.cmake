@@ -6,4 +6,5 @@ list(APPEND VIEW_UI_SOURCES
   production/map_cutter.cc
   production/map_mover.cc
   production/map_production.cc
+  production/tile_conversion.cc
 )

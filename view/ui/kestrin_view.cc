@@ -1194,6 +1194,10 @@ void CKestrinView::OnRButtonDown(uint32_t flags, QPoint point) {
 
 void CKestrinView::OnRButtonUp(uint32_t flags, QPoint point) {
   last_mouse_ = point;
+  if (production_->converting_tiles() && map_set_open()) {
+    production_->OnConversionClick(viewport_.WindowToMap(WindowPoint{point.x(), point.y()}));
+    return;
+  }
   if (g_zoom_dialog && g_zoom_dialog->zoom_area_mode()) {
     g_zoom_dialog->SetClient(this);
     SyncZoomState();

@@ -2,6 +2,8 @@
 #include "map/tebin_map.h"
 #include "production/map_cutter.h"
 #include "production/map_production.h"
+#include "production/tile_conversion.h"
+#include "support/temp_dir.h"
 #include "tebin/ui/messages.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
@@ -179,6 +181,42 @@ TEST_F(MapProductionTest, CuttingStopsAtAWriteFailureWithoutAppending) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("IMPOSSIBILE SCRIVERE IL FILE"), std::string::npos) << result.error;
   EXPECT_EQ(map_->total_maps(), before);
+}
+
+TEST_F(MapProductionTest, SortingTheTileFolderCopiesGifsBySuffix) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("a_12.gif"), "GIF89a-one");
+  testing::WriteFile(dir.File("b_12.GIF"), "GIF89a-two");
+  testing::WriteFile(dir.File("c_x.gif"), "GIF89a-three");
+  testing::WriteFile(dir.File("plain.gif"), "no suffix");
+  testing::WriteFile(dir.File("d_..gif"), "a path, not a suffix");
+  testing::WriteFile(dir.File("e_12.bmp"), "not a gif");
+  EXPECT_EQ(SortTileFolder(dir.path()), 3);
+  EXPECT_EQ(testing::ReadFile(dir.File("12/a_12.gif")), "GIF89a-one");
+  EXPECT_TRUE(Env::Default()->FileExists(dir.File("12/b_12.GIF")));
+  EXPECT_TRUE(Env::Default()->FileExists(dir.File("x/c_x.gif")));
+  EXPECT_FALSE(Env::Default()->FileExists(dir.File("12/e_12.bmp")));
+}
+
+TEST_F(MapProductionTest, ConvertingATileToBmpAndBackRenamesTheMapEntry) {
+  ASSERT_GT(map_->total_maps(), 0);
+  const std::string name = map_->map_name(0);
+  std::vector<std::string> questions;
+  auto yes = [&](const std::string& q) {
+    questions.push_back(q);
+    return true;
+  };
+  ASSERT_TRUE(ConvertMapTile(map_.get(), 0, yes)) << map_->error_text();
+  const std::string first = map_->map_name(0);
+  EXPECT_NE(first, name);
+  EXPECT_EQ(questions.back(), "Creazione di " + first + "?");
+  EXPECT_TRUE(Env::Default()->FileExists(JoinPath(map_->set_folder() + "cartine", FromWindowsPath(first))));
+  ASSERT_TRUE(ConvertMapTile(map_.get(), 0, yes));
+  EXPECT_NE(map_->map_name(0), first);
+  // Declining writes nothing and keeps the name.
+  const std::string kept = map_->map_name(0);
+  EXPECT_FALSE(ConvertMapTile(map_.get(), 0, [](const std::string&) { return false; }));
+  EXPECT_EQ(map_->map_name(0), kept);
 }
 
 }  // namespace
