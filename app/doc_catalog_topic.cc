@@ -81,14 +81,44 @@ CatalogServer* Server() {
 DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
 
-DocCatalogTopic::~DocCatalogTopic() { DestroyTreeBar(); }
+DocCatalogTopic::~DocCatalogTopic() {
+  DestroyTreeBar();
+  delete info_wnd_.data();
+}
 
 void DocCatalogTopic::OnNetworkOpened() {
   // The frame of the document's views exists once the open has returned.
   QTimer::singleShot(0, &posted_, [this] { CreateTreeBar(); });
 }
 
-void DocCatalogTopic::OnNetworkClosing() { DestroyTreeBar(); }
+void DocCatalogTopic::OnNetworkClosing() {
+  DestroyTreeBar();
+  delete info_wnd_.data();
+}
+
+CInfoWnd* DocCatalogTopic::info_window() {
+  if (!info_wnd_) info_wnd_ = CInfoWnd::CreateFrame(DialogParent());
+  return info_wnd_.data();
+}
+
+void DocCatalogTopic::ImportCatalogs() {
+  CCatalogImportDlg dlg(&import_schedule_, info_window(), data_->folders().network, DialogParent());
+  dlg.import_elements = import_.import_elements;
+  dlg.import_catalogs = import_.import_catalogs;
+  dlg.reset_elements = import_.reset_elements;
+  dlg.reset_catalogs = import_.reset_catalogs;
+  dlg.element_file = import_.element_file;
+  dlg.catalog_file = import_.catalog_file;
+  dlg.element_format = import_.element_format;
+  dlg.catalog_format = import_.catalog_format;
+  dlg.element_format_file = import_.element_format_file;
+  dlg.catalog_format_file = import_.catalog_format_file;
+  if (dlg.DoModal() != IDOK) return;
+  // The import itself runs outside the program: the choices are kept for it.
+  import_ = {dlg.import_elements, dlg.import_catalogs, dlg.reset_elements,      dlg.reset_catalogs,
+             dlg.element_file,    dlg.catalog_file,    dlg.element_format_file, dlg.catalog_format_file,
+             dlg.element_format,  dlg.catalog_format};
+}
 
 void DocCatalogTopic::DestroyTreeBar() {
   if (!tree_bar_) return;
@@ -559,6 +589,7 @@ std::function<void()> DocCatalogTopic::HandlerFor(int id) {
     case 32820: return [this] { SelectElements(); };
     case 33012: return [this] { DropSelection(); };
     case 32993: return [this] { RunCatalogBar(); };
+    case 32959: return [this] { ImportCatalogs(); };
     case 32777: return [this] { FinishConversation(); };
     default: return {};
   }

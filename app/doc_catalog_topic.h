@@ -15,6 +15,8 @@
 #include "catalog/server/element_line.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/catalog_ui_host.h"
+#include "catalog/ui/import_dlgs.h"
+#include "catalog/ui/info_wnd.h"
 #include "dispatch/drop_address.h"
 #include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
@@ -67,6 +69,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void SelectElements();
   void DropSelection();
   void RunCatalogBar();
+  // "Importa...": the files, formats and schedule of an import of catalogs
+  // and elements; its "Risultato..." shows the last result file.
+  void ImportCatalogs();
+  CInfoWnd* info_window();
   // Loads the selected elements into the route as stops (messages shown).
   LoadIntoRouteResult LoadElementsIntoRoute();
   // Starts the client program named in "catclien.dat" after the user
@@ -127,6 +133,15 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
     uint16_t catalog = 0;
     std::string text;
   } pending_;
+  // What the import dialog was last confirmed with, offered again next time.
+  struct ImportChoices {
+    int import_elements = 0, import_catalogs = 0, reset_elements = 0, reset_catalogs = 0;
+    std::string element_file, catalog_file, element_format_file, catalog_format_file;
+    ExportFormat element_format, catalog_format;
+  } import_;
+  ImportSchedule import_schedule_;
+  // Owned by the main frame; hidden, not destroyed, when the user closes it.
+  QPointer<CInfoWnd> info_wnd_;
 };
 
 }  // namespace tebin

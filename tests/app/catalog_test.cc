@@ -18,6 +18,11 @@
 #include "tebin/ipc/frame.h"
 #include "ui/kestrin_view.h"
 
+#include <QPushButton>
+#include <cstdio>
+
+#include "support/next_modal.h"
+
 namespace tebin {
 namespace {
 
@@ -153,6 +158,48 @@ TEST_F(CatalogAppTest, AnElementAwayFromEveryRoadLeavesTheRouteEmpty) {
   EXPECT_TRUE(data().path().stops().empty());
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_NE(hooks_.boxes().back().text.find("validi come punti del percorso"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+TEST_F(CatalogAppTest, ImportShowsTheLastResultAndKeepsTheConfirmedChoices) {
+  std::FILE* out = std::fopen((data().folders().network + "catalog.out").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("3 elementi importati\n1 riga scartata\n", out);
+  std::fclose(out);
+  EXPECT_TRUE(app_->main_window()->QueryCommandState(32959).enabled());
+  testing::OnNextModal([](Dialog* d) {
+    ASSERT_EQ(d->template_id(), CCatalogImportDlg::kTemplateId);
+    d->ItemAs<QPushButton>(CCatalogImportDlg::kResultId)->click();
+    d->CheckButton(CCatalogImportDlg::kElementsId, 1);
+    static_cast<CCatalogImportDlg*>(d)->OnElementsTicked();
+    EXPECT_FALSE(d->Item(IDOK)->isEnabled());
+    d->SetItemText(CCatalogImportDlg::kElementFileId, "/tmp/pois.txt");
+    EXPECT_TRUE(d->Item(IDOK)->isEnabled());
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(32959));
+  CInfoWnd* info = data().catalog_topic().info_window();
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isVisible());
+  ASSERT_EQ(info->lines().size(), 2u);
+  EXPECT_EQ(info->lines()[1], "1 riga scartata");
+
+  // The next run opens with what was confirmed.
+  std::string file;
+  int elements = 0;
+  testing::OnNextModal([&](Dialog* d) {
+    file = d->ItemText(CCatalogImportDlg::kElementFileId);
+    elements = d->IsButtonChecked(CCatalogImportDlg::kElementsId);
+    d->ItemAs<QPushButton>(IDCANCEL)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(32959));
+  EXPECT_EQ(file, "/tmp/pois.txt");
+  EXPECT_EQ(elements, 1);
 }
 
 }  // namespace
