@@ -15,6 +15,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
 #include "ui/kestrin_view.h"
+#include "ui/traffic_options.h"
 
 namespace tebin {
 
@@ -75,7 +76,10 @@ GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
   GpsUi& ref = *gps;
   gps_.emplace(view, std::move(gps));
   if (!context_) context_ = std::make_unique<QObject>();
-  QObject::connect(view, &QObject::destroyed, context_.get(), [this, view] { gps_.erase(view); });
+  QObject::connect(view, &QObject::destroyed, context_.get(), [this, view] {
+    track_dialogs_.erase(view);  // it holds the GPS object
+    gps_.erase(view);
+  });
   return ref;
 }
 
@@ -113,6 +117,47 @@ void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
   BindGps(target, kCmdShowTrack, [this](CKestrinView* v, GpsUi& g) { ShowTrack(v, g); },
           [](GpsUi& g) { return g.track_shown(); });
   BindGps(target, kCmdDeleteTrack, [](CKestrinView*, GpsUi& g) { g.DeleteTrack(); });
+  BindGps(target, kCmdRecorder, [this](CKestrinView* v, GpsUi&) { ShowTrackDialog(v); });
+  BindGps(target, kCmdGpsOptions, [this](CKestrinView* v, GpsUi& g) { EditGpsOptions(v, g); });
+}
+
+std::function<void()> DocFleetTopic::HandlerFor(int id) {
+  if (id == kCmdTrafficOptions) return [this] { EditTrafficOptions(); };
+  return {};
+}
+
+CTrackDlg& DocFleetTopic::ShowTrackDialog(CKestrinView* view) {
+  auto it = track_dialogs_.find(view);
+  if (it == track_dialogs_.end()) {
+    GpsUi& gps = GpsOf(view);
+    CTrackDlg::Host host;
+    host.play = [this, &gps] {
+      gps.player().Play(static_cast<int64_t>(std::time(nullptr)));
+      StartTimer();
+    };
+    host.toggle_recording = [this, view, &gps] { ToggleTrace(view, gps); };
+    host.changed = [view] { view->Invalidate(); };
+    auto dlg = std::make_unique<CTrackDlg>(&gps, std::move(host), view->window());
+    dlg->Create(view->window());
+    it = track_dialogs_.emplace(view, std::move(dlg)).first;
+  }
+  it->second->show();
+  it->second->raise();
+  return *it->second;
+}
+
+void DocFleetTopic::EditGpsOptions(CKestrinView* view, GpsUi& gps) {
+  CGpsOptionsDlg dlg(&gps.settings(), view->window());
+  if (dlg.DoModal() != IDOK) return;
+  gps.settings() = dlg.settings;
+  if (data_->document()) gps.settings().Write(data_->document()->map_set_path());
+}
+
+void DocFleetTopic::EditTrafficOptions() {
+  CITOptions sheet(traffic_options_, ActiveView() ? ActiveView()->window() : nullptr);
+  if (sheet.DoModal() != IDOK) return;
+  traffic_options_ = sheet.Result();
+  data_->RefreshViews();
 }
 
 void DocFleetTopic::ToggleReceiver(CKestrinView*, GpsUi& gps) {

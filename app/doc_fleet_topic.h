@@ -12,6 +12,8 @@
 #include "dispatch/tool_dispatcher.h"
 #include "doc_topic.h"
 #include "engine/gps_ui.h"
+#include "engine/traffic.h"
+#include "ui/gps_dialogs.h"
 
 class QTimer;
 
@@ -35,7 +37,11 @@ class DocFleetTopic final : public DocTopic {
     kCmdSimulate = 32870,
     kCmdDeleteTrack = 32886,
     kCmdLoadTrack = 32906,
+    kCmdRecorder = 32907,
+    kCmdGpsOptions = 32897,
   };
+  // Traffico > Opzioni.
+  static constexpr int kCmdTrafficOptions = 33171;
   // The GPS objects move once a second while one has a source.
   static constexpr int kGpsPeriodMs = 1000;
 
@@ -46,6 +52,7 @@ class DocFleetTopic final : public DocTopic {
   // source of traffic events in this program.
   LayerMouseTarget* traffic_layer() { return nullptr; }
 
+  std::function<void()> HandlerFor(int id) override;
   void BindExtraCommands(CommandTarget* target) override;
   // The vehicles of the program's fleet and the view's GPS track, trail and
   // star over the pass of a map view.
@@ -55,6 +62,9 @@ class DocFleetTopic final : public DocTopic {
   GpsUi& GpsOf(CKestrinView* view);
   // One update of every view's GPS object (the timer's tick).
   void UpdateGps(int64_t now);
+  // The view's track dialog, made and shown on first use ("&Registratore...").
+  CTrackDlg& ShowTrackDialog(CKestrinView* view);
+  const TrafficOptions& traffic_options() const { return traffic_options_; }
 
  private:
   CKestrinView* ViewOf(const OverlayTarget& target) const;
@@ -66,11 +76,17 @@ class DocFleetTopic final : public DocTopic {
   void ToggleTrace(CKestrinView* view, GpsUi& gps);
   void LoadTrack(CKestrinView* view, GpsUi& gps);
   void ShowTrack(CKestrinView* view, GpsUi& gps);
+  void EditGpsOptions(CKestrinView* view, GpsUi& gps);
+  void EditTrafficOptions();
   void DrawGps(const OverlayTarget& target, GpsUi& gps);
   void StartTimer();
 
   CDocData* data_;
   std::map<CKestrinView*, std::unique_ptr<GpsUi>> gps_;
+  std::map<CKestrinView*, std::unique_ptr<CTrackDlg>> track_dialogs_;
+  // The traffic display and refresh options: no layer holds them, as the
+  // program has no source of traffic events.
+  TrafficOptions traffic_options_;
   std::unique_ptr<QObject> context_;
   QTimer* timer_ = nullptr;
 };

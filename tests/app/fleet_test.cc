@@ -6,16 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <cmath>
+#include <ctime>
+#include <functional>
 #include <set>
 
 #include "app_fixture.h"
 #include "engine/fleet_recording.h"
 #include "engine/gps_track.h"
+#include "doc_data.h"
+#include "doc_fleet_topic.h"
 #include "frame_fleet_topic.h"
 #include "kestrin_doc.h"
 #include "support/temp_dir.h"
@@ -24,6 +29,9 @@
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/messages.h"
+#include "ui/gps_dialogs.h"
+#include "ui/traffic_options.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
@@ -311,6 +319,84 @@ TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
   ASSERT_TRUE(Env::Default()->ReplaceFileContents(damaged, bytes));
   EXPECT_FALSE(fleet.StartPlayback(damaged));
   EXPECT_FALSE(fleet.replaying());
+}
+
+// ---- GPS and traffic windows of a map view ----------------------------------
+
+class GpsWindowsTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    ktr_ = CopySample("liechtenstein");
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr_));
+    ASSERT_NE(doc_, nullptr);
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    QApplication::processEvents();
+  }
+  DocFleetTopic& topic() { return doc_->data().fleet_topic(); }
+  // Runs `act` on the modal dialog of type T once it is up, then `send` it.
+  template <class T>
+  void OnModal(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+      auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      act(*dlg);
+    });
+  }
+
+  std::string ktr_;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(GpsWindowsTest, RecorderCommandShowsOneTrackDialogThatPlaysTheLoadedTrack) {
+  GpsUi& gps = topic().GpsOf(view_);
+  const int32_t lon = 34234527, lat = 169799590;
+  gps.player().Load({{lon, lat, 5.0f, 100}, {lon + 2000, lat - 2000, 5.0f, 101}, {lon + 4000, lat - 4000, 5.0f, 102}});
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdRecorder));  // "&Registratore..."
+  CTrackDlg& dlg = topic().ShowTrackDialog(view_);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Tragitto"));
+  dlg.ItemAs<QAbstractButton>(IDCANCEL)->click();
+  EXPECT_FALSE(dlg.isVisible());
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdRecorder));
+  EXPECT_EQ(&topic().ShowTrackDialog(view_), &dlg);  // made once per view
+  EXPECT_TRUE(dlg.isVisible());
+
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kToEnd)->click();
+  EXPECT_EQ(gps.player().index(), 2);
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kContinue)->click();
+  EXPECT_TRUE(gps.player().replaying());
+  topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)) + 5);
+  EXPECT_EQ(gps.position(), (IntPoint{lon, lat}));  // past the last point back to the first
+}
+
+TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
+  OnModal<CGpsOptionsDlg>([](CGpsOptionsDlg& dlg) {
+    dlg.SetItemText(CGpsOptionsDlg::kSaveInterval, "45");
+    dlg.CheckButton(CGpsOptionsDlg::kSnap, 1);
+    dlg.ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdGpsOptions));
+  EXPECT_EQ(topic().GpsOf(view_).settings().save_interval, 45);
+  GpsSettings stored;
+  ASSERT_TRUE(stored.Read(ktr_));
+  EXPECT_EQ(stored.save_interval, 45);
+  EXPECT_EQ(stored.snap, 1);
+}
+
+TEST_F(GpsWindowsTest, TrafficOptionsCommandOpensTheSheetAndKeepsItsValues) {
+  testing::TempDir events;
+  OnModal<CITOptions>([&events](CITOptions& sheet) {
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    sheet.timer.SetItemText(CITOptTimer::kFolder, events.path());
+    sheet.timer.SetItemText(CITOptTimer::kMinutes, "1");
+    sheet.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficOptions));  // Traffico > Opzioni
+  EXPECT_EQ(topic().traffic_options().event_folder, events.path());
+  EXPECT_EQ(topic().traffic_options().RefreshPeriodMs(), 70000u);
 }
 
 }  // namespace
