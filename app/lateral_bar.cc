@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstdio>
@@ -233,6 +235,14 @@ void CLateralBar::ScaleChosen() {
   if (std::sscanf(text.c_str(), "%lf", &zoom) != 1 || zoom <= 0) return;
   CKestrinView::zoom_dialog()->ApplyScale(zoom);
   view->Invalidate();
+}
+
+void CLateralBar::SetRouteScroll(int range_max, int position) {
+  auto* bar = qobject_cast<QScrollBar*>(Item(kRouteScroll));
+  if (!bar) return;
+  const QSignalBlocker quiet(bar);
+  bar->setRange(0, std::max(0, range_max));
+  bar->setValue(std::clamp(position, 0, std::max(0, range_max)));
 }
 
 void CLateralBar::RouteScrolled(int code, int position, QWidget* bar) {

@@ -56,6 +56,10 @@ class CLateralBar : public DialogBar {
   // The map point under a pixel of the overview picture control.
   void OverviewToMap(int px, int py, int32_t* x, int32_t* y) const;
 
+  // The route scroll bar follows the itinerary: rows 0..`range_max`, the
+  // selected one at `position`. Setting it moves nothing.
+  void SetRouteScroll(int range_max, int position);
+
   // Routes the itinerary moves (set by the frame's topic).
   void SetItineraryMover(std::function<void(int code, int position)> mover) { mover_ = std::move(mover); }
 

@@ -2,6 +2,7 @@
 // the boxes of the route tool bar name towns): "Vai a" centres the view on
 // a town, "Da" and "A" give the route between two towns.
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <set>
@@ -215,6 +216,13 @@ TEST_F(NamesTest, LateralBarMovesThroughTheItinerary) {
   ScrollItinerary(GetCurrentDocData(), CLateralBar::kLineLeft, 0);
   EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(0)));
   ScrollItinerary(GetCurrentDocData(), CLateralBar::kThumb, 2);
+  EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(2)));
+  // The bar shows where the itinerary stands without moving it again.
+  bar->SetRouteScroll(last - 1, 1);
+  auto* scroll = qobject_cast<QScrollBar*>(bar->Item(CLateralBar::kRouteScroll));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->maximum(), last - 1);
+  EXPECT_EQ(scroll->value(), 1);
   EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(2)));
   // Codes and positions out of range leave the selection.
   ScrollItinerary(GetCurrentDocData(), 7, 0);
