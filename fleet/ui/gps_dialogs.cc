@@ -9,25 +9,16 @@
 
 #include "draw/fleet_draw.h"
 #include "listwnd/style_dialogs.h"
+#include "palette/scroll_step.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {
 
 namespace {
 
-// The new position of a scroll bar after a scroll message: line 1, page 5.
+// The new position of a scroll bar after a scroll message, within its range.
 int ScrolledValue(const QScrollBar* bar, int code, int position) {
-  int value = bar->value();
-  switch (code) {
-    case SB_LINELEFT: value -= 1; break;
-    case SB_LINERIGHT: value += 1; break;
-    case SB_PAGELEFT: value -= 5; break;
-    case SB_PAGERIGHT: value += 5; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: value = position; break;
-    default: break;
-  }
-  return std::clamp(value, bar->minimum(), bar->maximum());
+  return std::clamp(ScrollStep(code, bar->value(), position), bar->minimum(), bar->maximum());
 }
 
 QImage WhiteImage(QWidget* w) {
