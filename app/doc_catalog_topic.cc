@@ -17,6 +17,7 @@
 #include "catalog/ui/element_dlg.h"
 #include "catalog/ui/element_page_set.h"
 #include "catalog/ui/element_select_dlg.h"
+#include "catalog/ui/place_lookup.h"
 #include "current_objects.h"
 #include "dispatch/tool_modes.h"
 #include "doc_data.h"
@@ -235,6 +236,11 @@ bool DocCatalogTopic::RunElementDialog(ElementDialogRequest* request) {
     ApplyDropAddress(*db, address, e);
     return (address.zone >> 4) != 0;
   });
+  // A changed address is checked and located on the network at OK.
+  NetPlaceLookup places(data_->net(), data_->names(), [this](const PointAddress& a, int32_t* lon, int32_t* lat) {
+    return data_->tools().helpers().GetStopPosition(a.segment, 0, a.node, lon, lat);
+  });
+  if (data_->net() != nullptr && data_->names() != nullptr) dlg.pages().place().SetPlaceLookup(&places);
   if (dlg.DoModal() != IDOK) return false;
   request->element = dlg.element;
   request->catalog = dlg.record.Id;

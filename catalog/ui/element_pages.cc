@@ -9,6 +9,8 @@
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/catalog_ui_host.h"
+#include "ui/place_lookup.h"
+#include "ui/small_dialogs.h"
 
 namespace tebin {
 
@@ -16,10 +18,15 @@ CElementPlacePage::CElementPlacePage(CatalogElement* element) : Dialog(kTemplate
   BindNotify(kNameId, EN_CHANGE, [this] {
     if (!loading_ && on_name_) on_name_(ItemText(kNameId));
   });
-  for (int id : {kStreetId, kHouseNumberId, kZoneNameId})
+  // Street and number edits re-locate only on detailed networks; the zone
+  // always does.
+  for (int id : {kStreetId, kHouseNumberId})
     BindNotify(id, EN_CHANGE, [this] {
-      if (!loading_) address_changed = 1;
+      if (!loading_ && (lookup_ == nullptr || lookup_->detailed())) address_changed = 1;
     });
+  BindNotify(kZoneNameId, EN_CHANGE, [this] {
+    if (!loading_) address_changed = 1;
+  });
   BindNotify(kZoneKindId, CBN_SELCHANGE, [this] {
     if (!loading_) address_changed = 1;
   });
@@ -71,8 +78,107 @@ void CElementPlacePage::LoadElement() {
   loading_ = false;
 }
 
+bool CElementPlacePage::CheckStreet() {
+  const std::string part = street_.substr(0, street_.find(',', street_.find(',') + 1));
+  if (street_.empty() || street_[0] == ',') {
+    address.street = 0;
+    return true;
+  }
+  std::string full;
+  uint32_t id = 0;
+  if (lookup_->FindStreet(part, &id, &full)) {
+    address.street = id;
+    street_ = full;
+    SetItemText(kStreetId, street_);
+    return true;
+  }
+  address.street = 0;
+  if (allow_missing != 0) return true;
+  CYesNoAllDlg ask(this);
+  ask.question = "Via o localit\xE0 non trovata per questa citt\xE0!\nInserire comunque?";
+  ask.DoModal();
+  if (ask.answer == CYesNoAllDlg::kAnswerYesToAll) {
+    allow_missing = 1;  // for the rest of the dialog's life
+    CheckButton(kAllowMissingId, 1);
+  }
+  if (ask.answer == CYesNoAllDlg::kAnswerYes || ask.answer == CYesNoAllDlg::kAnswerYesToAll) return true;
+  FocusItem(kStreetId);
+  return false;
+}
+
+bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
+  const int level = zone_kind_ < 0 ? 0 : zone_kind_;
+  address.zone = MakeZoneRef(0, static_cast<uint32_t>(level));
+  bool empty = zone_.empty();
+  if (level == ZONE_BOROUGH || level == ZONE_TOWN) {
+    const size_t comma = zone_.find(',');
+    const bool has_name = comma != 0 && !zone_.empty();
+    const bool has_parent = comma != std::string::npos && comma + 1 < zone_.size();
+    if (has_name != has_parent) return false;  // a name without its parent, or the reverse
+    empty = !has_name;
+  }
+  if (empty) {
+    if (allow_empty || level == 0) return true;
+    if (show_messages) ShowMessageBox("Non esiste un'area con tale nome!", MB_OK | MB_ICONSTOP);
+    FocusItem(kZoneNameId);
+    return false;
+  }
+  std::string full;
+  const uint32_t id = lookup_->FindZone(zone_, level, &full);
+  if (id == 0) {
+    static const char* const kNotFound[] = {"",
+                                            "Non esiste una localit\xE0 con tale nome!",
+                                            "Non esiste una citt\xE0 con tale nome!",
+                                            "Non esiste una provincia con tale nome!",
+                                            "Non esiste una regione con tale nome!",
+                                            "Non esiste uno stato con tale nome!",
+                                            "Non esiste una nazione con tale nome!"};
+    if (show_messages && level >= 1 && level <= 6) ShowMessageBox(kNotFound[level], MB_OK | MB_ICONSTOP);
+    FocusItem(kZoneNameId);
+    return false;
+  }
+  address.zone = MakeZoneRef(id, static_cast<uint32_t>(level));
+  zone_ = full;
+  SetItemText(kZoneNameId, zone_);
+  return true;
+}
+
+bool CElementPlacePage::LocateAddress() {
+  const bool was_loading = loading_;
+  loading_ = true;  // the checks rewrite the texts with the names found
+  const bool checked = CheckStreet() && CheckZone(true, false);
+  loading_ = was_loading;
+  if (!checked) return false;
+  address.house_number = house_number_;
+  switch (lookup_->FindAddressSegment(&address, allow_missing != 0)) {
+    case 0:
+      ShowMessageBox("Indirizzo inesistente!", MB_OK | MB_ICONSTOP);
+      return false;
+    case 2:
+      if (ShowMessageBox("Prendere il punto pi\xF9 vicino?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      break;
+    case 3: {
+      std::string zone_name;
+      if (!lookup_->ChooseAddress(&address, &zone_name)) return false;
+      zone_ = zone_name;
+      loading_ = true;
+      SetItemText(kZoneNameId, zone_);
+      loading_ = was_loading;
+      break;
+    }
+    default: break;
+  }
+  if (lookup_->AddressPosition(address, &lon_, &lat_)) {
+    located_ = true;
+    SetItemText(kLonId, FormatCoord(lon_));
+    SetItemText(kLatId, FormatCoord(lat_));
+  }
+  return true;
+}
+
 bool CElementPlacePage::SaveData() {
   if (!UpdateData(true)) return false;
+  if (address_changed != 0 && lookup_ != nullptr && !LocateAddress()) return false;
   if (name_.empty()) {
     ShowMessageBox("Il nome dev'essere formato almeno da una lettera!", MB_OK | MB_ICONSTOP);
     FocusItem(kNameId);
@@ -93,6 +199,10 @@ void CElementPlacePage::StoreElement() {
   element_->PhonePrefix = phone_prefix_;
   element_->Phone = phone_;
   element_->Fax = fax_;
+  if (located_) {
+    element_->Lon = lon_;
+    element_->Lat = lat_;
+  }
 }
 
 bool CElementInfoPage::OnInitDialog() {

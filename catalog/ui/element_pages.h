@@ -12,12 +12,14 @@
 
 #include "engine/catalog_record.h"
 #include "engine/catalog_table.h"
+#include "naming/point_address.h"
 #include "tebin/ui/dialog.h"
 
 namespace tebin {
 
 class CCatalogSet;
 class CatalogUiHost;
+class PlaceLookup;
 
 // The place page ("Informazioni"): name, address, zone, contacts and the
 // position (shown, not edited). The element keeps the position it was
@@ -50,7 +52,20 @@ class CElementPlacePage : public Dialog {
 
   // Told on every change of the name text (the browser scrolls its list).
   void SetOnNameChanged(std::function<void(const std::string&)> fn) { on_name_ = std::move(fn); }
+  // With a lookup a changed address is checked against the network and
+  // located there when the page is checked.
+  void SetPlaceLookup(PlaceLookup* lookup) { lookup_ = lookup; }
+
+  // The street text (up to its first comma) found in the network, or
+  // accepted as missing; the text becomes the street's full name.
+  bool CheckStreet();
+  // The zone text at the chosen level found in the network; the text
+  // becomes the zone's full name.
+  bool CheckZone(bool show_messages, bool allow_empty);
+
   int allow_missing = 1;
+  // The address being located.
+  PointAddress address;
   // Set when the address texts changed since the element was loaded.
   uint8_t address_changed = 0;
 
@@ -59,7 +74,13 @@ class CElementPlacePage : public Dialog {
   void DoDataExchange(DataExchange& dx) override;
 
  private:
+  // Street, zone and segment of a changed address, then its position.
+  bool LocateAddress();
+
   CatalogElement* element_;
+  PlaceLookup* lookup_ = nullptr;
+  int32_t lon_ = 0, lat_ = 0;
+  bool located_ = false;
   std::function<void(const std::string&)> on_name_;
   std::string name_, street_, zone_, contact_, post_code_, phone_, fax_;
   uint16_t house_number_ = 0;
