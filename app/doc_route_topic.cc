@@ -6,6 +6,7 @@
 #include "dialogs/route_stats_dlg.h"
 #include "doc_data.h"
 #include "doc_overlays.h"
+#include "lateral_bar.h"
 #include "engine/route_statistics.h"
 #include "kestrin_doc.h"
 #include "ui/network_places.h"
@@ -223,6 +224,11 @@ std::string DocRouteTopic::StopServices::StreetName(uint16_t network, uint32_t s
 std::string DocRouteTopic::StopServices::ZoneName(uint16_t network, uint32_t zone) const {
   ElementNames* names = data_->names();
   return names ? names->GetZoneName(zone, true) : std::string();
+}
+
+// The lateral bar's itinerary scroll bar follows the report's selection.
+void DocRouteTopic::SetRouteScrollBar(int range_max, int position) {
+  if (auto* bar = static_cast<CLateralBar*>(GetGlobalObject(kSlotLateralBar))) bar->SetRouteScroll(range_max, position);
 }
 
 }  // namespace tebin

@@ -76,6 +76,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   std::string GetCrossStreetName(const RouteStep& row) override;
   bool GetStopTexts(uint16_t ordinal, StopTexts* out) override;
   void ShowRouteStatistics() override;
+  void SetRouteScrollBar(int range_max, int position) override;
   void ToggleSummaryList() override { commands_.ToggleSecondSummary(); }
 
   // ---- NetworkLookup ------------------------------------------------------------
