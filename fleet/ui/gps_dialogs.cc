@@ -180,7 +180,8 @@ bool CGpsOptionsDlg::OnInitDialog() {
 }
 
 void CGpsOptionsDlg::DoDataExchange(DataExchange& dx) {
-  dx.Int(kSaveInterval, settings.save_interval, 1, kMaxSaveInterval);
+  // 0 saves at every new point.
+  dx.Int(kSaveInterval, settings.save_interval, 0, kMaxSaveInterval);
   int snap = settings.snap ? 1 : 0;
   dx.Check(kSnap, snap);
   if (dx.saving()) settings.snap = snap;

@@ -180,11 +180,11 @@ TEST_F(GpsDialogTest, OptionsDialogEditsACopyAndTakesItBackOnOk) {
   EXPECT_EQ(dlg.settings.snap, 1);
 }
 
-TEST_F(GpsDialogTest, OptionsDialogRefusesASaveIntervalOfZero) {
+TEST_F(GpsDialogTest, OptionsDialogRefusesANegativeSaveInterval) {
   GpsSettings gps;
   CGpsOptionsDlg dlg(&gps);
   ASSERT_TRUE(dlg.Create());
-  dlg.SetItemText(CGpsOptionsDlg::kSaveInterval, "0");
+  dlg.SetItemText(CGpsOptionsDlg::kSaveInterval, "-1");
   Click(dlg, IDOK);
   EXPECT_NE(dlg.result_code(), IDOK);
   EXPECT_EQ(hooks_.boxes().size(), 1u);
