@@ -12,11 +12,6 @@
 namespace tebin::testing {
 namespace {
 
-void ExpectClean(const SweepResult& r) {
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
-}
-
 class CatalogSaveFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,7 +61,7 @@ class CatalogSaveFaults : public ::testing::Test {
     };
     write_old();
     ASSERT_TRUE(save(nullptr));
-    ExpectClean(SweepFaults({
+    ExpectNoFaults(SweepFaults({
         .files = CatalogFiles(),
         .write_old = write_old,
         .save = save,
@@ -107,7 +102,7 @@ TEST_F(CatalogSaveFaults, DescriptionIsOldOrNew) {
     if (f.ends_with(".des")) files.push_back(f);
   }
   ASSERT_EQ(files.size(), 1u);
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = files,
       .write_old = [&] { ASSERT_TRUE(write_description(nullptr, "old text")); },
       .save = [&](Env* env) { return write_description(env, std::string(3000, 'n')); },

@@ -1,5 +1,7 @@
 #include "fault_sweep.h"
 
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 
@@ -67,6 +69,11 @@ SweepResult SweepFaults(const FaultedSave& s) {
     if (s.reopen && !s.reopen()) result.faults.push_back(where + " the files do not reopen");
   }
   return result;
+}
+
+void ExpectNoFaults(const SweepResult& result) {
+  EXPECT_GT(result.operations, 0);
+  for (const std::string& fault : result.faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace tebin::testing

@@ -35,6 +35,8 @@ struct SweepResult {
 
 // Fails operation 1, 2, ... of the save until every one has been failed once.
 SweepResult SweepFaults(const FaultedSave& save);
+// A test failure for each fault of the sweep, and for a save that did nothing.
+void ExpectNoFaults(const SweepResult& result);
 
 // The bytes of each file, or nullopt when it is missing.
 using FileStates = std::map<std::string, std::optional<std::string>>;

@@ -12,11 +12,6 @@
 namespace tebin::testing {
 namespace {
 
-void ExpectClean(const SweepResult& r) {
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
-}
-
 FleetTable Fleet(int vehicles) {
   FleetTable t;
   for (int i = 0; i < vehicles; ++i) {
@@ -31,7 +26,7 @@ FleetTable Fleet(int vehicles) {
 TEST(FleetSaveFaults, FleetFileIsOldOrNew) {
   TempDir dir;
   const std::string path = dir.File("fleet.fle");
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path},
       .write_old = [&] { ASSERT_TRUE(SaveFleetFile(path, Fleet(2))); },
       .save = [&](Env* env) { return SaveFleetFile(path, Fleet(13), env); },
@@ -54,7 +49,7 @@ FleetRecording Recording(int entries) {
 TEST(FleetSaveFaults, RecordingIsOldOrNew) {
   TempDir dir;
   const std::string path = dir.File("run.rec");
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path},
       .write_old = [&] { ASSERT_TRUE(WriteRecordingFile(path, Recording(3))); },
       .save = [&](Env* env) { return WriteRecordingFile(path, Recording(40), env); },
@@ -74,7 +69,7 @@ TEST(FleetSaveFaults, CorrectionsAreOldOrNew) {
   ASSERT_TRUE(old_grid.Init(0, 0, 1000, 1000));
   ASSERT_TRUE(new_grid.Init(0, 0, 1000, 1000));
   ASSERT_TRUE(new_grid.AddCorrection({150, 150}, {160, 170}));
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path},
       .write_old = [&] { ASSERT_TRUE(old_grid.Save(path)); },
       .save = [&](Env* env) { return new_grid.Save(path, env); },
@@ -96,7 +91,7 @@ std::vector<TrackPoint> Track(int points) {
 TEST(FleetSaveFaults, TrackFileIsOldOrNewWhenRecordingStops) {
   TempDir dir;
   const std::string path = dir.File("trip.trk");
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path},
       .write_old = [&] { WriteFile(path, EncodeTrackFile({}, Track(2))); },
       .save =

@@ -52,16 +52,13 @@ TEST_F(MapSaveFaults, AreaFileIsOldOrNew) {
   ASSERT_EQ(map.SaveAreas(), kMapOk);
   ASSERT_NE(ReadFile(area), old_area);
 
-  const SweepResult r = Sweep({area});
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+  ExpectNoFaults(Sweep({area}));
 }
 
 // Off until a failed write of the "Modified" flag fails the save: today the
 // flag's write error is dropped and the save reports success.
 TEST_F(MapSaveFaults, DISABLED_AreaSaveWithItsFlagIsOldOrNew) {
-  const SweepResult r = Sweep({set, area});
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+  ExpectNoFaults(Sweep({set, area}));
 }
 
 }  // namespace

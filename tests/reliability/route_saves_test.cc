@@ -11,11 +11,6 @@
 namespace tebin::testing {
 namespace {
 
-void ExpectClean(const SweepResult& r) {
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
-}
-
 std::vector<Journey> Journeys(int count, int stops) {
   std::vector<Journey> out(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -32,7 +27,7 @@ std::vector<Journey> Journeys(int count, int stops) {
 
 TEST(RouteSaveFaults, JourneysAreOldOrNew) {
   TempDir dir;
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {dir.File(kJourneyFile)},
       .write_old = [&] { ASSERT_EQ(WriteJourneys(dir.path(), Journeys(1, 2)), kJourneysWritten); },
       .save = [&](Env* env) { return WriteJourneys(dir.path(), Journeys(3, 4), env) == kJourneysWritten; },
@@ -46,7 +41,7 @@ TEST(RouteSaveFaults, JourneysAreOldOrNew) {
 
 TEST(RouteSaveFaults, DeletingTheLastJourneyIsAllOrNothing) {
   TempDir dir;
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {dir.File(kJourneyFile)},
       .write_old = [&] { ASSERT_EQ(WriteJourneys(dir.path(), Journeys(2, 2)), kJourneysWritten); },
       .save = [&](Env* env) { return WriteJourneys(dir.path(), {}, env) == kJourneysWritten; },
@@ -70,7 +65,7 @@ TEST(RouteSaveFaults, DISABLED_LabelSetIsOldOrNew) {
   names.Configure(dir.path(), "lbl", 16, 0, 4096);
   std::vector<std::string> files = {names.SetIndexFileName("set")};
   for (uint32_t page = 0; page < 4; ++page) files.push_back(names.SetPageFileName("set", page));
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = files,
       .write_old = [&] { ASSERT_TRUE(SaveLabels(nullptr, dir.path(), 1000)); },
       .save = [&](Env* env) { return SaveLabels(env, dir.path(), 5000); },
@@ -85,7 +80,7 @@ TEST(RouteSaveFaults, DocumentSettingsFilesAreEachOldOrNew) {
   new_settings.toolMode = 2;
   new_settings.routeType = 1;
   new_settings.reportWindow = {10, 20, 300, 200, 1};
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {map_set, pathparm},
       .write_old =
           [&] {

@@ -9,15 +9,10 @@
 namespace tebin::testing {
 namespace {
 
-void ExpectClean(const SweepResult& r) {
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
-}
-
 TEST(SettingsSaveFaults, ProfileIsOldOrNew) {
   TempDir dir;
   const std::string path = dir.File("tebin.ini");
-  ExpectClean(SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path},
       .write_old = [&] { WriteFile(path, "[Settings]\r\nLanguage=0\r\nLast=a.tbm\r\n"); },
       .save =

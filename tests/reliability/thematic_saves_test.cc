@@ -25,7 +25,7 @@ TEST(ThematicSaveFaults, DataAndSettingsFilesAreEachOldOrNew) {
   RecordingHooks hooks;  // the write error box
   TempDir dir;
   const std::string path = dir.File("zones.tgd");
-  const SweepResult r = SweepFaults({
+  ExpectNoFaults(SweepFaults({
       .files = {path, dir.File("zones.tgp")},
       .write_old = [&] { ASSERT_TRUE(SaveProject(nullptr, path, 1, 0)); },
       .save = [&](Env* env) { return SaveProject(env, path, 4, 1); },
@@ -35,9 +35,7 @@ TEST(ThematicSaveFaults, DataAndSettingsFilesAreEachOldOrNew) {
             return project.ReadDataFile(path) == kGisOk;
           },
       .files_independent = true,
-  });
-  EXPECT_GT(r.operations, 0);
-  for (const std::string& f : r.faults) ADD_FAILURE() << f;
+  }));
 }
 
 }  // namespace
