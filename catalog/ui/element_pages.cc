@@ -149,6 +149,16 @@ bool CElementPlacePage::LocateAddress() {
   const bool checked = CheckStreet() && CheckZone(true, false);
   loading_ = was_loading;
   if (!checked) return false;
+  // A town or locality found gives its postal code and prefix where none
+  // was typed.
+  std::string post_code;
+  uint16_t prefix = 0;
+  if (lookup_->ZoneContacts(address.zone, &post_code, &prefix)) {
+    if (post_code_.empty()) post_code_ = post_code;
+    if (phone_prefix_ == 0) phone_prefix_ = prefix;
+    SetItemText(kPostCodeId, post_code_);
+    SetItemInt(kPhonePrefixId, phone_prefix_);
+  }
   address.house_number = house_number_;
   switch (lookup_->FindAddressSegment(&address, allow_missing != 0)) {
     case 0:

@@ -54,7 +54,12 @@ class FakeLookup : public PlaceLookup {
     *lat = 43000000;
     return true;
   }
-  bool ZoneContacts(ZoneRef, std::string*, uint16_t*) override { return false; }
+  bool ZoneContacts(ZoneRef zone, std::string* post_code, uint16_t* prefix) override {
+    if (ZoneRefType(zone) != ZONE_TOWN) return false;
+    *post_code = "98000";
+    *prefix = 377;
+    return true;
+  }
   bool detailed() const override { return is_detailed; }
 
   std::map<std::string, std::pair<uint32_t, std::string>> streets{{"Grimaldi,Rue", {5, "Grimaldi,Rue"}}};
@@ -112,7 +117,16 @@ TEST_F(PlaceChecksTest, AChangedAddressIsCheckedAndLocated) {
   EXPECT_EQ(element_.ZoneName, "Monaco,Monaco");
   EXPECT_EQ(element_.Lon, 7000077);
   EXPECT_EQ(element_.Lat, 43000000);
+  EXPECT_EQ(element_.PostCode, "98000");
+  EXPECT_EQ(element_.PhonePrefix, 377);
   EXPECT_TRUE(hooks_.boxes().empty());
+
+  // A typed postal code stays.
+  page_->SetItemText(CElementPlacePage::kPostCodeId, "98001");
+  Type("Grimaldi,Rue", 2, "monaco,monaco");
+  ASSERT_TRUE(page_->SaveData());
+  page_->StoreElement();
+  EXPECT_EQ(element_.PostCode, "98001");
 }
 
 TEST_F(PlaceChecksTest, ZoneFailuresTable) {
