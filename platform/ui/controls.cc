@@ -252,6 +252,16 @@ int ControlId(const QWidget* control) {
 
 QWidget* FindControl(const QWidget* window, int id) { return window ? FindIn(window, id) : nullptr; }
 
+QString WithoutMnemonics(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;  // "&x" shows x, "&&" shows &
+    shown += text[i];
+  }
+  return shown;
+}
+
 std::string GetWindowText(const QWidget* c) {
   if (!c) return {};
   if (auto* x = qobject_cast<const QLineEdit*>(c)) return FromQString(x->text());
@@ -270,7 +280,7 @@ void SetWindowText(QWidget* c, std::string_view cp1252) {
   if (auto* x = qobject_cast<QLineEdit*>(c)) x->setText(text);
   else if (auto* x = qobject_cast<QPlainTextEdit*>(c)) x->setPlainText(text);
   else if (auto* x = qobject_cast<QTextEdit*>(c)) x->setPlainText(text);
-  else if (auto* x = qobject_cast<QLabel*>(c)) x->setText(text);
+  else if (auto* x = qobject_cast<QLabel*>(c)) x->setText(x->buddy() ? text : WithoutMnemonics(text));
   else if (auto* x = qobject_cast<QAbstractButton*>(c)) x->setText(text);
   else if (auto* x = qobject_cast<QComboBox*>(c)) {
     if (x->isEditable()) x->setEditText(text);

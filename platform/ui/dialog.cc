@@ -492,6 +492,10 @@ bool Dialog::Build() {
   } else {
     adjustSize();
   }
+  // A label with no control to take its shortcut shows its text plainly.
+  for (QWidget* w : built_controls_)
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->buddy() && label->textFormat() != Qt::RichText)
+      label->setText(WithoutMnemonics(label->text()));
   return true;
 }
 

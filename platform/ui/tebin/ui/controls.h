@@ -52,6 +52,9 @@ void RegisterControlClass(const std::string& kind, ControlFactory factory);
 // The control for a template line; an unknown class gives an empty QWidget
 // so that a later class can be created over it as a placeholder.
 QWidget* CreateControl(const ControlTemplate& control, QWidget* parent);
+// A label's text as shown without a buddy to take its shortcut: "&x" shows
+// x and "&&" one ampersand.
+QString WithoutMnemonics(const QString& text);
 
 // A tab control: a row of tabs over a framed area. Pages are separate windows
 // (siblings of the control) that the owner shows and hides; DisplayArea()
