@@ -453,9 +453,10 @@ int CTebinMap::SaveAreaInAscii(int area_index, const std::string& folder) {
 
 // The set is marked modified before the first file is replaced: a failure
 // part way leaves some area files newer than the index cache, and the next
-// open must parse them rather than trust the cache.
+// open must parse them rather than trust the cache; without the mark no
+// area file is replaced.
 int CTebinMap::SaveAreas(const std::string& folder) {
-  WriteFlag("FLAGS", "Modified", "1");
+  if (!WriteFlag("FLAGS", "Modified", "1")) return kMapAreaFileError;
   for (size_t k = 0; k < areas_.size(); ++k) {
     const int r = SaveAreaInAscii(static_cast<int>(k), folder);
     if (r != kMapOk) return r;

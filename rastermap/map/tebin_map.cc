@@ -95,11 +95,11 @@ std::string CTebinMap::TileFolderForDisk(int disk) const {
   return WithTrailingSlash(ResolveSetPath(value));
 }
 
-void CTebinMap::WriteFlag(const char* section, const char* key, const char* value) {
+bool CTebinMap::WriteFlag(const char* section, const char* key, const char* value) {
   IniFile ini(header_.path, env_);
-  if (!ini.Load()) return;
+  if (!ini.Load()) return false;
   ini.SetString(section, key, value);
-  ini.Save();
+  return ini.Save();
 }
 
 int CTebinMap::CountAreaMaps(const std::string& area_name, int* count) {

@@ -288,7 +288,8 @@ class CTebinMap {
   int CountAreaMaps(const std::string& area_name, int* count);
   int ReadProjectionBlock(const std::vector<AreaLine>& lines, size_t* pos, size_t map, const std::string& file);
   int ReadCompensationFile(const std::string& path, std::vector<CompensationPair>* pairs, size_t* capacity);
-  void WriteFlag(const char* section, const char* key, const char* value);
+  // False when the map-set file could not be read or written.
+  bool WriteFlag(const char* section, const char* key, const char* value);
 
   // Drawing.
   void ChooseScaleClass(double zoom);

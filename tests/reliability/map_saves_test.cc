@@ -55,9 +55,9 @@ TEST_F(MapSaveFaults, AreaFileIsOldOrNew) {
   ExpectNoFaults(Sweep({area}));
 }
 
-// Off until a failed write of the "Modified" flag fails the save: today the
-// flag's write error is dropped and the save reports success.
-TEST_F(MapSaveFaults, DISABLED_AreaSaveWithItsFlagIsOldOrNew) {
+// A failed write of the "Modified" flag fails the save before any area file
+// is replaced.
+TEST_F(MapSaveFaults, AreaSaveWithItsFlagIsOldOrNew) {
   ExpectNoFaults(Sweep({set, area}));
 }
 
