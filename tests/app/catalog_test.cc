@@ -204,3 +204,27 @@ TEST_F(CatalogAppTest, ImportShowsTheLastResultAndKeepsTheConfirmedChoices) {
 
 }  // namespace
 }  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// What a user sees: ticking a catalog and turning on Strumenti > Cataloghi
+// draws its elements' icons over the map.
+TEST_F(CatalogAppTest, TickedCatalogShowsItsIconsOnTheMap) {
+  Select({ElementCondition{Catalog("Alberghi"), 0, 0, ""}});
+  view_->Invalidate();
+  QApplication::processEvents();
+  const QImage before = view_->CaptureClientBitmap();
+  ASSERT_TRUE(app_->main_window()->SendCommand(33014));  // Strumenti > Cataloghi
+  EXPECT_TRUE(data().catalogs_shown());
+  QApplication::processEvents();
+  const QImage after = view_->CaptureClientBitmap();
+  ASSERT_EQ(before.size(), after.size());
+  int changed = 0;
+  for (int y = 0; y < after.height(); ++y)
+    for (int x = 0; x < after.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, 100);
+}
+
+}  // namespace
+}  // namespace tebin
