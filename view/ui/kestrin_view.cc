@@ -678,6 +678,9 @@ void CKestrinView::DrawStale() {
     dc.Flush();
   }
   painting_ = false;
+  // A paint that came while the picture was busy (the pass lets events
+  // through while it polls Escape) showed the old picture: show the new one.
+  Window::InvalidateRect(clip);
   RepeatEdgeMove();
 }
 
