@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/next_modal.h"
 #include "support/qt_test_app.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
@@ -50,18 +51,7 @@ class PickFile : public CommonDialogHooks {
 };
 
 // Runs `act` on the next modal dialog once it is shown.
-void OnNextModal(std::function<void(Dialog*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
-    auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-    if (d == nullptr) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
-    act(d);
-  };
-  QTimer::singleShot(0, *poll);
-}
+using testing::OnNextModal;
 
 void WriteImage(const std::string& path) {
   QImage image(8, 8, QImage::Format_RGB32);
