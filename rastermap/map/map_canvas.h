@@ -14,15 +14,9 @@ namespace tebin {
 
 class TvcTile;
 
-struct DeviceRect {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const DeviceRect&, const DeviceRect&) = default;
-};
-
-// A rectangle of an image, counted from its top row.
+// A rectangle of pixels, counted from the top row: of a source image, or of
+// the target (DeviceRect, the same shape; the name says which side of a copy
+// a rectangle stands on).
 struct ImageRect {
   int32_t x = 0;
   int32_t y = 0;
@@ -30,6 +24,7 @@ struct ImageRect {
   int32_t height = 0;
   friend bool operator==(const ImageRect&, const ImageRect&) = default;
 };
+using DeviceRect = ImageRect;
 
 // An image in the target's own form (a device-dependent bitmap): the cache
 // of FlagBmpHandles 0 and the rendered pieces of vector tiles.
