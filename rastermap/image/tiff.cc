@@ -72,10 +72,10 @@ int32_t TruncateResolution(double v) {
 CTiff::CTiff() = default;
 CTiff::~CTiff() = default;
 
-PackedDib CTiff::Fail(int code, const char* text) {
+bool CTiff::Fail(int code, const char* text) {
   result_ = code;
   if (text) error_text_ = text;
-  return {};
+  return false;
 }
 
 bool CTiff::ReadWord(uint64_t offset, uint16_t* v) {
@@ -149,17 +149,38 @@ PackedDib CTiff::ReadTiff(const std::string& path, Palette* palette) {
   error_text_.clear();
   if (palette) palette->clear();
   auto file = Env::Default()->Open(ResolvePath(path), OpenMode::kRead);
-  if (!file) return Fail(kFileError, kTextFileError);
+  if (!file) {
+    Fail(kFileError, kTextFileError);
+    return {};
+  }
   FileSource source(file.get(), 0, UINT64_MAX);
   return ReadTiffFrom(&source, palette);
 }
 
 PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
-  // Defaults before the directory: no compression, white is zero, 1 bit.
   source_ = source;
   result_ = kOk;
   error_text_.clear();
   if (palette) palette->clear();
+  ResetDirectory();
+  uint32_t directory = 0;
+  int dib_bits = 0;
+  uint32_t strips = 0;
+  if (!ReadHeader(&directory) || !ReadDirectory(directory) || !CheckFormat(&dib_bits) ||
+      !ReadStripTables(&strips)) {
+    return {};
+  }
+  PackedDib dib;
+  DibLayout layout;
+  if (!AllocateImage(dib_bits, palette, &dib, &layout) || !DecodeStrips(strips, &dib, layout)) {
+    if (palette) palette->clear();
+    return {};
+  }
+  return dib;
+}
+
+void CTiff::ResetDirectory() {
+  // Defaults before the directory: no compression, white is zero, 1 bit.
   width_ = height_ = 0;
   bits_ = 1;
   compression_ = 1;
@@ -173,19 +194,22 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
   has_offsets_ = has_counts_ = has_color_map_ = false;
   strip_offsets_.clear();
   strip_counts_.clear();
+}
 
-  uint8_t header[8];
-  if (!source->ReadExact(0, header, 2) || header[0] != 'I' || header[1] != 'I') {
+bool CTiff::ReadHeader(uint32_t* directory) {
+  uint8_t order[2];
+  if (!source_->ReadExact(0, order, 2) || order[0] != 'I' || order[1] != 'I') {
     return Fail(kNotTiff, kTextNotTiff);
   }
   uint16_t magic = 0;
-  uint32_t directory = 0;
   if (!ReadWord(2, &magic) || magic != 42) return Fail(kNotTiff, kTextNotTiff);
-  uint16_t entries = 0;
-  if (!ReadLong(4, &directory) || !ReadWord(directory, &entries)) {
-    return Fail(kBadFile, kTextBadFile);
-  }
+  if (!ReadLong(4, directory)) return Fail(kBadFile, kTextBadFile);
+  return true;
+}
 
+bool CTiff::ReadDirectory(uint32_t directory) {
+  uint16_t entries = 0;
+  if (!ReadWord(directory, &entries)) return Fail(kBadFile, kTextBadFile);
   std::vector<uint32_t> v;
   for (uint32_t i = 0; i < entries; ++i) {
     Tag tag;
@@ -229,7 +253,10 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
       *field = v[0];
     }
   }
+  return true;
+}
 
+bool CTiff::CheckFormat(int* dib_bits) {
   if (compression_ != 1 && compression_ != 5) return Fail(kNotTiff, kTextUnsupported);
   if (width_ == 0 || height_ == 0) return Fail(kBadFile, kTextBadFile);
   if (width_ > static_cast<uint32_t>(kMaxDibDimension) ||
@@ -239,18 +266,17 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
   if ((planar_ != 1 && samples_ > 1) || fill_order_ != 1) {
     return Fail(kNotTiff, kTextUnsupported);
   }
-  int dib_bits;
   if (photometric_ == 2) {
     // RGB: 8 bits per sample; a fourth (extra) sample is dropped.
     if (samples_ < 3) samples_ = 3;
     if (samples_ > 4 || bits_ != 8) return Fail(kNotTiff, kTextUnsupported);
-    dib_bits = 24;
+    *dib_bits = 24;
     file_row_bytes_ = size_t{width_} * samples_;
   } else if (photometric_ <= 1 || photometric_ == 3) {
     if (samples_ != 1 || (bits_ != 1 && bits_ != 4 && bits_ != 8)) {
       return Fail(kNotTiff, kTextUnsupported);
     }
-    dib_bits = static_cast<int>(bits_);
+    *dib_bits = static_cast<int>(bits_);
     file_row_bytes_ = (size_t{width_} * bits_ + 7) / 8;
   } else {
     return Fail(kNotTiff, kTextUnsupported);
@@ -259,27 +285,34 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
     return Fail(kNotTiff, kTextUnsupported);
   }
   if (photometric_ == 3 && !has_color_map_) return Fail(kBadFile, kTextBadFile);
+  return true;
+}
 
+bool CTiff::ReadStripTables(uint32_t* strips) {
   if (rows_per_strip_ == 0 || rows_per_strip_ > height_) rows_per_strip_ = height_;
-  const uint32_t strips = (height_ + rows_per_strip_ - 1) / rows_per_strip_;
-  if (!has_offsets_ || !ReadValues(strip_offsets_tag_, strips, &strip_offsets_) ||
-      strip_offsets_.size() < strips) {
+  const uint32_t n = (height_ + rows_per_strip_ - 1) / rows_per_strip_;
+  if (!has_offsets_ || !ReadValues(strip_offsets_tag_, n, &strip_offsets_) ||
+      strip_offsets_.size() < n) {
     return Fail(kBadFile, kTextBadFile);
   }
   if (has_counts_ &&
-      (!ReadValues(strip_counts_tag_, strips, &strip_counts_) || strip_counts_.size() < strips)) {
+      (!ReadValues(strip_counts_tag_, n, &strip_counts_) || strip_counts_.size() < n)) {
     return Fail(kBadFile, kTextBadFile);
   }
   // Every strip must start inside the file, and plain strips must fit in it.
-  const uint64_t file_size = source->size();
-  for (uint32_t s = 0; s < strips; ++s) {
+  const uint64_t file_size = source_->size();
+  for (uint32_t s = 0; s < n; ++s) {
     const uint64_t rows = std::min(rows_per_strip_, height_ - s * rows_per_strip_);
     const uint64_t need = compression_ == 1 ? rows * file_row_bytes_ : 1;
     if (strip_offsets_[s] > file_size || file_size - strip_offsets_[s] < need) {
       return Fail(kBadFile, kTextBadFile);
     }
   }
+  *strips = n;
+  return true;
+}
 
+bool CTiff::AllocateImage(int dib_bits, Palette* palette, PackedDib* dib, DibLayout* layout) {
   BitmapInfoHeader h;
   h.width = static_cast<int32_t>(width_);
   h.height = static_cast<int32_t>(height_);
@@ -287,31 +320,32 @@ PackedDib CTiff::ReadTiffFrom(ByteSource* source, Palette* palette) {
   h.bit_count = static_cast<uint16_t>(dib_bits);
   h.x_pels_per_meter = TruncateResolution(x_resolution_);
   h.y_pels_per_meter = TruncateResolution(y_resolution_);
-  DibLayout layout;
-  if (!ComputeDibLayout(h, &layout)) return Fail(kNoMemory, kTextNoMemory);
-  layout.header.size_image = static_cast<uint32_t>(layout.bits_size);
-  PackedDib dib = AllocateDib(layout);
-  if (dib.empty()) return Fail(kNoMemory, kTextNoMemory);
-  if (!ReadColorTable(&dib, layout, palette)) return Fail(kBadFile, kTextBadFile);
+  if (!ComputeDibLayout(h, layout)) return Fail(kNoMemory, kTextNoMemory);
+  layout->header.size_image = static_cast<uint32_t>(layout->bits_size);
+  *dib = AllocateDib(*layout);
+  if (dib->empty()) return Fail(kNoMemory, kTextNoMemory);
+  if (!ReadColorTable(dib, *layout, palette)) return Fail(kBadFile, kTextBadFile);
+  return true;
+}
 
+bool CTiff::DecodeStrips(uint32_t strips, PackedDib* dib, const DibLayout& layout) {
   // Files of a reasonable size are read in one go: strips are often single
   // rows, and one read per strip costs more than decoding it.
   file_bytes_.clear();
-  if (file_size <= kWholeFileLimit && !source->ReadAll(&file_bytes_, kWholeFileLimit)) {
+  if (source_->size() <= kWholeFileLimit && !source_->ReadAll(&file_bytes_, kWholeFileLimit)) {
     file_bytes_.clear();
   }
   for (uint32_t s = 0; s < strips; ++s) {
     const uint32_t first_row = s * rows_per_strip_;
     const uint32_t rows = std::min(rows_per_strip_, height_ - first_row);
-    if (!ReadStripRows(s, first_row, rows, &dib, layout)) {
-      if (palette) palette->clear();
+    if (!ReadStripRows(s, first_row, rows, dib, layout)) {
       return Fail(result_ == kOk ? kBadFile : result_, result_ == kOk ? kTextBadFile : nullptr);
     }
   }
   strip_buffer_ = {};
   coded_buffer_ = {};
   file_bytes_ = {};
-  return dib;
+  return true;
 }
 
 bool CTiff::ReadColorTable(PackedDib* dib, const DibLayout& layout, Palette* palette) {
@@ -376,10 +410,7 @@ bool CTiff::ReadStripRows(uint32_t strip, uint32_t first_row, uint32_t rows, Pac
     }
     // Strips coded with the old bit order (least significant bit first)
     // start with a 0 byte; they are not read.
-    if (available >= 2 && coded[0] == 0 && (coded[1] & 1)) {
-      Fail(kNotTiff, kTextUnsupported);
-      return false;
-    }
+    if (available >= 2 && coded[0] == 0 && (coded[1] & 1)) return Fail(kNotTiff, kTextUnsupported);
     if (!GrowBuffer(&strip_buffer_, need)) return false;
     if (!lzw_table_) lzw_table_ = std::make_unique<lzw::Table>();
     size_t produced = 0;
@@ -433,8 +464,7 @@ bool CTiff::GrowBuffer(std::vector<uint8_t>* buffer, size_t size) {
   try {
     if (buffer->size() < size) buffer->resize(size);
   } catch (const std::bad_alloc&) {
-    Fail(kNoMemory, kTextNoMemory);
-    return false;
+    return Fail(kNoMemory, kTextNoMemory);
   }
   return true;
 }

@@ -56,10 +56,19 @@ class CTiff {
   // Up to `max` values of a SHORT, LONG or BYTE entry, widened to 32 bits.
   bool ReadValues(const Tag& tag, uint32_t max, std::vector<uint32_t>* out);
   bool ReadRational(const Tag& tag, double* v);
+  // The steps of ReadTiffFrom; each one that fails sets result() and gives false.
+  void ResetDirectory();
+  bool ReadHeader(uint32_t* directory);
+  bool ReadDirectory(uint32_t directory);
+  bool CheckFormat(int* dib_bits);
+  bool ReadStripTables(uint32_t* strips);
+  bool AllocateImage(int dib_bits, Palette* palette, PackedDib* dib, DibLayout* layout);
+  bool DecodeStrips(uint32_t strips, PackedDib* dib, const DibLayout& layout);
   bool ReadColorTable(PackedDib* dib, const DibLayout& layout, Palette* palette);
   bool ReadStripRows(uint32_t strip, uint32_t first_row, uint32_t rows, PackedDib* dib,
                      const DibLayout& layout);
-  PackedDib Fail(int code, const char* text);
+  // Records the failure; always false.
+  bool Fail(int code, const char* text);
   bool GrowBuffer(std::vector<uint8_t>* buffer, size_t size);
 
   ByteSource* source_ = nullptr;

@@ -274,11 +274,22 @@ bool TextAt(Params& a, size_t offset, int count, std::string* out) {
   return true;
 }
 
-}  // namespace
+// One record being played: the context, the object table and the checked
+// parameters. Each group below plays the records it knows and answers
+// whether the record was one of them; a failed read marks `a`.
+struct RecordPlayback {
+  DeviceContext* dc;
+  MetafileObjectTable* table;
+  const MetafileRecord& record;
+  Params a;
+  uint16_t function() const { return record.function; }
+};
 
-int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const MetafileRecord& record) {
-  Params a(record);
-  switch (record.function) {
+// Modes, colours, the mapping, saved states and clip rectangles.
+bool PlayStateRecord(RecordPlayback& p) {
+  DeviceContext* dc = p.dc;
+  Params& a = p.a;
+  switch (p.function()) {
     case META_SETBKCOLOR: dc->SetBkColor(a.U32(0)); break;
     case META_SETBKMODE: dc->SetBkMode(a.U16(0)); break;
     case META_SETMAPMODE: dc->SetMapMode(a.U16(0)); break;
@@ -298,19 +309,48 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
     case META_SAVEDC: dc->SaveDC(); break;
     case META_RESTOREDC: dc->RestoreDC(a.I16(0)); break;
     case META_MOVETO: dc->MoveTo(a.I16(1), a.I16(0)); break;
+    case META_EXCLUDECLIPRECT: dc->ExcludeClipRect(a.I16(3), a.I16(2), a.I16(1), a.I16(0)); break;
+    case META_INTERSECTCLIPRECT: dc->IntersectClipRect(a.I16(3), a.I16(2), a.I16(1), a.I16(0)); break;
+    case META_OFFSETCLIPRGN: dc->OffsetClipRgn(a.I16(1), a.I16(0)); break;
+    case META_REALIZEPALETTE: dc->RealizePalette(); break;
+    default: return false;
+  }
+  return true;
+}
+
+void PlayPolyPolygon(DeviceContext* dc, Params& a) {
+  const size_t polys = a.U16(0);
+  if (!a.ok() || polys > a.words()) {
+    a.Fail();
+    return;
+  }
+  std::vector<int> counts(polys);
+  size_t total = 0;
+  for (size_t i = 0; i < polys; ++i) {
+    counts[i] = a.U16(1 + i);
+    total += static_cast<size_t>(counts[i]);
+  }
+  std::vector<Point> pts;
+  if (!a.ok() || !a.Points(1 + polys, total, &pts)) return;
+  dc->PolyPolygon(pts.data(), counts.data(), static_cast<int>(polys));
+}
+
+// Lines, rectangles, arcs and polygons.
+bool PlayShapeRecord(RecordPlayback& p) {
+  DeviceContext* dc = p.dc;
+  Params& a = p.a;
+  const uint16_t function = p.function();
+  switch (function) {
     case META_LINETO: {
       const int x = a.I16(1), y = a.I16(0);
       if (a.ok()) dc->LineTo(x, y);
       break;
     }
-    case META_EXCLUDECLIPRECT: dc->ExcludeClipRect(a.I16(3), a.I16(2), a.I16(1), a.I16(0)); break;
-    case META_INTERSECTCLIPRECT: dc->IntersectClipRect(a.I16(3), a.I16(2), a.I16(1), a.I16(0)); break;
-    case META_OFFSETCLIPRGN: dc->OffsetClipRgn(a.I16(1), a.I16(0)); break;
     case META_RECTANGLE:
     case META_ELLIPSE: {
       const int l = a.I16(3), t = a.I16(2), r = a.I16(1), b = a.I16(0);
       if (!a.ok()) break;
-      if (record.function == META_RECTANGLE) {
+      if (function == META_RECTANGLE) {
         dc->Rectangle(l, t, r, b);
       } else {
         dc->Ellipse(l, t, r, b);
@@ -328,39 +368,33 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
       const int ye = a.I16(0), xe = a.I16(1), ys = a.I16(2), xs = a.I16(3);
       const int b = a.I16(4), r = a.I16(5), t = a.I16(6), l = a.I16(7);
       if (!a.ok()) break;
-      if (record.function == META_ARC) dc->Arc(l, t, r, b, xs, ys, xe, ye);
-      if (record.function == META_PIE) dc->Pie(l, t, r, b, xs, ys, xe, ye);
-      if (record.function == META_CHORD) dc->Chord(l, t, r, b, xs, ys, xe, ye);
+      if (function == META_ARC) dc->Arc(l, t, r, b, xs, ys, xe, ye);
+      if (function == META_PIE) dc->Pie(l, t, r, b, xs, ys, xe, ye);
+      if (function == META_CHORD) dc->Chord(l, t, r, b, xs, ys, xe, ye);
       break;
     }
     case META_POLYGON:
     case META_POLYLINE: {
       std::vector<Point> pts;
       if (!a.Points(1, a.U16(0), &pts)) break;
-      if (record.function == META_POLYGON) {
+      if (function == META_POLYGON) {
         dc->Polygon(pts.data(), static_cast<int>(pts.size()));
       } else {
         dc->Polyline(pts.data(), static_cast<int>(pts.size()));
       }
       break;
     }
-    case META_POLYPOLYGON: {
-      const size_t polys = a.U16(0);
-      if (!a.ok() || polys > a.words()) {
-        a.Fail();
-        break;
-      }
-      std::vector<int> counts(polys);
-      size_t total = 0;
-      for (size_t i = 0; i < polys; ++i) {
-        counts[i] = a.U16(1 + i);
-        total += static_cast<size_t>(counts[i]);
-      }
-      std::vector<Point> pts;
-      if (!a.ok() || !a.Points(1 + polys, total, &pts)) break;
-      dc->PolyPolygon(pts.data(), counts.data(), static_cast<int>(polys));
-      break;
-    }
+    case META_POLYPOLYGON: PlayPolyPolygon(dc, a); break;
+    default: return false;
+  }
+  return true;
+}
+
+// Single pixels, flood fills and pattern blits.
+bool PlayFillRecord(RecordPlayback& p) {
+  DeviceContext* dc = p.dc;
+  Params& a = p.a;
+  switch (p.function()) {
     case META_SETPIXEL: {
       const COLORREF c = a.U32(0);
       const int y = a.I16(2), x = a.I16(3);
@@ -386,198 +420,240 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
       if (a.ok()) dc->PatBlt(x, y, w, h, rop);
       break;
     }
-    case META_TEXTOUT: {
-      const int count = a.I16(0);
-      std::string text;
-      if (!a.ok() || !TextAt(a, 2, count, &text)) {
-        a.Fail();
-        break;
-      }
-      const size_t after = 1 + (static_cast<size_t>(count) + 1) / 2;  // words of count and padded text
-      const int y = a.I16(after), x = a.I16(after + 1);
-      if (a.ok()) dc->TextOut(x, y, text);
-      break;
-    }
-    case META_EXTTEXTOUT: {
-      const int y = a.I16(0), x = a.I16(1), count = a.I16(2);
-      const unsigned options = a.U16(3);
-      if (!a.ok() || count < 0) {
-        a.Fail();
-        break;
-      }
-      size_t word = 4;
-      gdi::Rect rect;
-      const bool has_rect = (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) != 0;
-      if (has_rect) {
-        rect = {a.I16(4), a.I16(5), a.I16(6), a.I16(7)};
-        word = 8;
-      }
-      std::string text;
-      if (!a.ok() || !TextAt(a, word * 2, count, &text)) {
-        a.Fail();
-        break;
-      }
-      word += (static_cast<size_t>(count) + 1) / 2;
-      // The character advances are optional: present when the record holds them.
-      std::vector<int> dx;
-      if (a.words() >= word + static_cast<size_t>(count) && count > 0) {
-        for (int i = 0; i < count; ++i) dx.push_back(a.I16(word + static_cast<size_t>(i)));
-      }
-      dc->ExtTextOut(x, y, options, has_rect ? &rect : nullptr, text, dx.empty() ? nullptr : dx.data());
-      break;
-    }
+    default: return false;
+  }
+  return true;
+}
+
+void PlayTextOut(DeviceContext* dc, Params& a) {
+  const int count = a.I16(0);
+  std::string text;
+  if (!a.ok() || !TextAt(a, 2, count, &text)) {
+    a.Fail();
+    return;
+  }
+  const size_t after = 1 + (static_cast<size_t>(count) + 1) / 2;  // words of count and padded text
+  const int y = a.I16(after), x = a.I16(after + 1);
+  if (a.ok()) dc->TextOut(x, y, text);
+}
+
+void PlayExtTextOut(DeviceContext* dc, Params& a) {
+  const int y = a.I16(0), x = a.I16(1), count = a.I16(2);
+  const unsigned options = a.U16(3);
+  if (!a.ok() || count < 0) {
+    a.Fail();
+    return;
+  }
+  size_t word = 4;
+  gdi::Rect rect;
+  const bool has_rect = (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) != 0;
+  if (has_rect) {
+    rect = {a.I16(4), a.I16(5), a.I16(6), a.I16(7)};
+    word = 8;
+  }
+  std::string text;
+  if (!a.ok() || !TextAt(a, word * 2, count, &text)) {
+    a.Fail();
+    return;
+  }
+  word += (static_cast<size_t>(count) + 1) / 2;
+  // The character advances are optional: present when the record holds them.
+  std::vector<int> dx;
+  if (a.words() >= word + static_cast<size_t>(count) && count > 0) {
+    for (int i = 0; i < count; ++i) dx.push_back(a.I16(word + static_cast<size_t>(i)));
+  }
+  dc->ExtTextOut(x, y, options, has_rect ? &rect : nullptr, text, dx.empty() ? nullptr : dx.data());
+}
+
+bool PlayTextRecord(RecordPlayback& p) {
+  switch (p.function()) {
+    case META_TEXTOUT: PlayTextOut(p.dc, p.a); break;
+    case META_EXTTEXTOUT: PlayExtTextOut(p.dc, p.a); break;
+    default: return false;
+  }
+  return true;
+}
+
+// The four blit records: with a device-independent bitmap, or none at all.
+void PlayBlit(DeviceContext* dc, Params& a, uint16_t function) {
+  const uint32_t rop = a.U32(0);
+  const bool stretch = function == META_DIBSTRETCHBLT || function == META_STRETCHBLT;
+  const size_t fixed = stretch ? 10 : 8;  // rop and coordinates before the bitmap
+  // A record of exactly (function >> 8) + 3 words carries no bitmap: a
+  // pattern blit, with a reserved word before the destination.
+  if (a.words() == static_cast<size_t>(function >> 8)) {
+    const size_t first = stretch ? 7 : 5;  // h, w, y, x
+    const int h = a.I16(first), w = a.I16(first + 1), y = a.I16(first + 2), x = a.I16(first + 3);
+    if (a.ok()) dc->PatBlt(x, y, w, h, rop);
+    return;
+  }
+  if (function == META_BITBLT || function == META_STRETCHBLT) return;  // old device bitmaps
+  int sh, sw, sy, sx, dh, dw, dy, dx0;
+  if (stretch) {
+    sh = a.I16(2), sw = a.I16(3), sy = a.I16(4), sx = a.I16(5);
+    dh = a.I16(6), dw = a.I16(7), dy = a.I16(8), dx0 = a.I16(9);
+  } else {
+    sy = a.I16(2), sx = a.I16(3), dh = a.I16(4), dw = a.I16(5), dy = a.I16(6), dx0 = a.I16(7);
+    sh = dh;
+    sw = dw;
+  }
+  size_t size = 0;
+  const uint8_t* dib = a.Tail(fixed, &size);
+  if (!a.ok()) return;
+  gdi::DibView view;
+  if (!gdi::DibView::Parse(dib, size, &view)) {
+    a.Fail();
+    return;
+  }
+  dc->StretchDIBits(dx0, dy, dw, dh, sx, sy, sw, sh, dib, size, gdi::DIB_RGB_COLORS, rop);
+}
+
+void PlayStretchDib(DeviceContext* dc, Params& a) {
+  const uint32_t rop = a.U32(0);
+  const int usage = a.U16(2);
+  const int sh = a.I16(3), sw = a.I16(4), sy = a.I16(5), sx = a.I16(6);
+  const int dh = a.I16(7), dw = a.I16(8), dy = a.I16(9), dx0 = a.I16(10);
+  size_t size = 0;
+  const uint8_t* dib = a.Tail(11, &size);
+  if (!a.ok()) return;
+  gdi::DibView view;
+  if (!gdi::DibView::Parse(dib, size, &view, nullptr, usage, &dc->GetCurrentPalette())) {
+    a.Fail();
+    return;
+  }
+  dc->StretchDIBits(dx0, dy, dw, dh, sx, sy, sw, sh, dib, size, usage, rop);
+}
+
+void PlaySetDibToDevice(DeviceContext* dc, Params& a) {
+  const int usage = a.U16(0), scans = a.U16(1), start = a.U16(2);
+  const int ysrc = a.I16(3), xsrc = a.I16(4), h = a.I16(5), w = a.I16(6), y = a.I16(7), x = a.I16(8);
+  size_t size = 0;
+  const uint8_t* dib = a.Tail(9, &size);
+  if (!a.ok()) return;
+  if (dc->SetDIBitsToDevice(x, y, w, h, xsrc, ysrc, start, scans, dib, size, usage) == 0) {
+    BitmapInfoHeader header;
+    if (!DecodeInfoHeader(dib, size, &header)) a.Fail();
+  }
+}
+
+bool PlayBitmapRecord(RecordPlayback& p) {
+  switch (p.function()) {
     case META_DIBBITBLT:
     case META_DIBSTRETCHBLT:
     case META_BITBLT:
-    case META_STRETCHBLT: {
-      const uint32_t rop = a.U32(0);
-      const bool stretch = record.function == META_DIBSTRETCHBLT || record.function == META_STRETCHBLT;
-      const size_t fixed = stretch ? 10 : 8;  // rop and coordinates before the bitmap
-      // A record of exactly (function >> 8) + 3 words carries no bitmap: a
-      // pattern blit, with a reserved word before the destination.
-      if (a.words() == static_cast<size_t>(record.function >> 8)) {
-        int x, y, w, h;
-        if (stretch) {
-          h = a.I16(7);
-          w = a.I16(8);
-          y = a.I16(9);
-          x = a.I16(10);
-        } else {
-          h = a.I16(5);
-          w = a.I16(6);
-          y = a.I16(7);
-          x = a.I16(8);
-        }
-        if (a.ok()) dc->PatBlt(x, y, w, h, rop);
-        break;
-      }
-      if (record.function == META_BITBLT || record.function == META_STRETCHBLT) break;  // old device bitmaps
-      int sh, sw, sy, sx, dh, dw, dy, dx0;
-      if (stretch) {
-        sh = a.I16(2), sw = a.I16(3), sy = a.I16(4), sx = a.I16(5);
-        dh = a.I16(6), dw = a.I16(7), dy = a.I16(8), dx0 = a.I16(9);
-      } else {
-        sy = a.I16(2), sx = a.I16(3), dh = a.I16(4), dw = a.I16(5), dy = a.I16(6), dx0 = a.I16(7);
-        sh = dh;
-        sw = dw;
-      }
-      size_t size = 0;
-      const uint8_t* dib = a.Tail(fixed, &size);
-      if (!a.ok()) break;
-      gdi::DibView view;
-      if (!gdi::DibView::Parse(dib, size, &view)) {
-        a.Fail();
-        break;
-      }
-      dc->StretchDIBits(dx0, dy, dw, dh, sx, sy, sw, sh, dib, size, gdi::DIB_RGB_COLORS, rop);
-      break;
-    }
-    case META_STRETCHDIB: {
-      const uint32_t rop = a.U32(0);
-      const int usage = a.U16(2);
-      const int sh = a.I16(3), sw = a.I16(4), sy = a.I16(5), sx = a.I16(6);
-      const int dh = a.I16(7), dw = a.I16(8), dy = a.I16(9), dx0 = a.I16(10);
-      size_t size = 0;
-      const uint8_t* dib = a.Tail(11, &size);
-      if (!a.ok()) break;
-      gdi::DibView view;
-      if (!gdi::DibView::Parse(dib, size, &view, nullptr, usage, &dc->GetCurrentPalette())) {
-        a.Fail();
-        break;
-      }
-      dc->StretchDIBits(dx0, dy, dw, dh, sx, sy, sw, sh, dib, size, usage, rop);
-      break;
-    }
-    case META_SETDIBTODEV: {
-      const int usage = a.U16(0), scans = a.U16(1), start = a.U16(2);
-      const int ysrc = a.I16(3), xsrc = a.I16(4), h = a.I16(5), w = a.I16(6), y = a.I16(7), x = a.I16(8);
-      size_t size = 0;
-      const uint8_t* dib = a.Tail(9, &size);
-      if (!a.ok()) break;
-      if (dc->SetDIBitsToDevice(x, y, w, h, xsrc, ysrc, start, scans, dib, size, usage) == 0) {
-        BitmapInfoHeader header;
-        if (!DecodeInfoHeader(dib, size, &header)) a.Fail();
-      }
-      break;
-    }
+    case META_STRETCHBLT: PlayBlit(p.dc, p.a, p.function()); break;
+    case META_STRETCHDIB: PlayStretchDib(p.dc, p.a); break;
+    case META_SETDIBTODEV: PlaySetDibToDevice(p.dc, p.a); break;
+    default: return false;
+  }
+  return true;
+}
+
+void SelectTableObject(DeviceContext* dc, const MetafileObjectTable::Object& o) {
+  if (auto* pen = std::get_if<gdi::Pen>(&o)) dc->SelectObject(*pen);
+  if (auto* brush = std::get_if<gdi::Brush>(&o)) dc->SelectObject(*brush);
+  if (auto* font = std::get_if<gdi::Font>(&o)) dc->SelectObject(*font);
+  if (auto* region = std::get_if<gdi::Region>(&o)) dc->SelectClipRgn(region);
+  if (auto* palette = std::get_if<gdi::Palette>(&o)) dc->SelectPalette(*palette, false);
+}
+
+// Selecting and deleting the objects of the table.
+bool PlaySelectRecord(RecordPlayback& p) {
+  Params& a = p.a;
+  switch (p.function()) {
     case META_SELECTOBJECT: {
       const size_t index = a.U16(0);
       if (!a.ok()) break;
-      const MetafileObjectTable::Object* o = table->Get(index);
-      if (o == nullptr) break;
-      if (auto* pen = std::get_if<gdi::Pen>(o)) dc->SelectObject(*pen);
-      if (auto* brush = std::get_if<gdi::Brush>(o)) dc->SelectObject(*brush);
-      if (auto* font = std::get_if<gdi::Font>(o)) dc->SelectObject(*font);
-      if (auto* region = std::get_if<gdi::Region>(o)) dc->SelectClipRgn(region);
-      if (auto* palette = std::get_if<gdi::Palette>(o)) dc->SelectPalette(*palette, false);
+      if (const MetafileObjectTable::Object* o = p.table->Get(index)) SelectTableObject(p.dc, *o);
       break;
     }
     case META_SELECTPALETTE: {
-      if (const auto* palette = GetAs<gdi::Palette>(table, a.U16(0))) dc->SelectPalette(*palette, false);
+      if (const auto* palette = GetAs<gdi::Palette>(p.table, a.U16(0))) p.dc->SelectPalette(*palette, false);
       break;
     }
     case META_SELECTCLIPREGION: {
-      const auto* region = GetAs<gdi::Region>(table, a.U16(0));
-      if (a.ok()) dc->SelectClipRgn(region);
+      const auto* region = GetAs<gdi::Region>(p.table, a.U16(0));
+      if (a.ok()) p.dc->SelectClipRgn(region);
       break;
     }
     case META_DELETEOBJECT: {
       const size_t index = a.U16(0);
-      if (a.ok()) table->Delete(index);
+      if (a.ok()) p.table->Delete(index);
       break;
     }
-    case META_REALIZEPALETTE: dc->RealizePalette(); break;
-    case META_CREATEPENINDIRECT: {
-      gdi::Pen pen(a.U16(0), a.I16(1), a.U32(3));
-      if (a.ok() && !table->Add(pen)) a.Fail();
-      break;
-    }
-    case META_CREATEBRUSHINDIRECT: {
-      gdi::LogBrush log{a.U16(0), a.U32(1), a.U16(3)};
-      if (a.ok() && !table->Add(gdi::Brush::FromLogBrush(log))) a.Fail();
-      break;
-    }
-    case META_CREATEFONTINDIRECT: {
-      gdi::LogFont log = DecodeLogFont16(a, record);
-      if (a.ok() && !table->Add(gdi::Font(log))) a.Fail();
-      break;
-    }
-    case META_CREATEPALETTE: {
-      const size_t count = a.U16(1);
-      std::vector<PaletteEntry> entries = DecodePaletteEntries(a, 2, count);
-      if (a.ok() && !table->Add(gdi::Palette::Create(std::move(entries)))) a.Fail();
-      break;
-    }
+    default: return false;
+  }
+  return true;
+}
+
+std::optional<gdi::Brush> DecodeDibPatternBrush(RecordPlayback& p) {
+  Params& a = p.a;
+  const int style = a.U16(0), usage = a.U16(1);
+  size_t size = 0;
+  const uint8_t* dib = a.Tail(2, &size);
+  if (!a.ok()) return std::nullopt;
+  // Style BS_PATTERN carries an old device bitmap: kept as a hollow brush.
+  if (style == gdi::BS_PATTERN) return gdi::Brush::Null();
+  std::optional<gdi::Brush> brush = gdi::Brush::DibPattern(dib, size, usage, &p.dc->GetCurrentPalette());
+  if (!brush) a.Fail();
+  return brush;
+}
+
+// The object a creating record describes, or nothing (and `a` failed) when
+// the record is damaged.
+std::optional<MetafileObjectTable::Object> DecodeObject(RecordPlayback& p) {
+  Params& a = p.a;
+  switch (p.function()) {
+    case META_CREATEPENINDIRECT: return gdi::Pen(a.U16(0), a.I16(1), a.U32(3));
+    case META_CREATEBRUSHINDIRECT: return gdi::Brush::FromLogBrush(gdi::LogBrush{a.U16(0), a.U32(1), a.U16(3)});
+    case META_CREATEFONTINDIRECT: return gdi::Font(DecodeLogFont16(a, p.record));
+    case META_CREATEPALETTE: return gdi::Palette::Create(DecodePaletteEntries(a, 2, a.U16(1)));
     case META_DIBCREATEPATTERNBRUSH: {
-      const int style = a.U16(0), usage = a.U16(1);
-      size_t size = 0;
-      const uint8_t* dib = a.Tail(2, &size);
-      if (!a.ok()) break;
-      std::optional<gdi::Brush> brush;
-      // Style BS_PATTERN carries an old device bitmap: kept as a hollow brush.
-      if (style != gdi::BS_PATTERN) {
-        brush = gdi::Brush::DibPattern(dib, size, usage, &dc->GetCurrentPalette());
-        if (!brush) {
-          a.Fail();
-          break;
-        }
-      }
-      if (!table->Add(brush ? *brush : gdi::Brush::Null())) a.Fail();
-      break;
+      std::optional<gdi::Brush> brush = DecodeDibPatternBrush(p);
+      if (!brush) return std::nullopt;
+      return *brush;
     }
-    case META_CREATEPATTERNBRUSH:
-      // Old device bitmaps are not drawn; the slot is taken so indexes stay right.
-      if (!table->Add(gdi::Brush::Null())) a.Fail();
-      break;
+    // Old device bitmaps are not drawn; the slot is taken so indexes stay right.
+    case META_CREATEPATTERNBRUSH: return gdi::Brush::Null();
     case META_CREATEREGION: {
       gdi::Region region;
-      if (!DecodeRegion(a, *dc, &region)) {
+      if (!DecodeRegion(a, *p.dc, &region)) {
         a.Fail();
-        break;
+        return std::nullopt;
       }
-      if (!table->Add(region)) a.Fail();
-      break;
+      return region;
     }
+    default: return std::nullopt;
+  }
+}
+
+bool IsCreateRecord(uint16_t function) {
+  switch (function) {
+    case META_CREATEPENINDIRECT:
+    case META_CREATEBRUSHINDIRECT:
+    case META_CREATEFONTINDIRECT:
+    case META_CREATEPALETTE:
+    case META_DIBCREATEPATTERNBRUSH:
+    case META_CREATEPATTERNBRUSH:
+    case META_CREATEREGION: return true;
+    default: return false;
+  }
+}
+
+// Creating objects into the lowest free slot of the table.
+bool PlayCreateRecord(RecordPlayback& p) {
+  if (!IsCreateRecord(p.function())) return false;
+  std::optional<MetafileObjectTable::Object> object = DecodeObject(p);
+  if (object && p.a.ok() && !p.table->Add(std::move(*object))) p.a.Fail();
+  return true;
+}
+
+// Changing the selected palette, and painting with regions of the table.
+bool PlayPaletteOrRegionRecord(RecordPlayback& p) {
+  DeviceContext* dc = p.dc;
+  Params& a = p.a;
+  const uint16_t function = p.function();
+  switch (function) {
     case META_SETPALENTRIES:
     case META_ANIMATEPALETTE: {
       const int start = a.U16(0);
@@ -596,10 +672,10 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
     }
     case META_FILLREGION:
     case META_FRAMEREGION: {
-      const auto* region = GetAs<gdi::Region>(table, a.U16(0));
-      const auto* brush = GetAs<gdi::Brush>(table, a.U16(1));
+      const auto* region = GetAs<gdi::Region>(p.table, a.U16(0));
+      const auto* brush = GetAs<gdi::Brush>(p.table, a.U16(1));
       if (!a.ok() || region == nullptr || brush == nullptr) break;
-      if (record.function == META_FILLREGION) {
+      if (function == META_FILLREGION) {
         dc->FillRgn(*region, *brush);
       } else {
         const int h = a.I16(2), w = a.I16(3);
@@ -609,19 +685,35 @@ int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const 
     }
     case META_INVERTREGION:
     case META_PAINTREGION: {
-      const auto* region = GetAs<gdi::Region>(table, a.U16(0));
+      const auto* region = GetAs<gdi::Region>(p.table, a.U16(0));
       if (region == nullptr) break;
-      if (record.function == META_INVERTREGION) {
+      if (function == META_INVERTREGION) {
         dc->InvertRgn(*region);
       } else {
         dc->PaintRgn(*region);
       }
       break;
     }
-    default:
-      break;  // records that do not draw (escapes, mapper flags...) and unknown ones
+    default: return false;
   }
-  return a.ok() ? 1 : 0;
+  return true;
+}
+
+constexpr bool (*kRecordGroups[])(RecordPlayback&) = {
+    PlayStateRecord, PlayShapeRecord,  PlayFillRecord,   PlayTextRecord,
+    PlayBitmapRecord, PlaySelectRecord, PlayCreateRecord, PlayPaletteOrRegionRecord,
+};
+
+}  // namespace
+
+int PlayMetafileRecordProc(DeviceContext* dc, MetafileObjectTable* table, const MetafileRecord& record) {
+  RecordPlayback playback{dc, table, record, Params(record)};
+  // Records that do not draw (escapes, mapper flags...) and unknown ones
+  // belong to no group and are passed over.
+  for (auto* play_group : kRecordGroups) {
+    if (play_group(playback)) break;
+  }
+  return playback.a.ok() ? 1 : 0;
 }
 
 // ---- CWmf ---------------------------------------------------------------------------------
