@@ -220,7 +220,39 @@ class CPath final : public HyperLinkRouteClient {
   uint32_t FindUsableNear(uint32_t node, uint32_t* segment);
   int SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                      uint32_t bound);
+  // The driver's steps, one per kind of calculation.
+  int ComputeRouteOfType();
+  int ComputePointToPoint();
+  int ComputeCircuit();
+  int ComputeOneToMany();
+  int ComputeManyToOne();
+  int ComputeReachBands();
+  uint32_t CircuitCost(uint16_t from, uint16_t to);
+  double AlternativeCost(uint16_t leg, uint16_t from, uint16_t to);
+  void KeepOutcome(int result, bool reachability);
+  void ReleaseCalculation(const std::vector<CPath*>& touched);
+  bool TimeIsCriterion() const { return weight_time_ == 1.0f; }
+
+  // The stops a leg joins and their network indexes.
+  struct LegStops {
+    RouteStop from, to;
+    uint8_t fromNet = kNoNetworkIndex, toNet = kNoNetworkIndex;
+  };
+  // Where the leg's path runs over a stop's point on its own segment, and
+  // the time that shifts its labels by.
+  struct LegOverlaps {
+    bool atStart = false, atEnd = false;
+    int64_t startOffset = 0, endOffset = 0;
+  };
   int BuildLeg(uint16_t leg, uint16_t s, uint16_t t, uint16_t arrival_entry);
+  void BuildLegOnOneSegment(uint16_t index, const LegStops& e, uint16_t arrival_entry);
+  int BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry);
+  LegOverlaps MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys);
+  int64_t AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
+                          const RouteLeg& leg);
+  void AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o);
+  void MarkDrivenNetworks(const std::vector<uint32_t>& keys);
+  int LevelOf(uint32_t net, uint32_t seg) const;
   void AdvanceClock(uint16_t leg, uint16_t next_stop);
   bool StopsInOrderOnSegment(const RouteStop& a, const RouteStop& b);
   bool StopOnSegmentAtNode(const RouteStop& stop, uint32_t node);

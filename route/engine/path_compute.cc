@@ -311,127 +311,150 @@ int CPath::Compute(const RouteParams& params, bool reachability) {
   std::vector<CPath*> touched;
   for (const NetworkRef& ref : networks_) touched.push_back(ref.path);
 
+  if (r == PATH_OK) r = reachability ? ComputeReachBands() : ComputeRouteOfType();
+  KeepOutcome(r, reachability);
+  ReleaseCalculation(touched);
+  if (reachability) computed_type_ = route_type_;
+  return r;
+}
+
+int CPath::ComputeRouteOfType() {
+  switch (computed_type_) {
+    case ROUTE_POINT_TO_POINT:
+      return ComputePointToPoint();
+    case ROUTE_CIRCUIT:
+      return ComputeCircuit();
+    case ROUTE_ONE_TO_MANY:
+      return ComputeOneToMany();
+    case ROUTE_MANY_TO_ONE:
+      return ComputeManyToOne();
+    default:
+      return PATH_NOT_ALLOWED;
+  }
+}
+
+int CPath::ComputePointToPoint() {
+  for (uint16_t i = 0; i <= work_count_; ++i) {
+    const uint16_t next = static_cast<uint16_t>(i + 1);
+    if (int r = RunSearch(i, {next}, false, 0)) return r;
+    if (int r = BuildLeg(i, i, next, 0)) return r;
+    AdvanceClock(i, next);
+  }
+  ComputeDepartureTime();
+  return PATH_OK;
+}
+
+int CPath::ComputeCircuit() {
   const uint16_t w = work_count_;
   const size_t n = work_stops_.size();
-  uint32_t bound = 0;
   std::vector<uint32_t> matrix;
+  try {
+    matrix.assign(n * n, 0);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  for (uint16_t i = 0; i <= w; ++i) {
+    std::vector<uint16_t> targets;
+    for (uint16_t k = 0; k <= w; ++k) {
+      if (k != i) targets.push_back(k);
+    }
+    if (int r = RunSearch(i, targets, false, 0)) return r;
+    for (uint16_t k = 0; k <= w; ++k) matrix[static_cast<size_t>(i) * n + k] = CircuitCost(i, k);
+    if (int r = SaveLabelSet(i)) return r;
+  }
+  ComputeDepartureTime();
+  return FinishCircuit(matrix);
+}
+
+// The matrix entry from stop `from` to stop `to` after the search from
+// `from`: travel time or cost, measured along the segment when both lie on
+// it in driving order.
+uint32_t CPath::CircuitCost(uint16_t from, uint16_t to) {
+  const RouteStop& a = work_stops_[from];
+  const RouteStop& b = work_stops_[to];
+  const uint8_t bn = FindMapIndex(b.networkId);
+  const bool time_criterion = TimeIsCriterion();
+  if (to != from && StopsInOrderOnSegment(a, b)) {
+    if (!time_criterion) return ClampU32(static_cast<int64_t>(DirectCost(a, b)));
+    uint32_t len = 0, time = 0;
+    MeasureBetweenPoints(NetOf(bn), a.segmentId, a.pointId, b.pointId, &len, &time, Speeds());
+    return time;
+  }
+  return time_criterion ? LabelValue(LabelOf(bn, b.arrivalNode)) : CostOf(bn, b.arrivalNode);
+}
+
+int CPath::ComputeOneToMany() {
+  const uint16_t w = work_count_;
   std::vector<double> costs;
-  const bool time_criterion = weight_time_ == 1.0f;
-  if (r == PATH_OK) {
-    try {
-      if (computed_type_ == ROUTE_CIRCUIT) matrix.assign(n * n, 0);
-      costs.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-      r = PATH_NO_MEMORY;
-    }
+  try {
+    costs.assign(work_stops_.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
   }
-  if (r == PATH_OK && reachability) {
-    for (int m = 4; m >= 1; --m) {
-      if (reach_bounds_[m] != 0) {
-        bound = reach_bounds_[m];
-        break;
-      }
-    }
-    r = RunSearch(0, {}, true, bound);
-  } else if (r == PATH_OK) {
-    switch (computed_type_) {
-      case ROUTE_POINT_TO_POINT:
-        for (uint16_t i = 0; i <= w && r == PATH_OK; ++i) {
-          r = RunSearch(i, {static_cast<uint16_t>(i + 1)}, false, 0);
-          if (r == PATH_OK) r = BuildLeg(i, i, static_cast<uint16_t>(i + 1), 0);
-          if (r == PATH_OK) AdvanceClock(i, static_cast<uint16_t>(i + 1));
-        }
-        break;
-      case ROUTE_CIRCUIT:
-        for (uint16_t i = 0; i <= w && r == PATH_OK; ++i) {
-          std::vector<uint16_t> targets;
-          for (uint16_t k = 0; k <= w; ++k) {
-            if (k != i) targets.push_back(k);
-          }
-          r = RunSearch(i, targets, false, 0);
-          if (r != PATH_OK) break;
-          const RouteStop& a = work_stops_[i];
-          for (uint16_t k = 0; k <= w; ++k) {
-            const RouteStop& b = work_stops_[k];
-            const uint8_t bn = FindMapIndex(b.networkId);
-            uint32_t v;
-            if (k != i && StopsInOrderOnSegment(a, b)) {
-              if (time_criterion) {
-                uint32_t len = 0, time = 0;
-                MeasureBetweenPoints(NetOf(bn), a.segmentId, a.pointId, b.pointId, &len, &time, Speeds());
-                v = time;
-              } else {
-                v = ClampU32(static_cast<int64_t>(DirectCost(a, b)));
-              }
-            } else {
-              v = time_criterion ? LabelValue(LabelOf(bn, b.arrivalNode)) : CostOf(bn, b.arrivalNode);
-            }
-            matrix[static_cast<size_t>(i) * n + k] = v;
-          }
-          r = SaveLabelSet(i);
-        }
-        break;
-      case ROUTE_ONE_TO_MANY: {
-        std::vector<uint16_t> targets;
-        for (uint16_t k = 1; k <= w; ++k) targets.push_back(k);
-        r = RunSearch(0, targets, false, 0);
-        for (uint16_t d = 0; d < w && r == PATH_OK; ++d) {
-          visit_order_[d] = d;
-          r = BuildLeg(d, 0, static_cast<uint16_t>(d + 1), d);
-          if (r != PATH_OK) break;
-          const RouteStop& a = work_stops_[0];
-          const RouteStop& b = work_stops_[d + 1];
-          if (time_criterion) {
-            costs[d] = legs_[d].arrivalClock;
-          } else if (StopsInOrderOnSegment(a, b)) {
-            costs[d] = DirectCost(a, b);
-          } else {
-            costs[d] = LabelCost(0, static_cast<uint16_t>(d + 1));
-          }
-        }
-        break;
-      }
-      case ROUTE_MANY_TO_ONE:
-        for (uint16_t i = 1; i <= w && r == PATH_OK; ++i) {
-          visit_order_[i - 1] = static_cast<uint16_t>(i - 1);
-          r = RunSearch(i, {0}, false, 0);
-          if (r == PATH_OK) r = BuildLeg(static_cast<uint16_t>(i - 1), i, 0, static_cast<uint16_t>(i - 1));
-          if (r != PATH_OK) break;
-          const RouteStop& a = work_stops_[i];
-          const RouteStop& b = work_stops_[0];
-          if (time_criterion) {
-            costs[i - 1] = legs_[i - 1].arrivalClock;
-          } else if (StopsInOrderOnSegment(a, b)) {
-            costs[i - 1] = DirectCost(a, b);
-          } else {
-            costs[i - 1] = LabelCost(i, 0);
-          }
-        }
-        break;
-      default:
-        r = PATH_NOT_ALLOWED;
-        break;
-    }
+  std::vector<uint16_t> targets;
+  for (uint16_t k = 1; k <= w; ++k) targets.push_back(k);
+  if (int r = RunSearch(0, targets, false, 0)) return r;
+  for (uint16_t d = 0; d < w; ++d) {
+    const uint16_t target = static_cast<uint16_t>(d + 1);
+    visit_order_[d] = d;
+    if (int r = BuildLeg(d, 0, target, d)) return r;
+    costs[d] = AlternativeCost(d, 0, target);
   }
+  ComputeDepartureTime();
+  return FinishAlternatives(costs);
+}
 
-  if (r == PATH_OK) {
-    ComputeDepartureTime();
-    if (reachability) {
-      r = BuildBandMap(bound);
-    } else if (computed_type_ == ROUTE_CIRCUIT) {
-      r = FinishCircuit(matrix);
-    } else if (computed_type_ == ROUTE_ONE_TO_MANY || computed_type_ == ROUTE_MANY_TO_ONE) {
-      r = FinishAlternatives(costs);
+int CPath::ComputeManyToOne() {
+  const uint16_t w = work_count_;
+  std::vector<double> costs;
+  try {
+    costs.assign(work_stops_.size(), 0);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
+  for (uint16_t i = 1; i <= w; ++i) {
+    const uint16_t leg = static_cast<uint16_t>(i - 1);
+    visit_order_[leg] = leg;
+    if (int r = RunSearch(i, {0}, false, 0)) return r;
+    if (int r = BuildLeg(leg, i, 0, leg)) return r;
+    costs[leg] = AlternativeCost(leg, i, 0);
+  }
+  ComputeDepartureTime();
+  return FinishAlternatives(costs);
+}
+
+// What orders the alternatives: the arrival time, or the cost of the leg
+// from stop `from` to stop `to`.
+double CPath::AlternativeCost(uint16_t leg, uint16_t from, uint16_t to) {
+  if (TimeIsCriterion()) return legs_[leg].arrivalClock;
+  const RouteStop& a = work_stops_[from];
+  const RouteStop& b = work_stops_[to];
+  if (StopsInOrderOnSegment(a, b)) return DirectCost(a, b);
+  return LabelCost(from, to);
+}
+
+int CPath::ComputeReachBands() {
+  // The widest band that has a limit bounds the search.
+  uint32_t bound = 0;
+  for (int m = 4; m >= 1; --m) {
+    if (reach_bounds_[m] != 0) {
+      bound = reach_bounds_[m];
+      break;
     }
   }
+  if (int r = RunSearch(0, {}, true, bound)) return r;
+  ComputeDepartureTime();
+  return BuildBandMap(bound);
+}
 
-  if (r == PATH_OK) {
+void CPath::KeepOutcome(int result, bool reachability) {
+  if (result == PATH_OK) {
     if (reachability) {
       reach_done_ = true;
     } else {
       route_done_ = true;
     }
-  } else if (r == PATH_NO_PATH) {
+  } else if (result == PATH_NO_PATH) {
     // The working stops and which of them were reached stay readable, so
     // that the caller can offer to drop the unreached ones.
     std::vector<RouteStop> kept_stops = work_stops_;
@@ -444,12 +467,13 @@ int CPath::Compute(const RouteParams& params, bool reachability) {
   } else {
     DropResults(false);
   }
+}
+
+void CPath::ReleaseCalculation(const std::vector<CPath*>& touched) {
   DeleteLabelSets(static_cast<uint16_t>(saved_sets_.size()));
   for (CPath* p : touched) p->FreeLabels();
   FreeLabels();
   open_.Release();
-  if (reachability) computed_type_ = route_type_;
-  return r;
 }
 
 // ---- Circuits -------------------------------------------------------------------------
@@ -533,7 +557,7 @@ int CPath::BuildBandMap(uint32_t bound) {
   }
   const uint8_t own = own_ ? FindMapIndex(own_->network_id()) : kNoNetworkIndex;
   if (own == kNoNetworkIndex) return PATH_OK;
-  const bool time_criterion = weight_time_ == 1.0f;
+  const bool time_criterion = TimeIsCriterion();
   for (uint32_t id = 1; id <= nodes; ++id) {
     const uint32_t label = path_labels_.GetAt(id);
     const uint32_t v = time_criterion ? LabelValue(label) : cost_labels_.GetAt(id);
@@ -706,126 +730,165 @@ bool CPath::WalkPath(uint32_t source_key, uint32_t target_key, std::vector<uint3
   return true;
 }
 
+int CPath::LevelOf(uint32_t net, uint32_t seg) const {
+  const RoadGraph& g = *PathOf(net).graph_;
+  return g.IsSegment(seg) ? static_cast<int>(ClassLevel(g.ClassByte(seg))) % kRoadLevels : 0;
+}
+
 int CPath::BuildLeg(uint16_t index, uint16_t si, uint16_t ti, uint16_t arrival_entry) {
-  const RouteStop s = work_stops_[si];
-  const RouteStop t = work_stops_[ti];
-  const uint8_t sn = FindMapIndex(s.networkId);
-  const uint8_t tn = FindMapIndex(t.networkId);
-  if (sn == kNoNetworkIndex || tn == kNoNetworkIndex) return PATH_NO_NETWORK;
+  LegStops ends{work_stops_[si], work_stops_[ti]};
+  ends.fromNet = FindMapIndex(ends.from.networkId);
+  ends.toNet = FindMapIndex(ends.to.networkId);
+  if (ends.fromNet == kNoNetworkIndex || ends.toNet == kNoNetworkIndex) return PATH_NO_NETWORK;
   RouteLeg& leg = legs_[index];
   leg.nodeCount = leg.legLength = 0;
   leg.startApproachLength = leg.endApproachLength = leg.startApproachTime = leg.endApproachTime = 0;
   leg.startOverlap = leg.endOverlap = 0;
-  const LevelSpeeds speeds = Speeds();
-  std::vector<uint32_t>& nodes = leg_nodes_[index];
-  std::vector<int32_t>& times = leg_times_[index];
-  std::vector<uint8_t>& slots = leg_slots_[index];
   legs_built_ = std::max<uint16_t>(legs_built_, static_cast<uint16_t>(index + 1));
-  const uint32_t target_key = NodeKey(t.arrivalNode, tn);
-  const uint32_t source_key = NodeKey(s.departureNode, sn);
-  const auto level_of = [this](uint32_t net, uint32_t seg) {
-    const RoadGraph& g = *PathOf(net).graph_;
-    return g.IsSegment(seg) ? static_cast<int>(ClassLevel(g.ClassByte(seg))) % kRoadLevels : 0;
-  };
-
   try {
-    if (StopsInOrderOnSegment(s, t)) {
-      uint32_t length = 0, time = 0;
-      MeasureBetweenPoints(NetOf(sn), s.segmentId, s.pointId, t.pointId, &length, &time, speeds);
-      leg.nodeCount = 1;
-      leg.legLength = length;
-      nodes.assign(1, target_key);
-      slots.assign(1, static_cast<uint8_t>(LabelSlot(LabelOf(tn, t.arrivalNode))));
-      times.assign(1, static_cast<int32_t>(time));
-      legs_[arrival_entry].arrivalClock = clock_time_ + time;
-      const int level = level_of(sn, s.segmentId);
-      length_by_level_[level] += length;
-      time_by_level_[level] += time;
-      route_length_ += leg.legLength;
+    if (StopsInOrderOnSegment(ends.from, ends.to)) {
+      BuildLegOnOneSegment(index, ends, arrival_entry);
       return PATH_OK;
     }
-    std::vector<uint32_t> keys;
-    std::vector<uint8_t> key_slots;
-    if (!WalkPath(source_key, target_key, &keys, &key_slots)) return PATH_NO_PATH;
-    const size_t k = keys.size();
-    leg.nodeCount = static_cast<uint32_t>(k);
-    const uint32_t before = k >= 2 ? keys[k - 2] : keys[0];
-
-    int64_t start_offset = 0, end_offset = 0;
-    const bool start_corr = k >= 2 && KeyNet(keys[1]) == sn && StopOnSegmentAtNode(s, KeyNode(keys[1]));
-    if (start_corr) {
-      uint32_t pl = 0, pt = 0;
-      MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, KeyNode(keys[1]), &pl, &pt, speeds);
-      start_offset = static_cast<int64_t>(TimeValue(keys[1])) - pt;
-      leg.startOverlap = ClampU32(static_cast<int64_t>(PathOf(sn).graph_->Length(s.segmentId)) - pl);
-    }
-    const bool end_corr = k >= 2 && KeyNet(before) == tn && StopOnSegmentAtNode(t, KeyNode(before));
-    if (end_corr) {
-      uint32_t pl = 0, pt = 0;
-      MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, KeyNode(before), &pl, &pt, speeds);
-      end_offset = static_cast<int64_t>(TimeValue(target_key)) - TimeValue(before) - pt;
-      leg.endOverlap = ClampU32(static_cast<int64_t>(PathOf(tn).graph_->Length(t.segmentId)) - pl);
-    }
-    const int64_t target_time = static_cast<int64_t>(TimeValue(target_key)) - start_offset - end_offset;
-    legs_[arrival_entry].arrivalClock = ClampU32(static_cast<int64_t>(clock_time_) + target_time);
-
-    nodes = keys;
-    slots = key_slots;
-    times.resize(k);
-    for (size_t i = 0; i < k; ++i) times[i] = static_cast<int32_t>(static_cast<int64_t>(TimeValue(keys[i])) - start_offset);
-
-    int64_t length = 0;
-    int last_level = -1;
-    for (size_t i = k - 1; i >= 1; --i) {
-      const int slot = key_slots[i];
-      if (slot >= kNodeSlots) continue;  // a hyperlink adds nothing
-      const uint32_t net = KeyNet(keys[i]);
-      const RoadGraph& g = *PathOf(net).graph_;
-      const uint32_t seg = g.Slots(KeyNode(keys[i]))[slot];
-      int64_t seg_length = g.Length(seg);
-      if (i == k - 1) seg_length -= leg.endOverlap;
-      const int level = level_of(net, seg);
-      length += seg_length;
-      length_by_level_[level] = ClampU32(static_cast<int64_t>(length_by_level_[level]) + seg_length);
-      const int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
-      time_by_level_[level] = ClampU32(static_cast<int64_t>(time_by_level_[level]) + dt);
-      last_level = level;
-    }
-    length -= leg.startOverlap;
-    if (last_level >= 0) {
-      length_by_level_[last_level] =
-          ClampU32(static_cast<int64_t>(length_by_level_[last_level]) - static_cast<int64_t>(leg.startOverlap));
-    }
-    leg.legLength = ClampU32(length);
-
-    // Approaches from and to the stops' points.
-    if (s.nodeId == 0 && !start_corr) {
-      MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, s.departureNode, &leg.startApproachLength,
-                         &leg.startApproachTime, speeds);
-      const int level = level_of(sn, s.segmentId);
-      length_by_level_[level] += leg.startApproachLength;
-      time_by_level_[level] += leg.startApproachTime;
-    }
-    if (t.nodeId == 0 && !end_corr) {
-      MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, t.arrivalNode, &leg.endApproachLength,
-                         &leg.endApproachTime, speeds);
-      const int level = level_of(tn, t.segmentId);
-      length_by_level_[level] += leg.endApproachLength;
-      time_by_level_[level] += leg.endApproachTime;
-    }
-    leg.legLength += leg.startApproachLength + leg.endApproachLength;
-    legs_[arrival_entry].arrivalClock += leg.startApproachTime + leg.endApproachTime;
-    route_length_ += leg.legLength;
-
-    // The other route objects whose labels this leg used are driven by this one.
-    for (uint32_t key : keys) {
-      CPath& p = PathOf(KeyNet(key));
-      if (&p != this) p.driven_by_ = this;
-    }
+    return BuildLegAlongPath(index, ends, arrival_entry);
   } catch (const std::bad_alloc&) {
     return PATH_NO_MEMORY;
   }
+}
+
+// Both stops on one segment in driving order: the leg is the stretch
+// between their points, with no node of the search in between.
+void CPath::BuildLegOnOneSegment(uint16_t index, const LegStops& e, uint16_t arrival_entry) {
+  const RouteStop& s = e.from;
+  const RouteStop& t = e.to;
+  RouteLeg& leg = legs_[index];
+  uint32_t length = 0, time = 0;
+  MeasureBetweenPoints(NetOf(e.fromNet), s.segmentId, s.pointId, t.pointId, &length, &time, Speeds());
+  leg.nodeCount = 1;
+  leg.legLength = length;
+  leg_nodes_[index].assign(1, NodeKey(t.arrivalNode, e.toNet));
+  leg_slots_[index].assign(1, static_cast<uint8_t>(LabelSlot(LabelOf(e.toNet, t.arrivalNode))));
+  leg_times_[index].assign(1, static_cast<int32_t>(time));
+  legs_[arrival_entry].arrivalClock = clock_time_ + time;
+  const int level = LevelOf(e.fromNet, s.segmentId);
+  length_by_level_[level] += length;
+  time_by_level_[level] += time;
+  route_length_ += leg.legLength;
+}
+
+int CPath::BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry) {
+  const uint32_t target_key = NodeKey(e.to.arrivalNode, e.toNet);
+  std::vector<uint32_t> keys;
+  std::vector<uint8_t> key_slots;
+  if (!WalkPath(NodeKey(e.from.departureNode, e.fromNet), target_key, &keys, &key_slots)) return PATH_NO_PATH;
+  RouteLeg& leg = legs_[index];
+  leg.nodeCount = static_cast<uint32_t>(keys.size());
+  const LegOverlaps o = MeasureLegOverlaps(&leg, e, keys);
+  const int64_t target_time = static_cast<int64_t>(TimeValue(target_key)) - o.startOffset - o.endOffset;
+  legs_[arrival_entry].arrivalClock = ClampU32(static_cast<int64_t>(clock_time_) + target_time);
+
+  leg_nodes_[index] = keys;
+  leg_slots_[index] = key_slots;
+  std::vector<int32_t>& times = leg_times_[index];
+  times.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    times[i] = static_cast<int32_t>(static_cast<int64_t>(TimeValue(keys[i])) - o.startOffset);
+  }
+
+  leg.legLength = ClampU32(AddPathSegments(keys, key_slots, leg));
+  AddStopApproaches(&leg, e, o);
+  leg.legLength += leg.startApproachLength + leg.endApproachLength;
+  legs_[arrival_entry].arrivalClock += leg.startApproachTime + leg.endApproachTime;
+  route_length_ += leg.legLength;
+  MarkDrivenNetworks(keys);
   return PATH_OK;
+}
+
+// A path whose second node (or last but one) lies on the stop's own
+// segment runs over the stop's point: the leg starts (or ends) at the point
+// instead, and the part of the segment the path covered is the overlap.
+CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys) {
+  const RouteStop& s = e.from;
+  const RouteStop& t = e.to;
+  const LevelSpeeds speeds = Speeds();
+  const size_t k = keys.size();
+  const uint32_t before = k >= 2 ? keys[k - 2] : keys[0];
+  LegOverlaps o;
+  o.atStart = k >= 2 && KeyNet(keys[1]) == e.fromNet && StopOnSegmentAtNode(s, KeyNode(keys[1]));
+  if (o.atStart) {
+    uint32_t pl = 0, pt = 0;
+    MeasureNodeToPoint(NetOf(e.fromNet), s.segmentId, s.pointId, KeyNode(keys[1]), &pl, &pt, speeds);
+    o.startOffset = static_cast<int64_t>(TimeValue(keys[1])) - pt;
+    leg->startOverlap = ClampU32(static_cast<int64_t>(PathOf(e.fromNet).graph_->Length(s.segmentId)) - pl);
+  }
+  o.atEnd = k >= 2 && KeyNet(before) == e.toNet && StopOnSegmentAtNode(t, KeyNode(before));
+  if (o.atEnd) {
+    uint32_t pl = 0, pt = 0;
+    MeasureNodeToPoint(NetOf(e.toNet), t.segmentId, t.pointId, KeyNode(before), &pl, &pt, speeds);
+    o.endOffset = static_cast<int64_t>(TimeValue(NodeKey(t.arrivalNode, e.toNet))) - TimeValue(before) - pt;
+    leg->endOverlap = ClampU32(static_cast<int64_t>(PathOf(e.toNet).graph_->Length(t.segmentId)) - pl);
+  }
+  return o;
+}
+
+// Adds the path's segments to the lengths and times by road level; the
+// leg's length without the approaches.
+int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
+                               const RouteLeg& leg) {
+  const size_t k = keys.size();
+  int64_t length = 0;
+  int last_level = -1;
+  for (size_t i = k - 1; i >= 1; --i) {
+    const int slot = key_slots[i];
+    if (slot >= kNodeSlots) continue;  // a hyperlink adds nothing
+    const uint32_t net = KeyNet(keys[i]);
+    const RoadGraph& g = *PathOf(net).graph_;
+    const uint32_t seg = g.Slots(KeyNode(keys[i]))[slot];
+    int64_t seg_length = g.Length(seg);
+    if (i == k - 1) seg_length -= leg.endOverlap;
+    const int level = LevelOf(net, seg);
+    length += seg_length;
+    length_by_level_[level] = ClampU32(static_cast<int64_t>(length_by_level_[level]) + seg_length);
+    const int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
+    time_by_level_[level] = ClampU32(static_cast<int64_t>(time_by_level_[level]) + dt);
+    last_level = level;
+  }
+  length -= leg.startOverlap;
+  if (last_level >= 0) {
+    length_by_level_[last_level] =
+        ClampU32(static_cast<int64_t>(length_by_level_[last_level]) - static_cast<int64_t>(leg.startOverlap));
+  }
+  return length;
+}
+
+// Approaches from and to the stops' points, where the path does not
+// already run over them.
+void CPath::AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o) {
+  const RouteStop& s = e.from;
+  const RouteStop& t = e.to;
+  const LevelSpeeds speeds = Speeds();
+  if (s.nodeId == 0 && !o.atStart) {
+    MeasureNodeToPoint(NetOf(e.fromNet), s.segmentId, s.pointId, s.departureNode, &leg->startApproachLength,
+                       &leg->startApproachTime, speeds);
+    const int level = LevelOf(e.fromNet, s.segmentId);
+    length_by_level_[level] += leg->startApproachLength;
+    time_by_level_[level] += leg->startApproachTime;
+  }
+  if (t.nodeId == 0 && !o.atEnd) {
+    MeasureNodeToPoint(NetOf(e.toNet), t.segmentId, t.pointId, t.arrivalNode, &leg->endApproachLength,
+                       &leg->endApproachTime, speeds);
+    const int level = LevelOf(e.toNet, t.segmentId);
+    length_by_level_[level] += leg->endApproachLength;
+    time_by_level_[level] += leg->endApproachTime;
+  }
+}
+
+// The other route objects whose labels this leg used are driven by this one.
+void CPath::MarkDrivenNetworks(const std::vector<uint32_t>& keys) {
+  for (uint32_t key : keys) {
+    CPath& p = PathOf(KeyNet(key));
+    if (&p != this) p.driven_by_ = this;
+  }
 }
 
 }  // namespace tebin
