@@ -194,36 +194,30 @@ int CTebinMap::DrawSplit(const Request& req) {
     return false;
   };
 
-  double m = 0;
-  if (find_cut(true, &m)) {
-    const double keep = m - r.x + 1;
-    if (keep > 0 && keep < r.w) {
-      const int32_t dev = TruncInt(keep * g);
-      Request right = r;
-      right.x = r.x + keep;
-      right.w = r.w - keep;
-      right.device.x = r.device.x + dev;
-      right.device.width = r.device.width - dev;
-      const int res = DrawSplit(right);
-      if (res != kMapOk) return res;
-      r.w = keep;
-      r.device.width = dev;
-    }
-  }
-  if (find_cut(false, &m)) {
-    const double keep = m - r.y + 1;
-    if (keep > 0 && keep < r.h) {
-      const int32_t dev = TruncInt(keep * g);
-      Request below = r;
-      below.y = r.y + keep;
-      below.h = r.h - keep;
-      below.device.y = r.device.y + dev;
-      below.device.height = r.device.height - dev;
-      const int res = DrawSplit(below);
-      if (res != kMapOk) return res;
-      r.h = keep;
-      r.device.height = dev;
-    }
+  // Draws the part of `r` past `cut` along one axis as a request of its own
+  // and keeps the near part in `r`.
+  auto split_off = [&](bool horizontal, double cut) {
+    const double start = horizontal ? r.x : r.y;
+    double& length = horizontal ? r.w : r.h;
+    const double keep = cut - start + 1;
+    if (keep <= 0 || keep >= length) return kMapOk;
+    const int32_t dev = TruncInt(keep * g);
+    Request far = r;
+    (horizontal ? far.x : far.y) = start + keep;
+    (horizontal ? far.w : far.h) = length - keep;
+    (horizontal ? far.device.x : far.device.y) += dev;
+    (horizontal ? far.device.width : far.device.height) -= dev;
+    const int res = DrawSplit(far);
+    if (res != kMapOk) return res;
+    length = keep;
+    (horizontal ? r.device.width : r.device.height) = dev;
+    return kMapOk;
+  };
+  for (const bool horizontal : {true, false}) {
+    double cut = 0;
+    if (!find_cut(horizontal, &cut)) continue;
+    const int res = split_off(horizontal, cut);
+    if (res != kMapOk) return res;
   }
   return DrawInArea(r, ai);
 }

@@ -125,6 +125,152 @@ bool ReadVertices(const std::string& b, size_t p, size_t end, int n, bool large,
   return true;
 }
 
+// The header fields after the signature; `hb` holds the whole header of
+// h->version.
+void DecodeVecHeaderFields(const std::string& hb, VecHeader* h) {
+  h->width = I32(hb, 0);
+  h->height = I32(hb, 4);
+  h->tile_width = I32(hb, 16);
+  h->tile_height = I32(hb, 20);
+  h->columns = I32(hb, 24);
+  h->rows = I32(hb, 28);
+  h->bg_red = U8(hb, 32);
+  h->bg_green = U8(hb, 33);
+  h->bg_blue = U8(hb, 34);
+  h->sub_stored = I16(hb, 36);
+  h->sub_allocated = I16(hb, 38);
+  h->font_kind = I32(hb, 40);
+  h->background_fill = I32(hb, 44);
+  if (h->version != 112) return;
+  h->external = U8(hb, 53);
+  h->external_names = I16(hb, 54);
+  h->group_columns = I16(hb, 56);
+  h->group_rows = I16(hb, 58);
+  h->origin_x = I32(hb, 60);
+  h->origin_y = I32(hb, 64);
+  h->origin_z = I32(hb, 68);
+}
+
+// The bodies of the object kinds, from the record at `p` whose length is
+// `len`; each false when the body does not fit in the record.
+bool DecodePolygonBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  if (len < 36) return false;
+  o->fill = U8(b, p + 24);
+  o->outline = U8(b, p + 25);
+  o->outline_width = U8(b, p + 26);
+  o->pen_style = I32(b, p + 28);
+  o->closed = U8(b, p + 34) != 0;
+  return ReadVertices(b, p + 36, p + len, I16(b, p + 32), o->large, tile, &o->vertices);
+}
+
+bool DecodeRoadBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  if (len < 34) return false;
+  o->line_colour = U8(b, p + 24);
+  o->second_colour = U8(b, p + 25);
+  o->line_width = U8(b, p + 26);
+  o->second_width = U8(b, p + 27);
+  o->style = I32(b, p + 28);
+  return ReadVertices(b, p + 34, p + len, I16(b, p + 32), o->large, tile, &o->vertices);
+}
+
+bool DecodeEdgePolygonBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  if (len < 28) return false;
+  o->fill = U8(b, p + 24);
+  const int n = I16(b, p + 26);
+  if (n < 0 || 28 + 8 * static_cast<size_t>(n) > len) return false;
+  for (int k = 0; k < n; ++k) {
+    const size_t q = p + 28 + 8 * static_cast<size_t>(k);
+    o->vertices.push_back({tile.origin_x + I16(b, q), tile.origin_y + I16(b, q + 2), tile.origin_z + I16(b, q + 4),
+                           U8(b, q + 6), U8(b, q + 7)});
+  }
+  return true;
+}
+
+bool DecodeTextBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  if (len < 53) return false;
+  VecTextLine line;
+  line.x = tile.origin_x + I16(b, p + 24);
+  line.y = tile.origin_y + I16(b, p + 26);
+  line.angle = F64(b, p + 30);
+  line.text = TextAt(b, p + 52, len - 52);
+  o->size_factor = F32(b, p + 38);
+  o->font = I32(b, p + 48);
+  o->lines.push_back(std::move(line));
+  return true;
+}
+
+bool DecodePictureBody(const std::string& b, size_t p, size_t len, const VecTile&, VecObject* o) {
+  if (len < 42) return false;
+  o->picture = TextAt(b, p + 26, 15);
+  const size_t n = U8(b, p + 41);
+  if (42 + 4 * n > len) return false;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t q = p + 42 + 4 * k;
+    o->transparent.push_back({U8(b, q), U8(b, q + 1), U8(b, q + 2), U8(b, q + 3)});
+  }
+  return true;
+}
+
+bool DecodeSubDrawingBody(const std::string& b, size_t p, size_t len, const VecTile&, VecObject* o) {
+  if (len < 38) return false;
+  o->sub_drawing = I16(b, p + 24);
+  o->sub_angle = F64(b, p + 26);
+  o->sub_zoom = F32(b, p + 34);
+  return true;
+}
+
+bool DecodeTextLinesBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  if (len < 42) return false;
+  const size_t end = p + len;
+  o->size_factor = F32(b, p + 24);
+  o->style_code = I16(b, p + 28);
+  o->height = I16(b, p + 30);
+  o->colour = I16(b, p + 32);
+  o->stacking = I16(b, p + 38);
+  o->font = U8(b, p + 40);
+  const int n = U8(b, p + 41);
+  size_t q = p + 42;
+  for (int k = 0; k < n; ++k) {
+    if (q + 24 > end) return false;
+    VecTextLine line;
+    line.x = tile.origin_x + I16(b, q);
+    line.y = tile.origin_y + I16(b, q + 4);
+    line.angle = F64(b, q + 12);
+    // The text runs to its zero byte, which must lie before the spare byte.
+    line.text = TextAt(b, q + 22, end - (q + 22));
+    q += 24 + line.text.size();
+    o->lines.push_back(std::move(line));
+    if (q > end) return false;
+  }
+  return true;
+}
+
+// The body of a record of a known kind; other kinds are skipped by their length.
+bool DecodeObjectBody(const std::string& b, size_t p, size_t len, const VecTile& tile, VecObject* o) {
+  switch (o->kind) {
+    case 1: return DecodePolygonBody(b, p, len, tile, o);
+    case 2: return DecodeTextBody(b, p, len, tile, o);
+    case 4: return DecodePictureBody(b, p, len, tile, o);
+    case 5: return DecodeSubDrawingBody(b, p, len, tile, o);
+    case 6: return DecodeRoadBody(b, p, len, tile, o);
+    case 7: return DecodeEdgePolygonBody(b, p, len, tile, o);
+    case 8: return DecodeTextLinesBody(b, p, len, tile, o);
+    default: return true;
+  }
+}
+
+// The common head of every kind but 3: flags, layer and box.
+void DecodeObjectHead(const std::string& b, size_t p, const VecTile& tile, VecObject* o) {
+  o->flags = U8(b, p + 1);
+  o->layer = U8(b, p + 2);
+  o->min_x = I32(b, p + 6);
+  o->max_x = I32(b, p + 10);
+  o->min_y = I32(b, p + 14);
+  o->max_y = I32(b, p + 18);
+  o->large = static_cast<int64_t>(o->max_x) - tile.origin_x > kVecSmallFormReach ||
+             static_cast<int64_t>(o->max_y) - tile.origin_y > kVecSmallFormReach;
+}
+
 }  // namespace
 
 const VecObject* VecTile::ObjectAt(uint32_t offset) const {
@@ -157,121 +303,11 @@ bool DecodeVecTile(const std::string& b, VecTile* tile, std::string* error) {
     if (p + kHeadSize > used) return Bad(error, "object record cut short");
     const size_t len = U16(b, p + 4);
     if (len < kHeadSize || p + len > used) return Bad(error, "object record of a bad length");
-    const size_t end = p + len;
-    o.flags = U8(b, p + 1);
-    o.layer = U8(b, p + 2);
-    o.min_x = I32(b, p + 6);
-    o.max_x = I32(b, p + 10);
-    o.min_y = I32(b, p + 14);
-    o.max_y = I32(b, p + 18);
-    o.large = static_cast<int64_t>(o.max_x) - tile->origin_x > kVecSmallFormReach ||
-              static_cast<int64_t>(o.max_y) - tile->origin_y > kVecSmallFormReach;
-    bool ok = true;
-    switch (o.kind) {
-      case 1:
-        ok = len >= 36;
-        if (ok) {
-          o.fill = U8(b, p + 24);
-          o.outline = U8(b, p + 25);
-          o.outline_width = U8(b, p + 26);
-          o.pen_style = I32(b, p + 28);
-          o.closed = U8(b, p + 34) != 0;
-          ok = ReadVertices(b, p + 36, end, I16(b, p + 32), o.large, *tile, &o.vertices);
-        }
-        break;
-      case 6:
-        ok = len >= 34;
-        if (ok) {
-          o.line_colour = U8(b, p + 24);
-          o.second_colour = U8(b, p + 25);
-          o.line_width = U8(b, p + 26);
-          o.second_width = U8(b, p + 27);
-          o.style = I32(b, p + 28);
-          ok = ReadVertices(b, p + 34, end, I16(b, p + 32), o.large, *tile, &o.vertices);
-        }
-        break;
-      case 7: {
-        ok = len >= 28;
-        if (!ok) break;
-        o.fill = U8(b, p + 24);
-        const int n = I16(b, p + 26);
-        ok = n >= 0 && p + 28 + 8 * static_cast<size_t>(n) <= end;
-        if (!ok) break;
-        for (int k = 0; k < n; ++k) {
-          const size_t q = p + 28 + 8 * static_cast<size_t>(k);
-          o.vertices.push_back({tile->origin_x + I16(b, q), tile->origin_y + I16(b, q + 2),
-                                tile->origin_z + I16(b, q + 4), U8(b, q + 6), U8(b, q + 7)});
-        }
-        break;
-      }
-      case 2:
-        ok = len >= 53;
-        if (ok) {
-          VecTextLine line;
-          line.x = tile->origin_x + I16(b, p + 24);
-          line.y = tile->origin_y + I16(b, p + 26);
-          line.angle = F64(b, p + 30);
-          line.text = TextAt(b, p + 52, end - (p + 52));
-          o.size_factor = F32(b, p + 38);
-          o.font = I32(b, p + 48);
-          o.lines.push_back(std::move(line));
-        }
-        break;
-      case 4: {
-        ok = len >= 42;
-        if (!ok) break;
-        o.picture = TextAt(b, p + 26, 15);
-        const size_t n = U8(b, p + 41);
-        ok = p + 42 + 4 * n <= end;
-        for (size_t k = 0; ok && k < n; ++k) {
-          const size_t q = p + 42 + 4 * k;
-          o.transparent.push_back({U8(b, q), U8(b, q + 1), U8(b, q + 2), U8(b, q + 3)});
-        }
-        break;
-      }
-      case 5:
-        ok = len >= 38;
-        if (ok) {
-          o.sub_drawing = I16(b, p + 24);
-          o.sub_angle = F64(b, p + 26);
-          o.sub_zoom = F32(b, p + 34);
-        }
-        break;
-      case 8: {
-        ok = len >= 42;
-        if (!ok) break;
-        o.size_factor = F32(b, p + 24);
-        o.style_code = I16(b, p + 28);
-        o.height = I16(b, p + 30);
-        o.colour = I16(b, p + 32);
-        o.stacking = I16(b, p + 38);
-        o.font = U8(b, p + 40);
-        const int n = U8(b, p + 41);
-        size_t q = p + 42;
-        for (int k = 0; ok && k < n; ++k) {
-          if (q + 24 > end) {
-            ok = false;
-            break;
-          }
-          VecTextLine line;
-          line.x = tile->origin_x + static_cast<int16_t>(DecodeFixed16(b.data() + q));
-          line.y = tile->origin_y + static_cast<int16_t>(DecodeFixed16(b.data() + q + 4));
-          line.angle = F64(b, q + 12);
-          // The text runs to its zero byte, which must lie before the spare byte.
-          line.text = TextAt(b, q + 22, end - (q + 22));
-          const size_t next = q + 24 + line.text.size();
-          if (next > end) ok = false;
-          q = next;
-          o.lines.push_back(std::move(line));
-        }
-        break;
-      }
-      default:
-        break;  // other kinds are skipped by their length
-    }
-    if (!ok) return Bad(error, "object record of kind " + std::to_string(o.kind) + " is damaged");
+    DecodeObjectHead(b, p, *tile, &o);
+    if (!DecodeObjectBody(b, p, len, *tile, &o))
+      return Bad(error, "object record of kind " + std::to_string(o.kind) + " is damaged");
     tile->objects.push_back(std::move(o));
-    p = end;
+    p += len;
   }
   return true;
 }
@@ -386,9 +422,17 @@ bool VecDrawing::Load(const std::string& path) {
   folder_ = VecFolder(path);
   Reader in(env_->Open(ResolvePath(path, env_), OpenMode::kRead));
   if (!in.ok()) return Fail("cannot open the file");
+  if (!ReadHeader(&in) || !ReadTileTable(&in) || !ReadTiles(&in) || !ReadSubDrawings(&in)) return false;
+  const bool fonts_read = header_.font_kind != 0 ? ReadFontRecords(&in) : ReadVectorFontBlock(&in);
+  if (!fonts_read || !ReadPalette(&in)) return false;
+  loaded_ = true;
+  error_.clear();
+  return true;
+}
 
+bool VecDrawing::ReadHeader(Reader* in) {
   std::string sig;
-  if (!in.Read(kVecSignatureSize, &sig)) return Fail("not a vector drawing");
+  if (!in->Read(kVecSignatureSize, &sig)) return Fail("not a vector drawing");
   VecHeader& h = header_;
   if (std::memcmp(sig.data(), "vec111", 7) == 0) {
     h.version = 111;
@@ -398,29 +442,8 @@ bool VecDrawing::Load(const std::string& path) {
     return Fail("not a vector drawing");
   }
   std::string hb;
-  if (!in.Read(h.version == 111 ? kVecHeader111Size : kVecHeader112Size, &hb)) return Fail("header cut short");
-  h.width = I32(hb, 0);
-  h.height = I32(hb, 4);
-  h.tile_width = I32(hb, 16);
-  h.tile_height = I32(hb, 20);
-  h.columns = I32(hb, 24);
-  h.rows = I32(hb, 28);
-  h.bg_red = U8(hb, 32);
-  h.bg_green = U8(hb, 33);
-  h.bg_blue = U8(hb, 34);
-  h.sub_stored = I16(hb, 36);
-  h.sub_allocated = I16(hb, 38);
-  h.font_kind = I32(hb, 40);
-  h.background_fill = I32(hb, 44);
-  if (h.version == 112) {
-    h.external = U8(hb, 53);
-    h.external_names = I16(hb, 54);
-    h.group_columns = I16(hb, 56);
-    h.group_rows = I16(hb, 58);
-    h.origin_x = I32(hb, 60);
-    h.origin_y = I32(hb, 64);
-    h.origin_z = I32(hb, 68);
-  }
+  if (!in->Read(h.version == 111 ? kVecHeader111Size : kVecHeader112Size, &hb)) return Fail("header cut short");
+  DecodeVecHeaderFields(hb, &h);
   if (h.tile_width <= 0 || h.tile_height <= 0 || h.columns <= 0 || h.rows <= 0 ||
       static_cast<int64_t>(h.columns) * h.rows > kMaxTiles ||
       static_cast<int64_t>(h.columns) * h.tile_width > kMaxExtent ||
@@ -429,13 +452,16 @@ bool VecDrawing::Load(const std::string& path) {
   if (h.sub_stored < 0 || h.sub_allocated < 0) return Fail("bad sub-drawing count");
   if (h.external && (h.external_names <= 0 || h.group_columns <= 0 || h.group_rows <= 0))
     return Fail("bad external tile grouping");
+  return true;
+}
 
-  // Tile table.
+bool VecDrawing::ReadTileTable(Reader* in) {
+  const VecHeader& h = header_;
   const size_t tiles = static_cast<size_t>(h.columns) * static_cast<size_t>(h.rows);
   const size_t entry = h.version == 111 ? 4 : 6;
-  if (static_cast<int64_t>(tiles * entry) > in.remaining()) return Fail("tile table cut short");
+  if (static_cast<int64_t>(tiles * entry) > in->remaining()) return Fail("tile table cut short");
   std::string tb;
-  if (!in.Read(tiles * entry, &tb)) return Fail("tile table cut short");
+  if (!in->Read(tiles * entry, &tb)) return Fail("tile table cut short");
   table_.resize(tiles);
   for (size_t t = 0; t < tiles; ++t) {
     if (h.version == 111) {
@@ -446,75 +472,89 @@ bool VecDrawing::Load(const std::string& path) {
     }
   }
   tiles_.resize(tiles);
+  tile_budget_ = tiles * 20000 > 5000000 ? static_cast<int32_t>(5000000 / tiles) : 20000;
+  return true;
+}
 
+// The names of the external tile files, or every tile block stored inline.
+bool VecDrawing::ReadTiles(Reader* in) {
+  const VecHeader& h = header_;
   if (h.external) {
     std::string nb;
-    if (!in.Read(kVecExternalNameSize * static_cast<size_t>(h.external_names), &nb))
+    if (!in->Read(kVecExternalNameSize * static_cast<size_t>(h.external_names), &nb))
       return Fail("external file names cut short");
     for (int i = 0; i < h.external_names; ++i)
       external_names_.push_back(TextAt(nb, kVecExternalNameSize * static_cast<size_t>(i), kVecExternalNameSize));
-  } else {
-    for (size_t t = 0; t < tiles; ++t) {
-      auto tile = std::make_unique<VecTile>();
-      if (!ReadTileBlock(&in, tile.get())) return false;
-      tiles_[t] = std::move(tile);
-    }
+    return true;
   }
-  tile_budget_ = tiles * 20000 > 5000000 ? static_cast<int32_t>(5000000 / tiles) : 20000;
+  for (std::unique_ptr<VecTile>& slot : tiles_) {
+    auto tile = std::make_unique<VecTile>();
+    if (!ReadTileBlock(in, tile.get())) return false;
+    slot = std::move(tile);
+  }
+  return true;
+}
 
-  // Sub-drawings: room for the allocated number, at least the stored one.
+bool VecDrawing::ReadSubDrawings(Reader* in) {
+  const VecHeader& h = header_;
+  // Room for the allocated number, at least the stored one.
   sub_drawings_.assign(static_cast<size_t>(std::max(h.sub_stored, h.sub_allocated)), std::string());
   std::string sb;
-  if (!in.Read(kVecSubDrawingSize * static_cast<size_t>(h.sub_stored), &sb)) return Fail("sub-drawing table cut short");
+  if (!in->Read(kVecSubDrawingSize * static_cast<size_t>(h.sub_stored), &sb)) return Fail("sub-drawing table cut short");
   for (int i = 0; i < h.sub_stored; ++i)
     sub_drawings_[static_cast<size_t>(i)] = TextAt(sb, kVecSubDrawingSize * static_cast<size_t>(i), kVecSubDrawingNameSize);
+  return true;
+}
 
-  if (h.font_kind != 0) {
-    std::string cb;
-    if (!in.Read(4, &cb)) return Fail("font table cut short");
-    const int32_t count = I32(cb, 0);
-    if (count < 0) return Fail("bad font count");
-    for (int32_t i = 0; i < count; ++i) {
-      std::string fb;
-      if (!in.Read(kVecFontRecordSize, &fb)) return Fail("font table cut short");
-      if (h.version == 111) {
-        // The rest of the 1096-byte record, then 256 glyph records that
-        // texts do not use: a 34-byte head whose first i32 n is followed by
-        // n bytes when n > 1.
-        if (!in.Skip(static_cast<int64_t>(kVecFontRecord111Size - kVecFontRecordSize)))
-          return Fail("font table cut short");
-        for (int g = 0; g < 256; ++g) {
-          std::string gh;
-          if (!in.Read(kGlyphHeadSize, &gh)) return Fail("font glyphs cut short");
-          const int32_t n = I32(gh, 0);
-          if (n > 1 && !in.Skip(n)) return Fail("font glyphs cut short");
-        }
-      }
-      // The renderer's table holds 50 fonts; further records are passed over.
-      if (i >= kVecMaxFonts) continue;
-      VecFont f;
-      for (int k = 0; k < 3; ++k) f.values[k] = I32(fb, 4 * static_cast<size_t>(k));
-      f.logfont = fb.substr(12);
-      fonts_.push_back(std::move(f));
-    }
-  } else {
-    if (!in.Read(kVecFontBlockHeadSize, &font_block_)) return Fail("vector font block cut short");
-    const int32_t used = I32(font_block_, 1028);
-    if (used > static_cast<int32_t>(kVecFontBlockHeadSize)) {
-      if (used > kMaxBlockBytes) return Fail("vector font block of a bad length");
-      std::string rest;
-      if (!in.Read(static_cast<size_t>(used) - kVecFontBlockHeadSize, &rest)) return Fail("vector font block cut short");
-      font_block_ += rest;
-    }
+bool VecDrawing::ReadFontRecords(Reader* in) {
+  std::string cb;
+  if (!in->Read(4, &cb)) return Fail("font table cut short");
+  const int32_t count = I32(cb, 0);
+  if (count < 0) return Fail("bad font count");
+  for (int32_t i = 0; i < count; ++i) {
+    std::string fb;
+    if (!in->Read(kVecFontRecordSize, &fb)) return Fail("font table cut short");
+    if (header_.version == 111 && !SkipFontGlyphs(in)) return false;
+    // The renderer's table holds 50 fonts; further records are passed over.
+    if (i >= kVecMaxFonts) continue;
+    VecFont f;
+    for (int k = 0; k < 3; ++k) f.values[k] = I32(fb, 4 * static_cast<size_t>(k));
+    f.logfont = fb.substr(12);
+    fonts_.push_back(std::move(f));
   }
+  return true;
+}
 
+// The rest of a 1096-byte font record, then 256 glyph records that texts do
+// not use: a 34-byte head whose first i32 n is followed by n bytes when n > 1.
+bool VecDrawing::SkipFontGlyphs(Reader* in) {
+  if (!in->Skip(static_cast<int64_t>(kVecFontRecord111Size - kVecFontRecordSize))) return Fail("font table cut short");
+  for (int g = 0; g < 256; ++g) {
+    std::string gh;
+    if (!in->Read(kGlyphHeadSize, &gh)) return Fail("font glyphs cut short");
+    const int32_t n = I32(gh, 0);
+    if (n > 1 && !in->Skip(n)) return Fail("font glyphs cut short");
+  }
+  return true;
+}
+
+bool VecDrawing::ReadVectorFontBlock(Reader* in) {
+  if (!in->Read(kVecFontBlockHeadSize, &font_block_)) return Fail("vector font block cut short");
+  const int32_t used = I32(font_block_, 1028);
+  if (used <= static_cast<int32_t>(kVecFontBlockHeadSize)) return true;
+  if (used > kMaxBlockBytes) return Fail("vector font block of a bad length");
+  std::string rest;
+  if (!in->Read(static_cast<size_t>(used) - kVecFontBlockHeadSize, &rest)) return Fail("vector font block cut short");
+  font_block_ += rest;
+  return true;
+}
+
+bool VecDrawing::ReadPalette(Reader* in) {
   std::string pb;
-  if (!in.Read(kVecPaletteBytes, &pb)) return Fail("palette cut short");
+  if (!in->Read(kVecPaletteBytes, &pb)) return Fail("palette cut short");
   palette_.resize(256);
   const auto* bytes = reinterpret_cast<const uint8_t*>(pb.data());
   for (size_t i = 0; i < 256; ++i) palette_[i] = DecodePaletteEntry(bytes + 4 * i);
-  loaded_ = true;
-  error_.clear();
   return true;
 }
 
@@ -642,25 +682,24 @@ void VecTileBuilder::PutVertices(const std::vector<VecVertex>& vs, bool large) {
   }
 }
 
-namespace {
-void Box(const std::vector<VecVertex>& vs, int32_t* x0, int32_t* x1, int32_t* y0, int32_t* y1) {
-  *x0 = *y0 = INT32_MAX;
-  *x1 = *y1 = INT32_MIN;
+uint32_t VecTileBuilder::ShapeHead(uint8_t kind, uint8_t layer, uint8_t flags, const std::vector<VecVertex>& vs,
+                                   bool* large) {
+  int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
   for (const VecVertex& v : vs) {
-    *x0 = std::min(*x0, v.x);
-    *x1 = std::max(*x1, v.x);
-    *y0 = std::min(*y0, v.y);
-    *y1 = std::max(*y1, v.y);
+    x0 = std::min(x0, v.x);
+    x1 = std::max(x1, v.x);
+    y0 = std::min(y0, v.y);
+    y1 = std::max(y1, v.y);
   }
-  if (vs.empty()) *x0 = *x1 = *y0 = *y1 = 0;
+  if (vs.empty()) x0 = x1 = y0 = y1 = 0;
+  if (large) *large = IsLarge(x1, y1);
+  return Head(kind, layer, flags, x0, x1, y0, y1);
 }
-}  // namespace
 
 uint32_t VecTileBuilder::AddPolygon(uint8_t layer, uint8_t flags, uint8_t fill, uint8_t outline, uint8_t width,
                                     int32_t pen_style, bool closed, const std::vector<VecVertex>& vs) {
-  int32_t x0, x1, y0, y1;
-  Box(vs, &x0, &x1, &y0, &y1);
-  const uint32_t start = Head(1, layer, flags, x0, x1, y0, y1);
+  bool large = false;
+  const uint32_t start = ShapeHead(1, layer, flags, vs, &large);
   PutFixed8(&records_, fill);
   PutFixed8(&records_, outline);
   PutFixed8(&records_, width);
@@ -669,31 +708,28 @@ uint32_t VecTileBuilder::AddPolygon(uint8_t layer, uint8_t flags, uint8_t fill, 
   PutInt16(&records_, static_cast<int16_t>(vs.size()));
   PutFixed8(&records_, closed ? 1 : 0);
   PutFixed8(&records_, 0);
-  PutVertices(vs, IsLarge(x1, y1));
+  PutVertices(vs, large);
   Close(start);
   return start;
 }
 
 uint32_t VecTileBuilder::AddRoad(uint8_t layer, uint8_t flags, uint8_t colour, uint8_t second, uint8_t width,
                                  uint8_t second_width, int32_t style, const std::vector<VecVertex>& vs) {
-  int32_t x0, x1, y0, y1;
-  Box(vs, &x0, &x1, &y0, &y1);
-  const uint32_t start = Head(6, layer, flags, x0, x1, y0, y1);
+  bool large = false;
+  const uint32_t start = ShapeHead(6, layer, flags, vs, &large);
   PutFixed8(&records_, colour);
   PutFixed8(&records_, second);
   PutFixed8(&records_, width);
   PutFixed8(&records_, second_width);
   PutInt32(&records_, style);
   PutInt16(&records_, static_cast<int16_t>(vs.size()));
-  PutVertices(vs, IsLarge(x1, y1));
+  PutVertices(vs, large);
   Close(start);
   return start;
 }
 
 uint32_t VecTileBuilder::AddEdgePolygon(uint8_t layer, uint8_t flags, uint8_t fill, const std::vector<VecVertex>& vs) {
-  int32_t x0, x1, y0, y1;
-  Box(vs, &x0, &x1, &y0, &y1);
-  const uint32_t start = Head(7, layer, flags, x0, x1, y0, y1);
+  const uint32_t start = ShapeHead(7, layer, flags, vs, nullptr);
   PutFixed8(&records_, fill);
   PutFixed8(&records_, 0);
   PutInt16(&records_, static_cast<int16_t>(vs.size()));

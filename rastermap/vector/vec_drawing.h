@@ -198,6 +198,15 @@ class VecDrawing {
  private:
   class Reader;
   bool Fail(const std::string& text);
+  // The parts of the file in their order; each failing one sets the error.
+  bool ReadHeader(Reader* in);
+  bool ReadTileTable(Reader* in);
+  bool ReadTiles(Reader* in);
+  bool ReadSubDrawings(Reader* in);
+  bool ReadFontRecords(Reader* in);
+  bool SkipFontGlyphs(Reader* in);
+  bool ReadVectorFontBlock(Reader* in);
+  bool ReadPalette(Reader* in);
   bool ReadTileBlock(Reader* in, VecTile* tile);
   bool ReadExternalGroup(int t);
   VecTile EmptyTile(int t) const;
@@ -260,6 +269,9 @@ class VecTileBuilder {
  private:
   uint32_t Head(uint8_t kind, uint8_t layer, uint8_t flags, int32_t min_x, int32_t max_x, int32_t min_y,
                 int32_t max_y);
+  // The head of a record boxed by its vertices; `large` (if given) tells
+  // whether they take the large form.
+  uint32_t ShapeHead(uint8_t kind, uint8_t layer, uint8_t flags, const std::vector<VecVertex>& vertices, bool* large);
   void Close(uint32_t start);
   void PutVertices(const std::vector<VecVertex>& vertices, bool large);
   bool IsLarge(int32_t max_x, int32_t max_y) const;
