@@ -131,7 +131,12 @@ void FleetLink::ReadSettings(const std::string& map_set_path, int32_t x0, int32_
 
 bool FleetLink::WriteSettings(const std::string& map_set_path) {
   bool ok = true;
-  if (!fleet_file_.empty()) ok = WriteProfileString(map_set_path, "FLEET", "PreviousFleetName", fleet_file_);
+  if (!fleet_file_.empty()) {
+    IniFile ini(map_set_path, env_);
+    ok = ini.Load();
+    ini.SetString("FLEET", "PreviousFleetName", fleet_file_);
+    ok = ok && ini.Save();
+  }
   if (grid_.active()) ok = grid_.Save(ReplaceExtension(map_set_path, "fix"), env_) && ok;
   return ok;
 }

@@ -108,10 +108,14 @@ void FleetLinkSettings::Read(const std::string& map_set_path) {
   if (!path.empty()) program_path = path.substr(0, kMaxServiceNameChars);
 }
 
-bool FleetLinkSettings::Write(const std::string& map_set_path) const {
+bool FleetLinkSettings::Write(const std::string& map_set_path, Env* env) const {
   if (map_set_path.empty()) return false;
-  return WriteProfileString(map_set_path, "FLEET", "ServerName", service_name) &&
-         WriteProfileString(map_set_path, "FLEET", "ServerPathName", program_path);
+  // One replace for both keys: the set never names one server and another's program.
+  IniFile ini(map_set_path, env);
+  if (!ini.Load()) return false;
+  ini.SetString("FLEET", "ServerName", service_name);
+  ini.SetString("FLEET", "ServerPathName", program_path);
+  return ini.Save();
 }
 
 // ---- FleetSupplierLink ----------------------------------------------------

@@ -63,7 +63,7 @@ struct FleetLinkSettings {
   // [FLEET] ServerName and ServerPathName of the map-set file, where not
   // empty (each cut at 259 characters).
   void Read(const std::string& map_set_path);
-  bool Write(const std::string& map_set_path) const;
+  bool Write(const std::string& map_set_path, Env* env = nullptr) const;
 };
 inline constexpr size_t kMaxServiceNameChars = 259;
 

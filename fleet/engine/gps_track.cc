@@ -114,8 +114,11 @@ bool GpsSettings::Read(const std::string& map_set_path) {
   return true;
 }
 
-bool GpsSettings::Write(const std::string& map_set_path) const {
-  return WriteProfileString(map_set_path, "Records", "GPS_FLAG", Format());
+bool GpsSettings::Write(const std::string& map_set_path, Env* env) const {
+  IniFile ini(map_set_path, env);
+  if (!ini.Load()) return false;
+  ini.SetString("Records", "GPS_FLAG", Format());
+  return ini.Save();
 }
 
 GpsTrackRecorder::GpsTrackRecorder(Env* env) : env_(env ? env : Env::Default()) {}
@@ -181,11 +184,17 @@ bool GpsTrackRecorder::AppendTrackFile() {
 
 bool GpsTrackRecorder::SaveTrackFile() {
   if (points_.empty()) return true;
-  if (!env_->ReplaceFileContents(file_, EncodeTrackFile({}, points_), ReplaceExtension(file_, "bak"))) {
-    recording_ = false;
-    return false;
+  // The previous track goes to ".bak" by a replace of its own: a failed save
+  // leaves the old backup or a whole new one, never a part.
+  bool ok = true;
+  if (env_->FileExists(file_)) {
+    std::string previous;
+    ok = env_->ReadFileToString(file_, &previous) &&
+         env_->ReplaceFileContents(ReplaceExtension(file_, "bak"), previous);
   }
-  return true;
+  if (ok) ok = env_->ReplaceFileContents(file_, EncodeTrackFile({}, points_));
+  if (!ok) recording_ = false;
+  return ok;
 }
 
 void GpsTrackPlayer::Load(std::vector<TrackPoint> points) {

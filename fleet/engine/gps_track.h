@@ -48,7 +48,7 @@ struct GpsSettings {
   static GpsSettings Parse(const std::string& text);
   std::string Format() const;
   bool Read(const std::string& map_set_path);
-  bool Write(const std::string& map_set_path) const;
+  bool Write(const std::string& map_set_path, Env* env = nullptr) const;
 };
 
 // Records points into a buffer of 30000 and writes them to the track file:
