@@ -370,8 +370,8 @@ std::string FormatAreaFile(const AreaFileContent& content) {
   out += StringPrintf("maxScaleToDraw = %u\r\n", content.max_scale_to_draw);
   for (const AreaFileEntry& m : content.entries) {
     out += StringPrintf("[MAP%d]\r\n", m.number);
-    out += StringPrintf("%s %s %s %s %s %u %u %u %u %u %d %d\r\n", m.name.c_str(), FormatCoord(m.geo.lon1).c_str(),
-                  FormatCoord(m.geo.lat1).c_str(), FormatCoord(m.geo.lon2).c_str(), FormatCoord(m.geo.lat2).c_str(),
+    out += StringPrintf("%s %s %s %s %s %u %u %u %u %u %d %d\r\n", m.name.c_str(), FormatCoord(m.geo.west).c_str(),
+                  FormatCoord(m.geo.north).c_str(), FormatCoord(m.geo.east).c_str(), FormatCoord(m.geo.south).c_str(),
                   static_cast<uint32_t>(m.box.left), static_cast<uint32_t>(m.box.top),
                   static_cast<uint32_t>(m.box.right), static_cast<uint32_t>(m.box.bottom), m.scale, m.width,
                   m.height);

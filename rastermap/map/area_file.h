@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geo/geo_point.h"
 #include "map/map_types.h"
 
 namespace tebin {
@@ -13,7 +14,7 @@ namespace tebin {
 struct AreaFileEntry {
   int number = 1;    // the "[MAP%d]" number (set-wide map number + 1)
   std::string name;  // image file, relative to the area's tile folder (Windows form)
-  GeoBox geo;
+  GeoRect geo;
   PixelBox box;
   uint32_t scale = 10000;
   int16_t width = 0;

@@ -12,7 +12,7 @@
 //   20 x maps       names, zero-terminated
 //   4 x maps        scales
 //   16 x maps       pixel boxes (left, top, right, bottom)
-//   16 x maps       geographic boxes (lon1, lat1, lon2, lat2)
+//   16 x maps       geographic rectangles (west, north, east, south)
 //   120             the scale list, 30 u32 (unused entries 0)
 // Record layouts in map_records.cc. The reader checks every count, offset
 // and map number against the file; a cache that fails any check is refused
@@ -51,8 +51,8 @@ int CTebinMap::WriteIndexCache() {
     for (int32_t v : {b.left, b.top, b.right, b.bottom}) PutInt32(&out, v);
   }
   for (size_t i = 0; i < n; ++i) {
-    const GeoBox& g = maps_[i].geo;
-    for (int32_t v : {g.lon1, g.lat1, g.lon2, g.lat2}) PutInt32(&out, v);
+    const GeoRect& g = maps_[i].geo;
+    for (int32_t v : {g.west, g.north, g.east, g.south}) PutInt32(&out, v);
   }
   for (size_t i = 0; i < kMaxScales; ++i) PutFixed32(&out, i < scales_.size() ? scales_[i] : 0);
 
@@ -145,8 +145,8 @@ int CTebinMap::ReadIndexCache(const std::string& set_path) {
     for (int32_t* v : {&b.left, &b.top, &b.right, &b.bottom}) in.ReadI32(v);
   }
   for (size_t i = 0; i < total; ++i) {
-    GeoBox& g = maps[i].geo;
-    for (int32_t* v : {&g.lon1, &g.lat1, &g.lon2, &g.lat2}) in.ReadI32(v);
+    GeoRect& g = maps[i].geo;
+    for (int32_t* v : {&g.west, &g.north, &g.east, &g.south}) in.ReadI32(v);
   }
   std::vector<uint32_t> scales(kMaxScales);
   for (uint32_t& s : scales) in.ReadU32(&s);

@@ -155,7 +155,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
     AreaFileEntry e;
     e.number = static_cast<int>(content.entries.size()) + 1;
     e.name = map.map_name(i);
-    e.geo = map.geo_box(i);
+    e.geo = map.geo_rect(i);
     e.box = b;
     e.scale = map.map_scale(i);
     e.width = map.map_record(i).width;
@@ -211,8 +211,8 @@ int RunProgram(const std::vector<std::string>& argv) {
 
 namespace {
 
-std::string TabFile(const std::string& image_name, const GeoBox& g, int width, int height) {
-  const double w = g.lon1 / 3600000.0, n = g.lat1 / 3600000.0, e = g.lon2 / 3600000.0, s = g.lat2 / 3600000.0;
+std::string TabFile(const std::string& image_name, const GeoRect& g, int width, int height) {
+  const double w = g.west / 3600000.0, n = g.north / 3600000.0, e = g.east / 3600000.0, s = g.south / 3600000.0;
   std::string out = "!table\r\n!version 300\r\n!charset WindowsLatin1\r\n\r\nDefinition Table\r\n";
   out += StringPrintf("File \"%s\"\r\nType \"RASTER\"\r\n", image_name.c_str());
   out += StringPrintf("(%lf,%lf) (0,0) Label \"Pt 1\",\r\n", w, n);
@@ -223,9 +223,9 @@ std::string TabFile(const std::string& image_name, const GeoBox& g, int width, i
   return out;
 }
 
-std::string WorldFile(const CTebinMap& map, const GeoBox& g, int width, int height) {
-  const proj::GridPoint nw = map.GeoToUtm(g.lon1, g.lat1);
-  const proj::GridPoint se = map.GeoToUtm(g.lon2, g.lat2);
+std::string WorldFile(const CTebinMap& map, const GeoRect& g, int width, int height) {
+  const proj::GridPoint nw = map.GeoToUtm(g.west, g.north);
+  const proj::GridPoint se = map.GeoToUtm(g.east, g.south);
   std::string out;
   out += StringPrintf("%.10lf\r\n", (static_cast<double>(se.easting) - nw.easting) / std::max(1, width));
   out += "0.0\r\n0.0\r\n";
@@ -264,11 +264,11 @@ int WriteRegistrationFiles(const CTebinMap& map, const RegistrationOptions& o, E
     std::string path, text;
     if (o.kind == 1) {
       path = ReplaceExtension(image, "tab");
-      text = TabFile(listed, map.geo_box(i), r.width, r.height);
+      text = TabFile(listed, map.geo_rect(i), r.width, r.height);
     } else if (o.kind == 2) {
       path = image;
       path.back() = 'w';
-      text = WorldFile(map, map.geo_box(i), r.width, r.height);
+      text = WorldFile(map, map.geo_rect(i), r.width, r.height);
     } else {
       return;
     }
@@ -481,19 +481,19 @@ int CTebinMap::MoveMaps(double dx, double dy) {
   const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
   bool ok = fits(header_.nw_lon + ox) && fits(header_.nw_lat + oy);
   for (int i = 0; ok && i < header_.total_maps; ++i) {
-    const GeoBox& g = maps_[static_cast<size_t>(i)].geo;
-    ok = fits(g.lon1 + ox) && fits(g.lon2 + ox) && fits(g.lat1 + oy) && fits(g.lat2 + oy);
+    const GeoRect& g = maps_[static_cast<size_t>(i)].geo;
+    ok = fits(g.west + ox) && fits(g.east + ox) && fits(g.north + oy) && fits(g.south + oy);
   }
   if (!ok) {
     SetError(kMapBadData, "MoveMaps: spostamento fuori dai limiti");
     return kMapBadData;
   }
   for (int i = 0; i < header_.total_maps; ++i) {
-    GeoBox& g = maps_[static_cast<size_t>(i)].geo;
-    g.lon1 = static_cast<int32_t>(g.lon1 + ox);
-    g.lon2 = static_cast<int32_t>(g.lon2 + ox);
-    g.lat1 = static_cast<int32_t>(g.lat1 + oy);
-    g.lat2 = static_cast<int32_t>(g.lat2 + oy);
+    GeoRect& g = maps_[static_cast<size_t>(i)].geo;
+    g.west = static_cast<int32_t>(g.west + ox);
+    g.east = static_cast<int32_t>(g.east + ox);
+    g.north = static_cast<int32_t>(g.north + oy);
+    g.south = static_cast<int32_t>(g.south + oy);
   }
   header_.nw_lon = static_cast<int32_t>(header_.nw_lon + ox);
   header_.nw_lat = static_cast<int32_t>(header_.nw_lat + oy);
@@ -508,8 +508,8 @@ int CTebinMap::MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dl
   }
   MapEntry& e = maps_[static_cast<size_t>(i)];
   const int64_t moved[8] = {int64_t{e.box.left} + dx, int64_t{e.box.right} + dx,  int64_t{e.box.top} + dy,
-                            int64_t{e.box.bottom} + dy, int64_t{e.geo.lon1} + dlon, int64_t{e.geo.lon2} + dlon,
-                            int64_t{e.geo.lat1} + dlat, int64_t{e.geo.lat2} + dlat};
+                            int64_t{e.box.bottom} + dy, int64_t{e.geo.west} + dlon, int64_t{e.geo.east} + dlon,
+                            int64_t{e.geo.north} + dlat, int64_t{e.geo.south} + dlat};
   for (int64_t v : moved) {
     if (!fits(v)) {
       SetError(kMapBadData, "MoveMapBy: spostamento fuori dai limiti");
@@ -518,10 +518,10 @@ int CTebinMap::MoveMapBy(int i, int32_t dx, int32_t dy, int32_t dlon, int32_t dl
   }
   e.box = PixelBox{static_cast<int32_t>(moved[0]), static_cast<int32_t>(moved[2]), static_cast<int32_t>(moved[1]),
                    static_cast<int32_t>(moved[3])};
-  e.geo.lon1 = static_cast<int32_t>(moved[4]);
-  e.geo.lon2 = static_cast<int32_t>(moved[5]);
-  e.geo.lat1 = static_cast<int32_t>(moved[6]);
-  e.geo.lat2 = static_cast<int32_t>(moved[7]);
+  e.geo.west = static_cast<int32_t>(moved[4]);
+  e.geo.east = static_cast<int32_t>(moved[5]);
+  e.geo.north = static_cast<int32_t>(moved[6]);
+  e.geo.south = static_cast<int32_t>(moved[7]);
   return kMapOk;
 }
 

@@ -76,15 +76,6 @@ struct PixelBox {
   friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
-// West, north, east, south in GeoPoint units.
-struct GeoBox {
-  int32_t lon1 = 0;
-  int32_t lat1 = 0;
-  int32_t lon2 = 0;
-  int32_t lat2 = 0;
-  friend bool operator==(const GeoBox&, const GeoBox&) = default;
-};
-
 // 74 bytes.
 struct ProjectionParams {
   int16_t type = kProjEmpty;

@@ -17,8 +17,8 @@ int CTebinMap::ComputeSetExtents() {
   if (header_.total_maps == 0) return kMapOk;
   MapSetHeader& h = header_;
   const MapEntry& m0 = maps_[0];
-  h.min_geo_width = m0.geo.lon2 - m0.geo.lon1 + 1;
-  h.min_geo_height = m0.geo.lat1 - m0.geo.lat2 + 1;
+  h.min_geo_width = m0.geo.east - m0.geo.west + 1;
+  h.min_geo_height = m0.geo.north - m0.geo.south + 1;
   h.min_pixel_width = m0.box.right - m0.box.left + 1;
   h.min_pixel_height = m0.box.bottom - m0.box.top + 1;
   h.origin_x = m0.box.left;
@@ -43,16 +43,16 @@ int CTebinMap::ComputeSetExtents() {
     }
     if (m.record.width > 0) {
       if (!have_edges) {
-        h.west = m.geo.lon1;
-        h.north = m.geo.lat1;
-        h.east = m.geo.lon2;
-        h.south = m.geo.lat2;
+        h.west = m.geo.west;
+        h.north = m.geo.north;
+        h.east = m.geo.east;
+        h.south = m.geo.south;
         have_edges = true;
       } else {
-        h.west = std::min(h.west, m.geo.lon1);
-        h.north = std::max(h.north, m.geo.lat1);
-        h.east = std::max(h.east, m.geo.lon2);
-        h.south = std::min(h.south, m.geo.lat2);
+        h.west = std::min(h.west, m.geo.west);
+        h.north = std::max(h.north, m.geo.north);
+        h.east = std::max(h.east, m.geo.east);
+        h.south = std::min(h.south, m.geo.south);
       }
     }
     h.origin_x = std::min(h.origin_x, m.box.left);
@@ -64,8 +64,8 @@ int CTebinMap::ComputeSetExtents() {
     if (pw < h.min_pixel_width || ph < h.min_pixel_height) uniform_size_ = false;
     h.min_pixel_width = std::min(h.min_pixel_width, pw);
     h.min_pixel_height = std::min(h.min_pixel_height, ph);
-    h.min_geo_width = std::min(h.min_geo_width, m.geo.lon2 - m.geo.lon1 + 1);
-    h.min_geo_height = std::min(h.min_geo_height, m.geo.lat1 - m.geo.lat2 + 1);
+    h.min_geo_width = std::min(h.min_geo_width, m.geo.east - m.geo.west + 1);
+    h.min_geo_height = std::min(h.min_geo_height, m.geo.north - m.geo.south + 1);
   }
   h.scale_count = static_cast<uint16_t>(scales_.size());
   h.nw_lon = h.west;

@@ -56,7 +56,7 @@ enum class DrawMode { kFast, kSimple };
 // A map cut by the production tools, for CTebinMap::AppendMaps.
 struct AppendedMap {
   std::string name;  // image file, relative to the area's tile folder (Windows form)
-  GeoBox geo;
+  GeoRect geo;
   PixelBox box;
   int16_t width = 0;
   int16_t height = 0;
@@ -105,7 +105,7 @@ class CTebinMap {
   const std::string& map_name(int i) const { return maps_[static_cast<size_t>(i)].name; }
   uint32_t map_scale(int i) const { return maps_[static_cast<size_t>(i)].scale; }
   const PixelBox& pixel_box(int i) const { return maps_[static_cast<size_t>(i)].box; }
-  const GeoBox& geo_box(int i) const { return maps_[static_cast<size_t>(i)].geo; }
+  const GeoRect& geo_rect(int i) const { return maps_[static_cast<size_t>(i)].geo; }
   uint8_t map_flags(int i) const { return maps_[static_cast<size_t>(i)].flags; }
   const std::vector<MapArea>& areas() const { return areas_; }
   const std::vector<uint16_t>& left_order() const { return left_order_; }
@@ -262,7 +262,7 @@ class CTebinMap {
     std::string name;
     uint32_t scale = 0;
     PixelBox box;
-    GeoBox geo;
+    GeoRect geo;
     uint8_t flags = 0;
   };
   struct CacheSlot {

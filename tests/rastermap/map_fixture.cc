@@ -32,7 +32,7 @@ PackedDib MakeTileDib(int width, int height, uint8_t index, uint8_t corner, cons
   return dib;
 }
 
-GeoBox TestGeoBox(const PixelBox& b) {
+GeoRect TestGeoRect(const PixelBox& b) {
   return {kTestWest + (b.left - 1000) * kTestRatioX, kTestNorth - (b.top - 2000) * kTestRatioY,
           kTestWest + (b.right + 1 - 1000) * kTestRatioX - 1, kTestNorth - (b.bottom + 1 - 2000) * kTestRatioY + 1};
 }
@@ -54,7 +54,7 @@ TestMapSet::TestMapSet() {
     e.number = n++;
     e.name = t.name;
     e.box = t.box;
-    e.geo = TestGeoBox(t.box);
+    e.geo = TestGeoRect(t.box);
     e.scale = t.scale;
     e.width = t.w;
     e.height = t.h;

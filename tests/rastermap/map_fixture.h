@@ -31,7 +31,7 @@ Palette TestPalette();
 // top-left.
 PackedDib MakeTileDib(int width, int height, uint8_t index, uint8_t corner, const Palette& palette);
 // The geographic box of a pixel box in the test placement.
-GeoBox TestGeoBox(const PixelBox& box);
+GeoRect TestGeoRect(const PixelBox& box);
 
 class TestMapSet {
  public:

@@ -239,8 +239,8 @@ TEST(ProjectionTest, CalibrationOfALinearSetRewritesTheGeographicBoxes) {
   MapPoint m;
   ASSERT_TRUE(map.GeoToMapPoint(g2, &m));
   EXPECT_EQ(m, p2);
-  EXPECT_EQ(map.geo_box(0).lon1, 36100000);
-  EXPECT_EQ(map.geo_box(0).lon2, 36100000 + 63 * 200);
+  EXPECT_EQ(map.geo_rect(0).west, 36100000);
+  EXPECT_EQ(map.geo_rect(0).east, 36100000 + 63 * 200);
 }
 
 TEST(ProjectionTest, CalibrationRefusesCoincidentPoints) {

@@ -23,7 +23,7 @@ struct Snapshot {
   std::vector<MapRecord> records;
   std::vector<std::string> names;
   std::vector<PixelBox> boxes;
-  std::vector<GeoBox> geos;
+  std::vector<GeoRect> geos;
   std::vector<uint32_t> scales;
   std::vector<std::vector<uint16_t>> grids;
   std::vector<uint32_t> scale_list;
@@ -36,7 +36,7 @@ Snapshot Take(const CTebinMap& m) {
     s.records.push_back(m.map_record(i));
     s.names.push_back(m.map_name(i));
     s.boxes.push_back(m.pixel_box(i));
-    s.geos.push_back(m.geo_box(i));
+    s.geos.push_back(m.geo_rect(i));
     s.scales.push_back(m.map_scale(i));
   }
   for (const MapArea& a : m.areas()) s.grids.push_back(a.grid);
@@ -60,7 +60,7 @@ AreaFileEntry Entry(int number, const std::string& name, PixelBox box, uint32_t 
   e.number = number;
   e.name = name;
   e.box = box;
-  e.geo = testing::TestGeoBox(box);
+  e.geo = testing::TestGeoRect(box);
   e.scale = scale;
   e.width = w;
   e.height = h;

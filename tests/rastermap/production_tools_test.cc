@@ -23,7 +23,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::TempDir;
-using testing::TestGeoBox;
+using testing::TestGeoRect;
 using testing::TestMapSet;
 using testing::WriteFile;
 
@@ -71,10 +71,10 @@ TEST_F(ProductionTest, FreeRectanglesHaveNoCornerInAnyMap) {
 
 TEST_F(ProductionTest, ExportAreaWritesTheBaseScaleMapsItMeetsAndCopiesTheirImages) {
   Open();
-  const GeoBox g = TestGeoBox({1010, 2010, 1100, 2030});  // maps 0 and 1 (and the larger-scale map 3)
+  const GeoRect g = TestGeoRect({1010, 2010, 1100, 2030});  // maps 0 and 1 (and the larger-scale map 3)
   const std::string area = out_.File("export/part.are");
   std::string error;
-  ASSERT_TRUE(ExportArea(map_, g.lon1, g.lat1, g.lon2, g.lat2, area, true, &error)) << error;
+  ASSERT_TRUE(ExportArea(map_, g.west, g.north, g.east, g.south, area, true, &error)) << error;
   const std::string text = ReadFile(area);
   EXPECT_NE(text.find("totalMaps = 00002\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[MAP1]\r\n0\\a.bmp "), std::string::npos);
@@ -93,15 +93,15 @@ TEST_F(ProductionTest, ExportAreaWritesTheBaseScaleMapsItMeetsAndCopiesTheirImag
 
 TEST_F(ProductionTest, ExportOfAnEmptyRectangleAndOfAnUnwritablePath) {
   Open();
-  const GeoBox far = TestGeoBox({5000, 6000, 5100, 6100});
+  const GeoRect far = TestGeoRect({5000, 6000, 5100, 6100});
   std::string error;
-  ASSERT_TRUE(ExportArea(map_, far.lon1, far.lat1, far.lon2, far.lat2, out_.File("none.are"), false, &error));
+  ASSERT_TRUE(ExportArea(map_, far.west, far.north, far.east, far.south, out_.File("none.are"), false, &error));
   EXPECT_NE(ReadFile(out_.File("none.are")).find("totalMaps = 00000\r\n"), std::string::npos);
   // Without copies the new set reads its images from the source folder.
   EXPECT_EQ(ReadProfileString(out_.File("none.ktr"), "DISKS", "Disk1"), map_.areas()[0].tile_folder);
 
   WriteFile(out_.File("blocker"), "a file, not a folder");
-  EXPECT_FALSE(ExportArea(map_, far.lon1, far.lat1, far.lon2, far.lat2, out_.File("blocker/x.are"), true, &error));
+  EXPECT_FALSE(ExportArea(map_, far.west, far.north, far.east, far.south, out_.File("blocker/x.are"), true, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(Env::Default()->FileExists(out_.File("blocker/x.ktr")));
 }
@@ -162,7 +162,7 @@ TEST_F(ProductionTest, MapNamesThatWouldLeaveTheDestinationAreSkipped) {
   Open();
   AppendedMap evil;
   evil.name = "..\\escaped.bmp";
-  evil.geo = map_.geo_box(0);
+  evil.geo = map_.geo_rect(0);
   evil.box = {5000, 5000, 5063, 5063};
   evil.width = 64;
   evil.height = 64;
@@ -241,7 +241,7 @@ std::vector<AppendedMap> NewColumn() {
     AppendedMap m;
     m.name = "2\\n" + std::to_string(k) + ".bmp";
     m.box = {1128, 2000 + 64 * k, 1191, 2063 + 64 * k};
-    m.geo = TestGeoBox(m.box);
+    m.geo = TestGeoRect(m.box);
     m.width = m.height = 64;
     m.scale = 10000;
     m.stamp = 7;
@@ -307,7 +307,7 @@ TEST_F(AppendTest, RewriteSavesTheAreaFilesAndTheNextOpenRebuildsTheCache) {
     EXPECT_EQ(reopened.total_maps(), 7);
     EXPECT_EQ(reopened.map_name(5), "2\\n1.bmp");
     EXPECT_EQ(reopened.pixel_box(5), map_.pixel_box(5));
-    EXPECT_EQ(reopened.geo_box(6), map_.geo_box(6));
+    EXPECT_EQ(reopened.geo_rect(6), map_.geo_rect(6));
     EXPECT_EQ(Modified(), "0");
   }
 }
@@ -370,13 +370,13 @@ TEST_F(AppendTest, InvalidDescriptorsAreRefusedWithNothingChanged) {
 
 TEST_F(ProductionTest, MoveMapsShiftsEveryGeographicBoxByTruncatedOffsets) {
   Open();
-  std::vector<GeoBox> before;
-  for (int i = 0; i < map_.total_maps(); ++i) before.push_back(map_.geo_box(i));
+  std::vector<GeoRect> before;
+  for (int i = 0; i < map_.total_maps(); ++i) before.push_back(map_.geo_rect(i));
   const MapSetHeader h = map_.GetSetHeader();
   ASSERT_EQ(map_.MoveMaps(1.9, -2.7), kMapOk);
   for (int i = 0; i < map_.total_maps(); ++i) {
-    const GeoBox& b = before[static_cast<size_t>(i)];
-    EXPECT_EQ(map_.geo_box(i), (GeoBox{b.lon1 + 1, b.lat1 - 2, b.lon2 + 1, b.lat2 - 2})) << i;
+    const GeoRect& b = before[static_cast<size_t>(i)];
+    EXPECT_EQ(map_.geo_rect(i), (GeoRect{b.west + 1, b.north - 2, b.east + 1, b.south - 2})) << i;
   }
   EXPECT_EQ(map_.GetSetHeader().nw_lon, h.nw_lon + 1);
   EXPECT_EQ(map_.GetSetHeader().nw_lat, h.nw_lat - 2);
@@ -388,7 +388,7 @@ TEST_F(ProductionTest, MoveMapsShiftsEveryGeographicBoxByTruncatedOffsets) {
     EXPECT_EQ(map_.MoveMaps(dx, 0), kMapBadData) << dx;
     EXPECT_EQ(map_.MoveMaps(0, dx), kMapBadData) << dx;
   }
-  EXPECT_EQ(map_.geo_box(0), (GeoBox{before[0].lon1 + 1, before[0].lat1 - 2, before[0].lon2 + 1, before[0].lat2 - 2}));
+  EXPECT_EQ(map_.geo_rect(0), (GeoRect{before[0].west + 1, before[0].north - 2, before[0].east + 1, before[0].south - 2}));
   EXPECT_EQ(map_.GetSetHeader().nw_lon, h.nw_lon + 1);
 }
 
@@ -410,7 +410,7 @@ TEST_F(ProductionTest, MovedMapsSaveThroughTheAreaFilesNeverAStaleCache) {
   ASSERT_EQ(map_.SaveAreas(), kMapOk);
   CTebinMap reopened;
   ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
-  EXPECT_EQ(reopened.geo_box(2), map_.geo_box(2));
+  EXPECT_EQ(reopened.geo_rect(2), map_.geo_rect(2));
 }
 
 TEST_F(ProductionTest, RestoreAreaPaletteTakesTheColoursOfTheReferenceImage) {

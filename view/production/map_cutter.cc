@@ -97,10 +97,10 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
       m.name = name;
       m.box = PixelBox{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w) - 1,
                        static_cast<int32_t>(y + hgt) - 1};
-      m.geo.lon1 = h.nw_lon + static_cast<int32_t>((m.box.left - h.origin_x) * h.ratio_x);
-      m.geo.lon2 = h.nw_lon + static_cast<int32_t>((m.box.right - h.origin_x) * h.ratio_x);
-      m.geo.lat1 = h.nw_lat - static_cast<int32_t>((m.box.top - h.origin_y) * h.ratio_y);
-      m.geo.lat2 = h.nw_lat - static_cast<int32_t>((m.box.bottom - h.origin_y) * h.ratio_y);
+      m.geo.west = h.nw_lon + static_cast<int32_t>((m.box.left - h.origin_x) * h.ratio_x);
+      m.geo.east = h.nw_lon + static_cast<int32_t>((m.box.right - h.origin_x) * h.ratio_x);
+      m.geo.north = h.nw_lat - static_cast<int32_t>((m.box.top - h.origin_y) * h.ratio_y);
+      m.geo.south = h.nw_lat - static_cast<int32_t>((m.box.bottom - h.origin_y) * h.ratio_y);
       m.width = static_cast<int16_t>(std::min(pw, 32767));
       m.height = static_cast<int16_t>(std::min(ph, 32767));
       m.scale = static_cast<uint32_t>(params.scale);
