@@ -8,6 +8,7 @@
 
 #include "db/net_db.h"
 #include "engine/path.h"
+#include "engine/search_cost.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 
@@ -15,31 +16,22 @@ namespace tebin {
 
 namespace {
 
-constexpr uint32_t kDaySeconds = 86400;
 constexpr uint32_t kPollEvery = 256;      // settled nodes between cancel polls (the first polls too)
 constexpr uint32_t kProgressEvery = 500;  // settled nodes between progress texts
 constexpr uint32_t kStatusSearchText = 63016;
+// Levels below this one are dropped by the fast algorithm's distance
+// filter; the highest levels stay usable at any distance.
+constexpr int kFilteredLevels = 11;
+// Distance group of the fast algorithm for a node farther than every
+// group's limit: every segment level stays open.
+constexpr int kFarthestGroup = kDistanceGroups;
+constexpr uint32_t kNoLevelLimit = 0xFFFFFFFFu;
 
 // Metres between two positions, the fast algorithm's Manhattan measure
 // (latitude units x 1/32.4, longitude units x 8/369).
 inline double FastDistance(double lon1, double lat1, double lon2, double lat2) {
   return std::fabs(lat1 - lat2) * 0.0308641975308642 + std::fabs(lon1 - lon2) * 0.02168021680216802;
 }
-
-enum class TurnRule : uint8_t { kNone, kMatrix, kBySign };
-
-// What the search needs of one network of the calculation.
-struct SearchNet {
-  CPath* path = nullptr;
-  const RoadGraph* g = nullptr;
-  CLabelStore* labels = nullptr;
-  CPagedDWordArray* costs = nullptr;
-  TurnRule turn = TurnRule::kMatrix;
-  float levelFactor[kRoadLevels] = {};
-  bool fastCompacted = false;  // level limits by LevelLastSeg
-  bool fastFilter = false;     // FastAdmissible
-  const std::vector<LinkEnd>* links = nullptr;
-};
 
 }  // namespace
 
@@ -51,22 +43,57 @@ class PathSearch {
       : d_(driver), source_(source), targets_(targets), count_(count), reach_(reach), bound_(bound), multi_(multi) {}
 
   int Run(bool simple) {
+    const CostFactors factors = SetUp();
     const bool weighted = d_.weight_time_ != 1.0f;
-    if (weighted) return simple ? Loop<true, true>() : Loop<true, false>();
-    return simple ? Loop<false, true>() : Loop<false, false>();
+    if (weighted) return simple ? Search(Cost<true, true>(factors)) : Search(Cost<true, false>(factors));
+    return simple ? Search(Cost<false, true>(factors)) : Search(Cost<false, false>(factors));
   }
 
  private:
-  void SetUp();
-  uint32_t NearestDistance(double lon, double lat) const {
-    double best = FastDistance(lon, lat, source_lon_, source_lat_);
-    for (uint16_t j = 0; j < count_; ++j) {
-      const double dj = FastDistance(lon, lat, d_.legs_[j].targetLon, d_.legs_[j].targetLat);
-      if (dj < best) best = dj;
-    }
-    return static_cast<uint32_t>(best);
+  // The node being settled, as its relaxations read it.
+  struct Current {
+    uint32_t node = 0;
+    uint32_t net = 0;
+    uint32_t time = 0;   // seconds since the start clock
+    uint32_t cost = 0;   // weighted searches
+    uint32_t value = 0;  // what the search orders by: time or cost
+    int arriving = 0;    // slot the node was reached over
+  };
+
+  template <bool kWeighted, bool kSimple>
+  TravelCost<kWeighted, kSimple> Cost(const CostFactors& factors) const {
+    return TravelCost<kWeighted, kSimple>(d_.params_, d_.clock_time_, factors);
   }
-  double NearestDistanceExact(double lon, double lat) const {
+
+  // Steps of the search, in the order they run.
+  CostFactors SetUp();
+  template <class CostFn>
+  int Search(CostFn cost);
+  template <bool kWeighted>
+  bool StartAtSource(Current* cur);
+  void LocateTargets(uint32_t source_net);
+  template <class CostFn>
+  bool RelaxSegments(const Current& cur, CostFn& cost);
+  template <bool kWeighted>
+  bool RelaxHyperlink(const Current& cur);
+  template <bool kWeighted>
+  bool SelectNext(uint32_t* key);
+  template <bool kWeighted>
+  Current Settle(uint32_t key);
+  template <bool kWeighted>
+  Current Read(uint32_t key);
+  bool AllTargetsSettled();
+  bool CountAndPollCancel(const Current& cur);
+  template <bool kWeighted>
+  int Finish(int failure, bool aborted);
+
+  // Pieces of the steps.
+  uint32_t LevelLimit(const SearchNet& net, uint32_t node) const;
+  bool OutsideFastCorridor(const SearchNet& net, uint32_t seg, uint8_t level, uint32_t nb) const;
+  bool Enqueue(uint32_t key, uint32_t value, bool was_unreached, bool improved);
+  int LinkSlotAt(const SearchNet& net, uint32_t node, const Current& from) const;
+  int MarkUnreachedTargets();
+  double NearestDistance(double lon, double lat) const {
     double best = FastDistance(lon, lat, source_lon_, source_lat_);
     for (uint16_t j = 0; j < count_; ++j) {
       const double dj = FastDistance(lon, lat, d_.legs_[j].targetLon, d_.legs_[j].targetLat);
@@ -74,35 +101,17 @@ class PathSearch {
     }
     return best;
   }
-  int GetBand(const RoadGraph& g, uint32_t t) const {
-    const RoadGraph::NetworkValues& v = g.values();
-    const int n = v.bands;
-    if (t < v.bandStart[0]) return n - 1;
-    for (int i = 0; i + 1 < n; ++i) {
-      if (v.bandStart[i] <= t && t < v.bandStart[i + 1]) return i;
-    }
-    return n - 1;
-  }
-  uint8_t TurnTime(const SearchNet& net, uint32_t node, int arriving, int leaving) const {
-    switch (net.turn) {
-      case TurnRule::kNone:
-        return 1;
-      case TurnRule::kMatrix:
-        // Arrivals over a hyperlink (slots 6 and 7) have no matrix row.
-        return arriving < kNodeSlots ? net.g->TurnTime(node, arriving, leaving) : 0;
-      case TurnRule::kBySign:
-        return arriving < kNodeSlots ? d_.params_.TurnTimes[net.g->Sign(node, arriving)][1] : 0;
-    }
-    return 0;
-  }
   uint32_t ValueOf(uint32_t key, bool weighted) {
     SearchNet& n = nets_[KeyNet(key)];
     return weighted ? n.costs->GetAt(KeyNode(key)) : LabelValue(n.labels->GetAt(KeyNode(key)));
   }
   bool Settled(uint32_t net, uint32_t node) { return LabelSettled(nets_[net].labels->GetAt(node)); }
-
-  template <bool kWeighted, bool kSimple>
-  int Loop();
+  static uint32_t ClampLabel(float seconds) {
+    return seconds >= static_cast<float>(kMaxLabelValue) ? kMaxLabelValue : static_cast<uint32_t>(seconds);
+  }
+  static uint32_t Label(uint32_t keep, uint32_t value, int slot) {
+    return (keep & LABEL_SETTLED) | value | (static_cast<uint32_t>(slot & 7) << kLabelSlotShift);
+  }
 
   CPath& d_;
   uint16_t source_;
@@ -114,12 +123,13 @@ class PathSearch {
   SearchNet nets_[kMaxNetworks];
   size_t net_count_ = 0;
   double source_lon_ = 0, source_lat_ = 0;
-  float time_factor_ = 0, length_factor_ = 0, toll_factor_ = 0, week_factor_ = 1;
   uint8_t vehicle_class_ = 2;
+  bool heap_ = true;
+  uint16_t first_open_target_ = 0;
   uint32_t settled_ = 0;
 };
 
-void PathSearch::SetUp() {
+CostFactors PathSearch::SetUp() {
   const Vehicle& vehicle = d_.CurrentVehicle();
   vehicle_class_ = vehicle.Class;
   const bool fast = d_.use_fast_;
@@ -128,7 +138,6 @@ void PathSearch::SetUp() {
   for (size_t k = 0; k < net_count_; ++k) {
     CPath& p = d_.PathOf(static_cast<uint32_t>(k));
     SearchNet& n = nets_[k];
-    n.path = &p;
     n.g = p.graph_.get();
     n.labels = &p.path_labels_;
     n.costs = &p.cost_labels_;
@@ -136,7 +145,7 @@ void PathSearch::SetUp() {
     const RoadGraph::NetworkValues& v = n.g->values();
     n.turn = vehicle.Class == 0 ? TurnRule::kNone : (v.kind == 0 ? TurnRule::kMatrix : TurnRule::kBySign);
     for (int l = 0; l < kRoadLevels; ++l) {
-      if (l >= 12 || vehicle.Speed[l] == 0) {
+      if (l >= kVehicleSpeedLevels || vehicle.Speed[l] == 0) {
         n.levelFactor[l] = 1.0f;  // a vehicle without a speed for the level keeps its mean speed
       } else {
         n.levelFactor[l] = static_cast<float>(v.midSpeed[l]) / static_cast<float>(vehicle.Speed[l]);
@@ -150,277 +159,295 @@ void PathSearch::SetUp() {
     if (d_.weight_time_ != 1.0f) p.cost_labels_.Reset();
   }
   d_.open_.Start(d_.open_mode_, where);
+  heap_ = d_.open_.mode() == OpenList::Mode::kIndexedHeap;
 
-  // Cost factors.
+  CostFactors f;
+  f.weightTime = d_.weight_time_;
+  f.weightLength = d_.weight_length_;
+  f.weightToll = d_.weight_toll_;
   const bool distance_criterion =
       d_.weight_time_ == 0.0f && d_.weight_length_ == 1.0f && d_.weight_toll_ == 0.0f;
   if (reach_ && distance_criterion) {
-    time_factor_ = length_factor_ = toll_factor_ = 1.0f;
+    f.time = f.length = f.toll = 1.0f;
   } else {
-    time_factor_ = static_cast<float>(vehicle.DriverCostPerHour) * 0.00027777778f;
-    length_factor_ = static_cast<float>(vehicle.CostPerKm) * 0.001f;
-    toll_factor_ =
-        static_cast<float>(static_cast<int64_t>(vehicle.TollCostPerKm) - static_cast<int64_t>(vehicle.CostPerKm)) *
-        0.001f;
+    f.time = static_cast<float>(vehicle.DriverCostPerHour) * 0.00027777778f;
+    f.length = static_cast<float>(vehicle.CostPerKm) * 0.001f;
+    f.toll = static_cast<float>(static_cast<int64_t>(vehicle.TollCostPerKm) - static_cast<int64_t>(vehicle.CostPerKm)) *
+             0.001f;
   }
-  week_factor_ = 1.0f;
+  f.week = 1.0f;
   if (vehicle.Class != 0) {
     const int week = d_.params_.Week >= 1 && d_.params_.Week <= kWeeksPerYear ? d_.params_.Week : 1;
-    week_factor_ = d_.params_.WeekCoef[week - 1];
+    f.week = d_.params_.WeekCoef[week - 1];
   }
+  return f;
 }
 
-template <bool kWeighted, bool kSimple>
-int PathSearch::Loop() {
-  SetUp();
-  const RouteStop& src = d_.work_stops_[source_];
-  uint32_t cur = src.departureNode;
-  uint32_t cur_net = d_.FindMapIndex(src.networkId);
-  if (cur_net >= net_count_) return PATH_NO_PATH;
-  const RouteParams& prm = d_.params_;
-  const bool pedestrian = vehicle_class_ == 0;
-  const uint32_t unreached = kWeighted ? kCostUnreached : LABEL_UNREACHED;
-  OpenList& open = d_.open_;
-  const bool heap = open.mode() == OpenList::Mode::kIndexedHeap;
-  CPath::StatusCallback* status = d_.status_ ? &d_.status_ : nullptr;
-  ProgressSink& sink = d_.Sink();
-
-  {
-    SearchNet& sn = nets_[cur_net];
-    if (!sn.g->IsNode(cur)) return PATH_NO_PATH;
-    // Arriving slot of the source: the first slot whose segment ends at the
-    // stop's arrival node, so that turn times at the source count.
-    int slot0 = 0;
-    const uint32_t* slots = sn.g->Slots(cur);
-    for (int k = 0; k < kNodeSlots; ++k) {
-      const uint32_t s = slots[k];
-      if (s != 0 && (sn.g->Node1(s) == src.arrivalNode || sn.g->Node2(s) == src.arrivalNode)) {
-        slot0 = k;
+template <class CostFn>
+int PathSearch::Search(CostFn cost) {
+  constexpr bool kWeighted = CostFn::kWeightedCost;
+  Current cur;
+  if (!StartAtSource<kWeighted>(&cur)) return PATH_NO_PATH;
+  LocateTargets(cur.net);
+  int failure = PATH_OK;
+  bool aborted = false;
+  for (;;) {
+    if (!(reach_ && cur.value >= bound_)) {
+      if (!RelaxSegments(cur, cost) || (multi_ && !RelaxHyperlink<kWeighted>(cur))) {
+        failure = PATH_NO_MEMORY;
         break;
       }
     }
-    *sn.labels->GetPtrForWrite(cur) = LABEL_SETTLED | (static_cast<uint32_t>(slot0) << kLabelSlotShift);
-    if (kWeighted) *sn.costs->GetPtrForWrite(cur) = 0;
-    source_lon_ = sn.g->Lon(cur);
-    source_lat_ = sn.g->Lat(cur);
+    uint32_t key = 0;
+    if (!SelectNext<kWeighted>(&key)) break;
+    cur = Settle<kWeighted>(key);
+    if (AllTargetsSettled()) break;
+    if (CountAndPollCancel(cur)) {
+      aborted = true;
+      break;
+    }
   }
-  // Target positions for the fast algorithm, each from its own network.
+  return Finish<kWeighted>(failure, aborted);
+}
+
+// Settles the departure node of the source stop with value 0. Its arriving
+// slot is the first slot whose segment ends at the stop's arrival node, so
+// that turn times at the source count.
+template <bool kWeighted>
+bool PathSearch::StartAtSource(Current* cur) {
+  const RouteStop& src = d_.work_stops_[source_];
+  const uint32_t node = src.departureNode;
+  const uint32_t net = d_.FindMapIndex(src.networkId);
+  if (net >= net_count_) return false;
+  SearchNet& sn = nets_[net];
+  if (!sn.g->IsNode(node)) return false;
+  int slot0 = 0;
+  const uint32_t* slots = sn.g->Slots(node);
+  for (int k = 0; k < kNodeSlots; ++k) {
+    const uint32_t s = slots[k];
+    if (s != 0 && (sn.g->Node1(s) == src.arrivalNode || sn.g->Node2(s) == src.arrivalNode)) {
+      slot0 = k;
+      break;
+    }
+  }
+  *sn.labels->GetPtrForWrite(node) = LABEL_SETTLED | (static_cast<uint32_t>(slot0) << kLabelSlotShift);
+  if (kWeighted) *sn.costs->GetPtrForWrite(node) = 0;
+  source_lon_ = sn.g->Lon(node);
+  source_lat_ = sn.g->Lat(node);
+  *cur = Read<kWeighted>(NodeKey(node, net));
+  return true;
+}
+
+// Target positions for the fast algorithm, each from its own network.
+void PathSearch::LocateTargets(uint32_t source_net) {
   for (uint16_t j = 0; j < count_; ++j) {
     RouteLeg& leg = d_.legs_[j];
-    const SearchNet& tn = nets_[leg.targetNetwork < net_count_ ? leg.targetNetwork : cur_net];
+    const SearchNet& tn = nets_[leg.targetNetwork < net_count_ ? leg.targetNetwork : source_net];
     if (tn.g->IsNode(targets_[j])) {
       leg.targetLon = tn.g->Lon(targets_[j]);
       leg.targetLat = tn.g->Lat(targets_[j]);
     }
   }
+}
 
-  uint16_t first_open_target = 0;
-  bool aborted = false;
-  int failure = PATH_OK;
-  for (;;) {
-    SearchNet& sn = nets_[cur_net];
-    const RoadGraph& g = *sn.g;
-    const uint32_t label = sn.labels->GetAt(cur);
-    const uint32_t cur_time = LabelValue(label);
-    const uint32_t cur_cost = kWeighted ? sn.costs->GetAt(cur) : 0;
-    const uint32_t cur_value = kWeighted ? cur_cost : cur_time;
-    const int arriving = LabelSlot(label);
-
-    if (!(reach_ && cur_value >= bound_)) {
-      // Clock, weekday and band of the current node.
-      int weekday = 0, band = 0;
-      float coef = 1.0f;
-      if (!kSimple) {
-        const uint64_t clock = static_cast<uint64_t>(d_.clock_time_) + cur_time;
-        const uint32_t day_offset = static_cast<uint32_t>(clock / kDaySeconds);
-        const uint32_t seconds = static_cast<uint32_t>(clock % kDaySeconds);
-        const uint32_t day = prm.Day < 0 ? 0u : static_cast<uint32_t>(prm.Day);
-        weekday = static_cast<int>((day + day_offset) % static_cast<uint32_t>(g.values().days));
-        band = GetBand(g, seconds);
-        coef = prm.Atmospheric[band] * prm.TimeZoneRow[weekday][band];
-      }
-      uint32_t level_limit = 0xFFFFFFFFu;
-      if (sn.fastCompacted) {
-        const uint32_t dist = NearestDistance(g.Lon(cur), g.Lat(cur));
-        int k = 11;
-        for (int i = 0; i < kDistanceGroups; ++i) {
-          if (prm.MaxDistancePerLevel[i] >= dist) {
-            k = i;
-            break;
-          }
-        }
-        level_limit = g.values().levelLastSeg[k];
-      }
-      const uint32_t* slots = g.Slots(cur);
-      for (int slot = 0; slot < kNodeSlots; ++slot) {
-        const uint32_t seg = slots[slot];
-        if (seg == 0 || seg > level_limit) continue;
-        const uint32_t n1 = g.Node1(seg);
-        const uint32_t n2 = g.Node2(seg);
-        if (n1 == 0) continue;  // a slot naming a missing segment
-        const uint32_t nb = n1 == cur ? n2 : n1;
-        const uint8_t cls = g.ClassByte(seg);
-        const uint8_t way = ClassWay(cls);
-        const uint8_t level = ClassLevel(cls);
-        if (!pedestrian) {
-          if (way == WAY_TO_START && n1 == cur && n2 != cur) continue;
-          if (way == WAY_TO_END && n2 == cur && n1 != cur) continue;
-          if (level == 12) continue;
-        }
-        if (ClassCapacity(cls) < vehicle_class_) continue;
-        const uint32_t nb_label = sn.labels->GetAt(nb);
-        if (LabelSettled(nb_label)) continue;
-        if (sn.fastFilter) {
-          const int lv = g.values().priorityField ? g.Priority(seg) : level;
-          if (lv < 11) {
-            const double dist = NearestDistanceExact(g.Lon(nb), g.Lat(nb));
-            if (dist != 0 && static_cast<uint32_t>(dist) > prm.MaxDistancePerLevel[lv]) continue;
-          }
-        }
-        const bool was_unreached = LabelValue(nb_label) == LABEL_UNREACHED;
-        // Segment time.
-        const float lf = level >= kRoadLevels ? 1.0f : sn.levelFactor[level];
-        float seg_time;
-        if (kSimple) {
-          uint32_t t = g.Time(seg, 0, 0);
-          if (t == 0) t = 1;
-          seg_time = static_cast<float>(t) * lf;
-        } else {
-          uint32_t t = g.Time(seg, weekday, band);
-          if (t == 0) t = 1;
-          const float turn = static_cast<float>(TurnTime(sn, cur, arriving, slot));
-          seg_time = turn + static_cast<float>(t) * ((coef * lf) * week_factor_);
-        }
-        bool improved = false;
-        uint32_t new_key_value = unreached;
-        if (!kWeighted) {
-          const float nv = static_cast<float>(cur_time) + seg_time;
-          if (static_cast<float>(LabelValue(nb_label)) > nv) {
-            const uint32_t v = nv >= static_cast<float>(kMaxLabelValue) ? kMaxLabelValue : static_cast<uint32_t>(nv);
-            const int nslot = g.SlotOf(nb, seg);
-            uint32_t* p = sn.labels->GetPtrForWrite(nb);
-            *p = (*p & LABEL_SETTLED) | v | (static_cast<uint32_t>(nslot & 7) << kLabelSlotShift);
-            improved = true;
-            new_key_value = v;
-          } else {
-            new_key_value = LabelValue(nb_label);
-          }
-        } else {
-          const double len = g.Length(seg);
-          double nc = static_cast<double>(cur_cost) +
-                      (static_cast<double>(time_factor_ * seg_time) * d_.weight_time_ +
-                       static_cast<double>(d_.weight_length_ * length_factor_) * len);
-          if (d_.weight_toll_ != 0.0f && g.Toll(seg)) nc += static_cast<double>(toll_factor_ * d_.weight_toll_) * len;
-          if (nc < 0) nc = 0;
-          const uint32_t old_cost = sn.costs->GetAt(nb);
-          if (static_cast<double>(old_cost) > nc) {
-            const uint32_t c = nc >= 4294967294.0 ? 0xFFFFFFFEu : static_cast<uint32_t>(nc);
-            *sn.costs->GetPtrForWrite(nb) = c;
-            const float tv = static_cast<float>(cur_time) + seg_time;
-            const uint32_t v = tv >= static_cast<float>(kMaxLabelValue) ? kMaxLabelValue : static_cast<uint32_t>(tv);
-            const int nslot = g.SlotOf(nb, seg);
-            uint32_t* p = sn.labels->GetPtrForWrite(nb);
-            *p = (*p & LABEL_SETTLED) | v | (static_cast<uint32_t>(nslot & 7) << kLabelSlotShift);
-            improved = true;
-            new_key_value = c;
-          } else {
-            new_key_value = old_cost;
-          }
-        }
-        const uint32_t key = NodeKey(nb, cur_net);
-        if (was_unreached) {
-          if (!open.Append(key, new_key_value)) {
-            failure = PATH_NO_MEMORY;
-            break;
-          }
-        } else if (improved && heap) {
-          open.Lower(key, new_key_value);
-        }
-      }
-      if (failure != PATH_OK) break;
-
-      // Hyperlinks: the first link of the node only; crossing costs nothing.
-      if (multi_) {
-        const std::vector<LinkEnd>& links = *sn.links;
-        for (const LinkEnd& e : links) {
-          if (e.node != cur) continue;
-          if (e.otherIndex < net_count_) {
-            SearchNet& on = nets_[e.otherIndex];
-            const uint32_t other = e.otherNode;
-            if (on.g->IsNode(other)) {
-              const uint32_t ol = on.labels->GetAt(other);
-              if (!LabelSettled(ol)) {
-                const bool was_unreached = LabelValue(ol) == LABEL_UNREACHED;
-                const uint32_t old_value = kWeighted ? on.costs->GetAt(other) : LabelValue(ol);
-                if (was_unreached || cur_value <= old_value) {
-                  int slot = 6;
-                  for (const LinkEnd& back : *on.links) {
-                    if (back.node == other) {
-                      if (back.otherNode != cur || back.otherIndex != cur_net) slot = 7;
-                      break;
-                    }
-                  }
-                  *on.labels->GetPtrForWrite(other) = cur_time | (static_cast<uint32_t>(slot) << kLabelSlotShift);
-                  if (kWeighted) *on.costs->GetPtrForWrite(other) = cur_cost;
-                  const uint32_t key = NodeKey(other, e.otherIndex);
-                  if (was_unreached) {
-                    if (!open.Append(key, cur_value)) {
-                      failure = PATH_NO_MEMORY;
-                      break;
-                    }
-                  } else if (heap) {
-                    open.Lower(key, cur_value);
-                  }
-                }
-              }
-            }
-          }
-          break;
-        }
-        if (failure != PATH_OK) break;
-      }
+// Offers every usable segment of the current node to its far node. False
+// when the open list runs out of memory.
+template <class CostFn>
+bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
+  constexpr bool kWeighted = CostFn::kWeightedCost;
+  const SearchNet& sn = nets_[cur.net];
+  const RoadGraph& g = *sn.g;
+  const bool pedestrian = vehicle_class_ == 0;
+  cost.LeaveAt(g, cur.time);
+  const uint32_t level_limit = LevelLimit(sn, cur.node);
+  const uint32_t* slots = g.Slots(cur.node);
+  for (int slot = 0; slot < kNodeSlots; ++slot) {
+    const uint32_t seg = slots[slot];
+    if (seg == 0 || seg > level_limit) continue;
+    const uint32_t n1 = g.Node1(seg);
+    const uint32_t n2 = g.Node2(seg);
+    if (n1 == 0) continue;  // a slot naming a missing segment
+    const uint32_t nb = n1 == cur.node ? n2 : n1;
+    const uint8_t cls = g.ClassByte(seg);
+    const uint8_t level = ClassLevel(cls);
+    if (!pedestrian) {
+      const uint8_t way = ClassWay(cls);
+      if (way == WAY_TO_START && n1 == cur.node && n2 != cur.node) continue;
+      if (way == WAY_TO_END && n2 == cur.node && n1 != cur.node) continue;
+      if (level == kFootpathLevel) continue;
     }
-
-    // Selection.
-    uint32_t key = 0;
-    if (heap) {
-      if (!open.PopMin(unreached, &key)) break;
+    if (ClassCapacity(cls) < vehicle_class_) continue;
+    const uint32_t nb_label = sn.labels->GetAt(nb);
+    if (LabelSettled(nb_label)) continue;
+    if (sn.fastFilter && OutsideFastCorridor(sn, seg, level, nb)) continue;
+    const bool was_unreached = LabelValue(nb_label) == LABEL_UNREACHED;
+    const float seg_time = cost.Time(sn, cur.node, cur.arriving, slot, seg, level);
+    const float time = static_cast<float>(cur.time) + seg_time;
+    bool improved = false;
+    uint32_t key_value;
+    if (!kWeighted) {
+      key_value = LabelValue(nb_label);
+      if (static_cast<float>(key_value) > time) {
+        key_value = ClampLabel(time);
+        uint32_t* p = sn.labels->GetPtrForWrite(nb);
+        *p = Label(*p, key_value, g.SlotOf(nb, seg));
+        improved = true;
+      }
     } else {
-      uint32_t best = unreached;
-      size_t best_pos = 0;
-      for (size_t pos = 0; pos < open.size(); ++pos) {
-        const uint32_t v = ValueOf(open.entry(pos), kWeighted);
-        if (v < best) {
-          best = v;
-          best_pos = pos;
-        }
+      const double c = cost.CostAfter(cur.cost, g, seg, seg_time);
+      key_value = sn.costs->GetAt(nb);
+      if (static_cast<double>(key_value) > c) {
+        key_value = c >= static_cast<double>(kMaxCost) ? kMaxCost : static_cast<uint32_t>(c);
+        *sn.costs->GetPtrForWrite(nb) = key_value;
+        uint32_t* p = sn.labels->GetPtrForWrite(nb);
+        *p = Label(*p, ClampLabel(time), g.SlotOf(nb, seg));
+        improved = true;
       }
-      if (best == unreached) break;
-      key = open.entry(best_pos);
-      open.RemoveAt(best_pos);
     }
-    cur = KeyNode(key);
-    cur_net = KeyNet(key);
-    *nets_[cur_net].labels->GetPtrForWrite(cur) |= LABEL_SETTLED;
-    if (d_.settle_observer_) d_.settle_observer_(key);
+    if (!Enqueue(NodeKey(nb, cur.net), key_value, was_unreached, improved)) return false;
+  }
+  return true;
+}
 
-    // Targets.
-    while (first_open_target < count_ &&
-           Settled(d_.legs_[first_open_target].targetNetwork, targets_[first_open_target])) {
-      ++first_open_target;
-    }
-    if (count_ > 0 && first_open_target == count_) break;
-
-    ++settled_;
-    if (status != nullptr && settled_ % kProgressEvery == 0) {
-      d_.StatusSearch(static_cast<uint16_t>(source_ + 1), settled_, LabelValue(nets_[cur_net].labels->GetAt(cur)));
-    }
-    if (settled_ % kPollEvery == 1 && sink.Cancelled()) {
-      aborted = true;
+// Fast algorithm on a compacted network: segments are ordered by level, so
+// the usable ones are a prefix whose end depends on the node's distance
+// from the source and the targets.
+uint32_t PathSearch::LevelLimit(const SearchNet& net, uint32_t node) const {
+  if (!net.fastCompacted) return kNoLevelLimit;
+  const uint32_t dist = static_cast<uint32_t>(NearestDistance(net.g->Lon(node), net.g->Lat(node)));
+  const RouteParams& prm = d_.params_;
+  int group = kFarthestGroup;
+  for (int i = 0; i < kDistanceGroups; ++i) {
+    if (prm.MaxDistancePerLevel[i] >= dist) {
+      group = i;
       break;
     }
   }
+  return net.g->values().levelLastSeg[group];
+}
 
+// Fast algorithm elsewhere: a low-level segment whose far node lies farther
+// from the source and every target than its level allows is not used.
+bool PathSearch::OutsideFastCorridor(const SearchNet& net, uint32_t seg, uint8_t level, uint32_t nb) const {
+  const RoadGraph& g = *net.g;
+  const int lv = g.values().priorityField ? g.Priority(seg) : level;
+  if (lv >= kFilteredLevels) return false;
+  const double dist = NearestDistance(g.Lon(nb), g.Lat(nb));
+  return dist != 0 && static_cast<uint32_t>(dist) > d_.params_.MaxDistancePerLevel[lv];
+}
+
+// A node first reached joins the open list; a node whose value fell moves
+// up in the heap (the linear scan reads the labels). False when memory runs
+// out.
+bool PathSearch::Enqueue(uint32_t key, uint32_t value, bool was_unreached, bool improved) {
+  OpenList& open = d_.open_;
+  if (was_unreached) return open.Append(key, value);
+  if (improved && heap_) open.Lower(key, value);
+  return true;
+}
+
+// Hyperlinks: the first link of the node only; crossing costs nothing.
+template <bool kWeighted>
+bool PathSearch::RelaxHyperlink(const Current& cur) {
+  const LinkEnd* link = nullptr;
+  for (const LinkEnd& e : *nets_[cur.net].links) {
+    if (e.node == cur.node) {
+      link = &e;
+      break;
+    }
+  }
+  if (link == nullptr || link->otherIndex >= net_count_) return true;
+  SearchNet& on = nets_[link->otherIndex];
+  const uint32_t other = link->otherNode;
+  if (!on.g->IsNode(other)) return true;
+  const uint32_t label = on.labels->GetAt(other);
+  if (LabelSettled(label)) return true;
+  const bool was_unreached = LabelValue(label) == LABEL_UNREACHED;
+  const uint32_t old_value = kWeighted ? on.costs->GetAt(other) : LabelValue(label);
+  if (!was_unreached && cur.value > old_value) return true;
+  const int slot = LinkSlotAt(on, other, cur);
+  *on.labels->GetPtrForWrite(other) = cur.time | (static_cast<uint32_t>(slot) << kLabelSlotShift);
+  if (kWeighted) *on.costs->GetPtrForWrite(other) = cur.cost;
+  return Enqueue(NodeKey(other, link->otherIndex), cur.value, was_unreached, true);
+}
+
+// The arriving slot of `node` reached over a hyperlink from `from`: the
+// first-link slot when the node's own first link leads back to it.
+int PathSearch::LinkSlotAt(const SearchNet& net, uint32_t node, const Current& from) const {
+  for (const LinkEnd& back : *net.links) {
+    if (back.node == node) {
+      return back.otherNode == from.node && back.otherIndex == from.net ? kFirstLinkSlot : kOtherLinkSlot;
+    }
+  }
+  return kFirstLinkSlot;
+}
+
+// Takes the open node of the smallest value out of the open list; false
+// when no reached node is left.
+template <bool kWeighted>
+bool PathSearch::SelectNext(uint32_t* key) {
+  OpenList& open = d_.open_;
+  const uint32_t unreached = kWeighted ? kCostUnreached : LABEL_UNREACHED;
+  if (heap_) return open.PopMin(unreached, key);
+  uint32_t best = unreached;
+  size_t best_pos = 0;
+  for (size_t pos = 0; pos < open.size(); ++pos) {
+    const uint32_t v = ValueOf(open.entry(pos), kWeighted);
+    if (v < best) {
+      best = v;
+      best_pos = pos;
+    }
+  }
+  if (best == unreached) return false;
+  *key = open.entry(best_pos);
+  open.RemoveAt(best_pos);
+  return true;
+}
+
+// Marks the node settled and reads what its relaxations need.
+template <bool kWeighted>
+PathSearch::Current PathSearch::Settle(uint32_t key) {
+  *nets_[KeyNet(key)].labels->GetPtrForWrite(KeyNode(key)) |= LABEL_SETTLED;
+  if (d_.settle_observer_) d_.settle_observer_(key);
+  return Read<kWeighted>(key);
+}
+
+template <bool kWeighted>
+PathSearch::Current PathSearch::Read(uint32_t key) {
+  Current c;
+  c.node = KeyNode(key);
+  c.net = KeyNet(key);
+  SearchNet& sn = nets_[c.net];
+  const uint32_t label = sn.labels->GetAt(c.node);
+  c.time = LabelValue(label);
+  c.arriving = LabelSlot(label);
+  c.cost = kWeighted ? sn.costs->GetAt(c.node) : 0;
+  c.value = kWeighted ? c.cost : c.time;
+  return c;
+}
+
+// Targets settle in any order; the first still open is remembered so that
+// each is asked about until it settles only.
+bool PathSearch::AllTargetsSettled() {
+  while (first_open_target_ < count_ &&
+         Settled(d_.legs_[first_open_target_].targetNetwork, targets_[first_open_target_])) {
+    ++first_open_target_;
+  }
+  return count_ > 0 && first_open_target_ == count_;
+}
+
+// Counts the settled node, shows progress now and then and asks the sink
+// whether to stop; true when cancelled.
+bool PathSearch::CountAndPollCancel(const Current& cur) {
+  ++settled_;
+  if (d_.status_ && settled_ % kProgressEvery == 0) {
+    d_.StatusSearch(static_cast<uint16_t>(source_ + 1), settled_, cur.time);
+  }
+  return settled_ % kPollEvery == 1 && d_.Sink().Cancelled();
+}
+
+template <bool kWeighted>
+int PathSearch::Finish(int failure, bool aborted) {
   for (size_t k = 0; k < net_count_; ++k) {
     if (int r = nets_[k].labels->result()) return r;
     if (kWeighted && !nets_[k].costs->ok()) return PATH_NO_MEMORY;
@@ -428,12 +455,14 @@ int PathSearch::Loop() {
   if (failure != PATH_OK) return failure;
   if (aborted) return PATH_ABORTED;
   if (reach_) return PATH_OK;
-  bool all = true;
   for (uint16_t j = 0; j < count_; ++j) {
-    if (!Settled(d_.legs_[j].targetNetwork, targets_[j])) all = false;
+    if (!Settled(d_.legs_[j].targetNetwork, targets_[j])) return MarkUnreachedTargets();
   }
-  if (all) return PATH_OK;
-  // Which working stops were reached: every one but the targets left open.
+  return PATH_OK;
+}
+
+// Which working stops were reached: every one but the targets left open.
+int PathSearch::MarkUnreachedTargets() {
   std::vector<std::pair<uint16_t, uint8_t>> flags;
   for (uint16_t j = 0; j < count_; ++j) {
     flags.emplace_back(d_.legs_[j].targetStop, Settled(d_.legs_[j].targetNetwork, targets_[j]) ? 1 : 0);
