@@ -61,19 +61,19 @@ class TargetView final : public ThematicView {
 // converts nothing and draws nothing.
 class DetachedEditView final : public PolygonEditView {
  public:
-  EditPoint GeoToWindow(GeoPoint) override { return {}; }
-  GeoPoint WindowToGeo(EditPoint) override { return {}; }
-  EditPoint WindowToMap(EditPoint p) override { return p; }
-  EditPoint MapToWindow(EditPoint p) override { return p; }
+  IntPoint GeoToWindow(GeoPoint) override { return {}; }
+  GeoPoint WindowToGeo(IntPoint) override { return {}; }
+  IntPoint WindowToMap(IntPoint p) override { return p; }
+  IntPoint MapToWindow(IntPoint p) override { return p; }
   GeoRect VisibleArea() override { return GeoRect::Empty(); }
   void InvalidateMapBitmap() override {}
   void InvalidateWindow(const EditRect&) override {}
   void ConfineCursor(bool) override {}
-  void XorLine(EditPoint, EditPoint) override {}
+  void XorLine(IntPoint, IntPoint) override {}
   void DrawPolygon(int) override {}
   void DrawSelectionHandles(int) override {}
   void InvalidateSelection(int) override {}
-  void ShowPopupMenu(EditPoint) override {}
+  void ShowPopupMenu(IntPoint) override {}
 };
 
 QRect WindowRect(int left, int top, int right, int bottom) { return QRect(QPoint(left, top), QPoint(right, bottom)); }
@@ -280,24 +280,24 @@ void DocGisTopic::EditInView(const std::function<void()>& event) {
     std::unique_ptr<gdi::DeviceContext> dc = view->BeginWindowDrawing();
     const TargetView target(&view->viewport(), false);
     EditViewHost host;
-    host.window_to_geo = [view](EditPoint p) {
+    host.window_to_geo = [view](IntPoint p) {
       GeoPoint g;
       view->viewport().WindowToGeo(p.x, p.y, &g);
       return g;
     };
-    host.window_to_map = [view](EditPoint p) {
+    host.window_to_map = [view](IntPoint p) {
       const MapPoint m = view->viewport().WindowToMap(WindowPoint{p.x, p.y});
-      return EditPoint{m.x, m.y};
+      return IntPoint{m.x, m.y};
     };
-    host.map_to_window = [view](EditPoint p) {
+    host.map_to_window = [view](IntPoint p) {
       const WindowPoint w = view->viewport().MapToWindow(p.x, p.y);
-      return EditPoint{w.x, w.y};
+      return IntPoint{w.x, w.y};
     };
     host.invalidate_map_bitmap = [view] { view->InvalidateMapBitmap(); };
     host.invalidate_window = [view](const EditRect& r) {
       view->InvalidateRect(WindowRect(r.left, r.top, r.right, r.bottom));
     };
-    host.show_popup_menu = [this](EditPoint at) { pending_menu_ = at; };
+    host.show_popup_menu = [this](IntPoint at) { pending_menu_ = at; };
     PainterEditView edit_view(&project_, &target, &painter_, dc.get(), std::move(host));
     editor_.SetView(&edit_view);
     event();
@@ -306,7 +306,7 @@ void DocGisTopic::EditInView(const std::function<void()>& event) {
   view->RefreshScreen();
   SetCursor(view);
   if (pending_menu_) {
-    const EditPoint at = *pending_menu_;
+    const IntPoint at = *pending_menu_;
     pending_menu_.reset();
     ShowPolygonMenu(view, at.x, at.y);
   }

@@ -76,7 +76,7 @@ class DocGisTopic final : public DocTopic, private LayerMouseTarget {
   ThematicPainter painter_{&project_};
   std::unique_ptr<PolygonEditView> idle_view_;
   PolygonEditor editor_;
-  std::optional<EditPoint> pending_menu_;
+  std::optional<IntPoint> pending_menu_;
 };
 
 }  // namespace tebin

@@ -26,7 +26,7 @@ TEST(EditViewBridge, RubberLinesLeaveTheWindowAsItWas) {
   ThematicPainter painter(&project);
   std::vector<EditRect> invalidated;
   EditViewHost host;
-  host.window_to_geo = [](EditPoint p) { return GeoPoint{p.x, -p.y}; };
+  host.window_to_geo = [](IntPoint p) { return GeoPoint{p.x, -p.y}; };
   host.invalidate_window = [&](const EditRect& r) { invalidated.push_back(r); };
   {
     gdi::DeviceContext dc(&image);

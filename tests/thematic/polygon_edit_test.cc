@@ -16,15 +16,15 @@ namespace {
 // stays on screen can be checked.
 class FakeView : public PolygonEditView {
  public:
-  EditPoint GeoToWindow(GeoPoint g) override { return {g.lon, -g.lat}; }
-  GeoPoint WindowToGeo(EditPoint p) override { return {p.x, -p.y}; }
-  EditPoint WindowToMap(EditPoint p) override { return {p.x + 100, p.y + 50}; }
-  EditPoint MapToWindow(EditPoint p) override { return {p.x - 100, p.y - 50}; }
+  IntPoint GeoToWindow(GeoPoint g) override { return {g.lon, -g.lat}; }
+  GeoPoint WindowToGeo(IntPoint p) override { return {p.x, -p.y}; }
+  IntPoint WindowToMap(IntPoint p) override { return {p.x + 100, p.y + 50}; }
+  IntPoint MapToWindow(IntPoint p) override { return {p.x - 100, p.y - 50}; }
   GeoRect VisibleArea() override { return GeoRect{-100000, 100000, 100000, -100000}; }
   void InvalidateMapBitmap() override { ++bitmap_stale; }
   void InvalidateWindow(const EditRect& r) override { invalidated.push_back(r); }
   void ConfineCursor(bool c) override { confined = c; }
-  void XorLine(EditPoint a, EditPoint b) override {
+  void XorLine(IntPoint a, IntPoint b) override {
     auto key = std::make_pair(std::make_pair(a.x, a.y), std::make_pair(b.x, b.y));
     if (key.second < key.first) std::swap(key.first, key.second);
     if (--lines[key] % 2 == 0) lines.erase(key);
@@ -32,7 +32,7 @@ class FakeView : public PolygonEditView {
   void DrawPolygon(int index) override { drawn.push_back(index); }
   void DrawSelectionHandles(int k) override { handles.push_back(k); }
   void InvalidateSelection(int) override { ++selection_invalidated; }
-  void ShowPopupMenu(EditPoint) override { ++menus; }
+  void ShowPopupMenu(IntPoint) override { ++menus; }
 
   size_t LinesOnScreen() const { return lines.size(); }
 
@@ -67,7 +67,7 @@ TEST_F(PolygonEditTest, DrawingAddsAPolygonAndLeavesNoRubberOnScreen) {
   Down(10, 10);
   EXPECT_EQ(editor_.state(), kEditDrawing);
   EXPECT_TRUE(view_.confined);
-  EXPECT_EQ(editor_.LastClickMap, (EditPoint{110, 60}));
+  EXPECT_EQ(editor_.LastClickMap, (IntPoint{110, 60}));
   Move(20, 10);
   Move(30, 10);  // the first rubber line is erased, the new one drawn
   EXPECT_EQ(view_.LinesOnScreen(), 1u);

@@ -10,7 +10,7 @@ namespace tebin {
 
 namespace {
 
-int TruncatedDistance(EditPoint a, EditPoint b) {
+int TruncatedDistance(IntPoint a, IntPoint b) {
   const double dx = static_cast<double>(a.x) - b.x;
   const double dy = static_cast<double>(a.y) - b.y;
   const double d = std::sqrt(dx * dx + dy * dy);
@@ -171,7 +171,7 @@ void PolygonEditor::Select(int32_t lon, int32_t lat, uint32_t keys) {
 void PolygonEditor::OnMouseMove(int32_t x, int32_t y, uint32_t /*keys*/) {
   switch (state_) {
     case kEditDrawing: {
-      const EditPoint start = view_->MapToWindow(LastClickMap);
+      const IntPoint start = view_->MapToWindow(LastClickMap);
       if (!IsNoPoint(RubberEnd)) view_->XorLine(start, view_->MapToWindow(PointerMap));
       view_->XorLine(start, {x, y});
       RubberEnd = view_->WindowToGeo({x, y});
@@ -179,10 +179,10 @@ void PolygonEditor::OnMouseMove(int32_t x, int32_t y, uint32_t /*keys*/) {
       break;
     }
     case kEditMovingVertex: {
-      const EditPoint p = view_->MapToWindow(PrevVertexMap);
-      const EditPoint n = view_->MapToWindow(NextVertexMap);
+      const IntPoint p = view_->MapToWindow(PrevVertexMap);
+      const IntPoint n = view_->MapToWindow(NextVertexMap);
       if (!IsNoPoint(RubberEnd)) {
-        const EditPoint old = view_->MapToWindow(PointerMap);
+        const IntPoint old = view_->MapToWindow(PointerMap);
         view_->XorLine(p, old);
         view_->XorLine(old, n);
       }
@@ -260,9 +260,9 @@ void PolygonEditor::OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, 
   if (state_ == kEditMovingVertex) {
     if (!IsNoPoint(RubberEnd)) {
       // Takes the rubber lines away before the repaint.
-      const EditPoint p = view_->MapToWindow(PrevVertexMap);
-      const EditPoint n = view_->MapToWindow(NextVertexMap);
-      const EditPoint old = view_->MapToWindow(PointerMap);
+      const IntPoint p = view_->MapToWindow(PrevVertexMap);
+      const IntPoint n = view_->MapToWindow(NextVertexMap);
+      const IntPoint old = view_->MapToWindow(PointerMap);
       view_->XorLine(p, old);
       view_->XorLine(old, n);
     }
@@ -279,8 +279,8 @@ void PolygonEditor::OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, 
 
 void PolygonEditor::InvalidateGeo(const GeoRect& r, int inflate) {
   if (r.IsEmpty()) return;
-  const EditPoint a = view_->GeoToWindow({r.west, r.north});
-  const EditPoint b = view_->GeoToWindow({r.east, r.south});
+  const IntPoint a = view_->GeoToWindow({r.west, r.north});
+  const IntPoint b = view_->GeoToWindow({r.east, r.south});
   EditRect w{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   w.left -= inflate;
   w.top -= inflate;

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "engine/gis_project.h"
+#include "geo/geometry.h"
 
 namespace tebin {
 
-struct EditPoint {
-  int32_t x = 0, y = 0;
-  friend bool operator==(const EditPoint&, const EditPoint&) = default;
-};
-
+// Window coordinates for invalidation. The drawing layer's Rect has the same
+// shape, but the editor runs without it.
 struct EditRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const EditRect&, const EditRect&) = default;
@@ -30,11 +28,11 @@ class PolygonEditView {
  public:
   virtual ~PolygonEditView() = default;
   // Window point of a geographic position, clamped to the window range.
-  virtual EditPoint GeoToWindow(GeoPoint g) = 0;
-  virtual GeoPoint WindowToGeo(EditPoint p) = 0;
+  virtual IntPoint GeoToWindow(GeoPoint g) = 0;
+  virtual GeoPoint WindowToGeo(IntPoint p) = 0;
   // Window <-> raster map pixels.
-  virtual EditPoint WindowToMap(EditPoint p) = 0;
-  virtual EditPoint MapToWindow(EditPoint p) = 0;
+  virtual IntPoint WindowToMap(IntPoint p) = 0;
+  virtual IntPoint MapToWindow(IntPoint p) = 0;
   virtual GeoRect VisibleArea() = 0;
   virtual void InvalidateMapBitmap() = 0;
   // Invalidates a window rectangle without erasing.
@@ -42,14 +40,14 @@ class PolygonEditView {
   // Confines the cursor to the client area (true) or releases it.
   virtual void ConfineCursor(bool confine) = 0;
   // A solid 1-pixel line drawn with R2_NOT: drawing it twice erases it.
-  virtual void XorLine(EditPoint from, EditPoint to) = 0;
+  virtual void XorLine(IntPoint from, IntPoint to) = 0;
   // Draws polygon `index` of the project at once.
   virtual void DrawPolygon(int index) = 0;
   // Handles and invalidation of Selection entry `k`.
   virtual void DrawSelectionHandles(int k) = 0;
   virtual void InvalidateSelection(int k) = 0;
   // The polygon popup menu (Dati, Elimina, Seleziona poligono) at a window point.
-  virtual void ShowPopupMenu(EditPoint at) = 0;
+  virtual void ShowPopupMenu(IntPoint at) = 0;
 };
 
 enum GisEditState : int32_t {
@@ -107,7 +105,7 @@ class PolygonEditor {
 
   // Editing fields (read by the drawing of the outline under construction).
   GeoPoint RubberEnd = NoPoint;
-  EditPoint LastClickMap, PointerMap, PrevVertexMap, NextVertexMap;
+  IntPoint LastClickMap, PointerMap, PrevVertexMap, NextVertexMap;
   int32_t EditPolygon = -1;
   int32_t EditVertex = -1, EditPrevVertex = -1, EditNextVertex = -1;
 

@@ -2,16 +2,16 @@
 
 namespace tebin {
 
-EditPoint PainterEditView::GeoToWindow(GeoPoint g) {
+IntPoint PainterEditView::GeoToWindow(GeoPoint g) {
   const gdi::Point p = view_->GeoToWindow(g);
   return {p.x, p.y};
 }
 
-GeoPoint PainterEditView::WindowToGeo(EditPoint p) { return host_.window_to_geo ? host_.window_to_geo(p) : GeoPoint{}; }
+GeoPoint PainterEditView::WindowToGeo(IntPoint p) { return host_.window_to_geo ? host_.window_to_geo(p) : GeoPoint{}; }
 
-EditPoint PainterEditView::WindowToMap(EditPoint p) { return host_.window_to_map ? host_.window_to_map(p) : p; }
+IntPoint PainterEditView::WindowToMap(IntPoint p) { return host_.window_to_map ? host_.window_to_map(p) : p; }
 
-EditPoint PainterEditView::MapToWindow(EditPoint p) { return host_.map_to_window ? host_.map_to_window(p) : p; }
+IntPoint PainterEditView::MapToWindow(IntPoint p) { return host_.map_to_window ? host_.map_to_window(p) : p; }
 
 void PainterEditView::InvalidateMapBitmap() {
   if (host_.invalidate_map_bitmap) host_.invalidate_map_bitmap();
@@ -25,7 +25,7 @@ void PainterEditView::ConfineCursor(bool confine) {
   if (host_.confine_cursor) host_.confine_cursor(confine);
 }
 
-void PainterEditView::XorLine(EditPoint from, EditPoint to) {
+void PainterEditView::XorLine(IntPoint from, IntPoint to) {
   if (dc_ == nullptr) return;
   const int old_rop = dc_->SetROP2(gdi::R2_NOT);
   const gdi::Pen old_pen = dc_->SelectObject(gdi::Pen(gdi::PS_SOLID, 1, gdi::RGB(0, 0, 0)));
@@ -53,7 +53,7 @@ void PainterEditView::InvalidateSelection(int k) {
                     std::max(a.y, b.y) + 10});
 }
 
-void PainterEditView::ShowPopupMenu(EditPoint at) {
+void PainterEditView::ShowPopupMenu(IntPoint at) {
   if (host_.show_popup_menu) host_.show_popup_menu(at);
 }
 

@@ -13,14 +13,14 @@
 namespace tebin {
 
 struct EditViewHost {
-  std::function<GeoPoint(EditPoint)> window_to_geo;
-  std::function<EditPoint(EditPoint)> window_to_map;
-  std::function<EditPoint(EditPoint)> map_to_window;
+  std::function<GeoPoint(IntPoint)> window_to_geo;
+  std::function<IntPoint(IntPoint)> window_to_map;
+  std::function<IntPoint(IntPoint)> map_to_window;
   std::function<void()> invalidate_map_bitmap;
   std::function<void(const EditRect&)> invalidate_window;  // without erasing
   std::function<void(bool)> confine_cursor;
   // The polygon menu (menu 2123 without "Aggiungi poligono") at a window point.
-  std::function<void(EditPoint)> show_popup_menu;
+  std::function<void(IntPoint)> show_popup_menu;
 };
 
 class PainterEditView : public PolygonEditView {
@@ -31,19 +31,19 @@ class PainterEditView : public PolygonEditView {
                   EditViewHost host)
       : project_(project), view_(view), painter_(painter), dc_(dc), host_(std::move(host)) {}
 
-  EditPoint GeoToWindow(GeoPoint g) override;
-  GeoPoint WindowToGeo(EditPoint p) override;
-  EditPoint WindowToMap(EditPoint p) override;
-  EditPoint MapToWindow(EditPoint p) override;
+  IntPoint GeoToWindow(GeoPoint g) override;
+  GeoPoint WindowToGeo(IntPoint p) override;
+  IntPoint WindowToMap(IntPoint p) override;
+  IntPoint MapToWindow(IntPoint p) override;
   GeoRect VisibleArea() override { return view_->GetVisibleArea(); }
   void InvalidateMapBitmap() override;
   void InvalidateWindow(const EditRect& r) override;
   void ConfineCursor(bool confine) override;
-  void XorLine(EditPoint from, EditPoint to) override;
+  void XorLine(IntPoint from, IntPoint to) override;
   void DrawPolygon(int index) override;
   void DrawSelectionHandles(int k) override;
   void InvalidateSelection(int k) override;
-  void ShowPopupMenu(EditPoint at) override;
+  void ShowPopupMenu(IntPoint at) override;
 
  private:
   CGisProject* project_;
