@@ -14,6 +14,8 @@ namespace tebin {
 
 class Env;
 
+// One record of a track file (16 bytes): a position with its speed and time,
+// or a pause (Break), so not a plain point type.
 struct TrackPoint {
   int32_t lon = 0;
   int32_t lat = 0;

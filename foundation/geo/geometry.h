@@ -31,6 +31,9 @@ double VectorAngle(double x1, double y1, double x2, double y2);
 // The same for window coordinates, y growing downwards.
 double ScreenVectorAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
+// An integer point in whichever pixel space the caller works in (engines that
+// take both map and window points through a small view interface). The view
+// keeps the two apart with MapPoint and WindowPoint.
 struct IntPoint {
   int32_t x = 0;
   int32_t y = 0;

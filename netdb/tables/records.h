@@ -30,6 +30,11 @@ constexpr uint32_t ZoneRefId(ZoneRef ref) { return ref >> 4; }
 
 // ---- Positions --------------------------------------------------------------
 
+// A record keeps its position as the longitude and latitude fields of its
+// table, named as the table's columns (GetLongitude, GetLatitude), and its
+// extent as a GeoRect. Records that share leading fields (borough and town)
+// are still two tables' layouts, each decoded field by field, so they stay
+// separate types.
 // The no-position pair of a `LonLat` field holds this value twice.
 constexpr int32_t kNoPosition = std::numeric_limits<int32_t>::min();
 

@@ -16,7 +16,8 @@ namespace tebin {
 class ByteReader;
 
 // A position in the map set's pixel space. A map of scale s has one image
-// pixel per s / 10000 units.
+// pixel per s / 10000 units. Its own type, so that a window point cannot be
+// passed where a map point is due.
 struct MapPoint {
   int32_t x = 0;
   int32_t y = 0;
@@ -67,7 +68,8 @@ struct MapRecord {
   friend bool operator==(const MapRecord&, const MapRecord&) = default;
 };
 
-// Inclusive pixel box in MapPoint units.
+// Inclusive pixel box in MapPoint units: right and bottom belong to the box,
+// unlike the drawing layer's Rect and the x/y/width/height ImageRect.
 struct PixelBox {
   int32_t left = 0;
   int32_t top = 0;

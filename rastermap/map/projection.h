@@ -42,6 +42,7 @@ bool ProjectSimpleConic(const ProjectionParams& p, int32_t lon, int32_t lat, dou
 // Transverse Mercator on the International 1924 ellipsoid, two zones (central
 // meridians 9 and 15 degrees), then the regional correction to the national
 // grid and the zone's false easting. Metres, truncated.
+// Metres east and north in the national grid, not a pixel position.
 struct GridPoint {
   int32_t easting = 0;
   int32_t northing = 0;

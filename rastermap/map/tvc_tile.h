@@ -31,6 +31,7 @@ struct TvcHeader {
   int16_t kind = 0;  // 0..3 bitmap files, 4 GIF, 5 vector images
 };
 
+// A vertex as the tile stores it: two 16-bit values in the tile's own units.
 struct TvcPoint {
   int16_t x = 0;
   int16_t y = 0;

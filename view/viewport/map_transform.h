@@ -9,6 +9,8 @@
 
 namespace tebin {
 
+// A point of the view's client area, in pixels. Kept apart from MapPoint:
+// the viewport converts between the two.
 struct WindowPoint {
   int32_t x = 0;
   int32_t y = 0;

@@ -26,6 +26,8 @@ constexpr uint8_t GetBValue(COLORREF c) { return static_cast<uint8_t>((c >> 16) 
 // Result of GetPixel outside the image or the clip region.
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
+// Logical coordinates of a device context. The plain libraries do not link
+// this layer and keep their own points (IntPoint, MapPoint, WindowPoint).
 struct Point {
   int32_t x = 0;
   int32_t y = 0;
