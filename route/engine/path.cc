@@ -3,6 +3,7 @@
 #include "engine/path.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "db/net_db.h"
@@ -204,39 +205,41 @@ bool CPath::IsReady() const {
   }
 }
 
+namespace {
+
+// How many stops each route type needs before it has a start, a via stop
+// and an end, and how many stops are not via stops.
+struct StopNeeds {
+  size_t start, via, end, fixed;
+};
+constexpr size_t kNever = SIZE_MAX;
+
+StopNeeds NeedsOf(int32_t route_type) {
+  switch (route_type) {
+    case ROUTE_POINT_TO_POINT:
+      return {1, 3, 2, 2};
+    case ROUTE_CIRCUIT:
+      return {1, 2, kNever, 1};
+    case ROUTE_ONE_TO_MANY:
+      return {1, kNever, 2, 1};
+    case ROUTE_MANY_TO_ONE:
+      return {2, kNever, 1, 1};
+    case ROUTE_REACHABILITY:
+      return {1, kNever, kNever, kNever};
+    default:
+      return {kNever, kNever, kNever, kNever};
+  }
+}
+
+}  // namespace
+
 void CPath::DeriveStopFlags() {
   const size_t n = stops_.size();
-  const auto count = [](size_t v) { return static_cast<uint16_t>(std::min<size_t>(v, 0xFFFF)); };
-  has_start_ = has_via_ = has_end_ = false;
-  via_count_ = 0;
-  switch (route_type_) {
-    case ROUTE_POINT_TO_POINT:
-      has_start_ = n >= 1;
-      has_via_ = n >= 3;
-      has_end_ = n >= 2;
-      via_count_ = n >= 3 ? count(n - 2) : 0;
-      break;
-    case ROUTE_CIRCUIT:
-      has_start_ = n >= 1;
-      has_via_ = n >= 2;
-      via_count_ = n >= 2 ? count(n - 1) : 0;
-      break;
-    case ROUTE_ONE_TO_MANY:
-      has_start_ = n >= 1;
-      has_end_ = n >= 2;
-      via_count_ = n >= 2 ? count(n - 1) : 0;
-      break;
-    case ROUTE_MANY_TO_ONE:
-      has_start_ = n >= 2;
-      has_end_ = n >= 1;
-      via_count_ = n >= 2 ? count(n - 1) : 0;
-      break;
-    case ROUTE_REACHABILITY:
-      has_start_ = n >= 1;
-      break;
-    default:
-      break;
-  }
+  const StopNeeds needs = NeedsOf(route_type_);
+  has_start_ = n >= needs.start;
+  has_via_ = n >= needs.via;
+  has_end_ = n >= needs.end;
+  via_count_ = n > needs.fixed ? static_cast<uint16_t>(std::min<size_t>(n - needs.fixed, 0xFFFF)) : 0;
 }
 
 uint8_t CPath::FindMapIndex(uint16_t network_id) const {

@@ -204,6 +204,7 @@ class CPath final : public HyperLinkRouteClient {
 
  private:
   friend class PathSearch;
+  friend class ItineraryBuilder;
 
   // Stops.
   int PlaceChecks(RouteStop* stop);

@@ -108,149 +108,220 @@ uint32_t CPath::GetPathSegment(uint16_t leg, uint32_t i) const {
   return g->Slots(KeyNode(key))[slot];
 }
 
+// Lists the rows of a calculated route leg by leg, keeping the running
+// time (seconds), length (metres) and cost of the rows.
+class ItineraryBuilder {
+ public:
+  ItineraryBuilder(CPath& path, std::vector<RouteStep>* rows)
+      : path_(path), vehicle_(path.CurrentVehicle()), rows_(rows) {}
+
+  // False when the leg's stops or lists are missing: the listing ends there.
+  bool AddLeg(uint16_t index, std::vector<uint32_t>* first_rows);
+
+ private:
+  // The node lists of one leg and the part of them that gets rows.
+  struct LegWalk {
+    CPath::LegStops stops;
+    uint16_t lists = 0;  // index of the leg's node, time and slot lists
+    uint32_t count = 0;  // nodes of the path
+    size_t first = 0;    // 1 when the path runs over the start stop's point
+    size_t last = 0;     // count - 1 when it runs over the target stop's point
+    bool endJoined = false;
+  };
+
+  void AddStopRow(const RouteStop& stop, uint32_t node, uint8_t net);
+  void AddCost(CNetDB& db, uint32_t seg, uint32_t length);
+  void AddOneSegmentLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index);
+  void AddPathLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index);
+  double AddStartStretch(LegWalk* walk);
+  uint32_t AddNodeRows(const LegWalk& walk, double arriving_heading);
+  void AddEndStretch(const LegWalk& walk, uint32_t time_at_last);
+
+  CPath& path_;
+  const Vehicle& vehicle_;
+  std::vector<RouteStep>* rows_;
+  uint32_t h_ = 0;
+  uint32_t l_ = 0;
+  float c_ = 0;
+};
+
+bool ItineraryBuilder::AddLeg(uint16_t index, std::vector<uint32_t>* first_rows) {
+  const std::vector<RouteStop>& stops = path_.work_stops_;
+  uint16_t from_i = 0, to_i = 0;
+  path_.GetLegStops(index, &from_i, &to_i);
+  const uint16_t lists = path_.MapStopIndex(index);
+  if (from_i >= stops.size() || to_i >= stops.size() || lists >= path_.leg_nodes_.size() ||
+      index >= path_.legs_.size()) {
+    return false;
+  }
+  CPath::LegStops e{stops[from_i], stops[to_i]};
+  e.fromNet = path_.FindMapIndex(e.from.networkId);
+  e.toNet = path_.FindMapIndex(e.to.networkId);
+  if (e.fromNet == kNoNetworkIndex || e.toNet == kNoNetworkIndex) return false;
+  first_rows->push_back(static_cast<uint32_t>(rows_->size()));
+
+  // Start row, with the stop time of the working stop numbered as the leg.
+  if (lists < stops.size()) h_ += stops[lists].stopHours * 3600u + stops[lists].stopMinutes * 60u;
+  AddStopRow(e.from, e.from.departureNode, e.fromNet);
+  if (path_.StopsInOrderOnSegment(e.from, e.to)) {
+    AddOneSegmentLeg(e, lists, index);
+  } else {
+    AddPathLeg(e, lists, index);
+  }
+  AddStopRow(e.to, e.to.arrivalNode, e.toNet);
+  return true;
+}
+
+void ItineraryBuilder::AddStopRow(const RouteStop& stop, uint32_t node, uint8_t net) {
+  CNetDB& db = path_.NetOf(net);
+  RouteStep row;
+  row.stepTime = h_;
+  row.stepSegment = stop.segmentId;
+  row.stepLength = l_;
+  row.stepCost = c_;
+  row.stepZone = db.nodes().GetUpZone(node);
+  row.stepStreet = db.nodes().GetStreetId(node);
+  row.stepNetwork = net;
+  rows_->push_back(row);
+}
+
+// The cost of `length` metres of the segment, at the toll rate on a toll
+// street.
+void ItineraryBuilder::AddCost(CNetDB& db, uint32_t seg, uint32_t length) {
+  const uint32_t street = db.segments().GetStreetId(seg);
+  const bool toll = street != 0 && db.streets().GetType(street) == kTollStreetType;
+  const float rate = static_cast<float>(toll ? vehicle_.TollCostPerKm : vehicle_.CostPerKm);
+  c_ += rate * static_cast<float>(length) * 0.001f;
+}
+
+void ItineraryBuilder::AddOneSegmentLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index) {
+  const std::vector<int32_t>& times = path_.leg_times_[lists];
+  const uint32_t length = path_.legs_[index].legLength;
+  h_ += times.empty() ? 0 : static_cast<uint32_t>(times[0]);
+  l_ += length;
+  AddCost(path_.NetOf(e.fromNet), e.from.segmentId, length);
+}
+
+void ItineraryBuilder::AddPathLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index) {
+  const std::vector<uint32_t>& nodes = path_.leg_nodes_[lists];
+  LegWalk walk;
+  walk.stops = e;
+  walk.lists = lists;
+  const uint32_t node_count = path_.legs_[index].nodeCount;
+  walk.count = node_count < nodes.size() ? node_count : static_cast<uint32_t>(nodes.size());
+  const double arriving_heading = AddStartStretch(&walk);
+  walk.endJoined = walk.count >= 2 && KeyNet(nodes[walk.count - 2]) == e.toNet &&
+                   path_.StopOnSegmentAtNode(e.to, KeyNode(nodes[walk.count - 2]));
+  walk.last = walk.endJoined ? walk.count - 1 : walk.count;
+  const uint32_t time_at_last = AddNodeRows(walk, arriving_heading);
+  AddEndStretch(walk, time_at_last);
+}
+
+// The stretch from the start stop's point: the rest of its segment when the
+// path runs over the point, else the approach. The heading arriving at the
+// first listed node.
+double ItineraryBuilder::AddStartStretch(LegWalk* walk) {
+  const CPath::LegStops& e = walk->stops;
+  const std::vector<uint32_t>& nodes = path_.leg_nodes_[walk->lists];
+  const RouteLeg& leg = path_.legs_[walk->lists];
+  uint32_t stretch;
+  if (walk->count >= 2 && KeyNet(nodes[1]) == e.fromNet && path_.StopOnSegmentAtNode(e.from, KeyNode(nodes[1]))) {
+    walk->first = 1;
+    const uint32_t seg_length = path_.NetOf(e.fromNet).segments().GetLength(e.from.segmentId);
+    stretch = seg_length > leg.startOverlap ? seg_length - leg.startOverlap : 0;
+  } else {
+    h_ += leg.startApproachTime;
+    stretch = leg.startApproachLength;
+  }
+  l_ += stretch;
+  AddCost(path_.NetOf(e.fromNet), e.from.segmentId, stretch);
+  if (walk->count == 0) return 0;
+  const uint32_t first_key = nodes[walk->first];
+  return GetSegmentHeading(path_.NetOf(KeyNet(first_key)), KeyNode(first_key), e.from.segmentId, kHeadingArriving);
+}
+
+// One row per node of the path, with the turn and direction taken there;
+// the time of the last listed node.
+uint32_t ItineraryBuilder::AddNodeRows(const LegWalk& walk, double arriving_heading) {
+  const std::vector<uint32_t>& nodes = path_.leg_nodes_[walk.lists];
+  const std::vector<int32_t>& times = path_.leg_times_[walk.lists];
+  const std::vector<uint8_t>& slots = path_.leg_slots_[walk.lists];
+  const size_t count = walk.count;
+  uint32_t arriving_segment = walk.stops.from.segmentId;
+  uint32_t time_at_last = 0;
+  for (size_t j = walk.first; j < walk.last; ++j) {
+    if (j + 1 < count && slots[j + 1] >= kNodeSlots) continue;  // the link's far node gets the row
+    const uint8_t net = static_cast<uint8_t>(KeyNet(nodes[j]));
+    CNetDB& db = path_.NetOf(net);
+    const RoadGraph& g = *path_.PathOf(net).graph_;
+    const uint32_t node = KeyNode(nodes[j]);
+    const uint32_t y =
+        j == count - 1 ? walk.stops.to.segmentId : path_.GetPathSegment(walk.lists, static_cast<uint32_t>(j));
+    const double heading = GetSegmentHeading(db, node, y, kHeadingLeaving);
+    RouteStep row;
+    row.stepTime = static_cast<uint32_t>(times[j] + static_cast<int64_t>(h_));
+    row.stepSegment = y;
+    const bool via_link = slots[j] >= kNodeSlots;
+    if (!via_link && g.values().kind != 2 && arriving_segment != 0) {
+      const uint32_t street = db.segments().GetStreetId(arriving_segment);
+      row.stepTurn = FindNextTurn(db, node, arriving_segment, street);
+      const int arriving_slot = g.SlotOf(node, arriving_segment);
+      const uint8_t sign = arriving_slot < kNodeSlots ? g.Sign(node, arriving_slot) : 0;
+      row.stepFlags = static_cast<uint8_t>((CompassOctant(heading - arriving_heading) & 0x0F) | ((sign & 7) << 4));
+    } else if (!via_link) {
+      row.stepFlags = static_cast<uint8_t>(CompassOctant(heading - arriving_heading) & 0x0F);
+    }
+    row.stepLength = l_;
+    row.stepCost = c_;
+    row.stepZone = db.nodes().GetUpZone(node);
+    row.stepStreet = db.nodes().GetStreetId(node);
+    row.stepNetwork = net;
+    rows_->push_back(row);
+    arriving_heading = heading;
+    arriving_segment = y;
+    // The stretch onto the target stop is counted by the end: the approach
+    // after the last node, or the target's own segment.
+    if (j == count - 1 || (walk.endJoined && j + 1 == walk.last)) {
+      time_at_last = static_cast<uint32_t>(times[j] < 0 ? 0 : times[j]);
+    } else {
+      const uint32_t len = db.segments().GetLength(y);
+      l_ += len;
+      AddCost(db, y, len);
+    }
+  }
+  return time_at_last;
+}
+
+// The stretch onto the target stop's point: the part of its segment before
+// the point when the path runs over it, else the approach.
+void ItineraryBuilder::AddEndStretch(const LegWalk& walk, uint32_t time_at_last) {
+  const CPath::LegStops& e = walk.stops;
+  const std::vector<int32_t>& times = path_.leg_times_[walk.lists];
+  const RouteLeg& leg = path_.legs_[walk.lists];
+  uint32_t stretch;
+  if (walk.endJoined) {
+    h_ += static_cast<uint32_t>(times[walk.last] < 0 ? 0 : times[walk.last]);
+    const uint32_t seg_length = path_.NetOf(e.toNet).segments().GetLength(e.to.segmentId);
+    stretch = seg_length > leg.endOverlap ? seg_length - leg.endOverlap : 0;
+  } else {
+    h_ += time_at_last + leg.endApproachTime;
+    stretch = leg.endApproachLength;
+  }
+  l_ += stretch;
+  AddCost(path_.NetOf(e.toNet), e.to.segmentId, stretch);
+}
+
 int CPath::BuildItinerary(std::vector<RouteStep>* rows, std::vector<uint32_t>* first_rows) {
   rows->clear();
   first_rows->clear();
   if (!route_done_ || networks_.empty()) return 0;
-  const Vehicle& vehicle = CurrentVehicle();
   const bool alternatives = computed_type_ == ROUTE_ONE_TO_MANY || computed_type_ == ROUTE_MANY_TO_ONE;
   const uint16_t leg_count = alternatives ? 1 : GetLegCount();
-  uint32_t h = 0;
-  uint32_t l = 0;
-  float c = 0;
-
-  // Distance cost rate of a segment, per kilometre.
-  const auto rate = [&vehicle](CNetDB& db, uint32_t seg) -> float {
-    const uint32_t street = db.segments().GetStreetId(seg);
-    const bool toll = street != 0 && db.streets().GetType(street) == kTollStreetType;
-    return static_cast<float>(toll ? vehicle.TollCostPerKm : vehicle.CostPerKm);
-  };
-  const auto stop_row = [&](const RouteStop& stop, uint32_t node, uint8_t net) {
-    CNetDB& db = NetOf(net);
-    RouteStep row;
-    row.stepTime = h;
-    row.stepSegment = stop.segmentId;
-    row.stepLength = l;
-    row.stepCost = c;
-    row.stepZone = db.nodes().GetUpZone(node);
-    row.stepStreet = db.nodes().GetStreetId(node);
-    row.stepNetwork = net;
-    rows->push_back(row);
-  };
-
+  ItineraryBuilder builder(*this, rows);
   try {
     rows->reserve(100);
     for (uint16_t n = 0; n < leg_count; ++n) {
-      const uint16_t index = alternatives ? shown_alternative_ : n;
-      uint16_t from_i = 0, to_i = 0;
-      GetLegStops(index, &from_i, &to_i);
-      const uint16_t P = MapStopIndex(index);
-      const uint16_t C = index;
-      if (from_i >= work_stops_.size() || to_i >= work_stops_.size() || P >= leg_nodes_.size() || C >= legs_.size()) {
-        break;
-      }
-      const RouteStop& from = work_stops_[from_i];
-      const RouteStop& to = work_stops_[to_i];
-      const uint8_t from_net = FindMapIndex(from.networkId);
-      const uint8_t to_net = FindMapIndex(to.networkId);
-      if (from_net == kNoNetworkIndex || to_net == kNoNetworkIndex) break;
-      first_rows->push_back(static_cast<uint32_t>(rows->size()));
-      uint8_t net = from_net;
-
-      // Start row, with the stop time of the working stop numbered as the leg.
-      if (P < work_stops_.size()) h += work_stops_[P].stopHours * 3600u + work_stops_[P].stopMinutes * 60u;
-      stop_row(from, from.departureNode, from_net);
-
-      const std::vector<uint32_t>& nodes = leg_nodes_[P];
-      const std::vector<int32_t>& times = leg_times_[P];
-      const std::vector<uint8_t>& slots = leg_slots_[P];
-      const RouteLeg& legP = legs_[P];
-      if (StopsInOrderOnSegment(from, to)) {
-        h += times.empty() ? 0 : static_cast<uint32_t>(times[0]);
-        l += legs_[C].legLength;
-        c += rate(NetOf(from_net), from.segmentId) * static_cast<float>(legs_[C].legLength) * 0.001f;
-        stop_row(to, to.arrivalNode, to_net);
-        continue;
-      }
-
-      const uint32_t count = legs_[C].nodeCount < nodes.size() ? legs_[C].nodeCount : static_cast<uint32_t>(nodes.size());
-      size_t first = 0;
-      uint32_t start_stretch;
-      if (count >= 2 && KeyNet(nodes[1]) == from_net && StopOnSegmentAtNode(from, KeyNode(nodes[1]))) {
-        first = 1;
-        const uint32_t seg_length = NetOf(from_net).segments().GetLength(from.segmentId);
-        start_stretch = seg_length > legP.startOverlap ? seg_length - legP.startOverlap : 0;
-      } else {
-        h += legP.startApproachTime;
-        start_stretch = legP.startApproachLength;
-      }
-      l += start_stretch;
-      c += rate(NetOf(from_net), from.segmentId) * static_cast<float>(start_stretch) * 0.001f;
-      double arriving_heading = 0;
-      if (count > 0) {
-        const uint32_t first_key = nodes[first];
-        arriving_heading = GetSegmentHeading(NetOf(KeyNet(first_key)), KeyNode(first_key), from.segmentId,
-                                             kHeadingArriving);
-      }
-      const bool end_joined = count >= 2 && KeyNet(nodes[count - 2]) == to_net &&
-                              StopOnSegmentAtNode(to, KeyNode(nodes[count - 2]));
-      const size_t last = end_joined ? count - 1 : count;
-      uint32_t arriving_segment = from.segmentId;
-      uint32_t time_at_last = 0;
-      for (size_t j = first; j < last; ++j) {
-        if (j + 1 < count && slots[j + 1] >= kNodeSlots) {
-          net = static_cast<uint8_t>(KeyNet(nodes[j + 1]));
-          continue;
-        }
-        net = static_cast<uint8_t>(KeyNet(nodes[j]));
-        CNetDB& db = NetOf(net);
-        const RoadGraph& g = *PathOf(net).graph_;
-        const uint32_t node = KeyNode(nodes[j]);
-        const uint32_t y = j == count - 1 ? to.segmentId : GetPathSegment(P, static_cast<uint32_t>(j));
-        const double heading = GetSegmentHeading(db, node, y, kHeadingLeaving);
-        RouteStep row;
-        row.stepTime = static_cast<uint32_t>(times[j] + static_cast<int64_t>(h));
-        row.stepSegment = y;
-        const bool via_link = slots[j] >= kNodeSlots;
-        if (!via_link && g.values().kind != 2 && arriving_segment != 0) {
-          const uint32_t street = db.segments().GetStreetId(arriving_segment);
-          row.stepTurn = FindNextTurn(db, node, arriving_segment, street);
-          const int arriving_slot = g.SlotOf(node, arriving_segment);
-          const uint8_t sign = arriving_slot < kNodeSlots ? g.Sign(node, arriving_slot) : 0;
-          row.stepFlags = static_cast<uint8_t>((CompassOctant(heading - arriving_heading) & 0x0F) | ((sign & 7) << 4));
-        } else if (!via_link) {
-          row.stepFlags = static_cast<uint8_t>(CompassOctant(heading - arriving_heading) & 0x0F);
-        }
-        row.stepLength = l;
-        row.stepCost = c;
-        row.stepZone = db.nodes().GetUpZone(node);
-        row.stepStreet = db.nodes().GetStreetId(node);
-        row.stepNetwork = net;
-        rows->push_back(row);
-        arriving_heading = heading;
-        arriving_segment = y;
-        // The stretch onto the target stop is counted by the end below: the
-        // approach after the last node, or the target's own segment.
-        if (j == count - 1 || (end_joined && j + 1 == last)) {
-          time_at_last = static_cast<uint32_t>(times[j] < 0 ? 0 : times[j]);
-        } else {
-          const uint32_t len = db.segments().GetLength(y);
-          l += len;
-          c += rate(db, y) * static_cast<float>(len) * 0.001f;
-        }
-      }
-      uint32_t end_stretch;
-      if (end_joined) {
-        h += static_cast<uint32_t>(times[last] < 0 ? 0 : times[last]);
-        const uint32_t seg_length = NetOf(to_net).segments().GetLength(to.segmentId);
-        end_stretch = seg_length > legP.endOverlap ? seg_length - legP.endOverlap : 0;
-      } else {
-        h += time_at_last + legP.endApproachTime;
-        end_stretch = legP.endApproachLength;
-      }
-      l += end_stretch;
-      c += rate(NetOf(to_net), to.segmentId) * static_cast<float>(end_stretch) * 0.001f;
-      stop_row(to, to.arrivalNode, to_net);
+      if (!builder.AddLeg(alternatives ? shown_alternative_ : n, first_rows)) break;
     }
     rows->shrink_to_fit();
   } catch (const std::bad_alloc&) {

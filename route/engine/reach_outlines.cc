@@ -1,7 +1,9 @@
 #include "engine/reach_outlines.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "db/net_db.h"
@@ -61,14 +63,152 @@ class Grid {
     while (stepper.Next(&x, &y)) Mark(x, y);
   }
 
-  Cell& At(int row, int col) { return cells_[static_cast<size_t>(row) * n_ + col]; }
-  int n() const { return n_; }
+  // Traces around the marked cells: down the west side, east along the
+  // bottom, up the east side and back west along the top.
+  void TraceOutline(std::vector<GeoPoint>* out) {
+    int c0 = 0;
+    for (int row = 0; row < n_; ++row) {
+      const int c = FirstFromWest(row);
+      if (c < 0) continue;
+      out->push_back(At(row, c).left);
+      if (row == 0) c0 = c;
+    }
+    int r1 = n_ - 1;
+    const int cs = FirstFromWest(n_ - 1);
+    if (cs >= 0) {
+      out->push_back(At(n_ - 1, cs).bottom);
+      for (int c = cs + 1; c < n_; ++c) {
+        for (int row = n_ - 1; row >= 0; --row) {
+          if (At(row, c).empty()) continue;
+          out->push_back(At(row, c).bottom);
+          if (c == n_ - 1) r1 = row;
+          break;
+        }
+      }
+    }
+    if (!At(r1, n_ - 1).empty()) out->push_back(At(r1, n_ - 1).right);
+    int c1 = n_ - 1;
+    for (int row = r1 - 1; row >= 0; --row) {
+      const int c = FirstFromEast(row);
+      if (c < 0) continue;
+      out->push_back(At(row, c).right);
+      if (row == 0) c1 = c;
+    }
+    if (!At(0, c1).empty()) out->push_back(At(0, c1).top);
+    for (int c = c1 - 1; c > c0; --c) {
+      for (int row = 0; row < n_; ++row) {
+        if (At(row, c).empty()) continue;
+        out->push_back(At(row, c).top);
+        break;
+      }
+    }
+  }
 
  private:
+  Cell& At(int row, int col) { return cells_[static_cast<size_t>(row) * n_ + col]; }
+  int FirstFromWest(int row) {
+    for (int c = 0; c < n_; ++c) {
+      if (!At(row, c).empty()) return c;
+    }
+    return -1;
+  }
+  int FirstFromEast(int row) {
+    for (int c = n_ - 1; c >= 0; --c) {
+      if (!At(row, c).empty()) return c;
+    }
+    return -1;
+  }
+
   int n_;
   std::vector<Cell> cells_;
   GeoRect box_;
   double w_ = 0, h_ = 0;
+};
+
+// The last reachability calculation on the route's own network: each
+// node's band and the slot of the segment that reached it.
+class ReachedNodes {
+ public:
+  ReachedNodes(const RoadGraph& g, CNetDB& db, const std::vector<uint8_t>& bands, uint32_t start)
+      : g_(g), db_(db), bands_(bands), start_(start) {}
+
+  // Each band's box holds its nodes and the shapes of the segments that
+  // reached them; cumulative: a node of band t widens the boxes t..4.
+  std::array<GeoRect, 5> BandBoxes() {
+    std::array<GeoRect, 5> boxes;
+    for (uint32_t node = 1; node <= g_.last_node(); ++node) {
+      const int t = BandOf(node);
+      if (t > 4) continue;
+      const GeoPoint p = Position(node);
+      for (int b = t; b < 5; ++b) boxes[b].Include(p);
+      const int slot = OwnSlot(node);
+      const uint32_t seg = slot < kNodeSlots ? g_.Slots(node)[slot] : 0;
+      if (seg != 0 && g_.IsSegment(seg) && db_.GetSegmentPoints(seg, &points_)) {
+        for (const SegPointRecord& sp : points_) {
+          for (int b = t; b < 5; ++b) boxes[b].Include(GeoPoint{sp.longitude, sp.latitude});
+        }
+      }
+    }
+    return boxes;
+  }
+
+  // Marks the nodes of bands up to `band` and the segments between them:
+  // each node's own reaching segment, and a segment to another node of
+  // those bands unless it is that node's reaching segment (marked from it).
+  void MarkBandRoads(int band, Grid* grid) {
+    for (uint32_t node = 1; node <= g_.last_node(); ++node) {
+      if (BandOf(node) > band) continue;
+      grid->Mark(g_.Lon(node), g_.Lat(node));
+      const int mine = OwnSlot(node);
+      for (int k = 0; k < kNodeSlots; ++k) {
+        const uint32_t seg = g_.Slots(node)[k];
+        if (seg == 0 || !g_.IsSegment(seg)) continue;
+        if (k != mine) {
+          const uint32_t m = g_.OtherNode(seg, node);
+          if (BandOf(m) > band) continue;
+          const int mslot = OwnSlot(m);
+          if (m != start_ && mslot < kNodeSlots && g_.Slots(m)[mslot] == seg) continue;
+        }
+        MarkSegment(node, seg, grid);
+      }
+    }
+  }
+
+ private:
+  int BandOf(uint32_t node) const {
+    if (node == start_) return 0;
+    if (node == 0 || node - 1 >= bands_.size()) return 15;
+    return bands_[node - 1] & 0x0F;
+  }
+  int OwnSlot(uint32_t node) const {
+    if (node == 0 || node - 1 >= bands_.size()) return 0;
+    return (bands_[node - 1] >> 5) & 7;
+  }
+  GeoPoint Position(uint32_t node) const { return GeoPoint{g_.Lon(node), g_.Lat(node)}; }
+
+  // Along the segment's shape points, or straight from `node` to the other end.
+  void MarkSegment(uint32_t node, uint32_t seg, Grid* grid) {
+    points_.clear();
+    db_.GetSegmentPoints(seg, &points_);
+    if (points_.empty()) {
+      grid->Walk(Position(node), Position(g_.OtherNode(seg, node)));
+      return;
+    }
+    GeoPoint previous = Position(g_.Node1(seg));
+    for (const SegPointRecord& sp : points_) {
+      const GeoPoint p{sp.longitude, sp.latitude};
+      grid->Mark(p.lon, p.lat);
+      grid->Walk(previous, p);
+      previous = p;
+    }
+    grid->Walk(previous, Position(g_.Node2(seg)));
+  }
+
+  const RoadGraph& g_;
+  CNetDB& db_;
+  const std::vector<uint8_t>& bands_;
+  const uint32_t start_;
+  std::vector<SegPointRecord> points_;  // scratch
 };
 
 }  // namespace
@@ -78,42 +218,14 @@ int BuildReachOutlines(CPath& path, uint8_t precision, ReachOutlines* outlines) 
   CNetDB* net = path.ownNetwork();
   const RoadGraph* graph = path.graph();
   if (net == nullptr || graph == nullptr || path.workStops().empty()) return PATH_OK;
-  const RoadGraph& g = *graph;
-  CNetDB& db = *net;
-  const std::vector<uint8_t>& bands = path.bandMap();
-  const uint32_t start = path.workStops()[0].departureNode;
+  ReachedNodes reached(*graph, *net, path.bandMap(), path.workStops()[0].departureNode);
   const int n = (precision > 100 ? 100 : precision) + 2;
-
-  const auto band_of = [&](uint32_t node) -> int {
-    if (node == start) return 0;
-    if (node == 0 || node - 1 >= bands.size()) return 15;
-    return bands[node - 1] & 0x0F;
-  };
-  const auto own_slot = [&](uint32_t node) -> int {
-    if (node == 0 || node - 1 >= bands.size()) return 0;
-    return (bands[node - 1] >> 5) & 7;
-  };
-  const auto position = [&](uint32_t node) { return GeoPoint{g.Lon(node), g.Lat(node)}; };
 
   std::unique_ptr<Grid> grid;
   std::array<GeoRect, 5> boxes;
-  std::vector<SegPointRecord> points;
   try {
     grid = std::make_unique<Grid>(n);
-    // Band boxes, cumulative: a node of band t widens the boxes t..4.
-    for (uint32_t node = 1; node <= g.last_node(); ++node) {
-      const int t = band_of(node);
-      if (t > 4) continue;
-      const GeoPoint p = position(node);
-      for (int b = t; b < 5; ++b) boxes[b].Include(p);
-      const int slot = own_slot(node);
-      const uint32_t seg = slot < kNodeSlots ? g.Slots(node)[slot] : 0;
-      if (seg != 0 && g.IsSegment(seg) && db.GetSegmentPoints(seg, &points)) {
-        for (const SegPointRecord& sp : points) {
-          for (int b = t; b < 5; ++b) boxes[b].Include(GeoPoint{sp.longitude, sp.latitude});
-        }
-      }
-    }
+    boxes = reached.BandBoxes();
   } catch (const std::bad_alloc&) {
     return PATH_NO_MEMORY;
   }
@@ -121,88 +233,10 @@ int BuildReachOutlines(CPath& path, uint8_t precision, ReachOutlines* outlines) 
   int result = PATH_OK;
   for (int b = 0; b < 5; ++b) {
     if (!grid->Start(boxes[b])) continue;  // no width or no height: no cells to trace
-    // Mark the reached roads of the band.
-    for (uint32_t node = 1; node <= g.last_node(); ++node) {
-      if (band_of(node) > b) continue;
-      grid->Mark(g.Lon(node), g.Lat(node));
-      const int mine = own_slot(node);
-      for (int k = 0; k < kNodeSlots; ++k) {
-        const uint32_t seg = g.Slots(node)[k];
-        if (seg == 0 || !g.IsSegment(seg)) continue;
-        if (k != mine) {
-          const uint32_t m = g.OtherNode(seg, node);
-          if (band_of(m) > b) continue;
-          const int mslot = own_slot(m);
-          if (m != start && mslot < kNodeSlots && g.Slots(m)[mslot] == seg) continue;
-        }
-        points.clear();
-        db.GetSegmentPoints(seg, &points);
-        if (!points.empty()) {
-          GeoPoint previous = position(g.Node1(seg));
-          for (const SegPointRecord& sp : points) {
-            const GeoPoint p{sp.longitude, sp.latitude};
-            grid->Mark(p.lon, p.lat);
-            grid->Walk(previous, p);
-            previous = p;
-          }
-          grid->Walk(previous, position(g.Node2(seg)));
-        } else {
-          grid->Walk(position(node), position(g.OtherNode(seg, node)));
-        }
-      }
-    }
-    // Trace around the grid.
+    reached.MarkBandRoads(b, grid.get());
     std::vector<GeoPoint>& out = (*outlines)[b];
     try {
-      Grid& gr = *grid;
-      const auto first_from_west = [&](int row) {
-        for (int c = 0; c < n; ++c) {
-          if (!gr.At(row, c).empty()) return c;
-        }
-        return -1;
-      };
-      const auto first_from_east = [&](int row) {
-        for (int c = n - 1; c >= 0; --c) {
-          if (!gr.At(row, c).empty()) return c;
-        }
-        return -1;
-      };
-      int c0 = 0;
-      for (int row = 0; row < n; ++row) {
-        const int c = first_from_west(row);
-        if (c < 0) continue;
-        out.push_back(gr.At(row, c).left);
-        if (row == 0) c0 = c;
-      }
-      int r1 = n - 1;
-      const int cs = first_from_west(n - 1);
-      if (cs >= 0) {
-        out.push_back(gr.At(n - 1, cs).bottom);
-        for (int c = cs + 1; c < n; ++c) {
-          for (int row = n - 1; row >= 0; --row) {
-            if (gr.At(row, c).empty()) continue;
-            out.push_back(gr.At(row, c).bottom);
-            if (c == n - 1) r1 = row;
-            break;
-          }
-        }
-      }
-      if (!gr.At(r1, n - 1).empty()) out.push_back(gr.At(r1, n - 1).right);
-      int c1 = n - 1;
-      for (int row = r1 - 1; row >= 0; --row) {
-        const int c = first_from_east(row);
-        if (c < 0) continue;
-        out.push_back(gr.At(row, c).right);
-        if (row == 0) c1 = c;
-      }
-      if (!gr.At(0, c1).empty()) out.push_back(gr.At(0, c1).top);
-      for (int c = c1 - 1; c > c0; --c) {
-        for (int row = 0; row < n; ++row) {
-          if (gr.At(row, c).empty()) continue;
-          out.push_back(gr.At(row, c).top);
-          break;
-        }
-      }
+      grid->TraceOutline(&out);
     } catch (const std::bad_alloc&) {
       out.clear();
       result = PATH_NO_MEMORY;

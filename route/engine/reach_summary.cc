@@ -176,11 +176,122 @@ bool ReadLocalityCache(const std::string& path, CNetDB& db, uint32_t towns, Loca
 
 namespace {
 
+using BandLimits = std::array<std::array<uint32_t, 2>, kReachBands>;
+
+ReachSummaryRow PlaceRow(int band, const std::string& first, const std::string& second, const std::string& third,
+                         uint32_t inhabitants, uint32_t distance) {
+  ReachSummaryRow row;
+  row.band = static_cast<uint8_t>(band + 1);
+  row.first = Cut(first, 50);
+  row.second = Cut(second, 50);
+  row.third = Cut(third, 30);
+  row.inhabitants = inhabitants;
+  row.distance = distance;
+  return row;
+}
+
+// A partial (kind 1) or running (kind 2) total: "<caption><limit> <unit>".
+ReachSummaryRow TotalRow(int band, uint8_t kind, const char* caption, uint32_t limit, const char* unit,
+                         uint64_t people, uint64_t distance) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%lu ", caption, static_cast<unsigned long>(limit));
+  ReachSummaryRow row;
+  row.band = static_cast<uint8_t>(band + 1);
+  row.kind = kind;
+  row.first = Cut(text + std::string(unit), 50);
+  row.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(people, 0xFFFFFFFFu));
+  row.distance = static_cast<uint32_t>(std::min<uint64_t>(distance, 0xFFFFFFFFu));
+  return row;
+}
+
 // Working data of one summary.
 class SummaryBuilder {
  public:
-  SummaryBuilder(CPath& path, CNetDB& db) : path_(path), db_(db), g_(*path.graph()) {}
+  SummaryBuilder(CPath& path, CNetDB& db)
+      : path_(path), db_(db), g_(*path.graph()), towns_(db.LastId(kTownKind)),
+        start_(path.workStops()[0].departureNode) {}
 
+  // The working arrays and the locality lists (from the cache, else built
+  // and cached). False when the town bands cannot be had; without room for
+  // the nearest nodes the distances are left at 0.
+  bool Prepare(Env* env) {
+    try {
+      town_band_.assign(static_cast<size_t>(towns_) + 1, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    try {
+      nearest_node_.assign(static_cast<size_t>(towns_) + 1, 0);
+      nearest_dist_.assign(static_cast<size_t>(towns_) + 1, kNoDistance);
+    } catch (const std::bad_alloc&) {
+      nearest_node_.clear();
+      nearest_dist_.clear();
+    }
+    const std::string cache = db_.main_folder() + kLocalityCacheFile;
+    if (!ReadLocalityCache(cache, db_, towns_, &lists_, env)) {
+      if (BuildLocalityLists(db_, &lists_)) WriteLocalityCache(cache, lists_, env);  // a failed write is ignored
+    }
+    return true;
+  }
+
+  // Bands of towns and localities from the reached nodes: each node's own
+  // reaching segment in its band, every other reached segment in the later
+  // band of its two ends.
+  void AssignReachedNodes() {
+    const std::vector<uint8_t>& bands = path_.bandMap();
+    for (uint32_t n = 1; n <= g_.last_node() && n - 1 < bands.size(); ++n) {
+      const uint8_t b = bands[n - 1] & 0x0F;
+      if (b == 15) continue;
+      const int slot = (bands[n - 1] >> 5) & 7;
+      const uint32_t own = slot < kNodeSlots ? g_.Slots(n)[slot] : 0;
+      if (own != 0 && g_.IsSegment(own)) Assign(n, own, b);
+      for (int k = 0; k < kNodeSlots; ++k) {
+        const uint32_t seg = g_.Slots(n)[k];
+        if (seg == 0 || seg == own || !g_.IsSegment(seg)) continue;
+        const uint32_t m = g_.OtherNode(seg, n);
+        if (!g_.IsNode(m) || m - 1 >= bands.size()) continue;
+        const uint8_t bm = bands[m - 1] & 0x0F;
+        if (bm == 15) continue;
+        const int mslot = (bands[m - 1] >> 5) & 7;
+        if (mslot < kNodeSlots && g_.Slots(m)[mslot] == seg) continue;  // m's own reaching segment
+        Assign(n, seg, std::max(b, bm));
+      }
+    }
+  }
+
+  // The towns and localities of band `band`, then its partial and running
+  // totals.
+  void AddBandRows(int band, uint32_t limit, const char* unit, std::vector<ReachSummaryRow>* rows) {
+    uint64_t people = 0, distance = 0;
+    const auto add = [&](const ReachSummaryRow& row) {
+      people += row.inhabitants;
+      distance += row.distance;
+      rows->push_back(row);
+    };
+    for (uint32_t t = 1; t <= towns_; ++t) {
+      if (!db_.IsValidTownId(t)) continue;
+      const std::string town_name = db_.towns().GetName(t);
+      const std::string shire_name = db_.shires().GetName(db_.towns().GetShireId(t));
+      if (town_band_[t] == band + 1) {
+        add(PlaceRow(band, town_name, "", shire_name, db_.towns().GetCorePopulation(t),
+                     nearest_node_.empty() ? 0 : RoadDistance(nearest_node_[t])));
+      }
+      if (lists_.empty()) continue;
+      for (const LocalityEntry& e : lists_[t]) {
+        if (e.band != band + 1) continue;
+        BoroughRecord borough;
+        db_.boroughs().ReadRecord(e.locality, &borough);
+        add(PlaceRow(band, town_name, borough.name, shire_name, borough.population,
+                     nearest_node_.empty() ? 0 : RoadDistance(e.nearestNode)));
+      }
+    }
+    rows->push_back(TotalRow(band, 1, "Totale parziale fino a ", limit, unit, people, distance));
+    total_people_ += people;
+    total_distance_ += distance;
+    rows->push_back(TotalRow(band, 2, "Totale fino a ", limit, unit, total_people_, total_distance_));
+  }
+
+ private:
   void Assign(uint32_t node, uint32_t segment, uint8_t band) {
     const uint32_t town = db_.ResolveZones(0, segment, 2);
     if (town == 0 || town >= town_band_.size()) return;
@@ -229,124 +340,32 @@ class SummaryBuilder {
   CPath& path_;
   CNetDB& db_;
   const RoadGraph& g_;
-  uint32_t start_ = 0;
+  const uint32_t towns_;
+  const uint32_t start_;
   std::vector<uint8_t> town_band_;
   std::vector<uint32_t> nearest_node_;
   std::vector<uint32_t> nearest_dist_;
   LocalityLists lists_;
+  uint64_t total_people_ = 0;
+  uint64_t total_distance_ = 0;
 };
 
 }  // namespace
 
-int BuildReachSummary(CPath& path, const std::array<std::array<uint32_t, 2>, kReachBands>& limits,
-                      std::vector<ReachSummaryRow>* rows, Env* env) {
+int BuildReachSummary(CPath& path, const BandLimits& limits, std::vector<ReachSummaryRow>* rows, Env* env) {
   rows->clear();
   CNetDB* net = path.ownNetwork();
   if (net == nullptr || path.graph() == nullptr || path.workStops().empty()) return 0;
-  CNetDB& db = *net;
   const bool time_bands = path.weightTime() == 1.0f;
   const int column = time_bands ? 0 : 1;
   const char* unit = time_bands ? "minuti" : "metri";
-  const uint32_t towns = db.LastId(kTownKind);
-  SummaryBuilder s(path, db);
-  s.start_ = path.workStops()[0].departureNode;
-  try {
-    s.town_band_.assign(static_cast<size_t>(towns) + 1, 0);
-  } catch (const std::bad_alloc&) {
-    return kNoMemoryCode;
-  }
-  try {
-    s.nearest_node_.assign(static_cast<size_t>(towns) + 1, 0);
-    s.nearest_dist_.assign(static_cast<size_t>(towns) + 1, kNoDistance);
-  } catch (const std::bad_alloc&) {
-    s.nearest_node_.clear();
-    s.nearest_dist_.clear();
-  }
-  const std::string cache = db.main_folder() + kLocalityCacheFile;
-  if (!ReadLocalityCache(cache, db, towns, &s.lists_, env)) {
-    if (BuildLocalityLists(db, &s.lists_)) WriteLocalityCache(cache, s.lists_, env);  // a failed write is ignored
-  }
-
-  // Bands of towns and localities from the reached nodes.
-  const RoadGraph& g = *path.graph();
-  const std::vector<uint8_t>& bands = path.bandMap();
-  for (uint32_t n = 1; n <= g.last_node() && n - 1 < bands.size(); ++n) {
-    const uint8_t b = bands[n - 1] & 0x0F;
-    if (b == 15) continue;
-    const int slot = (bands[n - 1] >> 5) & 7;
-    const uint32_t own = slot < kNodeSlots ? g.Slots(n)[slot] : 0;
-    if (own != 0 && g.IsSegment(own)) s.Assign(n, own, b);
-    for (int k = 0; k < kNodeSlots; ++k) {
-      const uint32_t seg = g.Slots(n)[k];
-      if (seg == 0 || seg == own || !g.IsSegment(seg)) continue;
-      const uint32_t m = g.OtherNode(seg, n);
-      if (!g.IsNode(m) || m - 1 >= bands.size()) continue;
-      const uint8_t bm = bands[m - 1] & 0x0F;
-      if (bm == 15) continue;
-      const int mslot = (bands[m - 1] >> 5) & 7;
-      if (mslot < kNodeSlots && g.Slots(m)[mslot] == seg) continue;  // m's own reaching segment
-      s.Assign(n, seg, std::max(b, bm));
-    }
-  }
-
-  // Rows.
-  uint64_t total_people = 0, total_distance = 0;
+  SummaryBuilder summary(path, *net);
+  if (!summary.Prepare(env)) return kNoMemoryCode;
+  summary.AssignReachedNodes();
   try {
     for (int i = 0; i < kReachBands; ++i) {
       const uint32_t limit = limits[i][column];
-      if (limit == 0) continue;
-      uint64_t people = 0, distance = 0;
-      for (uint32_t t = 1; t <= towns; ++t) {
-        if (!db.IsValidTownId(t)) continue;
-        const std::string town_name = db.towns().GetName(t);
-        const std::string shire_name = db.shires().GetName(db.towns().GetShireId(t));
-        if (s.town_band_[t] == i + 1) {
-          ReachSummaryRow row;
-          row.band = static_cast<uint8_t>(i + 1);
-          row.first = Cut(town_name, 50);
-          row.third = Cut(shire_name, 30);
-          row.inhabitants = db.towns().GetCorePopulation(t);
-          row.distance = s.nearest_node_.empty() ? 0 : s.RoadDistance(s.nearest_node_[t]);
-          people += row.inhabitants;
-          distance += row.distance;
-          rows->push_back(row);
-        }
-        if (s.lists_.empty()) continue;
-        for (const LocalityEntry& e : s.lists_[t]) {
-          if (e.band != i + 1) continue;
-          BoroughRecord borough;
-          db.boroughs().ReadRecord(e.locality, &borough);
-          ReachSummaryRow row;
-          row.band = static_cast<uint8_t>(i + 1);
-          row.first = Cut(town_name, 50);
-          row.second = Cut(borough.name, 50);
-          row.third = Cut(shire_name, 30);
-          row.inhabitants = borough.population;
-          row.distance = s.nearest_node_.empty() ? 0 : s.RoadDistance(e.nearestNode);
-          people += row.inhabitants;
-          distance += row.distance;
-          rows->push_back(row);
-        }
-      }
-      char text[64];
-      ReachSummaryRow partial;
-      partial.band = static_cast<uint8_t>(i + 1);
-      partial.kind = 1;
-      std::snprintf(text, sizeof text, "Totale parziale fino a %lu ", static_cast<unsigned long>(limit));
-      partial.first = Cut(text + std::string(unit), 50);
-      partial.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(people, 0xFFFFFFFFu));
-      partial.distance = static_cast<uint32_t>(std::min<uint64_t>(distance, 0xFFFFFFFFu));
-      rows->push_back(partial);
-      total_people += people;
-      total_distance += distance;
-      ReachSummaryRow running;
-      running.band = static_cast<uint8_t>(i + 1);
-      running.kind = 2;
-      std::snprintf(text, sizeof text, "Totale fino a %lu ", static_cast<unsigned long>(limit));
-      running.first = Cut(text + std::string(unit), 50);
-      running.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(total_people, 0xFFFFFFFFu));
-      running.distance = static_cast<uint32_t>(std::min<uint64_t>(total_distance, 0xFFFFFFFFu));
-      rows->push_back(running);
+      if (limit != 0) summary.AddBandRows(i, limit, unit, rows);
     }
   } catch (const std::bad_alloc&) {
     return kNoMemoryCode;
