@@ -13,6 +13,13 @@
 //
 // Set page file "<set>NNNNN.xar": a page file moved out of the store's name.
 //
+// A set save stages the whole new set (index and every page) in the folder
+// "<set>.new/", then moves it in under the commit marker "<set>dat.xar.cmt"
+// (the previous set goes to "<set>.old/" until the move is complete). A
+// failure rolls the move back at once and one cut short by a crash is rolled
+// back by the next save or load of the set, so the index and the pages on
+// disk always belong to the same save.
+//
 // Page table word in memory: bits 0-14 the directory slot of the page, 0x7FFF
 // when it is not in memory; bit 15 the page has a page file.
 // Directory word: bits 0-30 page number, bit 31 dirty.
@@ -23,6 +30,8 @@
 #include <cstdio>
 #include <new>
 
+#include "blockstore/definition.h"
+#include "blockstore/file_commit.h"
 #include "tebin/core/archive.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -33,11 +42,13 @@ namespace {
 
 constexpr uint32_t kPageMask = ~CLabelStore::kDirty;
 
-std::string NumberedFile(const std::string& folder, const std::string& name, uint32_t page) {
+std::string NumberedName(const std::string& name, uint32_t page) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%05u", page);
-  return folder + name + digits + ".xar";
+  return name + digits + ".xar";
 }
+
+std::string IndexName(const std::string& set_name) { return set_name + "dat.xar"; }
 
 // Size of the archived count that precedes n elements.
 size_t CountSize(uint32_t n) { return n < 0xFFFF ? 2 : 6; }
@@ -63,6 +74,22 @@ bool IsSetPageFile(const std::string& file, const std::string& name) {
     if (c < '0' || c > '9') return false;
   }
   return digits.size() == 5 || digits[0] != '0';
+}
+
+CommitFolders SetFolders(const std::string& folder, const std::string& set_name) {
+  return {folder, folder + set_name + ".new/", folder + set_name + ".old/"};
+}
+
+std::string SetMarkerName(const std::string& set_name) { return set_name + "dat.xar.cmt"; }
+
+// Removes a scratch folder and every file in it; true when it is gone.
+bool DiscardFolder(Env* env, const std::string& dir) {
+  if (!env->IsDirectory(dir)) return true;
+  std::vector<std::string> names;
+  if (!env->ListDir(dir, &names)) return false;
+  bool ok = true;
+  for (const std::string& file : names) ok = env->RemoveFile(dir + file) && ok;
+  return env->RemoveDir(dir) && ok;
 }
 
 }  // namespace
@@ -236,12 +263,12 @@ void CLabelStore::FreeAll() {
   result_ = kOk;
 }
 
-std::string CLabelStore::PageFileName(uint32_t page) const { return NumberedFile(folder_, prefix_, page); }
+std::string CLabelStore::PageFileName(uint32_t page) const { return folder_ + NumberedName(prefix_, page); }
 
-std::string CLabelStore::SetIndexFileName(const std::string& set_name) const { return folder_ + set_name + "dat.xar"; }
+std::string CLabelStore::SetIndexFileName(const std::string& set_name) const { return folder_ + IndexName(set_name); }
 
 std::string CLabelStore::SetPageFileName(const std::string& set_name, uint32_t page) const {
-  return NumberedFile(folder_, set_name, page);
+  return folder_ + NumberedName(set_name, page);
 }
 
 int CLabelStore::SlotOfPage(uint32_t page) const {
@@ -250,14 +277,25 @@ int CLabelStore::SlotOfPage(uint32_t page) const {
   return slot == kNotInMemory ? -1 : static_cast<int>(slot);
 }
 
-bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes) {
+bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes, bool sync) {
   auto file = env_->Open(path, OpenMode::kCreate);
   if (!file) return false;
-  const bool ok = file->WriteAt(0, bytes.data(), bytes.size());
+  const bool ok = file->WriteAt(0, bytes.data(), bytes.size()) && (!sync || file->Sync());
+  return file->Close() && ok;
+}
+
+bool CLabelStore::SyncFile(const std::string& path) {
+  auto file = env_->Open(path, OpenMode::kReadWrite);
+  if (!file) return false;
+  const bool ok = file->Sync();
   return file->Close() && ok;
 }
 
 bool CLabelStore::WritePage(uint32_t page, const std::vector<uint32_t>& buffer) {
+  return WritePageTo(PageFileName(page), buffer, false);
+}
+
+bool CLabelStore::WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer, bool sync) {
   const uint32_t n = static_cast<uint32_t>(buffer.size());
   const size_t head = CountSize(n);
   try {
@@ -271,7 +309,7 @@ bool CLabelStore::WritePage(uint32_t page, const std::vector<uint32_t>& buffer) 
     EncodeFixed32(p, v);
     p += 4;
   }
-  return WriteFile(PageFileName(page), io_);
+  return WriteFile(path, io_, sync);
 }
 
 // Decodes what WritePage writes; a file of any other size or count is damage.
@@ -296,28 +334,66 @@ bool CLabelStore::ReadPage(uint32_t page, std::vector<uint32_t>* buffer) {
   return true;
 }
 
+bool CLabelStore::StageSet(const std::string& name, const std::string& staging, std::vector<std::string>* names,
+                           std::vector<uint32_t>* moved) {
+  std::vector<uint16_t> words = table_;
+  for (uint32_t page = 0; page < table_.size(); ++page) {
+    const std::string file = NumberedName(name, page);
+    const std::string staged = staging + file;
+    const uint32_t slot = table_[page] & kNotInMemory;
+    if (slot != kNotInMemory && (directory_[slot].word & kDirty)) {
+      if (!WritePageTo(staged, directory_[slot].buffer, true)) return false;
+    } else if (table_[page] & kHasFile) {
+      // Swap pages were written unsynced: the set must survive a power loss.
+      if (!env_->RenameFile(PageFileName(page), staged)) return false;
+      moved->push_back(page);
+      if (!SyncFile(staged)) return false;
+    } else {
+      continue;  // never written: the set reads it as the fill value
+    }
+    words[page] |= kHasFile;
+    names->push_back(file);
+  }
+  ArchiveWriter index;
+  index.WriteCount(static_cast<uint32_t>(words.size()));
+  for (uint16_t word : words) index.WriteU16(word);
+  names->push_back(IndexName(name));
+  return WriteFile(staging + IndexName(name), index.data(), true);
+}
+
+void CLabelStore::Unstage(const std::string& name, const std::string& staging, const std::vector<uint32_t>& moved) {
+  for (uint32_t page : moved) {
+    if (!env_->RenameFile(staging + NumberedName(name, page), PageFileName(page))) Fail(kFileError);
+  }
+  DiscardFolder(env_, staging);
+}
+
 int CLabelStore::SaveSet(const std::string& name) {
-  // 1. Every dirty page in memory to its page file; the pages stay.
+  const CommitFolders folders = SetFolders(folder_, name);
+  const std::string marker = SetMarkerName(name);
+  // A save cut short by a crash is undone before this one starts.
+  if (!RecoverCommit(env_, folders, marker, /*keep_staged=*/false)) return 0;
+  if (!DiscardFolder(env_, folders.temp) || !env_->CreateDir(folders.temp) || !env_->CreateDir(folders.backup))
+    return 0;
+  std::vector<std::string> names;
+  std::vector<uint32_t> moved;
+  if (!StageSet(name, folders.temp, &names, &moved) ||
+      CommitFiles(env_, folders, names, marker, nullptr) != kBlockStoreOk) {
+    // The old set is in place; the pages go back under the store's names.
+    Unstage(name, folders.temp, moved);
+    // A marker still there means a rollback to finish later from the backups.
+    if (!env_->FileExists(folders.main + marker)) DiscardFolder(env_, folders.backup);
+    return 0;
+  }
   for (uint32_t k = 0; k < pages_in_memory_; ++k) {
     Slot& s = directory_[k];
     if (!(s.word & kDirty)) continue;
-    const uint32_t page = s.word & kPageMask;
-    if (!WritePage(page, s.buffer)) return 0;
-    table_[page] |= kHasFile;
+    table_[s.word & kPageMask] |= kHasFile;
     s.word &= kPageMask;
   }
-  // 2. The set index.
-  ArchiveWriter index;
-  index.WriteCount(static_cast<uint32_t>(table_.size()));
-  for (uint16_t word : table_) index.WriteU16(word);
-  if (!WriteFile(SetIndexFileName(name), index.data())) return 0;
-  // 3. The page files change to the set's names.
-  for (uint32_t page = 0; page < table_.size(); ++page) {
-    if (!(table_[page] & kHasFile)) continue;
-    const std::string target = SetPageFileName(name, page);
-    if (env_->FileExists(target) && !env_->RemoveFile(target)) return 0;
-    if (!env_->RenameFile(PageFileName(page), target)) return 0;
-  }
+  // The previous set is no longer needed; a leftover only costs disk space.
+  DiscardFolder(env_, folders.backup);
+  DiscardFolder(env_, folders.temp);
   return 1;
 }
 
@@ -325,7 +401,9 @@ int CLabelStore::LoadSet(const std::string& name, uint32_t count) {
   // 1. Pages in memory are dropped unwritten.
   DropPages();
   result_ = kOk;
-  // 2. The page table from the set index.
+  // 2. A save of this set cut short by a crash leaves the set it replaced.
+  if (!RecoverCommit(env_, SetFolders(folder_, name), SetMarkerName(name), /*keep_staged=*/false)) return 0;
+  // 3. The page table from the set index.
   std::string data;
   if (!env_->ReadFileToString(SetIndexFileName(name), &data)) return 0;
   ArchiveReader in(data);
@@ -344,9 +422,9 @@ int CLabelStore::LoadSet(const std::string& name, uint32_t count) {
   }
   if (!in.ok()) return 0;
   table_.swap(table);
-  // 3. The element range.
+  // 4. The element range.
   if (count != 0) element_count_ = count;
-  // 4. The set's page files go back under the store's names.
+  // 5. The set's page files go back under the store's names.
   for (uint32_t page = 0; page < table_.size(); ++page) {
     if (!(table_[page] & kHasFile)) continue;
     const std::string own = PageFileName(page);
@@ -362,11 +440,14 @@ bool CLabelStore::DeleteSetFiles(const std::string& folder, const std::string& s
   std::vector<std::string> names;
   if (!env->ListDir(dir, &names)) return false;
   bool ok = true;
-  const std::string index = set_name + "dat.xar";
+  const std::string index = IndexName(set_name);
+  const std::string marker = SetMarkerName(set_name);
   for (const std::string& file : names) {
-    if (file == index || IsSetPageFile(file, set_name)) ok = env->RemoveFile(dir + file) && ok;
+    if (file == index || file == marker || IsSetPageFile(file, set_name)) ok = env->RemoveFile(dir + file) && ok;
   }
-  return ok;
+  const CommitFolders folders = SetFolders(dir, set_name);
+  ok = DiscardFolder(env, folders.temp) && ok;
+  return DiscardFolder(env, folders.backup) && ok;
 }
 
 }  // namespace tebin

@@ -94,12 +94,15 @@ class CLabelStore {
   // unwritten, their buffers kept for reuse; no file is touched. Clears
   // result().
   void Reset();
-  // Writes the dirty pages, the set index "<name>dat.xar" and moves every
-  // page file to the set's name "<name>NNNNN.xar". 1 on success, 0 on a file
-  // failure. Afterwards the store must be Reset or loaded from a set before
-  // it is used again.
+  // Replaces the set `name` as a whole: the set index "<name>dat.xar" and a
+  // page file "<name>NNNNN.xar" for every dirty page in memory and every
+  // page file of the store (moved, not copied). 1 on success; 0 on a file
+  // failure, with the previous set untouched and the store's pages back
+  // under its own names. After a success the store must be Reset or loaded
+  // from a set before it is used again.
   int SaveSet(const std::string& name);
-  // Drops the pages in memory, reads the set index and moves the set's page
+  // Drops the pages in memory, undoes a save of the set that a crash cut
+  // short, reads the set index and moves the set's page
   // files back under the store's prefix (so a set loads once). A non-zero
   // `count` becomes the element range. 1 on success, 0 on failure.
   int LoadSet(const std::string& name, uint32_t count);
@@ -110,7 +113,8 @@ class CLabelStore {
   std::string PageFileName(uint32_t page) const;
   std::string SetIndexFileName(const std::string& set_name) const;
   std::string SetPageFileName(const std::string& set_name, uint32_t page) const;
-  // Deletes the index and the page files of the set `set_name` in `folder`;
+  // Deletes the index, the page files and the leftovers of an unfinished
+  // save of the set `set_name` in `folder`;
   // the clean-up of the circuit calculation. False when a file stayed.
   static bool DeleteSetFiles(const std::string& folder, const std::string& set_name, Env* env = nullptr);
 
@@ -143,7 +147,16 @@ class CLabelStore {
   void DropPages();
   bool WritePage(uint32_t page, const std::vector<uint32_t>& buffer);
   bool ReadPage(uint32_t page, std::vector<uint32_t>* buffer);
-  bool WriteFile(const std::string& path, const std::string& bytes);
+  bool WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer, bool sync);
+  bool WriteFile(const std::string& path, const std::string& bytes, bool sync = false);
+  bool SyncFile(const std::string& path);
+  // Puts the new set into `staging`: the dirty pages written, the store's
+  // page files moved there (listed in *moved), the index last. *names gets
+  // the file names of the set.
+  bool StageSet(const std::string& name, const std::string& staging, std::vector<std::string>* names,
+                std::vector<uint32_t>* moved);
+  // Takes back a staged set that was not committed.
+  void Unstage(const std::string& name, const std::string& staging, const std::vector<uint32_t>& moved);
 
   Env* env_;
   std::vector<Slot> directory_;

@@ -57,9 +57,7 @@ bool SaveLabels(Env* env, const std::string& folder, uint32_t seed) {
   return store.SaveSet("set") == 1;
 }
 
-// Off until the set save is all-or-nothing: today a failed save can leave the
-// set index half-written, or the set's pages part old, part new, part gone.
-TEST(RouteSaveFaults, DISABLED_LabelSetIsOldOrNew) {
+TEST(RouteSaveFaults, LabelSetIsOldOrNew) {
   TempDir dir;
   CLabelStore names;
   names.Configure(dir.path(), "lbl", 16, 0, 4096);
@@ -70,6 +68,29 @@ TEST(RouteSaveFaults, DISABLED_LabelSetIsOldOrNew) {
       .write_old = [&] { ASSERT_TRUE(SaveLabels(nullptr, dir.path(), 1000)); },
       .save = [&](Env* env) { return SaveLabels(env, dir.path(), 5000); },
   }));
+}
+
+// A crash part way through a set save (the disk fails for good from one
+// operation on): the next load finds the old labels or the new ones, whole.
+TEST(RouteSaveFaults, LabelSetCutShortLoadsOldOrNew) {
+  TempDir dir;
+  FaultEnv counter;
+  ASSERT_TRUE(SaveLabels(&counter, dir.path(), 5000));
+  for (int n = 1; n <= counter.count(); ++n) {
+    ASSERT_TRUE(SaveLabels(nullptr, dir.path(), 1000));
+    FaultEnv crash;
+    crash.FailFrom(n);
+    SaveLabels(&crash, dir.path(), 5000);
+    CLabelStore store;
+    store.Configure(dir.path(), "lbl", 16, 0, 4096);
+    ASSERT_EQ(store.LoadSet("set", 64), 1) << "operation " << n;
+    const uint32_t seed = store.GetAt(0) == 1000 ? 1000 : 5000;
+    for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(store.GetAt(i), seed + i) << "operation " << n << ", label " << i;
+    ASSERT_EQ(store.result(), CLabelStore::kOk);
+    // Whatever the crash left behind, a later save of the set succeeds.
+    store.Reset();
+    ASSERT_TRUE(SaveLabels(nullptr, dir.path(), 1000)) << "operation " << n;
+  }
 }
 
 TEST(RouteSaveFaults, DocumentSettingsFilesAreEachOldOrNew) {

@@ -246,6 +246,37 @@ TEST_F(LabelStoreTest, FailedSetFileOperationsReturnZero) {
   EXPECT_EQ(store_.LoadSet("missing", 0), 0);
 }
 
+// Most pages are swapped out: the failed save must hand their files back to
+// the store, and leave no earlier set changed.
+TEST_F(LabelStoreTest, FailedSaveKeepsTheStoreAndTheEarlierSet) {
+  Configure(10, 1, 100);
+  for (uint32_t i = 0; i < 100; ++i) Write(i, i + 7);
+  ASSERT_EQ(store_.SaveSet("l006"), 1);
+  store_.Reset();
+  for (uint32_t i = 0; i < 100; ++i) Write(i, i + 500);
+  bool failed = false;  // once: the rollback's own move to that name works
+  env_.fail_rename = [&](const std::string& to) {
+    if (failed || to != dir_.File("l00600004.xar")) return false;
+    return failed = true;
+  };
+  EXPECT_EQ(store_.SaveSet("l006"), 0);
+  env_.fail_rename = nullptr;
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(store_.GetAt(i), i + 500) << i;
+  EXPECT_EQ(store_.result(), CLabelStore::kOk);
+  EXPECT_FALSE(env_.IsDirectory(dir_.File("l006.new")));
+  EXPECT_FALSE(env_.IsDirectory(dir_.File("l006.old")));
+
+  CLabelStore earlier(&env_);
+  earlier.Configure(dir_.path(), "old", 10, 400000, 40, kFill);
+  ASSERT_EQ(earlier.LoadSet("l006", 100), 1);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(earlier.GetAt(i), i + 7) << i;
+  // The store can still save what it holds.
+  ASSERT_EQ(store_.SaveSet("l007"), 1);
+  store_.Reset();
+  ASSERT_EQ(store_.LoadSet("l007", 0), 1);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(store_.GetAt(i), i + 500) << i;
+}
+
 TEST_F(LabelStoreTest, SetWithFewerPagesThanTheRangeStillServesEveryIndex) {
   Configure(10, 2, 20);
   Write(5, 9);
