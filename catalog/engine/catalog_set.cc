@@ -11,6 +11,7 @@
 #include <ctime>
 #include <new>
 
+#include "blockstore/file_commit.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kCatalogFile = "catalogs.dat";
 constexpr const char* kPictureFile = "bmplist.dat";
+constexpr const char* kSetMarker = "catalogs.dat.cmt";
 
 // A name that can be joined to the image folder without leaving it.
 bool IsBareFileName(const std::string& name) {
@@ -104,6 +106,7 @@ int CCatalogSet::Open(const std::string& catalog_folder, const std::string& temp
   folder_ = WithTrailingSlash(catalog_folder);
   temp_ = WithTrailingSlash(temp_folder);
   backup_ = WithTrailingSlash(backup_folder);
+  if (!RecoverCommit(env_, {folder_, temp_, backup_}, kSetMarker, /*keep_staged=*/false)) return kCatalogReadError;
   const std::string path = FilePath(kCatalogFile);
   if (env_->FileExists(path)) {
     std::string bytes;
@@ -138,25 +141,62 @@ int CCatalogSet::SaveSlot(int slot) {
   return kCatalogOk;
 }
 
-int CCatalogSet::Save() {
-  if (!opened_) return kCatalogNotOpened;
-  if (picture_dirty_) {
-    const int rc = SavePictureList();
-    if (rc != kCatalogOk) return rc;
-  }
-  for (int s = 0; s < CATALOG_SLOTS; ++s) {
-    if (slot_ids_[s] != 0 && slot_dirty_[s]) {
-      const int rc = SaveSlot(s);
-      if (rc != kCatalogOk) return rc;
-    }
-  }
-  std::string bytes;
+int CCatalogSet::StageFile(const char* name, const std::string& bytes, std::vector<std::string>* names) {
+  // The main folder's spelling of the name, so the commit replaces that file.
+  const std::string file = FileNameOf(FilePath(name));
+  if (!env_->ReplaceFileContents(temp_ + file, bytes)) return kCatalogWriteError;
+  names->push_back(file);
+  return kCatalogOk;
+}
+
+int CCatalogSet::StageSet(std::vector<std::string>* names, std::vector<int>* slots) {
+  std::string catalogs, pictures;
   try {
-    bytes = EncodeCatalogFile(free_slots_, records_);
+    catalogs = EncodeCatalogFile(free_slots_, records_);
+    if (picture_dirty_) pictures = EncodePictureList(pictures_);
   } catch (const std::bad_alloc&) {
     return kCatalogNoMemory;
   }
-  if (!env_->ReplaceFileContents(FilePath(kCatalogFile), bytes)) return kCatalogWriteError;
+  if (picture_dirty_) {
+    const int rc = StageFile(kPictureFile, pictures, names);
+    if (rc != kCatalogOk) return rc;
+  }
+  for (int s = 0; s < CATALOG_SLOTS; ++s) {
+    if (slot_ids_[s] == 0 || !slot_dirty_[s]) continue;
+    if (tables_[s]->StageSave() != 0) return kCatalogWriteError;
+    for (std::string& n : tables_[s]->FileNames()) names->push_back(std::move(n));
+    slots->push_back(s);
+  }
+  return StageFile(kCatalogFile, catalogs, names);
+}
+
+void CCatalogSet::ReopenSlot(int slot) {
+  CCatalogTable& t = *tables_[slot];
+  t.Close();
+  slot_dirty_[slot] = false;
+  // A table that cannot be read now is opened again when it is next used.
+  if (t.Open(folder_, temp_, backup_, TablePrefix(slot_ids_[slot]), budget1_, budget2_) != 0) {
+    t.Close();
+    slot_ids_[slot] = 0;
+  }
+}
+
+int CCatalogSet::Save() {
+  if (!opened_) return kCatalogNotOpened;
+  std::vector<std::string> names;
+  std::vector<int> slots;
+  int rc = StageSet(&names, &slots);
+  if (rc != kCatalogOk) return rc;
+  // A failed commit is rolled back with the staged files kept: the tables
+  // still read their changed blocks from the temporary folder.
+  if (CommitFiles(env_, {folder_, temp_, backup_}, names, kSetMarker, nullptr) != kBlockStoreOk)
+    return kCatalogWriteError;
+  if (picture_dirty_) {
+    picture_dirty_ = false;
+    picture_file_exists_ = true;
+  }
+  for (int s : slots) ReopenSlot(s);
+  if (!slots.empty()) RecordSaveTime();
   return kCatalogOk;
 }
 

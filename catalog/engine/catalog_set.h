@@ -46,12 +46,17 @@ class CCatalogSet {
   CCatalogSet(const CCatalogSet&) = delete;
   CCatalogSet& operator=(const CCatalogSet&) = delete;
 
-  // Folders end with '/'. Reads catalogs.dat when it exists (5 when it
+  // Folders end with '/'. Rolls back a set save that a crash cut short
+  // (5 when that fails), then reads catalogs.dat when it exists (5 when it
   // cannot be read or is damaged, 8 for memory; the set stays not opened),
   // notes whether bmplist.dat exists. 0 also for a folder without catalogs.
   int Open(const std::string& catalog_folder, const std::string& temp_folder, const std::string& backup_folder);
-  // Saves the picture list when dirty, every dirty open table (both phases)
-  // and catalogs.dat (through a temporary file). 3 when not opened.
+  // Saves the picture list when dirty, every dirty open table and
+  // catalogs.dat as one set: all are staged in the temporary folder, then
+  // moved in together under the marker "catalogs.dat.cmt" (the previous
+  // versions go to the backup folder). After a failure the folder holds the
+  // whole previous set, and the changes stay in memory for another try.
+  // 3 when not opened.
   int Save();
   // Closes every table without saving and empties the set.
   void CloseTables();
@@ -133,6 +138,13 @@ class CCatalogSet {
   int SlotOf(uint16_t id) const;
   void MarkDirty(uint16_t id);
   int SaveSlot(int slot);
+  // Stages the dirty tables, the picture list and catalogs.dat in the
+  // temporary folder; *names gets the file names, *slots the tables staged.
+  int StageSet(std::vector<std::string>* names, std::vector<int>* slots);
+  // After a commit the staged blocks are in the main folder: the table
+  // opens again from there.
+  void ReopenSlot(int slot);
+  int StageFile(const char* name, const std::string& bytes, std::vector<std::string>* names);
   void RecordSaveTime();
 
   Env* env_;

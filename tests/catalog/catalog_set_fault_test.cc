@@ -65,6 +65,60 @@ TEST_F(CatalogSetFaultTest, FailedSaveKeepsThePreviousCatalogFile) {
   EXPECT_EQ(ReadFile(f.cat + "catalogs.dat").size(), 6u + 7 * 190);
 }
 
+// The set's names and element names as a fresh open reads them.
+std::vector<std::string> ReadBack(const CatalogFolders& f) {
+  CCatalogSet set;
+  std::vector<std::string> out;
+  if (set.Open(f.cat, f.tmp, f.bak) != kCatalogOk) return {"does not open"};
+  for (const CatalogRecord& r : set.records()) {
+    if (r.Id == 0) continue;
+    out.push_back(r.Name);
+    for (uint32_t e = 1; e <= r.MaxElementId; ++e) {
+      CCatalogTable* t = nullptr;
+      if (set.OpenTable(r.Id, &t) != kCatalogOk) return {"table does not open"};
+      out.push_back(" " + t->GetName(e));
+    }
+  }
+  return out;
+}
+
+// A save that fails at any operation keeps its changes in memory: the next
+// save stores them, and in between the folder reads as the earlier save.
+TEST(CatalogSetRetry, FailedSaveKeepsTheChangesForTheNextOne) {
+  RecordingHooks hooks;
+  int operations = 0;
+  for (int n = 0; n <= operations; ++n) {  // 0: a clean save, counting its operations
+    CatalogFolders f;
+    FaultEnv env;
+    CCatalogSet set(&env);
+    ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+    CatalogRecord r;
+    r.Name = "a";
+    ASSERT_EQ(set.AddCatalog(&r, ""), kCatalogOk);
+    CatalogElement e;
+    e.Name = "old";
+    ASSERT_EQ(set.AddElement(1, &e), kCatalogOk);
+    ASSERT_EQ(set.Save(), kCatalogOk);
+    const std::vector<std::string> old_state = ReadBack(f);
+    r = CatalogRecord();
+    r.Name = "b";
+    ASSERT_EQ(set.AddCatalog(&r, "b.bmp"), kCatalogOk);
+    for (uint16_t c : {1, 2}) {
+      e.Name = "new";
+      ASSERT_EQ(set.AddElement(c, &e), kCatalogOk);
+    }
+    env.FailAt(n);
+    const int rc = set.Save();
+    if (n == 0) operations = env.count();
+    if (rc != kCatalogOk) EXPECT_EQ(ReadBack(f), old_state) << "operation " << n;
+    env.Heal();
+    ASSERT_EQ(set.Save(), kCatalogOk) << "operation " << n;
+    EXPECT_EQ(ReadBack(f), (std::vector<std::string>{"a", " old", " new", "b", " new"})) << "operation " << n;
+    EXPECT_EQ(set.GetPictureName(1), "b.bmp");
+  }
+  EXPECT_GT(operations, 10);
+}
+
 TEST_F(CatalogSetFaultTest, FailedDescriptionWriteKeepsTheOldText) {
   AddElement(1, "x");
   ASSERT_EQ(set.WriteDescription(1, 1, "old"), kCatalogOk);

@@ -83,9 +83,7 @@ class CatalogSaveFaults : public ::testing::Test {
 // a failure each is whole, old or new.
 TEST_F(CatalogSaveFaults, EverySetFileIsOldOrNew) { SweepSet(true); }
 
-// Off until the set save commits its files together: today a failure after
-// the first table leaves new tables beside the old catalogs.dat.
-TEST_F(CatalogSaveFaults, DISABLED_SetIsOldOrNewAsAWhole) { SweepSet(false); }
+TEST_F(CatalogSaveFaults, SetIsOldOrNewAsAWhole) { SweepSet(false); }
 
 TEST_F(CatalogSaveFaults, DescriptionIsOldOrNew) {
   {
