@@ -12,10 +12,47 @@
 #include "map/tebin_map.h"
 
 namespace tebin {
+namespace {
+
+// True when hi - lo + 1, the width of an inclusive span, is a 32-bit value:
+// the widths below are computed and stored in 32-bit fields.
+bool SpanFits(int32_t lo, int32_t hi) {
+  const int64_t width = int64_t{hi} - lo + 1;
+  return width >= INT32_MIN && width <= INT32_MAX;
+}
+
+}  // namespace
 
 int CTebinMap::ComputeSetExtents() {
   if (header_.total_maps == 0) return kMapOk;
   MapSetHeader& h = header_;
+  // A damaged file can give any corners: refuse spans the header cannot hold,
+  // each map's and the whole set's, before any width is computed.
+  int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  int32_t west = 0, south = 0, east = 0, north = 0;  // as the set's edges start
+  bool any_edges = false;
+  for (int i = 0; i < h.total_maps; ++i) {
+    const MapEntry& m = maps_[static_cast<size_t>(i)];
+    left = std::min(left, m.box.left);
+    top = std::min(top, m.box.top);
+    right = std::max(right, m.box.right);
+    bottom = std::max(bottom, m.box.bottom);
+    if (m.record.width > 0) {
+      west = any_edges ? std::min(west, m.geo.west) : m.geo.west;
+      south = any_edges ? std::min(south, m.geo.south) : m.geo.south;
+      east = any_edges ? std::max(east, m.geo.east) : m.geo.east;
+      north = any_edges ? std::max(north, m.geo.north) : m.geo.north;
+      any_edges = true;
+    }
+    const bool map_ok = SpanFits(m.box.left, m.box.right) && SpanFits(m.box.top, m.box.bottom) &&
+                        SpanFits(m.geo.west, m.geo.east) && SpanFits(m.geo.south, m.geo.north);
+    const bool set_ok = SpanFits(left, std::max(right, 0)) && SpanFits(top, std::max(bottom, 0)) &&
+                        SpanFits(west, east) && SpanFits(south, north);
+    if (!map_ok || !set_ok) {
+      SetError(kMapBadData, "La mappa " + std::to_string(i + 1) + " (\"" + m.name + "\") ha coordinate fuori dai limiti");
+      return kMapBadData;
+    }
+  }
   const MapEntry& m0 = maps_[0];
   h.min_geo_width = m0.geo.east - m0.geo.west + 1;
   h.min_geo_height = m0.geo.north - m0.geo.south + 1;
