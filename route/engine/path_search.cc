@@ -225,7 +225,7 @@ bool PathSearch::StartAtSource(Current* cur) {
   const uint32_t* slots = sn.g->Slots(node);
   for (int k = 0; k < kNodeSlots; ++k) {
     const uint32_t s = slots[k];
-    if (s != 0 && (sn.g->Node1(s) == src.arrivalNode || sn.g->Node2(s) == src.arrivalNode)) {
+    if (sn.g->IsSegment(s) && (sn.g->Node1(s) == src.arrivalNode || sn.g->Node2(s) == src.arrivalNode)) {
       slot0 = k;
       break;
     }
@@ -263,11 +263,11 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
   const uint32_t* slots = g.Slots(cur.node);
   for (int slot = 0; slot < kNodeSlots; ++slot) {
     const uint32_t seg = slots[slot];
-    if (seg == 0 || seg > level_limit) continue;
+    if (seg == 0 || seg > level_limit || !g.IsSegment(seg)) continue;  // no segment, or a missing one
     const uint32_t n1 = g.Node1(seg);
     const uint32_t n2 = g.Node2(seg);
-    if (n1 == 0) continue;  // a slot naming a missing segment
     const uint32_t nb = n1 == cur.node ? n2 : n1;
+    if (!g.IsNode(nb)) continue;  // a segment naming a node past the table
     const uint8_t cls = g.ClassByte(seg);
     const uint8_t level = ClassLevel(cls);
     if (!pedestrian) {

@@ -92,12 +92,19 @@ std::map<uint32_t, uint64_t> PlainDijkstra(CNetDB& db, uint32_t source, uint8_t 
 
 TEST(SearchTest, RouteTimesMatchAPlainDijkstraOnRandomNetworks) {
   TempDir dir;
-  for (uint32_t seed = 1; seed <= 3; ++seed) {
+  // Pairs searched and checked, and of those the ones with a route: a
+  // fixture change that makes the loop skip pairs must not quietly leave
+  // the comparison empty.
+  constexpr int kNetworks = 3;
+  constexpr int kTrials = 12;
+  int compared = 0;
+  int routed = 0;
+  for (uint32_t seed = 1; seed <= kNetworks; ++seed) {
     RandomNet r(dir.path(), static_cast<uint16_t>(40 + seed), 7, seed, {0, 5, 17, 30, 31, 60, 120});
     auto path = MakePath(r.net);
     std::mt19937 rng(seed * 77);
     std::uniform_int_distribution<size_t> pick(0, r.nodes.size() - 1);
-    for (int trial = 0; trial < 12; ++trial) {
+    for (int trial = 0; trial < kTrials; ++trial) {
       const uint32_t a = r.nodes[pick(rng)];
       const uint32_t b = r.nodes[pick(rng)];
       if (a == b) continue;
@@ -117,6 +124,7 @@ TEST(SearchTest, RouteTimesMatchAPlainDijkstraOnRandomNetworks) {
       RouteParams p = PlainParams();
       p.Vehicle = cls;
       const int result = RoutePointToPoint(*path, {sa, sb}, p);
+      ++compared;
       auto it = dist.find(b);
       if (it == dist.end()) {
         EXPECT_EQ(result, PATH_NO_PATH) << seed << " " << a << "->" << b;
@@ -124,8 +132,13 @@ TEST(SearchTest, RouteTimesMatchAPlainDijkstraOnRandomNetworks) {
       }
       ASSERT_EQ(result, PATH_OK) << seed << " " << a << "->" << b;
       EXPECT_EQ(path->GetArrivalTime() - path->departureTime(), it->second) << seed << " " << a << "->" << b;
+      ++routed;
     }
   }
+  // The seeds draw distinct stops on usable segments every time; two of
+  // the pairs have no route between them.
+  EXPECT_EQ(compared, kNetworks * kTrials);
+  EXPECT_EQ(routed, kNetworks * kTrials - 2);
 }
 
 // The order in which one search settles the nodes.
@@ -180,6 +193,39 @@ TEST(SearchTest, EqualValuesSettleInOpenListOrder) {
     for (uint32_t key : order) nodes.push_back(KeyNode(key));
     EXPECT_EQ(nodes, expected);
   }
+}
+
+TEST(SearchTest, SlotsAndEndsPastTheTablesAreNotFollowed) {
+  // A line a - b - c whose middle node also names a segment past the
+  // segment table, and a fourth segment at c whose far end lies past the
+  // node table: the search keeps to the real segments.
+  TempDir dir;
+  RouteNet net(dir.path(), 61);
+  const uint32_t a = net.Node(0, 0), b = net.Node(1, 0), c = net.Node(2, 0), d = net.Node(3, 0);
+  net.Segment(a, b, 30);
+  net.Segment(b, c, 40);
+  const uint32_t stray = net.Segment(c, d, 50);
+  NodeRecord node;
+  ASSERT_EQ(net.db().GetNode(b, &node), 0);
+  for (uint32_t& seg : node.segments) {
+    if (seg == 0) {
+      seg = 999;
+      break;
+    }
+  }
+  ASSERT_EQ(net.db().nodes().WriteRecord(b, &node), 0);
+  SegmentRecord s;
+  ASSERT_EQ(net.db().GetSegment(stray, &s), 0);
+  s.node2 = 9999;
+  ASSERT_EQ(net.db().segments().WriteRecord(stray, &s), 0);
+
+  auto path = MakePath(net);
+  ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(a), net.NodeStop(c)}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->GetArrivalTime() - path->departureTime(), 70u);
+  const std::vector<uint32_t> settled = SettleOrder(net, a, OpenList::Mode::kIndexedHeap, 1, 0);
+  std::vector<uint32_t> nodes;
+  for (uint32_t key : settled) nodes.push_back(KeyNode(key));
+  EXPECT_EQ(nodes, (std::vector<uint32_t>{b, c}));
 }
 
 // ---- Visiting-order solver ---------------------------------------------------------
