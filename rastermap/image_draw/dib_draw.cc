@@ -1,8 +1,9 @@
 #include "image_draw/dib_draw.h"
 
-#include <QImage>
 #include <algorithm>
 #include <unordered_map>
+
+#include "tebin/gdi/pixels.h"
 
 namespace tebin {
 
@@ -40,11 +41,11 @@ Palette FixedPalette256() {
 class NearestIndex {
  public:
   explicit NearestIndex(const Palette& palette) : palette_(palette) {}
-  uint8_t operator()(QRgb rgb) {
-    const uint32_t key = rgb & 0xFFFFFF;
+  uint8_t operator()(gdi::Pixel32 pixel) {
+    const uint32_t key = pixel & 0xFFFFFF;
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    const int r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb);
+    const int r = gdi::Pixel32Red(pixel), g = gdi::Pixel32Green(pixel), b = gdi::Pixel32Blue(pixel);
     int best = 0;
     int best_distance = INT32_MAX;
     const int n = std::min<int>(static_cast<int>(palette_.size()), 256);
@@ -113,15 +114,12 @@ PackedDib CDibDraw::BitmapToDib(const gdi::Bitmap& bitmap, const Palette* palett
     for (uint32_t i = 0; i < entries; ++i) {
       SetDibColor(&dib, layout, i, (*palette)[i].red, (*palette)[i].green, (*palette)[i].blue);
     }
-    const QImage image = bitmap.image()->convertToFormat(QImage::Format_RGB32);
     NearestIndex nearest(*palette);
-    const int height = image.height();
-    for (int y = 0; y < height; ++y) {
-      const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      uint8_t* dst = dib.data() + layout.bits_offset +
-                     static_cast<size_t>(height - 1 - y) * layout.stride;
-      for (int x = 0; x < image.width(); ++x) dst[x] = nearest(src[x]);
-    }
+    const int height = bitmap.height();
+    gdi::ForEachBitmapRow32(bitmap, [&](int y, const gdi::Pixel32* src, int width) {
+      uint8_t* dst = dib.data() + layout.bits_offset + static_cast<size_t>(height - 1 - y) * layout.stride;
+      for (int x = 0; x < width; ++x) dst[x] = nearest(src[x]);
+    });
     return dib;
   }
   dib = gdi::BitmapToDib(bitmap, 24);

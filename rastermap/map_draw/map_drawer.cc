@@ -1,6 +1,5 @@
 #include "map_draw/map_drawer.h"
 
-#include <QRegion>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,13 +7,11 @@
 #include "image_draw/dib_draw.h"
 #include "map_draw/vectors.h"
 #include "tebin/gdi/dib.h"
+#include "tebin/gdi/pixels.h"
 
 namespace tebin {
 
-size_t GdiCanvasImage::bytes() const {
-  const QImage* img = bitmap_.image();
-  return img ? static_cast<size_t>(img->sizeInBytes()) : 0;
-}
+size_t GdiCanvasImage::bytes() const { return gdi::BitmapSizeInBytes(bitmap_); }
 
 PackedDib GdiCanvasImage::ToDib(const Palette* palette) const {
   CDibDraw converter;
@@ -45,32 +42,20 @@ void DcMapCanvas::FillWhite(const DeviceRect& r) { dc_->PatBlt(r.x, r.y, r.width
 
 template <typename Fetch>
 bool DcMapCanvas::FastCopy(const ImageRect& src, const DeviceRect& dst, Fetch fetch) {
-  QImage* target = dc_->image();
-  if (!target || IsPrinter()) return false;
-  const QImage::Format f = target->format();
-  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
-    return false;
+  if (IsPrinter()) return false;
   const gdi::Point a = dc_->LPtoDP(gdi::Point{dst.x, dst.y});
   const gdi::Point b = dc_->LPtoDP(gdi::Point{dst.x + dst.width, dst.y + dst.height});
   if (b.x < a.x || b.y < a.y) return false;
-  const QRect device(a.x, a.y, b.x - a.x, b.y - a.y);
-  if (device.isEmpty() || src.width <= 0 || src.height <= 0) return true;
-  QRegion area = QRegion(target->rect()).intersected(device);
-  gdi::Region clip;
-  if (dc_->GetClipRgn(&clip) == 1) area = area.intersected(clip.qregion());
-  if (area.isEmpty()) return true;
-  dc_->Flush();
-  std::vector<int> cols(static_cast<size_t>(device.width()));
-  for (int i = 0; i < device.width(); ++i)
-    cols[static_cast<size_t>(i)] = src.x + static_cast<int>(static_cast<int64_t>(i) * src.width / device.width());
-  for (const QRect& r : area) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const int sy = src.y + static_cast<int>(static_cast<int64_t>(y - device.top()) * src.height / device.height());
-      auto* line = reinterpret_cast<QRgb*>(target->scanLine(y));
-      fetch(sy, cols.data() + (r.left() - device.left()), line + r.left(), r.width());
-    }
-  }
-  return true;
+  gdi::Rect device{a.x, a.y, b.x, b.y};
+  if (src.width <= 0 || src.height <= 0) device = gdi::Rect{};  // nothing to copy
+  // Source column of every device column, and source row of each device row.
+  std::vector<int> cols(static_cast<size_t>(device.Width()));
+  for (int i = 0; i < device.Width(); ++i)
+    cols[static_cast<size_t>(i)] = src.x + static_cast<int>(static_cast<int64_t>(i) * src.width / device.Width());
+  return gdi::WriteTargetSpans(dc_, device, [&](int y, int left, int count, gdi::Pixel32* out) {
+    const int sy = src.y + static_cast<int>(static_cast<int64_t>(y - device.top) * src.height / device.Height());
+    fetch(sy, cols.data() + (left - device.left), out, count);
+  });
 }
 
 void DcMapCanvas::DrawDib(const PackedDib& dib, const ImageRect& src, const DeviceRect& dst) {
@@ -82,22 +67,22 @@ void DcMapCanvas::DrawDib(const PackedDib& dib, const ImageRect& src, const Devi
   const uint8_t* base = dib.data() + layout.bits_offset;
   auto row_of = [&](int sy) { return base + layout.stride * static_cast<size_t>(bottom_up ? height - 1 - sy : sy); };
   if (bits == 8 && layout.header.compression == BI_RGB) {
-    QRgb table[256];
+    gdi::Pixel32 table[256];
     for (uint32_t i = 0; i < 256; ++i) {
       const PaletteEntry e = i < layout.colors ? DibColor(dib, layout, i) : PaletteEntry{};
-      table[i] = qRgb(e.red, e.green, e.blue);
+      table[i] = gdi::MakePixel32(e.red, e.green, e.blue);
     }
-    if (FastCopy(src, dst, [&](int sy, const int* cols, QRgb* out, int n) {
+    if (FastCopy(src, dst, [&](int sy, const int* cols, gdi::Pixel32* out, int n) {
           const uint8_t* row = row_of(sy);
           for (int i = 0; i < n; ++i) out[i] = table[row[cols[i]]];
         }))
       return;
   } else if (bits == 24 && layout.header.compression == BI_RGB) {
-    if (FastCopy(src, dst, [&](int sy, const int* cols, QRgb* out, int n) {
+    if (FastCopy(src, dst, [&](int sy, const int* cols, gdi::Pixel32* out, int n) {
           const uint8_t* row = row_of(sy);
           for (int i = 0; i < n; ++i) {
             const uint8_t* p = row + 3 * cols[i];
-            out[i] = qRgb(p[2], p[1], p[0]);
+            out[i] = gdi::MakePixel32(p[2], p[1], p[0]);
           }
         }))
       return;
@@ -117,12 +102,12 @@ void DcMapCanvas::DrawDib(const PackedDib& dib, const ImageRect& src, const Devi
 void DcMapCanvas::DrawImage(const CanvasImage& image, const ImageRect& src, const DeviceRect& dst) {
   const auto* gdi_image = dynamic_cast<const GdiCanvasImage*>(&image);
   if (!gdi_image || gdi_image->bitmap().IsNull()) return;
-  const QImage* pixels = gdi_image->bitmap().image();
-  if (pixels->format() == QImage::Format_RGB32 &&
-      FastCopy(src, dst, [&](int sy, const int* cols, QRgb* out, int n) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels->constScanLine(sy));
+  const gdi::Bitmap& pixels = gdi_image->bitmap();
+  if (gdi::BitmapRow32(pixels, 0) != nullptr &&
+      FastCopy(src, dst, [&](int sy, const int* cols, gdi::Pixel32* out, int n) {
+        const gdi::Pixel32* row = gdi::BitmapRow32(pixels, sy);
         if (n > 0 && cols[n - 1] - cols[0] == n - 1) {
-          std::memcpy(out, row + cols[0], sizeof(QRgb) * static_cast<size_t>(n));
+          std::memcpy(out, row + cols[0], sizeof(gdi::Pixel32) * static_cast<size_t>(n));
         } else {
           for (int i = 0; i < n; ++i) out[i] = row[cols[i]] | 0xFF000000u;
         }

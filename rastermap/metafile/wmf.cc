@@ -230,7 +230,7 @@ gdi::LogFont DecodeLogFont16(Params& a, const MetafileRecord& r) {
 bool DecodeRegion(Params& a, const DeviceContext& dc, gdi::Region* out) {
   const int scans = a.I16(5);
   if (!a.ok() || scans < 0) return false;
-  QRegion region;
+  gdi::Region region;
   size_t w = 11;
   for (int s = 0; s < scans; ++s) {
     const int count = a.U16(w);
@@ -239,12 +239,11 @@ bool DecodeRegion(Params& a, const DeviceContext& dc, gdi::Region* out) {
     for (int i = 0; i < count; i += 2) {
       Point p0 = dc.LPtoDP(Point{a.I16(w + 3 + i), top});
       Point p1 = dc.LPtoDP(Point{a.I16(w + 4 + i), bottom});
-      region += QRect(QPoint(std::min(p0.x, p1.x), std::min(p0.y, p1.y)),
-                      QPoint(std::max(p0.x, p1.x) - 1, std::max(p0.y, p1.y) - 1));
+      region.CombineRgn(region, gdi::Region::CreateRectRgn(p0.x, p0.y, p1.x, p1.y), gdi::RGN_OR);
     }
     w += 3 + static_cast<size_t>(count) + 1;
   }
-  *out = gdi::Region(region);
+  *out = std::move(region);
   return a.ok();
 }
 
