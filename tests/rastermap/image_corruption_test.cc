@@ -2,6 +2,7 @@
 // overwritten with garbage, and headers with absurd counts. Every case must
 // come back as a failure (or, for garbage in pixel data, any image), never
 // a crash or an out-of-bounds access (the test build runs under ASan).
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,16 +94,50 @@ const Sample kSamples[] = {
     {"tiff_grey_LZW.tif", Format::kTiff, 0},
 };
 
+PackedDib DecodeTiff(const std::vector<uint8_t>& bytes, int* result) {
+  CTiff tiff;
+  MemorySource source(bytes.data(), bytes.size());
+  PackedDib dib = tiff.ReadTiffFrom(&source, nullptr);
+  *result = tiff.result();
+  return dib;
+}
+
+// A cut TIFF fails with a code, or, when the cut kept every strip and every
+// value the picture needs, gives the whole file's picture: same size, depth,
+// colour table and pixels. Only the resolutions may be lost. True when it
+// read.
+bool ExpectFailureOrTheWholePicture(const PackedDib& whole, const std::vector<uint8_t>& cut,
+                                    const std::string& what) {
+  int result = CTiff::kOk;
+  const PackedDib dib = DecodeTiff(cut, &result);
+  if (dib.empty()) {
+    EXPECT_NE(result, CTiff::kOk) << what;
+    return false;
+  }
+  DibLayout got, want;
+  EXPECT_TRUE(InspectDib(whole, &want));
+  EXPECT_TRUE(InspectDib(dib, &got)) << what;
+  EXPECT_EQ(got.header.width, want.header.width) << what;
+  EXPECT_EQ(got.header.height, want.header.height) << what;
+  EXPECT_EQ(got.header.bit_count, want.header.bit_count) << what;
+  EXPECT_TRUE(dib.size() == whole.size() &&
+              std::equal(dib.begin() + kInfoHeaderSize, dib.end(), whole.begin() + kInfoHeaderSize))
+      << what << ": another picture";
+  return true;
+}
+
 TEST(CorruptionTest, EveryCutFileFails) {
   for (const Sample& s : kSamples) {
     const std::vector<uint8_t> bytes = SampleBytes(s);
     ASSERT_TRUE(Decode(s.format, bytes)) << s.file;
+    int result = CTiff::kOk;
+    const PackedDib whole = s.format == Format::kTiff ? DecodeTiff(bytes, &result) : PackedDib{};
     for (size_t n = 0; n + s.optional_tail < bytes.size(); ++n) {
       const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);
       if (s.format == Format::kTiff) {
-        // A TIFF's directory may precede the pixels or follow them; cuts
-        // that keep every strip and the directory's needs can still read.
-        Decode(s.format, cut);
+        // A TIFF's directory may precede the pixels or follow them: a cut
+        // past everything the picture needs still reads.
+        ExpectFailureOrTheWholePicture(whole, cut, std::string(s.file) + " cut at " + std::to_string(n));
       } else {
         EXPECT_FALSE(Decode(s.format, cut)) << s.file << " cut at " << n;
       }
