@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "conditions/condition_list.h"
+#include "engine/element_field_names.h"
 #include "engine/element_match.h"
 
 namespace tebin {

@@ -3,37 +3,27 @@
 #include <cstdio>
 
 #include "engine/catalog_table.h"
+#include "engine/element_field_names.h"
 
 namespace tebin {
 
-const std::array<const char*, kElementLineFields> kElementLineLabels = {
-    "Catalogo",
-    "Nome",
-    "Via",
-    "Numero civico",
-    "Tipo area",
-    "Nome area",
-    "Contatto",
-    "CAP",
-    "Telefono",
-    "FAX",
-    "Prezzo",
-    "Categoria",
-    "Descrizione",
-    "Ora prima apertura",
-    "Minuto prima apertura",
-    "Ora prima chiusura",
-    "Minuto prima chiusura",
-    "Ora seconda apertura",
-    "Minuto seconda apertura",
-    "Ora seconda chiusura",
-    "Minuto seconda chiusura",
-    "Parametro 1",
-    "Parametro 2",
-    "Parametro 3",
-    "Parametro 4",
-    "Prefisso",
-};
+namespace {
+
+// The element fields with street name and type in one "Via", then the prefix.
+constexpr std::array<const char*, kElementLineFields> ElementLineLabels() {
+  std::array<const char*, kElementLineFields> out{};
+  size_t n = 0;
+  out[n++] = kElementFieldNames[0];
+  out[n++] = kElementFieldNames[1];
+  out[n++] = "Via";
+  for (size_t i = 4; i < kElementFieldNames.size(); ++i) out[n++] = kElementFieldNames[i];
+  out[n++] = "Prefisso";
+  return out;
+}
+
+}  // namespace
+
+const std::array<const char*, kElementLineFields> kElementLineLabels = ElementLineLabels();
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/element_field_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
@@ -15,40 +16,8 @@
 
 namespace tebin {
 
-const std::array<const char*, 32> kElementImportFields{
-    "Catalogo",
-    "Nome",
-    "Nome Via",
-    "Tipo Via",
-    "Numero civico",
-    "Tipo area",
-    "Nome area",
-    "Contatto",
-    "CAP",
-    "Telefono",
-    "FAX",
-    "Prezzo",
-    "Categoria",
-    "Descrizione",
-    "Ora prima apertura",
-    "Minuto prima apertura",
-    "Ora prima chiusura",
-    "Minuto prima chiusura",
-    "Ora seconda apertura",
-    "Minuto seconda apertura",
-    "Ora seconda chiusura",
-    "Minuto seconda chiusura",
-    "Parametro 1",
-    "Parametro 2",
-    "Parametro 3",
-    "Parametro 4",
-    "ID Via",
-    "ID Area",
-    "Longitudine",
-    "Latitudine",
-    "Icona",
-    "Prefisso",
-};
+const std::array<const char*, 32> kElementImportFields = ElementFieldNamesAnd<6>(
+    {"ID Via", "ID Area", "Longitudine", "Latitudine", "Icona", "Prefisso"});
 
 const std::array<const char*, 11> kCatalogImportFields{
     "Padre",           "Nome",  "Icona",           "Nome Parametro 1", "Nome Parametro 2", "Nome Parametro 3",
