@@ -24,39 +24,8 @@
 
 namespace tebin {
 
-const std::array<const char*, kExportFieldCount> kExportFieldNames = {
-    "Catalogo",
-    "Nome",
-    "Nome Via",
-    "Tipo Via",
-    "Numero civico",
-    "Tipo area",
-    "Nome area",
-    "Contatto",
-    "CAP",
-    "Telefono",
-    "FAX",
-    "Prezzo",
-    "Categoria",
-    "Descrizione",
-    "Ora prima apertura",
-    "Minuto prima apertura",
-    "Ora prima chiusura",
-    "Minuto prima chiusura",
-    "Ora seconda apertura",
-    "Minuto seconda apertura",
-    "Ora seconda chiusura",
-    "Minuto seconda chiusura",
-    "Parametro 1",
-    "Parametro 2",
-    "Parametro 3",
-    "Parametro 4",
-    "ID Elemento",
-    "Longitudine",
-    "Latitudine",
-    "Icona",
-    "Prefisso",
-};
+const std::array<const char*, kExportFieldCount> kExportFieldNames = ElementFieldNamesAnd<5>(
+    {"ID Elemento", "Longitudine", "Latitudine", "Icona", "Prefisso"});
 
 std::string ExportFormat::Encode() const {
   std::string out;
@@ -109,12 +78,6 @@ bool SaveExportFormat(Env* env, const std::string& path, const ExportFormat& for
 
 namespace {
 
-std::string Printf(const char* fmt, unsigned long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, fmt, v);
-  return buf;
-}
-
 std::string Int(int v) { return std::to_string(v); }
 
 // "%lf" in the "C" locale (six decimals, a point), whatever the process's
@@ -135,14 +98,14 @@ std::string FieldText(uint8_t code, const CatalogElement& e, const ExportLineDat
       SplitNameParent(e.Street, &name, &type);
       return code == 2 ? name : type;
     }
-    case 4: return Printf("%lu", e.HouseNumber);
+    case 4: return std::to_string(e.HouseNumber);
     case 5: return Int(e.ZoneKind);
     case 6: return e.ZoneName;
     case 7: return e.Contact;
     case 8: return e.PostCode;
     case 9: return e.Phone;
     case 10: return e.Fax;
-    case 11: return Printf("%lu", e.Price);
+    case 11: return std::to_string(e.Price);
     case 12: return Int(e.Category);
     case 13: return d.description;
     case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21:
@@ -151,11 +114,11 @@ std::string FieldText(uint8_t code, const CatalogElement& e, const ExportLineDat
     case 23: return e.Param2;
     case 24: return Double(e.Param3);
     case 25: return Double(e.Param4);
-    case 26: return Printf("%lu", e.Id);
+    case 26: return std::to_string(e.Id);
     case 27: return FormatCoord(e.Lon);
     case 28: return FormatCoord(e.Lat);
     case 29: return d.icon_path;
-    case 30: return Printf("%lu", e.PhonePrefix);
+    case 30: return std::to_string(e.PhonePrefix);
     default: return {};
   }
 }

@@ -38,6 +38,7 @@
 #include "db/result_codes.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -186,29 +187,24 @@ int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
 
 std::string DBDataText(const DBData& h) {
   std::string out;
-  char line[512];
-  auto add = [&](const char* fmt, auto... args) {
-    std::snprintf(line, sizeof line, fmt, args...);
-    out += line;
-  };
   out += "DBData\n\n";
-  add("Versione:  %d.%d\n", h.MajorVersion, h.MinorVersion);
+  out += StringPrintf("Versione:  %d.%d\n", h.MajorVersion, h.MinorVersion);
   out += "ID:  " + std::to_string(h.ID) + ", Nome:  " + h.Nome + ", Commento:  " + h.Commento + "\n";
-  add("Mese:  %d, Anno:  %d\n", h.Mese, h.Anno);
-  add("Scala:  %d, Eseguibile:  %d, TimeMul: %d\n", h.Scala, h.Eseguibile, h.TimeMul);
-  add("X1:  %d, Y1:  %d, X2:  %d, Y2:  %d\n", h.X1, h.Y1, h.X2, h.Y2);
-  add("Larghezza:  %u, Altezza:  %u\n", h.Larghezza, h.Altezza);
+  out += StringPrintf("Mese:  %d, Anno:  %d\n", h.Mese, h.Anno);
+  out += StringPrintf("Scala:  %d, Eseguibile:  %d, TimeMul: %d\n", h.Scala, h.Eseguibile, h.TimeMul);
+  out += StringPrintf("X1:  %d, Y1:  %d, X2:  %d, Y2:  %d\n", h.X1, h.Y1, h.X2, h.Y2);
+  out += StringPrintf("Larghezza:  %u, Altezza:  %u\n", h.Larghezza, h.Altezza);
   static const char* const kNames[kNetKinds] = {"Nodi",   "Segmenti",     "Puntini", "Strade",
                                                 "Localit\xE0", "Citt\xE0", "Province", "Regioni",
                                                 "Stati",  "Nazioni"};
   for (int k = 0; k < kNetKinds; ++k) {
-    add("%s - LastID:  %u, TotDel:  %u\n", kNames[k], h.LastID[k], h.TotDel[k]);
+    out += StringPrintf("%s - LastID:  %u, TotDel:  %u\n", kNames[k], h.LastID[k], h.TotDel[k]);
   }
   out += "LevelLastSeg:  ";
-  for (uint32_t v : h.LevelLastSeg) add("%u,", v);
+  for (uint32_t v : h.LevelLastSeg) out += StringPrintf("%u,", v);
   out += "\n";
   out += "Zona Standard:  " + h.StandardZoneName + " - " + std::to_string(h.StandardZoneType) + "\n";
-  add("Aggiornamento:  %d, Compattato:  %d", h.Aggiornamento, h.Compattato);
+  out += StringPrintf("Aggiornamento:  %d, Compattato:  %d", h.Aggiornamento, h.Compattato);
   return out;
 }
 

@@ -12,16 +12,10 @@
 #include "naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 namespace {
-
-template <typename... Args>
-void AppendF(std::string* out, const char* format, Args... args) {
-  char line[1024];
-  const int n = std::snprintf(line, sizeof(line), format, args...);
-  if (n > 0) out->append(line, std::min<size_t>(static_cast<size_t>(n), sizeof(line) - 1));
-}
 
 // Lines of one table, ids 1 to LastID, records that exist.
 template <typename Write>
@@ -63,50 +57,51 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
         case kNodeKind: {
           NodeRecord r;
           if (db.GetNode(id, &r) != 0) return;
-          AppendF(out, "%" PRIu32 ",%s,%s,%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%d,%d,%d,%d\n", id,
-                  FormatCoord(r.longitude).c_str(), FormatCoord(r.latitude).c_str(), r.segments[0], r.segments[1],
-                  r.segments[2], r.segments[3], r.signs[0], r.signs[1], r.signs[2], r.signs[3]);
+          *out +=
+              StringPrintf("%" PRIu32 ",%s,%s,%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%d,%d,%d,%d\n", id,
+                           FormatCoord(r.longitude).c_str(), FormatCoord(r.latitude).c_str(), r.segments[0],
+                           r.segments[1], r.segments[2], r.segments[3], r.signs[0], r.signs[1], r.signs[2], r.signs[3]);
           break;
         }
         case kSegmentKind: {
           SegmentRecord r;
           if (db.GetSegment(id, &r) != 0) return;
           // After PointID: the street, the upper zone and the length.
-          AppendF(out,
-                  "%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32
-                  ",%d,%d,%d,%u,%u,%u,%u,%d,%d,%" PRIu32 ",%" PRIu32 ",%" PRIu32 "\n",
-                  id, r.node1, r.node2, r.point_id, r.street_id, r.up_zone, r.length, r.class_byte & 3,
-                  (r.class_byte >> 2) & 3, r.class_byte >> 4, unsigned{r.even_first}, unsigned{r.even_last},
-                  unsigned{r.odd_first}, unsigned{r.odd_last}, r.flags & 1, r.slope, r.times[0][0], r.times[0][1],
-                  r.times[0][2]);
+          *out += StringPrintf("%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32
+                               ",%d,%d,%d,%u,%u,%u,%u,%d,%d,%" PRIu32 ",%" PRIu32 ",%" PRIu32 "\n",
+                               id, r.node1, r.node2, r.point_id, r.street_id, r.up_zone, r.length, r.class_byte & 3,
+                               (r.class_byte >> 2) & 3, r.class_byte >> 4, unsigned{r.even_first},
+                               unsigned{r.even_last}, unsigned{r.odd_first}, unsigned{r.odd_last}, r.flags & 1, r.slope,
+                               r.times[0][0], r.times[0][1], r.times[0][2]);
           break;
         }
         case kSegPointKind: {
           SegPointRecord r;
           if (db.GetSegPoint(id, &r) != 0) return;
-          AppendF(out, "%" PRIu32 ",%s,%s,%" PRIu32 "\n", id, FormatCoord(r.longitude).c_str(),
-                  FormatCoord(r.latitude).c_str(), r.next);
+          *out += StringPrintf("%" PRIu32 ",%s,%s,%" PRIu32 "\n", id, FormatCoord(r.longitude).c_str(),
+                               FormatCoord(r.latitude).c_str(), r.next);
           break;
         }
         case kStreetKind: {
           StreetRecord r;
           if (db.GetStreet(id, &r) != 0) return;
           const std::string& type = r.type < kRoadTypeCount ? names.road_types().full[r.type] : std::string();
-          AppendF(out, "%" PRIu32 ",%s,%s\n", id, r.name.c_str(), type.c_str());
+          *out += StringPrintf("%" PRIu32 ",%s,%s\n", id, r.name.c_str(), type.c_str());
           break;
         }
         case kBoroughKind: {
           BoroughRecord r;
           if (db.GetBorough(id, &r) != 0) return;
-          AppendF(out, "%" PRIu32 ",%s\n", id, r.name.c_str());
+          *out += StringPrintf("%" PRIu32 ",%s\n", id, r.name.c_str());
           break;
         }
         case kTownKind: {
           TownRecord r;
           if (db.GetTown(id, &r) != 0) return;
-          AppendF(out, "%" PRIu32 ",%s,%s,%s,%d,%u,%u,%" PRIu32 ",%" PRIu32 ",%d\n", id, r.name.c_str(),
-                  FormatCoord(r.longitude).c_str(), FormatCoord(r.latitude).c_str(), r.level, unsigned{r.shire_id},
-                  unsigned{r.area_code}, ZipWord(r.zip), r.population, static_cast<int16_t>(r.height));
+          *out += StringPrintf("%" PRIu32 ",%s,%s,%s,%d,%u,%u,%" PRIu32 ",%" PRIu32 ",%d\n", id, r.name.c_str(),
+                               FormatCoord(r.longitude).c_str(), FormatCoord(r.latitude).c_str(), r.level,
+                               unsigned{r.shire_id}, unsigned{r.area_code}, ZipWord(r.zip), r.population,
+                               static_cast<int16_t>(r.height));
           break;
         }
         default: break;
@@ -144,8 +139,8 @@ std::array<LevelCount, 14> CountSegmentsByLevel(CNetDB& db, ProgressSink& progre
 std::string FormatLevelCounts(const std::array<LevelCount, 14>& counts) {
   std::string text;
   for (int level = 0; level < 14; ++level) {
-    AppendF(&text, "Livello %3d: da %7" PRIu32 " a %7" PRIu32 ". Totale %" PRIu32 "\n", level * 10, counts[level].first,
-            counts[level].last, counts[level].count);
+    text += StringPrintf("Livello %3d: da %7" PRIu32 " a %7" PRIu32 ". Totale %" PRIu32 "\n", level * 10,
+                         counts[level].first, counts[level].last, counts[level].count);
   }
   return text;
 }
@@ -176,12 +171,12 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
     if (db.GetTown(town, &r) != 0) continue;
     if (r.population < sums[town]) {
       if (report) {
-        AppendF(report, "Comune %s: Popolaz.: %" PRIu32 ", Popolaz. Fraz.: %" PRIu64 "\n", r.name.c_str(), r.population,
-                sums[town]);
+        *report += StringPrintf("Comune %s: Popolaz.: %" PRIu32 ", Popolaz. Fraz.: %" PRIu64 "\n", r.name.c_str(),
+                                r.population, sums[town]);
         for (uint32_t b : boroughs_of[town]) {
           BoroughRecord br;
           if (db.GetBorough(b, &br) == 0) {
-            AppendF(report, "\t\tFrazione: %s: Popolaz.: %" PRIu32 "\n", br.name.c_str(), br.population);
+            *report += StringPrintf("\t\tFrazione: %s: Popolaz.: %" PRIu32 "\n", br.name.c_str(), br.population);
           }
         }
       }
@@ -349,7 +344,7 @@ std::string TimeRouteSearch(const std::function<void()>& search) {
   search();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::string text;
-  AppendF(&text, "%llu millisecondi", static_cast<unsigned long long>(ms.count()));
+  text += StringPrintf("%llu millisecondi", static_cast<unsigned long long>(ms.count()));
   return text;
 }
 
@@ -364,8 +359,8 @@ bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace
   std::string out;
   for (size_t i = 0; i < situations.size(); ++i) {
     const TrafficSituationPlace& s = situations[i];
-    AppendF(&out, "%" PRIu32 ";%d;%" PRId32 ";%" PRId32 ";%s\n", found[i], int{s.kind}, s.latitude, s.longitude,
-            s.name.c_str());
+    out += StringPrintf("%" PRIu32 ";%d;%" PRId32 ";%" PRId32 ";%s\n", found[i], int{s.kind}, s.latitude, s.longitude,
+                        s.name.c_str());
   }
   *nodes = std::move(found);
   *text = std::move(out);

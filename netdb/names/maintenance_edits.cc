@@ -12,6 +12,7 @@
 #include "naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 namespace {
@@ -106,13 +107,6 @@ int LowLevelSteps(EditJournal& j, int level, ProgressSink& progress, uint32_t* d
   return DBERR_OK;
 }
 
-template <typename... Args>
-void AppendF(std::string* out, const char* format, Args... args) {
-  char line[600];
-  const int n = std::snprintf(line, sizeof(line), format, args...);
-  if (n > 0) out->append(line, std::min<size_t>(static_cast<size_t>(n), sizeof(line) - 1));
-}
-
 bool IsConnectorName(const std::string& base, const std::string& other) {
   if (other == base) return true;
   for (const char* c : kConnectors) {
@@ -205,8 +199,8 @@ int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progres
   for (const auto& [from, to] : into) {
     const uint32_t target = final_target(to);
     report->merged.emplace_back(from, target);
-    AppendF(&report->log, "da  %s  a  %s\r\n", names.GetStreetName(from, true).c_str(),
-            names.GetStreetName(target, true).c_str());
+    report->log += StringPrintf("da  %s  a  %s\r\n", names.GetStreetName(from, true).c_str(),
+                                names.GetStreetName(target, true).c_str());
   }
   for (const auto& [from, to] : report->merged) {
     // Never a street something still names.
@@ -381,13 +375,13 @@ int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& pro
       if (RingContains(borders[t], at)) found = t;
     }
     if (found == 0) {
-      AppendF(report, "%s non trovata\n", label.c_str());
+      *report += StringPrintf("%s non trovata\n", label.c_str());
       continue;
     }
     const std::string town_name = names.GetTownName(found, false);
     uint32_t same = 0;
     if (db.SearchBoroughIndex(b.name, found, &same, true) == DBERR_OK && same != 0) {
-      AppendF(report, "%s passerebbe a %s ma esiste gi\xE0\n", label.c_str(), town_name.c_str());
+      *report += StringPrintf("%s passerebbe a %s ma esiste gi\xE0\n", label.c_str(), town_name.c_str());
       continue;
     }
     BoroughRecord moved = b;
@@ -398,7 +392,7 @@ int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& pro
       return rc;
     }
     undo.Keep(b);
-    AppendF(report, "%s passa a %s\n", label.c_str(), town_name.c_str());
+    *report += StringPrintf("%s passa a %s\n", label.c_str(), town_name.c_str());
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
   }
   progress.End();

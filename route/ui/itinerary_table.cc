@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "util/text_utils.h"
+
 namespace tebin {
 
 namespace {
@@ -49,13 +51,7 @@ const char* const kDirections[] = {"Prosegui",      "Curva a sinistra", "Svolta 
 constexpr float kHoursPerSecond = 0.00027777778f;
 constexpr float kKmPerMetre = 0.001f;
 
-std::string Printf(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
-std::string FormatKm(int64_t metres) { return Printf("%1.3f", static_cast<float>(metres) * kKmPerMetre); }
+std::string FormatKm(int64_t metres) { return StringPrintf("%1.3f", static_cast<float>(metres) * kKmPerMetre); }
 
 }  // namespace
 
@@ -82,7 +78,7 @@ std::string FormatChrono(uint32_t seconds) {
 std::string FormatSpeed(int64_t seconds, int64_t metres) {
   const float hours = static_cast<float>(seconds) * kHoursPerSecond;
   const double speed = hours > 0 ? static_cast<double>(metres) / (static_cast<double>(hours) * 1000.0) : hours;
-  return Printf("%1.2f", speed);
+  return StringPrintf("%1.2f", speed);
 }
 
 long RoundUpTo50(double lire) {

@@ -10,6 +10,7 @@
 #include "map/tebin_map.h"
 #include "map_draw/map_drawer.h"
 #include "viewport/viewport.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -22,12 +23,6 @@ constexpr int kTick = 10;      // its tick into the map
 constexpr int kWeightThin = 100;
 constexpr uint8_t kOutRasterPrecis = 6;
 constexpr uint8_t kClipCharacterPrecis = 1;
-
-std::string Printf(const char* format, int value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
 
 gdi::LogFont TitleFont(bool bold) {
   gdi::LogFont f;
@@ -62,7 +57,7 @@ void PageComposer::UnitTextSize(int* width, int* height) {
   *height = s.cy;
 }
 
-std::string PageComposer::PageTitle(int page) { return Printf("QUADRO %3d", page); }
+std::string PageComposer::PageTitle(int page) { return StringPrintf("QUADRO %3d", page); }
 
 int PageComposer::TitleLineStep() {
   QImage probe(1, 1, QImage::Format_RGB32);
@@ -133,10 +128,10 @@ void PageComposer::DrawFrame(gdi::DeviceContext* dc, const PageBlock& block, int
   if (job_.page_count() > 1) {
     const gdi::Size digit = dc->GetTextExtent("9");
     const NeighbourPages n = NeighboursOf(job_, page);
-    if (n.above) dc->TextOut((W - digit.cx) / 2, 0, Printf("%03d", n.above));
-    if (n.right) dc->TextOut(W - u, (G - digit.cy) / 2, Printf("%03d", n.right));
-    if (n.left) dc->TextOut(0, (G - digit.cy) / 2, Printf("%03d", n.left));
-    if (n.below) dc->TextOut((W - digit.cx) / 2, G - v, Printf("%03d", n.below));
+    if (n.above) dc->TextOut((W - digit.cx) / 2, 0, StringPrintf("%03d", n.above));
+    if (n.right) dc->TextOut(W - u, (G - digit.cy) / 2, StringPrintf("%03d", n.right));
+    if (n.left) dc->TextOut(0, (G - digit.cy) / 2, StringPrintf("%03d", n.left));
+    if (n.below) dc->TextOut((W - digit.cx) / 2, G - v, StringPrintf("%03d", n.below));
   }
   const gdi::Pen old = dc->SelectObject(gdi::Pen(gdi::PS_SOLID, 3, gdi::RGB(0, 0, 0)));
   auto line = [dc](int x1, int y1, int x2, int y2) {

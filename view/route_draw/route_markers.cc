@@ -5,18 +5,13 @@
 #include "db/net_db.h"
 #include "engine/path.h"
 #include "tebin/core/string_table.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsChronoSeconds = 63071;  // "Cronometro: %dh%02dm%02ds, Distanza: %1.3f Km"
 constexpr uint32_t kIdsChronoMinutes = 63105;  // "Cronometro: %dh%02dm, Distanza: %lu Km"
-
-std::string Printf(const char* format, auto value) {
-  char text[48];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 }  // namespace
 
@@ -127,13 +122,14 @@ std::string FormatChronometer(uint32_t seconds, uint32_t metres) {
   const uint32_t minutes = seconds % 3600 / 60;
   std::string text;
   if (hours == 0 && minutes < 10) {
-    text = FillConversions(LoadResString(kIdsChronoSeconds),
-                           {Printf("%d", static_cast<int>(hours)), Printf("%02d", static_cast<int>(minutes)),
-                            Printf("%02d", static_cast<int>(seconds % 60)), Printf("%1.3f", metres * 0.001)});
+    text =
+        FillConversions(LoadResString(kIdsChronoSeconds),
+                        {StringPrintf("%d", static_cast<int>(hours)), StringPrintf("%02d", static_cast<int>(minutes)),
+                         StringPrintf("%02d", static_cast<int>(seconds % 60)), StringPrintf("%1.3f", metres * 0.001)});
   } else {
     text = FillConversions(LoadResString(kIdsChronoMinutes),
-                           {Printf("%d", static_cast<int>(hours)), Printf("%02d", static_cast<int>(minutes)),
-                            Printf("%u", metres / 1000 + 1)});
+                           {StringPrintf("%d", static_cast<int>(hours)),
+                            StringPrintf("%02d", static_cast<int>(minutes)), StringPrintf("%u", metres / 1000 + 1)});
   }
   if (hours == 0) {
     // The hours figure and its letter follow the colon and its blank.
