@@ -1,38 +1,8 @@
 #include "ui/report_settings.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "tebin/core/ini_file.h"
 
 namespace tebin {
-
-int ParseIntList(const std::string& text, int32_t* values, int count) {
-  const char* p = text.c_str();
-  int n = 0;
-  while (n < count) {
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) break;
-    values[n++] = static_cast<int32_t>(v);
-    p = end;
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p != ',') break;
-    ++p;
-  }
-  return n;
-}
-
-std::string FormatIntList(const int32_t* values, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i) text += ',';
-    text += std::to_string(values[i]);
-  }
-  return text;
-}
 
 bool ParseFontData(const std::string& data, const std::string& name, gdi::LogFont* font) {
   int32_t v[13];
@@ -76,13 +46,7 @@ bool LoadItinerarySettings(const IniFile& ini, const char* section, ItineraryTab
   ParseIntList(ini.GetString(section, "ReportColOrder", ""), order, kReportColumnCount);
   // A display order must name every column once, or columns would vanish
   // or repeat.
-  bool seen[kReportColumnCount] = {};
-  bool permutation = true;
-  for (int32_t c : order) {
-    if (c < 0 || c >= kReportColumnCount || seen[c]) permutation = false;
-    else seen[c] = true;
-  }
-  if (permutation) {
+  if (IsPermutation(order, kReportColumnCount)) {
     for (int c = 0; c < kReportColumnCount; ++c) table->order()[c] = static_cast<uint8_t>(order[c]);
   }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "report_model/int_list.h"
 #include "ui/itinerary_table.h"
 #include "tebin/gdi/objects.h"
 
@@ -23,9 +24,6 @@ bool LoadItinerarySettings(const IniFile& ini, const char* section, ItineraryTab
 // Writes the four keys; every other byte of the file is kept.
 void SaveItinerarySettings(IniFile* ini, const char* section, const ItineraryTable& table, const gdi::LogFont& font);
 
-// "%d,%d,..." of up to `count` integers into `values`; the number read.
-int ParseIntList(const std::string& text, int32_t* values, int count);
-std::string FormatIntList(const int32_t* values, int count);
 // Font data text (13 integers) and name into a logical font; false when
 // the data holds fewer than 13 values.
 bool ParseFontData(const std::string& data, const std::string& name, gdi::LogFont* font);

@@ -88,7 +88,7 @@ void CReportView::UpdateScrollBars() {
   const int lh = std::max(1, line_height());
   const int client_width = width();
   const int table_right = kTableLeft + table_->EnabledWidth();
-  hrange_ = std::max(0, table_right + 40 - client_width);
+  hrange_ = HorizontalScrollRange(table_right, client_width);
   if (hpos_ > hrange_) hpos_ = hrange_;
   hbar_->setRange(0, hrange_);
   hbar_->setSingleStep(80);  // a line is 80 pixels, a page 4/5 of the client width
@@ -97,11 +97,8 @@ void CReportView::UpdateScrollBars() {
   const int hbar_height = hbar_->sizeHint().height();
   hbar_->setGeometry(0, height() - hbar_height, std::max(0, width() - kBarWidth), hbar_height);
 
-  const int lines = static_cast<int>(table_->lines().size());
   const int client_height = height() - hbar_height;
-  int range = (lines + 1) * lh - client_height;  // bottom of the final line under the header
-  range = range > 0 ? (range + lh - 1) / lh * lh : 0;
-  vrange_ = range;
+  vrange_ = VerticalScrollRange(static_cast<int>(table_->lines().size()), lh, client_height);
   if (vpos_ > vrange_) vpos_ = vrange_;
   vbar_->setRange(0, vrange_);
   vbar_->setSingleStep(lh);
@@ -268,30 +265,20 @@ void CReportView::wheelEvent(QWheelEvent* event) {
   SetVerticalPosition(vpos_ - event->angleDelta().y() / 120 * line_height());
 }
 
-int CReportView::BorderAt(int x) const {
-  int right = kTableLeft - hpos_;
-  for (int c : table_->EnabledColumns()) {
-    right += table_->widths()[c];
-    if (std::abs(x - right) <= 9) return c;
-  }
-  return -1;
+ColumnStrip CReportView::Strip() const {
+  return ColumnStrip(table_->EnabledColumns(), table_->widths(), kTableLeft - hpos_);
 }
 
-int CReportView::ColumnAt(int x) const {
-  int left = kTableLeft - hpos_;
-  for (int c : table_->EnabledColumns()) {
-    const int right = left + table_->widths()[c];
-    if (x > left && x < right) return c;
-    left = right;
-  }
-  return -1;
-}
+int CReportView::LineAt(int y) const { return LineAtY(y, vpos_, header_height(), line_height()); }
+
+int CReportView::BorderAt(int x) const { return Strip().BorderAt(x); }
+
+int CReportView::ColumnAt(int x) const { return Strip().ColumnAt(x); }
 
 void CReportView::DragColumnBorder(int column, int edge, int x) {
   if (column < 0 || column >= kReportColumnCount) return;
   const int old_width = table_->widths()[column];
-  int width = old_width + (x - edge);
-  if (width <= 0) width = 10;
+  const int width = DraggedColumnWidth(old_width, edge, x);
   table_->widths()[column] = width;
   if (width < old_width && hpos_ > 0) hpos_ = std::max(0, hpos_ - (old_width - width));
   Relayout();
@@ -299,14 +286,7 @@ void CReportView::DragColumnBorder(int column, int edge, int x) {
 }
 
 void CReportView::DropColumn(int moved, int x) {
-  const int target = ColumnAt(x);
-  if (target < 0 || target == moved || moved < 0) return;
-  auto& order = table_->order();
-  auto from = std::find(order.begin(), order.end(), moved);
-  auto to = std::find(order.begin(), order.end(), target);
-  if (from == order.end() || to == order.end()) return;
-  if (from < to) std::rotate(from, from + 1, to + 1);
-  else std::rotate(to, from, from + 1);
+  if (!MoveColumn(table_->order(), moved, ColumnAt(x))) return;
   Relayout();
   update();
 }
@@ -315,7 +295,7 @@ void CReportView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     // Leg rows and the final row name a stop.
     const int y = event->position().toPoint().y();
-    const int line = (y + vpos_ - header_height()) / std::max(1, line_height());
+    const int line = LineAt(y);
     const int row = table_->LineToRow(line);
     if (row >= 0 && y >= header_height()) {
       const int stop = table_->StopOfRow(static_cast<uint32_t>(row));
@@ -329,12 +309,7 @@ void CReportView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (drag_mode_ == 1) {
     drag_mode_ = 2;
-    int right = kTableLeft - hpos_;
-    for (int c : table_->EnabledColumns()) {
-      right += table_->widths()[c];
-      if (c == drag_column_) break;
-    }
-    drag_edge_ = right;
+    drag_edge_ = Strip().RightEdge(drag_column_);
   } else if (drag_mode_ == 3) {
     drag_mode_ = 4;
   }
@@ -374,7 +349,7 @@ void CReportView::mouseReleaseEvent(QMouseEvent* event) {
   }
   const int final_top = LineTop(last_line());
   if (p.y() < header_height() || p.y() >= final_top) return;
-  const int line = (p.y() + vpos_ - header_height()) / std::max(1, line_height());
+  const int line = LineAt(p.y());
   const int row = table_->LineToRow(line);
   if (row >= 0) SelectRow(static_cast<uint32_t>(row));
 }
@@ -382,7 +357,7 @@ void CReportView::mouseReleaseEvent(QMouseEvent* event) {
 void CReportView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (p.y() < header_height()) return;
-  const int line = (p.y() + vpos_ - header_height()) / std::max(1, line_height());
+  const int line = LineAt(p.y());
   const int row = table_->LineToRow(line);
   if (row < 0 || line >= last_line()) return;
   const ItineraryLine& l = table_->lines()[line];

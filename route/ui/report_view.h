@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QWidget>
 
+#include "report_model/report_geometry.h"
 #include "ui/itinerary_table.h"
 
 class QScrollBar;
@@ -91,6 +92,8 @@ class CReportView : public QWidget {
   void SetHorizontalPosition(int position);
   void DrawLine(QPainter& painter, const ItineraryLine& line, int top);
   int LineTop(int line) const { return (line + 1) * line_height() - vpos_; }
+  int LineAt(int y) const;
+  ColumnStrip Strip() const;
   int DataRight() const;
 
   ItineraryTable* table_;

@@ -9,23 +9,19 @@
 #include <vector>
 
 #include "engine/reach_summary.h"
+#include "report_model/summary_columns.h"
 #include "listwnd/xlist_wnd.h"
 
 namespace tebin {
 
 class IniFile;
 
-// One captioned value of the second list.
-struct InfoValueItem {
-  uint8_t style = 0;
-  std::string caption;  // at most 50 characters
-  double value = 0;
-};
-
 // Number texts in the default locale: grouped digits, no decimals for
 // counts; the locale's decimals for measures. Non-finite values give "0".
 std::string FormatLocaleCount(uint32_t value);
 std::string FormatLocaleNumber(double value);
+// Both, as the list cells take them.
+const NumberTexts& LocaleNumberTexts();
 
 // The keys "<prefix>ColWidth", "<prefix>ColVisible", "<prefix>ColOrder",
 // "<prefix>FontData", "<prefix>FontName" of a list window.
