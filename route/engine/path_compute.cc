@@ -44,6 +44,17 @@ std::string SetName(uint16_t stop, size_t net) {
   return name;
 }
 
+// Zero-filled; false when the memory cannot be had.
+template <typename T>
+bool TryAssign(std::vector<T>* values, size_t count) {
+  try {
+    values->assign(count, T{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 LevelSpeeds CPath::Speeds() const {
@@ -348,11 +359,7 @@ int CPath::ComputeCircuit() {
   const uint16_t w = work_count_;
   const size_t n = work_stops_.size();
   std::vector<uint32_t> matrix;
-  try {
-    matrix.assign(n * n, 0);
-  } catch (const std::bad_alloc&) {
-    return PATH_NO_MEMORY;
-  }
+  if (!TryAssign(&matrix, n * n)) return PATH_NO_MEMORY;
   for (uint16_t i = 0; i <= w; ++i) {
     std::vector<uint16_t> targets;
     for (uint16_t k = 0; k <= w; ++k) {
@@ -386,11 +393,7 @@ uint32_t CPath::CircuitCost(uint16_t from, uint16_t to) {
 int CPath::ComputeOneToMany() {
   const uint16_t w = work_count_;
   std::vector<double> costs;
-  try {
-    costs.assign(work_stops_.size(), 0);
-  } catch (const std::bad_alloc&) {
-    return PATH_NO_MEMORY;
-  }
+  if (!TryAssign(&costs, work_stops_.size())) return PATH_NO_MEMORY;
   std::vector<uint16_t> targets;
   for (uint16_t k = 1; k <= w; ++k) targets.push_back(k);
   if (int r = RunSearch(0, targets, false, 0)) return r;
@@ -407,11 +410,7 @@ int CPath::ComputeOneToMany() {
 int CPath::ComputeManyToOne() {
   const uint16_t w = work_count_;
   std::vector<double> costs;
-  try {
-    costs.assign(work_stops_.size(), 0);
-  } catch (const std::bad_alloc&) {
-    return PATH_NO_MEMORY;
-  }
+  if (!TryAssign(&costs, work_stops_.size())) return PATH_NO_MEMORY;
   for (uint16_t i = 1; i <= w; ++i) {
     const uint16_t leg = static_cast<uint16_t>(i - 1);
     visit_order_[leg] = leg;

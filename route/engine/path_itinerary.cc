@@ -130,6 +130,7 @@ class ItineraryBuilder {
   };
 
   void AddStopRow(const RouteStop& stop, uint32_t node, uint8_t net);
+  void AddRow(RouteStep* row, CNetDB& db, uint32_t node, uint8_t net);
   void AddCost(CNetDB& db, uint32_t seg, uint32_t length);
   void AddOneSegmentLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index);
   void AddPathLeg(const CPath::LegStops& e, uint16_t lists, uint16_t index);
@@ -173,16 +174,20 @@ bool ItineraryBuilder::AddLeg(uint16_t index, std::vector<uint32_t>* first_rows)
 }
 
 void ItineraryBuilder::AddStopRow(const RouteStop& stop, uint32_t node, uint8_t net) {
-  CNetDB& db = path_.NetOf(net);
   RouteStep row;
   row.stepTime = h_;
   row.stepSegment = stop.segmentId;
-  row.stepLength = l_;
-  row.stepCost = c_;
-  row.stepZone = db.nodes().GetUpZone(node);
-  row.stepStreet = db.nodes().GetStreetId(node);
-  row.stepNetwork = net;
-  rows_->push_back(row);
+  AddRow(&row, path_.NetOf(net), node, net);
+}
+
+// Completes a row at `node` with the running length and cost and lists it.
+void ItineraryBuilder::AddRow(RouteStep* row, CNetDB& db, uint32_t node, uint8_t net) {
+  row->stepLength = l_;
+  row->stepCost = c_;
+  row->stepZone = db.nodes().GetUpZone(node);
+  row->stepStreet = db.nodes().GetStreetId(node);
+  row->stepNetwork = net;
+  rows_->push_back(*row);
 }
 
 // The cost of `length` metres of the segment, at the toll rate on a toll
@@ -271,12 +276,7 @@ uint32_t ItineraryBuilder::AddNodeRows(const LegWalk& walk, double arriving_head
     } else if (!via_link) {
       row.stepFlags = static_cast<uint8_t>(CompassOctant(heading - arriving_heading) & 0x0F);
     }
-    row.stepLength = l_;
-    row.stepCost = c_;
-    row.stepZone = db.nodes().GetUpZone(node);
-    row.stepStreet = db.nodes().GetStreetId(node);
-    row.stepNetwork = net;
-    rows_->push_back(row);
+    AddRow(&row, db, node, net);
     arriving_heading = heading;
     arriving_segment = y;
     // The stretch onto the target stop is counted by the end: the approach
