@@ -5,8 +5,9 @@
 //   blockstore_bench [--benchmark_filter=...]
 // The data is built once per run in a temporary folder (about 90 MB for each
 // store) and removed at exit. With TEBIN_BENCH_DATA set to a folder, the data
-// is built there once and kept for later runs. TEBIN_BENCH_HANDLES=n sets the
-// capacity of the pool of open block-file handles (default: its own).
+// is built there once and kept for later runs. The descriptor limit is raised
+// as the program does at start; TEBIN_BENCH_HANDLES=n then sets the capacity
+// of the pool of open block-file handles (default: its own).
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "blockstore/block_store.h"
+#include "blockstore/descriptor_limit.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {
@@ -151,6 +153,7 @@ struct Data {
 };
 
 const bool kHandlesSet = [] {
+  RaiseOpenFileLimit();
   if (const char* n = std::getenv("TEBIN_BENCH_HANDLES"); n && *n)
     BlockFileHandles::Default()->SetCapacity(std::strtoul(n, nullptr, 10));
   return true;

@@ -16,8 +16,16 @@ BlockFileHandles* BlockFileHandles::Default() {
 
 size_t BlockFileHandles::DefaultCapacity() {
   struct rlimit lim;
-  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kMaxDefault;
-  return std::min<size_t>(kMaxDefault, static_cast<size_t>(lim.rlim_cur / 4));
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return CapacityFor(1024);  // the usual default
+  return CapacityFor(lim.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(lim.rlim_cur));
+}
+
+size_t BlockFileHandles::CapacityFor(uint64_t soft_limit) {
+  // Descriptors the pool takes are missing elsewhere (a save, a socket, the
+  // window system), and only the pool's own opens give handles back.
+  const uint64_t reserved = std::max<uint64_t>(kReserved, soft_limit / 8);
+  if (soft_limit <= reserved) return 0;
+  return static_cast<size_t>(std::min<uint64_t>(kMaxDefault, soft_limit - reserved));
 }
 
 BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}

@@ -6,7 +6,9 @@
 // used out first), so a block read again soon costs one positioned read.
 //
 // One pool serves the whole process (Default()), so that every table
-// together stays within one bound well under the process's descriptor limit.
+// together stays within one bound below the process's descriptor limit; a
+// program raises that limit at start (descriptor_limit.h) so that the pool
+// can hold a large table's files.
 // A handle reads the file it was opened on even after that path is renamed
 // over or deleted, so whoever changes a block file while handles may be
 // open forgets its path first: the block store does so for every write,
@@ -36,9 +38,12 @@ class BlockFileHandles {
  public:
   // The process's pool; its capacity is DefaultCapacity().
   static BlockFileHandles* Default();
-  // A quarter of the soft descriptor limit, at most kMaxDefault, at least 0.
+  // The soft descriptor limit less what the rest of the program may hold
+  // open (kReserved, or an eighth of a larger limit), at most kMaxDefault.
   static size_t DefaultCapacity();
-  static constexpr size_t kMaxDefault = 1024;
+  static size_t CapacityFor(uint64_t soft_limit);
+  static constexpr size_t kReserved = 768;
+  static constexpr size_t kMaxDefault = 65536;
 
   explicit BlockFileHandles(size_t capacity);
   ~BlockFileHandles();

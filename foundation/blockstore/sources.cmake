@@ -4,6 +4,7 @@ list(APPEND FOUNDATION_SOURCES
   blockstore/block_store.cc
   blockstore/block_store_save.cc
   blockstore/definition.cc
+  blockstore/descriptor_limit.cc
   blockstore/file_commit.cc
   blockstore/file_ops.cc
   blockstore/list_index.cc

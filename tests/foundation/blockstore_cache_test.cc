@@ -8,8 +8,11 @@
 #include <random>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "blockstore/block_cache.h"
 #include "blockstore/block_file_handles.h"
+#include "blockstore/descriptor_limit.h"
 #include "blockstore_test_util.h"
 #include "support/recording_hooks.h"
 
@@ -266,6 +269,28 @@ TEST_F(HandlePool, MissingShortAndFailingFilesAreNotKept) {
   env.fail_reads = 1;
   Read(pool, "f", &env, BlockIO::ReadResult::kFailed);
   EXPECT_EQ(Read(pool, "f", &env), "ffff");
+}
+
+TEST(HandlePoolCapacity, LeavesDescriptorsForTheRestOfTheProgram) {
+  struct Case {
+    uint64_t soft_limit;
+    size_t capacity;
+  };
+  for (const Case& c : {Case{0, 0}, Case{768, 0}, Case{1024, 256}, Case{4096, 3328}, Case{20000, 17500},
+                        Case{1048576, BlockFileHandles::kMaxDefault}, Case{UINT64_MAX, BlockFileHandles::kMaxDefault}})
+    EXPECT_EQ(BlockFileHandles::CapacityFor(c.soft_limit), c.capacity) << c.soft_limit;
+}
+
+TEST(HandlePoolCapacity, RaisingTheLimitResizesTheProcessPool) {
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const uint64_t soft = RaiseOpenFileLimit();
+  struct rlimit after;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &after), 0);
+  EXPECT_EQ(after.rlim_max, before.rlim_max);
+  EXPECT_GE(after.rlim_cur, before.rlim_cur);
+  EXPECT_EQ(soft, after.rlim_cur == RLIM_INFINITY ? UINT64_MAX : after.rlim_cur);
+  EXPECT_EQ(BlockFileHandles::Default()->capacity(), BlockFileHandles::CapacityFor(soft));
 }
 
 // ---- The store invalidates what it changes ----------------------------------------
