@@ -184,6 +184,8 @@ size_t CDib::WriteRunLength(const uint8_t* data, size_t n, std::string* out) {
 
 // ---- Reading
 
+CDib::CDib(Env* env) : env_(env ? env : Env::Default()) {}
+
 PackedDib CDib::ReadDibFile(FileHandle* file, Palette* palette, uint64_t length) {
   if (length == 0) length = UINT64_MAX;
   FileSource source(file, 0, length);
@@ -357,7 +359,7 @@ uint32_t CDib::WriteDibFile(const std::string& path, const PackedDib& dib, int t
   ClearError();
   std::string bytes;
   if (!EncodeDibFile(dib, type, &bytes)) return 0;
-  if (!Env::Default()->ReplaceFileContents(path, bytes)) {
+  if (!env_->ReplaceFileContents(path, bytes)) {
     SetError(kReadWriteError, kTextCannotWrite);
     return 0;
   }
@@ -441,7 +443,7 @@ uint32_t CDib::WriteBitmap16(const std::string& path, const PackedDib& dib, int 
   ClearError();
   std::string bytes;
   if (!EncodeBitmap16(dib, type, palette, &bytes)) return 0;
-  if (!Env::Default()->ReplaceFileContents(path, bytes)) {
+  if (!env_->ReplaceFileContents(path, bytes)) {
     SetError(kReadWriteError, kTextCannotWrite);
     return 0;
   }
@@ -466,7 +468,7 @@ uint32_t CDib::SaveDib(const PackedDib& dib, const std::string& path, int type) 
   }
   uint32_t result = 0;
   if (type == kGif) {
-    CGif gif;
+    CGif gif(env_);
     result = static_cast<uint32_t>(gif.WriteGif(path, dib));
   } else {
     result = WriteDibFile(path, dib, type);
@@ -610,8 +612,8 @@ void CDib::RemapColors(PackedDib* dib, const uint8_t table[256]) {
 
 PackedDib CDib::LoadImageFile(const std::string& path, Palette* palette, bool keep_palette) {
   ClearError();
-  const std::string resolved = ResolvePath(path);
-  auto file = Env::Default()->Open(resolved, OpenMode::kRead);
+  const std::string resolved = ResolvePath(path, env_);
+  auto file = env_->Open(resolved, OpenMode::kRead);
   if (!file) {
     SetError(kFileNotFound, kTextFileNotFound);
     return {};
@@ -649,11 +651,10 @@ PackedDib CDib::LoadImageFile(const std::string& path, Palette* palette, bool ke
 PackedDib CDib::LoadDibFile(const std::string& path, Palette* palette) {
   ClearError();
   if (palette) palette->clear();
-  const std::string resolved = ResolvePath(path);
-  Env* env = Env::Default();
-  auto file = env->Open(resolved, OpenMode::kRead);
+  const std::string resolved = ResolvePath(path, env_);
+  auto file = env_->Open(resolved, OpenMode::kRead);
   if (!file) {
-    if (env->FileExists(resolved)) {
+    if (env_->FileExists(resolved)) {
       SetError(kReadWriteError, kTextFileError);
     } else {
       SetError(kFileNotFound, kTextFileNotFound);
@@ -681,7 +682,7 @@ PackedDib CDib::LoadDibFile(const std::string& path, Palette* palette) {
 bool CDib::LoadPicture(const std::string& path, VectorPicture* picture) {
   ClearError();
   *picture = VectorPicture{};
-  auto file = Env::Default()->Open(ResolvePath(path), OpenMode::kRead);
+  auto file = env_->Open(ResolvePath(path, env_), OpenMode::kRead);
   if (!file) {
     SetError(kFileNotFound, kTextFileNotFound);
     return false;

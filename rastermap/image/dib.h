@@ -28,6 +28,7 @@
 
 namespace tebin {
 
+class Env;
 class FileHandle;
 class ByteSource;
 
@@ -52,7 +53,8 @@ class CDib {
   static constexpr size_t kRmHeaderSize = 40;
   static constexpr size_t kPmHeaderSize = 28;
 
-  CDib() = default;
+  // Files are read and written through `env` (the real file system when null).
+  explicit CDib(Env* env = nullptr);
   CDib(const CDib&) = delete;
   CDib& operator=(const CDib&) = delete;
   virtual ~CDib() = default;
@@ -186,6 +188,7 @@ class CDib {
   bool LoadPicture(const std::string& path, VectorPicture* picture);
 
  private:
+  Env* env_;
   int last_error_ = kNoError;
   std::string error_text_;
   int render_width_ = 110;

@@ -102,6 +102,8 @@ void PackRow(const uint8_t* pixels, int width, int dib_bits, uint8_t* dst) {
 
 }  // namespace
 
+CGif::CGif(Env* env) : env_(env ? env : Env::Default()) {}
+
 void CGif::Fail(Status status, const char* text) {
   status_ = status;
   error_text_ = text;
@@ -110,7 +112,7 @@ void CGif::Fail(Status status, const char* text) {
 PackedDib CGif::ReadGif(const std::string& path, Palette* palette) {
   status_ = kOk;
   error_text_.clear();
-  auto file = Env::Default()->Open(ResolvePath(path), OpenMode::kRead);
+  auto file = env_->Open(ResolvePath(path, env_), OpenMode::kRead);
   if (!file) {
     Fail(kReadError, kTextHeader);
     return {};
@@ -307,7 +309,7 @@ PackedDib CGif::Read(ByteSource* source, Palette* palette) {
 bool CGif::ReadGifInfo(const std::string& path, GifInfo* info) {
   status_ = kOk;
   error_text_.clear();
-  auto file = Env::Default()->Open(ResolvePath(path), OpenMode::kRead);
+  auto file = env_->Open(ResolvePath(path, env_), OpenMode::kRead);
   if (!file) {
     Fail(kReadError, kTextHeader);
     return false;
@@ -531,7 +533,7 @@ bool CGif::EncodeGif(const PackedDib& dib, std::string* out) {
 int CGif::WriteGif(const std::string& path, const PackedDib& dib) {
   std::string bytes;
   if (!EncodeGif(dib, &bytes)) return 0;
-  return Env::Default()->ReplaceFileContents(path, bytes) ? 1 : 0;
+  return env_->ReplaceFileContents(path, bytes) ? 1 : 0;
 }
 
 }  // namespace tebin

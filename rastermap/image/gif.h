@@ -15,6 +15,7 @@
 namespace tebin {
 
 class ByteSource;
+class Env;
 class FileHandle;
 
 // What ReadGifInfo learns without decoding the image.
@@ -39,7 +40,8 @@ class CGif {
  public:
   enum Status { kOk = 0, kNotGif = 1, kReadError = 2 };
 
-  CGif() = default;
+  // Files are read and written through `env` (the real file system when null).
+  explicit CGif(Env* env = nullptr);
   CGif(const CGif&) = delete;
   CGif& operator=(const CGif&) = delete;
 
@@ -70,6 +72,7 @@ class CGif {
   bool ReadInfo(ByteSource* source, GifInfo* info);
   void Fail(Status status, const char* text);
 
+  Env* env_;
   int status_ = kOk;
   std::string error_text_;
 };

@@ -340,7 +340,7 @@ int CTebinMap::LoadImage(int map, int ai) {
     const std::string path = ResolvePath(JoinPath(folders[fi], name), env_);
     if (!env_->FileExists(path)) continue;
     for (;;) {
-      CDib loader;
+      CDib loader(env_);
       Palette pal;
       PackedDib dib = dib_cache() ? loader.LoadDibFile(path, &pal)
                                   : loader.LoadImageFile(path, a.palette.empty() ? &pal : &a.palette,

@@ -253,11 +253,11 @@ int WriteRegistrationFiles(const CTebinMap& map, const RegistrationOptions& o, E
     if (image.empty() || !env->CreateDir(FolderOf(image))) return;
     std::string listed = FileNameOf(FromWindowsPath(name));
     if (o.mode == 6) {
-      CDib loader;
+      CDib codec(env);
       Palette pal;
-      const PackedDib dib = loader.LoadImageFile(FindMapImage(map, i, env), &pal, false);
+      const PackedDib dib = codec.LoadImageFile(FindMapImage(map, i, env), &pal, false);
       image = ReplaceExtension(image, "bmp");
-      if (dib.empty() || CDib().WriteDibFile(image, dib, CDib::kBm) == 0) return;
+      if (dib.empty() || codec.WriteDibFile(image, dib, CDib::kBm) == 0) return;
       bitmaps_written.push_back(image);
       listed = ReplaceExtension(listed, "tif");
     }
@@ -302,14 +302,14 @@ int CopyTilesTo(const CTebinMap& map, const std::string& folder, Env* env) {
   int written = 0;
   for (int i = 0; i < map.total_maps(); ++i) {
     if (map.map_record(i).width <= 0 || map.map_name(i).empty()) continue;
-    CDib loader;
+    CDib codec(env);
     Palette pal;
     const std::string to = PathBelow(folder, map.map_name(i));
     if (to.empty()) continue;
-    const PackedDib dib = loader.LoadImageFile(FindMapImage(map, i, env), &pal, false);
+    const PackedDib dib = codec.LoadImageFile(FindMapImage(map, i, env), &pal, false);
     if (dib.empty()) continue;
     if (!env->CreateDir(FolderOf(to))) continue;
-    if (CDib().WriteDibFile(to, dib, CDib::kPm) != 0) ++written;
+    if (codec.WriteDibFile(to, dib, CDib::kPm) != 0) ++written;
   }
   return written;
 }
@@ -329,7 +329,7 @@ int ConvertVectorTilesToGif(const CTebinMap& map, Env* env) {
     file.reset();
     TvcHeader h;
     if (!TvcTile::ParseHeader(head, &h) || (h.kind != 2 && h.kind != 3)) continue;
-    if (ConvertTileImagesToGif(path, nullptr)) ++converted;
+    if (ConvertTileImagesToGif(path, nullptr, env)) ++converted;
   }
   return converted;
 }
@@ -345,7 +345,7 @@ int ConvertTiles(const CTebinMap& map, TileConversion direction, const std::stri
     const std::string tile = ImagePath(map.areas()[static_cast<size_t>(area)].tile_folder, map.map_name(i), env);
     const std::string bmp = PathBelow(conversion_folder, map.map_name(i));
     if (tile.empty() || bmp.empty()) continue;
-    CDib codec;
+    CDib codec(env);
     Palette pal;
     if (direction == TileConversion::kTilesToBmp) {
       const PackedDib dib = codec.LoadImageFile(tile, &pal, false);
@@ -579,7 +579,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
       }
       pal = TilePalette(tile, 0);
     } else {
-      CDib loader;
+      CDib loader(env_);
       const PackedDib dib = loader.LoadDibFile(path, &pal);
       if (dib.empty()) {
         const int code = loader.LastError() < 0 ? loader.LastError() : kMapBadData;

@@ -80,6 +80,8 @@ class CTebinMap {
   int OpenProject(const std::string& path);
   void DeleteContents();
   bool is_open() const { return open_; }
+  // The file system the set is read and written through.
+  Env* env() const { return env_; }
 
   const MapSetHeader& GetSetHeader() const { return header_; }
   int last_error() const { return last_error_; }

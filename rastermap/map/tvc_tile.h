@@ -14,6 +14,8 @@
 
 namespace tebin {
 
+class Env;
+
 inline constexpr size_t kTvcHeaderSize = 26;
 inline constexpr size_t kTvcImageHeaderSize = 18;
 inline constexpr int kTvcMaxPoints = 6000;
@@ -134,15 +136,15 @@ class TvcTile {
 // when neither has entries.
 Palette TilePalette(const TvcTile& tile, int image);
 
-// Map-maker tools over tile files. Both replace the file only when the new
-// content is complete.
+// Map-maker tools over tile files, through `env` (the real file system when
+// null). Both replace the file only when the new content is complete.
 // Moves every object record of layer 16 to layer 0; false (file unchanged)
 // unless the file is a tile of vector images.
-bool MoveTileLayer16ToLayer0(const std::string& path, std::string* error);
+bool MoveTileLayer16ToLayer0(const std::string& path, std::string* error, Env* env = nullptr);
 // Rewrites a tile of bitmap pieces (kinds 1 to 3) with GIF pieces (kind 4),
 // converting each piece with the program's own GIF writer (no outside
 // converter is needed). A tile of vector images is left alone (true).
-bool ConvertTileImagesToGif(const std::string& path, std::string* error);
+bool ConvertTileImagesToGif(const std::string& path, std::string* error, Env* env = nullptr);
 
 // Writes a tile: header, palette, offset table (two or more images) and the
 // images as given (each already in its stored form). For tools and tests.

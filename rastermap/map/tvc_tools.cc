@@ -16,8 +16,7 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-bool ReadTile(const std::string& path, TvcTile* tile, std::string* error) {
-  Env* env = Env::Default();
+bool ReadTile(const std::string& path, TvcTile* tile, std::string* error, Env* env) {
   const int64_t size = env->FileSize(path);
   if (size < 0) return Fail(error, "File non trovato");
   if (static_cast<uint64_t>(size) > kMaxTileFileBytes) return Fail(error, "vector tile too large");
@@ -36,9 +35,10 @@ Palette TilePalette(const TvcTile& tile, int image) {
   return img.palette;
 }
 
-bool MoveTileLayer16ToLayer0(const std::string& path, std::string* error) {
+bool MoveTileLayer16ToLayer0(const std::string& path, std::string* error, Env* env) {
+  env = env ? env : Env::Default();
   TvcTile tile;
-  if (!ReadTile(path, &tile, error)) return false;
+  if (!ReadTile(path, &tile, error, env)) return false;
   if (tile.header().kind != kTvcKindVector) return Fail(error, "not a tile of vector images");
   std::vector<std::string> images;
   for (int i = 0; i < tile.image_count(); ++i) {
@@ -58,13 +58,14 @@ bool MoveTileLayer16ToLayer0(const std::string& path, std::string* error) {
     images.push_back(std::move(bytes));
   }
   const std::string out = BuildTvcTile(tile.header(), tile.palette(), images);
-  if (!Env::Default()->ReplaceFileContents(path, out)) return Fail(error, "Errore di scrittura su disco!");
+  if (!env->ReplaceFileContents(path, out)) return Fail(error, "Errore di scrittura su disco!");
   return true;
 }
 
-bool ConvertTileImagesToGif(const std::string& path, std::string* error) {
+bool ConvertTileImagesToGif(const std::string& path, std::string* error, Env* env) {
+  env = env ? env : Env::Default();
   TvcTile tile;
-  if (!ReadTile(path, &tile, error)) return false;
+  if (!ReadTile(path, &tile, error, env)) return false;
   const int16_t kind = tile.header().kind;
   if (kind == kTvcKindVector || kind == kTvcKindGif) return true;
   if (kind < 1) return Fail(error, "Problemi con i file");
@@ -80,7 +81,7 @@ bool ConvertTileImagesToGif(const std::string& path, std::string* error) {
   }
   TvcHeader h = tile.header();
   h.kind = kTvcKindGif;
-  if (!Env::Default()->ReplaceFileContents(path, BuildTvcTile(h, tile.palette(), gifs)))
+  if (!env->ReplaceFileContents(path, BuildTvcTile(h, tile.palette(), gifs)))
     return Fail(error, "Errore di scrittura su disco!");
   return true;
 }

@@ -5,6 +5,7 @@
 #include "image/gif.h"
 #include "map/tvc_tile.h"
 #include "map_fixture.h"
+#include "support/network/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 
@@ -199,6 +200,53 @@ TEST(TvcToolsTest, BitmapPiecesBecomeGifPiecesWithTheSamePixels) {
       EXPECT_EQ(dib[got.bits_offset + got.stride * y], dibs[static_cast<size_t>(i)][want.bits_offset + want.stride * y]);
       EXPECT_EQ(dib[got.bits_offset + got.stride * y + 6],
                 dibs[static_cast<size_t>(i)][want.bits_offset + want.stride * y + 6]);
+    }
+  }
+}
+
+// Each tool over a tile whose rewrite fails at each of its disk operations
+// in turn: false with the write message, and the tile exactly as it was
+// unless the new one was already renamed into place (a failed folder sync).
+TEST(TvcToolsTest, AFailedRewriteReportsItAndLeavesTheOldOrTheNewTileWhole) {
+  const Palette pal = testing::TestPalette();
+  CDib writer;
+  std::string piece;
+  ASSERT_TRUE(writer.EncodeDibFile(testing::MakeTileDib(8, 8, 1, 5, pal), CDib::kBm, &piece));
+  TvcHeader bitmaps = Header(8, 8, 8, 8);
+  bitmaps.kind = 1;
+  TvcImage layered = SmallImage(0);
+  layered.objects[0].layer = 16;
+  struct Case {
+    const char* name;
+    std::string old_tile;
+    bool (*tool)(const std::string&, std::string*, Env*);
+  };
+  const Case cases[] = {
+      {"gif pieces", BuildTvcTile(bitmaps, pal, {piece}), ConvertTileImagesToGif},
+      {"layer 16", BuildTvcTile(Header(16, 16, 16, 16), {}, {BuildTvcVectorImage(layered)}), MoveTileLayer16ToLayer0},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    const std::string path = dir.File("t.tvc");
+    testing::WriteFile(path, c.old_tile);
+    testing::FaultEnv counting;
+    std::string error;
+    ASSERT_TRUE(c.tool(path, &error, &counting)) << c.name << ": " << error;
+    const std::string new_tile = testing::ReadFile(path);
+    ASSERT_NE(new_tile, c.old_tile) << c.name;
+    ASSERT_GT(counting.count(), 0) << c.name << ": the rewrite did not go through the given file system";
+    for (int n = 1; n <= counting.count(); ++n) {
+      testing::WriteFile(path, c.old_tile);
+      testing::FaultEnv env;
+      env.FailAt(n);
+      error.clear();
+      EXPECT_FALSE(c.tool(path, &error, &env)) << c.name << " operation " << n;
+      EXPECT_EQ(error, "Errore di scrittura su disco!") << c.name << " operation " << n;
+      const std::string after = testing::ReadFile(path);
+      EXPECT_TRUE(after == c.old_tile || after == new_tile) << c.name << " operation " << n << ": a cut tile";
+      std::vector<std::string> names;
+      ASSERT_TRUE(Env::Default()->ListDir(dir.path(), &names));
+      EXPECT_EQ(names, std::vector<std::string>{"t.tvc"}) << c.name << " operation " << n << ": a scratch file is left";
     }
   }
 }

@@ -3,7 +3,9 @@
 
 #include <QImage>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <map>
 
 #include "tebin/gdi/device_context.h"
 
@@ -14,6 +16,7 @@
 #include "map/tebin_map.h"
 #include "map/tvc_tile.h"
 #include "map_fixture.h"
+#include "support/network/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -191,6 +194,42 @@ TEST_F(ProductionTest, CopyTilesWritesPmImages) {
   CDib original;
   EXPECT_TRUE(testing::SameImage(testing::DibToRgb(original.LoadImageFile(set_.folder() + "cartine/0/c.bmp", &pal, false)),
                                  testing::DibToRgb(back)));
+}
+
+// Every file below `folder` (names relative to it) with its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    files[std::filesystem::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path().string());
+  }
+  return files;
+}
+
+TEST_F(ProductionTest, ACopiedTileIsWholeOrMissingWhicheverWriteFails) {
+  Open();
+  testing::FaultEnv counting;
+  ASSERT_EQ(CopyTilesTo(map_, out_.File("clean"), &counting), 4);
+  const std::map<std::string, std::string> clean = FilesBelow(out_.File("clean"));
+  ASSERT_EQ(clean.size(), 4u);
+  ASSERT_GT(counting.count(), 0) << "the copies did not go through the given file system";
+  for (int n = 1; n <= counting.count(); ++n) {
+    const std::string dest = out_.File("run" + std::to_string(n));
+    testing::FaultEnv env;
+    env.FailAt(n);
+    // The tile whose write fails is reported by the count; the others are copied.
+    EXPECT_EQ(CopyTilesTo(map_, dest, &env), 3) << "operation " << n;
+    EXPECT_TRUE(env.failed());
+    // Only whole tiles are left, and no scratch file. (A tile renamed into
+    // place before its folder could not be synced is whole, yet counted as
+    // failed: it may not survive a power loss.)
+    for (const auto& [name, bytes] : FilesBelow(dest)) {
+      auto it = clean.find(name);
+      ASSERT_NE(it, clean.end()) << "operation " << n << " left " << name;
+      EXPECT_EQ(bytes, it->second) << "operation " << n << ": " << name << " is cut";
+    }
+  }
 }
 
 TEST_F(ProductionTest, VectorTilesOfBitmapPiecesBecomeGifTiles) {

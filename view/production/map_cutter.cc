@@ -82,10 +82,10 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
       std::snprintf(text, sizeof text, "E' IN CORSO IL TAGLIO DELLA MAPPA :%s", name);
       if (progress && !progress(text)) result.cancelled = true;
       const std::string path = JoinPath(params.folder, name);
-      const bool exists = Env::Default()->FileExists(path);
+      const bool exists = map->env()->FileExists(path);
       if (!params.structures_only && (params.overwrite || !exists)) {
         const PackedDib dib = DrawTile(map, x, y, w, hgt, pw, ph, params.scale, palette);
-        CDib writer;
+        CDib writer(map->env());
         if (dib.empty() || writer.SaveDib(dib, path, CDib::kRmCoded) == 0) {
           std::snprintf(text, sizeof text, "IMPOSSIBILE SCRIVERE IL FILE \"%s\"", path.c_str());
           result.ok = false;

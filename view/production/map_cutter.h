@@ -72,7 +72,8 @@ struct CutResult {
 // Cuts `area` (map units) of `map`. `progress` gets each tile's text before
 // it is cut and returns false to stop after the current tile. On success the
 // tiles are appended to the set and its area files rewritten; after a write
-// failure nothing is appended (the tiles written stay on disk).
+// failure nothing is appended (the tiles written stay on disk). Tiles are
+// written through the set's file system (map->env()), each one whole.
 CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
                   const std::function<bool(const std::string&)>& progress);
 

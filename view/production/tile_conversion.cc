@@ -11,14 +11,9 @@ namespace tebin {
 
 namespace {
 
-bool CopyFileBytes(const std::string& from, const std::string& to) {
-  Env* env = Env::Default();
+bool CopyFileBytes(const std::string& from, const std::string& to, Env* env) {
   std::string bytes;
-  if (!env->ReadFileToString(from, &bytes)) return false;
-  std::unique_ptr<FileHandle> out = env->Open(to, OpenMode::kCreate);
-  if (!out) return false;
-  const bool written = out->Append(bytes.data(), bytes.size());
-  return out->Close() && written;
+  return env->ReadFileToString(from, &bytes) && env->ReplaceFileContents(to, bytes);
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
@@ -32,8 +27,8 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail) {
 
 }  // namespace
 
-int SortTileFolder(const std::string& folder) {
-  Env* env = Env::Default();
+int SortTileFolder(const std::string& folder, Env* env) {
+  if (!env) env = Env::Default();
   std::vector<std::string> names;
   if (folder.empty() || !env->ListDir(folder, &names)) return 0;
   int copied = 0;
@@ -50,7 +45,7 @@ int SortTileFolder(const std::string& folder) {
     const std::string target = JoinPath(target_folder, name);
     if (ResolvePath(source, env) == ResolvePath(target, env)) continue;
     if (!env->CreateDir(target_folder)) continue;
-    if (CopyFileBytes(source, target)) ++copied;
+    if (CopyFileBytes(source, target, env)) ++copied;
   }
   return copied;
 }
@@ -59,7 +54,7 @@ bool ConvertMapTile(CTebinMap* map, int i, const std::function<bool(const std::s
   if (!map || i < 0 || i >= map->total_maps()) return false;
   const std::string name = map->map_name(i);
   const std::string source = JoinPath(map->set_folder() + "cartine", FromWindowsPath(name));
-  CDib dib;
+  CDib dib(map->env());
   Palette palette;
   const PackedDib image = dib.LoadImageFile(source, &palette, true);
   if (image.empty()) return false;

@@ -9,10 +9,13 @@
 namespace tebin {
 
 class CTebinMap;
+class Env;
 
 // Copies every "*.gif" of `folder` whose name ends in "_<suffix>" into the
-// subfolder <suffix> (made when missing). Result: the files copied.
-int SortTileFolder(const std::string& folder);
+// subfolder <suffix> (made when missing), through `env` (the real file
+// system when null); each copy replaces its target whole. Result: the files
+// copied.
+int SortTileFolder(const std::string& folder, Env* env = nullptr);
 
 // Converts the image of map `i` (below the set folder's "cartine/"): a
 // non-tile image becomes a ".teb" tile, a tile becomes a ".bmp"; `ask` gets
