@@ -1019,13 +1019,20 @@
   X(kCtlCompensationDeleteBeacon, 3) \
   X(kCtlCompensationDeleteAll, 4) \
   X(kCtlCompensationAddBeacon, 5) \
+  X(kCtlFleetBarSideList, 1000) \
+  X(kCtlFleetBarSideAdd, 1002) \
+  X(kCtlFleetBarSideDelete, 1003) \
   X(kCtlFleetElementNameEdit, 1003) \
   X(kCtlFleetElementSelect, 1005) \
+  X(kCtlFleetElementLabel, 1006) \
   X(kCtlPositionLonLabel, 1006) \
   X(kCtlConfigConfirm, 1007) \
   X(kCtlFleetElementOK, 1007) \
   X(kCtlPositionLatLabel, 1007) \
   X(kCtlCutBitmapsNameFileEdit, 1009) \
+  X(kCtlFleetBarSideSave, 1009) \
+  X(kCtlFleetBarTopSave, 1009) \
+  X(kCtlZoomButton3, 1012) \
   X(kCtlFleetBarSideFleetGroup, 1013) \
   X(kCtlFleetBarTopFleetElementsGroup, 1013) \
   X(kCtlFleetElementColour, 1014) \
@@ -1033,36 +1040,76 @@
   X(kCtlCutBitmapsScaleEdit, 1016) \
   X(kCtlLateralBarScaleLabel, 1016) \
   X(kCtlZoomScale1Box, 1016) \
+  X(kCtlFleetBarSideRecord, 1018) \
   X(kCtlFleetElementUpdateEveryMetresEdit, 1019) \
+  X(kCtlZoomBox, 1019) \
   X(kCtlConfigMemoryMapKbEdit, 1063) \
   X(kCtlPrintParamsRoadNetwork, 1100) \
   X(kCtlPromotionDetailsTebinQuadrella, 1100) \
   X(kCtlPrintParamsPageEdit, 1102) \
   X(kCtlPromotionDoNotShow, 1102) \
+  X(kCtlPrintParamsPageEditEdit, 1103) \
+  X(kCtlPromotionDetailsEdit, 1103) \
   X(kCtlScreenCaptureX1Edit, 1103) \
   X(kCtlPromotionDetailsNextPage, 1104) \
+  X(kCtlPromotionDetailsLabel, 1105) \
   X(kCtlRoadStyleEdit, 1397) \
   X(kCtlRoadStyleSave, 1398) \
   X(kCtlExportAreaAREFileNameEdit, 1469) \
   X(kCtlTrackStopwatchLabel, 1469) \
+  X(kCtlLateralBarLabel, 1594) \
   X(kCtlLateralBarScaleBox, 1596) \
+  X(kCtlCompensationEdit, 1597) \
   X(kCtlLateralBarRouteLabel, 1660) \
+  X(kCtlFleetBarSide, 1700) \
+  X(kCtlFleetBarTop, 1700) \
+  X(kCtlCatalogBarClose, 3000) \
+  X(kCtlElementSelectClose, 3000) \
   X(kCtlSegmentEditNamesStartLongitudeEdit, 3003) \
   X(kCtlSegmentViewNamesStartLongitudeLabel, 3003) \
+  X(kCtlLocalityRecordLabel, 3004) \
+  X(kCtlNationRecordLabel, 3004) \
+  X(kCtlProvinceRecordLabel, 3004) \
+  X(kCtlRegionRecordLabel, 3004) \
+  X(kCtlStateRecordLabel, 3004) \
+  X(kCtlStreetRecordLabel, 3004) \
+  X(kCtlTownRecordLabel, 3004) \
   X(kCtlSegmentEditNamesEndLongitudeEdit, 3005) \
   X(kCtlSegmentViewNamesEndLongitudeLabel, 3005) \
   X(kCtlSegmentEditNamesStartLatitudeEdit, 3006) \
   X(kCtlSegmentViewNamesStartLatitudeLabel, 3006) \
   X(kCtlSegmentEditNamesEndLatitudeEdit, 3007) \
   X(kCtlSegmentViewNamesEndLatitudeLabel, 3007) \
+  X(kCtlLocalityRecordHeightEdit, 3009) \
+  X(kCtlTownRecordHeightEdit, 3009) \
+  X(kCtlSegmentEditTimesLabel, 3010) \
+  X(kCtlElementPlaceLongitudeEdit, 3011) \
+  X(kCtlGoToLongitudeEdit, 3011) \
+  X(kCtlLocalityRecordLongitudeEdit, 3011) \
   X(kCtlGisDotsDotDiameterEdit, 3012) \
+  X(kCtlSegmentEditTimesLabel2, 3013) \
+  X(kCtlSegmentEditTimesLabel3, 3015) \
+  X(kCtlSegmentEditTimesLabel4, 3016) \
+  X(kCtlSegmentEditTimesLabel5, 3017) \
+  X(kCtlSegmentEditTimesLabel6, 3018) \
+  X(kCtlSegmentEditTimesLabel7, 3019) \
+  X(kCtlSegmentEditTimesTimesSecondsLabel, 3023) \
+  X(kCtlSegmentEditTimesLabel9, 3024) \
+  X(kCtlSegmentEditTimesLabel10, 3026) \
+  X(kCtlSegmentEditTimesLabel11, 3028) \
+  X(kCtlSegmentEditTimesLabel12, 3030) \
   X(kCtlLocalityRecordNameEdit, 3031) \
+  X(kCtlSegmentEditNamesLocalityLabel, 3031) \
+  X(kCtlSegmentViewNodesLocalityLabel, 3031) \
   X(kCtlRegionRecordNameEdit, 3032) \
   X(kCtlSegmentEditDataEvenEdit, 3033) \
   X(kCtlStateRecordNameEdit, 3034) \
   X(kCtlSegmentEditDataToEdit, 3035) \
   X(kCtlNationRecordNameEdit, 3036) \
+  X(kCtlSegmentEditNamesNationLabel, 3036) \
+  X(kCtlSegmentViewNodesNationLabel, 3036) \
   X(kCtlSegmentEditDataOddEdit, 3037) \
+  X(kCtlSegmentEditDataToEditEdit, 3038) \
   X(kCtlSegmentViewOptionsTunnelLabel, 3039) \
   X(kCtlSegmentViewOptionsTollLabel, 3040) \
   X(kCtlSegmentViewOptionsAutomaticRecalculationLengthLabel, 3041) \
@@ -1070,8 +1117,13 @@
   X(kCtlSegmentViewOptionsJoinableLabel, 3043) \
   X(kCtlSegmentViewOptionsBuiltUpAreaLabel, 3044) \
   X(kCtlSegmentViewOptionsAutomaticRecalculationTimesLabel, 3045) \
+  X(kCtlGoToNameLabel, 3047) \
+  X(kCtlProvinceRecordNameLabel, 3047) \
+  X(kCtlRegionRecordNameLabel, 3047) \
   X(kCtlRouteStandardNamePlace, 3047) \
   X(kCtlRouteStopsNamePlace, 3047) \
+  X(kCtlZoneBrowserNationsLabel, 3048) \
+  X(kCtlZoneBrowserProvincesLabel, 3049) \
   X(kCtlSegmentEditTurnTimesSegment1Edit, 3055) \
   X(kCtlSegmentEditTurnTimesSegment2Edit, 3057) \
   X(kCtlSegmentEditTurnTimesSegment3Edit, 3059) \
@@ -1080,33 +1132,125 @@
   X(kCtlCatalogDefN3Edit, 3063) \
   X(kCtlSegmentEditTurnTimesSegment4Edit, 3063) \
   X(kCtlCatalogDefHeightEdit, 3065) \
+  X(kCtlSegmentSelectAdd, 3065) \
   X(kCtlCatalogDefWidthEdit, 3066) \
   X(kCtlSegmentEditTurnTimesSegment5Edit, 3066) \
   X(kCtlSegmentViewTurnTimesSegment5Label, 3066) \
+  X(kCtlSegmentSelectDelete, 3068) \
   X(kCtlSegmentEditTurnTimesSegment6Edit, 3070) \
   X(kCtlSegmentEditTurnTimesSegment7Edit, 3073) \
+  X(kCtlCatalogTreeBarTree, 3099) \
+  X(kCtlTrafficInfoTree, 3099) \
+  X(kCtlNetOptionsN10Edit, 3129) \
+  X(kCtlNetOptionsN20Edit, 3130) \
+  X(kCtlNetOptionsN30Edit, 3132) \
+  X(kCtlNetOptionsN40Edit, 3135) \
+  X(kCtlNetOptionsN50Edit, 3139) \
+  X(kCtlCatalogBrowserDelete, 3141) \
+  X(kCtlLocalityRecordDelete, 3141) \
+  X(kCtlNationRecordDelete, 3141) \
+  X(kCtlProvinceRecordDelete, 3141) \
+  X(kCtlRegionRecordDelete, 3141) \
+  X(kCtlRouteVehiclesDelete, 3141) \
+  X(kCtlStateRecordDelete, 3141) \
+  X(kCtlStreetRecordDelete, 3141) \
+  X(kCtlTextFormatDelete, 3141) \
+  X(kCtlTownRecordDelete, 3141) \
+  X(kCtlInputLabel, 3176) \
+  X(kCtlMaintenanceOperationsLabel, 3176) \
   X(kCtlElementPlaceNameEdit, 3203) \
   X(kCtlRouteStopsZoneBox, 3203) \
   X(kCtlStreetRecordTypeBox, 3257) \
   X(kCtlCatalogChooserCatalogBox, 3265) \
+  X(kCtlElementPlaceNameEditEdit, 3265) \
   X(kCtlRouteStopsElementBox, 3265) \
+  X(kCtlRouteVehiclesNameEdit, 3265) \
   X(kCtlElementPlaceStreetEdit, 3269) \
   X(kCtlSegmentEditNamesRoadBox, 3269) \
+  X(kCtlSegmentViewNodesStreetLabel, 3269) \
   X(kCtlStreetRecordNameEdit, 3269) \
+  X(kCtlRouteStandardStreetBox, 3269) \
   X(kCtlAddressChoiceTownLocalityList, 3306) \
+  X(kCtlCatalogBarList, 3306) \
+  X(kCtlCatalogBrowserRows, 3306) \
+  X(kCtlColumnsList, 3306) \
+  X(kCtlElementSelectList, 3306) \
+  X(kCtlGisAnalysisPlace, 3306) \
   X(kCtlGisAttributesNameList, 3306) \
+  X(kCtlGisProgressiveColours, 3306) \
+  X(kCtlMaintenanceOperationsList, 3306) \
+  X(kCtlObjectChoiceList, 3306) \
   X(kCtlPolygonValuesAttributesList, 3306) \
+  X(kCtlRouteStopsList, 3306) \
+  X(kCtlRouteVehiclesList, 3306) \
+  X(kCtlSelectionArchiveList, 3306) \
+  X(kCtlTextFormatList, 3306) \
+  X(kCtlTrafficInfoList, 3306) \
+  X(kCtlCatalogBrowserAdd, 3308) \
+  X(kCtlLocalityRecordAdd, 3308) \
+  X(kCtlNationRecordAdd, 3308) \
+  X(kCtlProvinceRecordAdd, 3308) \
+  X(kCtlRegionRecordAdd, 3308) \
+  X(kCtlRouteVehiclesAdd, 3308) \
+  X(kCtlStateRecordAdd, 3308) \
+  X(kCtlStreetRecordAdd, 3308) \
+  X(kCtlTextFormatAdd, 3308) \
+  X(kCtlTownRecordAdd, 3308) \
+  X(kCtlCatalogBrowserEdit, 3310) \
+  X(kCtlLocalityRecordEdit, 3310) \
+  X(kCtlNationRecordEdit, 3310) \
+  X(kCtlProvinceRecordEdit, 3310) \
+  X(kCtlRegionRecordEdit, 3310) \
+  X(kCtlRouteVehiclesButton4, 3310) \
+  X(kCtlStateRecordEdit, 3310) \
+  X(kCtlStreetRecordEdit, 3310) \
+  X(kCtlTextFormatEdit, 3310) \
+  X(kCtlTownRecordEdit, 3310) \
   X(kCtlTextFormatFieldBox, 3320) \
   X(kCtlElementSelectValueBox, 3324) \
   X(kCtlGisCirclesValuePixelEdit, 3324) \
   X(kCtlGisDotsValueDotEdit, 3324) \
+  X(kCtlInputEdit, 3324) \
+  X(kCtlNetOptionsSave, 3333) \
+  X(kCtlTextFormatSave, 3333) \
+  X(kCtlRouteStatsN0LabelLabel, 3373) \
+  X(kCtlRouteStatsN10LabelLabel, 3375) \
+  X(kCtlRouteStatsN20LabelLabel, 3376) \
+  X(kCtlRouteStatsN30LabelLabel, 3377) \
+  X(kCtlRouteStatsN40LabelLabel, 3378) \
+  X(kCtlRouteStatsN50LabelLabel, 3379) \
+  X(kCtlRouteStatsN60LabelLabel, 3380) \
+  X(kCtlRouteStatsN70LabelLabel, 3381) \
+  X(kCtlRouteStatsN80LabelLabel, 3382) \
+  X(kCtlRouteStatsN90LabelLabel, 3383) \
+  X(kCtlRouteStatsN100LabelLabel, 3384) \
+  X(kCtlReachabilityZonesEdit, 3389) \
+  X(kCtlReachabilityZonesEdit4, 3391) \
+  X(kCtlReachabilityZonesEdit6, 3393) \
+  X(kCtlRouteStatsN110LabelLabel, 3399) \
+  X(kCtlRouteStatsN120LabelLabel, 3400) \
+  X(kCtlRouteStatsN130LabelLabel, 3401) \
+  X(kCtlElementNotesEdit, 3402) \
+  X(kCtlSegmentEditTimesTimesSecondsLabelLabel, 3402) \
   X(kCtlSegmentEditTurnTimesTurnTimesSecondsLabel, 3402) \
   X(kCtlSegmentViewTurnTimesTurnTimesSecondsLabel, 3402) \
   X(kCtlTrafficPropertiesDescriptionEdit, 3402) \
+  X(kCtlElementPictureLabel, 3403) \
   X(kCtlProvinceRecordNameEdit, 3467) \
+  X(kCtlSegmentEditNamesProvinceLabel, 3467) \
+  X(kCtlSegmentViewNodesProvinceLabel, 3467) \
   X(kCtlSegmentEditDataSlopeEdit, 3471) \
   X(kCtlNetOptionsCoefficientPerTownEdit, 3475) \
+  X(kCtlSegmentEditNamesTownLabel, 3475) \
+  X(kCtlSegmentViewNodesTownLabel, 3475) \
   X(kCtlTownRecordNameEdit, 3475) \
+  X(kCtlCatalogExportBrowse, 3478) \
+  X(kCtlCatalogImportBrowse, 3478) \
+  X(kCtlDdeOptionsBrowse, 3478) \
+  X(kCtlTextImportBrowse, 3478) \
+  X(kCtlTrafficTimerOptionsBrowse, 3478) \
+  X(kCtlCatalogChooserLabel, 3495) \
+  X(kCtlTextFormat, 3534) \
   X(kCtlNetworkInfoNameLabel, 3545) \
   X(kCtlNetworkInfoVersionLabel, 3548) \
   X(kCtlSegmentEditNamesSegmentLabel, 3567) \
@@ -1114,13 +1258,41 @@
   X(kCtlSegmentViewNodesNodeIDLabel, 3567) \
   X(kCtlSegmentViewDataPostcodeLabel, 3592) \
   X(kCtlZoneStatsPostcodeList, 3592) \
+  X(kCtlRouteStatsLabel, 3680) \
+  X(kCtlSegmentEditTurnTimesSegment1EditEdit, 3680) \
+  X(kCtlRouteStatsLabel54, 3681) \
+  X(kCtlSegmentEditTurnTimesSegment2EditEdit, 3681) \
+  X(kCtlRouteStatsLabel55, 3682) \
+  X(kCtlSegmentEditTurnTimesSegment3EditEdit, 3682) \
+  X(kCtlRouteStatsLabel56, 3683) \
+  X(kCtlSegmentEditTurnTimesSegment4EditEdit, 3683) \
+  X(kCtlSegmentEditTurnTimesSegment5EditEdit, 3684) \
+  X(kCtlSegmentEditTurnTimesSegment6EditEdit, 3686) \
+  X(kCtlSegmentEditTurnTimesSegment7EditEdit, 3688) \
+  X(kCtlRouteStatsLabel81, 3711) \
+  X(kCtlSegmentEditTimesEdit, 3711) \
+  X(kCtlRouteStatsLabel82, 3712) \
+  X(kCtlSegmentEditTimesEdit2, 3712) \
+  X(kCtlRouteStatsLabel83, 3713) \
+  X(kCtlSegmentEditTimesEdit3, 3713) \
+  X(kCtlRouteStatsLabel84, 3714) \
+  X(kCtlSegmentEditTimesEdit4, 3714) \
+  X(kCtlSegmentEditTimesEdit5, 3715) \
+  X(kCtlSegmentEditTimesEdit6, 3717) \
+  X(kCtlSegmentEditTimesEdit7, 3719) \
+  X(kCtlSegmentEditTimesEdit8, 3721) \
+  X(kCtlSegmentEditTimesEdit9, 3723) \
   X(kCtlNetCheckCheck, 3724) \
+  X(kCtlSegmentEditTimesEdit10, 3726) \
+  X(kCtlSegmentEditTimesEdit11, 3727) \
   X(kCtlSegmentViewDataLevelLabel, 3729) \
   X(kCtlPolygonValuesPriorityEdit, 3732) \
   X(kCtlSegmentEditDataPriorityBox, 3732) \
+  X(kCtlLocalityRecordTownLabel, 3737) \
   X(kCtlGoToStreetLabel, 3740) \
   X(kCtlRouteStandardStreetPlace, 3740) \
   X(kCtlRouteStopsStreetPlace, 3740) \
+  X(kCtlZoneBrowserStreetsLabel, 3740) \
   X(kCtlAutoStartHoursEdit, 3747) \
   X(kCtlRouteStandardStopTimeHEdit, 3747) \
   X(kCtlTrafficTimerOptionsMinutesEdit, 3755) \
@@ -1131,12 +1303,76 @@
   X(kCtlJourneyListSaveLabel, 3765) \
   X(kCtlSegmentEditDataEndSignBox, 3765) \
   X(kCtlSegmentViewDataEndSignLabel, 3765) \
+  X(kCtlSegmentEditTimesEdit12, 3767) \
+  X(kCtlSegmentEditTimesEdit13, 3768) \
+  X(kCtlSegmentEditTimesEdit14, 3769) \
+  X(kCtlSegmentEditTimesEdit15, 3771) \
+  X(kCtlSegmentEditTimesEdit16, 3773) \
+  X(kCtlSegmentEditTimesEdit17, 3775) \
+  X(kCtlSegmentEditTimesEdit18, 3777) \
+  X(kCtlSegmentEditTimesEdit19, 3779) \
+  X(kCtlSegmentEditTimesEdit20, 3781) \
+  X(kCtlSegmentEditTimesEdit21, 3783) \
+  X(kCtlSegmentEditTimesEdit22, 3785) \
+  X(kCtlSegmentEditTimesEdit23, 3787) \
+  X(kCtlSegmentEditTimesEdit24, 3789) \
+  X(kCtlSegmentEditTimesEdit25, 3792) \
+  X(kCtlSegmentEditTimesEdit26, 3794) \
+  X(kCtlSegmentEditTimesEdit27, 3796) \
+  X(kCtlSegmentEditTimesEdit28, 3797) \
+  X(kCtlSegmentEditTimesEdit29, 3798) \
+  X(kCtlSegmentEditTimesEdit30, 3799) \
+  X(kCtlSegmentEditTimesEdit31, 3800) \
+  X(kCtlSegmentEditTimesEdit32, 3801) \
+  X(kCtlSegmentEditTimesEdit33, 3802) \
+  X(kCtlSegmentEditTimesEdit34, 3803) \
+  X(kCtlSegmentEditTimesEdit35, 3804) \
+  X(kCtlCatalogBrowserPage, 3805) \
+  X(kCtlElementPage, 3805) \
+  X(kCtlGisOptionsTabs, 3805) \
+  X(kCtlNetCheckTabs, 3805) \
+  X(kCtlPolygonDataTabs, 3805) \
+  X(kCtlRouteParamsPage, 3805) \
+  X(kCtlZoneBrowserLocalitiesPage, 3805) \
+  X(kCtlZoneBrowserNationsPage, 3805) \
+  X(kCtlZoneBrowserProvincesPage, 3805) \
+  X(kCtlZoneBrowserRegionsPage, 3805) \
+  X(kCtlZoneBrowserStatesPage, 3805) \
+  X(kCtlZoneBrowserStreetsPage, 3805) \
+  X(kCtlZoneBrowserTownsPage, 3805) \
+  X(kCtlSelectionArchiveLabel, 3808) \
+  X(kCtlCatalogImportFileEditEdit, 3810) \
+  X(kCtlTextImportFileEdit, 3810) \
+  X(kCtlCatalogImportButton5, 3811) \
+  X(kCtlTextImportFormat, 3811) \
   X(kCtlCatalogImportClearFirst, 3829) \
   X(kCtlReachabilityZonesValueBandsPlace, 3829) \
+  X(kCtlReachabilityZonesPlace, 3831) \
+  X(kCtlReachabilityZonesPlace6, 3833) \
+  X(kCtlReachabilityZonesPlace7, 3834) \
+  X(kCtlReachabilityZonesPlace8, 3835) \
+  X(kCtlFillStyleChange, 3844) \
+  X(kCtlFillStyleButton4, 3845) \
+  X(kCtlFillStyleLabel, 3848) \
+  X(kCtlReachabilityZonesPlace9, 3848) \
+  X(kCtlReachabilityZonesPlace10, 3850) \
+  X(kCtlReachabilityZonesSpin, 3851) \
   X(kCtlGisProgressiveStartValueEdit, 3871) \
   X(kCtlGisProgressiveNumberStepsEdit, 3873) \
+  X(kCtlTrafficPropertiesEdit, 3901) \
+  X(kCtlTrafficPropertiesEdit12, 3902) \
   X(kCtlRouteCoefficientsMLabel, 3903) \
   X(kCtlTrafficPropertiesStartEdit, 3903) \
+  X(kCtlTrafficPropertiesEdit14, 3904) \
+  X(kCtlTrafficPropertiesEdit15, 3905) \
+  X(kCtlTrafficPropertiesEdit16, 3906) \
+  X(kCtlTrafficPropertiesEdit17, 3907) \
+  X(kCtlTrafficPropertiesEdit21, 3911) \
+  X(kCtlTrafficPropertiesEdit22, 3912) \
+  X(kCtlTrafficPropertiesEdit23, 3913) \
+  X(kCtlTrafficPropertiesEdit24, 3914) \
+  X(kCtlTrafficTimerOptionsSpin, 3922) \
+  X(kCtlTrafficTimerOptionsSpin2, 3923) \
   X(kCtlRouteCoefficientsN4Label, 3924) \
   X(kCtlTrafficTimerOptionsSecondsEdit, 3924) \
   X(kCtlRouteCoefficientsN5Label, 3925) \
@@ -1146,10 +1382,9 @@
   X(kCtlRouteStandardUsePointFirst, 3931) \
   X(kCtlTrafficDisplayOptionsXEdit, 3931) \
   X(kCtlPolygonValuesNameEdit, 3932) \
-  X(kCtlTrafficDisplayOptionsYEdit, 3932)
+  X(kCtlTrafficDisplayOptionsYEdit, 3932) \
+  X(kCtlPolygonLookName, 3965)
 
-// Controls that dialogs make in code over a template's placeholder: their
-// numbers are not in res/.
 #define TEBIN_CODE_CONTROL_IDS(X) \
   X(kCtlRouteStopsStreetBox, 3202)
 
