@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -66,7 +67,7 @@ BusyScope::BusyScope(const std::string& text) {
 
 BusyScope::~BusyScope() {
   GetUiHooks().EndWaitCursor();
-  GetUiHooks().SetStatusText(LoadResString(kIdsReady));
+  GetUiHooks().SetStatusText(LoadResString(res::kStrReady));
 }
 
 void ProgressSink::Begin(int32_t range, const std::string& text) { ShowStatusProgress(range, text); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -109,6 +110,5 @@ class ProgressSink {
 // A sink that reports nothing and never cancels, for callers without a user.
 ProgressSink& NullProgress();
 
-constexpr uint32_t kIdsReady = 63064;  // "Pronto"
 
 }  // namespace tebin
