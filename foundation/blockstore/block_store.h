@@ -65,6 +65,7 @@
 #include "blockstore/definition.h"
 #include "blockstore/list_index.h"
 #include "blockstore/record_layout.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -78,10 +79,7 @@ using BlockStoreStepFn = std::function<void(int32_t position, const std::string&
 using BlockStoreEndFn = std::function<void()>;
 
 // String-table numbers of the save phases ("%s" is the display name).
-constexpr uint32_t kIdsStagingTable = 63269;     // "Archiviazione temporanea di %s"
-constexpr uint32_t kIdsDeletingBackup = 63270;   // "Eliminazione di %s di riserva"
-constexpr uint32_t kIdsBackingUpTable = 63271;   // "Copia di riserva di %s"
-constexpr uint32_t kIdsStoringTable = 63272;     // "Archiviazione di %s"
+constexpr uint32_t kIdsStagingTable = res::kStrStagingTable;     // "Archiviazione temporanea di %s"
 
 // Ends a field walk.
 constexpr uint16_t kNoField = 0xFFFF;

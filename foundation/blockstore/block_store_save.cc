@@ -13,6 +13,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -112,9 +113,9 @@ int CBlockStore::CommitSave() {
     for (std::string& n : lists_->StagedNames()) names.push_back(std::move(n));
   const uint32_t total = data_cache_->block_count() + id_cache_->block_count();
   TableCommitProgress progress(begin_fn_, end_fn_, [this, total](uint32_t k) { Progress(k, total); },
-                               {PhaseText(kIdsDeletingBackup, "Eliminazione di %s di riserva"),
-                                PhaseText(kIdsBackingUpTable, "Copia di riserva di %s"),
-                                PhaseText(kIdsStoringTable, "Archiviazione di %s")});
+                               {PhaseText(res::kStrDeletingBackup, "Eliminazione di %s di riserva"),
+                                PhaseText(res::kStrBackingUpTable, "Copia di riserva di %s"),
+                                PhaseText(res::kStrStoringTable, "Archiviazione di %s")});
   // Every block file of the table moves (and moves back on a rollback).
   ForgetOpenBlockFiles();
   const int rc = CommitFiles(env_, {main_, temp_, backup_}, names, CommitMarkerName(defn_name_), &progress);

@@ -7,6 +7,7 @@
 
 #include "listwnd/column_def.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QListWidget;
 
@@ -14,7 +15,7 @@ namespace tebin {
 
 class CColumnsDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2083;
+  static constexpr int kTemplateId = res::kDlgColumns;
   static constexpr int kListId = 3306;
 
   // `columns` must outlive the dialog; it changes only on confirmation.

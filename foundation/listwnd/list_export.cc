@@ -3,6 +3,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -50,7 +51,7 @@ bool WriteExportFile(const std::string& path, const std::string& text, Env* env)
 }
 
 void ShowExportWriteError() {
-  std::string message = LoadResString(kIdsDiskWriteError);
+  std::string message = LoadResString(res::kStrWriteError);
   if (message.empty()) message = "Errore di scrittura su disco!";
   ShowMessageBox(message, MB_OK | MB_ICONHAND);
 }

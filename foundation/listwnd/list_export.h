@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -20,7 +21,6 @@ class Env;
 
 constexpr char kExportSeparator = ';';
 constexpr const char* kExportFilter = "*.txt|*.txt||";
-constexpr uint32_t kIdsDiskWriteError = 63091;  // "Errore di scrittura su disco!"
 
 // The cell as it goes into the file (see the rules above).
 std::string ExportCell(std::string_view cell);

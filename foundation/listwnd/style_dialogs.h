@@ -7,6 +7,7 @@
 
 #include "listwnd/fill_style.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -17,7 +18,7 @@ void DropDialogFocus(QWidget* dialog);
 
 class CFillStyleDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2118;
+  static constexpr int kTemplateId = res::kDlgFillStyle;
   enum : int {
     kStyleCombo = 3850,
     kBackSample = 3851,
@@ -55,7 +56,7 @@ class CFillStyleDlg : public Dialog {
 
 class CLineStyleDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 140;
+  static constexpr int kTemplateId = res::kDlgLineStyle;
   enum : int {
     kRedBar = 1128,
     kGreenBar = 1129,

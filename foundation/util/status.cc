@@ -1,6 +1,7 @@
 #include "util/status.h"
 
 #include <utility>
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -26,7 +27,7 @@ void EndBusy(BusyCursor& cursor) {
   if (!cursor.active_) return;
   cursor.active_ = false;
   GetUiHooks().EndWaitCursor();
-  SetStatusText(LoadResString(kIdsReady));
+  SetStatusText(LoadResString(res::kStrReady));
 }
 
 }  // namespace tebin

@@ -15,6 +15,7 @@
 #include "util/file_utils.h"
 #include "util/settings.h"
 #include "util/status.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -207,7 +208,7 @@ TEST(ReadScaleList, ReadsScalesUpToTheFirstMissingKey) {
 TEST(BeginBusy, ShowsTheTextWithTheWaitCursorUntilEndBusy) {
   testing::RecordingHooks hooks;
   StringTable table;
-  table.Set(kIdsReady, "Pronto");
+  table.Set(res::kStrReady, "Pronto");
   const StringTable* previous = CurrentStringTable();
   SetCurrentStringTable(&table);
   {
@@ -225,7 +226,7 @@ TEST(BeginBusy, ShowsTheTextWithTheWaitCursorUntilEndBusy) {
     EXPECT_EQ(hooks.wait_depth(), 0);
   }
   EXPECT_EQ(hooks.status_texts(), (std::vector<std::string>{"Attendere", "Pronto", "Disegno", "Pronto"}));
-  EXPECT_EQ(LoadResText(kIdsReady), "Pronto");
+  EXPECT_EQ(LoadResText(res::kStrReady), "Pronto");
   SetCurrentStringTable(previous);
 }
 
