@@ -19,12 +19,12 @@
 #include "tebin/ui/commands.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/frame.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr int kTutorialRouteFound = 10;
-constexpr uint32_t kIdsStopRefused = 64845;  // "La tappa %1 non è valida e non è stata aggiunta al percorso."
 
 void ShowStop(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 
@@ -180,7 +180,7 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         state_.routeText = false;
         return code;
       case PATH_FILE_ERROR:
-        ShowStop(kIdsDiskWriteError);
+        ShowStop(res::kStrWriteError);
         return code;
       case PATH_NO_PATH:
         break;
@@ -286,7 +286,7 @@ void RouteCommands::AppendStops(const std::vector<RouteStop>& stops) {
     }
     // A stop the route object refuses is named and left out; no marker
     // stands for it.
-    ShowMessageBox(FormatMessageArgs(LoadResString(kIdsStopRefused), {std::to_string(i + 1)}),
+    ShowMessageBox(FormatMessageArgs(LoadResString(res::kStrStopInvalid), {std::to_string(i + 1)}),
                    MB_OK | MB_ICONEXCLAMATION);
     refused = true;
   }

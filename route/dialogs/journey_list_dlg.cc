@@ -7,6 +7,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kSeparator = 3808;
 }  // namespace
 
 CJourneyListDlg::CJourneyListDlg(std::vector<Journey>* journeys, Mode mode, QWidget* parent)
-    : Dialog(2016, parent), journeys_(journeys), mode_(mode) {
+    : Dialog(res::kDlgJourneyList, parent), journeys_(journeys), mode_(mode) {
   BindNotify(kList, LBN_SELCHANGE, [this] { UpdateConfirm(); });
   BindNotify(kName, EN_CHANGE, [this] { UpdateConfirm(); });
 }

@@ -7,6 +7,8 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -35,8 +37,6 @@ constexpr int kSave = 3333;
 constexpr int kRecalculate = 3398;
 constexpr int kLegend = 3543;
 constexpr int kSeparator = 3196;
-constexpr uint32_t kIdsBandsNotIncreasing = 63092;  // "Le fasce orarie devono essere crescenti!"
-constexpr uint32_t kIdsClose = 63303;               // "C&hiudi"
 
 std::string BandText(int hour, int minute) {
   char text[16];
@@ -47,7 +47,7 @@ std::string BandText(int hour, int minute) {
 }  // namespace
 
 CNetOptionsDlg::CNetOptionsDlg(NetTiming* timing, uint8_t scale_level, QWidget* parent)
-    : Dialog(2067, parent), timing_(timing), scale_level_(scale_level) {
+    : Dialog(res::kDlgNetOptions, parent), timing_(timing), scale_level_(scale_level) {
   for (int band = 0; band < kTimeBands; ++band) {
     BindNotify(kHourIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
     BindNotify(kMinuteIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
@@ -152,7 +152,7 @@ void CNetOptionsDlg::HideForScaleLevel() {
 void CNetOptionsDlg::MakeReadOnly() {
   for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setReadOnly(true);
   for (int id : {kRecalculate, kSave, static_cast<int>(IDOK)}) ShowItem(id, false);
-  SetItemText(IDCANCEL, LoadResString(kIdsClose));
+  SetItemText(IDCANCEL, LoadResString(res::kStrButtonClose));
   QWidget* close = Item(IDCANCEL);
   QWidget* recalculate = Item(kRecalculate);
   if (close != nullptr && recalculate != nullptr) close->setGeometry(recalculate->geometry());
@@ -165,7 +165,7 @@ bool CNetOptionsDlg::Validate() {
     const int previous = hours_[band - 1] * 3600 + minutes_[band - 1] * 60;
     const int start = hours_[band] * 3600 + minutes_[band] * 60;
     if (start <= previous) {
-      ShowMessageBox(LoadResString(kIdsBandsNotIncreasing), MB_OK | MB_ICONHAND);
+      ShowMessageBox(LoadResString(res::kStrBandsNotIncreasing), MB_OK | MB_ICONHAND);
       return false;
     }
   }

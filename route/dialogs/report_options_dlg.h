@@ -7,12 +7,13 @@
 #include <string>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CReportOptionsDlg : public Dialog {
  public:
-  explicit CReportOptionsDlg(QWidget* parent = nullptr) : Dialog(2028, parent) {}
+  explicit CReportOptionsDlg(QWidget* parent = nullptr) : Dialog(res::kDlgReportOptions, parent) {}
 
   int32_t max_chars = 251;  // 50..1000
   int32_t print_type = 0;   // 0 normal, 1 window contents, 2 all details, 3 main points

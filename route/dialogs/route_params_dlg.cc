@@ -14,24 +14,15 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/shared_controls.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 // String-table texts of these dialogs.
 constexpr uint32_t kIdsWeightNeeded = 64800;
-constexpr uint32_t kIdsTimeBands = 64801;
-constexpr uint32_t kIdsValueBands = 64802;
-constexpr uint32_t kIdsNameNeeded = 64803;
-constexpr uint32_t kIdsVehicleNeeded = 64804;
-constexpr uint32_t kIdsNoAddress = 64805;
-constexpr uint32_t kIdsTakeNearest = 64806;
-constexpr uint32_t kIdsName = 64807;
-constexpr uint32_t kIdsCost = 64808;
-constexpr uint32_t kIdsPopulation = 64809;
-constexpr uint32_t kIdsConcavity = 64810;
-constexpr uint32_t kIdsDiskWrite = 63091;
-constexpr uint32_t kIdsVehicleClass0 = 63288;  // .. 63291
 
 void StopBox(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 
@@ -83,8 +74,8 @@ std::vector<std::string> RouteParamsServices::ZoneLevelNames() const {
 // ---- departure page ----
 
 CRouteDeparturePage::CRouteDeparturePage(RouteSettings* settings, int* route_type)
-    : Dialog(2056), settings_(settings), route_type_(route_type) {
-  BindCommand(3751, [this] { EnableTimeEdits(); });
+    : Dialog(res::kDlgRouteDeparture), settings_(settings), route_type_(route_type) {
+  BindCommand(res::kCtlSystemTime, [this] { EnableTimeEdits(); });
   for (size_t i = 0; i < kPresets.size(); ++i) {
     static constexpr int kRadioIds[] = {3593, 3596, 3612, 3614};
     BindCommand(kRadioIds[i], [this, i] {
@@ -99,13 +90,13 @@ bool CRouteDeparturePage::OnInitDialog() {
   for (int id : {3601, 3603, 3607})
     if (QScrollBar* bar = ScrollBarOf(this, id)) bar->setRange(0, 100);
   RefillVehicles();
-  if (auto* box = ItemAs<QComboBox>(3088); box && box->count() > 0) box->setCurrentIndex(0);
-  ShowItem(3121, false);
+  if (auto* box = ItemAs<QComboBox>(res::kCtlVehicleBox); box && box->count() > 0) box->setCurrentIndex(0);
+  ShowItem(res::kCtlReachability, false);
   return true;
 }
 
 void CRouteDeparturePage::RefillVehicles() {
-  auto* box = ItemAs<QComboBox>(3088);
+  auto* box = ItemAs<QComboBox>(res::kCtlVehicleBox);
   if (!box) return;
   const QString before = box->currentText();
   box->clear();
@@ -132,13 +123,13 @@ void CRouteDeparturePage::Load() {
 }
 
 void CRouteDeparturePage::DoDataExchange(DataExchange& dx) {
-  dx.Check(3751, system_time_);
-  dx.Int(3074, hour_, 0, 23);
-  dx.Int(3079, minute_, 0, 59);
-  dx.Index(3082, day_);
-  dx.Int(3085, week_, 1, kWeeksPerYear);
-  dx.Index(3088, vehicle_);
-  dx.Radio(3115, type_);
+  dx.Check(res::kCtlSystemTime, system_time_);
+  dx.Int(res::kCtlRouteDepartureHourEdit, hour_, 0, 23);
+  dx.Int(res::kCtlRouteDepartureMinuteEdit, minute_, 0, 59);
+  dx.Index(res::kCtlDayBox, day_);
+  dx.Int(res::kCtlWeekEdit, week_, 1, kWeeksPerYear);
+  dx.Index(res::kCtlVehicleBox, vehicle_);
+  dx.Radio(res::kCtlPointPoint, type_);
 }
 
 void CRouteDeparturePage::ShowWeights() {
@@ -165,7 +156,7 @@ void CRouteDeparturePage::OnHScroll(int code, int position, QWidget* bar) {
 }
 
 void CRouteDeparturePage::EnableTimeEdits() {
-  const bool manual = IsButtonChecked(3751) == 0;
+  const bool manual = IsButtonChecked(res::kCtlSystemTime) == 0;
   for (int id : {3074, 3079, 3082, 3085}) EnableItem(id, manual);
 }
 
@@ -195,9 +186,9 @@ void CRouteDeparturePage::Collect() {
 // ---- start page ----
 
 CRouteStartPage::CRouteStartPage(RouteSettings* settings, RouteParamsServices* services)
-    : Dialog(2058), settings_(settings), services_(services) {
-  BindNotify(3046, CBN_SELCHANGE, [this] { MarkChanged(); });
-  BindNotify(3271, EN_CHANGE, [this] { MarkChanged(); });
+    : Dialog(res::kDlgRouteStandard), settings_(settings), services_(services) {
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { MarkChanged(); });
+  BindNotify(res::kCtlNumberEdit, EN_CHANGE, [this] { MarkChanged(); });
 }
 
 QComboBox* CRouteStartPage::MakeNameBox(int placeholder_id, int id) {
@@ -217,11 +208,11 @@ QComboBox* CRouteStartPage::MakeNameBox(int placeholder_id, int id) {
 
 bool CRouteStartPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  street_box_ = MakeNameBox(3740, 3269);
-  zone_box_ = MakeNameBox(3047, 3203);
+  street_box_ = MakeNameBox(res::kCtlRouteStandardStreetPlace, res::kCtlRouteStandardStreetBox);
+  zone_box_ = MakeNameBox(res::kCtlRouteStandardNamePlace, res::kCtlNameBox);
   loading_ = true;
   const DefaultPointSetting& point = settings_->defaultPoint;
-  if (auto* tipo = ItemAs<QComboBox>(3046)) {
+  if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox)) {
     for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
     const int level = static_cast<int>(point.zone & 0xFu);
     tipo->setCurrentIndex(level >= 1 && level <= tipo->count() ? level - 1 : -1);
@@ -229,7 +220,7 @@ bool CRouteStartPage::OnInitDialog() {
   street_box_->setEditText(ToQString(services_->StreetName(point.streetId)));
   zone_box_->setEditText(ToQString(services_->ZoneName(point.zone)));
   house_ = point.houseNumber;
-  SetItemInt(3271, house_);
+  SetItemInt(res::kCtlNumberEdit, house_);
   loading_ = false;
   address_changed_ = false;
   return true;
@@ -248,12 +239,12 @@ void CRouteStartPage::Load() {
 }
 
 void CRouteStartPage::DoDataExchange(DataExchange& dx) {
-  dx.Int(3271, house_);
-  dx.Check(3931, use_default_);
+  dx.Int(res::kCtlNumberEdit, house_);
+  dx.Check(res::kCtlRouteStandardUsePointFirst, use_default_);
   // Checked against 16 bits before it is stored in 16 bits.
-  dx.Int(3331, choices_, 0, 65535);
-  dx.Int(3747, wait_hours_, 0, 23);
-  dx.Int(3755, wait_minutes_, 0, 59);
+  dx.Int(res::kCtlNumberAlternativesEdit, choices_, 0, 65535);
+  dx.Int(res::kCtlRouteStandardStopTimeHEdit, wait_hours_, 0, 23);
+  dx.Int(res::kCtlRouteStandardMEdit, wait_minutes_, 0, 59);
   static constexpr int kNameIds[] = {3483, 3485, 3498, 3500};
   for (size_t n = 0; n < 4; ++n) dx.Text(kNameIds[n], names_[n]);
 }
@@ -262,17 +253,17 @@ bool CRouteStartPage::Validate() {
   if (!UpdateData(true)) return false;
   if (!address_changed_) return true;
   DefaultPointSetting point = settings_->defaultPoint;
-  const int level = ItemAs<QComboBox>(3046) ? ItemAs<QComboBox>(3046)->currentIndex() + 1 : 0;
+  const int level = ItemAs<QComboBox>(res::kCtlTypeBox) ? ItemAs<QComboBox>(res::kCtlTypeBox)->currentIndex() + 1 : 0;
   const int found = services_->FindAddress(FromQString(street_box_->currentText()), FromQString(zone_box_->currentText()),
                                            level, house_, &point);
   switch (found) {
     case -1:
       return false;
     case 0:
-      StopBox(kIdsNoAddress);
+      StopBox(res::kStrNoAddress);
       return false;
     case 2:
-      if (ShowMessageBox(LoadResString(kIdsTakeNearest), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      if (ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
       break;
     case 3: {
       std::string zone_name;
@@ -320,7 +311,7 @@ constexpr int kAtmBandLabelIds = 3921;    // .. 3925
 }  // namespace
 
 CRouteCoeffPage::CRouteCoeffPage(RouteSettings* settings, RouteParamsServices* services)
-    : Dialog(2057), settings_(settings), services_(services) {
+    : Dialog(res::kDlgRouteCoefficients), settings_(settings), services_(services) {
   for (auto& row : daily_) row.fill(1.0f);
   atmospheric_.fill(1.0f);
   weekly_.fill(1.0f);
@@ -369,8 +360,8 @@ void CRouteCoeffPage::Collect() {
 const std::array<int, kDistanceGroups> CRouteSpeedupPage::kEditIds{3544, 3547, 3549, 3551, 3553, 3555,
                                                                    3557, 3559, 3561, 3562, 3564};
 
-CRouteSpeedupPage::CRouteSpeedupPage(RouteSettings* settings) : Dialog(2059), settings_(settings) {
-  BindCommand(3565, [this] { EnableEdits(); });
+CRouteSpeedupPage::CRouteSpeedupPage(RouteSettings* settings) : Dialog(res::kDlgRouteSpeedup), settings_(settings) {
+  BindCommand(res::kCtlFasterAlgorithm, [this] { EnableEdits(); });
 }
 
 bool CRouteSpeedupPage::OnInitDialog() { return Dialog::OnInitDialog(); }
@@ -383,13 +374,13 @@ void CRouteSpeedupPage::Load() {
 }
 
 void CRouteSpeedupPage::DoDataExchange(DataExchange& dx) {
-  dx.Check(3565, fast_);
+  dx.Check(res::kCtlFasterAlgorithm, fast_);
   // Kilometres that fit in 32 bits once turned into metres.
   for (size_t i = 0; i < kDistanceGroups; ++i) dx.Int(kEditIds[i], km_[i], 0, kMaxKm);
 }
 
 void CRouteSpeedupPage::EnableEdits() {
-  const bool on = IsButtonChecked(3565) != 0;
+  const bool on = IsButtonChecked(res::kCtlFasterAlgorithm) != 0;
   for (int id : kEditIds) EnableItem(id, on);
 }
 
@@ -410,13 +401,13 @@ constexpr std::array<int, kReachBands> kTimeSwatchPlaceholders{3828, 3830, 3832,
 constexpr std::array<int, kReachBands> kValueSwatchPlaceholders{3829, 3831, 3833, 3848, 3850};
 }  // namespace
 
-CIsoZonesPage::CIsoZonesPage(RouteSettings* settings) : Dialog(2099), settings_(settings) {}
+CIsoZonesPage::CIsoZonesPage(RouteSettings* settings) : Dialog(res::kDlgReachabilityZones), settings_(settings) {}
 
 bool CIsoZonesPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  if (auto* kind = ItemAs<QComboBox>(3995)) {
-    kind->addItem(ToQString(LoadResString(kIdsCost)));
-    kind->addItem(ToQString(LoadResString(kIdsPopulation)));
+  if (auto* kind = ItemAs<QComboBox>(res::kCtlValueBox)) {
+    kind->addItem(ToQString(LoadResString(res::kStrCost)));
+    kind->addItem(ToQString(LoadResString(res::kStrPopulation)));
   }
   auto make_swatch = [this](int placeholder_id, int id) {
     QWidget* placeholder = Item(placeholder_id);
@@ -476,17 +467,17 @@ void CIsoZonesPage::DoDataExchange(DataExchange& dx) {
     dx.Int(kTimeEditIds[n], time_bounds_[n]);
     dx.Int(kValueEditIds[n], value_bounds_[n]);
   }
-  dx.Check(3874, background_);
-  dx.Check(3875, outline_);
-  dx.Check(3886, network_);
-  dx.Index(3995, value_kind_);
+  dx.Check(res::kCtlShowBackground, background_);
+  dx.Check(res::kCtlShowOutline, outline_);
+  dx.Check(res::kCtlShowNetwork, network_);
+  dx.Index(res::kCtlValueBox, value_kind_);
 }
 
 void CIsoZonesPage::ShowConcavity() {
   if (QScrollBar* bar = ScrollBarOf(this, 3873)) bar->setValue(concavity_);
   char number[16];
   std::snprintf(number, sizeof number, " %3d%%", concavity_);
-  SetItemText(3885, LoadResString(kIdsConcavity) + number);
+  SetItemText(res::kCtlConcavity0Label, LoadResString(res::kStrConcavity) + number);
 }
 
 void CIsoZonesPage::OnHScroll(int code, int position, QWidget* bar) {
@@ -508,11 +499,11 @@ bool CIsoZonesPage::Validate() {
     return true;
   };
   if (!increasing(time_bounds_)) {
-    StopBox(kIdsTimeBands);
+    StopBox(res::kStrTimeBands);
     return false;
   }
   if (!increasing(value_bounds_)) {
-    StopBox(kIdsValueBands);
+    StopBox(res::kStrValueBands);
     return false;
   }
   return true;
@@ -538,7 +529,7 @@ void CIsoZonesPage::Collect() {
 const std::array<int, kRoadLevels> CVehicleSpeedDlg::kEditIds{3127, 3129, 3130, 3132, 3135, 3139, 3143,
                                                               3146, 3149, 3153, 3156, 3345, 3347, 3349};
 
-CVehicleSpeedDlg::CVehicleSpeedDlg(QWidget* parent) : Dialog(2066, parent) { speeds.fill(70); }
+CVehicleSpeedDlg::CVehicleSpeedDlg(QWidget* parent) : Dialog(res::kDlgVehicleSpeed, parent) { speeds.fill(70); }
 
 bool CVehicleSpeedDlg::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -552,23 +543,23 @@ void CVehicleSpeedDlg::DoDataExchange(DataExchange& dx) {
 
 // ---- vehicles page ----
 
-CVehiclesPage::CVehiclesPage(std::vector<Vehicle>* vehicles) : Dialog(2062), vehicles_(vehicles) {
+CVehiclesPage::CVehiclesPage(std::vector<Vehicle>* vehicles) : Dialog(res::kDlgRouteVehicles), vehicles_(vehicles) {
   speeds_.fill(70);
-  BindCommand(3308, [this] { Add(); });
-  BindCommand(3310, [this] { Modify(); });
-  BindCommand(3141, [this] { Delete(); });
-  BindCommand(3126, [this] { EditSpeeds(); });
+  BindCommand(res::kCtlRouteVehiclesAdd, [this] { Add(); });
+  BindCommand(res::kCtlRouteVehiclesButton4, [this] { Modify(); });
+  BindCommand(res::kCtlRouteVehiclesDelete, [this] { Delete(); });
+  BindCommand(res::kCtlRouteVehiclesEdit, [this] { EditSpeeds(); });
   run_speed_dialog = [](CVehicleSpeedDlg& dlg) { return dlg.DoModal() == IDOK; };
 }
 
-QTreeWidget* CVehiclesPage::list() const { return ItemAs<QTreeWidget>(3306); }
+QTreeWidget* CVehiclesPage::list() const { return ItemAs<QTreeWidget>(res::kCtlRouteVehiclesList); }
 
 bool CVehiclesPage::OnInitDialog() {
   Dialog::OnInitDialog();
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setColumnCount(3);
-    l->setHeaderLabels({ToQString(LoadResString(kIdsName)), QStringLiteral("Strada normale"),
+    l->setHeaderLabels({ToQString(LoadResString(res::kStrName)), QStringLiteral("Strada normale"),
                         QStringLiteral("Strada a pagamento")});
     for (int c = 0; c < 3; ++c) l->setColumnWidth(c, 110);
     QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [this] {
@@ -578,10 +569,10 @@ bool CVehiclesPage::OnInitDialog() {
       UpdateButtons();
     });
   }
-  if (auto* box = ItemAs<QComboBox>(3124)) {
+  if (auto* box = ItemAs<QComboBox>(res::kCtlClassBox)) {
     static const char* kClasses[] = {"Pedone", "Mezzo pubblico", "Automobile/Furgone", "TIR"};
     for (uint32_t c = 0; c < kVehicleClasses; ++c) {
-      std::string text = LoadResString(kIdsVehicleClass0 + c);
+      std::string text = LoadResString(res::kStrFirstVehicle + c);
       box->addItem(ToQString(text.empty() ? kClasses[c] : text));
     }
     box->setCurrentIndex(0);
@@ -593,15 +584,15 @@ bool CVehiclesPage::OnInitDialog() {
 }
 
 void CVehiclesPage::DoDataExchange(DataExchange& dx) {
-  dx.Text(3265, name_, 50);
-  dx.Index(3124, class_);
-  dx.Int(3526, cost_, 1, UINT32_MAX);
-  dx.Int(3528, toll_cost_, 1, UINT32_MAX);
-  dx.Int(3570, driver_cost_);
+  dx.Text(res::kCtlRouteVehiclesNameEdit, name_, 50);
+  dx.Index(res::kCtlClassBox, class_);
+  dx.Int(res::kCtlOrdinaryRoadEdit, cost_, 1, UINT32_MAX);
+  dx.Int(res::kCtlTollEdit, toll_cost_, 1, UINT32_MAX);
+  dx.Int(res::kCtlDriverCostEdit, driver_cost_);
   // Checked against their stored widths rather than wrapped into them.
-  dx.Int(3100, autonomy_);
-  dx.Int(3112, stop_hours_);
-  dx.Int(3114, stop_minutes_);
+  dx.Int(res::kCtlRangeKmEdit, autonomy_);
+  dx.Int(res::kCtlStopTimeHHEdit, stop_hours_);
+  dx.Int(res::kCtlRouteVehiclesEdit3, stop_minutes_);
 }
 
 int CVehiclesPage::SelectedRow() const {
@@ -648,7 +639,7 @@ bool CVehiclesPage::MakeRecord(Vehicle* v) {
   // The file separates fields with commas: the name is kept without them.
   const std::string name = Vehicle::StorableName(name_);
   if (name.empty()) {
-    StopBox(kIdsNameNeeded);
+    StopBox(res::kStrNameNeeded);
     return false;
   }
   *v = Vehicle();
@@ -691,7 +682,7 @@ void CVehiclesPage::Delete() {
   const int row = SelectedRow();
   if (row < 0) return;
   if (vehicles_->size() <= 1) {
-    StopBox(kIdsVehicleNeeded);
+    StopBox(res::kStrVehicleNeeded);
     return;
   }
   selecting_ = true;
@@ -706,23 +697,23 @@ void CVehiclesPage::AfterChange() {
   SelectRow(-1);
   selecting_ = false;
   QWidget* focus = focusWidget();
-  if (focus && (ControlId(focus) == 3141 || ControlId(focus) == 3310)) FocusItem(3308);
+  if (focus && (ControlId(focus) == 3141 || ControlId(focus) == 3310)) FocusItem(res::kCtlRouteVehiclesAdd);
   UpdateButtons();
   if (on_list_changed_) on_list_changed_();
 }
 
 void CVehiclesPage::UpdateButtons() {
   const bool selected = SelectedRow() >= 0;
-  EnableItem(3310, selected);
-  EnableItem(3141, selected);
+  EnableItem(res::kCtlRouteVehiclesButton4, selected);
+  EnableItem(res::kCtlRouteVehiclesDelete, selected);
 }
 
-void CVehiclesPage::ShowLevel7Speed() { SetItemInt(3164, speeds_[7]); }
+void CVehiclesPage::ShowLevel7Speed() { SetItemInt(res::kCtlRouteVehiclesN70Label, speeds_[7]); }
 
 void CVehiclesPage::EditSpeeds() {
   CVehicleSpeedDlg dlg(this);
   dlg.speeds = speeds_;
-  if (QWidget* button = Item(3126)) dlg.top = button->mapToGlobal(QPoint(0, button->height())).y();
+  if (QWidget* button = Item(res::kCtlRouteVehiclesEdit)) dlg.top = button->mapToGlobal(QPoint(0, button->height())).y();
   if (!run_speed_dialog(dlg)) return;
   speeds_ = dlg.speeds;
   ShowLevel7Speed();
@@ -731,7 +722,7 @@ void CVehiclesPage::EditSpeeds() {
 // ---- the dialog ----
 
 CRouteParamsDlg::CRouteParamsDlg(RouteParamsServices* services, QWidget* parent)
-    : Dialog(2055, parent),
+    : Dialog(res::kDlgRouteParams, parent),
       departure_(&settings, &route_type),
       start_(&settings, services ? services : &default_services_),
       coeff_(&settings, services ? services : &default_services_),
@@ -747,13 +738,13 @@ CRouteParamsDlg::CRouteParamsDlg(RouteParamsServices* services, QWidget* parent)
   settings.Alpha = 100;
   settings.Beta = 0;
   settings.Gamma = 0;
-  BindCommand(3333, [this] { SaveParams(); });
+  BindCommand(res::kCtlRouteParamsSave, [this] { SaveParams(); });
   vehicles_.SetOnListChanged([this] { departure_.RefillVehicles(); });
 }
 
 CRouteParamsDlg::~CRouteParamsDlg() = default;
 
-CPageTabCtrl* CRouteParamsDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(3805)); }
+CPageTabCtrl* CRouteParamsDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(res::kCtlRouteParamsPage)); }
 
 bool CRouteParamsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -801,7 +792,7 @@ bool CRouteParamsDlg::SaveParams() {
   if (!ValidateAndCollect()) return false;
   if (!SaveRouteParams(net_folder, settings, env)) {
     // A failed write is reported rather than passed over in silence.
-    ShowMessageBox(LoadResString(kIdsDiskWrite), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(LoadResString(res::kStrWriteError), MB_OK | MB_ICONSTOP);
     return false;
   }
   return true;

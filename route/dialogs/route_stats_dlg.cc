@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include "tebin/ui/help.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 namespace {
@@ -24,12 +26,12 @@ constexpr uint32_t kHelpTopic = 3;
 }  // namespace
 
 CRouteStatsDlg::CRouteStatsDlg(QWidget* parent, uint8_t level_count)
-    : Dialog(2068, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
+    : Dialog(res::kDlgRouteStats, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
   label_ids_.push_back(3373);
   for (int id = 3375; id <= 3384; ++id) label_ids_.push_back(id);
   for (int id : {3399, 3400, 3401}) label_ids_.push_back(id);
   label_ids_.resize(level_count, 0);
-  BindCommand(3543, [this] {
+  BindCommand(res::kCtlLegend, [this] {
     if (show_legend) show_legend();
   });
 }
@@ -78,9 +80,9 @@ bool CRouteStatsDlg::OnInitDialog() {
     SetItemText(kFirstCostId + static_cast<int>(i), std::to_string(costs[i]));
     SetItemText(kCostPercentIds[i], FormatPercent(costs[i], total_cost_));
   }
-  SetItemText(3716, FormatKm(total_length_));
-  SetItemText(3720, FormatTime(total_time_));
-  SetItemText(3722, std::to_string(total_cost_));
+  SetItemText(res::kCtlTotalLabel, FormatKm(total_length_));
+  SetItemText(res::kCtlRouteStatsLabel87, FormatTime(total_time_));
+  SetItemText(res::kCtlRouteStatsLabel88, std::to_string(total_cost_));
   return true;
 }
 
@@ -90,7 +92,7 @@ void CRouteStatsDlg::OnPaint(QPainter& painter) {
   const int squares[] = {3741, 3743, 3748};
   for (int k = 0; k < 3; ++k)
     if (QWidget* square = Item(squares[k])) painter.fillRect(square->geometry(), colours[k]);
-  QWidget* area = Item(3718);
+  QWidget* area = Item(res::kCtlRouteStatsLabel86);
   if (!area) return;
   const QRect bars = area->geometry();
   const uint64_t totals[] = {total_length_, total_time_, total_cost_};

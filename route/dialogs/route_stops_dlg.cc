@@ -9,15 +9,14 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsNoAddress = 64805;
-constexpr uint32_t kIdsTakeNearest = 64806;
-constexpr uint32_t kIdsTooFewStops = 64811;
-constexpr uint32_t kIdsBadFixedStart = 64812;
-constexpr uint32_t kIdsUntitled = 64813;
 constexpr uint32_t kHelpTopic = 500;
 constexpr int kParamEditIds[] = {3744, 3749, 3479, 3480};
 constexpr int kParamLabelIds[] = {3730, 3733, 3735, 3738};
@@ -34,24 +33,24 @@ std::vector<std::string> RouteStopServices::ZoneLevelNames() const {
 }
 
 CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
-    : Dialog(2013, parent), services_(services) {
-  BindNotify(3134, CBN_SELCHANGE, [this] { ApplyNetwork(); });
-  BindNotify(3257, CBN_SELCHANGE, [this] {
+    : Dialog(res::kDlgRouteStops, parent), services_(services) {
+  BindNotify(res::kCtlMapBox, CBN_SELCHANGE, [this] { ApplyNetwork(); });
+  BindNotify(res::kCtlCatalogBox, CBN_SELCHANGE, [this] {
     if (elements_filled_) {
-      Box(3265)->clear();
+      Box(res::kCtlRouteStopsElementBox)->clear();
       elements_filled_ = false;
     }
   });
-  BindNotify(3265, CBN_SELCHANGE, [this] { OnElementChosen(); });
-  BindCommand(3138, [this] { EnableCatalogBoxes(); });
-  BindCommand(3142, [this] { EnableCatalogBoxes(); });
-  BindCommand(3065, [this] { Add(); });
-  BindCommand(3072, [this] { Modify(); });
-  BindCommand(3068, [this] { Delete(); });
-  BindCommand(3521, [this] { Select(); });
-  BindCommand(3524, [this] { Unselect(); });
-  BindCommand(3595, [] { ShowHelpTopic(kHelpTopic); });
-  BindCommand(3502, [this] {
+  BindNotify(res::kCtlRouteStopsElementBox, CBN_SELCHANGE, [this] { OnElementChosen(); });
+  BindCommand(res::kCtlAddress, [this] { EnableCatalogBoxes(); });
+  BindCommand(res::kCtlCatalogElement, [this] { EnableCatalogBoxes(); });
+  BindCommand(res::kCtlRouteStopsAdd, [this] { Add(); });
+  BindCommand(res::kCtlRouteStopsEdit, [this] { Modify(); });
+  BindCommand(res::kCtlRouteStopsDelete, [this] { Delete(); });
+  BindCommand(res::kCtlRouteStopsSelect, [this] { Select(); });
+  BindCommand(res::kCtlClearSel, [this] { Unselect(); });
+  BindCommand(res::kCtlRouteStopsButton9, [] { ShowHelpTopic(kHelpTopic); });
+  BindCommand(res::kCtlCalculate, [this] {
     if (Confirm()) {
       compute = 1;
       EndDialog(IDOK);
@@ -59,7 +58,7 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
   });
 }
 
-QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(3306); }
+QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(res::kCtlRouteStopsList); }
 QComboBox* CRouteStopsDlg::Box(int id) const {
   if (id == 3203) return zone_box_;
   if (id == 3202) return street_box_;
@@ -67,7 +66,7 @@ QComboBox* CRouteStopsDlg::Box(int id) const {
 }
 
 uint16_t CRouteStopsDlg::NetworkId() const {
-  QComboBox* box = Box(3134);
+  QComboBox* box = Box(res::kCtlMapBox);
   return box && box->currentIndex() >= 0 ? static_cast<uint16_t>(box->currentData().toUInt()) : 0;
 }
 
@@ -86,7 +85,7 @@ bool CRouteStopsDlg::OnInitDialog() {
     box->show();
     // Typing a name drops the element choice.
     QObject::connect(box, &QComboBox::editTextChanged, box, [this] {
-      if (!selecting_) Box(3265)->setCurrentIndex(-1);
+      if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
     });
     return box;
   };
@@ -106,11 +105,11 @@ bool CRouteStopsDlg::OnInitDialog() {
       UpdateButtons();
     });
   }
-  if (QComboBox* tipo = Box(3046)) {
+  if (QComboBox* tipo = Box(res::kCtlTypeBox)) {
     for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
     tipo->setCurrentIndex(zone_level >= 1 && zone_level <= tipo->count() ? zone_level - 1 : 1);
   }
-  if (QComboBox* nets = Box(3134)) {
+  if (QComboBox* nets = Box(res::kCtlMapBox)) {
     for (const auto& net : services_->Networks()) nets->addItem(ToQString(net.text), net.data);
     nets->setCurrentIndex(nets->count() > 0 ? 0 : -1);
   }
@@ -126,7 +125,7 @@ bool CRouteStopsDlg::OnInitDialog() {
   kind_ = 0;
   UpdateData(false);
   FillList();
-  setWindowTitle(ToQString(title + " - " + (route_name.empty() ? LoadResString(kIdsUntitled) : route_name)));
+  setWindowTitle(ToQString(title + " - " + (route_name.empty() ? LoadResString(res::kStrUntitled) : route_name)));
   for (size_t n = 0; n < 4; ++n) SetItemText(kParamLabelIds[n], param_names[n]);
   EnableCatalogBoxes();
   UpdateButtons();
@@ -134,11 +133,11 @@ bool CRouteStopsDlg::OnInitDialog() {
 }
 
 void CRouteStopsDlg::DoDataExchange(DataExchange& dx) {
-  dx.Int(3148, minutes_, 0, 59);
-  dx.Int(3145, hours_, 0, 23);
-  dx.Int(3061, house_);
+  dx.Int(res::kCtlRouteStopsMEdit, minutes_, 0, 59);
+  dx.Int(res::kCtlStopTimeHEdit, hours_, 0, 23);
+  dx.Int(res::kCtlRouteStopsNumberEdit, house_);
   for (size_t n = 0; n < 4; ++n) dx.Text(kParamEditIds[n], texts_[n], static_cast<int>(RouteStop::kParamSize - 1));
-  dx.Radio(3138, kind_);
+  dx.Radio(res::kCtlAddress, kind_);
 }
 
 int CRouteStopsDlg::SelectedRow() const {
@@ -158,7 +157,7 @@ std::vector<std::string> CRouteStopsDlg::RowTexts(size_t index) const {
   const RouteStop& s = stops[index];
   std::vector<std::string> texts(6);
   texts[0] = std::to_string(index + 1);
-  if (QComboBox* nets = Box(3134)) {
+  if (QComboBox* nets = Box(res::kCtlMapBox)) {
     const int i = nets->findData(static_cast<uint32_t>(s.networkId));
     if (i >= 0) texts[1] = FromQString(nets->itemText(i));
   }
@@ -190,17 +189,17 @@ void CRouteStopsDlg::RenumberFrom(int row) {
 void CRouteStopsDlg::ApplyNetwork() {
   street_box_->clear();
   zone_box_->clear();
-  QComboBox* catalogs = Box(3257);
+  QComboBox* catalogs = Box(res::kCtlCatalogBox);
   catalogs->clear();
   for (const auto& c : services_->Catalogs(NetworkId())) catalogs->addItem(ToQString(c.text), c.data);
   catalogs->setCurrentIndex(catalogs->count() > 0 ? 0 : -1);
-  Box(3265)->clear();
+  Box(res::kCtlRouteStopsElementBox)->clear();
   elements_filled_ = false;
 }
 
 void CRouteStopsDlg::FillElements() {
-  QComboBox* catalogs = Box(3257);
-  QComboBox* elements = Box(3265);
+  QComboBox* catalogs = Box(res::kCtlCatalogBox);
+  QComboBox* elements = Box(res::kCtlRouteStopsElementBox);
   if (catalogs->currentIndex() < 0) {
     elements->clear();
     elements_filled_ = false;
@@ -220,8 +219,8 @@ void CRouteStopsDlg::FillElements() {
 
 void CRouteStopsDlg::OnElementChosen() {
   if (selecting_) return;
-  QComboBox* elements = Box(3265);
-  QComboBox* catalogs = Box(3257);
+  QComboBox* elements = Box(res::kCtlRouteStopsElementBox);
+  QComboBox* catalogs = Box(res::kCtlCatalogBox);
   if (elements->currentIndex() < 0 || catalogs->currentIndex() < 0) return;
   BusyScope busy("");
   RouteStop address;
@@ -234,26 +233,26 @@ void CRouteStopsDlg::ShowAddress(const RouteStop& a) {
   selecting_ = true;
   street_box_->setEditText(ToQString(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId)));
   const int level = static_cast<int>(a.zone & 0xFu);
-  if (level >= 1 && level <= Box(3046)->count()) Box(3046)->setCurrentIndex(level - 1);
+  if (level >= 1 && level <= Box(res::kCtlTypeBox)->count()) Box(res::kCtlTypeBox)->setCurrentIndex(level - 1);
   zone_box_->setEditText(ToQString(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone)));
-  SetItemInt(3061, a.houseNumber);
+  SetItemInt(res::kCtlRouteStopsNumberEdit, a.houseNumber);
   house_ = a.houseNumber;
   selecting_ = false;
 }
 
 void CRouteStopsDlg::ShowStop(const RouteStop& s) {
-  QComboBox* nets = Box(3134);
+  QComboBox* nets = Box(res::kCtlMapBox);
   const int net = nets->findData(static_cast<uint32_t>(s.networkId));
   if (net >= 0 && net != nets->currentIndex()) {
     nets->setCurrentIndex(net);
     ApplyNetwork();
   }
   ShowAddress(s);
-  SetItemInt(3145, s.stopHours);
-  SetItemInt(3148, s.stopMinutes);
+  SetItemInt(res::kCtlStopTimeHEdit, s.stopHours);
+  SetItemInt(res::kCtlRouteStopsMEdit, s.stopMinutes);
   for (int n = 0; n < 4; ++n) SetItemText(kParamEditIds[n], s.ParamText(n));
   if (s.catalogId != 0) {
-    QComboBox* catalogs = Box(3257);
+    QComboBox* catalogs = Box(res::kCtlCatalogBox);
     const int c = catalogs->findData(static_cast<uint32_t>(s.catalogId));
     if (c != catalogs->currentIndex()) {
       catalogs->setCurrentIndex(c);
@@ -261,32 +260,32 @@ void CRouteStopsDlg::ShowStop(const RouteStop& s) {
     }
     FillElements();
     selecting_ = true;
-    Box(3265)->setCurrentIndex(Box(3265)->findData(s.elementId));
+    Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(Box(res::kCtlRouteStopsElementBox)->findData(s.elementId));
     selecting_ = false;
-    CheckRadioButton(3138, 3142, 3142);
+    CheckRadioButton(res::kCtlAddress, res::kCtlCatalogElement, res::kCtlCatalogElement);
   } else {
-    CheckRadioButton(3138, 3142, 3138);
+    CheckRadioButton(res::kCtlAddress, res::kCtlCatalogElement, res::kCtlAddress);
   }
   EnableCatalogBoxes();
 }
 
 void CRouteStopsDlg::EnableCatalogBoxes() {
-  const bool on = IsButtonChecked(3142) != 0;
+  const bool on = IsButtonChecked(res::kCtlCatalogElement) != 0;
   for (int id : {3257, 3265, 3151, 3155}) EnableItem(id, on);
   if (on) FillElements();
 }
 
 void CRouteStopsDlg::UpdateButtons() {
   const bool selected = SelectedRow() >= 0;
-  EnableItem(3068, selected);
-  EnableItem(3072, selected);
-  EnableItem(3521, !stops.empty());
-  EnableItem(3524, filtering_);
+  EnableItem(res::kCtlRouteStopsDelete, selected);
+  EnableItem(res::kCtlRouteStopsEdit, selected);
+  EnableItem(res::kCtlRouteStopsSelect, !stops.empty());
+  EnableItem(res::kCtlClearSel, filtering_);
 }
 
 bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
   if (!UpdateData(true)) return false;
-  const int level = Box(3046)->currentIndex() + 1;
+  const int level = Box(res::kCtlTypeBox)->currentIndex() + 1;
   const int found = services_->FindAddress(NetworkId(), FromQString(street_box_->currentText()),
                                            FromQString(zone_box_->currentText()), level, house_, address);
   switch (found) {
@@ -296,7 +295,7 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
       ShowMessageBox(LoadResString(kIdsNoAddress), MB_OK | MB_ICONSTOP);
       return false;
     case 2:
-      return ShowMessageBox(LoadResString(kIdsTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
+      return ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
     case 3: {
       std::string zone_name;
       if (!services_->ChooseAddress(address, &zone_name)) return false;
@@ -321,8 +320,8 @@ RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
   s.stopHours = hours_;
   s.stopMinutes = minutes_;
   for (int n = 0; n < 4; ++n) s.SetParamText(n, texts_[static_cast<size_t>(n)]);
-  QComboBox* catalogs = Box(3257);
-  QComboBox* elements = Box(3265);
+  QComboBox* catalogs = Box(res::kCtlCatalogBox);
+  QComboBox* elements = Box(res::kCtlRouteStopsElementBox);
   if (kind_ == 1 && catalogs->currentIndex() >= 0 && elements->currentIndex() >= 0) {
     s.catalogId = static_cast<uint16_t>(catalogs->currentData().toUInt());
     s.elementId = elements->currentData().toUInt();
@@ -383,7 +382,7 @@ void CRouteStopsDlg::Select() {
     if (services_->StopMatches(s)) kept.push_back(s);
   stops = std::move(kept);
   FillList();
-  if (stops.empty()) FocusItem(3065);
+  if (stops.empty()) FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
 }
 
@@ -393,26 +392,26 @@ void CRouteStopsDlg::Unselect() {
   saved_stops_.clear();
   filtering_ = false;
   FillList();
-  FocusItem(3065);
+  FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
 }
 
 void CRouteStopsDlg::AfterChange() {
   ClearSelection();
   QWidget* focus = focusWidget();
-  if (focus && (ControlId(focus) == 3068 || ControlId(focus) == 3072)) FocusItem(3065);
+  if (focus && (ControlId(focus) == 3068 || ControlId(focus) == 3072)) FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
 }
 
 bool CRouteStopsDlg::Confirm() {
   if (stops.empty() || (stops.size() == 1 && !fixed_start)) {
-    ShowMessageBox(LoadResString(kIdsTooFewStops), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(LoadResString(res::kStrTooFewStops), MB_OK | MB_ICONSTOP);
     return false;
   }
   if (fixed_start) {
     RouteStop start;
     if (!services_->FixedStart(&start)) {
-      ShowMessageBox(LoadResString(kIdsBadFixedStart), MB_OK | MB_ICONSTOP);
+      ShowMessageBox(LoadResString(res::kStrBadFixedStart), MB_OK | MB_ICONSTOP);
       return false;
     }
     RouteStop first;  // only the network and the address: no stop time, no texts
@@ -426,7 +425,7 @@ bool CRouteStopsDlg::Confirm() {
   }
   if (QTreeWidget* l = list())
     for (int c = 0; c < 6; ++c) column_widths[static_cast<size_t>(c)] = l->columnWidth(c);
-  zone_level = static_cast<uint8_t>(std::clamp(Box(3046)->currentIndex() + 1, 1, 6));
+  zone_level = static_cast<uint8_t>(std::clamp(Box(res::kCtlTypeBox)->currentIndex() + 1, 1, 6));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "liechtenstein_net.h"
 #include "support/dialog_test.h"
 #include "tebin/core/env.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -20,8 +21,8 @@ class JourneyCommandsTest : public RouteCommandsFixture {
   void Answer(const std::string& name, int row = 0) {
     host_->script = [this, name, row](Dialog& d) {
       return RunModal(d, [this, &d, name, row] {
-        if (!name.empty()) d.SetItemText(3764, name);
-        if (auto* list = d.ItemAs<QListWidget>(3137); list && list->count() > row) list->setCurrentRow(row);
+        if (!name.empty()) d.SetItemText(res::kCtlJourneyListFolder, name);
+        if (auto* list = d.ItemAs<QListWidget>(res::kCtlJourneyListList1); list && list->count() > row) list->setCurrentRow(row);
         Click(d, IDOK);
         if (d.isVisible()) Click(d, IDCANCEL);
       });

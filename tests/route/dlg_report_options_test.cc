@@ -2,6 +2,7 @@
 #include "dialogs/report_options_dlg.h"
 #include "dialogs/route_params_dlg.h"
 #include "dlg_fixture.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -13,20 +14,20 @@ TEST_F(ReportOptionsDlgTest, ExportUseChecksTheLineLengthAndGivesValuesBackOnCon
   dlg.export_mode = 1;
   dlg.print_type = 2;
   EXPECT_EQ(RunModal(dlg, [&] {
-              EXPECT_TRUE(dlg.Item(3590)->isEnabled());
-              EXPECT_EQ(dlg.ItemText(3590), "251");
-              EXPECT_EQ(dlg.IsButtonChecked(3728), 0);
+              EXPECT_TRUE(dlg.Item(res::kCtlLargestNumberEdit)->isEnabled());
+              EXPECT_EQ(dlg.ItemText(res::kCtlLargestNumberEdit), "251");
+              EXPECT_EQ(dlg.IsButtonChecked(res::kCtlNormal), 0);
               for (const char* bad : {"49", "1001"}) {
-                dlg.SetItemText(3590, bad);
+                dlg.SetItemText(res::kCtlLargestNumberEdit, bad);
                 Click(dlg, IDOK);
                 EXPECT_TRUE(dlg.isVisible());
                 EXPECT_EQ(hooks_.boxes().back().text, "Digitare un numero intero compreso tra 50 e 1000.");
               }
               EXPECT_EQ(dlg.max_chars, 251) << "a refused value is not taken";
-              dlg.SetItemText(3590, "80");
-              dlg.SetItemText(3867, "\t|");
-              EXPECT_EQ(dlg.ItemText(3867), "\t") << "a second character cannot be typed";
-              Click(dlg, 3728);
+              dlg.SetItemText(res::kCtlLargestNumberEdit, "80");
+              dlg.SetItemText(res::kCtlSeparatorEdit, "\t|");
+              EXPECT_EQ(dlg.ItemText(res::kCtlSeparatorEdit), "\t") << "a second character cannot be typed";
+              Click(dlg, res::kCtlNormal);
               Click(dlg, IDOK);
             }),
             IDOK);
@@ -38,7 +39,7 @@ TEST_F(ReportOptionsDlgTest, ExportUseChecksTheLineLengthAndGivesValuesBackOnCon
 TEST_F(ReportOptionsDlgTest, PrintUseGreysTheLineLength) {
   CReportOptionsDlg dlg;
   RunModal(dlg, [&] {
-    EXPECT_FALSE(dlg.Item(3590)->isEnabled());
+    EXPECT_FALSE(dlg.Item(res::kCtlLargestNumberEdit)->isEnabled());
     Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(dlg.result_code(), IDCANCEL);
@@ -69,7 +70,7 @@ TEST_F(ReportOptionsDlgTest, RouteParamsCommandTakesValuesBackOnlyOnConferma) {
   EXPECT_EQ(EditRouteParams(host, nullptr,
                             [&](CRouteParamsDlg& dlg) {
                               return RunModal(dlg, [&] {
-                                dlg.departure().SetItemText(3074, "5");
+                                dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "5");
                                 Click(dlg, IDCANCEL);
                               });
                             }),
@@ -80,8 +81,8 @@ TEST_F(ReportOptionsDlgTest, RouteParamsCommandTakesValuesBackOnlyOnConferma) {
   EXPECT_EQ(EditRouteParams(host, nullptr,
                             [&](CRouteParamsDlg& dlg) {
                               return RunModal(dlg, [&] {
-                                dlg.departure().SetItemText(3074, "5");
-                                dlg.start().SetItemText(3483, "Colli");
+                                dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "5");
+                                dlg.start().SetItemText(res::kCtlParameter1Edit, "Colli");
                                 Click(dlg, IDOK);
                               });
                             }),

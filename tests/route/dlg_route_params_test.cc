@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 #include "ui/shared_controls.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -87,19 +88,19 @@ TEST_F(RouteParamsDlgTest, BuildsTheTabsAndLoadsEveryPage) {
   Run([&](CRouteParamsDlg& dlg) {
     ASSERT_NE(dlg.tabs(), nullptr);
     EXPECT_EQ(dlg.tabs()->count(), 5);
-    EXPECT_EQ(dlg.departure().ItemText(3074), "8");
-    EXPECT_EQ(dlg.departure().ItemText(3079), "30");
-    EXPECT_EQ(dlg.departure().ItemText(3085), "10");
-    EXPECT_EQ(dlg.departure().ItemAs<QComboBox>(3088)->count(), 4);
-    EXPECT_EQ(dlg.departure().ItemAs<QComboBox>(3088)->currentIndex(), 1);
-    EXPECT_TRUE(dlg.departure().ItemAs<QWidget>(3121)->isHidden());
-    EXPECT_EQ(dlg.start().ItemText(3269), "Via Roma");
-    EXPECT_EQ(dlg.start().ItemText(3203), "Milano");
-    EXPECT_EQ(dlg.start().ItemText(3271), "3");
-    EXPECT_EQ(dlg.speedup().ItemText(3544), "5");
-    EXPECT_EQ(dlg.zones().ItemText(3837), "20");
+    EXPECT_EQ(dlg.departure().ItemText(res::kCtlRouteDepartureHourEdit), "8");
+    EXPECT_EQ(dlg.departure().ItemText(res::kCtlRouteDepartureMinuteEdit), "30");
+    EXPECT_EQ(dlg.departure().ItemText(res::kCtlWeekEdit), "10");
+    EXPECT_EQ(dlg.departure().ItemAs<QComboBox>(res::kCtlVehicleBox)->count(), 4);
+    EXPECT_EQ(dlg.departure().ItemAs<QComboBox>(res::kCtlVehicleBox)->currentIndex(), 1);
+    EXPECT_TRUE(dlg.departure().ItemAs<QWidget>(res::kCtlReachability)->isHidden());
+    EXPECT_EQ(dlg.start().ItemText(res::kCtlSegmentViewNamesStreetLabel), "Via Roma");
+    EXPECT_EQ(dlg.start().ItemText(res::kCtlNameBox), "Milano");
+    EXPECT_EQ(dlg.start().ItemText(res::kCtlNumberEdit), "3");
+    EXPECT_EQ(dlg.speedup().ItemText(res::kCtlLevel0Edit), "5");
+    EXPECT_EQ(dlg.zones().ItemText(res::kCtlReachabilityZonesEdit8), "20");
     EXPECT_TRUE(dlg.zones().isHidden());
-    EXPECT_EQ(dlg.vehicles().ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 4);
+    EXPECT_EQ(dlg.vehicles().ItemAs<QTreeWidget>(res::kCtlSearchTypeList)->topLevelItemCount(), 4);
     EXPECT_NE(dlg.zones().Item(7000), nullptr);
     EXPECT_NE(dlg.zones().Item(7024), nullptr);
   });
@@ -108,17 +109,17 @@ TEST_F(RouteParamsDlgTest, BuildsTheTabsAndLoadsEveryPage) {
 TEST_F(RouteParamsDlgTest, ConfermaGivesTheEditedValuesBackAndAnnullaNothing) {
   const RouteSettings before = doc_;
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.departure().SetItemText(3074, "17");
+              dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "17");
               Click(dlg, IDCANCEL);
             }),
             IDCANCEL);
   EXPECT_EQ(doc_, before);
 
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.departure().SetItemText(3074, "17");
-              dlg.start().SetItemText(3331, "9");
-              dlg.speedup().SetItemText(3547, "12");
-              dlg.coefficients().SetItemText(3404, "2.5");
+              dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "17");
+              dlg.start().SetItemText(res::kCtlNumberAlternativesEdit, "9");
+              dlg.speedup().SetItemText(res::kCtlLevel1Edit, "12");
+              dlg.coefficients().SetItemText(res::kCtlFirstWeek, "2.5");
               dlg.tabs()->SetCurPage(2);
               Click(dlg, IDOK);
             }),
@@ -131,7 +132,7 @@ TEST_F(RouteParamsDlgTest, ConfermaGivesTheEditedValuesBackAndAnnullaNothing) {
   // The sheet reopens on the remembered tab and shows 12 km again.
   Run([&](CRouteParamsDlg& dlg) {
     EXPECT_EQ(dlg.tabs()->current(), 2);
-    EXPECT_EQ(dlg.speedup().ItemText(3547), "12");
+    EXPECT_EQ(dlg.speedup().ItemText(res::kCtlLevel1Edit), "12");
   });
   EXPECT_EQ(services_.lookups, 0) << "an unchanged start address is not looked up";
 }
@@ -162,11 +163,11 @@ TEST_F(RouteParamsDlgTest, BadValuesShowTheirMessageAndKeepTheDialogOpen) {
     EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
                 Dialog* pages[] = {&dlg.departure(), &dlg.start(), &dlg.coefficients(), &dlg.vehicles(),
                                    &dlg.speedup(), &dlg.zones()};
-                if (c.page == 5) dlg.zones().SetItemText(3388, "30");
+                if (c.page == 5) dlg.zones().SetItemText(res::kCtlReachabilityZonesEdit1, "30");
                 pages[c.page]->SetItemText(c.id, c.text);
                 Click(dlg, IDOK);
                 EXPECT_TRUE(dlg.isVisible());
-                Click(dlg, 3333);  // Salva is refused the same way
+                Click(dlg, res::kCtlRouteParamsSave);  // Salva is refused the same way
                 EXPECT_TRUE(dlg.isVisible());
               }),
               IDCANCEL);
@@ -193,17 +194,17 @@ TEST_F(RouteParamsDlgTest, ZoneBoundsSkipZeroesWhenCheckingTheOrder) {
 TEST_F(RouteParamsDlgTest, CriterionRadiosFollowTheWeights) {
   Run([&](CRouteParamsDlg& dlg) {
     CRouteDeparturePage& page = dlg.departure();
-    Click(page, 3593);  // Piú veloce
-    EXPECT_EQ(page.IsButtonChecked(3593), 1);
-    page.ItemAs<QScrollBar>(3603)->triggerAction(QAbstractSlider::SliderToMaximum);
+    Click(page, res::kCtlFastest);  // Piú veloce
+    EXPECT_EQ(page.IsButtonChecked(res::kCtlFastest), 1);
+    page.ItemAs<QScrollBar>(res::kCtlSpaceScroll)->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(page.weight(1), 100);
-    EXPECT_EQ(page.ItemText(3605), "100");
+    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureLabel2), "100");
     for (int id : {3593, 3596, 3612, 3614}) EXPECT_EQ(page.IsButtonChecked(id), 0) << id;
-    page.ItemAs<QScrollBar>(3601)->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(page.IsButtonChecked(3596), 1) << "0, 100, 0 is the Piú corto preset";
-    Click(page, 3614);
-    EXPECT_EQ(page.ItemAs<QScrollBar>(3607)->value(), 100);
-    EXPECT_EQ(page.ItemText(3605), "20");
+    page.ItemAs<QScrollBar>(res::kCtlTimeScroll)->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(page.IsButtonChecked(res::kCtlShortest), 1) << "0, 100, 0 is the Piú corto preset";
+    Click(page, res::kCtlNoToll);
+    EXPECT_EQ(page.ItemAs<QScrollBar>(res::kCtlCostScroll)->value(), 100);
+    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureLabel2), "20");
     Click(dlg, IDOK);
   });
   EXPECT_EQ(doc_.Alpha, 0);
@@ -213,7 +214,7 @@ TEST_F(RouteParamsDlgTest, CriterionRadiosFollowTheWeights) {
 
 TEST_F(RouteParamsDlgTest, AllWeightsZeroBlocksConfermaWithTheMessage) {
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.departure().ItemAs<QScrollBar>(3601)->triggerAction(QAbstractSlider::SliderToMinimum);
+              dlg.departure().ItemAs<QScrollBar>(res::kCtlTimeScroll)->triggerAction(QAbstractSlider::SliderToMinimum);
               Click(dlg, IDOK);
               EXPECT_TRUE(dlg.isVisible());
             }),
@@ -225,7 +226,7 @@ TEST_F(RouteParamsDlgTest, AllWeightsZeroBlocksConfermaWithTheMessage) {
 TEST_F(RouteParamsDlgTest, ReachabilityIsShownAndGivenBackAsPointToPoint) {
   route_type_ = 4;
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              EXPECT_EQ(dlg.departure().IsButtonChecked(3115), 1);
+              EXPECT_EQ(dlg.departure().IsButtonChecked(res::kCtlPointPoint), 1);
               Click(dlg, IDOK);
             }),
             IDOK);
@@ -236,13 +237,13 @@ TEST_F(RouteParamsDlgTest, WideAreaNetworksEditOnlyTheFirstThreeBands) {
   services_.scale = 1;
   Run([&](CRouteParamsDlg& dlg) {
     CRouteCoeffPage& page = dlg.coefficients();
-    EXPECT_TRUE(page.Item(3170)->isEnabled());
-    EXPECT_FALSE(page.Item(3172)->isEnabled());
-    EXPECT_FALSE(page.Item(3177)->isEnabled());
-    EXPECT_FALSE(page.Item(3251)->isEnabled());
-    EXPECT_TRUE(page.Item(3456)->isEnabled());
-    EXPECT_EQ(page.ItemText(3901), "1");
-    EXPECT_EQ(page.ItemText(3902), "");
+    EXPECT_TRUE(page.Item(res::kCtlRouteCoefficientsEdit3)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit4)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit6)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit39)->isEnabled());
+    EXPECT_TRUE(page.Item(res::kCtlN53Edit)->isEnabled());
+    EXPECT_EQ(page.ItemText(res::kCtlLLabel), "1");
+    EXPECT_EQ(page.ItemText(res::kCtlMLabel), "");
   });
 }
 
@@ -250,7 +251,7 @@ TEST_F(RouteParamsDlgTest, ChangedStartAddressIsResolvedAndNoRefuses) {
   services_.result = 2;
   hooks_.QueueAnswer(IDNO);
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.start().SetItemText(3269, "Via Po");
+              dlg.start().SetItemText(res::kCtlSegmentViewNamesStreetLabel, "Via Po");
               Click(dlg, IDOK);
               EXPECT_TRUE(dlg.isVisible());
             }),
@@ -260,8 +261,8 @@ TEST_F(RouteParamsDlgTest, ChangedStartAddressIsResolvedAndNoRefuses) {
 
   hooks_.QueueAnswer(IDYES);
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.start().SetItemText(3269, "Via Po");
-              dlg.start().SetItemText(3271, "12");
+              dlg.start().SetItemText(res::kCtlSegmentViewNamesStreetLabel, "Via Po");
+              dlg.start().SetItemText(res::kCtlNumberEdit, "12");
               Click(dlg, IDOK);
             }),
             IDOK);
@@ -273,21 +274,21 @@ TEST_F(RouteParamsDlgTest, ChangedStartAddressIsResolvedAndNoRefuses) {
 TEST_F(RouteParamsDlgTest, VehiclesPageEditsTheListAndRefreshesTheDepartureBox) {
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
               CVehiclesPage& page = dlg.vehicles();
-              auto* list = page.ItemAs<QTreeWidget>(3306);
-              auto* box = dlg.departure().ItemAs<QComboBox>(3088);
-              EXPECT_FALSE(page.Item(3141)->isEnabled());
+              auto* list = page.ItemAs<QTreeWidget>(res::kCtlRouteVehiclesList);
+              auto* box = dlg.departure().ItemAs<QComboBox>(res::kCtlVehicleBox);
+              EXPECT_FALSE(page.Item(res::kCtlRouteVehiclesDelete)->isEnabled());
               // A new vehicle before any selection starts from 70 km/h.
-              page.SetItemText(3265, "Bici, veloce");
-              page.SetItemText(3526, "3");
-              page.SetItemText(3528, "4");
-              Click(page, 3308);
+              page.SetItemText(res::kCtlRouteVehiclesNameEdit, "Bici, veloce");
+              page.SetItemText(res::kCtlOrdinaryRoadEdit, "3");
+              page.SetItemText(res::kCtlTollEdit, "4");
+              Click(page, res::kCtlRouteVehiclesAdd);
               ASSERT_EQ(list->topLevelItemCount(), 5);
               EXPECT_EQ(box->count(), 5);
               EXPECT_EQ(box->itemText(4), "Bici veloce");
               // Delete down to one; the last one stays.
               for (int i = 0; i < 5; ++i) {
                 list->topLevelItem(0)->setSelected(true);
-                Click(page, 3141);
+                Click(page, res::kCtlRouteVehiclesDelete);
               }
               EXPECT_EQ(list->topLevelItemCount(), 1);
               EXPECT_EQ(hooks_.boxes().back().text, "Deve essere definito almeno un mezzo di trasporto!");
@@ -305,9 +306,9 @@ TEST_F(RouteParamsDlgTest, VehiclesPageEditsTheListAndRefreshesTheDepartureBox) 
 TEST_F(RouteParamsDlgTest, VehicleRecordsAreCheckedBeforeTheyChange) {
   Run([&](CRouteParamsDlg& dlg) {
     CVehiclesPage& page = dlg.vehicles();
-    auto* list = page.ItemAs<QTreeWidget>(3306);
+    auto* list = page.ItemAs<QTreeWidget>(res::kCtlRouteVehiclesList);
     list->topLevelItem(2)->setSelected(true);
-    EXPECT_EQ(page.ItemText(3265), dlg.settings.vehicles[2].Name);
+    EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesNameEdit), dlg.settings.vehicles[2].Name);
     const Vehicle before = dlg.settings.vehicles[2];
     const struct {
       int id;
@@ -321,19 +322,19 @@ TEST_F(RouteParamsDlgTest, VehicleRecordsAreCheckedBeforeTheyChange) {
     };
     for (const auto& c : cases) {
       list->topLevelItem(2)->setSelected(true);
-      page.SetItemText(3265, before.Name);
-      page.SetItemText(3526, "1");
-      page.SetItemText(3100, "0");
-      page.SetItemText(3112, "0");
+      page.SetItemText(res::kCtlRouteVehiclesNameEdit, before.Name);
+      page.SetItemText(res::kCtlOrdinaryRoadEdit, "1");
+      page.SetItemText(res::kCtlRangeKmEdit, "0");
+      page.SetItemText(res::kCtlStopTimeHHEdit, "0");
       page.SetItemText(c.id, c.text);
-      Click(page, 3310);
+      Click(page, res::kCtlRouteVehiclesButton4);
       EXPECT_EQ(hooks_.boxes().back().text, c.message);
       EXPECT_EQ(dlg.settings.vehicles[2], before);
       EXPECT_EQ(list->topLevelItemCount(), 4);
     }
     // A 51st character cannot be typed.
-    page.SetItemText(3265, std::string(51, 'x'));
-    EXPECT_EQ(page.ItemText(3265), std::string(50, 'x'));
+    page.SetItemText(res::kCtlRouteVehiclesNameEdit, std::string(51, 'x'));
+    EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesNameEdit), std::string(50, 'x'));
   });
 }
 
@@ -342,24 +343,24 @@ TEST_F(RouteParamsDlgTest, SpeedTableReplacesTheSpeedsOnlyOnConferma) {
     CVehiclesPage& page = dlg.vehicles();
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               EXPECT_EQ(speeds.ItemText(3146), "70");
-               speeds.SetItemText(3146, "90");
+               EXPECT_EQ(speeds.ItemText(res::kCtlN70Edit), "70");
+               speeds.SetItemText(res::kCtlN70Edit, "90");
                Click(speeds, IDCANCEL);
              }) == IDOK;
     };
-    Click(page, 3126);
-    EXPECT_EQ(page.ItemText(3164), "70");
+    Click(page, res::kCtlRouteVehiclesEdit);
+    EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesN70Label), "70");
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               speeds.SetItemText(3146, "70000");
+               speeds.SetItemText(res::kCtlN70Edit, "70000");
                Click(speeds, IDOK);
                EXPECT_TRUE(speeds.isVisible());
-               speeds.SetItemText(3146, "90");
+               speeds.SetItemText(res::kCtlN70Edit, "90");
                Click(speeds, IDOK);
              }) == IDOK;
     };
-    Click(page, 3126);
-    EXPECT_EQ(page.ItemText(3164), "90");
+    Click(page, res::kCtlRouteVehiclesEdit);
+    EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesN70Label), "90");
     EXPECT_EQ(page.speeds()[7], 90);
     EXPECT_EQ(BoxesWith("Digitare un numero intero compreso tra 0 e 65535."), 1);
   });
@@ -370,11 +371,11 @@ TEST_F(RouteParamsDlgTest, SalvaWritesTheRouteSectionsAndKeepsTheRestOfTheFile) 
   WriteFile(dir_.File("pathparm.dat"), other + "[VEHICLES]\r\nCount=6\r\nItem6=Old,0,1,1,1,1,0,0,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
   const RouteSettings before = doc_;
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.departure().SetItemText(3074, "6");
-              auto* list = dlg.vehicles().ItemAs<QTreeWidget>(3306);
+              dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "6");
+              auto* list = dlg.vehicles().ItemAs<QTreeWidget>(res::kCtlSearchTypeList);
               list->topLevelItem(0)->setSelected(true);
-              Click(dlg.vehicles(), 3141);
-              Click(dlg, 3333);
+              Click(dlg.vehicles(), res::kCtlElementSelectDelete);
+              Click(dlg, res::kCtlRouteParamsSave);
               EXPECT_TRUE(dlg.isVisible());
               Click(dlg, IDCANCEL);
             }),
@@ -395,7 +396,7 @@ TEST_F(RouteParamsDlgTest, AFailedSaveIsReported) {
   WriteFile(dir_.File("blocker"), "a file where the folder should be");
   dlg.net_folder = dir_.File("blocker/net/");
   RunModal(dlg, [&] {
-    Click(dlg, 3333);
+    Click(dlg, res::kCtlRouteParamsSave);
     EXPECT_TRUE(dlg.isVisible());
     Click(dlg, IDCANCEL);
   });

@@ -3,6 +3,7 @@
 
 #include "dialogs/route_stats_dlg.h"
 #include "dlg_fixture.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -17,19 +18,19 @@ TEST_F(RouteStatsDlgTest, ARouteOnOneLevelFillsItsRowAndTheTotals) {
   dlg.show_legend = [&] { ++legends; };
   for (auto& pen : dlg.pens) pen = QPen(Qt::black, 3);
   RunModal(dlg, [&] {
-    EXPECT_EQ(dlg.ItemText(3630), "12.35");
-    EXPECT_EQ(dlg.ItemText(3658), "100.0");
-    EXPECT_EQ(dlg.ItemText(3673), "100:01:01");
-    EXPECT_EQ(dlg.ItemText(3690), "100.0");
-    EXPECT_EQ(dlg.ItemText(3652), "0.0");
-    EXPECT_EQ(dlg.ItemText(3670), "000:00:00");
-    EXPECT_EQ(dlg.ItemText(3716), "12.35");
-    EXPECT_EQ(dlg.ItemText(3720), "100:01:01");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30Label), "12.35");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel32), "100.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel46), "100:01:01");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel60), "100.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel29), "0.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlFirstTime), "000:00:00");
+    EXPECT_EQ(dlg.ItemText(res::kCtlTotalLabel), "12.35");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel87), "100:01:01");
     // No costs at all: the percentages read 0.0 instead of dividing by zero.
-    EXPECT_EQ(dlg.ItemText(3722), "0");
-    EXPECT_EQ(dlg.ItemText(3774), "0.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel88), "0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel95), "0.0");
     dlg.grab();  // paints the bars and sample lines without failing
-    Click(dlg, 3543);
+    Click(dlg, res::kCtlLegend);
     Click(dlg, IDOK);
   });
   EXPECT_EQ(legends, 1);

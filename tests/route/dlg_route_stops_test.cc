@@ -3,6 +3,7 @@
 
 #include "dialogs/route_stops_dlg.h"
 #include "dlg_fixture.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -63,9 +64,9 @@ class RouteStopsDlgTest : public RouteDialogTest {
     return s;
   }
   void Type(CRouteStopsDlg& dlg, uint32_t street, int house) {
-    dlg.SetItemText(3202, "Via " + std::to_string(street));
-    dlg.SetItemText(3203, "Zona 3");
-    dlg.SetItemText(3061, std::to_string(house));
+    dlg.SetItemText(res::kCtlRouteStopsStreetBox, "Via " + std::to_string(street));
+    dlg.SetItemText(res::kCtlRouteStopsZoneBox, "Zona 3");
+    dlg.SetItemText(res::kCtlRouteStopsNumberEdit, std::to_string(house));
   }
   static std::vector<uint32_t> Streets(const std::vector<RouteStop>& stops) {
     std::vector<uint32_t> v;
@@ -82,17 +83,17 @@ TEST_F(RouteStopsDlgTest, AggiungiInsertsBeforeTheSelectedRowAndRenumbers) {
   dlg.stops = {Stop(2), Stop(4), Stop(6)};
   dlg.param_names = {"Colli", "Peso", "", ""};
   EXPECT_EQ(RunModal(dlg, [&] {
-              auto* list = dlg.ItemAs<QTreeWidget>(3306);
-              EXPECT_EQ(dlg.ItemText(3730), "Colli");
+              auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
+              EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsLabel3), "Colli");
               EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 4  0");
-              EXPECT_FALSE(dlg.Item(3068)->isEnabled());
+              EXPECT_FALSE(dlg.Item(res::kCtlRouteStopsDelete)->isEnabled());
               list->topLevelItem(1)->setSelected(true);
-              EXPECT_TRUE(dlg.Item(3068)->isEnabled());
+              EXPECT_TRUE(dlg.Item(res::kCtlRouteStopsDelete)->isEnabled());
               Type(dlg, 8, 7);
-              dlg.SetItemText(3145, "1");
-              dlg.SetItemText(3148, "30");
-              dlg.SetItemText(3744, "tre colli");
-              Click(dlg, 3065);
+              dlg.SetItemText(res::kCtlStopTimeHEdit, "1");
+              dlg.SetItemText(res::kCtlRouteStopsMEdit, "30");
+              dlg.SetItemText(res::kCtlRouteStopsEdit6, "tre colli");
+              Click(dlg, res::kCtlRouteStopsAdd);
               ASSERT_EQ(list->topLevelItemCount(), 4);
               EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 8  7");
               EXPECT_EQ(list->topLevelItem(1)->text(4), "1 : 30");
@@ -114,20 +115,20 @@ TEST_F(RouteStopsDlgTest, BadInputLeavesTheListUnchanged) {
   dlg.stops = {Stop(2), Stop(4)};
   RunModal(dlg, [&] {
     Type(dlg, 8, 7);
-    dlg.SetItemText(3145, "24");
-    Click(dlg, 3065);
+    dlg.SetItemText(res::kCtlStopTimeHEdit, "24");
+    Click(dlg, res::kCtlRouteStopsAdd);
     EXPECT_EQ(hooks_.boxes().back().text, "Digitare un numero intero compreso tra 0 e 23.");
-    dlg.SetItemText(3145, "0");
-    dlg.SetItemText(3744, std::string(22, 'p'));
-    EXPECT_EQ(dlg.ItemText(3744).size(), 21u) << "a 22nd character cannot be typed";
+    dlg.SetItemText(res::kCtlStopTimeHEdit, "0");
+    dlg.SetItemText(res::kCtlRouteStopsEdit6, std::string(22, 'p'));
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsEdit6).size(), 21u) << "a 22nd character cannot be typed";
     services_.result = 0;
-    Click(dlg, 3065);
+    Click(dlg, res::kCtlRouteStopsAdd);
     EXPECT_EQ(hooks_.boxes().back().text, "Indirizzo inesistente!");
     services_.result = 2;
     hooks_.QueueAnswer(IDNO);
-    Click(dlg, 3065);
+    Click(dlg, res::kCtlRouteStopsAdd);
     EXPECT_EQ(hooks_.boxes().back().text, "Prendere il punto pi\xF9 vicino?");
-    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 2);
+    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItemCount(), 2);
     Click(dlg, IDCANCEL);
   });
   EXPECT_EQ(dlg.result_code(), IDCANCEL);
@@ -139,23 +140,23 @@ TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
   dlg.stops = {Stop(2)};
   dlg.fixed_start = 1;
   RunModal(dlg, [&] {
-    Click(dlg, 3142);
-    EXPECT_TRUE(dlg.Item(3257)->isEnabled());
-    auto* elements = dlg.ItemAs<QComboBox>(3265);
+    Click(dlg, res::kCtlCatalogElement);
+    EXPECT_TRUE(dlg.Item(res::kCtlCatalogBox)->isEnabled());
+    auto* elements = dlg.ItemAs<QComboBox>(res::kCtlRouteStopsElementBox);
     ASSERT_EQ(elements->count(), 2);
     elements->setCurrentIndex(1);
     Q_EMIT elements->activated(1);  // as the user's choice
-    EXPECT_EQ(dlg.ItemText(3202), "Via 50");
-    EXPECT_EQ(dlg.ItemText(3061), "12");
-    Click(dlg, 3065);
-    auto* list = dlg.ItemAs<QTreeWidget>(3306);
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsStreetBox), "Via 50");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsNumberEdit), "12");
+    Click(dlg, res::kCtlRouteStopsAdd);
+    auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(5), "Cat4, El12");
-    Click(dlg, 3138);
+    Click(dlg, res::kCtlAddress);
     list->topLevelItem(1)->setSelected(true);
-    EXPECT_EQ(dlg.IsButtonChecked(3142), 1) << "selecting the row restores the element choice";
+    EXPECT_EQ(dlg.IsButtonChecked(res::kCtlCatalogElement), 1) << "selecting the row restores the element choice";
     EXPECT_EQ(elements->currentData().toUInt(), 12u);
-    Click(dlg, 3502);  // Calcola
+    Click(dlg, res::kCtlCalculate);  // Calcola
   });
   EXPECT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.compute, 1);
@@ -191,7 +192,7 @@ TEST_F(RouteStopsDlgTest, FixedStartAllowsOneStopAndIsHiddenWhenReopened) {
     dlg.stops = route;
     dlg.fixed_start = 1;
     RunModal(dlg, [&] {
-      EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 1);
+      EXPECT_EQ(dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItemCount(), 1);
       services_.start_ok = false;
       Click(dlg, IDOK);
       EXPECT_EQ(hooks_.boxes().back().text, "Punto di partenza prefissato invalido!");
@@ -205,18 +206,18 @@ TEST_F(RouteStopsDlgTest, SelectionFiltersTwiceAndUnselectRestoresTheFullList) {
   CRouteStopsDlg dlg(&services_);
   dlg.stops = {Stop(2), Stop(3), Stop(4), Stop(6)};
   RunModal(dlg, [&] {
-    EXPECT_FALSE(dlg.Item(3524)->isEnabled());
-    Click(dlg, 3521);
-    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(3306)->topLevelItemCount(), 3);
-    EXPECT_TRUE(dlg.Item(3524)->isEnabled());
-    auto* list = dlg.ItemAs<QTreeWidget>(3306);
+    EXPECT_FALSE(dlg.Item(res::kCtlClearSel)->isEnabled());
+    Click(dlg, res::kCtlRouteStopsSelect);
+    EXPECT_EQ(dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItemCount(), 3);
+    EXPECT_TRUE(dlg.Item(res::kCtlClearSel)->isEnabled());
+    auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
     list->topLevelItem(0)->setSelected(true);
-    Click(dlg, 3068);
-    Click(dlg, 3521);
+    Click(dlg, res::kCtlRouteStopsDelete);
+    Click(dlg, res::kCtlRouteStopsSelect);
     EXPECT_EQ(list->topLevelItemCount(), 2);
-    Click(dlg, 3524);
+    Click(dlg, res::kCtlClearSel);
     EXPECT_EQ(list->topLevelItemCount(), 4);
-    EXPECT_FALSE(dlg.Item(3524)->isEnabled());
+    EXPECT_FALSE(dlg.Item(res::kCtlClearSel)->isEnabled());
     Click(dlg, IDOK);
   });
   EXPECT_EQ(Streets(dlg.stops), (std::vector<uint32_t>{2, 3, 4, 6}));
