@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QCloseEvent;
 class QTreeWidget;
@@ -18,7 +19,7 @@ namespace tebin {
 
 class CObjectChoiceDlg : public Dialog {
  public:
-  static constexpr int kTemplate = 2135;
+  static constexpr int kTemplate = res::kDlgObjectChoice;
   static constexpr int kList = 3306;
   static constexpr int kFirstIcon = 2126;  // image index i shows icon 2126 + i
   static constexpr int kImageCount = 5;

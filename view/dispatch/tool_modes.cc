@@ -2,28 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
 
 // id, tool, hint, cancels, toggles, clears route, polygon edit state.
 constexpr std::array kCommands = {
-    ToolCommand{32788, TOOL_MODIFY_SEGMENT, 13, true, true, true, 0},     // Rete > Modifica segmento
-    ToolCommand{32871, TOOL_READ_SEGMENT, 12, true, true, false, 0},      // Rete > Leggi segmento
-    ToolCommand{32783, TOOL_ADD_HYPERLINK, 0, false, true, false, 0},     // Hyper Link > Aggiungi
-    ToolCommand{32789, TOOL_DELETE_HYPERLINK, 0, false, true, false, 0},  // Hyper Link > Elimina
-    ToolCommand{32791, TOOL_MOVE_HYPERLINK, 0, false, true, false, 0},    // Hyper Link > Sposta
-    ToolCommand{32792, TOOL_ROUTE_START, 8, true, true, false, 0},        // Percorsi > Punto di partenza
-    ToolCommand{32794, TOOL_ROUTE_VIA, 0, true, true, false, 0},          // Percorsi > Punto intermedio
-    ToolCommand{32793, TOOL_ROUTE_END, 9, true, true, false, 0},          // Percorsi > Punto di arrivo
-    ToolCommand{32862, TOOL_ADD_ELEMENT, 22, false, true, false, 0},      // Cataloghi > Aggiungi elemento
-    ToolCommand{32863, TOOL_DELETE_ELEMENT, 24, false, true, false, 0},   // Cataloghi > Cancella elemento
-    ToolCommand{32864, TOOL_MOVE_ELEMENT, 23, false, true, false, 0},     // Cataloghi > Sposta elemento
-    ToolCommand{32866, TOOL_MODIFY_ELEMENT, 21, false, true, false, 0},   // Cataloghi > Modifica elemento
-    ToolCommand{32915, TOOL_READ_ELEMENT, 20, false, true, false, 0},     // Cataloghi > Leggi elemento
-    ToolCommand{33167, TOOL_ADD_POLYGON, 28, true, false, false, 1},      // Geo > Aggiungi poligono
-    ToolCommand{33168, TOOL_SELECT_POLYGON, 29, false, false, false, 2},  // Geo > Seleziona poligono
-    ToolCommand{33172, TOOL_TRAFFIC_SELECT, 0, false, true, false, 0},    // Traffico > Seleziona
+    ToolCommand{res::kCmdNetworkModifySegment, TOOL_MODIFY_SEGMENT, 13, true, true, true, 0},     // Rete > Modifica segmento
+    ToolCommand{res::kCmdNetworkReadSegment, TOOL_READ_SEGMENT, 12, true, true, false, 0},      // Rete > Leggi segmento
+    ToolCommand{res::kCmdHyperLinkAdd, TOOL_ADD_HYPERLINK, 0, false, true, false, 0},     // Hyper Link > Aggiungi
+    ToolCommand{res::kCmdHyperLinkDelete, TOOL_DELETE_HYPERLINK, 0, false, true, false, 0},  // Hyper Link > Elimina
+    ToolCommand{res::kCmdHyperLinkMove, TOOL_MOVE_HYPERLINK, 0, false, true, false, 0},    // Hyper Link > Sposta
+    ToolCommand{res::kCmdRouteStart, TOOL_ROUTE_START, 8, true, true, false, 0},        // Percorsi > Punto di partenza
+    ToolCommand{res::kCmdRouteVia, TOOL_ROUTE_VIA, 0, true, true, false, 0},          // Percorsi > Punto intermedio
+    ToolCommand{res::kCmdRouteEnd, TOOL_ROUTE_END, 9, true, true, false, 0},          // Percorsi > Punto di arrivo
+    ToolCommand{res::kCmdCatalogAddElement, TOOL_ADD_ELEMENT, 22, false, true, false, 0},      // Cataloghi > Aggiungi elemento
+    ToolCommand{res::kCmdCatalogDeleteElement, TOOL_DELETE_ELEMENT, 24, false, true, false, 0},   // Cataloghi > Cancella elemento
+    ToolCommand{res::kCmdCatalogMoveElement, TOOL_MOVE_ELEMENT, 23, false, true, false, 0},     // Cataloghi > Sposta elemento
+    ToolCommand{res::kCmdCatalogModifyElement, TOOL_MODIFY_ELEMENT, 21, false, true, false, 0},   // Cataloghi > Modifica elemento
+    ToolCommand{res::kCmdReadElement, TOOL_READ_ELEMENT, 20, false, true, false, 0},     // Cataloghi > Leggi elemento
+    ToolCommand{res::kCmdPolygonAddPolygon, TOOL_ADD_POLYGON, 28, true, false, false, 1},      // Geo > Aggiungi poligono
+    ToolCommand{res::kCmdPolygonSelectPolygon, TOOL_SELECT_POLYGON, 29, false, false, false, 2},  // Geo > Seleziona poligono
+    ToolCommand{res::kCmdTrafficSelect, TOOL_TRAFFIC_SELECT, 0, false, true, false, 0},    // Traffico > Seleziona
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -32,7 +33,7 @@ class DrawingStatus {
   ~DrawingStatus() {
     if (!on_) return;
     GetUiHooks().EndWaitCursor();
-    if (!keep_text_) SetStatusText(LoadResString(kIdsReady));
+    if (!keep_text_) SetStatusText(LoadResString(res::kStrReady));
   }
   DrawingStatus(const DrawingStatus&) = delete;
   DrawingStatus& operator=(const DrawingStatus&) = delete;

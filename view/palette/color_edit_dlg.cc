@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "palette/scroll_step.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -15,7 +16,7 @@ constexpr QSize kSampleSize(60, 40);
 
 }  // namespace
 
-CColorEditDlg::CColorEditDlg(uint32_t colour, QWidget* parent) : Dialog(147, parent), colour_(colour) {
+CColorEditDlg::CColorEditDlg(uint32_t colour, QWidget* parent) : Dialog(res::kDlgColorEdit, parent), colour_(colour) {
   BindCommand(kWhite, [this] { SetComponents(255, 255, 255); });
   BindCommand(kBlack, [this] { SetComponents(0, 0, 0); });
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -12,7 +13,7 @@ constexpr int kSwatch = 20;
 
 }  // namespace
 
-CColorSubstDlg::CColorSubstDlg(const Palette& palette, QWidget* parent) : Dialog(191, parent), palette_(palette) {
+CColorSubstDlg::CColorSubstDlg(const Palette& palette, QWidget* parent) : Dialog(res::kDlgColorSubst, parent), palette_(palette) {
   palette_.resize(256);
 }
 

@@ -11,6 +11,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -24,7 +25,7 @@ uint32_t ColourOf(const PaletteEntry& e) {
 
 }  // namespace
 
-CPaletteDlg::CPaletteDlg() : Dialog(146) {
+CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
   BindCommand(kSave, [this] { SaveToAreaFile(); });
   BindCommand(kOriginal, [this] { RestoreOriginal(); });
   BindCommand(kSaveAs, [this] {

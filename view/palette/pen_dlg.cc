@@ -10,6 +10,7 @@
 #include "palette/scroll_step.h"
 
 #include "tebin/gdi/objects.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -25,7 +26,7 @@ QColor ColourOf(const PaletteEntry& e) { return QColor(e.red, e.green, e.blue); 
 
 }  // namespace
 
-CPenDlg::CPenDlg(QWidget* parent) : Dialog(188, parent) {
+CPenDlg::CPenDlg(QWidget* parent) : Dialog(res::kDlgPen, parent) {
   BindNotify(kStyle, CBN_SELCHANGE, [this] {
     if (auto* box = ItemAs<QComboBox>(kStyle)) ChooseStyle(box->currentIndex());
   });

@@ -14,14 +14,13 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
 #include "ui/kestrin_view.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
 namespace {
 
 constexpr int kNoPrinter = 61602;
-constexpr int kCmdPrint = 57607;
-constexpr int kCmdPrintPreview = 57609;
 
 int ScreenDpi(bool x) {
   QImage probe(1, 1, QImage::Format_RGB32);
@@ -142,7 +141,7 @@ bool MapPrinter::RunDialog(PrintInfo& info) {
       job_ = dialog.job();
       return true;
     case CPrintParamsDlg::Outcome::kDefineArea:
-      area_request_ = info.preview ? kCmdPrintPreview : kCmdPrint;
+      area_request_ = info.preview ? res::kCmdFilePrintPreview : res::kCmdFilePrint;
       if (!view_->selection_mode()) view_->OnSelection();
       return false;
     case CPrintParamsDlg::Outcome::kCancel:

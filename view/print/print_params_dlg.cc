@@ -13,6 +13,8 @@
 #include "tebin/core/string_table.h"
 #include "util/settings.h"
 #include "util/text_utils.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -37,7 +39,7 @@ std::string ZoomText(double zoom) {
 
 }  // namespace
 
-CPrintParamsDlg::CPrintParamsDlg() : Dialog(130) {
+CPrintParamsDlg::CPrintParamsDlg() : Dialog(res::kDlgPrintParams) {
   BindCommand(kDefineArea, [this] {
     outcome_ = Outcome::kDefineArea;
     EndDialog(IDCANCEL);
@@ -191,13 +193,13 @@ bool CPrintParamsDlg::BuildJob() {
   // Any page of the grid may be asked for, however many there are.
   const int64_t first = ItemInt(kFirstPage, &ok);
   if (!ok || first < 1 || first > pages) {
-    ShowMessageBox(FormatMessageArgs(LoadResString(61714), {"1", std::to_string(pages)}), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(FormatMessageArgs(LoadResString(res::kStrParseIntRange), {"1", std::to_string(pages)}), MB_OK | MB_ICONEXCLAMATION);
     FocusItem(kFirstPage);
     return false;
   }
   const int64_t last = ItemInt(kLastPage, &ok);
   if (!ok || last < first || last > pages) {
-    ShowMessageBox(FormatMessageArgs(LoadResString(61714), {std::to_string(first), std::to_string(pages)}),
+    ShowMessageBox(FormatMessageArgs(LoadResString(res::kStrParseIntRange), {std::to_string(first), std::to_string(pages)}),
                    MB_OK | MB_ICONEXCLAMATION);
     FocusItem(kLastPage);
     return false;

@@ -10,6 +10,7 @@
 #include "tebin/gdi/device_context.h"
 #include "ui/kestrin_view.h"
 #include "viewport/map_transform.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -142,7 +143,7 @@ void CCompensaUI::DrawPoints(gdi::DeviceContext* dc, const MapTransform& transfo
 
 CBeaconListDlg::CBeaconListDlg(CTebinMap* map, std::string map_set_file, std::function<void()> redraw,
                                std::function<void(GeoPoint)> centre_on)
-    : Dialog(207), map_(map), map_set_file_(std::move(map_set_file)), redraw_(std::move(redraw)),
+    : Dialog(res::kDlgCompensation), map_(map), map_set_file_(std::move(map_set_file)), redraw_(std::move(redraw)),
       centre_on_(std::move(centre_on)) {
   BindCommand(kDelete, [this] { DeleteSelected(); });
   BindCommand(kDeleteAll, [this] { DeleteAll(); });

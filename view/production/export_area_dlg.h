@@ -5,13 +5,14 @@
 #include <string>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CExportAreaDlg : public Dialog {
  public:
   enum : int { kAreaFile = 1469, kNetwork = 1472, kCopy = 1506 };
-  CExportAreaDlg() : Dialog(267) {}
+  CExportAreaDlg() : Dialog(res::kDlgExportArea) {}
 
   std::string area_file;
   int network = 0;

@@ -17,12 +17,13 @@
 
 #include "styles/road_style_table.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CRoadStyleDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 141;
+  static constexpr int kTemplateId = res::kDlgRoadStyle;
   static constexpr int kCells = RoadStyleTable::kRows * RoadStyleTable::kColumns;
   enum : int {
     kFirstCell = 1138,   // cell i: row i / 6, column i % 6

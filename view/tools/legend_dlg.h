@@ -12,12 +12,13 @@
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/dialog.h"
 #include "tools/legend.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CLegendDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2063;
+  static constexpr int kTemplateId = res::kDlgLegend;
   static constexpr int kHelpContext = 203;
   static constexpr std::array<int, kLegendRows> kPlaceholders = {3373, 3375, 3376, 3377, 3378, 3379, 3380,
                                                                  3381, 3382, 3383, 3384, 3399, 3400, 3401};

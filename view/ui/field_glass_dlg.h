@@ -20,6 +20,7 @@
 
 #include "tebin/ui/dialog.h"
 #include "viewport/map_transform.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -33,7 +34,7 @@ struct WindowRectState {
 
 class CFieldGlassDlg : public Dialog {
  public:
-  static constexpr int kTemplate = 204;
+  static constexpr int kTemplate = res::kDlgFieldGlass;
   static constexpr int kScaleCombo = 1599;
   static constexpr int kPictureLine = 1600;
   static constexpr double kDefaultScale = 200000.0;

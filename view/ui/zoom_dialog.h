@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -34,7 +35,7 @@ class ZoomClient {
 
 class CZoomDlg : public Dialog {
  public:
-  static constexpr int kTemplate = 105;
+  static constexpr int kTemplate = res::kDlgZoom;
   CZoomDlg();
 
   // The view the dialog serves (the current map view), or null.

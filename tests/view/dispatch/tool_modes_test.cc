@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -34,7 +35,7 @@ class ToolSwitcherTest : public ::testing::Test {
 };
 
 TEST_F(ToolSwitcherTest, RouteStartTwiceTurnsTheToolOffWithoutASecondHint) {
-  ASSERT_TRUE(tools.RunCommand(32792));
+  ASSERT_TRUE(tools.RunCommand(res::kCmdRouteStart));
   EXPECT_EQ(host.tool, TOOL_ROUTE_START);
   tools.ToggleRouteStartTool();
   EXPECT_EQ(host.tool, TOOL_NONE);

@@ -9,6 +9,7 @@
 #include "monaco_network.h"
 #include "support/recording_hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(OverlayPassTest, SwitchesDecideWhichOptionalLayersRun) {
 
 TEST_F(OverlayPassTest, BusyStatusShowsTheDrawingTextAndKeepsTheRouteTextWhenAsked) {
   Run(Target(nullptr));
-  EXPECT_EQ(hooks_.status_texts(), (Calls{LoadResString(kIdsDrawingNetwork), LoadResString(kIdsReady)}));
+  EXPECT_EQ(hooks_.status_texts(), (Calls{LoadResString(kIdsDrawingNetwork), LoadResString(res::kStrReady)}));
   EXPECT_EQ(hooks_.wait_depth(), 0);
 
   state_.route_text = true;

@@ -7,6 +7,7 @@
 
 #include "support/dialog_test.h"
 #include "support/temp_dir.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(RoadStyleDlgTest, SaveFailureIsReported) {
   auto dlg = std::make_unique<CRoadStyleDlg>(&table_, dir_.File("missing/folder/"), dir_.File("set.ktr"));
   ASSERT_TRUE(dlg->Create());
   Click(*dlg, CRoadStyleDlg::kSave);
-  EXPECT_EQ(BoxesWith(LoadResString(63091)), 1);
+  EXPECT_EQ(BoxesWith(LoadResString(res::kStrWriteError)), 1);
 }
 
 }  // namespace
