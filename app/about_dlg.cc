@@ -12,6 +12,7 @@
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/resources.h"
 #include "util/path_utils.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 namespace {
@@ -81,7 +82,7 @@ QImage LoadProgramImage(const std::string& name) {
 }
 
 CAboutDlg::CAboutDlg(std::string map_set_path, QWidget* parent)
-    : Dialog(139, parent), version_(LoadResString(kIdsVersion)), map_set_path_(std::move(map_set_path)) {}
+    : Dialog(res::kDlgAbout, parent), version_(LoadResString(kIdsVersion)), map_set_path_(std::move(map_set_path)) {}
 
 std::string CAboutDlg::UnscrambledLine(int index) { return index == 0 ? Unscramble(kLine1) : Unscramble(kLine2); }
 

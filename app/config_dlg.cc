@@ -9,12 +9,14 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "util/path_utils.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsSelectAnyFile = 33151;
-constexpr uint32_t kIdsRestartNeeded = 61607;
 
 constexpr int kIdLoadLast = 1407;
 constexpr int kIdSaveOnExit = 1408;
@@ -27,14 +29,14 @@ constexpr int kFolderFields[4] = {CConfigDlg::kMapsFolder, CConfigDlg::kNetFolde
 
 }  // namespace
 
-CConfigDlg::CConfigDlg(CKestrinDoc* document, QWidget* parent) : Dialog(144, parent), document_(document) {
+CConfigDlg::CConfigDlg(CKestrinDoc* document, QWidget* parent) : Dialog(res::kDlgConfig, parent), document_(document) {
   ReadValues();
   saved_.space_for_bitmaps = edited_.space_for_bitmaps;
   BindCommand(kIdConfirm, [this] { Confirm(); });
-  BindCommand(1081, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
-  BindCommand(1086, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
-  BindCommand(1083, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
-  BindCommand(1088, [this] { Browse(kCatalogsFolder, "dat", "Cataloghi (dat)|*.dat||"); });
+  BindCommand(res::kCtlConfigButton4, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
+  BindCommand(res::kCtlConfigButton6, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
+  BindCommand(res::kCtlConfigButton5, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
+  BindCommand(res::kCtlConfigButton7, [this] { Browse(kCatalogsFolder, "dat", "Cataloghi (dat)|*.dat||"); });
 }
 
 ConfigSnapshot CConfigDlg::ReadSettings(const std::string& map_set_path) {
@@ -92,7 +94,7 @@ void CConfigDlg::Confirm() {
   if (!UpdateData(true)) return;
   WriteChangedFolders();
   if (edited_.space_for_bitmaps != memory_at_construction_ || folders_changed_)
-    ShowMessageBox(LoadResString(kIdsRestartNeeded), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrRestartNeeded), MB_OK | MB_ICONEXCLAMATION);
 
   const std::string profile = ApplicationProfilePath();
   auto write_if_changed = [&](const char* section, const char* key, int32_t value, int32_t& saved) {

@@ -19,6 +19,10 @@
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -26,8 +30,6 @@ namespace {
 constexpr int kTickMs = 50;
 constexpr int kMaxMoveTicks = 40;
 constexpr int kWaitTicks = 10;
-constexpr int kCmdAnalyse = 32796;
-constexpr uint32_t kIdsPressEscape = 61621;
 // Offsets of the itinerary window's maximise and close boxes from its right
 // edge, and of both from its top edge.
 constexpr int kMaximiseBoxRight = 32;
@@ -110,10 +112,10 @@ void CDemoDriver::Start() {
   move_ = PointerMove();
   pointer_ = QCursor::pos();
   escape_ = std::make_unique<EscapeWatch>(this);
-  auto* caption = new Dialog(179, frame_);
+  auto* caption = new Dialog(res::kDlgDemoDriver, frame_);
   if (caption->Create(frame_)) {
-    caption->SetItemText(1077, LoadResString(kIdsPressEscape));
-    if (QWidget* text = caption->Item(1077))
+    caption->SetItemText(res::kCtlDemoDriverLabel1, LoadResString(res::kStrPressEscape));
+    if (QWidget* text = caption->Item(res::kCtlDemoDriverLabel1))
       text->setStyleSheet(QStringLiteral("color: red; background: white;"));
     caption_ = caption;
   } else {
@@ -169,7 +171,7 @@ void CDemoDriver::RunStep() {
     case 9:
       if (step_ == 4 || step_ == 9) PressBox(box);
       break;
-    case 10: frame_->SendCommand(kCmdAnalyse); break;
+    case 10: frame_->SendCommand(res::kCmdAnalyse); break;
     case 11:
       if (QWidget* w = ItineraryWindow(); w && w->isVisible() && !w->isMaximized()) {
         MoveTo(w, QPoint(w->width() - kMaximiseBoxRight, kBoxesTop));

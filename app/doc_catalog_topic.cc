@@ -35,6 +35,8 @@
 #include "ui/kestrin_view.h"
 #include "ui/network_commands.h"
 #include "ui/zoom_dialog.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -42,9 +44,6 @@ namespace {
 
 constexpr const char* kNoCatalogSet = "Memoria insufficiente per gestire i cataloghi!";
 constexpr const char* kNotAStop = "Gli elementi selezionati non sono\n validi come punti del percorso!";
-constexpr uint32_t kIdsTooFewStops = 64811;
-constexpr uint32_t kIdsClientNotFound = 63014;
-constexpr int kCmdReadElement = 32915;
 constexpr const char* kClientFile = "catclien.dat";
 
 // The command line of the client program as an argument vector: words
@@ -279,7 +278,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   ini.Load();
   const std::vector<std::string> argv = SplitCommandLine(ini.GetString("CLIENTS", "All", ""));
   if (argv.empty()) {
-    ShowMessageBox(LoadResString(kIdsClientNotFound), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(LoadResString(res::kStrClientNotFound), MB_OK | MB_ICONSTOP);
     return false;
   }
   // A program named by a data file starts only once the user has seen it.
@@ -292,7 +291,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   std::string error;
   const ipc::StartResult result = ipc::StartProgram(argv, confirm, &child, &error);
   if (result == ipc::StartResult::kStarted) return true;
-  if (result != ipc::StartResult::kDeclined) ShowMessageBox(LoadResString(kIdsClientNotFound), MB_OK | MB_ICONSTOP);
+  if (result != ipc::StartResult::kDeclined) ShowMessageBox(LoadResString(res::kStrClientNotFound), MB_OK | MB_ICONSTOP);
   return false;
 }
 
@@ -401,7 +400,7 @@ void DocCatalogTopic::SelectElements() {
     data_->element_selection().CopyFrom(conditions);
     data_->RefreshViews();
     if (data_->tool_mode() != TOOL_READ_ELEMENT) {
-      data_->tools().switcher().RunCommand(kCmdReadElement);
+      data_->tools().switcher().RunCommand(res::kCmdReadElement);
       if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
     }
   } else if (result == CElementSelectDlg::kCloseResult) {
@@ -572,7 +571,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
                     "Impossibile aggiungere al percorso l'elemento " + element.Name + "!");
     }
   }
-  if (path.stops().size() < 2) return fail(LoadIntoRouteResult::kTooFewStops, LoadResString(kIdsTooFewStops));
+  if (path.stops().size() < 2) return fail(LoadIntoRouteResult::kTooFewStops, LoadResString(res::kStrTooFewStops));
   data_->route()->commands().state().routeReady = true;
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
   data_->RefreshViews();
@@ -584,19 +583,19 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
 std::function<void()> DocCatalogTopic::HandlerFor(int id) {
   switch (id) {
     case 32887: return [this] { NewCatalog(); };
-    case 32819: return [this] { OpenCatalog(); };
-    case 32888: return [this] { ModifyCatalog(); };
-    case 32889: return [this] { DeleteCatalog(); };
-    case 33163: return [this] { SaveCatalogs(); };
-    case 33006: return [this] { ExportCatalog(); };
-    case 32834: return [this] { ConvertCatalogs(); };
-    case 32977: return [this] { EditDdeOptions(); };
-    case 33011: return [this] { LoadElementsIntoRoute(); };
-    case 32820: return [this] { SelectElements(); };
-    case 33012: return [this] { DropSelection(); };
-    case 32993: return [this] { RunCatalogBar(); };
-    case 32959: return [this] { ImportCatalogs(); };
-    case 32777: return [this] { FinishConversation(); };
+    case res::kCmdCatalogOpen: return [this] { OpenCatalog(); };
+    case res::kCmdCatalogModify: return [this] { ModifyCatalog(); };
+    case res::kCmdCatalogDelete: return [this] { DeleteCatalog(); };
+    case res::kCmdCatalogSave: return [this] { SaveCatalogs(); };
+    case res::kCmdCatalogExport: return [this] { ExportCatalog(); };
+    case res::kCmdCatalogConvert: return [this] { ConvertCatalogs(); };
+    case res::kCmdCatalogServerOptions: return [this] { EditDdeOptions(); };
+    case res::kCmdCatalogLoadIntoRoute: return [this] { LoadElementsIntoRoute(); };
+    case res::kCmdCatalogElementSelection: return [this] { SelectElements(); };
+    case res::kCmdCatalogRemoveSelection: return [this] { DropSelection(); };
+    case res::kCmdCatalogBar: return [this] { RunCatalogBar(); };
+    case res::kCmdCatalogImport: return [this] { ImportCatalogs(); };
+    case res::kCmdCatalogEnd: return [this] { FinishConversation(); };
     default: return {};
   }
 }
@@ -605,10 +604,10 @@ std::function<void(CommandUi&)> DocCatalogTopic::OperationFor(int id) {
   int tool = 0;
   switch (id) {
     case 32862: tool = TOOL_ADD_ELEMENT; break;
-    case 32863: tool = TOOL_DELETE_ELEMENT; break;
-    case 32864: tool = TOOL_MOVE_ELEMENT; break;
-    case 32866: tool = TOOL_MODIFY_ELEMENT; break;
-    case 32915: tool = TOOL_READ_ELEMENT; break;
+    case res::kCmdCatalogDeleteElement: tool = TOOL_DELETE_ELEMENT; break;
+    case res::kCmdCatalogMoveElement: tool = TOOL_MOVE_ELEMENT; break;
+    case res::kCmdCatalogModifyElement: tool = TOOL_MODIFY_ELEMENT; break;
+    case res::kCmdReadElement: tool = TOOL_READ_ELEMENT; break;
     default: return {};
   }
   return [this, tool](CommandUi& ui) {

@@ -9,6 +9,7 @@
 #include "ui/kestrin_view.h"
 #include "ui/zoom_dialog.h"
 #include "tebin/ui/commands.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -17,112 +18,112 @@ using R = UpdateRule;
 
 // Rows in the order of the document's command table.
 constexpr std::array kRows = {
-    DocCommandRow{32795, R::kStops, 0},          // Percorsi > Trova
-    DocCommandRow{32790, R::kCheckMultiple, 0},  // Rete > Gestione multipla
-    DocCommandRow{32796, R::kRoute, 0},          // Percorsi > Analizza...
-    DocCommandRow{32793, R::kNetworkOperation, 0},  // Percorsi > Punto di arrivo
-    DocCommandRow{32794, R::kNetworkOperation, 0},  // Percorsi > Punto intermedio
-    DocCommandRow{32792, R::kTool, 11},          // Percorsi > Punto di partenza
-    DocCommandRow{32797, R::kNetwork, 0},        // Percorsi > Parametri...
-    DocCommandRow{32802, R::kNetwork, 0},        // Rete > Salva
-    DocCommandRow{32785, R::kTool, 1},           // Rete > Aggiungi segmento
-    DocCommandRow{32786, R::kTool, 2},           // Rete > Cancella segmento
-    DocCommandRow{32788, R::kTool, 4},           // Rete > Modifica segmento
-    DocCommandRow{32787, R::kTool, 3},           // Rete > Sposta nodo
-    DocCommandRow{32805, R::kNetwork, 0},        // Percorsi > Nuovo...
-    DocCommandRow{32806, R::kNetwork, 0},        // Percorsi > Apri...
-    DocCommandRow{32807, R::kRouteType, 1},      // Algoritmo > Circuito
-    DocCommandRow{32809, R::kRouteType, 0},      // Algoritmo > Punto-Punto
-    DocCommandRow{32814, R::kRouteType, 2},      // Algoritmo > Punto-Molti
-    DocCommandRow{32815, R::kRouteType, 3},      // Algoritmo > Molti-Punto
-    DocCommandRow{32808, R::kOperation, 0},      // Percorsi > Visualizza
-    DocCommandRow{32810, R::kNetworkAndStops, 0},  // Percorsi > Modifica...
-    DocCommandRow{32819, R::kNetwork, 0},        // Cataloghi > Apri...
-    DocCommandRow{32824, R::kNetwork, 0},        // Percorsi > Cancella
-    DocCommandRow{32827, R::kNetwork, 0},        // Rete > Opzioni...
-    DocCommandRow{32828, R::kNetwork, 0},        // Rete > Ripristina
-    DocCommandRow{32829, R::kNetwork, 0},        // Rete > Recupera
-    DocCommandRow{32836, R::kNetwork, 0},        // Percorsi > Elimina...
-    DocCommandRow{32820, R::kCheckElements, 0},  // Cataloghi > Selezione elementi...
-    DocCommandRow{32849, R::kNetwork, 0},        // Rete > Colori...
-    DocCommandRow{32876, R::kNetwork, 0},        // Informazioni > Strade...
-    DocCommandRow{32877, R::kNetwork, 0},        // Informazioni > Localita'...
-    DocCommandRow{32878, R::kNetwork, 0},        // Informazioni > Citta'...
-    DocCommandRow{32862, R::kOperation, 0},      // Cataloghi > Aggiungi elemento
-    DocCommandRow{32863, R::kOperation, 0},      // Cataloghi > Cancella elemento
-    DocCommandRow{32866, R::kOperation, 0},      // Cataloghi > Modifica elemento
-    DocCommandRow{32864, R::kOperation, 0},      // Cataloghi > Sposta elemento
-    DocCommandRow{32871, R::kTool, 5},           // Rete > Leggi segmento
-    DocCommandRow{32885, R::kTool, 6},           // Rete > Spezza segmento
-    DocCommandRow{32889, R::kNetwork, 0},        // Cataloghi > Elimina...
-    DocCommandRow{32888, R::kNetwork, 0},        // Cataloghi > Modifica...
-    DocCommandRow{32887, R::kNetwork, 0},        // Cataloghi > Nuovo...
-    DocCommandRow{32915, R::kOperation, 0},      // Cataloghi > Leggi elemento
-    DocCommandRow{32921, R::kNetwork, 0},        // Guida > Informazioni sul database
-    DocCommandRow{32924, R::kAlways, 0},         // Shift+F1: slope -6
-    DocCommandRow{32925, R::kAlways, 0},         // Shift+F2: slope -10
-    DocCommandRow{32926, R::kAlways, 0},         // Shift+F3: slope -15
-    DocCommandRow{32927, R::kAlways, 0},         // Shift+F7: slope 6
-    DocCommandRow{32928, R::kAlways, 0},         // Shift+F8: slope 10
-    DocCommandRow{32929, R::kAlways, 0},         // Shift+F9: slope 15
-    DocCommandRow{32930, R::kTool, 7},           // Rete > Unisci nodi
-    DocCommandRow{32938, R::kNetwork, 0},        // Rete > Compatta
-    DocCommandRow{32937, R::kNetwork, 0},        // Rete > Verifica...
-    DocCommandRow{32891, R::kNetwork, 0},        // Guida > Legenda
-    DocCommandRow{32958, R::kNetwork, 0},        // Percorsi > Importa...
-    DocCommandRow{32959, R::kNetwork, 0},        // Cataloghi > Importa...
-    DocCommandRow{32977, R::kNetwork, 0},        // Cataloghi > Opzioni del server...
-    DocCommandRow{32983, R::kNetworkOperation, 0},  // Piu' veloce
-    DocCommandRow{32984, R::kNetworkOperation, 0},  // Piu' corto
-    DocCommandRow{32985, R::kNetworkOperation, 0},  // Piu' economico
-    DocCommandRow{32992, R::kNetworkOperation, 0},  // Senza pedaggio
-    DocCommandRow{32993, R::kCheckElements, 0},  // Cataloghi > Barra dei cataloghi...
-    DocCommandRow{33002, R::kNetworkOperation, 0},  // Zona > Elimina...
-    DocCommandRow{33001, R::kNetworkAndZone, 0},    // Zona > Modifica...
-    DocCommandRow{33000, R::kNetwork, 0},        // Zona > Nuovo...
-    DocCommandRow{33004, R::kNetworkOperation, 0},  // Zona > Apri...
-    DocCommandRow{33003, R::kNetworkAndZone, 0},    // Zona > Salva...
-    DocCommandRow{33005, R::kNetworkAndStops, 0},   // Percorsi > Salva...
-    DocCommandRow{33006, R::kNetwork, 0},        // Cataloghi > Esporta...
-    DocCommandRow{33011, R::kNetworkAndElements, 0},  // Cataloghi > Carica nel percorso
-    DocCommandRow{33012, R::kNetworkAndElements, 0},  // Cataloghi > Rimuovi selezione
-    DocCommandRow{33013, R::kNetworkOperation, 0},    // Zona > Visualizza
-    DocCommandRow{33014, R::kNetworkOperation, 0},    // Strumenti > Cataloghi
-    DocCommandRow{32811, R::kCheckZone, 0},      // zone tool-bar button
-    DocCommandRow{32777, R::kAlways, 0},         // Cataloghi > Fine
-    DocCommandRow{33142, R::kRouteType, 4},      // Algoritmo > Raggiungibilita'
-    DocCommandRow{32782, R::kCheckHyperlinks, 0},  // Hyper Link > Visualizza
-    DocCommandRow{32783, R::kTool, 8},           // Hyper Link > Aggiungi
-    DocCommandRow{32789, R::kTool, 9},           // Hyper Link > Elimina
-    DocCommandRow{32791, R::kTool, 10},          // Hyper Link > Sposta
-    DocCommandRow{32799, R::kAlways, 0},         // Rete > Aggiornamento...
-    DocCommandRow{33145, R::kCheckViewOption, 0},  // view option button
-    DocCommandRow{32804, R::kNetwork, 0},        // Informazioni > Province...
-    DocCommandRow{32821, R::kNetwork, 0},        // Informazioni > Regioni...
-    DocCommandRow{32822, R::kNetwork, 0},        // Informazioni > Stati...
-    DocCommandRow{32826, R::kNetwork, 0},        // Informazioni > Nazioni...
-    DocCommandRow{32834, R::kNetwork, 0},        // Cataloghi > Converti...
-    DocCommandRow{33163, R::kNetwork, 0},        // Cataloghi > Salva
-    DocCommandRow{33165, R::kGis, 0},            // Geo > Opzioni...
-    DocCommandRow{33167, R::kGisTool, 19},       // Geo > Aggiungi poligono
-    DocCommandRow{33168, R::kGisTool, 20},       // Geo > Seleziona poligono
-    DocCommandRow{42015, R::kPolygonsAtLeast1, 0},  // polygon pop-up > Elimina
-    DocCommandRow{42016, R::kPolygonsAtLeast2, 0},  // polygon pop-up
-    DocCommandRow{42014, R::kPolygonsExactly1, 0},  // polygon pop-up > Dati
-    DocCommandRow{33169, R::kNetworkOperation, 0},  // Traffico > Visualizza
-    DocCommandRow{33170, R::kNetwork, 0},        // Traffico > Informazioni
-    DocCommandRow{33171, R::kNetwork, 0},        // Traffico > Opzioni
-    DocCommandRow{33172, R::kTool, 21},          // Traffico > Seleziona
-    DocCommandRow{33178, R::kGis, 0},            // Geo > Analisi...
-    DocCommandRow{33180, R::kGisModified, 0},    // Geo > Salva
-    DocCommandRow{33181, R::kGis, 0},            // Geo > Importa...
-    DocCommandRow{33164, R::kNetworkOperation, 0},  // Geo > Visualizza
-    DocCommandRow{33183, R::kAlways, 0},         // Geo > Nuovo
-    DocCommandRow{33184, R::kAlways, 0},         // Geo > Apri
-    DocCommandRow{33185, R::kGis, 0},            // Geo > Chiudi
-    DocCommandRow{33186, R::kGis, 0},            // Geo > Progressivo
-    DocCommandRow{33187, R::kGis, 0},            // Geo > Puntini
-    DocCommandRow{33188, R::kGis, 0},            // Geo > Cerchi
+    DocCommandRow{res::kCmdFindRoute, R::kStops, 0},          // Percorsi > Trova
+    DocCommandRow{res::kCmdNetworkMultiple, R::kCheckMultiple, 0},  // Rete > Gestione multipla
+    DocCommandRow{res::kCmdAnalyse, R::kRoute, 0},          // Percorsi > Analizza...
+    DocCommandRow{res::kCmdRouteEnd, R::kNetworkOperation, 0},  // Percorsi > Punto di arrivo
+    DocCommandRow{res::kCmdRouteVia, R::kNetworkOperation, 0},  // Percorsi > Punto intermedio
+    DocCommandRow{res::kCmdRouteStart, R::kTool, 11},          // Percorsi > Punto di partenza
+    DocCommandRow{res::kCmdRouteParams, R::kNetwork, 0},        // Percorsi > Parametri...
+    DocCommandRow{res::kCmdNetworkSave, R::kNetwork, 0},        // Rete > Salva
+    DocCommandRow{res::kCmdNetworkAddSegment, R::kTool, 1},           // Rete > Aggiungi segmento
+    DocCommandRow{res::kCmdNetworkDeleteSegment, R::kTool, 2},           // Rete > Cancella segmento
+    DocCommandRow{res::kCmdNetworkModifySegment, R::kTool, 4},           // Rete > Modifica segmento
+    DocCommandRow{res::kCmdNetworkMoveNode, R::kTool, 3},           // Rete > Sposta nodo
+    DocCommandRow{res::kCmdNewRoute, R::kNetwork, 0},        // Percorsi > Nuovo...
+    DocCommandRow{res::kCmdOpenJourney, R::kNetwork, 0},        // Percorsi > Apri...
+    DocCommandRow{res::kCmdTypeCircuit, R::kRouteType, 1},      // Algoritmo > Circuito
+    DocCommandRow{res::kCmdTypePointToPoint, R::kRouteType, 0},      // Algoritmo > Punto-Punto
+    DocCommandRow{res::kCmdTypeOneToMany, R::kRouteType, 2},      // Algoritmo > Punto-Molti
+    DocCommandRow{res::kCmdTypeManyToOne, R::kRouteType, 3},      // Algoritmo > Molti-Punto
+    DocCommandRow{res::kCmdShowRoute, R::kOperation, 0},      // Percorsi > Visualizza
+    DocCommandRow{res::kCmdModifyRoute, R::kNetworkAndStops, 0},  // Percorsi > Modifica...
+    DocCommandRow{res::kCmdCatalogOpen, R::kNetwork, 0},        // Cataloghi > Apri...
+    DocCommandRow{res::kCmdClearRoute, R::kNetwork, 0},        // Percorsi > Cancella
+    DocCommandRow{res::kCmdNetOptions, R::kNetwork, 0},        // Rete > Opzioni...
+    DocCommandRow{res::kCmdNetworkRestore, R::kNetwork, 0},        // Rete > Ripristina
+    DocCommandRow{res::kCmdNetworkRecover, R::kNetwork, 0},        // Rete > Recupera
+    DocCommandRow{res::kCmdDeleteJourneys, R::kNetwork, 0},        // Percorsi > Elimina...
+    DocCommandRow{res::kCmdCatalogElementSelection, R::kCheckElements, 0},  // Cataloghi > Selezione elementi...
+    DocCommandRow{res::kCmdNetworkColours, R::kNetwork, 0},        // Rete > Colori...
+    DocCommandRow{res::kCmdInfoStreets, R::kNetwork, 0},        // Informazioni > Strade...
+    DocCommandRow{res::kCmdInfoLocalities, R::kNetwork, 0},        // Informazioni > Localita'...
+    DocCommandRow{res::kCmdInfoTowns, R::kNetwork, 0},        // Informazioni > Citta'...
+    DocCommandRow{res::kCmdCatalogAddElement, R::kOperation, 0},      // Cataloghi > Aggiungi elemento
+    DocCommandRow{res::kCmdCatalogDeleteElement, R::kOperation, 0},      // Cataloghi > Cancella elemento
+    DocCommandRow{res::kCmdCatalogModifyElement, R::kOperation, 0},      // Cataloghi > Modifica elemento
+    DocCommandRow{res::kCmdCatalogMoveElement, R::kOperation, 0},      // Cataloghi > Sposta elemento
+    DocCommandRow{res::kCmdNetworkReadSegment, R::kTool, 5},           // Rete > Leggi segmento
+    DocCommandRow{res::kCmdNetworkSplitSegment, R::kTool, 6},           // Rete > Spezza segmento
+    DocCommandRow{res::kCmdCatalogDelete, R::kNetwork, 0},        // Cataloghi > Elimina...
+    DocCommandRow{res::kCmdCatalogModify, R::kNetwork, 0},        // Cataloghi > Modifica...
+    DocCommandRow{res::kCmdCatalogNew, R::kNetwork, 0},        // Cataloghi > Nuovo...
+    DocCommandRow{res::kCmdReadElement, R::kOperation, 0},      // Cataloghi > Leggi elemento
+    DocCommandRow{res::kCmdHelpDatabaseInformation, R::kNetwork, 0},        // Guida > Informazioni sul database
+    DocCommandRow{res::kCmdSlopeMinus6, R::kAlways, 0},         // Shift+F1: slope -6
+    DocCommandRow{res::kCmdSlopeMinus10, R::kAlways, 0},         // Shift+F2: slope -10
+    DocCommandRow{res::kCmdSlopeMinus15, R::kAlways, 0},         // Shift+F3: slope -15
+    DocCommandRow{res::kCmdSlopePlus6, R::kAlways, 0},         // Shift+F7: slope 6
+    DocCommandRow{res::kCmdSlopePlus10, R::kAlways, 0},         // Shift+F8: slope 10
+    DocCommandRow{res::kCmdSlopePlus15, R::kAlways, 0},         // Shift+F9: slope 15
+    DocCommandRow{res::kCmdNetworkJoinNodes, R::kTool, 7},           // Rete > Unisci nodi
+    DocCommandRow{res::kCmdNetworkCompact, R::kNetwork, 0},        // Rete > Compatta
+    DocCommandRow{res::kCmdNetworkCheck, R::kNetwork, 0},        // Rete > Verifica...
+    DocCommandRow{res::kCmdHelpLegend, R::kNetwork, 0},        // Guida > Legenda
+    DocCommandRow{res::kCmdRouteImport, R::kNetwork, 0},        // Percorsi > Importa...
+    DocCommandRow{res::kCmdCatalogImport, R::kNetwork, 0},        // Cataloghi > Importa...
+    DocCommandRow{res::kCmdCatalogServerOptions, R::kNetwork, 0},        // Cataloghi > Opzioni del server...
+    DocCommandRow{res::kCmdFastest, R::kNetworkOperation, 0},  // Piu' veloce
+    DocCommandRow{res::kCmdShortest, R::kNetworkOperation, 0},  // Piu' corto
+    DocCommandRow{res::kCmdCheapest, R::kNetworkOperation, 0},  // Piu' economico
+    DocCommandRow{res::kCmdNoToll, R::kNetworkOperation, 0},  // Senza pedaggio
+    DocCommandRow{res::kCmdCatalogBar, R::kCheckElements, 0},  // Cataloghi > Barra dei cataloghi...
+    DocCommandRow{res::kCmdAreaDelete, R::kNetworkOperation, 0},  // Zona > Elimina...
+    DocCommandRow{res::kCmdAreaModify, R::kNetworkAndZone, 0},    // Zona > Modifica...
+    DocCommandRow{res::kCmdAreaNew, R::kNetwork, 0},        // Zona > Nuovo...
+    DocCommandRow{res::kCmdAreaOpen, R::kNetworkOperation, 0},  // Zona > Apri...
+    DocCommandRow{res::kCmdAreaSave, R::kNetworkAndZone, 0},    // Zona > Salva...
+    DocCommandRow{res::kCmdSaveJourney, R::kNetworkAndStops, 0},   // Percorsi > Salva...
+    DocCommandRow{res::kCmdCatalogExport, R::kNetwork, 0},        // Cataloghi > Esporta...
+    DocCommandRow{res::kCmdCatalogLoadIntoRoute, R::kNetworkAndElements, 0},  // Cataloghi > Carica nel percorso
+    DocCommandRow{res::kCmdCatalogRemoveSelection, R::kNetworkAndElements, 0},  // Cataloghi > Rimuovi selezione
+    DocCommandRow{res::kCmdAreaView, R::kNetworkOperation, 0},    // Zona > Visualizza
+    DocCommandRow{res::kCmdToolCatalogs, R::kNetworkOperation, 0},    // Strumenti > Cataloghi
+    DocCommandRow{res::kCmdZoneButton, R::kCheckZone, 0},      // zone tool-bar button
+    DocCommandRow{res::kCmdCatalogEnd, R::kAlways, 0},         // Cataloghi > Fine
+    DocCommandRow{res::kCmdTypeReachability, R::kRouteType, 4},      // Algoritmo > Raggiungibilita'
+    DocCommandRow{res::kCmdHyperLinkView, R::kCheckHyperlinks, 0},  // Hyper Link > Visualizza
+    DocCommandRow{res::kCmdHyperLinkAdd, R::kTool, 8},           // Hyper Link > Aggiungi
+    DocCommandRow{res::kCmdHyperLinkDelete, R::kTool, 9},           // Hyper Link > Elimina
+    DocCommandRow{res::kCmdHyperLinkMove, R::kTool, 10},          // Hyper Link > Sposta
+    DocCommandRow{res::kCmdNetworkUpdate, R::kAlways, 0},         // Rete > Aggiornamento...
+    DocCommandRow{res::kCmdViewOptionButton, R::kCheckViewOption, 0},  // view option button
+    DocCommandRow{res::kCmdInfoProvinces, R::kNetwork, 0},        // Informazioni > Province...
+    DocCommandRow{res::kCmdInfoRegions, R::kNetwork, 0},        // Informazioni > Regioni...
+    DocCommandRow{res::kCmdInfoStates, R::kNetwork, 0},        // Informazioni > Stati...
+    DocCommandRow{res::kCmdInfoNations, R::kNetwork, 0},        // Informazioni > Nazioni...
+    DocCommandRow{res::kCmdCatalogConvert, R::kNetwork, 0},        // Cataloghi > Converti...
+    DocCommandRow{res::kCmdCatalogSave, R::kNetwork, 0},        // Cataloghi > Salva
+    DocCommandRow{res::kCmdGeoOptions, R::kGis, 0},            // Geo > Opzioni...
+    DocCommandRow{res::kCmdPolygonAddPolygon, R::kGisTool, 19},       // Geo > Aggiungi poligono
+    DocCommandRow{res::kCmdPolygonSelectPolygon, R::kGisTool, 20},       // Geo > Seleziona poligono
+    DocCommandRow{res::kCmdPolygonDelete, R::kPolygonsAtLeast1, 0},  // polygon pop-up > Elimina
+    DocCommandRow{res::kCmdPolygonMultiSelection, R::kPolygonsAtLeast2, 0},  // polygon pop-up
+    DocCommandRow{res::kCmdPolygonData, R::kPolygonsExactly1, 0},  // polygon pop-up > Dati
+    DocCommandRow{res::kCmdTrafficView, R::kNetworkOperation, 0},  // Traffico > Visualizza
+    DocCommandRow{res::kCmdTrafficInformation, R::kNetwork, 0},        // Traffico > Informazioni
+    DocCommandRow{res::kCmdTrafficOptions, R::kNetwork, 0},        // Traffico > Opzioni
+    DocCommandRow{res::kCmdTrafficSelect, R::kTool, 21},          // Traffico > Seleziona
+    DocCommandRow{res::kCmdGeoAnalysis, R::kGis, 0},            // Geo > Analisi...
+    DocCommandRow{res::kCmdGeoSave, R::kGisModified, 0},    // Geo > Salva
+    DocCommandRow{res::kCmdGeoImport, R::kGis, 0},            // Geo > Importa...
+    DocCommandRow{res::kCmdGeoView, R::kNetworkOperation, 0},  // Geo > Visualizza
+    DocCommandRow{res::kCmdGeoNew, R::kAlways, 0},         // Geo > Nuovo
+    DocCommandRow{res::kCmdGeoOpen, R::kAlways, 0},         // Geo > Apri
+    DocCommandRow{res::kCmdGeoClose, R::kGis, 0},            // Geo > Chiudi
+    DocCommandRow{res::kCmdGeoProgressive, R::kGis, 0},            // Geo > Progressivo
+    DocCommandRow{res::kCmdGeoDots, R::kGis, 0},            // Geo > Puntini
+    DocCommandRow{res::kCmdGeoCircles, R::kGis, 0},            // Geo > Cerchi
 };
 
 }  // namespace
@@ -220,21 +221,21 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
     case 32790: case 32785: case 32786: case 32787: case 32828: case 32829: case 32885: case 32930:
     case 32938: case 32958: case 42016:
       return [] {};
-    case 32802: return [&data] { data.SaveNetwork(true); };
-    case 32937: return [&data] { data.network_commands().CheckNetwork(); };
-    case 32799: return [&data] { data.network_commands().ApplyUpdateFile(); };
-    case 32849: return [&data] { data.EditNetworkColours(); };
-    case 32891: return [&data] { data.ShowLegend(); };
-    case 32921: return [&data] { data.ShowDatabaseInfo(); };
-    case 32782: return [&data] { data.ToggleHyperlinksShown(); data.RefreshViews(); };
-    case 33014: return [&data] { data.ToggleCatalogsShown(); data.RefreshViews(); };
-    case 33145: return [doc] { doc->ToggleViewOptionFlag(); };
+    case res::kCmdNetworkSave: return [&data] { data.SaveNetwork(true); };
+    case res::kCmdNetworkCheck: return [&data] { data.network_commands().CheckNetwork(); };
+    case res::kCmdNetworkUpdate: return [&data] { data.network_commands().ApplyUpdateFile(); };
+    case res::kCmdNetworkColours: return [&data] { data.EditNetworkColours(); };
+    case res::kCmdHelpLegend: return [&data] { data.ShowLegend(); };
+    case res::kCmdHelpDatabaseInformation: return [&data] { data.ShowDatabaseInfo(); };
+    case res::kCmdHyperLinkView: return [&data] { data.ToggleHyperlinksShown(); data.RefreshViews(); };
+    case res::kCmdToolCatalogs: return [&data] { data.ToggleCatalogsShown(); data.RefreshViews(); };
+    case res::kCmdViewOptionButton: return [doc] { doc->ToggleViewOptionFlag(); };
     // The map tools.
-    case 32788: case 32783: case 32789: case 32791: case 33172:
+    case res::kCmdNetworkModifySegment: case res::kCmdHyperLinkAdd: case res::kCmdHyperLinkDelete: case res::kCmdHyperLinkMove: case res::kCmdTrafficSelect:
       return [&data, id] { data.tools().switcher().RunCommand(id); };
     // These also switch the zoom dialog's zone mode off, so that the next
     // click places a stop or picks an element instead of drawing a zone.
-    case 32871: case 32792: case 32793: case 32794: case 32862: case 32863: case 32864: case 32866: case 32915:
+    case res::kCmdNetworkReadSegment: case res::kCmdRouteStart: case res::kCmdRouteEnd: case res::kCmdRouteVia: case res::kCmdCatalogAddElement: case res::kCmdCatalogDeleteElement: case res::kCmdCatalogMoveElement: case res::kCmdCatalogModifyElement: case res::kCmdReadElement:
       return [&data, id] {
         data.tools().switcher().RunCommand(id);
         if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);

@@ -29,12 +29,13 @@
 #include "tools/legend_dlg.h"
 #include "ui/db_info_dlg.h"
 #include "ui/kestrin_view.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsActivatingNetwork = 63021;  // "Attivazione della rete stradale"
-constexpr uint32_t kIdsCannotCreateFolder = 63390;  // "Non si riesce a creare la directory\n%s"
 
 // String numbers of the road types' full names and abbreviations, by index.
 constexpr uint32_t kStreetNameIds[kRoadTypeCount] = {
@@ -55,7 +56,7 @@ constexpr MarkerSource kMarkerSources[4] = {
     {"startpoi.bmp", 2015}, {"midpoint.bmp", 2014}, {"endpoint.bmp", 2017}, {"tpstartp.bmp", 2107}};
 
 std::string FormatCannotCreate(const std::string& folder) {
-  std::string text = LoadResString(kIdsCannotCreateFolder);
+  std::string text = LoadResString(res::kStrCannotCreateFolder);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, folder);
   return text;
@@ -398,10 +399,10 @@ void CDocData::RefreshViews() {
 void CDocData::RemoveEditingMenus(Menu* menu, bool force, size_t registered_networks) {
   if (!menu) return;
   if (!force && registered_networks > 1) return;
-  QMenu* network = menu->FindPopupWithCommand(32871);
-  QMenu* route = menu->FindPopupWithCommand(32805);
-  QMenu* catalog = menu->FindPopupWithCommand(32887);
-  QMenu* thematic = menu->FindPopupWithCommand(33178);
+  QMenu* network = menu->FindPopupWithCommand(res::kCmdNetworkReadSegment);
+  QMenu* route = menu->FindPopupWithCommand(res::kCmdNewRoute);
+  QMenu* catalog = menu->FindPopupWithCommand(res::kCmdCatalogNew);
+  QMenu* thematic = menu->FindPopupWithCommand(res::kCmdGeoAnalysis);
   auto remove = [menu](QMenu* popup, std::initializer_list<int> ids) {
     if (!popup) return;
     for (int id : ids) menu->RemoveCommand(popup, id);
@@ -410,12 +411,12 @@ void CDocData::RemoveEditingMenus(Menu* menu, bool force, size_t registered_netw
   remove(route, {32958});
   remove(catalog, {32959});
   // Raggiungibilita' sits in the route menu's Algoritmo pop-up.
-  if (route && menu->FindCommand(33142)) menu->RemoveCommand(nullptr, 33142);
+  if (route && menu->FindCommand(res::kCmdTypeReachability)) menu->RemoveCommand(nullptr, res::kCmdTypeReachability);
   remove(catalog, {32977, 32777});
-  if (network) menu->RemovePopupHolding(network, 32782);
+  if (network) menu->RemovePopupHolding(network, res::kCmdHyperLinkView);
   remove(catalog, {33179});
   remove(thematic, {33184, 33180, 33181, 33167});
-  menu->RemovePopupHolding(nullptr, 33171);
+  menu->RemovePopupHolding(nullptr, res::kCmdTrafficOptions);
 }
 
 }  // namespace tebin

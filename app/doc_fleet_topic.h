@@ -14,6 +14,7 @@
 #include "engine/gps_ui.h"
 #include "engine/traffic.h"
 #include "ui/gps_dialogs.h"
+#include "tebin/res/command_ids.h"
 
 class QTimer;
 
@@ -41,7 +42,7 @@ class DocFleetTopic final : public DocTopic {
     kCmdGpsOptions = 32897,
   };
   // Traffico > Opzioni.
-  static constexpr int kCmdTrafficOptions = 33171;
+  static constexpr int kCmdTrafficOptions = res::kCmdTrafficOptions;
   // The GPS objects move once a second while one has a source.
   static constexpr int kGpsPeriodMs = 1000;
 

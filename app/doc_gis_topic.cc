@@ -29,6 +29,7 @@
 #include "ui/options_dlg.h"
 #include "ui/polygon_data_dlg.h"
 #include "ui/tutorial_hook.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
@@ -138,28 +139,28 @@ std::function<void()> DocGisTopic::HandlerFor(int id) {
         editor_.EndMouseEdit(true);
         if (project_.New()) ShowTutorial(26);
       };
-    case 33184: return [this] { OpenChosenFile(); };
-    case 33185:
+    case res::kCmdGeoOpen: return [this] { OpenChosenFile(); };
+    case res::kCmdGeoClose:
       return [this] {
         editor_.EndMouseEdit(true);
         project_.Close();
       };
-    case 33180: return [this] { SaveToChosenFile(); };
-    case 33164: return [this] { project_.ToggleShow(); };
-    case 33178: return [this] { RunAnalysisCommand(&project_); };
-    case 33181:
+    case res::kCmdGeoSave: return [this] { SaveToChosenFile(); };
+    case res::kCmdGeoView: return [this] { project_.ToggleShow(); };
+    case res::kCmdGeoAnalysis: return [this] { RunAnalysisCommand(&project_); };
+    case res::kCmdGeoImport:
       return [this] {
         CsvFileSource source;
         RunImportCommand(&project_, &source);
       };
-    case 33165: return [this] { RunOptions(); };
-    case 33186: return [this] { RunProgressiveCommand(&project_); };
-    case 33187: return [this] { RunDotsCommand(&project_); };
-    case 33188: return [this] { RunCirclesCommand(&project_); };
-    case 33167:
-    case 33168: return [this, id] { data_->tools().switcher().RunCommand(id); };
-    case 42015: return [this] { DeleteSelectedPolygons(); };
-    case 42014: return [this] { RunPolygonDataCommand(&project_); };
+    case res::kCmdGeoOptions: return [this] { RunOptions(); };
+    case res::kCmdGeoProgressive: return [this] { RunProgressiveCommand(&project_); };
+    case res::kCmdGeoDots: return [this] { RunDotsCommand(&project_); };
+    case res::kCmdGeoCircles: return [this] { RunCirclesCommand(&project_); };
+    case res::kCmdPolygonAddPolygon:
+    case res::kCmdPolygonSelectPolygon: return [this, id] { data_->tools().switcher().RunCommand(id); };
+    case res::kCmdPolygonDelete: return [this] { DeleteSelectedPolygons(); };
+    case res::kCmdPolygonData: return [this] { RunPolygonDataCommand(&project_); };
     default: return {};
   }
 }
@@ -316,7 +317,7 @@ void DocGisTopic::ShowPolygonMenu(CKestrinView* view, int x, int y) {
   Menu* menu = Menu::Load(kPolygonMenu, view);
   if (menu == nullptr || menu->popup_count() == 0) return;
   QMenu* popup = menu->popup(0);
-  menu->RemoveCommand(popup, 33167);  // "Aggiungi poligono"
+  menu->RemoveCommand(popup, res::kCmdPolygonAddPolygon);  // "Aggiungi poligono"
   CMainFrame* frame = MainFrame();
   if (frame != nullptr)
     for (QAction* action : popup->actions()) frame->UpdateAction(action);

@@ -26,6 +26,7 @@
 #include "ui/selection_archive_dlg.h"
 #include "ui/zone_browser.h"
 #include "ui/zone_pages.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -44,7 +45,6 @@ enum ZoneCommand : int {
   kZoneButton = 32811,
 };
 constexpr int kFirstSlopeKey = 32924, kLastSlopeKey = 32929;
-constexpr uint32_t kIdsFilteringNetwork = 63020;
 
 std::string StringOr(uint32_t id, const char* fallback) {
   std::string s = LoadResString(id);
@@ -198,7 +198,7 @@ void DocNetEditTopic::EditZone(bool fresh) {
   GeoRect area;
   bool found = false;
   if (dialog.go) {
-    BusyScope busy(StringOr(kIdsFilteringNetwork, "Filtro sulla rete stradale"));
+    BusyScope busy(StringOr(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
     found = zone_matches_.MatchingArea(&area);
   }
   CKestrinView* view = found ? data_->tools().current_view() : nullptr;
@@ -218,7 +218,7 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   ZoneMatchCache matches;
   matches.Attach(data_->net(), data_->names(), &dialog.conditions);
   GeoRect area;
-  BusyScope busy(StringOr(kIdsFilteringNetwork, "Filtro sulla rete stradale"));
+  BusyScope busy(StringOr(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
   if (!matches.MatchingArea(&area)) return false;
   *north_west = GeoPoint{area.west, area.north};
   *south_east = GeoPoint{area.east, area.south};

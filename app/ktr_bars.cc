@@ -12,13 +12,12 @@
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
 #include "ui/xcombo_messages.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsFrom = 63175;  // "Da"
-constexpr uint32_t kIdsTo = 63176;    // "A"
-constexpr uint32_t kIdsGoto = 63177;  // "Vai a"
 
 struct BoxPlace {
   int label_id, label_left, label_right;
@@ -27,8 +26,8 @@ struct BoxPlace {
 };
 constexpr BoxPlace kPlaces[3] = {
     {kLabelFrom, 40, 58, kBoxFrom, 63, 225, kIdsFrom},
-    {kLabelTo, 235, 250, kBoxTo, 255, 417, kIdsTo},
-    {kLabelGoto, 425, 455, kBoxGoto, 460, 622, kIdsGoto},
+    {kLabelTo, 235, 250, kBoxTo, 255, 417, res::kStrTo},
+    {kLabelGoto, 425, 455, kBoxGoto, 460, 622, res::kStrGoto},
 };
 
 }  // namespace
@@ -101,7 +100,7 @@ void CKTRToolBar::RefreshLabelTexts() {
 
 void CKTRToolBar::focusOutEvent(QFocusEvent* event) {
   ToolBar::focusOutEvent(event);
-  SetStatusText(LoadResString(57345));
+  SetStatusText(LoadResString(res::kStrIdleMessage));
 }
 
 }  // namespace tebin

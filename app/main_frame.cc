@@ -28,12 +28,13 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsTitle = 6;
-constexpr uint32_t kIdsNoEnglishModule = 61620;
 
 constexpr ToolbarSetInfo kSets[5] = {
     {32911, 28, 24, 21, 18, 124},  // normal
@@ -43,11 +44,6 @@ constexpr ToolbarSetInfo kSets[5] = {
     {32994, 29, 24, 22, 18, 863},  // routes
 };
 
-constexpr int kCmdNextSet = 32932;
-constexpr int kCmdEnglish = 32974;
-constexpr int kCmdItalian = 32973;
-constexpr int kCmdStatusBar = 59393;
-constexpr int kCmdFieldGlass = 32995;
 
 std::string FormatState(int state, const QRect& r) {
   char text[64];
@@ -114,13 +110,13 @@ void CMainFrame::CreateCommands() {
     OnUpdateCommand(kSets[set - 1].command,
                     [this, set](CommandUi& ui) { ui.SetCheck(set_flags_[static_cast<size_t>(set - 1)]); });
   }
-  OnCommand(kCmdNextSet, [this] { NextSet(); });
-  OnCommand(kCmdEnglish, [this] { SwitchLanguage(kLanguageEnglish); });
-  OnUpdateCommand(kCmdEnglish, [this](CommandUi& ui) { ui.SetCheck(english_ticked_); });
-  OnCommand(kCmdItalian, [this] { SwitchLanguage(kLanguageItalian); });
-  OnUpdateCommand(kCmdItalian, [this](CommandUi& ui) { ui.SetCheck(italian_ticked_); });
-  OnCommand(kCmdStatusBar, [this] { ToggleStatusBar(); });
-  OnUpdateCommand(kCmdStatusBar, [this](CommandUi& ui) { ui.SetCheck(status_bar_shown_); });
+  OnCommand(res::kCmdNextSet, [this] { NextSet(); });
+  OnCommand(res::kCmdEnglish, [this] { SwitchLanguage(kLanguageEnglish); });
+  OnUpdateCommand(res::kCmdEnglish, [this](CommandUi& ui) { ui.SetCheck(english_ticked_); });
+  OnCommand(res::kCmdItalian, [this] { SwitchLanguage(kLanguageItalian); });
+  OnUpdateCommand(res::kCmdItalian, [this](CommandUi& ui) { ui.SetCheck(italian_ticked_); });
+  OnCommand(res::kCmdViewStatusBar, [this] { ToggleStatusBar(); });
+  OnUpdateCommand(res::kCmdViewStatusBar, [this](CommandUi& ui) { ui.SetCheck(status_bar_shown_); });
   // The recent-file entries show the files of the list ("&1 name"); the
   // slots past its end leave the menu, the first one stays as a disabled
   // placeholder.
@@ -136,8 +132,8 @@ void CMainFrame::CreateCommands() {
     const size_t slash = path.find_last_of('/');
     ui.SetText("&" + std::to_string(index + 1) + " " + (slash == std::string::npos ? path : path.substr(slash + 1)));
   });
-  OnCommand(kCmdFieldGlass, [this] { ToggleFieldGlass(); });
-  OnUpdateCommand(kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
+  OnCommand(res::kCmdFieldGlass, [this] { ToggleFieldGlass(); });
+  OnUpdateCommand(res::kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
   OnCommand(ID_APP_EXIT, [this] { close(); });
 }
 
@@ -288,7 +284,7 @@ void CMainFrame::SwitchLanguage(int language) {
   // Without the English module everything stays Italian, the language kept
   // for the next start included; the user is told, and may try again.
   if (language == kLanguageEnglish && !resources.HasEnglishModule()) {
-    ShowMessageBox(LoadResString(kIdsNoEnglishModule), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrNoEnglishModule), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   language_ = language;
@@ -319,7 +315,7 @@ void CMainFrame::SwitchLanguage(int language) {
     toolbar_->RefreshLabelTexts();
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
-  if (status_bar()) status_bar()->SetPaneText(0, LoadResString(57345));  // "Pronto" in the new language
+  if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {
       data->RecreateReportWindows();

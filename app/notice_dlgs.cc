@@ -8,12 +8,14 @@
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "util/path_utils.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsInvitation = 61614;
-constexpr uint32_t kIdsFirstPage = 61615;  // pages 1..3: 61615..61617
 constexpr int kPages = 3;
 
 }  // namespace
@@ -35,8 +37,8 @@ void CAuthorsDlg::OnPaint(QPainter& painter) {
   painter.drawImage(rect(), picture_);
 }
 
-CPromotionDetailsDlg::CPromotionDetailsDlg(QWidget* parent) : Dialog(198, parent) {
-  BindCommand(1104, [this] { ShowPage(page_ % kPages + 1); });
+CPromotionDetailsDlg::CPromotionDetailsDlg(QWidget* parent) : Dialog(res::kDlgPromotionDetails, parent) {
+  BindCommand(res::kCtlPromotionDetailsNextPage, [this] { ShowPage(page_ % kPages + 1); });
 }
 
 bool CPromotionDetailsDlg::OnInitDialog() {
@@ -47,15 +49,15 @@ bool CPromotionDetailsDlg::OnInitDialog() {
 
 void CPromotionDetailsDlg::ShowPage(int page) {
   page_ = page;
-  SetItemText(1105, LoadResString(kIdsFirstPage + static_cast<uint32_t>(page - 1)));
+  SetItemText(res::kCtlPromotionDetailsLabel, LoadResString(res::kStrFirstPage + static_cast<uint32_t>(page - 1)));
 }
 
-CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(197, parent) {
-  BindCommand(1100, [this] {
+CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(res::kDlgPromotion, parent) {
+  BindCommand(res::kCtlPromotionDetailsTebinQuadrella, [this] {
     CPromotionDetailsDlg details(this);
     details.DoModal();
   });
-  BindCommand(1102, [this] {
+  BindCommand(res::kCtlFirstPage, [this] {
     display_ = display_ ? 0 : 1;
     WriteProfileString(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", std::to_string(display_));
   });
@@ -63,7 +65,7 @@ CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(197, parent) {
 
 bool CPromotionDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  SetItemText(1106, LoadResString(kIdsInvitation));
+  SetItemText(res::kCtlPromotionLabel1, LoadResString(kIdsInvitation));
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -13,7 +15,7 @@ namespace tebin {
 // stretched over the client area; blank without it.
 class CAuthorsDlg : public Dialog {
  public:
-  explicit CAuthorsDlg(QWidget* parent = nullptr) : Dialog(170, parent) {}
+  explicit CAuthorsDlg(QWidget* parent = nullptr) : Dialog(res::kDlgAuthors, parent) {}
   bool has_picture() const { return !picture_.isNull(); }
 
  protected:
@@ -26,7 +28,7 @@ class CAuthorsDlg : public Dialog {
 
 class CCollaborationDlg : public Dialog {
  public:
-  explicit CCollaborationDlg(QWidget* parent = nullptr) : Dialog(167, parent) {}
+  explicit CCollaborationDlg(QWidget* parent = nullptr) : Dialog(res::kDlgCollaboration, parent) {}
 };
 
 // The promotion's three pages, cycling 1, 2, 3, 1 with "Pagina successiva".
@@ -60,11 +62,11 @@ class CPromotionDlg : public Dialog {
 // DisplayFirstMessage.
 class CStartTipsDlg : public Dialog {
  public:
-  explicit CStartTipsDlg(QWidget* parent = nullptr) : Dialog(201, parent) {}
+  explicit CStartTipsDlg(QWidget* parent = nullptr) : Dialog(res::kDlgStartTips, parent) {}
   int show_next_time() const { return show_; }
 
  protected:
-  void DoDataExchange(DataExchange& dx) override { dx.Check(1597, show_); }
+  void DoDataExchange(DataExchange& dx) override { dx.Check(res::kCtlShowWindowNext, show_); }
 
  private:
   int show_ = 1;

@@ -5,6 +5,8 @@
 #include "main_frame.h"
 #include "tebin/ui/help.h"
 #include "ui/kestrin_view.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 namespace {
@@ -37,14 +39,14 @@ bool SaveScreenRect(const QRect& screen_rect, const std::string& path, bool sixt
   return written != 0;
 }
 
-CScreenCaptureDlg::CScreenCaptureDlg(QWidget* owner) : Dialog(126, nullptr), owner_(owner) {}
+CScreenCaptureDlg::CScreenCaptureDlg(QWidget* owner) : Dialog(res::kDlgScreenCapture, nullptr), owner_(owner) {}
 
 void CScreenCaptureDlg::DoDataExchange(DataExchange& dx) {
   dx.Text(kIdFileName, file_name_);
-  dx.Int(1103, x1_);
-  dx.Int(1105, x2_);
-  dx.Int(1108, y1_);
-  dx.Int(1109, y2_);
+  dx.Int(res::kCtlScreenCaptureX1Edit, x1_);
+  dx.Int(res::kCtlScreenCaptureX2Edit, x2_);
+  dx.Int(res::kCtlScreenCaptureY1Edit, y1_);
+  dx.Int(res::kCtlScreenCaptureY2Edit, y2_);
   dx.Radio(kIdFirstColour, colours_);
   dx.Radio(kIdFirstArea, area_);
 }

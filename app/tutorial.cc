@@ -7,6 +7,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 namespace {
@@ -26,7 +27,7 @@ std::string MessageFilePath(int language) {
 
 }  // namespace
 
-CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(165, parent), tutorial_(tutorial) {
+CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(res::kDlgTutorial, parent), tutorial_(tutorial) {
   BindCommand(kIdShowAgain, [this] { tutorial_->FlipCurrentMark(); });
   BindCommand(kIdSwitchOff, [this] { tutorial_->ToggleMode(); });
 }

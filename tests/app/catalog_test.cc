@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "support/next_modal.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(CatalogAppTest, SelectedElementsBecomeTheRoutesStopsAndAClientReadsTheRou
   std::string value;
   EXPECT_FALSE(client.Request("PathLength", ipc::kFormatText, &value, 3000));
 
-  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
   QApplication::processEvents();
   ASSERT_TRUE(data().HasComputedRoute());
   ASSERT_TRUE(client.Request("PathLength", ipc::kFormatText, &value, 3000));
@@ -171,7 +172,7 @@ TEST_F(CatalogAppTest, ImportShowsTheLastResultAndKeepsTheConfirmedChoices) {
   ASSERT_NE(out, nullptr);
   std::fputs("3 elementi importati\n1 riga scartata\n", out);
   std::fclose(out);
-  EXPECT_TRUE(app_->main_window()->QueryCommandState(32959).enabled());
+  EXPECT_TRUE(app_->main_window()->QueryCommandState(res::kCmdCatalogImport).enabled());
   testing::OnNextModal([](Dialog* d) {
     ASSERT_EQ(d->template_id(), CCatalogImportDlg::kTemplateId);
     d->ItemAs<QPushButton>(CCatalogImportDlg::kResultId)->click();
@@ -182,7 +183,7 @@ TEST_F(CatalogAppTest, ImportShowsTheLastResultAndKeepsTheConfirmedChoices) {
     EXPECT_TRUE(d->Item(IDOK)->isEnabled());
     d->ItemAs<QPushButton>(IDOK)->click();
   });
-  ASSERT_TRUE(app_->main_window()->SendCommand(32959));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogImport));
   CInfoWnd* info = data().catalog_topic().info_window();
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->isVisible());
@@ -197,7 +198,7 @@ TEST_F(CatalogAppTest, ImportShowsTheLastResultAndKeepsTheConfirmedChoices) {
     elements = d->IsButtonChecked(CCatalogImportDlg::kElementsId);
     d->ItemAs<QPushButton>(IDCANCEL)->click();
   });
-  ASSERT_TRUE(app_->main_window()->SendCommand(32959));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogImport));
   EXPECT_EQ(file, "/tmp/pois.txt");
   EXPECT_EQ(elements, 1);
 }
@@ -215,7 +216,7 @@ TEST_F(CatalogAppTest, TickedCatalogShowsItsIconsOnTheMap) {
   view_->Invalidate();
   QApplication::processEvents();
   const QImage before = view_->CaptureClientBitmap();
-  ASSERT_TRUE(app_->main_window()->SendCommand(33014));  // Strumenti > Cataloghi
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));  // Strumenti > Cataloghi
   EXPECT_TRUE(data().catalogs_shown());
   QApplication::processEvents();
   const QImage after = view_->CaptureClientBitmap();

@@ -18,6 +18,7 @@
 #include "tebin/ui/menus.h"
 #include "tebin/ui/messages.h"
 #include "ui/kestrin_view.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
   // Commands that need the network stay disabled.
   CommandUi ui(32795);
   ASSERT_TRUE(doc->UpdateOwnCommand(ui) || true);
-  EXPECT_FALSE(app_->main_window()->QueryCommandState(32802).enabled());
+  EXPECT_FALSE(app_->main_window()->QueryCommandState(res::kCmdNetworkSave).enabled());
 }
 
 TEST_F(DocumentTest, WrongExtensionIsRefusedWithItsMessage) {
@@ -136,7 +137,7 @@ TEST_F(DocumentTest, FirstOpenTrimsTheSharedMenu) {
   ASSERT_NE(doc, nullptr);
   Menu* menu = app_->main_window()->menu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_NE(menu->FindCommand(32871), nullptr);  // Leggi segmento stays
+  EXPECT_NE(menu->FindCommand(res::kCmdNetworkReadSegment), nullptr);  // Leggi segmento stays
   for (int removed : {32828, 32785, 32958, 32959, 33142, 32977, 32782, 33179, 33184, 33167, 33171})
     EXPECT_EQ(menu->FindCommand(removed), nullptr) << removed;
 }
@@ -183,7 +184,7 @@ TEST_F(DocumentTest, NextSetWrapsFromRoutesToNormal) {
   ASSERT_NE(doc, nullptr);
   CMainFrame& frame = *app_->main_window();
   frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
-  frame.SendCommand(32932);
+  frame.SendCommand(res::kCmdNextSet);
   EXPECT_EQ(frame.active_set(), kSetNormal);
 }
 
@@ -243,36 +244,36 @@ TEST(UpdateRules, EachRuleReadsItsState) {
     return std::make_pair(ui.enabled(), ui.check().value_or(-1));
   };
   // N, S, T n, Y n and the check-only rules.
-  EXPECT_EQ(state_of(32802, open), std::make_pair(true, -1));
-  EXPECT_EQ(state_of(32802, closed), std::make_pair(false, -1));
+  EXPECT_EQ(state_of(res::kCmdNetworkSave, open), std::make_pair(true, -1));
+  EXPECT_EQ(state_of(res::kCmdNetworkSave, closed), std::make_pair(false, -1));
   DocCommandState stops = open;
   stops.route_stops = true;
-  EXPECT_FALSE(state_of(32795, open).first);
-  EXPECT_TRUE(state_of(32795, stops).first);
+  EXPECT_FALSE(state_of(res::kCmdFindRoute, open).first);
+  EXPECT_TRUE(state_of(res::kCmdFindRoute, stops).first);
   DocCommandState tool5 = open;
   tool5.tool_mode = 5;
-  EXPECT_EQ(state_of(32871, tool5), std::make_pair(true, 1));
-  EXPECT_EQ(state_of(32788, tool5), std::make_pair(true, 0));
+  EXPECT_EQ(state_of(res::kCmdNetworkReadSegment, tool5), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(res::kCmdNetworkModifySegment, tool5), std::make_pair(true, 0));
   DocCommandState circuit = open;
   circuit.route_type = 1;
-  EXPECT_EQ(state_of(32807, circuit), std::make_pair(true, 1));
-  EXPECT_EQ(state_of(32809, circuit), std::make_pair(true, 0));
+  EXPECT_EQ(state_of(res::kCmdTypeCircuit, circuit), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(res::kCmdTypePointToPoint, circuit), std::make_pair(true, 0));
   DocCommandState zone = open;
   zone.zone_conditions = 2;
-  EXPECT_EQ(state_of(32811, zone), std::make_pair(true, 1));
-  EXPECT_EQ(state_of(32811, closed), std::make_pair(false, -1));
-  EXPECT_FALSE(state_of(33001, open).first);
-  EXPECT_TRUE(state_of(33001, zone).first);
+  EXPECT_EQ(state_of(res::kCmdZoneButton, zone), std::make_pair(true, 1));
+  EXPECT_EQ(state_of(res::kCmdZoneButton, closed), std::make_pair(false, -1));
+  EXPECT_FALSE(state_of(res::kCmdAreaModify, open).first);
+  EXPECT_TRUE(state_of(res::kCmdAreaModify, zone).first);
   // G and P rules need the thematic project.
   DocCommandState gis = open;
   gis.gis_open = true;
   gis.selected_polygons = 1;
-  EXPECT_FALSE(state_of(33178, open).first);
-  EXPECT_TRUE(state_of(33178, gis).first);
-  EXPECT_TRUE(state_of(42014, gis).first);
-  EXPECT_FALSE(state_of(42016, gis).first);
+  EXPECT_FALSE(state_of(res::kCmdGeoAnalysis, open).first);
+  EXPECT_TRUE(state_of(res::kCmdGeoAnalysis, gis).first);
+  EXPECT_TRUE(state_of(res::kCmdPolygonData, gis).first);
+  EXPECT_FALSE(state_of(res::kCmdPolygonMultiSelection, gis).first);
   // Always-enabled entries.
-  EXPECT_TRUE(state_of(32799, closed).first);
+  EXPECT_TRUE(state_of(res::kCmdNetworkUpdate, closed).first);
 }
 
 TEST(UpdateRules, EveryCommandOfTheTableIsListedOnce) {
@@ -329,14 +330,14 @@ TEST_F(LanguageTest, EnglishSwitchReplacesTheMenusOfOpenSets) {
   auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
   ASSERT_NE(doc, nullptr);
   CMainFrame& frame = *app_->main_window();
-  ASSERT_TRUE(frame.SendCommand(32974));  // English
+  ASSERT_TRUE(frame.SendCommand(res::kCmdEnglish));  // English
   EXPECT_EQ(frame.language(), kLanguageEnglish);
   ASSERT_NE(frame.menu(), nullptr);
   EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&Maps"));
   // The editing entries stay trimmed in the new menu.
-  EXPECT_EQ(frame.menu()->FindCommand(32785), nullptr);
+  EXPECT_EQ(frame.menu()->FindCommand(res::kCmdNetworkAddSegment), nullptr);
   EXPECT_EQ(frame.status_bar()->PaneText(0), "Ready");
-  ASSERT_TRUE(frame.SendCommand(32973));  // Italiano
+  ASSERT_TRUE(frame.SendCommand(res::kCmdItalian));  // Italiano
   EXPECT_EQ(frame.menuBar()->actions().first()->text(), QStringLiteral("&Cartine"));
 }
 
@@ -415,7 +416,7 @@ TEST_F(DocumentTest, StoredMultiPickFlagShowsAsGestioneMultipla) {
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->data().multi_select());
   EXPECT_EQ(doc->data().tool_mode(), 0);
-  CommandUi ui = app_->main_window()->QueryCommandState(32790);
+  CommandUi ui = app_->main_window()->QueryCommandState(res::kCmdNetworkMultiple);
   EXPECT_TRUE(ui.enabled());
   EXPECT_EQ(ui.check(), 1);
 }

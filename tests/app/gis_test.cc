@@ -28,6 +28,7 @@
 #include "ui/kestrin_view.h"
 #include "ui/options_dlg.h"
 #include "ui/polygon_data_dlg.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -115,10 +116,10 @@ TEST_F(GisTest, TheSetOpensWithItsMunicipalitiesShownAsDensityColours) {
   EXPECT_TRUE(project().ProgressiveLayer.IsUsed());
   EXPECT_EQ(project().GetArchiveFolder(), doc_->data().folders().thematic + "/");
   // The rules of the Geo commands follow the project.
-  EXPECT_TRUE(Enabled(33178));
-  EXPECT_TRUE(Enabled(33185));
-  EXPECT_FALSE(Enabled(42014));  // nothing selected
-  EXPECT_EQ(app_->main_window()->QueryCommandState(33164).check(), 1);
+  EXPECT_TRUE(Enabled(res::kCmdGeoAnalysis));
+  EXPECT_TRUE(Enabled(res::kCmdGeoClose));
+  EXPECT_FALSE(Enabled(res::kCmdPolygonData));  // nothing selected
+  EXPECT_EQ(app_->main_window()->QueryCommandState(res::kCmdGeoView).check(), 1);
 
   view_->ZoomToArea(GeoPoint{34240000, 170030000}, GeoPoint{34460000, 169830000});
   QApplication::processEvents();
@@ -156,13 +157,13 @@ TEST_F(GisTest, APolygonDrawnAndMovedWithTheMouseRoundTripsThroughItsFile) {
   const CGisPolygon drawn = project().Polygons.back();
   ASSERT_EQ(drawn.Points.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(drawn.Points[i], GeoOf(corners[i]));
-  EXPECT_TRUE(Enabled(33180));  // Salva: modified
+  EXPECT_TRUE(Enabled(res::kCmdGeoSave));  // Salva: modified
 
   ASSERT_TRUE(Send(33168));  // Seleziona poligono
   EXPECT_EQ(doc_->data().tool_mode(), 20);
   Click(QPoint(w / 2, h / 2));
   ASSERT_EQ(project().Selection, std::vector<int32_t>{11});
-  EXPECT_TRUE(Enabled(42014));
+  EXPECT_TRUE(Enabled(res::kCmdPolygonData));
   // The centre handle, dragged: the centre lands where the button goes up.
   const QPoint handle = WindowOf(project().Polygons[11].GetCentre()) + QPoint(2, 1);
   MoveTo(handle);
@@ -185,7 +186,7 @@ TEST_F(GisTest, APolygonDrawnAndMovedWithTheMouseRoundTripsThroughItsFile) {
   hooks_.QueueAnswer(IDYES);  // "Chiudere il progetto GIS corrente?"
   ASSERT_TRUE(Send(33185));  // Chiudi
   EXPECT_FALSE(project().IsOpen);
-  EXPECT_FALSE(Enabled(33178));
+  EXPECT_FALSE(Enabled(res::kCmdGeoAnalysis));
   ASSERT_TRUE(Send(33184));  // Apri
   ASSERT_TRUE(project().IsOpen);
   ASSERT_EQ(project().Polygons.size(), 12u);
@@ -218,7 +219,7 @@ TEST_F(GisTest, ThePolygonMenuRoutesItsCommandsToTheSelection) {
   Click(WindowOf(InsidePoint(project().FindPolygon("Eschen"))));
   ASSERT_EQ(project().Selection.size(), 1u);
   ASSERT_TRUE(Send(32871));  // Leggi segmento
-  EXPECT_FALSE(Enabled(42015));
+  EXPECT_FALSE(Enabled(res::kCmdPolygonDelete));
   EXPECT_TRUE(project().Selection.empty());
 }
 
@@ -284,7 +285,7 @@ TEST_F(GisSettingsTest, AMissingProjectFileLeavesTheProjectClosed) {
   ASSERT_TRUE(doc->network_open());
   EXPECT_FALSE(doc->data().gis_topic().project().IsOpen);
   EXPECT_TRUE(hooks_.boxes().empty());
-  EXPECT_FALSE(app_->main_window()->QueryCommandState(33178).enabled());
+  EXPECT_FALSE(app_->main_window()->QueryCommandState(res::kCmdGeoAnalysis).enabled());
 }
 
 }  // namespace

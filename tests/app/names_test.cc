@@ -26,6 +26,7 @@
 #include "ui/name_combos.h"
 #include "ui/report_frame.h"
 #include "ui/report_view.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(NamesTest, FromAndToGiveTheEnginesRouteBetweenTheSnappedStops) {
   ASSERT_NE(doc_->data().names()->FindAddressSegment(&b, false, false), 0);
   EXPECT_EQ(path.stops()[0].segmentId, a.segment);
   EXPECT_EQ(path.stops()[1].segmentId, b.segment);
-  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova, on the same stops
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova, on the same stops
   QApplication::processEvents();
   EXPECT_EQ(path.routeLength(), length);
 }

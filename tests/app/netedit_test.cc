@@ -40,6 +40,8 @@
 #include "ui/segment_viewer.h"
 #include "ui/zone_browser.h"
 #include "ui/zone_pages.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -212,12 +214,12 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   // A new locality of Vaduz.
   uint32_t added = 0;
   RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
-    page.SetItemText(3031, "M\xFChleholz");
+    page.SetItemText(res::kCtlSegmentViewNamesLocalityLabel, "M\xFChleholz");
     PickUpper(page, 2, kVaduz);
-    page.SetItemText(3011, FormatCoord(34270000));
-    page.SetItemText(3014, FormatCoord(169720000));
-    page.SetItemText(3470, "0");
-    page.SetItemText(3009, "0");
+    page.SetItemText(res::kCtlTownRecordLongitudeEdit, FormatCoord(34270000));
+    page.SetItemText(res::kCtlLatitudeEdit, FormatCoord(169720000));
+    page.SetItemText(res::kCtlPopulatEdit, "0");
+    page.SetItemText(res::kCtlMaintenanceDbInfoHeightEdit, "0");
     ASSERT_TRUE(page.Add());
     added = page.ShownId();
   });
@@ -231,7 +233,7 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   // Renamed.
   RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
     PickElement(page, added);
-    page.SetItemText(3031, "M\xFChleholz S\xFC" "d");
+    page.SetItemText(res::kCtlSegmentViewNamesLocalityLabel, "M\xFChleholz S\xFC" "d");
     ASSERT_TRUE(page.Modify());
   });
   ASSERT_EQ(db().GetBorough(added, &b), 0);
@@ -254,7 +256,7 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   hooks_.QueueAnswer(IDYES);  // delete this element?
   RunBrowser(32877, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
     PickElement(page, added);
-    page.SetItemText(3031, "Ebenholz");
+    page.SetItemText(res::kCtlSegmentViewNamesLocalityLabel, "Ebenholz");
     EXPECT_TRUE(page.Modify());
     EXPECT_TRUE(page.changed());
   });
@@ -272,7 +274,7 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   hooks_.QueueAnswer(IDYES);
   RunBrowser(32878, [&](CZoneBrowserDlg&, CZoneRecordPage& page) {
     PickElement(page, kPlanken);
-    page.SetItemText(3475, "Schaan");
+    page.SetItemText(res::kCtlSegmentViewNamesTownLabel, "Schaan");
     EXPECT_TRUE(page.Modify());
   });
   EXPECT_FALSE(db().IsValidTownId(kPlanken));
@@ -288,11 +290,11 @@ TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
   ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0, NullProgress()), 0);
   RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage& page) {
     EXPECT_EQ(browser.current_tab, 0);
-    browser.CheckButton(3552, 1);
+    browser.CheckButton(res::kCtlStatistics, 1);
     PickElement(page, kVaduz);
     browser.SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(&page)));
     // Vaduz holds its own segments and those of Ebenholz.
-    EXPECT_EQ(browser.stats_page().ItemText(3568), "673");
+    EXPECT_EQ(browser.stats_page().ItemText(res::kCtlSegments), "673");
     browser.current_tab = 1;
   });
   EXPECT_FALSE(doc_->modified());
@@ -329,7 +331,7 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
   click(32792, start);
   click(32793, end);
   ASSERT_GE(data().path().stops().size(), 2u);
-  ASSERT_TRUE(app_->main_window()->SendCommand(32795));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));
   ASSERT_TRUE(data().route()->commands().state().routeText);
 
   // A straight segment of the route, well inside it.
@@ -367,8 +369,8 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
     if (editor != nullptr) {
       EXPECT_EQ(editor->info.segment.id, segment);
-      EXPECT_FALSE(editor->fields().Item(3729)->isEnabled());  // the level is not offered here
-      editor->fields().CheckRadioButton(3025, 3029, way == WAY_TO_END ? 3027 : 3029);
+      EXPECT_FALSE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());  // the level is not offered here
+      editor->fields().CheckRadioButton(res::kCtlBothWays, res::kCtlTowardsStart, way == WAY_TO_END ? res::kCtlTowardsEnd : res::kCtlTowardsStart);
       edited = true;
     }
     qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
@@ -389,7 +391,7 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     click(32792, start);
     click(32793, end);
   }
-  ASSERT_TRUE(app_->main_window()->SendCommand(32795));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));
   ASSERT_TRUE(data().route()->commands().state().routeText);
   EXPECT_FALSE(route_uses(from, to));
 }
@@ -409,7 +411,7 @@ TEST_F(NetEditTest, LevelChangeWritesTheTimesOfTheNewLevel) {
   CSegmentDataDlg dialog(&db(), data().names(), services);
   dialog.info = info;
   ASSERT_TRUE(dialog.Create());
-  auto* levels = dialog.fields().ItemAs<QComboBox>(3729);
+  auto* levels = dialog.fields().ItemAs<QComboBox>(res::kCtlLevelBox);
   ASSERT_NE(levels, nullptr);
   levels->setCurrentIndex(level);
   dialog.RecomputeTimes();  // as the page's notification of a picked level does
@@ -521,14 +523,14 @@ TEST_F(NetEditTest, SelectionByTownAndLevelMatchesTheUpdateFile) {
   EXPECT_EQ(expected, levels[level]);
 
   // Shown as the zone: its segments are drawn in the filter pen.
-  ASSERT_TRUE(app_->main_window()->SendCommand(33013));  // Zona > Visualizza
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaView));  // Zona > Visualizza
   EXPECT_TRUE(data().zone_shown());
   GeoRect area;
   ASSERT_TRUE(matches.MatchingArea(&area));
   view_->ZoomToArea(GeoPoint{area.west, area.north}, GeoPoint{area.east, area.south});
   QApplication::processEvents();
   const QImage shown = view_->CaptureClientBitmap();
-  ASSERT_TRUE(app_->main_window()->SendCommand(33013));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaView));
   EXPECT_FALSE(data().zone_shown());
   QApplication::processEvents();
   const QImage hidden = view_->CaptureClientBitmap();
@@ -553,7 +555,7 @@ TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
     ASSERT_EQ(db().GetSegPoint(s.point_id, &p), 0);
     at = GeoPoint{p.longitude, p.latitude};
   }
-  ASSERT_TRUE(app_->main_window()->SendCommand(32871));  // Rete > Leggi segmento
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkReadSegment));  // Rete > Leggi segmento
   WindowPoint p;
   ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
   QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
@@ -563,7 +565,7 @@ TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
   EXPECT_TRUE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);
 
-  ASSERT_TRUE(app_->main_window()->SendCommand(32788));  // another tool
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkModifySegment));  // another tool
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);  // the copy stays
 }

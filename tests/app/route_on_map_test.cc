@@ -11,6 +11,7 @@
 #include "engine/path_types.h"
 #include "ui/report_frame.h"
 #include "ui/kestrin_view.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -48,13 +49,13 @@ TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
   view_->ZoomToArea(GeoPoint{start.lon - 20000, start.lat + 20000}, GeoPoint{end.lon + 20000, end.lat - 20000});
   QApplication::processEvents();
 
-  ClickWithTool(32792, start);
-  ClickWithTool(32793, end);
+  ClickWithTool(res::kCmdRouteStart, start);
+  ClickWithTool(res::kCmdRouteEnd, end);
   CPath& path = doc_->data().path();
   ASSERT_GE(path.stops().size(), 2u);
   EXPECT_TRUE(doc_->data().route_has_stops());
 
-  ASSERT_TRUE(app_->main_window()->SendCommand(32795));  // Percorsi > Trova
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
   QApplication::processEvents();
   EXPECT_TRUE(doc_->data().route()->commands().state().routeText);
   // The README's shortest car path is 3732 m; the search weighs time, so it
@@ -93,9 +94,9 @@ TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
 }
 
 TEST_F(RouteOnMapTest, ClearRouteEmptiesTheStops) {
-  ClickWithTool(32792, GeoPoint{34281198, 169699872});
+  ClickWithTool(res::kCmdRouteStart, GeoPoint{34281198, 169699872});
   ASSERT_FALSE(doc_->data().path().stops().empty());
-  ASSERT_TRUE(app_->main_window()->SendCommand(32824));  // Percorsi > Cancella
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdClearRoute));  // Percorsi > Cancella
   EXPECT_TRUE(doc_->data().path().stops().empty());
 }
 

@@ -31,6 +31,10 @@
 #include "tebin/ui/qt_text.h"
 #include "tutorial.h"
 #include "tutorial_hints.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -155,16 +159,16 @@ TEST_F(TutorialTest, SwitchingTheModeOffInTheHintWindowDeletesTheMarks) {
   tutorial.ShowTutorial(8);
   CTutorialDlg* window = tutorial.window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->ItemText(1067), tutorial.hints().Line(8));
-  EXPECT_EQ(window->IsButtonChecked(1068), 1);
-  EXPECT_EQ(window->IsButtonChecked(1069), 0);
-  Click(*window, 1069);
+  EXPECT_EQ(window->ItemText(res::kCtlIdText), tutorial.hints().Line(8));
+  EXPECT_EQ(window->IsButtonChecked(res::kCtlIdShowAgain), 1);
+  EXPECT_EQ(window->IsButtonChecked(res::kCtlIdSwitchOff), 0);
+  Click(*window, res::kCtlIdSwitchOff);
   EXPECT_EQ(ReadProfileInt(Profile(), "TUTORIAL", "TutorialMode", 1), 0);
   Click(*window, 1);
   EXPECT_FALSE(std::filesystem::exists(Tutorial::DefaultMarksPath()));
   EXPECT_FALSE(tutorial.mode());
   tutorial.ShowTutorial(9);
-  EXPECT_EQ(window->ItemText(1067), tutorial.hints().Line(8));
+  EXPECT_EQ(window->ItemText(res::kCtlIdText), tutorial.hints().Line(8));
 }
 
 TEST_F(TutorialTest, AMissingHintFileTurnsTheModeOffForTheRun) {
@@ -193,10 +197,10 @@ class ConfigTest : public AppFixture {
 TEST_F(ConfigTest, ConfirmingOnlyTheTutorialBoxWritesOnlyItsKey) {
   CConfigDlg dialog(nullptr);
   ASSERT_TRUE(dialog.Create());
-  EXPECT_EQ(dialog.IsButtonChecked(1070), 1);
-  EXPECT_EQ(dialog.ItemText(1063), "2000");
-  dialog.CheckButton(1070, 0);
-  Click(dialog, 1007);
+  EXPECT_EQ(dialog.IsButtonChecked(res::kCtlIdTutorial), 1);
+  EXPECT_EQ(dialog.ItemText(res::kCtlConfigMemoryMapKbEdit), "2000");
+  dialog.CheckButton(res::kCtlIdTutorial, 0);
+  Click(dialog, res::kCtlConfigConfirm);
   EXPECT_EQ(dialog.result_code(), IDOK);
   EXPECT_TRUE(hooks_.boxes().empty());
   EXPECT_EQ(ReadFile(ApplicationProfilePath()), before_ + "[TUTORIAL]\r\nTutorialMode=0\r\n");
@@ -207,8 +211,8 @@ TEST_F(ConfigTest, MemoryOutOfRangeIsRefusedByConfirmAndByEnter) {
   for (int button : {1007, 1}) {
     CConfigDlg dialog(nullptr);
     ASSERT_TRUE(dialog.Create());
-    dialog.SetItemText(1063, "999");
-    dialog.CheckButton(1407, 1);
+    dialog.SetItemText(res::kCtlConfigMemoryMapKbEdit, "999");
+    dialog.CheckButton(res::kCtlIdLoadLast, 1);
     Click(dialog, button);
     EXPECT_TRUE(dialog.isVisible()) << button;
     ASSERT_FALSE(hooks_.boxes().empty()) << button;
@@ -220,7 +224,7 @@ TEST_F(ConfigTest, MemoryOutOfRangeIsRefusedByConfirmAndByEnter) {
 TEST_F(ConfigTest, EnterConfirmsTheEditsInsteadOfDroppingThem) {
   CConfigDlg dialog(nullptr);
   ASSERT_TRUE(dialog.Create());
-  dialog.CheckButton(1407, 1);
+  dialog.CheckButton(res::kCtlIdLoadLast, 1);
   Click(dialog, 1);  // the hidden default button Enter presses
   EXPECT_EQ(dialog.result_code(), IDOK);
   EXPECT_EQ(ReadProfileInt(ApplicationProfilePath(), "CONFIG_FLAG", "LoadLastMaps", 0), 1);
@@ -237,7 +241,7 @@ TEST_F(ConfigTest, MemoryAndFoldersOfTheOpenSetAskForARestart) {
     CConfigDlg dialog(doc);
     ASSERT_TRUE(dialog.Create());
     EXPECT_EQ(dialog.ItemText(CConfigDlg::kNetFolder), doc->GetNetFolder());
-    Click(dialog, 1007);
+    Click(dialog, res::kCtlConfigConfirm);
     EXPECT_TRUE(hooks_.boxes().empty());
     EXPECT_EQ(ReadFile(ktr), set_before);
   }
@@ -254,11 +258,11 @@ TEST_F(ConfigTest, MemoryAndFoldersOfTheOpenSetAskForARestart) {
   CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
   CConfigDlg dialog(doc);
   ASSERT_TRUE(dialog.Create());
-  Click(dialog, 1083);
+  Click(dialog, res::kCtlConfigButton5);
   EXPECT_EQ(answers.title, "Seleziona una file qualsiasi all'interno del percorso");
   EXPECT_EQ(dialog.ItemText(CConfigDlg::kNetFolder), answers.folder);
-  dialog.SetItemText(1063, "4000");
-  Click(dialog, 1007);
+  dialog.SetItemText(res::kCtlConfigMemoryMapKbEdit, "4000");
+  Click(dialog, res::kCtlConfigConfirm);
   SetCommonDialogHooks(previous);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(hooks_.boxes()[0].text,
@@ -298,12 +302,12 @@ class AboutTest : public AppFixture {
 TEST_F(AboutTest, ShowsTheSetsDescriptionsAndHidesAMissingSecondLogo) {
   CAboutDlg about(MapSet("DigitalMap=Monaco 1:5.000\r\n"));
   ASSERT_TRUE(about.Create());
-  EXPECT_EQ(about.ItemText(1508), "Monaco 1:5.000");
-  EXPECT_EQ(about.ItemText(1509), "");
-  EXPECT_FALSE(about.Item(1676)->isVisible());
-  EXPECT_EQ(about.ItemText(1507), LoadResString(8));
-  EXPECT_EQ(about.ItemText(1127), CAboutDlg::UnscrambledLine(0));
-  EXPECT_FALSE(about.ItemText(1409).empty());
+  EXPECT_EQ(about.ItemText(res::kCtlIdMapDescription), "Monaco 1:5.000");
+  EXPECT_EQ(about.ItemText(res::kCtlIdDatabaseDescription), "");
+  EXPECT_FALSE(about.Item(res::kCtlIdSecondLogo)->isVisible());
+  EXPECT_EQ(about.ItemText(res::kCtlIdVersion), LoadResString(8));
+  EXPECT_EQ(about.ItemText(res::kCtlIdLine1), CAboutDlg::UnscrambledLine(0));
+  EXPECT_FALSE(about.ItemText(res::kCtlIdLine2).empty());
   EXPECT_FALSE(about.main_logo().isNull());
 }
 
@@ -311,13 +315,13 @@ TEST_F(AboutTest, TheSecondLogoNameComesFromTheSetOrItsDatabase) {
   {
     CAboutDlg about(" ");
     ASSERT_TRUE(about.Create());
-    EXPECT_EQ(about.ItemText(1508), "Cartografia digitale : non definita");
+    EXPECT_EQ(about.ItemText(res::kCtlIdMapDescription), "Cartografia digitale : non definita");
   }
   {
     CAboutDlg about(MapSet("DataBaseDesc=Rete CARTO DATA 1998\r\n"));
     ASSERT_TRUE(about.Create());
     EXPECT_EQ(about.second_logo_name(), "tmaplogo.bmp");
-    EXPECT_TRUE(about.Item(1676)->isVisible());
+    EXPECT_TRUE(about.Item(res::kCtlIdSecondLogo)->isVisible());
   }
   {
     CAboutDlg about(MapSet("DataBaseDesc=Cartodata\r\nLogo2=teblogo.bmp\r\n"));
@@ -330,17 +334,17 @@ TEST_F(AboutTest, TheSecondLogoNameComesFromTheSetOrItsDatabase) {
 TEST_F(AboutTest, PromotionPagesCycleAndItsBoxWritesAtOnce) {
   CPromotionDlg promotion;
   ASSERT_TRUE(promotion.Create());
-  EXPECT_EQ(promotion.ItemText(1106), LoadResString(61614));
-  Click(promotion, 1102);
+  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionLabel1), LoadResString(res::kStrInvitation));
+  Click(promotion, res::kCtlPromotionDoNotShow);
   EXPECT_EQ(ReadProfileInt(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", 1), 0);
 
   CPromotionDetailsDlg details;
   ASSERT_TRUE(details.Create());
   std::vector<int> pages{details.page()};
   for (int i = 0; i < 3; ++i) {
-    Click(details, 1104);
+    Click(details, res::kCtlPromotionDetailsNextPage);
     pages.push_back(details.page());
-    EXPECT_EQ(details.ItemText(1105), LoadResString(static_cast<uint32_t>(61614 + details.page())));
+    EXPECT_EQ(details.ItemText(res::kCtlPromotionDetailsLabel), LoadResString(static_cast<uint32_t>(61614 + details.page())));
   }
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 1}));
 }
@@ -367,7 +371,7 @@ TEST_F(NoticeTest, TheTipsComeFirstThenThePromotion) {
   Dialog* tips = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = dynamic_cast<Dialog*>(w); d && d->template_id() == 201) tips = d;
-  tips->CheckButton(1597, 0);
+  tips->CheckButton(res::kCtlShowWindowNext, 0);
   Click(*tips, 1);
   EXPECT_EQ(ReadProfileInt(ApplicationProfilePath(), "Records", "DisplayFirstMessage", 1), 0);
   EXPECT_EQ(OpenNotices(), std::vector<int>{197});
@@ -572,10 +576,10 @@ TEST_F(EnglishTest, DialogsTheModuleDoesNotCarryTakeTheirTextsFromItsTable) {
       }
     }
   }
-  EXPECT_EQ(english.Dialog(204)->caption, "Field glass");
+  EXPECT_EQ(english.Dialog(res::kDlgFieldGlass)->caption, "Field glass");
   // Back in Italian the templates are Italian again.
   english.SetLanguage(kLanguageItalian);
-  EXPECT_EQ(english.Dialog(204)->caption, "Binocolo");
+  EXPECT_EQ(english.Dialog(res::kDlgFieldGlass)->caption, "Binocolo");
 }
 
 TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish) {
@@ -583,7 +587,7 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
   CMainFrame* frame = app.main_window();
   ASSERT_NE(app.OpenDocumentFile(CopySample("monaco")), nullptr);
   QApplication::processEvents();
-  ASSERT_TRUE(frame->SendCommand(32974));
+  ASSERT_TRUE(frame->SendCommand(res::kCmdEnglish));
   EXPECT_EQ(frame->language(), kLanguageEnglish);
   EXPECT_TRUE(hooks_.boxes().empty());
 
@@ -623,13 +627,13 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
   EXPECT_EQ(FromQString(config.windowTitle()), "Configuration parameters");
   CPromotionDlg promotion;
   ASSERT_TRUE(promotion.Create());
-  EXPECT_EQ(promotion.ItemText(1106).rfind("Join the Tebin Quadrella", 0), 0u);
+  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionLabel1).rfind("Join the Tebin Quadrella", 0), 0u);
   const Tutorial& tutorial = frame->shell().tutorial();
   ASSERT_TRUE(tutorial.hints().loaded());
   EXPECT_EQ(tutorial.hints().Line(8).rfind("Start point:", 0), 0u);
 
   // And back.
-  ASSERT_TRUE(frame->SendCommand(32973));
+  ASSERT_TRUE(frame->SendCommand(res::kCmdItalian));
   EXPECT_EQ(frame->status_bar()->PaneText(0), "Pronto");
   EXPECT_EQ(tutorial.hints().Line(8).rfind("Punto di partenza:", 0), 0u);
 }
@@ -642,11 +646,11 @@ TEST_F(EnglishTest, WithoutTheModuleTheLanguageStaysAndTheUserIsTold) {
   Resources bare(folder);
   SetCurrentResources(&bare);
   CMainFrame* frame = StartApp().main_window();
-  ASSERT_TRUE(frame->SendCommand(32974));
+  ASSERT_TRUE(frame->SendCommand(res::kCmdEnglish));
   SetCurrentResources(&resources_);
   EXPECT_EQ(frame->language(), kLanguageItalian);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, LoadResString(61620));
+  EXPECT_EQ(hooks_.boxes()[0].text, LoadResString(res::kStrNoEnglishModule));
   EXPECT_EQ(frame->status_bar()->PaneText(0), "Pronto");
   EXPECT_EQ(frame->menuBar()->actions().first()->text(), QStringLiteral("&Cartine"));
 }
