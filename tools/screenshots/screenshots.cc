@@ -30,6 +30,7 @@
 #include "ui/kestrin_view.h"
 #include "ui/xcombo_box.h"
 #include "ui/xcombo_messages.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -100,9 +101,9 @@ bool ShowSets(CKestrinApp& app, const std::string& samples, const std::string& w
   Settle();
   Click(frame, view, 32792, start);
   Click(frame, view, 32793, end);
-  frame.SendCommand(32795);  // Percorsi > Trova
+  frame.SendCommand(res::kCmdFindRoute);  // Percorsi > Trova
   Settle();
-  frame.SendCommand(32796);  // Percorsi > Analizza...
+  frame.SendCommand(res::kCmdAnalyse);  // Percorsi > Analizza...
   if (CReport* report = doc->data().route()->itinerary_report()) {
     report->setGeometry(760, 300, 500, 560);
     report->show();
