@@ -277,6 +277,25 @@ TEST_F(LabelStoreTest, FailedSaveKeepsTheStoreAndTheEarlierSet) {
   for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(store_.GetAt(i), i + 500) << i;
 }
 
+TEST_F(LabelStoreTest, DeleteSetFilesRemovesWhatAnUnfinishedSaveLeft) {
+  Configure(10, 2, 30);
+  Write(1, 1);
+  ASSERT_EQ(store_.SaveSet("l008"), 1);
+  store_.Reset();
+  Write(1, 2);
+  // Every move into the set's names fails, the rollback's too: the marker stays.
+  env_.fail_rename = [&](const std::string& to) {
+    return to.starts_with(dir_.File("l0080")) || to == dir_.File("l008dat.xar");
+  };
+  EXPECT_EQ(store_.SaveSet("l008"), 0);
+  env_.fail_rename = nullptr;
+  ASSERT_TRUE(Exists("l008dat.xar.cmt"));
+  ASSERT_TRUE(CLabelStore::DeleteSetFiles(dir_.path(), "l008", &env_));
+  std::vector<std::string> left;
+  ASSERT_TRUE(env_.ListDir(dir_.path(), &left));
+  for (const std::string& name : left) EXPECT_FALSE(name.starts_with("l008")) << name;
+}
+
 TEST_F(LabelStoreTest, SetWithFewerPagesThanTheRangeStillServesEveryIndex) {
   Configure(10, 2, 20);
   Write(5, 9);
