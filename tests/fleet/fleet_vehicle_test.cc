@@ -48,7 +48,7 @@ TEST_F(FleetVehicleTest, LastPositionFollowsUpdateDistanceWhileTrailFollowsPixel
     if (car().last == p && moved_at < 0) moved_at = i;
     EXPECT_EQ(car().trail.size(), i + 1) << "report " << i;
   }
-  ASSERT_GT(moved_at, 1);
+  ASSERT_EQ(moved_at, 5);  // the first report 500 m or more from the start
   const GeoPoint at{kStart.lon, kStart.lat + 3240 * moved_at};
   const GeoPoint before{kStart.lon, kStart.lat + 3240 * (moved_at - 1)};
   EXPECT_GE(SphereDistance(at.lon, at.lat, kStart.lon, kStart.lat), 500);

@@ -86,7 +86,8 @@ TEST(GpsTrackRecorderTest, TrailModeCollectsWithoutWritingAndStaysBounded) {
   GpsTrackRecorder rec;
   rec.set_trail(true);
   for (int i = 0; i < kTrackBufferPoints + 5; ++i) rec.Add({i + 1, 1, 0, 10});
-  EXPECT_LE(rec.points().size(), static_cast<size_t>(kTrackBufferPoints));
+  // A full trail drops its oldest 1000 points before taking the next.
+  EXPECT_EQ(rec.points().size(), static_cast<size_t>(kTrackBufferPoints - 1000 + 5));
   EXPECT_EQ(rec.points().back().lon, kTrackBufferPoints + 5);
   EXPECT_TRUE(rec.track_file().empty());
 }
