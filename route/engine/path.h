@@ -252,6 +252,7 @@ class CPath final : public HyperLinkRouteClient {
   int64_t AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
                           const RouteLeg& leg);
   void AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o);
+  void AddApproach(const RouteStop& stop, uint8_t net, uint32_t node, uint32_t* length, uint32_t* time);
   void MarkDrivenNetworks(const std::vector<uint32_t>& keys);
   int LevelOf(uint32_t net, uint32_t seg) const;
   void AdvanceClock(uint16_t leg, uint16_t next_stop);

@@ -863,23 +863,21 @@ int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vec
 // Approaches from and to the stops' points, where the path does not
 // already run over them.
 void CPath::AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o) {
-  const RouteStop& s = e.from;
-  const RouteStop& t = e.to;
-  const LevelSpeeds speeds = Speeds();
-  if (s.nodeId == 0 && !o.atStart) {
-    MeasureNodeToPoint(NetOf(e.fromNet), s.segmentId, s.pointId, s.departureNode, &leg->startApproachLength,
-                       &leg->startApproachTime, speeds);
-    const int level = LevelOf(e.fromNet, s.segmentId);
-    length_by_level_[level] += leg->startApproachLength;
-    time_by_level_[level] += leg->startApproachTime;
+  if (e.from.nodeId == 0 && !o.atStart) {
+    AddApproach(e.from, e.fromNet, e.from.departureNode, &leg->startApproachLength, &leg->startApproachTime);
   }
-  if (t.nodeId == 0 && !o.atEnd) {
-    MeasureNodeToPoint(NetOf(e.toNet), t.segmentId, t.pointId, t.arrivalNode, &leg->endApproachLength,
-                       &leg->endApproachTime, speeds);
-    const int level = LevelOf(e.toNet, t.segmentId);
-    length_by_level_[level] += leg->endApproachLength;
-    time_by_level_[level] += leg->endApproachTime;
+  if (e.to.nodeId == 0 && !o.atEnd) {
+    AddApproach(e.to, e.toNet, e.to.arrivalNode, &leg->endApproachLength, &leg->endApproachTime);
   }
+}
+
+// The stretch between a stop's point and `node` on the stop's segment,
+// added to its road level.
+void CPath::AddApproach(const RouteStop& stop, uint8_t net, uint32_t node, uint32_t* length, uint32_t* time) {
+  MeasureNodeToPoint(NetOf(net), stop.segmentId, stop.pointId, node, length, time, Speeds());
+  const int level = LevelOf(net, stop.segmentId);
+  length_by_level_[level] += *length;
+  time_by_level_[level] += *time;
 }
 
 // The other route objects whose labels this leg used are driven by this one.

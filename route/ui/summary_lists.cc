@@ -57,34 +57,4 @@ void SummaryListBase::SaveSettings(IniFile* ini, const char* section) const {
   ini->SetString(section, prefix_ + "FontName", list_font().face_name);
 }
 
-int CTPReport::InitColumns(CXListView* view) {
-  const std::vector<ColumnDef> columns = ReachSummaryColumns();
-  return view->SetColumns(static_cast<int>(columns.size()), columns.data());
-}
-
-std::string CTPReport::GetCellText(int row, int column, uint8_t& style) {
-  if (row < 0 || static_cast<size_t>(row) >= items_.size()) return {};
-  return ReachSummaryCellText(items_[row], column, LocaleNumberTexts(), &style);
-}
-
-void CTPReport::SetItems(std::vector<ReachSummaryRow> items) {
-  items_ = std::move(items);
-  if (list_view()) RefreshRows();
-}
-
-int CPMReport::InitColumns(CXListView* view) {
-  const std::vector<ColumnDef> columns = InfoValueColumns();
-  return view->SetColumns(static_cast<int>(columns.size()), columns.data());
-}
-
-std::string CPMReport::GetCellText(int row, int column, uint8_t& style) {
-  if (row < 0 || static_cast<size_t>(row) >= items_.size()) return {};
-  return InfoValueCellText(items_[row], column, LocaleNumberTexts(), &style);
-}
-
-void CPMReport::SetItems(std::vector<InfoValueItem> items) {
-  items_ = std::move(items);
-  if (list_view()) RefreshRows();
-}
-
 }  // namespace tebin

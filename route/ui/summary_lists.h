@@ -10,6 +10,7 @@
 
 #include "engine/reach_summary.h"
 #include "report_model/summary_columns.h"
+#include "listwnd/xlist_view.h"
 #include "listwnd/xlist_wnd.h"
 
 namespace tebin {
@@ -35,32 +36,48 @@ class SummaryListBase : public CXListWnd {
   std::string prefix_;
 };
 
-class CTPReport : public SummaryListBase {
+// A summary list of `Item` rows, with the columns and cell texts of the
+// report model.
+template <typename Item>
+class SummaryList : public SummaryListBase {
  public:
-  CTPReport() : SummaryListBase("TPReport") {}
-  int InitColumns(CXListView* view) override;
+  using Columns = std::vector<ColumnDef> (*)();
+  using CellText = std::string (*)(const Item&, int, const NumberTexts&, uint8_t*);
+
+  SummaryList(std::string prefix, Columns columns, CellText cell_text)
+      : SummaryListBase(std::move(prefix)), columns_(columns), cell_text_(cell_text) {}
+
+  int InitColumns(CXListView* view) override {
+    const std::vector<ColumnDef> columns = columns_();
+    return view->SetColumns(static_cast<int>(columns.size()), columns.data());
+  }
   int GetRowCount() override { return static_cast<int>(items_.size()); }
-  std::string GetCellText(int row, int column, uint8_t& style) override;
+  std::string GetCellText(int row, int column, uint8_t& style) override {
+    if (row < 0 || static_cast<size_t>(row) >= items_.size()) return {};
+    return cell_text_(items_[static_cast<size_t>(row)], column, LocaleNumberTexts(), &style);
+  }
 
   // Replaces the rows and refreshes the window.
-  void SetItems(std::vector<ReachSummaryRow> items);
-  const std::vector<ReachSummaryRow>& items() const { return items_; }
+  void SetItems(std::vector<Item> items) {
+    items_ = std::move(items);
+    if (list_view()) RefreshRows();
+  }
+  const std::vector<Item>& items() const { return items_; }
 
  private:
-  std::vector<ReachSummaryRow> items_;
+  Columns columns_;
+  CellText cell_text_;
+  std::vector<Item> items_;
 };
 
-class CPMReport : public SummaryListBase {
+class CTPReport : public SummaryList<ReachSummaryRow> {
  public:
-  CPMReport() : SummaryListBase("PMReport") {}
-  int InitColumns(CXListView* view) override;
-  int GetRowCount() override { return static_cast<int>(items_.size()); }
-  std::string GetCellText(int row, int column, uint8_t& style) override;
+  CTPReport() : SummaryList("TPReport", ReachSummaryColumns, ReachSummaryCellText) {}
+};
 
-  void SetItems(std::vector<InfoValueItem> items);
-
- private:
-  std::vector<InfoValueItem> items_;
+class CPMReport : public SummaryList<InfoValueItem> {
+ public:
+  CPMReport() : SummaryList("PMReport", InfoValueColumns, InfoValueCellText) {}
 };
 
 }  // namespace tebin
