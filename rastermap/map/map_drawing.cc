@@ -329,13 +329,18 @@ int CTebinMap::LoadAndDrawMap(int map, int ai, const ImageRect& src_in, const De
   return kMapOk;
 }
 
+std::vector<std::string> CTebinMap::ImageFoldersOf(const MapArea& area) const {
+  std::vector<std::string> folders{area.tile_folder};
+  folders.insert(folders.end(), image_folders_.begin(), image_folders_.end());
+  return folders;
+}
+
 int CTebinMap::LoadImage(int map, int ai) {
   MapEntry& e = maps_[static_cast<size_t>(map)];
   MapArea& a = areas_[static_cast<size_t>(ai)];
   CacheSlot& slot = cache_[static_cast<size_t>(map)];
   const std::string name = FromWindowsPath(e.name);
-  std::vector<std::string> folders{a.tile_folder};
-  folders.insert(folders.end(), image_folders_.begin(), image_folders_.end());
+  const std::vector<std::string> folders = ImageFoldersOf(a);
   for (size_t fi = 0; fi < folders.size(); ++fi) {
     const std::string path = ResolvePath(JoinPath(folders[fi], name), env_);
     if (!env_->FileExists(path)) continue;
@@ -391,8 +396,7 @@ int CTebinMap::LoadTile(int map, int ai) {
   MapArea& a = areas_[static_cast<size_t>(ai)];
   CacheSlot& slot = cache_[static_cast<size_t>(map)];
   const std::string name = FromWindowsPath(e.name);
-  std::vector<std::string> folders{a.tile_folder};
-  folders.insert(folders.end(), image_folders_.begin(), image_folders_.end());
+  const std::vector<std::string> folders = ImageFoldersOf(a);
   std::string reason;
   for (const std::string& folder : folders) {
     const std::string path = ResolvePath(JoinPath(folder, name), env_);

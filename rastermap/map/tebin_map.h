@@ -300,6 +300,9 @@ class CTebinMap {
   int LoadAndDrawMap(int map, int area, const ImageRect& src, const DeviceRect& dst);
   int LoadAndDrawTile(int map, int area, const ImageRect& src, const DeviceRect& dst);
   int LoadImage(int map, int area);
+  // The folders a map image is looked for in: the area's tile folder, then
+  // the extra image folders.
+  std::vector<std::string> ImageFoldersOf(const MapArea& area) const;
   int LoadTile(int map, int area);
   void ChargeAndTrim(int map, size_t bytes);
   bool FreeForMemory(int map);
