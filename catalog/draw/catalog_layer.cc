@@ -9,6 +9,7 @@
 #include "engine/element_match.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -103,7 +104,7 @@ void CatalogLayer::DrawLabel(gdi::DeviceContext* dc, const WindowPoint& at, uint
 void CatalogLayer::ReportBadPicture() {
   if (bad_picture_reported_) return;
   bad_picture_reported_ = true;
-  SetStatusText(LoadResString(kIdsBadPicture));
+  SetStatusText(LoadResString(res::kStrBadPicture));
 }
 
 }  // namespace tebin

@@ -31,8 +31,6 @@ inline constexpr int kCatalogIconHotX = 12;
 inline constexpr int kCatalogIconHotY = 16;
 // Window points are clamped to this, as the drawing coordinates are 16-bit.
 inline constexpr int32_t kCatalogWindowLimit = 16000;
-// "Immagine non valida o non trovata!"
-inline constexpr uint32_t kIdsBadPicture = 63040;
 
 class CatalogLayer {
  public:

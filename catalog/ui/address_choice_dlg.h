@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CAddressChoiceDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2037;
-  static constexpr int kListId = 3306;
-  static constexpr int kLabelId = 3575;
-  static constexpr int kHeaderId = 3537;
+  static constexpr int kTemplateId = res::kDlgAddressChoice;
+  static constexpr int kListId = res::kCtlAddressChoiceTownLocalityList;
+  static constexpr int kLabelId = res::kCtlLabel;
+  static constexpr int kHeaderId = res::kCtlHeader;
 
   // Each candidate's text and segment id.
   using Candidates = std::vector<std::pair<std::string, uint32_t>>;

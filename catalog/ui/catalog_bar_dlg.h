@@ -8,6 +8,8 @@
 
 #include "conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -16,9 +18,9 @@ class CatalogUiHost;
 
 class CCatalogBarDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2070;
-  static constexpr int kListId = 3306;
-  static constexpr int kCloseId = 3000;
+  static constexpr int kTemplateId = res::kDlgCatalogBar;
+  static constexpr int kListId = res::kCtlCatalogBarList;
+  static constexpr int kCloseId = res::kCtlCatalogBarClose;
   static constexpr int kCloseResult = 10;
 
   CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);

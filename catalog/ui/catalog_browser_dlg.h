@@ -11,6 +11,8 @@
 #include "engine/catalog_table.h"
 #include "tebin/ui/dialog.h"
 #include "ui/element_page_set.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -20,13 +22,13 @@ class CRowListCtrl;
 
 class CCatalogBrowserDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2054;
-  static constexpr int kListId = 3306;
-  static constexpr int kAddId = 3308;
-  static constexpr int kModifyId = 3310;
-  static constexpr int kDeleteId = 3141;
-  static constexpr int kGoToId = 3522;
-  static constexpr int kMoreId = 3752;
+  static constexpr int kTemplateId = res::kDlgCatalogBrowser;
+  static constexpr int kListId = res::kCtlCatalogBrowserRows;
+  static constexpr int kAddId = res::kCtlCatalogBrowserAdd;
+  static constexpr int kModifyId = res::kCtlCatalogBrowserEdit;
+  static constexpr int kDeleteId = res::kCtlCatalogBrowserDelete;
+  static constexpr int kGoToId = res::kCtlGoTo;
+  static constexpr int kMoreId = res::kCtlMoreInfo;
 
   CCatalogBrowserDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
 

@@ -10,6 +10,8 @@
 #include "engine/catalog_table.h"
 #include "tebin/ui/dialog.h"
 #include "ui/catalog_def_dlg.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -32,9 +34,9 @@ using CatalogBrowserRunner = std::function<void(CatalogBrowserRun&)>;
 
 class CCatalogChooserDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2033;
-  static constexpr int kCatalogListId = 3265;
-  static constexpr int kIconFrameId = 3495;
+  static constexpr int kTemplateId = res::kDlgCatalogChooser;
+  static constexpr int kCatalogListId = res::kCtlCatalogChooserCatalogBox;
+  static constexpr int kIconFrameId = res::kCtlCatalogChooserLabel;
 
   CCatalogChooserDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
 

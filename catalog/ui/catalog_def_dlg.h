@@ -8,6 +8,8 @@
 #include <string>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -16,17 +18,17 @@ class CatalogUiHost;
 
 class CCatalogDefDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2020;
-  static constexpr int kNameId = 3060;
-  static constexpr int kParamNameId = 3061;  // 3061..3064
-  static constexpr int kLabelHeightId = 3065;
-  static constexpr int kLabelWidthId = 3066;
-  static constexpr int kBrowseId = 3067;
-  static constexpr int kShowIconId = 3069;
-  static constexpr int kShowTextId = 3078;
-  static constexpr int kParentListId = 3264;
-  static constexpr int kIconFrameId = 3495;
-  static constexpr int kFieldListId = 3762;
+  static constexpr int kTemplateId = res::kDlgCatalogDef;
+  static constexpr int kNameId = res::kCtlCatalogDefName;
+  static constexpr int kParamNameId = res::kCtlCatalogDefN1Edit;  // 3061..3064
+  static constexpr int kLabelHeightId = res::kCtlCatalogDefHeightEdit;
+  static constexpr int kLabelWidthId = res::kCtlCatalogDefWidthEdit;
+  static constexpr int kBrowseId = res::kCtlCatalogDefBrowse;
+  static constexpr int kShowIconId = res::kCtlShowIcon;
+  static constexpr int kShowTextId = res::kCtlShowText;
+  static constexpr int kParentListId = res::kCtlParentList;
+  static constexpr int kIconFrameId = res::kCtlCatalogDefIconFrame;
+  static constexpr int kFieldListId = res::kCtlCatalogDefFieldList;
 
   CCatalogDefDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
 

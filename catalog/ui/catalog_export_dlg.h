@@ -9,6 +9,8 @@
 #include "conditions/condition_list.h"
 #include "engine/catalog_export.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -17,18 +19,18 @@ namespace tebin {
 // file buttons show too.
 class CTextFormatDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2064;
-  static constexpr int kSeparatorId = 3588;
-  static constexpr int kFieldId = 3320;
-  static constexpr int kNumberId = 3600;
-  static constexpr int kNumberLabelId = 3813;
-  static constexpr int kListId = 3306;
-  static constexpr int kAddId = 3308;
-  static constexpr int kModifyId = 3310;
-  static constexpr int kDeleteId = 3141;
-  static constexpr int kOpenId = 3261;
-  static constexpr int kSaveId = 3333;
-  static constexpr int kNextId = 3534;
+  static constexpr int kTemplateId = res::kDlgTextFormat;
+  static constexpr int kSeparatorId = res::kCtlTextFormatSeparator;
+  static constexpr int kFieldId = res::kCtlTextFormatFieldBox;
+  static constexpr int kNumberId = res::kCtlTextFormatNumber;
+  static constexpr int kNumberLabelId = res::kCtlNumberLabel;
+  static constexpr int kListId = res::kCtlTextFormatList;
+  static constexpr int kAddId = res::kCtlTextFormatAdd;
+  static constexpr int kModifyId = res::kCtlTextFormatEdit;
+  static constexpr int kDeleteId = res::kCtlTextFormatDelete;
+  static constexpr int kOpenId = res::kCtlOpen;
+  static constexpr int kSaveId = res::kCtlTextFormatSave;
+  static constexpr int kNextId = res::kCtlTextFormat;
 
   explicit CTextFormatDlg(QWidget* parent = nullptr);
 
@@ -59,11 +61,11 @@ class CTextFormatDlg : public Dialog {
 
 class CCatalogExportDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2079;
-  static constexpr int kPathId = 3810;
-  static constexpr int kBrowseId = 3478;
-  static constexpr int kSelectId = 3812;
-  static constexpr int kFormatId = 3811;
+  static constexpr int kTemplateId = res::kDlgCatalogExport;
+  static constexpr int kPathId = res::kCtlCatalogExportFileEdit;
+  static constexpr int kBrowseId = res::kCtlCatalogExportBrowse;
+  static constexpr int kSelectId = res::kCtlCatalogExportSelect;
+  static constexpr int kFormatId = res::kCtlCatalogExportFormat;
 
   // Runs the selection dialog on a copy; true when it was confirmed.
   using SelectionRunner = std::function<bool(CElementConditionList* conditions)>;

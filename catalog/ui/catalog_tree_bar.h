@@ -10,6 +10,9 @@
 
 #include "conditions/condition_list.h"
 #include "tebin/ui/frame.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 class QTreeWidgetItem;
 
@@ -20,10 +23,10 @@ class CatalogUiHost;
 
 class CCatalogTreeBar : public DialogBar {
  public:
-  static constexpr int kTemplateId = 2042;
-  static constexpr int kBarId = 33179;
-  static constexpr int kTreeId = 3099;
-  static constexpr int kCloseId = 3104;
+  static constexpr int kTemplateId = res::kDlgCatalogTreeBar;
+  static constexpr int kBarId = res::kCmdCatalogBar2;
+  static constexpr int kTreeId = res::kCtlCatalogTreeBarTree;
+  static constexpr int kCloseId = res::kCtlCatalogTreeBarClose;
 
   // Receives the ticked catalogs (one condition each, the root's catalog 0
   // included) after every change of a tick.

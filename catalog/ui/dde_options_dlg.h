@@ -8,16 +8,18 @@
 
 #include "server/element_line.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CDdeOptionsDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2069;
-  static constexpr int kFieldListId = 3757;
-  static constexpr int kClientId = 3760;
-  static constexpr int kAllId = 3002;
-  static constexpr int kBrowseId = 3478;
+  static constexpr int kTemplateId = res::kDlgDdeOptions;
+  static constexpr int kFieldListId = res::kCtlDdeOptionsFieldList;
+  static constexpr int kClientId = res::kCtlClient;
+  static constexpr int kAllId = res::kCtlAll;
+  static constexpr int kBrowseId = res::kCtlDdeOptionsBrowse;
   static constexpr int kMaxClientChars = 260;
 
   explicit CDdeOptionsDlg(QWidget* parent = nullptr);

@@ -11,6 +11,8 @@
 #include "engine/catalog_table.h"
 #include "tebin/ui/dialog.h"
 #include "ui/element_page_set.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -19,10 +21,10 @@ class CatalogUiHost;
 
 class CElementDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2093;
-  static constexpr int kCatalogListId = 3525;
-  static constexpr int kSendId = 3530;
-  static constexpr int kMoreId = 3752;
+  static constexpr int kTemplateId = res::kDlgElement;
+  static constexpr int kCatalogListId = res::kCtlCatalogList;
+  static constexpr int kSendId = res::kCtlSend;
+  static constexpr int kMoreId = res::kCtlMoreInfo;
   enum Mode : int { kView = 0, kAdd = 1, kModify = 2 };
 
   // Fills the address fields of an element placed at its position (add

@@ -14,6 +14,8 @@
 #include "engine/catalog_table.h"
 #include "naming/point_address.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -26,20 +28,20 @@ class PlaceLookup;
 // given; the address texts are stored as typed.
 class CElementPlacePage : public Dialog {
  public:
-  static constexpr int kTemplateId = 2047;
-  static constexpr int kNameId = 3265;
-  static constexpr int kStreetId = 3269;
-  static constexpr int kHouseNumberId = 3271;
-  static constexpr int kZoneKindId = 3046;
-  static constexpr int kZoneNameId = 3203;
-  static constexpr int kLonId = 3011;
-  static constexpr int kLatId = 3014;
-  static constexpr int kContactId = 3280;
-  static constexpr int kPostCodeId = 3592;
-  static constexpr int kPhonePrefixId = 3274;
-  static constexpr int kPhoneId = 3276;
-  static constexpr int kFaxId = 3486;
-  static constexpr int kAllowMissingId = 3106;
+  static constexpr int kTemplateId = res::kDlgElementPlace;
+  static constexpr int kNameId = res::kCtlElementPlaceNameEditEdit;
+  static constexpr int kStreetId = res::kCtlElementPlaceStreetEdit;
+  static constexpr int kHouseNumberId = res::kCtlNumberEdit;
+  static constexpr int kZoneKindId = res::kCtlTypeBox;
+  static constexpr int kZoneNameId = res::kCtlElementPlaceNameEdit;
+  static constexpr int kLonId = res::kCtlElementPlaceLongitudeEdit;
+  static constexpr int kLatId = res::kCtlLatitudeEdit;
+  static constexpr int kContactId = res::kCtlContact;
+  static constexpr int kPostCodeId = res::kCtlPostcodeEdit;
+  static constexpr int kPhonePrefixId = res::kCtlPhonePrefix;
+  static constexpr int kPhoneId = res::kCtlPhone;
+  static constexpr int kFaxId = res::kCtlFax;
+  static constexpr int kAllowMissingId = res::kCtlAllowMissing;
   // The zone levels of "Tipo", by ZoneKind.
   static constexpr std::array<const char*, 7> kZoneKinds{"Nessuna", "Localit\xE0", "Citt\xE0",  "Provincia",
                                                          "Regione", "Stato",    "Nazione"};
@@ -92,14 +94,19 @@ class CElementPlacePage : public Dialog {
 // The information page ("Avanzate"): free parameters, hours, price, category.
 class CElementInfoPage : public Dialog {
  public:
-  static constexpr int kTemplateId = 2049;
-  static constexpr std::array<int, 4> kParamIds{3081, 3087, 3092, 3097};
-  static constexpr std::array<int, 4> kParamLabelIds{3076, 3084, 3090, 3095};
+  static constexpr int kTemplateId = res::kDlgElementInfo;
+  static constexpr std::array<int, 4> kParamIds{res::kCtlElementInfoEdit1, res::kCtlElementInfoEdit2,
+                                                res::kCtlElementInfoEdit3, res::kCtlElementInfoEdit4};
+  static constexpr std::array<int, 4> kParamLabelIds{res::kCtlElementInfoLabel1, res::kCtlElementInfoLabel2,
+                                                     res::kCtlElementInfoLabel3, res::kCtlElementInfoLabel4};
   // Hours[0..7]: first opening hour, minute, first closing hour, minute,
   // then the same for the second period.
-  static constexpr std::array<int, 8> kHourIds{3286, 3288, 3292, 3290, 3294, 3296, 3298, 3300};
-  static constexpr int kPriceId = 3302;
-  static constexpr int kCategoryId = 3278;
+  static constexpr std::array<int, 8> kHourIds{res::kCtlElementInfoEdit6, res::kCtlElementInfoEdit7,
+                                               res::kCtlElementInfoEdit9, res::kCtlElementInfoEdit8,
+                                               res::kCtlElementInfoEdit10, res::kCtlElementInfoEdit11,
+                                               res::kCtlElementInfoEdit12, res::kCtlElementInfoEdit13};
+  static constexpr int kPriceId = res::kCtlPrice;
+  static constexpr int kCategoryId = res::kCtlCategory;
 
   CElementInfoPage(const CatalogRecord* record, CatalogElement* element) : Dialog(kTemplateId), record_(record), element_(element) {}
 
@@ -125,8 +132,8 @@ class CElementInfoPage : public Dialog {
 // The notes page ("Descrizione"): the text of the element's description file.
 class CElementNotesPage : public Dialog {
  public:
-  static constexpr int kTemplateId = 2051;
-  static constexpr int kTextId = 3402;
+  static constexpr int kTemplateId = res::kDlgElementNotes;
+  static constexpr int kTextId = res::kCtlElementNotesEdit;
 
   CElementNotesPage(CCatalogSet* catalogs, CatalogUiHost* host, const CatalogRecord* record, CatalogElement* element)
       : Dialog(kTemplateId), catalogs_(catalogs), host_(host), record_(record), element_(element) {}
@@ -156,10 +163,14 @@ class CElementNotesPage : public Dialog {
 // (outside the small frames, inside the icon frame, the icon).
 class CElementIconPage : public Dialog {
  public:
-  static constexpr int kTemplateId = 2050;
-  static constexpr int kIconFrameId = 3520;
-  static constexpr int kBrowseId = 3487;
-  static constexpr std::array<int, 10> kSmallFrameIds{3506, 3508, 3510, 3512, 3514, 3515, 3516, 3517, 3518, 3519};
+  static constexpr int kTemplateId = res::kDlgElementIcon;
+  static constexpr int kIconFrameId = res::kCtlElementIconIconFrame;
+  static constexpr int kBrowseId = res::kCtlElementIconBrowse;
+  static constexpr std::array<int, 10> kSmallFrameIds{res::kCtlOtherIconsLabel, res::kCtlElementIconLabel2,
+                                                      res::kCtlElementIconLabel3, res::kCtlElementIconLabel4,
+                                                      res::kCtlElementIconLabel5, res::kCtlElementIconLabel6,
+                                                      res::kCtlElementIconLabel7, res::kCtlElementIconLabel8,
+                                                      res::kCtlElementIconLabel9, res::kCtlElementIconLabel10};
   static constexpr size_t kSlots = 11;  // slot 0 the icon, 1..10 the small icons
 
   CElementIconPage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);
@@ -194,10 +205,10 @@ class CElementIconPage : public Dialog {
 // in the frame clears it.
 class CElementPicturePage : public Dialog {
  public:
-  static constexpr int kTemplateId = 2052;
-  static constexpr int kFrameId = 3403;
-  static constexpr int kBrowseId = 3478;
-  static constexpr int kEnlargeId = 3504;
+  static constexpr int kTemplateId = res::kDlgElementPicture;
+  static constexpr int kFrameId = res::kCtlElementPictureLabel;
+  static constexpr int kBrowseId = res::kCtlElementPictureBrowse;
+  static constexpr int kEnlargeId = res::kCtlEnlarge;
 
   CElementPicturePage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);
 

@@ -9,6 +9,8 @@
 
 #include "conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -16,15 +18,15 @@ class CCatalogSet;
 
 class CElementSelectDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2021;
-  static constexpr int kCatalogListId = 3257;
-  static constexpr int kAttributeListId = 3320;
-  static constexpr int kOperatorListId = 3322;
-  static constexpr int kValueBoxId = 3324;
-  static constexpr int kConditionListId = 3306;
-  static constexpr int kAddId = 3308;
-  static constexpr int kDeleteId = 3141;
-  static constexpr int kCloseId = 3000;
+  static constexpr int kTemplateId = res::kDlgElementSelect;
+  static constexpr int kCatalogListId = res::kCtlCatalogBox;
+  static constexpr int kAttributeListId = res::kCtlAttributeBox;
+  static constexpr int kOperatorListId = res::kCtlOperatorList;
+  static constexpr int kValueBoxId = res::kCtlElementSelectValueBox;
+  static constexpr int kConditionListId = res::kCtlElementSelectList;
+  static constexpr int kAddId = res::kCtlElementSelectAdd;
+  static constexpr int kDeleteId = res::kCtlElementSelectDelete;
+  static constexpr int kCloseId = res::kCtlElementSelectClose;
   static constexpr int kCloseResult = 10;
 
   // The names the value box lists for an attribute (street names, road

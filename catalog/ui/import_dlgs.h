@@ -11,6 +11,8 @@
 
 #include "engine/catalog_export.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -38,12 +40,12 @@ extern const std::array<const char*, 9> kStopImportFields;
 // days and hours. Each value has a spin bar that steps it within its range.
 class CAutoStartDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2073;
-  static constexpr int kFrequencyHoursId = 3747;
-  static constexpr int kStartHourId = 3731;
-  static constexpr int kStartMinuteId = 3736;
-  static constexpr int kFrequencyDaysId = 3742;
-  static constexpr int kStartDayId = 3758;
+  static constexpr int kTemplateId = res::kDlgAutoStart;
+  static constexpr int kFrequencyHoursId = res::kCtlAutoStartHoursEdit;
+  static constexpr int kStartHourId = res::kCtlStartHour;
+  static constexpr int kStartMinuteId = res::kCtlStartMinute;
+  static constexpr int kFrequencyDaysId = res::kCtlFrequencyDays;
+  static constexpr int kStartDayId = res::kCtlStartDay;
 
   explicit CAutoStartDlg(QWidget* parent = nullptr) : Dialog(kTemplateId, parent) {}
 
@@ -79,19 +81,19 @@ void ShowImportResult(CInfoWnd* info, const std::string& path);
 // with its own field format.
 class CCatalogImportDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2082;
-  static constexpr int kElementsId = 3825;
-  static constexpr int kElementFileId = 3810;
-  static constexpr int kElementBrowseId = 3478;
-  static constexpr int kElementFormatId = 3811;
-  static constexpr int kElementResetId = 3827;
-  static constexpr int kCatalogsId = 3826;
-  static constexpr int kCatalogFileId = 3831;
-  static constexpr int kCatalogBrowseId = 3481;
-  static constexpr int kCatalogFormatId = 3833;
-  static constexpr int kCatalogResetId = 3829;
-  static constexpr int kScheduleId = 3834;
-  static constexpr int kResultId = 3835;
+  static constexpr int kTemplateId = res::kDlgCatalogImport;
+  static constexpr int kElementsId = res::kCtlElements;
+  static constexpr int kElementFileId = res::kCtlCatalogImportFileEditEdit;
+  static constexpr int kElementBrowseId = res::kCtlCatalogImportBrowse;
+  static constexpr int kElementFormatId = res::kCtlCatalogImportButton5;
+  static constexpr int kElementResetId = res::kCtlElementReset;
+  static constexpr int kCatalogsId = res::kCtlCatalogs;
+  static constexpr int kCatalogFileId = res::kCtlCatalogImportFileEdit;
+  static constexpr int kCatalogBrowseId = res::kCtlCatalogBrowse;
+  static constexpr int kCatalogFormatId = res::kCtlCatalogImportFormat;
+  static constexpr int kCatalogResetId = res::kCtlCatalogImportClearFirst;
+  static constexpr int kScheduleId = res::kCtlAutoStart;
+  static constexpr int kResultId = res::kCtlResult;
 
   // `net_folder` holds the result file "catalog.out".
   CCatalogImportDlg(ImportSchedule* schedule, CInfoWnd* info, std::string net_folder, QWidget* parent = nullptr);
@@ -127,12 +129,12 @@ class CCatalogImportDlg : public Dialog {
 // its format kept in "catfmt.dat" / "pathfmt.dat" of the network folder.
 class CTextImportDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2080;
-  static constexpr int kFileId = 3810;
-  static constexpr int kBrowseId = 3478;
-  static constexpr int kFormatId = 3811;
-  static constexpr int kScheduleId = 3834;
-  static constexpr int kResultId = 3835;
+  static constexpr int kTemplateId = res::kDlgTextImport;
+  static constexpr int kFileId = res::kCtlTextImportFileEdit;
+  static constexpr int kBrowseId = res::kCtlTextImportBrowse;
+  static constexpr int kFormatId = res::kCtlTextImportFormat;
+  static constexpr int kScheduleId = res::kCtlAutoStart;
+  static constexpr int kResultId = res::kCtlResult;
 
   CTextImportDlg(int kind, ImportSchedule* schedule, CInfoWnd* info, std::string net_folder,
                  QWidget* parent = nullptr);

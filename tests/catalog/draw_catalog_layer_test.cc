@@ -14,6 +14,7 @@
 #include "engine/catalog_set.h"
 #include "support/recording_hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "view/overlay/linear_transform.h"
 
 namespace tebin::testing {
@@ -187,7 +188,7 @@ TEST_F(CatalogLayerTest, MissingIconLeavesOneStatusText) {
   EXPECT_EQ(At(5000, 5000), kWhite);
   EXPECT_EQ(At(10000, -3000), kBlue);
   int reports = 0;
-  for (const std::string& text : hooks_.status_texts()) reports += text == LoadResString(kIdsBadPicture) ? 1 : 0;
+  for (const std::string& text : hooks_.status_texts()) reports += text == LoadResString(res::kStrBadPicture) ? 1 : 0;
   EXPECT_EQ(reports, 1);
   EXPECT_TRUE(hooks_.boxes().empty());
 }

@@ -25,6 +25,7 @@
 #include "support/qt_test_app.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -103,19 +104,19 @@ TEST_F(CatalogDialogsTest, DefinitionDialogBuildsItsControlsAndLists) {
   ASSERT_TRUE(dlg.Create());
   for (int id : {3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3069, 3078, 3264, 3495, 3762, 1, 2})
     EXPECT_NE(dlg.Item(id), nullptr) << id;
-  auto* parents = dlg.ItemAs<QComboBox>(3264);
+  auto* parents = dlg.ItemAs<QComboBox>(res::kCtlParentList);
   EXPECT_EQ(Texts(parents), (std::vector<std::string>{"Nessuno", "Bar", "Hotel"}));
   EXPECT_EQ(parents->currentText().toStdString(), "Hotel");
-  auto* fields = dlg.ItemAs<QComboBox>(3762);
+  auto* fields = dlg.ItemAs<QComboBox>(res::kCtlCatalogDefFieldList);
   EXPECT_EQ(fields->count(), 24);
   EXPECT_EQ(fields->itemText(0).toStdString(), "CAP");
   // No text label: the label controls are disabled.
   EXPECT_FALSE(fields->isEnabled());
-  dlg.CheckButton(3078, 1);
-  dlg.ItemAs<QAbstractButton>(3078)->click();
-  EXPECT_EQ(dlg.IsButtonChecked(3078), 0);
+  dlg.CheckButton(res::kCtlShowText, 1);
+  dlg.ItemAs<QAbstractButton>(res::kCtlShowText)->click();
+  EXPECT_EQ(dlg.IsButtonChecked(res::kCtlShowText), 0);
   EXPECT_FALSE(fields->isEnabled());
-  dlg.ItemAs<QAbstractButton>(3078)->click();
+  dlg.ItemAs<QAbstractButton>(res::kCtlShowText)->click();
   EXPECT_TRUE(fields->isEnabled());
   EXPECT_EQ(dlg.icon_valid, 1);
 }
@@ -135,8 +136,8 @@ TEST_F(CatalogDialogsTest, DefinitionChecksRunBeforeAnythingIsTaken) {
            {"Hotel", "0", "Esiste gi\xe0 un catalogo con tale nome!"},
            {"Bar", "1001", "Digitare un numero intero compreso tra 0 e 1000."},
        }) {
-    dlg.SetItemText(3060, c.name);
-    dlg.SetItemText(3065, c.height);
+    dlg.SetItemText(res::kCtlCatalogDefName, c.name);
+    dlg.SetItemText(res::kCtlCatalogDefHeightEdit, c.height);
     size_t before = hooks_.boxes().size();
     dlg.ItemAs<QPushButton>(1)->click();
     ASSERT_EQ(hooks_.boxes().size(), before + 1) << c.name;
@@ -145,8 +146,8 @@ TEST_F(CatalogDialogsTest, DefinitionChecksRunBeforeAnythingIsTaken) {
     EXPECT_EQ(dlg.parent_id, 0);
   }
   // A name differing only in case is a new name.
-  dlg.SetItemText(3060, "hotel");
-  dlg.SetItemText(3065, "12");
+  dlg.SetItemText(res::kCtlCatalogDefName, "hotel");
+  dlg.SetItemText(res::kCtlCatalogDefHeightEdit, "12");
   dlg.ItemAs<QPushButton>(1)->click();
   EXPECT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.name, "hotel");
@@ -159,7 +160,7 @@ TEST_F(CatalogDialogsTest, MissingIconKeepsTheDialogOpen) {
   dlg.icon_file = "NONE.BMP";
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(dlg.icon_valid, 0);
-  dlg.SetItemText(3060, "Musei");
+  dlg.SetItemText(res::kCtlCatalogDefName, "Musei");
   dlg.ItemAs<QPushButton>(1)->click();
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_EQ(hooks_.boxes().back().text, "Immagine non valida o non trovata!");
@@ -176,7 +177,7 @@ TEST_F(CatalogDialogsTest, BrowseCopiesAPictureFromElsewhereOnlyAfterAsking) {
   ASSERT_TRUE(dlg.Create());
 
   hooks_.QueueAnswer(IDNO);
-  dlg.ItemAs<QPushButton>(3067)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlCatalogDefBrowse)->click();
   EXPECT_EQ(picker.filter, "Immagini (bmp gif tif wmf)|*.bmp; *.gif; *.tif; *.wmf||");
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(hooks_.boxes()[0].text, "Copiare questo file nella directory delle immagini?");
@@ -184,14 +185,14 @@ TEST_F(CatalogDialogsTest, BrowseCopiesAPictureFromElsewhereOnlyAfterAsking) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "img/MUSEO.BMP"));
 
   hooks_.QueueAnswer(IDYES);
-  dlg.ItemAs<QPushButton>(3067)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlCatalogDefBrowse)->click();
   EXPECT_EQ(dlg.icon_file, "MUSEO.BMP");
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "img/MUSEO.BMP"));
 
   // Already in the image folder: nothing asked.
   picker.path = dir_.path() + "img/HOTEL.BMP";
   size_t before = hooks_.boxes().size();
-  dlg.ItemAs<QPushButton>(3067)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlCatalogDefBrowse)->click();
   EXPECT_EQ(hooks_.boxes().size(), before);
   EXPECT_EQ(dlg.icon_file, "HOTEL.BMP");
   SetCommonDialogHooks(old);
@@ -207,7 +208,7 @@ TEST_F(CatalogDialogsTest, FailedCopyKeepsTheOldIcon) {
   CCatalogDefDlg dlg(&set_, &no_folder);
   ASSERT_TRUE(dlg.Create());
   hooks_.QueueAnswer(IDYES);
-  dlg.ItemAs<QPushButton>(3067)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlCatalogDefBrowse)->click();
   ASSERT_EQ(hooks_.boxes().size(), 2u);
   EXPECT_EQ(hooks_.boxes()[1].text, "Errore di scrittura su disco!");
   EXPECT_EQ(dlg.icon_file, "HOTEL.BMP");
@@ -223,7 +224,7 @@ TEST_F(CatalogDialogsTest, ChooserListsTheSetsCatalogsAndSetsItsMode) {
   dlg.mode = kChooserModify;
   ASSERT_TRUE(dlg.Create());
   for (int id : {3265, 3495, 1, 2}) EXPECT_NE(dlg.Item(id), nullptr) << id;
-  auto* list = dlg.ItemAs<QComboBox>(3265);
+  auto* list = dlg.ItemAs<QComboBox>(res::kCtlCatalogChooserCatalogBox);
   EXPECT_EQ(Texts(list), (std::vector<std::string>{"Alberghi", "Musei", "Ristoranti"}));
   EXPECT_EQ(list->currentIndex(), 0);
   EXPECT_EQ(list->itemData(0).toInt(), 2);
@@ -238,7 +239,7 @@ TEST_F(CatalogDialogsTest, EmptySetGivesEmptyListAndOkDoesNothing) {
     CCatalogChooserDlg dlg(&set_, &host_);
     dlg.mode = mode;
     ASSERT_TRUE(dlg.Create());
-    EXPECT_EQ(dlg.ItemAs<QComboBox>(3265)->count(), 0);
+    EXPECT_EQ(dlg.ItemAs<QComboBox>(res::kCtlCatalogChooserCatalogBox)->count(), 0);
     dlg.ItemAs<QPushButton>(1)->click();
     EXPECT_TRUE(hooks_.boxes().empty());
     EXPECT_NE(dlg.result_code(), IDOK);
@@ -257,14 +258,14 @@ TEST_F(CatalogDialogsTest, NewCatalogIsAddedOnOkAndOpensTheBrowser) {
     run.result = IDOK;
   });
   OnNextModal([](Dialog* d) {
-    d->SetItemText(3060, "Musei");
-    d->SetItemText(3061, "Orari");
-    auto* parents = d->ItemAs<QComboBox>(3264);
+    d->SetItemText(res::kCtlCatalogDefName, "Musei");
+    d->SetItemText(res::kCtlCatalogDefN1Edit, "Orari");
+    auto* parents = d->ItemAs<QComboBox>(res::kCtlParentList);
     parents->setCurrentIndex(parents->findText("Hotel"));
-    d->ItemAs<QAbstractButton>(3078)->click();
-    auto* fields = d->ItemAs<QComboBox>(3762);
+    d->ItemAs<QAbstractButton>(res::kCtlShowText)->click();
+    auto* fields = d->ItemAs<QComboBox>(res::kCtlCatalogDefFieldList);
     fields->setCurrentIndex(fields->findText("Via"));
-    d->SetItemText(3066, "40");
+    d->SetItemText(res::kCtlCatalogDefWidthEdit, "40");
     d->ItemAs<QPushButton>(1)->click();
   });
   uint16_t id = chooser.CreateNewCatalog();
@@ -290,7 +291,7 @@ TEST_F(CatalogDialogsTest, CancelledNewCatalogChangesNothing) {
   auto before = set_.records();
   CCatalogChooserDlg chooser(&set_, &host_);
   OnNextModal([](Dialog* d) {
-    d->SetItemText(3060, "Musei");
+    d->SetItemText(res::kCtlCatalogDefName, "Musei");
     d->ItemAs<QPushButton>(2)->click();
   });
   EXPECT_EQ(chooser.CreateNewCatalog(), 0);
@@ -304,13 +305,13 @@ TEST_F(CatalogDialogsTest, ModifyRewritesTheDefinitionOnOkOnly) {
   CCatalogChooserDlg dlg(&set_, &host_);
   dlg.mode = kChooserModify;
   ASSERT_TRUE(dlg.Create());
-  auto* list = dlg.ItemAs<QComboBox>(3265);
+  auto* list = dlg.ItemAs<QComboBox>(res::kCtlCatalogChooserCatalogBox);
   list->setCurrentIndex(list->findText("Hotel"));
 
   auto before = set_.records();
   OnNextModal([](Dialog* d) {
-    EXPECT_EQ(d->ItemText(3060), "Hotel");
-    d->SetItemText(3060, "Changed");
+    EXPECT_EQ(d->ItemText(res::kCtlCatalogDefName), "Hotel");
+    d->SetItemText(res::kCtlCatalogDefName, "Changed");
     d->ItemAs<QPushButton>(2)->click();
   });
   dlg.ItemAs<QPushButton>(1)->click();
@@ -318,8 +319,8 @@ TEST_F(CatalogDialogsTest, ModifyRewritesTheDefinitionOnOkOnly) {
 
   // Renaming to another catalog's name is accepted when modifying.
   OnNextModal([](Dialog* d) {
-    d->SetItemText(3060, "Bar");
-    d->CheckButton(3069, 0);
+    d->SetItemText(res::kCtlCatalogDefName, "Bar");
+    d->CheckButton(res::kCtlShowIcon, 0);
     d->ItemAs<QPushButton>(1)->click();
   });
   list->setCurrentIndex(list->findText("Hotel"));
@@ -340,7 +341,7 @@ TEST_F(CatalogDialogsTest, DeleteAsksFirst) {
   CCatalogChooserDlg dlg(&set_, &host_);
   dlg.mode = kChooserDelete;
   ASSERT_TRUE(dlg.Create());
-  auto* list = dlg.ItemAs<QComboBox>(3265);
+  auto* list = dlg.ItemAs<QComboBox>(res::kCtlCatalogChooserCatalogBox);
   hooks_.QueueAnswer(IDNO);
   dlg.ItemAs<QPushButton>(1)->click();
   EXPECT_EQ(hooks_.boxes().back().text, "Cancellare questo catalogo?");

@@ -14,6 +14,7 @@
 
 #include "support/qt_test_app.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -60,17 +61,17 @@ TEST_F(ElementPagesTest, InfoPageShowsAndStoresTheFields) {
   for (int id : {3076, 3081, 3084, 3087, 3090, 3092, 3095, 3097, 3286, 3288, 3290, 3292, 3294, 3296, 3298, 3300,
                  3302, 3278})
     EXPECT_NE(page.Item(id), nullptr) << id;
-  EXPECT_EQ(page.ItemText(3076), "Stelle");
-  EXPECT_EQ(page.ItemText(3095), "Km");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoLabel1), "Stelle");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoLabel4), "Km");
   page.LoadElement();
-  EXPECT_EQ(page.ItemText(3081), "tre");
-  EXPECT_EQ(page.ItemText(3292), "12");
-  EXPECT_EQ(page.ItemText(3290), "45");
-  EXPECT_EQ(page.ItemText(3302), "70000");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit1), "tre");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit9), "12");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit8), "45");
+  EXPECT_EQ(page.ItemText(res::kCtlPrice), "70000");
 
-  page.SetItemText(3087, "venti");
-  page.SetItemText(3300, "15");
-  page.SetItemText(3278, "9");
+  page.SetItemText(res::kCtlElementInfoEdit2, "venti");
+  page.SetItemText(res::kCtlElementInfoEdit13, "15");
+  page.SetItemText(res::kCtlCategory, "9");
   ASSERT_TRUE(page.SaveData());
   page.StoreElement();
   EXPECT_EQ(element_.Param2, "venti");
@@ -101,10 +102,10 @@ TEST_F(ElementPagesTest, NotesPageWritesTheDescriptionAndSetsTheFlag) {
   element_ = e;
   CElementNotesPage page(&set_, &host_, &record_, &element_);
   ASSERT_TRUE(page.Create());
-  ASSERT_NE(page.Item(3402), nullptr);
+  ASSERT_NE(page.Item(res::kCtlElementNotesEdit), nullptr);
   page.LoadElement();
-  EXPECT_EQ(page.ItemText(3402), "");
-  page.SetItemText(3402, "Vista mare");
+  EXPECT_EQ(page.ItemText(res::kCtlElementNotesEdit), "");
+  page.SetItemText(res::kCtlElementNotesEdit, "Vista mare");
   ASSERT_TRUE(page.SaveData());
   page.StoreElement();
   EXPECT_EQ(element_.HasDescription, 1u);
@@ -114,10 +115,10 @@ TEST_F(ElementPagesTest, NotesPageWritesTheDescriptionAndSetsTheFlag) {
   EXPECT_EQ(text, "Vista mare");
 
   // Reloaded from the file; an emptied text clears the flag only.
-  page.SetItemText(3402, "other");
+  page.SetItemText(res::kCtlElementNotesEdit, "other");
   page.LoadElement();
-  EXPECT_EQ(page.ItemText(3402), "Vista mare");
-  page.SetItemText(3402, "");
+  EXPECT_EQ(page.ItemText(res::kCtlElementNotesEdit), "Vista mare");
+  page.SetItemText(res::kCtlElementNotesEdit, "");
   ASSERT_TRUE(page.SaveData());
   page.StoreElement();
   EXPECT_EQ(element_.HasDescription, 0u);
