@@ -194,10 +194,12 @@ bool Env::ReplaceFileContents(const std::string& path, std::string_view data, co
   bool ok = WriteSynced(this, temp, data);
   if (ok && !backup_path.empty() && FileExists(path)) {
     // A copy, not a rename: `path` must never be missing while the new
-    // content is not in place.
-    RemoveFile(backup_path);
+    // content is not in place. The copy goes in whole too, so a failure
+    // leaves the previous backup rather than a cut one.
+    const std::string backup_temp = backup_path + ".tmp~";
     std::string old;
-    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_path, old);
+    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_temp, old) && RenameFile(backup_temp, backup_path);
+    if (!ok) RemoveFile(backup_temp);
   }
   if (ok) ok = RenameFile(temp, path);
   if (!ok) {

@@ -24,7 +24,7 @@ TEST(ReplaceFileContents, SyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
   std::vector<Op> order;
   for (const auto& e : env.events())
     if (e.op == Op::kSync || e.op == Op::kRename || e.op == Op::kSyncDir) order.push_back(e.op);
-  EXPECT_EQ(order, (std::vector<Op>{Op::kSync, Op::kSync, Op::kRename, Op::kSyncDir}));
+  EXPECT_EQ(order, (std::vector<Op>{Op::kSync, Op::kSync, Op::kRename, Op::kRename, Op::kSyncDir}));
   EXPECT_FALSE(env.FileExists(path + ".tmp~"));
 }
 
@@ -46,6 +46,31 @@ TEST(ReplaceFileContents, AFailedWriteLeavesTheOldFileAndNoScratch) {
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_FALSE(env.FileExists(dir.File("scratch")));
   EXPECT_EQ(env.CountOf(Op::kRename), 0);
+}
+
+// Fails creating the files whose names end with `suffix`.
+class FailingCreate : public RecordingEnv {
+ public:
+  explicit FailingCreate(std::string suffix) : suffix_(std::move(suffix)) {}
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    if (mode == OpenMode::kCreate && path.ends_with(suffix_)) return nullptr;
+    return RecordingEnv::Open(path, mode);
+  }
+
+ private:
+  std::string suffix_;
+};
+
+TEST(ReplaceFileContents, AFailedBackupLeavesThePreviousBackupWhole) {
+  TempDir dir;
+  const std::string path = dir.File("a.dat"), backup = dir.File("a.bak");
+  WriteFile(path, "old");
+  WriteFile(backup, "older");
+  FailingCreate env(".bak.tmp~");
+  EXPECT_FALSE(env.ReplaceFileContents(path, "new", backup));
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(ReadFile(backup), "older");
+  EXPECT_FALSE(env.FileExists(path + ".tmp~"));
 }
 
 }  // namespace
