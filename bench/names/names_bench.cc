@@ -17,6 +17,7 @@
 #include "db/net_db.h"
 #include "db/network_create.h"
 #include "db/network_seed.h"
+#include "liechtenstein_network.h"
 #include "names/maintenance.h"
 #include "names/zone_survey.h"
 #include "naming/element_names.h"
@@ -126,26 +127,6 @@ void BM_StreetPrefixSearch(benchmark::State& state) {
 // that holds the whole table).
 BENCHMARK(BM_StreetPrefixSearch)->Unit(benchmark::kMicrosecond)->Arg(3000000)->Arg(64000000);
 
-// The network the Liechtenstein update file applies to.
-DBData LiechtensteinHeader() {
-  DBData h;
-  h.ID = 2;
-  h.MajorVersion = 3;
-  h.MinorVersion = 0;
-  h.Scala = 1;
-  h.Commento = "Liechtenstein";
-  h.X1 = 34105000;
-  h.Y1 = 170168000;
-  h.X2 = 34695000;
-  h.Y2 = 169365000;
-  h.Larghezza = 10000;
-  h.Altezza = 10000;
-  h.TimeMul = 2;
-  h.StandardZoneName = "Vaduz";
-  h.StandardZoneType = 2;
-  return h;
-}
-
 std::string EnsureLiechtenstein() {
   const std::string folder = Root() + "liechtenstein/";
   if (fs::exists(folder + "net/db.dat")) return folder;
@@ -154,14 +135,9 @@ std::string EnsureLiechtenstein() {
   const NetworkFolders folders{folder + "net/", folder + "tmp/", folder + "bak/"};
   CNetDB db;
   db.SetProfilePath(folder + "profile.ini");
-  const DBData header = LiechtensteinHeader();
-  if (CreateSeededNetwork(Env::Default(), db, folders, header, DefaultNetworkLayout(header.Scala), "Liechtenstein",
-                          "FL") != 0) {
-    return {};
-  }
+  if (bench::CreateEmptyLiechtenstein(db, folders) != 0) return {};
   UpdateReport report;
-  const std::string upd = std::string(TEBIN_SHARED_DATA_DIR) + "/liechtenstein/liechtenstein.upd";
-  if (ImportUpdateFile(db, upd, &report) != 0) return {};
+  if (ImportUpdateFile(db, bench::LiechtensteinUpdateFile(), &report) != 0) return {};
   // The file gives no zone rectangles; the zone walks need them.
   if (RecomputeRectsAndCentres(db, 0x7F, 0, NullProgress()) != 0 || db.Save(SAVE_ALL) != 0) return {};
   db.Close();
