@@ -89,7 +89,11 @@ int CTebinMap::WriteCompensation(bool previous) {
     SetError(kMapFileNotFound, "File non trovato");
     return kMapFileNotFound;
   }
-  WriteFlag("FLAGS", "Compensation", "1");
+  // Without the flag the next open ignores the pairs just written.
+  if (!WriteFlag("FLAGS", "Compensation", "1")) {
+    SetError(kMapFileNotFound, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+    return kMapFileNotFound;
+  }
   return kMapOk;
 }
 

@@ -422,8 +422,12 @@ int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
   }
 
   // The index cache no longer matches once the tables change: the next open
-  // must parse the area files, whatever happens below.
-  WriteFlag("FLAGS", "Modified", "1");
+  // must parse the area files, whatever happens below; without the mark the
+  // tables stay as they were.
+  if (!WriteFlag("FLAGS", "Modified", "1")) {
+    SetError(kMapFileNotFound, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+    return kMapFileNotFound;
+  }
 
   const auto at = static_cast<std::ptrdiff_t>(total);  // the spare entry moves to the end
   std::vector<MapEntry> entries(added.size());

@@ -341,7 +341,8 @@ bool ReadVecSettings(const std::string& ini_path, VecSettings* s, Env* env) {
 
 bool WriteVecSettings(const std::string& ini_path, const VecSettings& s, Env* env) {
   IniFile ini(ini_path, env);
-  ini.Load();
+  // A file that cannot be read would be replaced by the Records keys alone.
+  if (!ini.Load()) return false;
   char buf[64];
   ini.SetInt("Records", "colorPen", s.pen_colour);
   ini.SetInt("Records", "thicknessPen", s.pen_thickness);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 
 #include "tebin/gdi/device_context.h"
 
 #include "map/tebin_map.h"
 #include "map_draw/map_drawer.h"
 #include "map_fixture.h"
+#include "support/network/fault_env.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
@@ -207,6 +209,73 @@ TEST_F(MapDrawTest, ASavedEditedImageKeepsIts256ColoursAndABackupOfTheOriginal) 
   // The second save keeps the first backup: it is still the original.
   EXPECT_EQ(testing::ReadFile(path + ".bak"), original);
   EXPECT_EQ(At(10, 10), kRed);
+}
+
+// An edited image whose save fails at any disk operation: the image and its
+// backup are each the old or the new file, never cut, no scratch file stays,
+// the user is told, and the image stays marked for the next save.
+TEST_F(MapDrawTest, AFailedImageSaveLeavesTheImageAndItsBackupWholeAndSaysSo) {
+  set_.SetKtrValue("FLAGS", "FlagBmpHandles", "0");  // the save writes a different file
+  set_.Write();
+  const std::string folder = set_.folder() + "cartine/0/";
+  const std::string path = folder + "a.bmp";
+  const std::string original = testing::ReadFile(path);
+  std::vector<std::string> names_before;
+  ASSERT_TRUE(Env::Default()->ListDir(folder, &names_before));
+  std::sort(names_before.begin(), names_before.end());
+  testing::RecordingHooks hooks;
+  // Opens the set through `env`, edits map 0 and saves it with the disk
+  // failing at operation `fail_at` of the save (0: none).
+  const auto save = [&](testing::FaultEnv* env, int fail_at, int* operations) {
+    Env::Default()->RemoveFile(path + ".bak");
+    testing::WriteFile(path, original);
+    CTebinMap map(env);
+    EXPECT_EQ(map.OpenProject(set_.ktr()), kMapOk) << map.error_text();
+    QImage image(128, 128, QImage::Format_RGB32);
+    gdi::DeviceContext dc(&image);
+    EXPECT_EQ(DrawMap(&map, &dc, 0, 0, 128, 128, 1000, 2000, 128, 128, 10000), kMapOk);
+    dc.Flush();
+    map.MarkImageEdited(0);
+    env->FailAt(fail_at);
+    hooks.QueueAnswer(IDYES);
+    const bool saved = map.SaveModifiedImages();
+    if (operations) *operations = env->count();
+    EXPECT_EQ(saved, (map.map_flags(0) & 1) == 0) << "a failed save keeps the image marked as edited";
+    return saved;
+  };
+
+  testing::FaultEnv counting;
+  int operations = 0;
+  ASSERT_TRUE(save(&counting, 0, &operations));
+  const std::string saved_image = testing::ReadFile(path);
+  ASSERT_NE(saved_image, original);
+  ASSERT_EQ(testing::ReadFile(path + ".bak"), original);
+  ASSERT_GT(operations, 0);
+
+  for (int n = 1; n <= operations; ++n) {
+    const std::string at = "operation " + std::to_string(n) + "/" + std::to_string(operations);
+    const size_t boxes_before = hooks.boxes().size();
+    testing::FaultEnv env;
+    const bool saved = save(&env, n, nullptr);
+    const std::string image = testing::ReadFile(path);
+    EXPECT_TRUE(image == original || image == saved_image) << at << ": a cut image";
+    if (Env::Default()->FileExists(path + ".bak")) {
+      EXPECT_EQ(testing::ReadFile(path + ".bak"), original) << at << ": a cut backup";
+    } else {
+      EXPECT_EQ(image, original) << at << ": the original replaced without its backup";
+    }
+    if (saved) {
+      EXPECT_EQ(image, saved_image) << at << ": reported saved";
+    } else {
+      ASSERT_EQ(hooks.boxes().size(), boxes_before + 2) << at;  // the question, then the failure
+      EXPECT_EQ(hooks.boxes().back().text, "Errore in scrittura") << at;
+    }
+    std::vector<std::string> names;
+    ASSERT_TRUE(Env::Default()->ListDir(folder, &names));
+    std::erase(names, "a.bmp.bak");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, names_before) << at << ": a scratch file is left";
+  }
 }
 
 TEST_F(MapDrawTest, ColourSubstitutionRemapsIndexesAndEmptiesTheCache) {

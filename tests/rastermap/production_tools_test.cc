@@ -16,7 +16,7 @@
 #include "map/tebin_map.h"
 #include "map/tvc_tile.h"
 #include "map_fixture.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -363,6 +363,31 @@ TEST_F(AppendTest, AFailedRewriteLeavesTheOldAreaFileAndNoStaleCache) {
   CTebinMap reopened;
   ASSERT_EQ(reopened.OpenProject(set_.ktr()), kMapOk) << reopened.error_text();
   EXPECT_EQ(reopened.total_maps(), 4);
+}
+
+// Without the "Modified" mark a later open would trust an index cache that
+// no longer matches the tables: the append is refused before anything changes.
+TEST_F(AppendTest, AFailedModifiedMarkRefusesTheAppendWithNothingChanged) {
+  set_.Write();
+  testing::FaultEnv env;
+  CTebinMap map(&env);
+  ASSERT_EQ(map.OpenProject(set_.ktr()), kMapOk) << map.error_text();
+  ASSERT_EQ(Modified(), "0");
+  const std::string set_before = ReadFile(set_.ktr());
+  const std::string area_before = ReadFile(set_.area_file());
+  env.FailFrom(1);
+  for (const bool rewrite : {false, true}) {
+    EXPECT_EQ(map.AppendMaps(NewColumn(), rewrite), kMapFileNotFound) << rewrite;
+    EXPECT_FALSE(map.error_text().empty());
+    EXPECT_EQ(map.total_maps(), 4);
+    EXPECT_EQ(map.areas()[0].map_count, 4);
+    EXPECT_EQ(ReadFile(set_.ktr()), set_before);
+    EXPECT_EQ(ReadFile(set_.area_file()), area_before);
+  }
+  env.Heal();
+  ASSERT_EQ(map.AppendMaps(NewColumn(), false), kMapOk) << map.error_text();
+  EXPECT_EQ(map.total_maps(), 7);
+  EXPECT_EQ(Modified(), "1");
 }
 
 TEST_F(AppendTest, InvalidDescriptorsAreRefusedWithNothingChanged) {

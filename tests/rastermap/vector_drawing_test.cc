@@ -2,6 +2,7 @@
 // damaged files.
 #include <gtest/gtest.h>
 
+#include "support/network/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -266,6 +267,52 @@ TEST(VecDrawingTest, SettingsRoundTripWithTheirFormats) {
   ASSERT_TRUE(ReadVecSettings(dir.File("none.ini"), &missing));
   EXPECT_EQ(missing.pen_thickness, 0);
   EXPECT_EQ(missing.zoom, 0);
+}
+
+// The real disk, except that reading a file fails.
+class UnreadableEnv : public testing::ForwardingEnv {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    if (mode == OpenMode::kRead) return nullptr;
+    return base()->Open(path, mode);
+  }
+};
+
+// A settings file that cannot be read is not replaced by the drawing's keys
+// alone (its other sections would be lost); one whose write fails at any
+// step stays whole, old or new, and the failure is reported.
+TEST(VecDrawingTest, SettingsWriteFailuresKeepTheOldFileWhole) {
+  TempDir dir;
+  const std::string path = dir.File("car.ini");
+  const std::string old_text = "[Other]\r\nkept=1\r\n[Records]\r\ncolorPen=3\r\n";
+  VecSettings s;
+  s.pen_colour = 12;
+  s.zoom = 2.5;
+
+  WriteFile(path, old_text);
+  UnreadableEnv unreadable;
+  EXPECT_FALSE(WriteVecSettings(path, s, &unreadable));
+  EXPECT_EQ(ReadFile(path), old_text);
+
+  testing::FaultEnv counting;
+  ASSERT_TRUE(WriteVecSettings(path, s, &counting));
+  const std::string new_text = ReadFile(path);
+  ASSERT_NE(new_text.find("kept=1"), std::string::npos);
+  ASSERT_GT(counting.count(), 0);
+  for (int n = 1; n <= counting.count(); ++n) {
+    WriteFile(path, old_text);
+    testing::FaultEnv env;
+    env.FailAt(n);
+    const bool saved = WriteVecSettings(path, s, &env);
+    const std::string after = ReadFile(path);
+    EXPECT_TRUE(after == old_text || after == new_text) << "operation " << n << ": a cut file";
+    if (saved) {
+      EXPECT_EQ(after, new_text) << "operation " << n << ": reported saved";
+    }
+    std::vector<std::string> names;
+    ASSERT_TRUE(Env::Default()->ListDir(dir.path(), &names));
+    EXPECT_EQ(names, std::vector<std::string>{"car.ini"}) << "operation " << n << ": a scratch file is left";
+  }
 }
 
 // ---- Damaged drawings ----------------------------------------------------

@@ -52,9 +52,9 @@ TEST_F(MapFileSaveFaults, IndexCacheAndItsFlagAreEachOldOrNew) {
   }));
 }
 
-// Off until a failed write of the "Compensation" flag fails the save: today
-// the save reports success and the next open ignores the written pairs.
-TEST_F(MapFileSaveFaults, DISABLED_CompensationAndItsFlagAreEachOldOrNew) {
+// Pairs written without their "Compensation" flag are ignored by the next
+// open: a failed flag write fails the save.
+TEST_F(MapFileSaveFaults, CompensationAndItsFlagAreEachOldOrNew) {
   ExpectNoFaults(SweepFaults({
       .files = {set, compensation},
       .write_old =
