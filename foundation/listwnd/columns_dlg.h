@@ -8,6 +8,7 @@
 #include "listwnd/column_def.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 class QListWidget;
 
@@ -16,7 +17,7 @@ namespace tebin {
 class CColumnsDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgColumns;
-  static constexpr int kListId = 3306;
+  static constexpr int kListId = res::kCtlColumnsList;
 
   // `columns` must outlive the dialog; it changes only on confirmation.
   explicit CColumnsDlg(std::vector<ColumnDef>* columns, QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 #include "listwnd/fill_style.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -20,13 +21,13 @@ class CFillStyleDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgFillStyle;
   enum : int {
-    kStyleCombo = 3850,
-    kBackSample = 3851,
-    kMainSample = 3852,
-    kChangeBack = 3844,
-    kChangeMain = 3845,
-    kTransparent = 3854,
-    kFillSample = 3848,
+    kStyleCombo = res::kCtlStyleBox,
+    kBackSample = res::kCtlBackgroundColourLabel,
+    kMainSample = res::kCtlMainSample,
+    kChangeBack = res::kCtlFillStyleChange,
+    kChangeMain = res::kCtlFillStyleButton4,
+    kTransparent = res::kCtlTransparent,
+    kFillSample = res::kCtlFillStyleLabel,
   };
 
   explicit CFillStyleDlg(QWidget* parent = nullptr);
@@ -58,16 +59,16 @@ class CLineStyleDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgLineStyle;
   enum : int {
-    kRedBar = 1128,
-    kGreenBar = 1129,
-    kBlueBar = 1130,
-    kWidthBar = 1135,
-    kRedText = 1395,
-    kGreenText = 1396,
-    kBlueText = 1397,
-    kWidthText = 1398,
-    kSample = 1136,
-    kNoColor = 1132,
+    kRedBar = res::kCtlLineStyleRedBar,
+    kGreenBar = res::kCtlLineStyleGreenBar,
+    kBlueBar = res::kCtlLineStyleBlueBar,
+    kWidthBar = res::kCtlLineStyleWidthBar,
+    kRedText = res::kCtlLineStyleRedText,
+    kGreenText = res::kCtlLineStyleGreenText,
+    kBlueText = res::kCtlLineStyleLabel4,
+    kWidthText = res::kCtlLineStyleLabel5,
+    kSample = res::kCtlLineStyleSample,
+    kNoColor = res::kCtlNoColor,
   };
   static constexpr int kMaxWidth = 35;
 

@@ -31,6 +31,7 @@
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
@@ -39,12 +40,12 @@ class Menu;
 
 // Commands of the menu "XLISTWND_MENU".
 enum : int {
-  kCmdListColumns = 42000,       // "&Colonne..."
-  kCmdListFont = 42001,          // "&Font..."
-  kCmdListPrint = 42002,         // "&Stampa..."
-  kCmdListPrintPreview = 42003,  // "&Anteprima di stampa..."
-  kCmdListExport = 42004,        // "&Esporta..."
-  kCmdListPrintSetup = 42005,    // "&Imposta stampante..."
+  kCmdListColumns = res::kCmdListColumns,       // "&Colonne..."
+  kCmdListFont = res::kCmdListFont,          // "&Font..."
+  kCmdListPrint = res::kCmdListPrint,         // "&Stampa..."
+  kCmdListPrintPreview = res::kCmdListPrintPreview,  // "&Anteprima di stampa..."
+  kCmdListExport = res::kCmdListExport,        // "&Esporta..."
+  kCmdListPrintSetup = res::kCmdListPrintSetup,    // "&Imposta stampante..."
 };
 
 // Update hints of the list views.

@@ -8,6 +8,9 @@
 #include <string_view>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -16,7 +19,7 @@ namespace tebin {
 // the dialog at the end.
 class CBusyDlg : public Dialog {
  public:
-  enum { kTemplateId = 127, kMessageId = 1119 };
+  enum { kTemplateId = res::kDlgBusy, kMessageId = res::kCtlMessage };
 
   CBusyDlg(QWidget* parent, std::string message);
   ~CBusyDlg() override;
@@ -38,7 +41,7 @@ class CBusyDlg : public Dialog {
 // "OK" then refuses anything else with the standard range message.
 class CInputDlg : public Dialog {
  public:
-  enum { kTemplateId = 2048, kPromptId = 3176, kValueId = 3324 };
+  enum { kTemplateId = res::kDlgInput, kPromptId = res::kCtlInputLabel, kValueId = res::kCtlInputEdit };
 
   explicit CInputDlg(QWidget* parent = nullptr);
   ~CInputDlg() override;
@@ -78,7 +81,7 @@ double ParseLeadingNumber(std::string_view text);
 // reports a cancel.
 class CYesNoAllDlg : public Dialog {
  public:
-  enum { kTemplateId = 190, kQuestionId = 1484, kYesId = 1481, kNoId = 1482, kYesToAllId = 1483 };
+  enum { kTemplateId = res::kDlgYesNoAll, kQuestionId = res::kCtlQuestion, kYesId = res::kCtlYes, kNoId = res::kCtlNo, kYesToAllId = res::kCtlYesToAll };
   enum { kAnswerYes = 6, kAnswerNo = 7, kAnswerYesToAll = 13 };
 
   explicit CYesNoAllDlg(QWidget* parent = nullptr);
@@ -96,7 +99,7 @@ class CYesNoAllDlg : public Dialog {
 class CFolderBrowser {
  public:
   enum { kChosen = 1, kCancelled = 2 };
-  enum : uint32_t { kIdsChooseFolder = 63437 };
+  enum : uint32_t { kIdsChooseFolder = res::kStrChooseFolder };
 
   explicit CFolderBrowser(std::string start = {}) : path(std::move(start)) {}
 

@@ -22,6 +22,7 @@
 #include "ui/xcombo_box.h"
 #include "ui/xcombo_list.h"
 #include "util/compare_names.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
 
@@ -134,7 +135,7 @@ inline QFont OddHeightFont() {
 // a plain edit; the parent is shown and active, the box has the focus.
 class ComboTest : public ::testing::Test {
  protected:
-  static constexpr int kBoxId = 3203;
+  static constexpr int kBoxId = res::kCtlNameBox;
 
   void SetUp() override {
     EnsureTestApplication();

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -187,25 +189,25 @@ enum : int {
 // them for the standard commands).
 enum : int {
   ID_FILE_NEW = 57600,
-  ID_FILE_OPEN = 57601,
-  ID_FILE_CLOSE = 57602,
+  ID_FILE_OPEN = res::kCmdFileOpen,
+  ID_FILE_CLOSE = res::kCmdFileClose,
   ID_FILE_SAVE = 57603,
   ID_FILE_SAVE_AS = 57604,
   ID_FILE_PAGE_SETUP = 57605,
-  ID_FILE_PRINT_SETUP = 57606,
-  ID_FILE_PRINT = 57607,
+  ID_FILE_PRINT_SETUP = res::kCmdFilePrintSetup,
+  ID_FILE_PRINT = res::kCmdFilePrint,
   ID_FILE_PRINT_DIRECT = 57608,
-  ID_FILE_PRINT_PREVIEW = 57609,
-  ID_FILE_MRU_FILE1 = 57616,
-  ID_WINDOW_NEW = 57648,
+  ID_FILE_PRINT_PREVIEW = res::kCmdFilePrintPreview,
+  ID_FILE_MRU_FILE1 = res::kCmdFileMruFile1,
+  ID_WINDOW_NEW = res::kCmdWindowNew,
   ID_WINDOW_ARRANGE = 57649,
-  ID_WINDOW_CASCADE = 57650,
-  ID_WINDOW_TILE_HORZ = 57651,
+  ID_WINDOW_CASCADE = res::kCmdWindowCascade,
+  ID_WINDOW_TILE_HORZ = res::kCmdWindowTileHorz,
   ID_WINDOW_TILE_VERT = 57652,
-  ID_APP_ABOUT = 57664,
-  ID_APP_EXIT = 57665,
+  ID_APP_ABOUT = res::kCmdAppAbout,
+  ID_APP_EXIT = res::kCmdAppExit,
   ID_HELP_INDEX = 57666,
-  ID_HELP_FINDER = 57667,
+  ID_HELP_FINDER = res::kCmdHelpFinder,
   ID_HELP_USING = 57668,
   ID_CONTEXT_HELP = 57669,
   ID_HELP = 57670,
@@ -214,21 +216,21 @@ enum : int {
   ID_INDICATOR_NUM = 59138,
   ID_INDICATOR_SCRL = 59139,
   ID_VIEW_TOOLBAR = 59392,
-  ID_VIEW_STATUS_BAR = 59393,
+  ID_VIEW_STATUS_BAR = res::kCmdViewStatusBar,
   ID_APPLY_NOW = 0x3021,
 };
 
 // String ids of the layer's own texts (res/strings/*.txt).
 enum : uint32_t {
-  kIdsIdleMessage = 57345,       // "Pronto"
-  kIdsParseInt = 61712,          // "Digitare un numero intero."
-  kIdsParseReal = 61713,         // "Digitare un numero."
-  kIdsParseIntRange = 61714,     // "Digitare un numero intero compreso tra %1 e %2."
-  kIdsParseRealRange = 61715,    // "Digitare un numero compreso tra %1 e %2."
-  kIdsParseStringSize = 61716,   // "Non digitare più di %1 caratteri."
-  kIdsParseRadioButton = 61717,  // "Selezionare un pulsante."
-  kIdsCommandFailed = 61705,     // "Comando non riuscito."
-  kIdsHelpMissing = 61740,       // "Guida non disponibile (argomento %1)."
+  kIdsIdleMessage = res::kStrIdleMessage,       // "Pronto"
+  kIdsParseInt = res::kStrParseInt,          // "Digitare un numero intero."
+  kIdsParseReal = res::kStrParseReal,         // "Digitare un numero."
+  kIdsParseIntRange = res::kStrParseIntRange,     // "Digitare un numero intero compreso tra %1 e %2."
+  kIdsParseRealRange = res::kStrParseRealRange,    // "Digitare un numero compreso tra %1 e %2."
+  kIdsParseStringSize = res::kStrParseStringSize,   // "Non digitare più di %1 caratteri."
+  kIdsParseRadioButton = res::kStrParseRadioButton,  // "Selezionare un pulsante."
+  kIdsCommandFailed = res::kStrCommandFailed,     // "Comando non riuscito."
+  kIdsHelpMissing = res::kStrHelpMissing,       // "Guida non disponibile (argomento %1)."
 };
 
 constexpr uint16_t LoWord(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
