@@ -24,6 +24,7 @@
 #include "engine/reach_summary.h"
 #include "engine/route_params.h"
 #include "engine/route_stop.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
@@ -39,28 +40,28 @@ class RouteStopServices;
 
 // Command ids of the route topic.
 enum RouteCommandId : int {
-  kCmdFindRoute = 32795,
-  kCmdShowItinerary = 32796,
-  kCmdRouteParams = 32797,
-  kCmdRouteEnd = 32793,
-  kCmdRouteVia = 32794,
-  kCmdNewRoute = 32805,
-  kCmdOpenJourney = 32806,
-  kCmdTypeCircuit = 32807,
-  kCmdShowRoute = 32808,
-  kCmdTypePointToPoint = 32809,
-  kCmdModifyRoute = 32810,
-  kCmdTypeOneToMany = 32814,
-  kCmdTypeManyToOne = 32815,
-  kCmdClearRoute = 32824,
-  kCmdNetOptions = 32827,
-  kCmdDeleteJourneys = 32836,
-  kCmdFastest = 32983,
-  kCmdShortest = 32984,
-  kCmdCheapest = 32985,
-  kCmdNoToll = 32992,
-  kCmdSaveJourney = 33005,
-  kCmdTypeReachability = 33142,
+  kCmdFindRoute = res::kCmdFindRoute,
+  kCmdShowItinerary = res::kCmdAnalyse,
+  kCmdRouteParams = res::kCmdRouteParams,
+  kCmdRouteEnd = res::kCmdRouteEnd,
+  kCmdRouteVia = res::kCmdRouteVia,
+  kCmdNewRoute = res::kCmdNewRoute,
+  kCmdOpenJourney = res::kCmdOpenJourney,
+  kCmdTypeCircuit = res::kCmdTypeCircuit,
+  kCmdShowRoute = res::kCmdShowRoute,
+  kCmdTypePointToPoint = res::kCmdTypePointToPoint,
+  kCmdModifyRoute = res::kCmdModifyRoute,
+  kCmdTypeOneToMany = res::kCmdTypeOneToMany,
+  kCmdTypeManyToOne = res::kCmdTypeManyToOne,
+  kCmdClearRoute = res::kCmdClearRoute,
+  kCmdNetOptions = res::kCmdNetOptions,
+  kCmdDeleteJourneys = res::kCmdDeleteJourneys,
+  kCmdFastest = res::kCmdFastest,
+  kCmdShortest = res::kCmdShortest,
+  kCmdCheapest = res::kCmdCheapest,
+  kCmdNoToll = res::kCmdNoToll,
+  kCmdSaveJourney = res::kCmdSaveJourney,
+  kCmdTypeReachability = res::kCmdTypeReachability,
   kCmdSecondSummary = 42013,
 };
 

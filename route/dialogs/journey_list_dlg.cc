@@ -8,25 +8,21 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr int kList = 3137;
-constexpr int kName = 3764;
-constexpr int kNameLabel = 3765;
-constexpr int kOptimal = 3756;
-constexpr int kSeparator = 3808;
 
 }  // namespace
 
 CJourneyListDlg::CJourneyListDlg(std::vector<Journey>* journeys, Mode mode, QWidget* parent)
     : Dialog(res::kDlgJourneyList, parent), journeys_(journeys), mode_(mode) {
-  BindNotify(kList, LBN_SELCHANGE, [this] { UpdateConfirm(); });
-  BindNotify(kName, EN_CHANGE, [this] { UpdateConfirm(); });
+  BindNotify(res::kCtlJourneyListList1, LBN_SELCHANGE, [this] { UpdateConfirm(); });
+  BindNotify(res::kCtlJourneyListSaveEdit, EN_CHANGE, [this] { UpdateConfirm(); });
 }
 
-QListWidget* CJourneyListDlg::list() const { return ItemAs<QListWidget>(kList); }
+QListWidget* CJourneyListDlg::list() const { return ItemAs<QListWidget>(res::kCtlJourneyListList1); }
 
 bool CJourneyListDlg::OnInitDialog() {
   proposed_ = name;
@@ -38,11 +34,11 @@ bool CJourneyListDlg::OnInitDialog() {
   static constexpr uint32_t kTitles[] = {kIdsOpenJourney, kIdsDeleteJourney, kIdsSaveJourney};
   SetWindowText(this, LoadResString(kTitles[mode_]));
   if (mode_ == kSave) {
-    EnableItem(kOptimal, optimal_enabled);
-    FocusItem(kName);
+    EnableItem(res::kCtlOptimal, optimal_enabled);
+    FocusItem(res::kCtlJourneyListSaveEdit);
   } else {
     // Open and delete show only the list.
-    for (int id : {kNameLabel, kName, kOptimal, kSeparator}) ShowItem(id, false);
+    for (int id : {res::kCtlJourneyListSaveLabel, res::kCtlJourneyListSaveEdit, res::kCtlOptimal, res::kCtlJourneyListSeparator}) ShowItem(id, false);
   }
   UpdateConfirm();
   return false;
@@ -50,8 +46,8 @@ bool CJourneyListDlg::OnInitDialog() {
 
 void CJourneyListDlg::DoDataExchange(DataExchange& dx) {
   if (mode_ != kSave) return;
-  dx.Text(kName, name, static_cast<int>(Journey::kMaxName));
-  dx.Check(kOptimal, optimal_sequence);
+  dx.Text(res::kCtlJourneyListSaveEdit, name, static_cast<int>(Journey::kMaxName));
+  dx.Check(res::kCtlOptimal, optimal_sequence);
 }
 
 void CJourneyListDlg::FillList() {
@@ -64,7 +60,7 @@ void CJourneyListDlg::FillList() {
 void CJourneyListDlg::UpdateConfirm() {
   bool on = false;
   if (mode_ == kSave) {
-    on = !ItemText(kName).empty();
+    on = !ItemText(res::kCtlJourneyListSaveEdit).empty();
   } else if (QListWidget* box = list()) {
     on = box->currentRow() >= 0 && !box->selectedItems().isEmpty();
   }

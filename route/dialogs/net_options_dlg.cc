@@ -9,34 +9,30 @@
 #include "tebin/ui/controls.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr int kSpeedIds[kRoadLevels] = {3127, 3129, 3130, 3132, 3135, 3139, 3143,
                                         3146, 3149, 3153, 3156, 3345, 3347, 3349};
-constexpr int kTownMul = 3475;
 // [sign][direction]: none, give way, stop, traffic light by left, straight, right, back.
 constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
     {3488, 3489, 3490, 3491}, {3492, 3493, 3494, 3509}, {3496, 3499, 3501, 3511}, {3503, 3505, 3507, 3513}};
 constexpr int kDirectionHeaders[kTurnSectors] = {3610, 3617, 3615, 3619};
-constexpr uint32_t kDirectionTexts[kTurnSectors] = {63221, 63222, 63223, 63372};
+constexpr uint32_t kDirectionTexts[kTurnSectors] = {res::kStrLeft, res::kStrStraight, res::kStrRight, res::kStrBack};
 constexpr int kSlopeIds[kSlopeLevels] = {3580, 3582, 3584};
 constexpr int kHourIds[kTimeBands] = {3385, 3387, 3391, 3394, 3396};
 constexpr int kMinuteIds[kTimeBands] = {3386, 3389, 3393, 3395, 3397};
 constexpr int kBandHeaders[kTimeBands] = {3599, 3602, 3604, 3606, 3608};
 constexpr int kBandRowHeaders[kTimeBands] = {3335, 3337, 3339, 3341, 3343};
 constexpr int kDayHeaders[kWeekdays] = {3569, 3571, 3572, 3573, 3574, 3576, 3577};
-constexpr uint32_t kDayTexts[kWeekdays] = {63214, 63215, 63216, 63217, 63218, 63219, 63220};
+constexpr uint32_t kDayTexts[kWeekdays] = {res::kStrDayMonday, res::kStrDayTuesday, res::kStrDayWednesday, res::kStrDayThursday, res::kStrDayFriday, res::kStrDaySaturday, res::kStrDaySunday};
 // [weekday][band]
 constexpr int kMulIds[kWeekdays][kTimeBands] = {
     {3167, 3353, 3169, 3354, 3355}, {3171, 3173, 3356, 3357, 3358}, {3175, 3178, 3359, 3360, 3361},
     {3180, 3182, 3362, 3363, 3364}, {3184, 3186, 3365, 3366, 3367}, {3188, 3190, 3368, 3369, 3370},
     {3192, 3194, 3371, 3372, 3374}};
-constexpr int kSave = 3333;
-constexpr int kRecalculate = 3398;
-constexpr int kLegend = 3543;
-constexpr int kSeparator = 3196;
 
 std::string BandText(int hour, int minute) {
   char text[16];
@@ -52,17 +48,17 @@ CNetOptionsDlg::CNetOptionsDlg(NetTiming* timing, uint8_t scale_level, QWidget* 
     BindNotify(kHourIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
     BindNotify(kMinuteIds[band], EN_CHANGE, [this, band] { RefreshBandHeader(band); });
   }
-  BindCommand(kSave, [this] {
+  BindCommand(res::kCtlNetOptionsSave, [this] {
     if (!Validate()) return;
     Store();
     if (on_save) on_save();
   });
-  BindCommand(kRecalculate, [this] {
+  BindCommand(res::kCtlRecalculate, [this] {
     if (!Validate()) return;
     Store();
     if (on_recalculate) on_recalculate();
   });
-  BindCommand(kLegend, [this] {
+  BindCommand(res::kCtlLegend, [this] {
     if (on_legend) on_legend();
   });
 }
@@ -89,7 +85,7 @@ bool CNetOptionsDlg::OnInitDialog() {
 
 void CNetOptionsDlg::DoDataExchange(DataExchange& dx) {
   for (int level = 0; level < kRoadLevels; ++level) dx.Int(kSpeedIds[level], speeds_[level], 0, 65535);  // stored in 16 bits
-  dx.Real(kTownMul, town_mul_, 0.1, 10);
+  dx.Real(res::kCtlNetOptionsCoefficientPerTownEdit, town_mul_, 0.1, 10);
   for (int sign = 0; sign < kNodeSigns; ++sign) {
     for (int d = 0; d < kTurnSectors; ++d) dx.Int(kTurnIds[sign][d], turn_[sign][d], 1, 255);
   }
@@ -144,17 +140,17 @@ void CNetOptionsDlg::HideForScaleLevel() {
   bool below = false;
   for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     const int id = ControlId(child);
-    if (id == kSeparator) below = true;
-    if (below && id != IDCANCEL && id != kLegend) child->hide();
+    if (id == res::kCtlNetOptionsSeparator) below = true;
+    if (below && id != IDCANCEL && id != res::kCtlLegend) child->hide();
   }
 }
 
 void CNetOptionsDlg::MakeReadOnly() {
   for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setReadOnly(true);
-  for (int id : {kRecalculate, kSave, static_cast<int>(IDOK)}) ShowItem(id, false);
+  for (int id : {res::kCtlRecalculate, res::kCtlNetOptionsSave, static_cast<int>(IDOK)}) ShowItem(id, false);
   SetItemText(IDCANCEL, LoadResString(res::kStrButtonClose));
   QWidget* close = Item(IDCANCEL);
-  QWidget* recalculate = Item(kRecalculate);
+  QWidget* recalculate = Item(res::kCtlRecalculate);
   if (close != nullptr && recalculate != nullptr) close->setGeometry(recalculate->geometry());
 }
 

@@ -22,7 +22,6 @@ namespace tebin {
 namespace {
 
 // String-table texts of these dialogs.
-constexpr uint32_t kIdsWeightNeeded = 64800;
 
 void StopBox(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 
@@ -163,7 +162,7 @@ void CRouteDeparturePage::EnableTimeEdits() {
 bool CRouteDeparturePage::Validate() {
   if (!UpdateData(true)) return false;
   if (weights_[0] == 0 && weights_[1] == 0 && weights_[2] == 0) {
-    StopBox(kIdsWeightNeeded);
+    StopBox(res::kStrWeightNeeded);
     return false;
   }
   return true;
@@ -305,9 +304,6 @@ const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{3245, 3247, 3
 
 namespace {
 // Labels of the template that the wide-area form rewrites.
-constexpr int kRowLabelIds = 3901;       // .. 3907
-constexpr int kDailyBandLabelIds = 3911;  // .. 3915
-constexpr int kAtmBandLabelIds = 3921;    // .. 3925
 }  // namespace
 
 CRouteCoeffPage::CRouteCoeffPage(RouteSettings* settings, RouteParamsServices* services)
@@ -321,11 +317,11 @@ bool CRouteCoeffPage::OnInitDialog() {
   Dialog::OnInitDialog();
   const bool wide = services_->NetScaleLevel() != 0;
   static const char* kDays[] = {"L", "M", "M", "G", "V", "S", "D"};
-  for (int r = 0; r < kWeekdays; ++r) SetItemText(kRowLabelIds + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
+  for (int r = 0; r < kWeekdays; ++r) SetItemText(res::kCtlLLabel + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
   for (int b = 0; b < kTimeBands; ++b) {
     const std::string text = !wide || b < 3 ? std::to_string(b + 1) : std::string();
-    SetItemText(kDailyBandLabelIds + b, text);
-    SetItemText(kAtmBandLabelIds + b, text);
+    SetItemText(res::kCtlN1Label + b, text);
+    SetItemText(res::kCtlAtmBandLabel + b, text);
   }
   // A wide-area network uses the first three bands of the first row only.
   for (int r = 0; r < kWeekdays; ++r)

@@ -15,6 +15,7 @@
 
 #include "engine/route_params.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 class QComboBox;
 class QTreeWidget;
@@ -121,7 +122,7 @@ class CRouteCoeffPage : public Dialog {
 
   static const std::array<std::array<int, kTimeBands>, kWeekdays> kDailyIds;
   static const std::array<int, kTimeBands> kAtmosphericIds;
-  static constexpr int kFirstWeekId = 3404;
+  static constexpr int kFirstWeekId = res::kCtlFirstWeek;
 
   void Load();
   bool Validate() { return UpdateData(true); }

@@ -18,8 +18,6 @@ constexpr int kTimePercentIds[] = {3685, 3687, 3689, 3690, 3691, 3692, 3693,
                                    3694, 3695, 3696, 3697, 3698, 3699, 3700};
 constexpr int kCostPercentIds[] = {3725, 3770, 3772, 3774, 3776, 3778, 3780,
                                    3782, 3784, 3786, 3788, 3790, 3793, 3795};
-constexpr int kFirstTimeId = 3670;
-constexpr int kFirstCostId = 3701;
 constexpr int kTemplateLevels = 14;  // rows the template has
 constexpr uint32_t kHelpTopic = 3;
 
@@ -75,9 +73,9 @@ bool CRouteStatsDlg::OnInitDialog() {
   for (size_t i = 0; i < levels; ++i) {
     SetItemText(kKmIds[i], FormatKm(lengths[i]));
     SetItemText(kKmPercentIds[i], FormatPercent(lengths[i], total_length_));
-    SetItemText(kFirstTimeId + static_cast<int>(i), FormatTime(times[i]));
+    SetItemText(res::kCtlFirstTime + static_cast<int>(i), FormatTime(times[i]));
     SetItemText(kTimePercentIds[i], FormatPercent(times[i], total_time_));
-    SetItemText(kFirstCostId + static_cast<int>(i), std::to_string(costs[i]));
+    SetItemText(res::kCtlFirstCost + static_cast<int>(i), std::to_string(costs[i]));
     SetItemText(kCostPercentIds[i], FormatPercent(costs[i], total_cost_));
   }
   SetItemText(res::kCtlTotalLabel, FormatKm(total_length_));

@@ -16,7 +16,6 @@
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsNoAddress = 64805;
 constexpr uint32_t kHelpTopic = 500;
 constexpr int kParamEditIds[] = {3744, 3749, 3479, 3480};
 constexpr int kParamLabelIds[] = {3730, 3733, 3735, 3738};
@@ -292,7 +291,7 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
     case -1:
       return false;
     case 0:
-      ShowMessageBox(LoadResString(kIdsNoAddress), MB_OK | MB_ICONSTOP);
+      ShowMessageBox(LoadResString(res::kStrNoAddress), MB_OK | MB_ICONSTOP);
       return false;
     case 2:
       return ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
