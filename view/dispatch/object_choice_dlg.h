@@ -11,6 +11,7 @@
 
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 class QCloseEvent;
 class QTreeWidget;
@@ -20,7 +21,7 @@ namespace tebin {
 class CObjectChoiceDlg : public Dialog {
  public:
   static constexpr int kTemplate = res::kDlgObjectChoice;
-  static constexpr int kList = 3306;
+  static constexpr int kList = res::kCtlObjectChoiceList;
   static constexpr int kFirstIcon = 2126;  // image index i shows icon 2126 + i
   static constexpr int kImageCount = 5;
   static constexpr int kAnchorOffset = 30;  // pixels right of the anchor

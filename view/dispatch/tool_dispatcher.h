@@ -36,6 +36,7 @@
 #include "tables/records.h"
 #include "ui/map_view_host.h"
 #include "viewport/map_transform.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -63,19 +64,19 @@ inline constexpr int kSymbolHalfWidth = 12, kSymbolHalfHeight = 16;
 
 // Texts of the tools (string table).
 enum ToolStringId : uint32_t {
-  kIdsWait = 63090,                // "Attendere"
-  kIdsStopNoMemory = 63590,        // no memory for another route point
-  kIdsStopRefused = 63591,         // the route object refused the point
-  kIdsDeselectSegment = 63592,
-  kIdsModifySegment = 63593,
-  kIdsDeleteElement = 63594,
-  kIdsEqualEnds = 63595,
-  kIdsDeleteSegment = 63596,
-  kIdsSplitSegment = 63597,
-  kIdsJoinNodes = 63598,
-  kIdsDeleteSegments = 63599,
-  kIdsSplitSegments = 63600,
-  kIdsDeletingSegment = 63601,
+  kIdsWait = res::kStrWait,                // "Attendere"
+  kIdsStopNoMemory = res::kStrStopNoMemory,        // no memory for another route point
+  kIdsStopRefused = res::kStrStopRefusedByType,         // the route object refused the point
+  kIdsDeselectSegment = res::kStrDeselectSegment,
+  kIdsModifySegment = res::kStrModifySegment,
+  kIdsDeleteElement = res::kStrDeleteElement,
+  kIdsEqualEnds = res::kStrEqualEnds,
+  kIdsDeleteSegment = res::kStrDeleteSegment,
+  kIdsSplitSegment = res::kStrSplitSegment,
+  kIdsJoinNodes = res::kStrJoinNodes,
+  kIdsDeleteSegments = res::kStrDeleteSegments,
+  kIdsSplitSegments = res::kStrSplitSegments,
+  kIdsDeletingSegment = res::kStrDeletingSegment,
 };
 
 // A layer that takes the mouse while its tool is current: the thematic

@@ -27,7 +27,7 @@ class DrawingStatus {
  public:
   DrawingStatus(bool on, bool keep_text) : on_(on), keep_text_(keep_text) {
     if (!on_) return;
-    SetStatusText(LoadResString(kIdsDrawingNetwork));
+    SetStatusText(LoadResString(res::kStrDrawingNetwork));
     GetUiHooks().BeginWaitCursor();
   }
   ~DrawingStatus() {

@@ -19,11 +19,11 @@
 #include "geo/geo_point.h"
 #include "overlay/network_overlay.h"
 #include "overlay/overlay_target.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 // Message 63046, shown while the pass draws with the busy status on.
-inline constexpr uint32_t kIdsDrawingNetwork = 63046;
 
 class OverlayLayers {
  public:

@@ -6,21 +6,22 @@
 #include <cstdint>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 class CColorEditDlg : public Dialog {
  public:
   enum : int {
-    kRed = 1413,
-    kGreen = 1414,
-    kBlue = 1415,
-    kBlueText = 1416,
-    kGreenText = 1417,
-    kRedText = 1418,
-    kSample = 1419,
-    kWhite = 1410,
-    kBlack = 1411,
+    kRed = res::kCtlRed,
+    kGreen = res::kCtlGreen,
+    kBlue = res::kCtlBlue,
+    kBlueText = res::kCtlColorEditBlueText,
+    kGreenText = res::kCtlColorEditGreenText,
+    kRedText = res::kCtlColorEditRedText,
+    kSample = res::kCtlColorEditSample,
+    kWhite = res::kCtlWhite,
+    kBlack = res::kCtlBlack,
   };
 
   explicit CColorEditDlg(uint32_t colour, QWidget* parent = nullptr);

@@ -13,12 +13,13 @@
 #include "palette/color_substitution.h"
 #include "palette/pen_dlg.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 class CColorSubstDlg : public Dialog {
  public:
-  enum : int { kSwatches = 1485 };
+  enum : int { kSwatches = res::kCtlSwatches };
 
   CColorSubstDlg(const Palette& palette, QWidget* parent = nullptr);
   ~CColorSubstDlg() override;

@@ -12,6 +12,7 @@
 
 #include "image/palette.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -19,7 +20,7 @@ class CTebinMap;
 
 class CPaletteDlg : public Dialog {
  public:
-  enum : int { kGrid = 1420, kSave = 3, kOriginal = 4, kSaveAs = 5, kLoad = 6 };
+  enum : int { kGrid = res::kCtlPaletteGrid, kSave = 3, kOriginal = 4, kSaveAs = 5, kLoad = 6 };
   // Grid geometry in the grid's pixels: first cell, cell size and pitch.
   static constexpr int kLeft = 16, kTop = 22, kCellWidth = 16, kCellHeight = 15, kPitchX = 18, kPitchY = 17;
 

@@ -10,12 +10,13 @@
 
 #include "image/palette.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 class CPenDlg : public Dialog {
  public:
-  enum : int { kSample = 1476, kStyle = 1477, kThickness = 1478, kGrid = 1479 };
+  enum : int { kSample = res::kCtlPenSample, kStyle = res::kCtlStyle, kThickness = res::kCtlThickness, kGrid = res::kCtlPenGrid };
   static constexpr int kCells = 18;  // 16 colours and the ring around them
   static constexpr int kMaxThickness = 50;
 

@@ -14,6 +14,8 @@
 #include "naming/point_address.h"
 #include "tebin/ui/dialog.h"
 #include "ui/name_search.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -23,17 +25,17 @@ class CStreetCombo;
 class CGoToDlg : public Dialog {
  public:
   enum : int {
-    kTemplate = 2035,
-    kLevelCombo = 3046,
-    kZonePlaceholder = 3047,
-    kZoneBox = 3203,
+    kTemplate = res::kDlgGoTo,
+    kLevelCombo = res::kCtlTypeBox,
+    kZonePlaceholder = res::kCtlGoToNameLabel,
+    kZoneBox = res::kCtlNameBox,
     kStreetPlaceholder = 3740,
     kStreetBox = 3269,
-    kNumber = 3791,
-    kLongitude = 3011,
-    kLatitude = 3014,
-    kConvert = 3566,
-    kNextControl = 3534,
+    kNumber = res::kCtlGoToNumber,
+    kLongitude = res::kCtlGoToLongitudeEdit,
+    kLatitude = res::kCtlLatitudeEdit,
+    kConvert = res::kCtlConvert,
+    kNextControl = res::kCtlGoToNext,
   };
   // Which side the user edited last.
   enum EditedSide : int { kNone = 0, kCoordinates = 1, kAddress = 2 };

@@ -8,13 +8,15 @@
 #include <string>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 // Template 118: "longitudine:" 1013 and "latitudine:" 1014.
 class CPointDlg : public Dialog {
  public:
-  enum : int { kTemplate = 118, kLongitude = 1013, kLatitude = 1014 };
+  enum : int { kTemplate = res::kDlgPoint, kLongitude = res::kCtlPointLongitudeEdit, kLatitude = res::kCtlPointLatitudeEdit };
   explicit CPointDlg(QWidget* parent = nullptr) : Dialog(kTemplate, parent) {}
 
   int32_t lon = 0;
@@ -30,7 +32,7 @@ class CPointDlg : public Dialog {
 // Template 104, modeless, one for all map views.
 class CPositionDlg : public Dialog {
  public:
-  enum : int { kTemplate = 104, kLon = 1006, kLat = 1007, kX = 1062, kY = 1063 };
+  enum : int { kTemplate = res::kDlgPosition, kLon = res::kCtlPositionLonLabel, kLat = res::kCtlPositionLatLabel, kX = res::kCtlPositionX, kY = res::kCtlYLabel };
   explicit CPositionDlg(QWidget* parent = nullptr) : Dialog(kTemplate, parent) {}
 
   // Creates the window; `created` tells whether it exists.
@@ -56,7 +58,7 @@ class CPositionDlg : public Dialog {
 // preview, "ok" to the writer; both get the clicked window point.
 class CMapTextDlg : public Dialog {
  public:
-  enum : int { kTemplate = 192, kText = 1489, kMaxText = 199 };
+  enum : int { kTemplate = res::kDlgMapText, kText = res::kCtlMapTextEdit1, kMaxText = 199 };
   using TextSink = std::function<void(int x, int y, const std::string& text)>;
   CMapTextDlg(QWidget* parent, int x, int y, TextSink preview, TextSink write)
       : Dialog(kTemplate, parent), x_(x), y_(y), preview_(std::move(preview)), write_(std::move(write)) {}

@@ -14,6 +14,7 @@
 #include "geo/geo_point.h"
 #include "print/print_layout.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -25,19 +26,19 @@ class CPrintParamsDlg : public Dialog {
     kTileWidth = 1090,
     kTileHeight = 1091,
     kZoom = 1092,
-    kWest = 1093,
-    kNorth = 1094,
-    kEast = 1095,
-    kSouth = 1096,
-    kAcross = 1098,
-    kDown = 1099,
-    kNetwork = 1100,
-    kSigns = 1101,
-    kFirstPage = 1102,
-    kLastPage = 1103,
-    kDefineArea = 1104,
-    kFilter = 1426,
-    kCrosses = 1660,
+    kWest = res::kCtlWest,
+    kNorth = res::kCtlNorth,
+    kEast = res::kCtlEast,
+    kSouth = res::kCtlSouthEdit,
+    kAcross = res::kCtlAcross,
+    kDown = res::kCtlDown,
+    kNetwork = res::kCtlPrintParamsRoadNetwork,
+    kSigns = res::kCtlSigns,
+    kFirstPage = res::kCtlPrintParamsPageEdit,
+    kLastPage = res::kCtlPrintParamsPageEditEdit,
+    kDefineArea = res::kCtlDefineArea,
+    kFilter = res::kCtlFilter,
+    kCrosses = res::kCtlCrosses,
   };
   // How the dialog ended.
   enum class Outcome { kCancel, kPrint, kDefineArea };

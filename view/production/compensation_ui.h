@@ -13,6 +13,7 @@
 
 #include "geo/geo_point.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -65,7 +66,7 @@ class CCompensaUI {
 // the map-set file.
 class CBeaconListDlg : public Dialog {
  public:
-  enum : int { kList = 1512, kTheoLon = 1594, kTheoLat = 1595, kRealLon = 1596, kRealLat = 1597 };
+  enum : int { kList = res::kCtlLongitudeLatitudeLongitudeList, kTheoLon = res::kCtlValueTheoreticalEdit, kTheoLat = res::kCtlTheoLat, kRealLon = res::kCtlValueRealEdit, kRealLat = res::kCtlCompensationEdit };
   enum : int { kDelete = 3, kDeleteAll = 4, kAdd = 5 };
 
   CBeaconListDlg(CTebinMap* map, std::string map_set_file, std::function<void()> redraw,

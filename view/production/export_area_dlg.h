@@ -6,12 +6,13 @@
 
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 class CExportAreaDlg : public Dialog {
  public:
-  enum : int { kAreaFile = 1469, kNetwork = 1472, kCopy = 1506 };
+  enum : int { kAreaFile = res::kCtlExportAreaAREFileNameEdit, kNetwork = res::kCtlExportAreaNetwork, kCopy = res::kCtlCopy };
   CExportAreaDlg() : Dialog(res::kDlgExportArea) {}
 
   std::string area_file;

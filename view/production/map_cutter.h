@@ -11,6 +11,8 @@
 #include "map/map_types.h"
 #include "map/tebin_map.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -18,8 +20,8 @@ namespace tebin {
 class CCutBitmapsDlg : public Dialog {
  public:
   enum : int {
-    kTemplate = 103, kFileName = 1009, kFolder = 1422, kOffsetX = 1007, kOffsetY = 1008, kWidth = 1006,
-    kHeight = 1005, kScale = 1016, kFirstNumber = 1423, kNetwork = 1486, kHoles = 1487, kOverwrite = 1488,
+    kTemplate = res::kDlgCutBitmaps, kFileName = res::kCtlCutBitmapsNameFileEdit, kFolder = res::kCtlCutBitmapsFolder, kOffsetX = res::kCtlOffsetHorizontalEdit, kOffsetY = res::kCtlOffsetY, kWidth = 1006,
+    kHeight = 1005, kScale = 1016, kFirstNumber = res::kCtlFirstNumber, kNetwork = res::kCtlCutBitmapsNetwork, kHoles = res::kCtlHoles, kOverwrite = res::kCtlOverwrite,
     kStructuresOnly = 1031
   };
   explicit CCutBitmapsDlg(QWidget* parent = nullptr) : Dialog(kTemplate, parent) {}

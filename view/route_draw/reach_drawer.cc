@@ -11,11 +11,11 @@
 #include "route_draw/route_drawer.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsPolygonTooLarge = 63402;  // "Il poligono da disegnare è troppo grande."
 constexpr uint8_t kUnreached = 15;
 
 }  // namespace
@@ -83,7 +83,7 @@ void ReachDrawer::DrawPolygons(gdi::DeviceContext& dc, const MapTransform& trans
       if (outline.size() > kMaxPolygonPoints) throw std::bad_alloc();
       points.reserve(outline.size());
     } catch (const std::bad_alloc&) {
-      messages_->Note(LoadResString(kIdsPolygonTooLarge));
+      messages_->Note(LoadResString(res::kStrPolygonTooLarge));
       continue;
     }
     for (const GeoPoint& p : outline) {
@@ -105,7 +105,7 @@ void ReachDrawer::DrawPolygons(gdi::DeviceContext& dc, const MapTransform& trans
     const int old_mode = dc.SetBkMode(mode);
     const gdi::COLORREF old_bk = dc.SetBkColor(zone.BackColor);
     if (!dc.Polygon(points.data(), static_cast<int>(points.size()))) {
-      messages_->Note(LoadResString(kIdsPolygonTooLarge));
+      messages_->Note(LoadResString(res::kStrPolygonTooLarge));
     }
     dc.SetBkColor(old_bk);
     dc.SetBkMode(old_mode);

@@ -11,12 +11,12 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "util/settings.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kIdsWriteError = 63091;  // "Errore di scrittura su disco!"
 
 // White ground; the pen as a horizontal line across the middle half; a red
 // frame inset by 2 on the selected cell.
@@ -137,7 +137,7 @@ void CRoadStyleDlg::Save() {
   TakeZoomTexts();
   const bool saved = table_->Save(save_folder_);
   GetUiHooks().EndWaitCursor();
-  if (!saved) ShowMessageBox(LoadResString(kIdsWriteError), MB_OK | MB_ICONSTOP);
+  if (!saved) ShowMessageBox(LoadResString(res::kStrWriteError), MB_OK | MB_ICONSTOP);
 }
 
 void CRoadStyleDlg::Confirm() {

@@ -18,6 +18,7 @@
 #include "styles/road_style_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -26,14 +27,14 @@ class CRoadStyleDlg : public Dialog {
   static constexpr int kTemplateId = res::kDlgRoadStyle;
   static constexpr int kCells = RoadStyleTable::kRows * RoadStyleTable::kColumns;
   enum : int {
-    kFirstCell = 1138,   // cell i: row i / 6, column i % 6
-    kFirstColumnCombo = 1385,  // 1385..1390: zoom limits 1 to 6
-    kSignsCombo = 1391,
-    kArrowsCombo = 1392,
-    kNodesCombo = 1393,
-    kModify = 1397,
-    kSave = 1398,
-    kConfirm = 1473,
+    kFirstCell = res::kCtlFirstCell,   // cell i: row i / 6, column i % 6
+    kFirstColumnCombo = res::kCtlFirstColumnCombo,  // 1385..1390: zoom limits 1 to 6
+    kSignsCombo = res::kCtlSignsCombo,
+    kArrowsCombo = res::kCtlArrowsCombo,
+    kNodesCombo = res::kCtlNodesCombo,
+    kModify = res::kCtlRoadStyleEdit,
+    kSave = res::kCtlRoadStyleSave,
+    kConfirm = res::kCtlConfirm,
   };
 
   // `table` must outlive the dialog. `save_folder` receives "dispparm.dat";

@@ -21,6 +21,7 @@
 #include "tebin/ui/dialog.h"
 #include "viewport/map_transform.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -35,8 +36,8 @@ struct WindowRectState {
 class CFieldGlassDlg : public Dialog {
  public:
   static constexpr int kTemplate = res::kDlgFieldGlass;
-  static constexpr int kScaleCombo = 1599;
-  static constexpr int kPictureLine = 1600;
+  static constexpr int kScaleCombo = res::kCtlScaleCombo;
+  static constexpr int kPictureLine = res::kCtlPictureLine;
   static constexpr double kDefaultScale = 200000.0;
 
   CFieldGlassDlg();

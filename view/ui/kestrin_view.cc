@@ -33,6 +33,7 @@
 #include "ui/field_glass_dlg.h"
 #include "ui/int_list_text.h"
 #include "util/settings.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -301,10 +302,10 @@ void CKestrinView::BindCommands() {
     tools_enabled_ = false;
   });
   OnUpdateCommand(kCmdCloseMap, enabled_by_tools);
-  for (uint32_t id = kIndicatorScale; id <= kIndicatorZone; ++id) {
+  for (uint32_t id = kIndicatorScale; id <= res::kStrIndicatorZone; ++id) {
     OnUpdateCommand(static_cast<int>(id), [this, id](CommandUi& ui) {
       const std::optional<std::string> text = IndicatorText(id);
-      if (id == kIndicatorZone) ui.Enable(g_zoom_dialog && g_zoom_dialog->zoom_area_mode());
+      if (id == res::kStrIndicatorZone) ui.Enable(g_zoom_dialog && g_zoom_dialog->zoom_area_mode());
       if (text) {
         ui.SetText(*text);
         ui.Enable(true);

@@ -27,6 +27,8 @@
 #include "ui/zoom_dialog.h"
 #include "viewport/view_input.h"
 #include "viewport/viewport.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -42,31 +44,31 @@ class CKestrinView : public View, public ZoomClient, private RulerHost, private 
  public:
   // Command ids of the view.
   enum : int {
-    kCmdZoomDialog = 32774,
-    kCmdNetwork = 32784,
-    kCmdGoto = 32798,
-    kCmdLens = 32812,
-    kCmdRuler = 32813,
-    kCmdSigns = 32818,
-    kCmdRedraw = 32823,
-    kCmdScaleUp = 32830,
-    kCmdScaleDown = 32831,
-    kCmdZoomArea = 32833,
+    kCmdZoomDialog = res::kCmdZoomDialog,
+    kCmdNetwork = res::kCmdViewNetwork,
+    kCmdGoto = res::kCmdGoto,
+    kCmdLens = res::kCmdLens,
+    kCmdRuler = res::kCmdRuler,
+    kCmdSigns = res::kCmdViewSigns,
+    kCmdRedraw = res::kCmdRedraw,
+    kCmdScaleUp = res::kCmdScaleUp,
+    kCmdScaleDown = res::kCmdScaleDown,
+    kCmdZoomArea = res::kCmdZoomArea,
     kCmdCloseMap = 32854,
-    kCmdSelection = 32880,
-    kCmdNodeMovingA = 32912,
-    kCmdRouteStart = 32916,
-    kCmdRouteEnd = 32917,
-    kCmdNodeMovingB = 32919,
-    kCmdMaps = 32933,
-    kCmdHouseNumbers = 32998,
-    kCmdMeasurer = 33146,
-    kCmdPaletteDialog = 32859,
+    kCmdSelection = res::kCmdSelection,
+    kCmdNodeMovingA = res::kCmdNodeMovingA,
+    kCmdRouteStart = res::kCmdKeyRouteStart,
+    kCmdRouteEnd = res::kCmdKeyRouteEnd,
+    kCmdNodeMovingB = res::kCmdNodeMovingB,
+    kCmdMaps = res::kCmdViewMaps,
+    kCmdHouseNumbers = res::kCmdViewHouseNumbers,
+    kCmdMeasurer = res::kCmdMeasurer,
+    kCmdPaletteDialog = res::kCmdPaletteDialog,
   };
   // Tool ids of the view's tool tips: the map tip and the measurer's.
   enum : int { kMapTipTool = 1, kMeasurerTipTool = 2 };
   // Status-bar indicators: scale, longitude, latitude, zone.
-  enum : uint32_t { kIndicatorScale = 59148, kIndicatorLon = 59149, kIndicatorLat = 59150, kIndicatorZone = 59151 };
+  enum : uint32_t { kIndicatorScale = res::kStrIndicatorScale, kIndicatorLon = res::kStrIndicatorLongitude, kIndicatorLat = res::kStrIndicatorLatitude, kIndicatorZone = res::kStrIndicatorZone };
 
   explicit CKestrinView(QWidget* parent = nullptr);
   ~CKestrinView() override;

@@ -15,16 +15,12 @@
 #include "tebin/ui/help.h"
 #include "util/settings.h"
 #include "util/text_utils.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr int kScaleCombo = 1016;
-constexpr int kStepCombo = 1019;
-constexpr int kStepInButton = 1014;
-constexpr int kStepOutButton = 1012;
-constexpr int kAreaButton = 1021;
 constexpr int kHelpContext = 737;
 constexpr const char* kListStep = "<>";
 constexpr const char* kMaxZoomIn = "Ingrandimento massimo";
@@ -47,16 +43,16 @@ uint32_t Stored32(double zoom) {
 }  // namespace
 
 CZoomDlg::CZoomDlg() : Dialog(kTemplate), list_(TemplateList()) {
-  BindCommand(kStepInButton, [this] {
+  BindCommand(res::kCtlZoomX, [this] {
     if (StepIn() && client_) client_->OnZoomChosen(false);
   });
-  BindCommand(kStepOutButton, [this] {
+  BindCommand(res::kCtlZoomButton3, [this] {
     if (StepOut() && client_) client_->OnZoomChosen(false);
   });
-  BindCommand(kAreaButton, [this] { zoom_area_mode_ = !zoom_area_mode_; });
-  BindNotify(kScaleCombo, CBN_SELCHANGE, [this] { OnListChosen(); });
-  BindNotify(kStepCombo, CBN_SELCHANGE, [this] { OnStepChosen(); });
-  BindNotify(kStepCombo, CBN_KILLFOCUS, [this] { OnStepFocusLost(); });
+  BindCommand(res::kCtlAreaButton, [this] { zoom_area_mode_ = !zoom_area_mode_; });
+  BindNotify(res::kCtlZoomScale1Box, CBN_SELCHANGE, [this] { OnListChosen(); });
+  BindNotify(res::kCtlZoomBox, CBN_SELCHANGE, [this] { OnStepChosen(); });
+  BindNotify(res::kCtlZoomBox, CBN_KILLFOCUS, [this] { OnStepFocusLost(); });
 }
 
 double CZoomDlg::ParseScale(const std::string& text) {
@@ -80,7 +76,7 @@ bool CZoomDlg::Open(QWidget* parent) {
 
 bool CZoomDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  if (auto* combo = ItemAs<QComboBox>(kScaleCombo)) {
+  if (auto* combo = ItemAs<QComboBox>(res::kCtlZoomScale1Box)) {
     combo->clear();
     for (const auto& s : list_) combo->addItem(QString::fromLatin1(s.c_str()));
   }
@@ -117,7 +113,7 @@ void CZoomDlg::RememberRect() { rect_ = geometry(); }
 void CZoomDlg::ParseStepText() {
   if (!client_) return;
   ZoomState& z = client_->zoom_state();
-  if (built()) z.step_text = ItemText(kStepCombo).substr(0, 20);
+  if (built()) z.step_text = ItemText(res::kCtlZoomBox).substr(0, 20);
   use_list_ = z.step_text == kListStep;
   if (!use_list_) {
     int step = 0;
@@ -127,18 +123,18 @@ void CZoomDlg::ParseStepText() {
 
 void CZoomDlg::SetListIndex(int index) {
   list_index_ = index;
-  if (auto* combo = built() ? ItemAs<QComboBox>(kScaleCombo) : nullptr) combo->setCurrentIndex(index);
+  if (auto* combo = built() ? ItemAs<QComboBox>(res::kCtlZoomScale1Box) : nullptr) combo->setCurrentIndex(index);
 }
 
 void CZoomDlg::ShowScaleText(double zoom) {
-  if (built() && shown_) SetItemText(kScaleCombo, FormatScale(zoom));
+  if (built() && shown_) SetItemText(res::kCtlZoomScale1Box, FormatScale(zoom));
 }
 
 void CZoomDlg::ShowZoom() {
   if (!client_ || !built()) return;
   const ZoomState& z = client_->zoom_state();
-  SetItemText(kScaleCombo, FormatScale(z.zoom));
-  SetItemText(kStepCombo, z.step_text);
+  SetItemText(res::kCtlZoomScale1Box, FormatScale(z.zoom));
+  SetItemText(res::kCtlZoomBox, z.step_text);
 }
 
 bool CZoomDlg::StepOut() {
@@ -207,7 +203,7 @@ double CZoomDlg::NextFinerZoom() {
 void CZoomDlg::ApplyScale(double zoom) {
   if (!client_ || !(zoom > 0) || !std::isfinite(zoom)) return;
   ZoomState& z = client_->zoom_state();
-  if (built()) z.step_text = ItemText(kStepCombo).substr(0, 20);
+  if (built()) z.step_text = ItemText(res::kCtlZoomBox).substr(0, 20);
   use_list_ = z.step_text == kListStep;
   if (use_list_) {
     z.zoom = zoom;
@@ -250,13 +246,13 @@ void CZoomDlg::SnapToList() {
 }
 
 void CZoomDlg::OnListChosen() {
-  auto* combo = ItemAs<QComboBox>(kScaleCombo);
+  auto* combo = ItemAs<QComboBox>(res::kCtlZoomScale1Box);
   if (!client_ || !combo || combo->currentIndex() < 0) return;
   const int index = combo->currentIndex();
   const double zoom = ParseScale(list_.at(static_cast<size_t>(index)));
   ZoomState& z = client_->zoom_state();
   if (!(zoom > 0) || CheckScaleLimits(zoom) != 0) {
-    SetItemText(kScaleCombo, FormatScale(z.zoom));
+    SetItemText(res::kCtlZoomScale1Box, FormatScale(z.zoom));
     return;
   }
   list_index_ = index;
@@ -268,9 +264,9 @@ void CZoomDlg::OnOK() {
   // Enter: the typed scale, within the limits.
   if (!client_) return;
   ZoomState& z = client_->zoom_state();
-  const double zoom = std::trunc(ParseScale(ItemText(kScaleCombo).substr(0, 40)));
+  const double zoom = std::trunc(ParseScale(ItemText(res::kCtlZoomScale1Box).substr(0, 40)));
   if (!(zoom > 0) || CheckScaleLimits(zoom) != 0) {
-    SetItemText(kScaleCombo, FormatScale(z.zoom));
+    SetItemText(res::kCtlZoomScale1Box, FormatScale(z.zoom));
     return;
   }
   z.zoom = zoom;
@@ -280,10 +276,10 @@ void CZoomDlg::OnOK() {
 }
 
 void CZoomDlg::OnStepChosen() {
-  auto* combo = ItemAs<QComboBox>(kStepCombo);
+  auto* combo = ItemAs<QComboBox>(res::kCtlZoomBox);
   if (!client_ || !combo) return;
   client_->zoom_state().step_text = combo->currentText().toLatin1().toStdString().substr(0, 20);
-  SetItemText(kStepCombo, client_->zoom_state().step_text);
+  SetItemText(res::kCtlZoomBox, client_->zoom_state().step_text);
   ParseStepText();
   if (use_list_) SnapToList();
 }
@@ -295,7 +291,7 @@ void CZoomDlg::OnStepFocusLost() {
   if (!use_list_ && z.step < 0) {
     z.step = 0;
     z.step_text = "0";
-    SetItemText(kStepCombo, "0");
+    SetItemText(res::kCtlZoomBox, "0");
   }
 }
 
@@ -305,7 +301,7 @@ void CZoomDlg::FillScaleList() {
   const std::vector<std::string> list = ReadScaleList(map_set_file_);
   if (!list.empty()) {
     list_ = list;
-    if (auto* combo = built() ? ItemAs<QComboBox>(kScaleCombo) : nullptr) {
+    if (auto* combo = built() ? ItemAs<QComboBox>(res::kCtlZoomScale1Box) : nullptr) {
       combo->clear();
       for (const auto& s : list_) combo->addItem(QString::fromLatin1(s.c_str()));
     }
@@ -313,8 +309,8 @@ void CZoomDlg::FillScaleList() {
   }
   ZoomState& z = client_->zoom_state();
   if (built()) {
-    SetItemText(kScaleCombo, FormatScale(z.zoom));
-    SetItemText(kStepCombo, z.step_text);
+    SetItemText(res::kCtlZoomScale1Box, FormatScale(z.zoom));
+    SetItemText(res::kCtlZoomBox, z.step_text);
   }
   use_list_ = z.step_text == kListStep;
   if (!use_list_) {

@@ -82,7 +82,7 @@ TEST_F(ToolSwitcherTest, HintsOnlyInTutorialModeAndOnlyWhereTheToolHasOne) {
   tools.ToggleRouteEndTool();
   EXPECT_TRUE(host.hints.empty());
   host.tutorial = true;
-  for (int id : {32794, 32783, 33172}) {  // via, add hyperlink, traffic: no hint
+  for (int id : {res::kCmdRouteVia, res::kCmdHyperLinkAdd, res::kCmdTrafficSelect}) {  // via, add hyperlink, traffic: no hint
     host.tool = TOOL_NONE;
     ASSERT_TRUE(tools.RunCommand(id));
   }
@@ -110,11 +110,11 @@ TEST(ToolCommandTable, EachCommandSelectsItsToolWithItsStepsAndHint) {
     int hint;
     bool cancels;
   };
-  const Row rows[] = {{32788, 4, 13, true},  {32871, 5, 12, true},  {32783, 8, 0, false}, {32789, 9, 0, false},
-                      {32791, 10, 0, false}, {32792, 11, 8, true},  {32794, 12, 0, true}, {32793, 13, 9, true},
-                      {32862, 14, 22, false}, {32863, 15, 24, false}, {32864, 16, 23, false},
-                      {32866, 17, 21, false}, {32915, 18, 20, false}, {33167, 19, 28, true},
-                      {33168, 20, 29, false}, {33172, 21, 0, false}};
+  const Row rows[] = {{res::kCmdNetworkModifySegment, 4, 13, true},  {res::kCmdNetworkReadSegment, 5, 12, true},  {res::kCmdHyperLinkAdd, 8, 0, false}, {res::kCmdHyperLinkDelete, 9, 0, false},
+                      {res::kCmdHyperLinkMove, 10, 0, false}, {res::kCmdRouteStart, 11, 8, true},  {res::kCmdRouteVia, 12, 0, true}, {res::kCmdRouteEnd, 13, 9, true},
+                      {res::kCmdCatalogAddElement, 14, 22, false}, {res::kCmdCatalogDeleteElement, 15, 24, false}, {res::kCmdCatalogMoveElement, 16, 23, false},
+                      {res::kCmdCatalogModifyElement, 17, 21, false}, {res::kCmdReadElement, 18, 20, false}, {res::kCmdPolygonAddPolygon, 19, 28, true},
+                      {res::kCmdPolygonSelectPolygon, 20, 29, false}, {res::kCmdTrafficSelect, 21, 0, false}};
   for (const Row& r : rows) {
     const ToolCommand* c = FindToolCommand(r.id);
     ASSERT_NE(c, nullptr) << r.id;
@@ -124,7 +124,7 @@ TEST(ToolCommandTable, EachCommandSelectsItsToolWithItsStepsAndHint) {
     EXPECT_EQ(FindToolCommandOfTool(r.tool), c);
   }
   // The commands of the network-editing tools select nothing.
-  for (int id : {32785, 32786, 32787, 32885, 32930}) EXPECT_EQ(FindToolCommand(id), nullptr) << id;
+  for (int id : {res::kCmdNetworkAddSegment, res::kCmdNetworkDeleteSegment, res::kCmdNetworkMoveNode, res::kCmdNetworkSplitSegment, res::kCmdNetworkJoinNodes}) EXPECT_EQ(FindToolCommand(id), nullptr) << id;
 }
 
 TEST(ToolModeAfterOpen, OnlyTheReadingRouteElementAndTrafficToolsSurviveAReopen) {

@@ -100,7 +100,7 @@ TEST_F(OverlayPassTest, SwitchesDecideWhichOptionalLayersRun) {
 
 TEST_F(OverlayPassTest, BusyStatusShowsTheDrawingTextAndKeepsTheRouteTextWhenAsked) {
   Run(Target(nullptr));
-  EXPECT_EQ(hooks_.status_texts(), (Calls{LoadResString(kIdsDrawingNetwork), LoadResString(res::kStrReady)}));
+  EXPECT_EQ(hooks_.status_texts(), (Calls{LoadResString(res::kStrDrawingNetwork), LoadResString(res::kStrReady)}));
   EXPECT_EQ(hooks_.wait_depth(), 0);
 
   state_.route_text = true;
