@@ -13,18 +13,12 @@
 #include "tebin/ui/resources.h"
 #include "util/path_utils.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kIdsVersion = 8;
-constexpr int kIdVersion = 1507;
-constexpr int kIdMapDescription = 1508;
-constexpr int kIdDatabaseDescription = 1509;
-constexpr int kIdMainLogo = 1675;
-constexpr int kIdSecondLogo = 1676;
-constexpr int kIdLine1 = 1127;
-constexpr int kIdLine2 = 1409;
 
 // The two lines of the box, each byte XORed with kScrambleKey.
 constexpr uint8_t kScrambleKey = 0x5A;
@@ -88,22 +82,22 @@ std::string CAboutDlg::UnscrambledLine(int index) { return index == 0 ? Unscramb
 
 bool CAboutDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  SetItemText(kIdVersion, version_);
-  SetItemText(kIdLine1, UnscrambledLine(0));
-  SetItemText(kIdLine2, UnscrambledLine(1));
+  SetItemText(res::kCtlIdVersion, version_);
+  SetItemText(res::kCtlIdLine1, UnscrambledLine(0));
+  SetItemText(res::kCtlIdLine2, UnscrambledLine(1));
 
   IniFile ini(map_set_path_);
   ini.Load();
   map_description_ = ini.GetString("Records", "DigitalMap", "Cartografia digitale : non definita", 200);
   database_description_ = ini.GetString("Records", "DataBaseDesc", "", 200);
   second_logo_name_ = ini.GetString("Records", "Logo2", "", 260);
-  SetItemText(kIdMapDescription, map_description_);
-  SetItemText(kIdDatabaseDescription, database_description_);
+  SetItemText(res::kCtlIdMapDescription, map_description_);
+  SetItemText(res::kCtlIdDatabaseDescription, database_description_);
   if ((Contains(database_description_, "Cartodata") || Contains(database_description_, "CARTO DATA")) &&
       second_logo_name_.empty())
     second_logo_name_ = "tmaplogo.bmp";
   if (second_logo_name_.empty())
-    ShowItem(kIdSecondLogo, false);
+    ShowItem(res::kCtlIdSecondLogo, false);
   else
     second_logo_ = LoadProgramImage(second_logo_name_);
   main_logo_ = LoadProgramImage("teblogo.bmp");
@@ -111,9 +105,9 @@ bool CAboutDlg::OnInitDialog() {
 }
 
 void CAboutDlg::OnPaint(QPainter& painter) {
-  if (const QRect main = FrameRect(*this, kIdMainLogo); !main_logo_.isNull() && !main.isEmpty())
+  if (const QRect main = FrameRect(*this, res::kCtlIdMainLogo); !main_logo_.isNull() && !main.isEmpty())
     painter.drawImage(main, main_logo_);
-  const QRect frame = FrameRect(*this, kIdSecondLogo);
+  const QRect frame = FrameRect(*this, res::kCtlIdSecondLogo);
   if (database_description_.empty() || second_logo_.isNull() || frame.isEmpty()) return;
   // A wide logo scaled to the frame's width may still be taller than the
   // frame: it never spills over the texts around it.

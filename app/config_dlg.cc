@@ -16,13 +16,7 @@
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsSelectAnyFile = 33151;
 
-constexpr int kIdLoadLast = 1407;
-constexpr int kIdSaveOnExit = 1408;
-constexpr int kIdTutorial = 1070;
-constexpr int kIdMemory = 1063;
-constexpr int kIdConfirm = 1007;
 
 constexpr int kFolderFields[4] = {CConfigDlg::kMapsFolder, CConfigDlg::kNetFolder, CConfigDlg::kImagesFolder,
                                   CConfigDlg::kCatalogsFolder};
@@ -32,7 +26,7 @@ constexpr int kFolderFields[4] = {CConfigDlg::kMapsFolder, CConfigDlg::kNetFolde
 CConfigDlg::CConfigDlg(CKestrinDoc* document, QWidget* parent) : Dialog(res::kDlgConfig, parent), document_(document) {
   ReadValues();
   saved_.space_for_bitmaps = edited_.space_for_bitmaps;
-  BindCommand(kIdConfirm, [this] { Confirm(); });
+  BindCommand(res::kCtlConfigConfirm, [this] { Confirm(); });
   BindCommand(res::kCtlConfigButton4, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
   BindCommand(res::kCtlConfigButton6, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
   BindCommand(res::kCtlConfigButton5, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
@@ -68,15 +62,15 @@ bool CConfigDlg::OnInitDialog() {
 }
 
 void CConfigDlg::DoDataExchange(DataExchange& dx) {
-  dx.Check(kIdLoadLast, edited_.load_last_maps);
-  dx.Check(kIdSaveOnExit, edited_.save_params_on_exit);
-  dx.Check(kIdTutorial, edited_.tutorial_mode);
-  dx.Int(kIdMemory, edited_.space_for_bitmaps, 1000, 1000000000);
+  dx.Check(res::kCtlIdLoadLast, edited_.load_last_maps);
+  dx.Check(res::kCtlIdSaveOnExit, edited_.save_params_on_exit);
+  dx.Check(res::kCtlIdTutorial, edited_.tutorial_mode);
+  dx.Int(res::kCtlConfigMemoryMapKbEdit, edited_.space_for_bitmaps, 1000, 1000000000);
 }
 
 void CConfigDlg::Browse(int field, const char* default_ext, const char* filter) {
   FileDialogRequest request;
-  request.title = LoadResString(kIdsSelectAnyFile);
+  request.title = LoadResString(res::kStrSelectAnyFile);
   request.default_ext = default_ext;
   request.filter = filter;
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;

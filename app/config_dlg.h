@@ -12,6 +12,7 @@
 
 #include "config_snapshot.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -33,7 +34,7 @@ class CConfigDlg : public Dialog {
   bool folders_changed() const { return folders_changed_; }
 
   // Field ids of the four folders, as the browse buttons fill them.
-  enum : int { kMapsFolder = 1080, kNetFolder = 1082, kImagesFolder = 1084, kCatalogsFolder = 1087 };
+  enum : int { kMapsFolder = res::kCtlMapsFolder, kNetFolder = res::kCtlNetFolder, kImagesFolder = res::kCtlImagesFolder, kCatalogsFolder = res::kCtlCatalogsFolder };
 
  protected:
   bool OnInitDialog() override;

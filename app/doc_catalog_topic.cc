@@ -582,7 +582,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
 
 std::function<void()> DocCatalogTopic::HandlerFor(int id) {
   switch (id) {
-    case 32887: return [this] { NewCatalog(); };
+    case res::kCmdCatalogNew: return [this] { NewCatalog(); };
     case res::kCmdCatalogOpen: return [this] { OpenCatalog(); };
     case res::kCmdCatalogModify: return [this] { ModifyCatalog(); };
     case res::kCmdCatalogDelete: return [this] { DeleteCatalog(); };
@@ -603,7 +603,7 @@ std::function<void()> DocCatalogTopic::HandlerFor(int id) {
 std::function<void(CommandUi&)> DocCatalogTopic::OperationFor(int id) {
   int tool = 0;
   switch (id) {
-    case 32862: tool = TOOL_ADD_ELEMENT; break;
+    case res::kCmdCatalogAddElement: tool = TOOL_ADD_ELEMENT; break;
     case res::kCmdCatalogDeleteElement: tool = TOOL_DELETE_ELEMENT; break;
     case res::kCmdCatalogMoveElement: tool = TOOL_MOVE_ELEMENT; break;
     case res::kCmdCatalogModifyElement: tool = TOOL_MODIFY_ELEMENT; break;

@@ -218,8 +218,8 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
   CDocData& data = doc->data();
   switch (id) {
     // Commands the program keeps in its menus without work behind them.
-    case 32790: case 32785: case 32786: case 32787: case 32828: case 32829: case 32885: case 32930:
-    case 32938: case 32958: case 42016:
+    case res::kCmdNetworkMultiple: case res::kCmdNetworkAddSegment: case res::kCmdNetworkDeleteSegment: case res::kCmdNetworkMoveNode: case res::kCmdNetworkRestore: case res::kCmdNetworkRecover: case res::kCmdNetworkSplitSegment: case res::kCmdNetworkJoinNodes:
+    case res::kCmdNetworkCompact: case res::kCmdRouteImport: case res::kCmdPolygonMultiSelection:
       return [] {};
     case res::kCmdNetworkSave: return [&data] { data.SaveNetwork(true); };
     case res::kCmdNetworkCheck: return [&data] { data.network_commands().CheckNetwork(); };
@@ -248,7 +248,7 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
 }
 
 std::function<void(CommandUi&)> OperationFor(CKestrinDoc* doc, int id) {
-  if (id == 33014) return [doc](CommandUi& u) { u.SetCheck(doc->data().catalogs_shown() ? 1 : 0); };
+  if (id == res::kCmdToolCatalogs) return [doc](CommandUi& u) { u.SetCheck(doc->data().catalogs_shown() ? 1 : 0); };
   for (DocTopic* topic : doc->data().topics())
     if (std::function<void(CommandUi&)> operation = topic->OperationFor(id)) return operation;
   return {};

@@ -35,18 +35,17 @@
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsActivatingNetwork = 63021;  // "Attivazione della rete stradale"
 
 // String numbers of the road types' full names and abbreviations, by index.
 constexpr uint32_t kStreetNameIds[kRoadTypeCount] = {
-    63143, 63144, 63145, 63146, 63147, 63148, 63149, 63150, 63151, 63152, 63153, 63154, 63155, 63156, 63157,
-    63158, 63159, 63160, 63161, 63162, 63163, 63164, 63165, 63166, 63167, 63168, 63169, 63170, 63171, 63172,
-    63173, 63174, 63286, 63297, 63298, 63299, 63316, 63317, 63318, 63319, 63320, 63321, 63330, 63331};
+    res::kStrRoadVia, res::kStrRoadGalleria, res::kStrRoadViale, res::kStrRoadCorso, res::kStrRoadLargo, res::kStrRoadPiazza, res::kStrRoadPiazzale, res::kStrRoadCavalcavia, res::kStrRoadSvincolo, res::kStrRoadAutostrada, res::kStrRoadVicolo, res::kStrRoadVicoloChiuso, res::kStrRoadViaPrivata, res::kStrRoadPiazzetta, res::kStrRoadForo,
+    res::kStrRoadStrada, res::kStrRoadStradaComunale, res::kStrRoadStradaProvinciale, res::kStrRoadStradaStatale, res::kStrRoadStradaInterstatale, res::kStrRoadTangenziale, res::kStrRoadBastioni, res::kStrRoadPassaggio, res::kStrRoadPorta, res::kStrRoadStradaPedonale, res::kStrRoadVialone, res::kStrRoadPonte, res::kStrRoadLungo, res::kStrRoadBarriera, res::kStrRoadAutostradaConPedaggio,
+    res::kStrRoadPasseggiata, res::kStrRoadStazione, res::kStrRoadViadotto, res::kStrRoadStradaPrivata, res::kStrRoadShortRampa, res::kStrRoadShortSalita, res::kStrRoadCirconvallazione, res::kStrRoadParco, res::kStrRoadRiva, res::kStrRoadScale, res::kStrRoadScalea, res::kStrRoadClivio, res::kStrRoadShortBorgo, res::kStrRoadShortBorghetto};
 // Index 0 has no abbreviation.
 constexpr uint32_t kStreetAbbreviationIds[kRoadTypeCount] = {
-    0,     63229, 63230, 63231, 63232, 63233, 63234, 63235, 63236, 63237, 63238, 63239, 63240, 63241, 63242,
-    63243, 63244, 63245, 63246, 63247, 63248, 63249, 63250, 63251, 63252, 63253, 63254, 63255, 63256, 63257,
-    63258, 63259, 63287, 63294, 63295, 63296, 63322, 63323, 63324, 63325, 63326, 63327, 63328, 63329};
+    0,     res::kStrRoadShortGall, res::kStrRoadShortV, res::kStrRoadShortCorso, res::kStrRoadShortLargo, res::kStrRoadShortPZa, res::kStrRoadShortPZale, res::kStrRoadShortCavalcavia, res::kStrRoadShortSvincolo, res::kStrRoadShortAutostr, res::kStrRoadShortVic, res::kStrRoadShortVicChiuso, res::kStrRoadShortVPrivata, res::kStrRoadShortPZetta, res::kStrRoadShortForo,
+    res::kStrRoadShortStr, res::kStrRoadShortStrComunale, res::kStrRoadShortStrProvinc, res::kStrRoadShortStrStatale, res::kStrRoadShortStrInterst, res::kStrRoadShortTangenz, res::kStrRoadShortBastioni, res::kStrRoadShortPass, res::kStrRoadShortPorta, res::kStrRoadShortStrPedonale, res::kStrRoadShortVLone, res::kStrRoadShortPonte, res::kStrRoadShortLungo, res::kStrRoadShortBarriera, res::kStrRoadShortAutostrConPedaggio,
+    res::kStrRoadShortPasseggiata, res::kStrRoadShortStazione, res::kStrRoadShortViadotto, res::kStrRoadShortStrPrivata, res::kStrRoadRampa, res::kStrRoadSalita, res::kStrRoadShortCirconv, res::kStrRoadShortParco, res::kStrRoadShortRiva, res::kStrRoadShortScale, res::kStrRoadShortScalea, res::kStrRoadShortClivio, res::kStrRoadBorgo, res::kStrRoadBorghetto};
 
 struct MarkerSource {
   const char* file;
@@ -73,11 +72,11 @@ bool EnsureFolder(const std::string& folder) {
 NetOpenOutcome MapNetOpenCode(int code) {
   switch (code) {
     case DBERR_OK: return {0, kDocOpenOk};
-    case DBERR_ALREADY_OPEN: return {63019, kDocOpenAlreadyOpen};
-    case DBERR_NOT_FOUND: return {63037, kDocOpenNotFound};
-    case DBERR_READ: return {63063, kDocOpenReadError};
-    case DBERR_NO_MEMORY: return {63054, kDocOpenNoMemory};
-    case DBERR_OLD_VERSION: return {63368, kDocOpenOldVersion};
+    case DBERR_ALREADY_OPEN: return {res::kStrMapRoadNetworkAlready, kDocOpenAlreadyOpen};
+    case DBERR_NOT_FOUND: return {res::kStrFileNotFound, kDocOpenNotFound};
+    case DBERR_READ: return {res::kStrGisReadError, kDocOpenReadError};
+    case DBERR_NO_MEMORY: return {res::kStrNoMemory, kDocOpenNoMemory};
+    case DBERR_OLD_VERSION: return {res::kStrDatabaseBelongsEarlierVersions, kDocOpenOldVersion};
     default: return {0, kDocOpenNetworkFailed};
   }
 }
@@ -160,7 +159,7 @@ int CDocData::Open(CKestrinDoc* document) {
   }
   EnsureFolder(folders_.thematic);  // a failure only leaves the archive out
 
-  BusyScope busy(LoadResString(kIdsActivatingNetwork));
+  BusyScope busy(LoadResString(res::kStrActivatingNetwork));
   LoadRouteMarkers();
   ReadTableBudgets();
   ReadTraceLevel();
@@ -407,15 +406,15 @@ void CDocData::RemoveEditingMenus(Menu* menu, bool force, size_t registered_netw
     if (!popup) return;
     for (int id : ids) menu->RemoveCommand(popup, id);
   };
-  remove(network, {32828, 32829, 32785, 32786, 32787, 32885, 32930, 32938});
-  remove(route, {32958});
-  remove(catalog, {32959});
+  remove(network, {res::kCmdNetworkRestore, res::kCmdNetworkRecover, res::kCmdNetworkAddSegment, res::kCmdNetworkDeleteSegment, res::kCmdNetworkMoveNode, res::kCmdNetworkSplitSegment, res::kCmdNetworkJoinNodes, res::kCmdNetworkCompact});
+  remove(route, {res::kCmdRouteImport});
+  remove(catalog, {res::kCmdCatalogImport});
   // Raggiungibilita' sits in the route menu's Algoritmo pop-up.
   if (route && menu->FindCommand(res::kCmdTypeReachability)) menu->RemoveCommand(nullptr, res::kCmdTypeReachability);
-  remove(catalog, {32977, 32777});
+  remove(catalog, {res::kCmdCatalogServerOptions, res::kCmdCatalogEnd});
   if (network) menu->RemovePopupHolding(network, res::kCmdHyperLinkView);
-  remove(catalog, {33179});
-  remove(thematic, {33184, 33180, 33181, 33167});
+  remove(catalog, {res::kCmdCatalogBar2});
+  remove(thematic, {res::kCmdGeoOpen, res::kCmdGeoSave, res::kCmdGeoImport, res::kCmdPolygonAddPolygon});
   menu->RemovePopupHolding(nullptr, res::kCmdTrafficOptions);
 }
 

@@ -28,18 +28,18 @@ class DocFleetTopic final : public DocTopic {
   // The GPS commands of a map view (reached by id: no menu of the program
   // carries them).
   enum : int {
-    kCmdTrace = 32771,
-    kCmdPause = 32772,
-    kCmdContinue = 32775,
-    kCmdPlay = 32776,
-    kCmdReceiver = 32860,
-    kCmdTrail = 32867,
-    kCmdShowTrack = 32868,
-    kCmdSimulate = 32870,
-    kCmdDeleteTrack = 32886,
-    kCmdLoadTrack = 32906,
-    kCmdRecorder = 32907,
-    kCmdGpsOptions = 32897,
+    kCmdTrace = res::kCmdTrace,
+    kCmdPause = res::kCmdPause,
+    kCmdContinue = res::kCmdContinue,
+    kCmdPlay = res::kCmdPlay,
+    kCmdReceiver = res::kCmdReceiver,
+    kCmdTrail = res::kCmdTrail,
+    kCmdShowTrack = res::kCmdShowTrack,
+    kCmdSimulate = res::kCmdSimulate,
+    kCmdDeleteTrack = res::kCmdDeleteTrack,
+    kCmdLoadTrack = res::kCmdLoadTrack,
+    kCmdRecorder = res::kCmdRecorder,
+    kCmdGpsOptions = res::kCmdGpsOptions,
   };
   // Traffico > Opzioni.
   static constexpr int kCmdTrafficOptions = res::kCmdTrafficOptions;

@@ -134,7 +134,7 @@ void DocGisTopic::OpenProjectOfSettings() {
 
 std::function<void()> DocGisTopic::HandlerFor(int id) {
   switch (id) {
-    case 33183:
+    case res::kCmdGeoNew:
       return [this] {
         editor_.EndMouseEdit(true);
         if (project_.New()) ShowTutorial(26);
@@ -166,7 +166,7 @@ std::function<void()> DocGisTopic::HandlerFor(int id) {
 }
 
 std::function<void(CommandUi&)> DocGisTopic::OperationFor(int id) {
-  if (id != 33164) return {};
+  if (id != res::kCmdGeoView) return {};
   return [this](CommandUi& ui) {
     ui.Enable(project_.IsOpen != 0);
     ui.SetCheck(project_.IsShown ? 1 : 0);

@@ -27,24 +27,25 @@
 #include "ui/zone_browser.h"
 #include "ui/zone_pages.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
 namespace {
 
 // Rete > Informazioni: command id to browser level (0 streets .. 6 nations).
-constexpr int kBrowserCommands[7] = {32876, 32877, 32878, 32804, 32821, 32822, 32826};
+constexpr int kBrowserCommands[7] = {res::kCmdInfoStreets, res::kCmdInfoLocalities, res::kCmdInfoTowns, res::kCmdInfoProvinces, res::kCmdInfoRegions, res::kCmdInfoStates, res::kCmdInfoNations};
 
 enum ZoneCommand : int {
-  kZoneNew = 33000,
-  kZoneModify = 33001,
-  kZoneDelete = 33002,
-  kZoneSave = 33003,
-  kZoneOpen = 33004,
-  kZoneShow = 33013,
-  kZoneButton = 32811,
+  kZoneNew = res::kCmdAreaNew,
+  kZoneModify = res::kCmdAreaModify,
+  kZoneDelete = res::kCmdAreaDelete,
+  kZoneSave = res::kCmdAreaSave,
+  kZoneOpen = res::kCmdAreaOpen,
+  kZoneShow = res::kCmdAreaView,
+  kZoneButton = res::kCmdZoneButton,
 };
-constexpr int kFirstSlopeKey = 32924, kLastSlopeKey = 32929;
+constexpr int kFirstSlopeKey = res::kCmdSlopeMinus6, kLastSlopeKey = res::kCmdSlopePlus15;
 
 std::string StringOr(uint32_t id, const char* fallback) {
   std::string s = LoadResString(id);

@@ -18,15 +18,13 @@
 #include "tebin/ipc/socket_dir.h"
 #include "ui/kestrin_view.h"
 #include "ui/link_dlg.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
 constexpr const char* kFollowedProperty = "tebinFollowedVehicle";
-constexpr uint32_t kIdLinkText = 61605;
-constexpr uint32_t kIdEndLinkText = 61606;
-constexpr uint32_t kIdStartSupplier = 61608;
 constexpr int kPumpPeriodMs = 50;
 constexpr int kLinkTutorial = 7;
 
@@ -117,7 +115,7 @@ void FrameFleetTopic::Bind(CMainFrame* frame) {
   frame->OnCommand(kLinkCommand, [this] { ToggleLink(CurrentMapView()); });
   frame->OnUpdateCommand(kLinkCommand, [this](CommandUi& ui) {
     const bool linked = supplier_ && supplier_->linked();
-    ui.SetText(linked ? Text(kIdEndLinkText, "Fine collegamento") : Text(kIdLinkText, "Collegamento"));
+    ui.SetText(linked ? Text(res::kStrEndLink, "Fine collegamento") : Text(res::kStrLink, "Collegamento"));
   });
 
   context_ = std::make_unique<QObject>();
@@ -276,7 +274,7 @@ bool FrameFleetTopic::AskYesNo(const std::string& text) {
 
 bool FrameFleetTopic::ConfirmProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
-  std::string text = Text(kIdStartSupplier, "Avviare il programma fornitore?\n%s");
+  std::string text = Text(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s");
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, argv[0]);
   return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -15,6 +15,7 @@
 #include "frame_topic.h"
 #include "overlay/overlay_target.h"
 #include "ui/fleet_bar.h"
+#include "tebin/res/command_ids.h"
 
 class QTimer;
 
@@ -45,7 +46,7 @@ class MapViewFleetView final : public FleetView {
 
 class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, public FleetBarHost {
  public:
-  static constexpr int kFleetCommand = 32780;  // Strumenti > Flotta
+  static constexpr int kFleetCommand = res::kCmdToolFleet;  // Strumenti > Flotta
   static constexpr int kLinkCommand = 32953;   // the view's "Collegamento"
   // The name the supplier sends its copy-data texts to.
   static constexpr const char* kCopyDataService = "TebinFleet";

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame_topic.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
@@ -20,7 +21,7 @@ void ScrollItinerary(CDocData* data, int code, int position);
 
 class FrameLateralTopic final : public FrameTopic {
  public:
-  enum : int { kCmdLateralBar = 32978 };
+  enum : int { kCmdLateralBar = res::kCmdLateralBar };
 
   FrameLateralTopic();
   ~FrameLateralTopic() override;

@@ -6,6 +6,7 @@
 
 #include "frame_topic.h"
 #include "tutorial.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 
@@ -13,11 +14,11 @@ class CDemoDriver;
 
 // Command ids of the shell.
 enum : int {
-  kCmdPreferences = 32853,
+  kCmdPreferences = res::kCmdPreferences,
   kCmdCollaboration = 32800,
-  kCmdAuthors = 32801,
-  kCmdDemoProgram = 32803,
-  kCmdPromotion = 33166,
+  kCmdAuthors = res::kCmdAuthors,
+  kCmdDemoProgram = res::kCmdDemoProgram,
+  kCmdPromotion = res::kCmdPromotion,
   // The demonstration driver; no menu entry reaches it.
   kCmdDemoDriver = 33990,
 };

@@ -17,7 +17,6 @@
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsFrom = 63175;  // "Da"
 
 struct BoxPlace {
   int label_id, label_left, label_right;
@@ -25,7 +24,7 @@ struct BoxPlace {
   uint32_t text;
 };
 constexpr BoxPlace kPlaces[3] = {
-    {kLabelFrom, 40, 58, kBoxFrom, 63, 225, kIdsFrom},
+    {kLabelFrom, 40, 58, kBoxFrom, 63, 225, res::kStrFrom},
     {kLabelTo, 235, 250, kBoxTo, 255, 417, res::kStrTo},
     {kLabelGoto, 425, 455, kBoxGoto, 460, 622, res::kStrGoto},
 };
@@ -33,7 +32,7 @@ constexpr BoxPlace kPlaces[3] = {
 }  // namespace
 
 std::vector<uint32_t> KtrStatusIndicators() {
-  return {0, 59137, 59138, kIndicatorZone, kIndicatorScale, kIndicatorLongitude, kIndicatorLatitude};
+  return {0, res::kStrIndicatorCaps, res::kStrIndicatorNum, res::kStrIndicatorZone, kIndicatorScale, res::kStrIndicatorLongitude, res::kStrIndicatorLatitude};
 }
 
 CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(new QToolBar(frame)) {

@@ -9,6 +9,7 @@
 
 #include "tebin/ui/frame.h"
 #include "tebin/ui/window.h"
+#include "tebin/res/string_ids.h"
 
 class QAction;
 class QLabel;
@@ -20,10 +21,7 @@ namespace tebin {
 class CElementCombo;
 
 // Indicator ids of the status bar, in pane order.
-inline constexpr uint32_t kIndicatorZone = 59151;
 inline constexpr uint32_t kIndicatorScale = 59148;
-inline constexpr uint32_t kIndicatorLongitude = 59149;
-inline constexpr uint32_t kIndicatorLatitude = 59150;
 std::vector<uint32_t> KtrStatusIndicators();
 
 // Ids of the route boxes and their labels.

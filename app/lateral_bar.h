@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "tebin/ui/frame.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -20,13 +22,13 @@ class CKestrinView;
 class CLateralBar : public DialogBar {
  public:
   enum : int {
-    kTemplate = 211,
-    kOverview = 1510,
-    kPad = 1594,
-    kRouteScroll = 1648,
-    kPrevious = 1649,
-    kNext = 1650,
-    kScaleBox = 1596,
+    kTemplate = res::kDlgLateralBar,
+    kOverview = res::kCtlOverview,
+    kPad = res::kCtlLateralBarLabel,
+    kRouteScroll = res::kCtlRouteScroll,
+    kPrevious = res::kCtlPrevious,
+    kNext = res::kCtlLateralBarNext,
+    kScaleBox = res::kCtlLateralBarScaleBox,
   };
   // How the itinerary moves (the route scroll bar and its two buttons).
   enum ItineraryMove : int { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kPrev = 4, kNextStep = 5,

@@ -37,11 +37,11 @@ namespace {
 constexpr uint32_t kIdsTitle = 6;
 
 constexpr ToolbarSetInfo kSets[5] = {
-    {32911, 28, 24, 21, 18, 124},  // normal
-    {32909, 27, 24, 20, 18, 175},  // tourism
-    {32913, 27, 24, 20, 18, 865},  // network editing
-    {32918, 27, 24, 20, 18, 862},  // catalogs
-    {32994, 29, 24, 22, 18, 863},  // routes
+    {res::kCmdToolbarNormal, 28, 24, 21, 18, 124},  // normal
+    {res::kCmdToolbarTourism, 27, 24, 20, 18, 175},  // tourism
+    {res::kCmdToolbarNetworkEditing, 27, 24, 20, 18, 865},  // network editing
+    {res::kCmdToolbarCatalogs, 27, 24, 20, 18, 862},  // catalogs
+    {res::kCmdToolbarRoutes, 29, 24, 22, 18, 863},  // routes
 };
 
 

@@ -15,7 +15,6 @@
 namespace tebin {
 namespace {
 
-constexpr uint32_t kIdsInvitation = 61614;
 constexpr int kPages = 3;
 
 }  // namespace
@@ -65,7 +64,7 @@ CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(res::kDlgPromotion, paren
 
 bool CPromotionDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  SetItemText(res::kCtlPromotionLabel1, LoadResString(kIdsInvitation));
+  SetItemText(res::kCtlPromotionLabel1, LoadResString(res::kStrInvitation));
   return true;
 }
 

@@ -11,9 +11,6 @@
 namespace tebin {
 namespace {
 
-constexpr int kIdFileName = 1107;
-constexpr int kIdFirstColour = 1110;
-constexpr int kIdFirstArea = 1112;
 
 QRect OnScreenOr(const QRect& window, const QRect& screen) { return window.left() < 0 ? screen : window; }
 
@@ -42,13 +39,13 @@ bool SaveScreenRect(const QRect& screen_rect, const std::string& path, bool sixt
 CScreenCaptureDlg::CScreenCaptureDlg(QWidget* owner) : Dialog(res::kDlgScreenCapture, nullptr), owner_(owner) {}
 
 void CScreenCaptureDlg::DoDataExchange(DataExchange& dx) {
-  dx.Text(kIdFileName, file_name_);
+  dx.Text(res::kCtlIdFileName, file_name_);
   dx.Int(res::kCtlScreenCaptureX1Edit, x1_);
   dx.Int(res::kCtlScreenCaptureX2Edit, x2_);
   dx.Int(res::kCtlScreenCaptureY1Edit, y1_);
   dx.Int(res::kCtlScreenCaptureY2Edit, y2_);
-  dx.Radio(kIdFirstColour, colours_);
-  dx.Radio(kIdFirstArea, area_);
+  dx.Radio(res::kCtlIdFirstColour, colours_);
+  dx.Radio(res::kCtlIdFirstArea, area_);
 }
 
 void CScreenCaptureDlg::OnOK() {

@@ -8,13 +8,11 @@
 #include "tebin/core/paths.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr int kIdText = 1067;
-constexpr int kIdShowAgain = 1068;
-constexpr int kIdSwitchOff = 1069;
 
 // The hint file of a language, from the resources (the English one comes
 // with the English module); "" when missing.
@@ -28,15 +26,15 @@ std::string MessageFilePath(int language) {
 }  // namespace
 
 CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(res::kDlgTutorial, parent), tutorial_(tutorial) {
-  BindCommand(kIdShowAgain, [this] { tutorial_->FlipCurrentMark(); });
-  BindCommand(kIdSwitchOff, [this] { tutorial_->ToggleMode(); });
+  BindCommand(res::kCtlIdShowAgain, [this] { tutorial_->FlipCurrentMark(); });
+  BindCommand(res::kCtlIdSwitchOff, [this] { tutorial_->ToggleMode(); });
 }
 
 void CTutorialDlg::ShowHint() {
   if (!built() && !Create(parentWidget())) return;
-  SetItemText(kIdText, tutorial_->hint_text());
-  CheckButton(kIdShowAgain, 1);
-  CheckButton(kIdSwitchOff, 0);
+  SetItemText(res::kCtlIdText, tutorial_->hint_text());
+  CheckButton(res::kCtlIdShowAgain, 1);
+  CheckButton(res::kCtlIdSwitchOff, 0);
   show();
   raise();
 }

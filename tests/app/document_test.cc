@@ -111,7 +111,7 @@ TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(hooks_.boxes()[0].text, "File non trovato!");
   // Commands that need the network stay disabled.
-  CommandUi ui(32795);
+  CommandUi ui(res::kCmdFindRoute);
   ASSERT_TRUE(doc->UpdateOwnCommand(ui) || true);
   EXPECT_FALSE(app_->main_window()->QueryCommandState(res::kCmdNetworkSave).enabled());
 }
@@ -138,7 +138,7 @@ TEST_F(DocumentTest, FirstOpenTrimsTheSharedMenu) {
   Menu* menu = app_->main_window()->menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_NE(menu->FindCommand(res::kCmdNetworkReadSegment), nullptr);  // Leggi segmento stays
-  for (int removed : {32828, 32785, 32958, 32959, 33142, 32977, 32782, 33179, 33184, 33167, 33171})
+  for (int removed : {res::kCmdNetworkRestore, res::kCmdNetworkAddSegment, res::kCmdRouteImport, res::kCmdCatalogImport, res::kCmdTypeReachability, res::kCmdCatalogServerOptions, res::kCmdHyperLinkView, res::kCmdCatalogBar2, res::kCmdGeoOpen, res::kCmdPolygonAddPolygon, res::kCmdTrafficOptions})
     EXPECT_EQ(menu->FindCommand(removed), nullptr) << removed;
 }
 

@@ -206,10 +206,10 @@ TEST_F(GisTest, ThePolygonMenuRoutesItsCommandsToTheSelection) {
   std::vector<std::pair<int, bool>> offered;
   gis().track_popup = [&](QMenu* menu, const QPoint&) {
     for (QAction* a : menu->actions()) offered.emplace_back(ActionCommandId(a), a->isEnabled());
-    return 42015;
+    return res::kCmdPolygonDelete;
   };
   Click(WindowOf(InsidePoint(mauren)), Qt::RightButton);
-  EXPECT_EQ(offered, (std::vector<std::pair<int, bool>>{{42014, true}, {42015, true}, {33168, true}}));
+  EXPECT_EQ(offered, (std::vector<std::pair<int, bool>>{{res::kCmdPolygonData, true}, {res::kCmdPolygonDelete, true}, {res::kCmdPolygonSelectPolygon, true}}));
   EXPECT_EQ(project().Polygons.size(), 10u);
   EXPECT_EQ(project().FindPolygon("Mauren"), -1);
   EXPECT_TRUE(project().Selection.empty());

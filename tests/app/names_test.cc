@@ -31,7 +31,6 @@
 namespace tebin {
 namespace {
 
-constexpr int kRoutesSet = 32994;
 
 class NamesTest : public testing::AppFixture {
  protected:
@@ -43,7 +42,7 @@ class NamesTest : public testing::AppFixture {
     ASSERT_NE(view_, nullptr);
     app_->main_window()->resize(1200, 900);
     QApplication::processEvents();
-    ASSERT_TRUE(app_->main_window()->SendCommand(kRoutesSet));
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolbarRoutes));
     QApplication::processEvents();
     bar_ = app_->main_window()->toolbar();
     ASSERT_NE(bar_, nullptr);

@@ -388,8 +388,8 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
 
   // The editing tool dropped the route; the same stops again.
   if (!data().route_has_stops()) {
-    click(32792, start);
-    click(32793, end);
+    click(res::kCmdRouteStart, start);
+    click(res::kCmdRouteEnd, end);
   }
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));
   ASSERT_TRUE(data().route()->commands().state().routeText);

@@ -344,7 +344,7 @@ TEST_F(AboutTest, PromotionPagesCycleAndItsBoxWritesAtOnce) {
   for (int i = 0; i < 3; ++i) {
     Click(details, res::kCtlPromotionDetailsNextPage);
     pages.push_back(details.page());
-    EXPECT_EQ(details.ItemText(res::kCtlPromotionDetailsLabel), LoadResString(static_cast<uint32_t>(61614 + details.page())));
+    EXPECT_EQ(details.ItemText(res::kCtlPromotionDetailsLabel), LoadResString(static_cast<uint32_t>(res::kStrInvitation + details.page())));
   }
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 1}));
 }
@@ -526,7 +526,7 @@ TEST_F(EnglishTest, EveryItalianTextHasItsEnglishCounterpart) {
             EXPECT_EQ(a[i].kind, b[i].kind) << id << " " << a[i].text;
             EXPECT_EQ(a[i].id, b[i].id) << id << " " << a[i].text;
             if (a[i].kind != MenuItem::kSeparator && a[i].text == b[i].text && !same_in_both.count(a[i].text) &&
-                !(a[i].id >= 57616 && a[i].id <= 57619))
+                !(a[i].id >= res::kCmdFileMruFile1 && a[i].id <= res::kCmdFileMruFile4))
               ADD_FAILURE() << "menu " << id << ": \"" << a[i].text << "\" is not translated";
             compare(a[i].items, b[i].items);
           }
