@@ -1,3 +1,8 @@
+#include "blockstore/descriptor_limit.h"
 #include "kestrin_app.h"
 
-int main(int argc, char** argv) { return tebin::RunApplication(argc, argv); }
+int main(int argc, char** argv) {
+  // Before any file opens: the block store keeps files open up to the limit.
+  tebin::RaiseOpenFileLimit();
+  return tebin::RunApplication(argc, argv);
+}
