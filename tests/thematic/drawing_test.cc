@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cmath>
 #include <memory>
 
 #include "draw/thematic_painter.h"
@@ -136,14 +137,38 @@ TEST_F(DrawingTest, TooSmallValueOrZeroPerDotDrawsNoDot) {
   EXPECT_EQ(Count(kWhite, 0, 0, 300, 200), 300 * 200);
 }
 
+// Dots are centred on inside points only, however thin the polygon. A strip
+// one pixel high (window row 99, columns 10..289) takes the full 100000
+// dots: they cover the strip and nothing beyond a dot's half width of it.
+// A thin diagonal wedge has few inside points among the samples of its box:
+// the placement ends once its tries are spent, with every dot on the wedge.
 TEST_F(DrawingTest, DotsOnASliverEnd) {
-  // A polygon one pixel high: few sampled points fall inside it.
+  const QRgb black = qRgb(0, 0, 0);
   project_.AddPolygon({{10, 100}, {290, 100}, {290, 101}, {10, 101}}, "sottile");
   project_.Polygons.back().Values = {"1000000"};
   project_.Polygons.back().Flags = 0;
   project_.DotsLayers = {DotsAnalysis{1, 1, 2, MakeRgb(0, 0, 0)}};
-  DrawBoth();  // returns: the tries are bounded
-  SUCCEED();
+  DrawBoth();
+  EXPECT_EQ(Count(black, 0, 0, 300, 200), Count(black, 9, 98, 291, 100)) << "a dot off the strip";
+  EXPECT_EQ(Count(black, 10, 99, 290, 100), 280) << "the strip is not covered";
+
+  image_.fill(Qt::white);
+  project_.Polygons.clear();
+  // Window (10, 10) to (290, 190), two pixels wide at its east end.
+  project_.AddPolygon({{10, 190}, {290, 10}, {290, 12}}, "cuneo");
+  project_.Polygons.back().Values = {"50"};
+  project_.Polygons.back().Flags = 0;
+  DrawBoth();
+  int on_wedge = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      if (At(x, y) != black) continue;
+      const double wedge_y = 10 + (x - 10) * 180.0 / 280.0;
+      EXPECT_LE(std::abs(y - wedge_y), 3.0) << "a dot at " << x << "," << y << " off the wedge";
+      ++on_wedge;
+    }
+  }
+  EXPECT_GT(on_wedge, 0);
 }
 
 TEST_F(DrawingTest, CircleAtTheCentreWithCappedRadius) {
