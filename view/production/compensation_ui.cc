@@ -77,7 +77,7 @@ void CCompensaUI::OnLButtonUp(GeoPoint at) {
 
 void CCompensaUI::Save() {
   CTebinMap* m = map();
-  if (m && !m->WriteCompensation(false)) ShowMessageBox(m->error_text(), MB_OK | MB_ICONEXCLAMATION);
+  if (m && m->WriteCompensation(false) != kMapOk) ShowMessageBox(m->error_text(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CCompensaUI::ToggleShow() {

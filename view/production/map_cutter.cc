@@ -110,6 +110,8 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
   if (!result.maps.empty() && map->AppendMaps(result.maps, true) != kMapOk) {
     result.ok = false;
     result.error = map->error_text();
+    // Not every failure of the area rewrite leaves a text behind.
+    if (result.error.empty()) result.error = "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco";
   }
   return result;
 }

@@ -1,8 +1,12 @@
 // The map maker's commands of the view, reached by their ids.
+#include <algorithm>
+#include <map>
+
 #include "map/tebin_map.h"
 #include "production/map_cutter.h"
 #include "production/map_production.h"
 #include "production/tile_conversion.h"
+#include "support/network/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/ui/messages.h"
 #include "tebin/core/env.h"
@@ -196,6 +200,135 @@ TEST_F(MapProductionTest, SortingTheTileFolderCopiesGifsBySuffix) {
   EXPECT_TRUE(Env::Default()->FileExists(dir.File("12/b_12.GIF")));
   EXPECT_TRUE(Env::Default()->FileExists(dir.File("x/c_x.gif")));
   EXPECT_FALSE(Env::Default()->FileExists(dir.File("12/e_12.bmp")));
+}
+
+// The names of `folder`'s files, sorted.
+std::vector<std::string> SortedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(Env::Default()->ListDir(folder, &names)) << folder;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A 2 x 2 cut whose disk fails at each of its operations in turn (tile
+// writes, the "Modified" mark, the index cache, the area file): a failed cut
+// says why, a reported one left every file new, every tile is missing or
+// whole, the area file is old or new, no scratch file stays and the set
+// reopens.
+TEST_F(MapProductionTest, ACutOnAFailingDiskLeavesWholeFilesAndSaysSo) {
+  const std::string shared = std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/mapset/";
+  const char* const kTiles[] = {"0_0.teb", "1_0.teb", "0_1.teb", "1_1.teb"};
+  struct Cut {
+    CutResult result;
+    int maps_before = 0;
+    int operations = 0;
+  };
+  // A fresh copy of the set, opened on a healthy disk, cut with the disk
+  // failing at operation `fail_at` (0: none).
+  const auto cut = [&](const testing::TempDir& dir, int fail_at) {
+    testing::CopyTree(shared, dir.path());
+    testing::FaultEnv env;
+    CTebinMap map(&env);
+    Cut out;
+    EXPECT_EQ(map.OpenProject(dir.File("monaco.ktr")), kMapOk) << map.error_text();
+    const MapSetHeader& h = map.GetSetHeader();
+    out.maps_before = map.total_maps();
+    CutParams params;
+    params.folder = dir.path();
+    params.width = 100;
+    params.height = 80;
+    params.scale = 10000;
+    env.FailAt(fail_at);
+    out.result = CutMaps(&map, PixelBox{h.origin_x, h.origin_y, h.origin_x + 150, h.origin_y + 120}, params, nullptr);
+    out.operations = env.count();
+    return out;
+  };
+
+  testing::TempDir clean_dir;
+  const Cut clean = cut(clean_dir, 0);
+  ASSERT_TRUE(clean.result.ok) << clean.result.error;
+  ASSERT_GT(clean.operations, 0);
+  std::map<std::string, std::string> new_files;
+  for (const char* tile : kTiles) new_files[tile] = testing::ReadFile(clean_dir.File(tile));
+  new_files["monaco.are"] = testing::ReadFile(clean_dir.File("monaco.are"));
+  const std::string old_area = testing::ReadFile(shared + "monaco.are");
+  ASSERT_NE(new_files["monaco.are"], old_area);
+  const std::vector<std::string> clean_names = SortedNames(clean_dir.path());
+
+  for (int n = 1; n <= clean.operations; ++n) {
+    const std::string at = "operation " + std::to_string(n) + "/" + std::to_string(clean.operations);
+    testing::TempDir dir;
+    const Cut faulted = cut(dir, n);
+    // Only the index cache may fail unreported: the set is marked modified
+    // and the next open reads the area file instead.
+    EXPECT_EQ(faulted.result.ok, faulted.result.error.empty()) << at;
+    for (const char* tile : kTiles) {
+      if (Env::Default()->FileExists(dir.File(tile)) || faulted.result.ok) {
+        EXPECT_EQ(testing::ReadFile(dir.File(tile)), new_files[tile]) << at << ": a cut tile " << tile;
+      }
+    }
+    const std::string area = testing::ReadFile(dir.File("monaco.are"));
+    EXPECT_TRUE(area == old_area || area == new_files["monaco.are"]) << at << ": a cut area file";
+    if (faulted.result.ok) {
+      EXPECT_EQ(area, new_files["monaco.are"]) << at << ": reported cut";
+    }
+    for (const std::string& name : SortedNames(dir.path())) {
+      EXPECT_TRUE(std::binary_search(clean_names.begin(), clean_names.end(), name)) << at << ": left " << name;
+    }
+    CTebinMap reopened;
+    ASSERT_EQ(reopened.OpenProject(dir.File("monaco.ktr")), kMapOk) << at << ": " << reopened.error_text();
+    EXPECT_EQ(reopened.total_maps(), area == old_area ? faulted.maps_before : faulted.maps_before + 4) << at;
+  }
+}
+
+// Sorting copies each suffixed GIF into its folder, replacing an older copy;
+// a disk that fails at any operation leaves each copy missing, old or whole,
+// no scratch file, and a count below the full one.
+TEST_F(MapProductionTest, SortingOnAFailingDiskLeavesEachCopyOldOrWhole) {
+  struct Gif {
+    const char* name;
+    const char* folder;
+    const char* bytes;
+  };
+  const Gif gifs[] = {{"a_12.gif", "12", "GIF89a-one"}, {"b_12.gif", "12", "GIF89a-two"}, {"c_x.gif", "x", "GIF89a-three"}};
+  const std::string older = "GIF89a-an older copy";
+  const auto write_old = [&](const testing::TempDir& dir) {
+    for (const Gif& g : gifs) testing::WriteFile(dir.File(g.name), g.bytes);
+    ASSERT_TRUE(Env::Default()->CreateDir(dir.File("12")));
+    testing::WriteFile(dir.File("12/a_12.gif"), older);
+  };
+  testing::TempDir clean_dir;
+  write_old(clean_dir);
+  testing::FaultEnv counting;
+  ASSERT_EQ(SortTileFolder(clean_dir.path(), &counting), 3);
+  ASSERT_GT(counting.count(), 0);
+
+  for (int n = 1; n <= counting.count(); ++n) {
+    const std::string at = "operation " + std::to_string(n) + "/" + std::to_string(counting.count());
+    testing::TempDir dir;
+    write_old(dir);
+    testing::FaultEnv env;
+    env.FailAt(n);
+    const int copied = SortTileFolder(dir.path(), &env);
+    EXPECT_LT(copied, 3) << at;
+    int whole = 0;
+    for (const Gif& g : gifs) {
+      const std::string target = dir.File(std::string(g.folder) + "/" + g.name);
+      if (!Env::Default()->FileExists(target)) continue;
+      const std::string copy = testing::ReadFile(target);
+      if (copy == g.bytes) ++whole;
+      else EXPECT_EQ(copy, older) << at << ": a cut copy of " << g.name;
+    }
+    EXPECT_GE(whole, copied) << at;
+    for (const char* folder : {"12", "x"}) {
+      if (!Env::Default()->IsDirectory(dir.File(folder))) continue;
+      for (const std::string& name : SortedNames(dir.File(folder))) {
+        const bool sorted = std::any_of(std::begin(gifs), std::end(gifs),
+                                        [&](const Gif& g) { return name == g.name && folder == std::string(g.folder); });
+        EXPECT_TRUE(sorted) << at << ": left " << folder << "/" << name;
+      }
+    }
+  }
 }
 
 TEST_F(MapProductionTest, ConvertingATileToBmpAndBackRenamesTheMapEntry) {
