@@ -67,8 +67,8 @@ uint8_t TutorialHints::mark(int n) const {
   return n >= 0 && static_cast<size_t>(n) < marks_.size() ? marks_[static_cast<size_t>(n)] : 0;
 }
 
-void TutorialHints::LoadMarks(const std::string& path) {
-  auto file = Env::Default()->Open(path, OpenMode::kRead);
+void TutorialHints::LoadMarks(const std::string& path, Env* env) {
+  auto file = (env ? env : Env::Default())->Open(path, OpenMode::kRead);
   if (!file) return;
   const int64_t size = file->Size();
   if (size <= 0) return;
@@ -80,9 +80,9 @@ void TutorialHints::LoadMarks(const std::string& path) {
   std::copy(bytes.begin(), bytes.end(), marks_.begin());
 }
 
-bool TutorialHints::SaveMarks(const std::string& path) const {
+bool TutorialHints::SaveMarks(const std::string& path, Env* env) const {
   const std::string bytes(marks_.begin(), marks_.end());
-  return Env::Default()->ReplaceFileContents(path, bytes);
+  return (env ? env : Env::Default())->ReplaceFileContents(path, bytes);
 }
 
 void TutorialHints::ClearMarks() {

@@ -15,6 +15,8 @@
 
 namespace tebin {
 
+class Env;
+
 class TutorialHints {
  public:
   // Takes the whole message file (cp1252). A message counts when its line
@@ -40,9 +42,10 @@ class TutorialHints {
 
   // Reads the marks file over the marks; a missing or short file leaves the
   // other marks at 0, a longer one adds marks.
-  void LoadMarks(const std::string& path);
-  // Writes every mark; false when the file cannot be written.
-  bool SaveMarks(const std::string& path) const;
+  void LoadMarks(const std::string& path, Env* env = nullptr);
+  // Replaces the file with every mark, whole; false (the old file kept) when
+  // it cannot be written. `env` is the real file system when null.
+  bool SaveMarks(const std::string& path, Env* env = nullptr) const;
   // All marks back to 0.
   void ClearMarks();
 
