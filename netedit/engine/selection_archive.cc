@@ -23,18 +23,11 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr uint32_t kMsgNoSelections = 63053;  // "Non esistono selezioni già archiviate!"
-constexpr uint32_t kMsgNoMemory = 63054;      // "Memoria insufficiente!"
-constexpr uint32_t kMsgNameUsed = 63058;      // "Nome già usato con un'altra selezione!"
-constexpr uint32_t kMsgStoring = 63059;       // "Archiviazione della selezione"
-constexpr uint32_t kMsgReadError = 63063;     // "Errore di lettura su disco!"
-constexpr uint32_t kMsgTooMany = 63080;       // "Non possono essere salvate più di 100 selezioni!"
-constexpr uint32_t kMsgWait = 63090;          // "Attendere"
-constexpr uint32_t kMsgWriteError = 63091;    // "Errore di scrittura su disco!"
 
 void Tell(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONHAND); }
 
@@ -51,7 +44,7 @@ bool SelectionArchive::IsArchiveEmpty() { return env_->FileSize(path_) <= 0; }
 bool SelectionArchive::CreateIfMissing(bool show_messages) {
   if (env_->FileExists(path_)) return true;
   if (env_->ReplaceFileContents(path_, std::string())) return true;
-  if (show_messages) Tell(kMsgWriteError);
+  if (show_messages) Tell(res::kStrWriteError);
   return false;
 }
 
@@ -85,10 +78,10 @@ bool SelectionArchive::ReadNames(std::vector<std::string>* names, bool must_exis
     case LoadResult::kOk: break;
     case LoadResult::kMissing:
       if (!must_exist) return true;
-      if (show_messages) Tell(kMsgNoSelections);
+      if (show_messages) Tell(res::kStrNoStoredSelectionsExist);
       return false;
     default:
-      if (show_messages) Tell(kMsgReadError);
+      if (show_messages) Tell(res::kStrGisReadError);
       return false;
   }
   for (const Entry& e : entries) names->push_back(e.name);
@@ -96,7 +89,7 @@ bool SelectionArchive::ReadNames(std::vector<std::string>* names, bool must_exis
 }
 
 uint8_t SelectionArchive::CountSelections(const std::string* name, bool* found) {
-  BusyScope busy(LoadResString(kMsgWait));
+  BusyScope busy(LoadResString(res::kStrWait));
   if (found) *found = false;
   std::vector<Entry> entries;
   Load(&entries);  // a damaged archive counts the entries before the damage
@@ -112,31 +105,31 @@ bool SelectionArchive::SaveSelection(CSegmentConditionList* list) {
   std::vector<Entry> entries;
   const LoadResult r = Load(&entries);
   if (r == LoadResult::kReadError || r == LoadResult::kDamaged) {
-    Tell(kMsgReadError);  // never append to an archive that cannot be read back
+    Tell(res::kStrGisReadError);  // never append to an archive that cannot be read back
     return false;
   }
   if (entries.size() >= kMaxSelections) {
-    Tell(kMsgTooMany);
+    Tell(res::kStrNoMoreThan100);
     return false;
   }
   for (const Entry& e : entries) {
     if (e.name == list->name()) {
-      Tell(kMsgNameUsed);
+      Tell(res::kStrNameAlreadyUsedAnother);
       return false;
     }
   }
-  SetStatusText(LoadResString(kMsgStoring));
+  SetStatusText(LoadResString(res::kStrStoringSelection));
   Entry added;
   try {
     list->EncodeTo(&added.bytes);
   } catch (const std::bad_alloc&) {
-    Tell(kMsgNoMemory);
+    Tell(res::kStrNoMemory);
     return false;
   }
   added.name = list->name();
   entries.push_back(std::move(added));
   if (!Store(entries)) {
-    Tell(kMsgWriteError);
+    Tell(res::kStrWriteError);
     return false;
   }
   list->set_stored_selection(static_cast<uint8_t>(entries.size() - 1));
@@ -144,12 +137,12 @@ bool SelectionArchive::SaveSelection(CSegmentConditionList* list) {
 }
 
 bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
-  BusyScope busy(LoadResString(kMsgWait));
+  BusyScope busy(LoadResString(res::kStrWait));
   std::vector<Entry> entries;
   switch (Load(&entries)) {
     case LoadResult::kOk: break;
-    case LoadResult::kMissing: Tell(kMsgNoSelections); return false;
-    default: Tell(kMsgReadError); return false;
+    case LoadResult::kMissing: Tell(res::kStrNoStoredSelectionsExist); return false;
+    default: Tell(res::kStrGisReadError); return false;
   }
   size_t index = list->stored_selection();
   if (index >= entries.size() || entries[index].name != list->name()) {
@@ -163,7 +156,7 @@ bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
   }
   if (index >= entries.size()) {
     list->set_stored_selection(CSegmentConditionList::kNoStoredSelection);
-    Tell(kMsgReadError);
+    Tell(res::kStrGisReadError);
     return false;
   }
   // The stored name bytes stay as they are; count and conditions are new.
@@ -173,7 +166,7 @@ bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
   bytes.append(encoded, CSegmentConditionList::kNameBytes, std::string::npos);
   entries[index].bytes = std::move(bytes);
   if (!Store(entries)) {
-    Tell(kMsgWriteError);
+    Tell(res::kStrWriteError);
     return false;
   }
   list->set_stored_selection(static_cast<uint8_t>(index));
@@ -181,41 +174,41 @@ bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
 }
 
 bool SelectionArchive::DeleteSelection(uint8_t index) {
-  BusyScope busy(LoadResString(kMsgWait));
+  BusyScope busy(LoadResString(res::kStrWait));
   std::vector<Entry> entries;
   switch (Load(&entries)) {
     case LoadResult::kOk: break;
-    case LoadResult::kMissing: Tell(kMsgNoSelections); return false;
-    default: Tell(kMsgReadError); return false;
+    case LoadResult::kMissing: Tell(res::kStrNoStoredSelectionsExist); return false;
+    default: Tell(res::kStrGisReadError); return false;
   }
   if (index >= entries.size()) {
-    Tell(kMsgReadError);
+    Tell(res::kStrGisReadError);
     return false;
   }
   entries.erase(entries.begin() + index);
   if (!Store(entries)) {
-    Tell(kMsgWriteError);
+    Tell(res::kStrWriteError);
     return false;
   }
   return true;
 }
 
 bool SelectionArchive::LoadSelection(uint8_t index, CSegmentConditionList* list) {
-  BusyScope busy(LoadResString(kMsgWait));
+  BusyScope busy(LoadResString(res::kStrWait));
   std::vector<Entry> entries;
   const LoadResult r = Load(&entries);
   if (r == LoadResult::kMissing) {
-    Tell(kMsgNoSelections);
+    Tell(res::kStrNoStoredSelectionsExist);
     return false;
   }
   // The entries before a damaged one can still be opened.
   if (r == LoadResult::kReadError || index >= entries.size()) {
-    Tell(kMsgReadError);
+    Tell(res::kStrGisReadError);
     return false;
   }
   ByteReader in(entries[index].bytes);
   if (!list->DecodeFrom(&in)) {
-    Tell(kMsgNoMemory);
+    Tell(res::kStrNoMemory);
     return false;
   }
   list->set_stored_selection(index);

@@ -4,6 +4,7 @@
 
 #include "db/net_db.h"
 #include "tebin/ui/help.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -39,15 +40,15 @@ DbInfo DbInfoFromNetwork(const CNetDB& db, uint16_t catalogs) {
 
 bool CDbInfoDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  SetItemText(3545, info_.name);
-  SetItemText(3548, info_.version);
-  SetItemText(3550, info_.release_date);
-  SetItemText(3554, std::to_string(info_.nodes));
-  SetItemText(3556, std::to_string(info_.segments));
-  SetItemText(3558, std::to_string(info_.streets));
-  SetItemText(3560, std::to_string(info_.boroughs));
-  SetItemText(3497, std::to_string(info_.towns));
-  SetItemText(3563, std::to_string(info_.catalogs));
+  SetItemText(res::kCtlNetworkInfoNameLabel, info_.name);
+  SetItemText(res::kCtlNetworkInfoVersionLabel, info_.version);
+  SetItemText(res::kCtlReleaseDateLabel, info_.release_date);
+  SetItemText(res::kCtlNodesLabel, std::to_string(info_.nodes));
+  SetItemText(res::kCtlSegmentsLabel, std::to_string(info_.segments));
+  SetItemText(res::kCtlStreetsLabel, std::to_string(info_.streets));
+  SetItemText(res::kCtlNetworkInfoLocalityLabel, std::to_string(info_.boroughs));
+  SetItemText(res::kCtlNetworkInfoTownLabel, std::to_string(info_.towns));
+  SetItemText(res::kCtlCatalogsLabel, std::to_string(info_.catalogs));
   return true;
 }
 

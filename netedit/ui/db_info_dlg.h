@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -36,7 +37,8 @@ DbInfo DbInfoFromNetwork(const CNetDB& db, uint16_t catalogs);
 
 class CDbInfoDlg : public Dialog {
  public:
-  explicit CDbInfoDlg(const DbInfo& info, QWidget* parent = nullptr) : Dialog(2060, parent), info_(info) {}
+  explicit CDbInfoDlg(const DbInfo& info, QWidget* parent = nullptr)
+      : Dialog(res::kDlgNetworkInfo, parent), info_(info) {}
 
   const DbInfo& info() const { return info_; }
 

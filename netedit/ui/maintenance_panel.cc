@@ -15,6 +15,9 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -32,15 +35,15 @@ const int kSliderIds[5] = {3815, 3816, 3817, 3818, 3820};  // x1 .. x10000
 
 // ---- Operazioni ---------------------------------------------------------------
 
-CTrapPage1::CTrapPage1(CTrapDoor* sheet) : PropertyPage(2002), owner_(sheet) {
-  BindCommand(3724, [this] {
-    if (auto* list = ItemAs<QListWidget>(3306)) Run(list->currentRow());
+CTrapPage1::CTrapPage1(CTrapDoor* sheet) : PropertyPage(res::kDlgMaintenanceOperations), owner_(sheet) {
+  BindCommand(res::kCtlRun, [this] {
+    if (auto* list = ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)) Run(list->currentRow());
   });
 }
 
 bool CTrapPage1::OnInitDialog() {
   PropertyPage::OnInitDialog();
-  if (auto* list = ItemAs<QListWidget>(3306))
+  if (auto* list = ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList))
     for (const char* name : kOperationNames) list->addItem(ToQString(name));
   return true;
 }
@@ -49,7 +52,7 @@ void CTrapPage1::Run(int operation) {
   CNetDB* db = owner_->net();
   if (operation < kExportText || operation > kRecomputeRects) return;
   if (db == nullptr) {
-    SetItemText(3176, "Nessuna rete aperta.");
+    SetItemText(res::kCtlMaintenanceOperationsLabel, "Nessuna rete aperta.");
     return;
   }
   MaintenanceServices& services = owner_->services();
@@ -93,39 +96,39 @@ void CTrapPage1::Run(int operation) {
       break;
     }
   }
-  SetItemText(3176, text);
+  SetItemText(res::kCtlMaintenanceOperationsLabel, text);
 }
 
 // ---- Valori -------------------------------------------------------------------
 
-CTrapPage2::CTrapPage2(CTrapDoor* sheet) : PropertyPage(2003), owner_(sheet) {
-  BindNotify(3306, LBN_SELCHANGE, [this] {
-    if (auto* list = ItemAs<QListWidget>(3306)) SelectEntry(list->currentRow());
+CTrapPage2::CTrapPage2(CTrapDoor* sheet) : PropertyPage(res::kDlgMaintenanceValues), owner_(sheet) {
+  BindNotify(res::kCtlSearchTypeList, LBN_SELCHANGE, [this] {
+    if (auto* list = ItemAs<QListWidget>(res::kCtlSearchTypeList)) SelectEntry(list->currentRow());
   });
-  BindNotify(3324, EN_CHANGE, [this] { OnValueChanged(); });
+  BindNotify(res::kCtlCurrentValueEdit, EN_CHANGE, [this] { OnValueChanged(); });
   // A new test point shows the current value again.
   auto moved = [this] {
     bool okx = false, oky = false;
-    const int64_t x = ItemInt(3819, &okx), y = ItemInt(3821, &oky);
+    const int64_t x = ItemInt(res::kCtlXEdit, &okx), y = ItemInt(res::kCtlYEdit, &oky);
     if (okx && oky && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) {
       test_point = QPoint(static_cast<int>(x), static_cast<int>(y));
       OnValueChanged();
     }
   };
-  BindNotify(3819, EN_CHANGE, moved);
-  BindNotify(3821, EN_CHANGE, moved);
+  BindNotify(res::kCtlXEdit, EN_CHANGE, moved);
+  BindNotify(res::kCtlYEdit, EN_CHANGE, moved);
 }
 
 bool CTrapPage2::OnInitDialog() {
   PropertyPage::OnInitDialog();
-  if (auto* list = ItemAs<QListWidget>(3306))
+  if (auto* list = ItemAs<QListWidget>(res::kCtlSearchTypeList))
     for (const char* name : kEntryNames) list->addItem(ToQString(name));
   for (int id : kSliderIds)
     if (auto* slider = ItemAs<QSlider>(id)) slider->setRange(0, 9);
   MaintenanceServices& services = owner_->services();
   for (int i = 0; i < kEntries; ++i) values[static_cast<size_t>(i)] = services.get_value ? services.get_value(i) : 0;
-  SetItemInt(3819, test_point.x());
-  SetItemInt(3821, test_point.y());
+  SetItemInt(res::kCtlXEdit, test_point.x());
+  SetItemInt(res::kCtlYEdit, test_point.y());
   SelectEntry(0);
   return true;
 }
@@ -133,12 +136,12 @@ bool CTrapPage2::OnInitDialog() {
 void CTrapPage2::SelectEntry(int entry) {
   if (entry < 0 || entry >= kEntries) return;
   selected_ = entry;
-  if (auto* list = ItemAs<QListWidget>(3306)) {
+  if (auto* list = ItemAs<QListWidget>(res::kCtlSearchTypeList)) {
     const bool was = list->blockSignals(true);
     list->setCurrentRow(entry);
     list->blockSignals(was);
   }
-  SetItemInt(3324, values[static_cast<size_t>(entry)]);
+  SetItemInt(res::kCtlCurrentValueEdit, values[static_cast<size_t>(entry)]);
 }
 
 void CTrapPage2::OnSliderMoved() {
@@ -148,7 +151,7 @@ void CTrapPage2::OnSliderMoved() {
     value += scale * static_cast<uint32_t>(slider ? std::clamp(slider->value(), 0, 9) : 0);
     scale *= 10;
   }
-  SetItemInt(3324, value);  // the edit's change applies it
+  SetItemInt(res::kCtlCurrentValueEdit, value);  // the edit's change applies it
 }
 
 void CTrapPage2::OnHScroll(int, int, QWidget* bar) {
@@ -158,7 +161,7 @@ void CTrapPage2::OnHScroll(int, int, QWidget* bar) {
 
 void CTrapPage2::OnValueChanged() {
   uint32_t value = 0;
-  if (!ParseInteger(ItemText(3324), &value)) return;  // not a number yet: nothing applied
+  if (!ParseInteger(ItemText(res::kCtlCurrentValueEdit), &value)) return;  // not a number yet: nothing applied
   uint32_t rest = value;
   for (int i = 0; i < 5; ++i) {
     // The highest slider takes whatever lies above the four lower digits, at most 9.
@@ -196,11 +199,10 @@ void CTrapPage2::DrawPreview(uint32_t radius) {
 // ---- DB Info ------------------------------------------------------------------
 
 namespace {
-constexpr uint32_t kIdsGridCannotChange = 63602;
 }  // namespace
 
-CTrapPage3::CTrapPage3(CTrapDoor* sheet) : PropertyPage(2005), owner_(sheet) {
-  BindCommand(3310, [this] { Apply(); });
+CTrapPage3::CTrapPage3(CTrapDoor* sheet) : PropertyPage(res::kDlgMaintenanceDbInfo), owner_(sheet) {
+  BindCommand(res::kCtlMaintenanceDbInfoEdit, [this] { Apply(); });
 }
 
 bool CTrapPage3::OnSetActive() {
@@ -230,20 +232,20 @@ void CTrapPage3::LoadHeader() {
 }
 
 void CTrapPage3::DoDataExchange(DataExchange& dx) {
-  dx.Int(3271, number_);
-  dx.Int(3548, version_);
-  dx.Text(3545, comment_);
-  dx.Text(3108, zone_name_);
-  dx.Text(3265, name_);
+  dx.Int(res::kCtlNumberEdit, number_);
+  dx.Int(res::kCtlVersionEdit, version_);
+  dx.Text(res::kCtlCommentEdit, comment_);
+  dx.Text(res::kCtlStdNameEdit, zone_name_);
+  dx.Text(res::kCtlMaintenanceDbInfoNameEdit, name_);
   dx.Index(3822, month_index_);
-  dx.Int(3823, year_);
-  dx.Int(3020, scale_, 0, 2);
-  dx.Int(3003, x1_);
-  dx.Int(3006, y1_);
-  dx.Int(3005, x2_);
-  dx.Int(3007, y2_);
-  dx.Int(3012, width_);
-  dx.Int(3009, height_);
+  dx.Int(res::kCtlYear19Edit, year_);
+  dx.Int(res::kCtlScaleEdit, scale_, 0, 2);
+  dx.Int(res::kCtlX1Edit, x1_);
+  dx.Int(res::kCtlMaintenanceDbInfoY1Edit, y1_);
+  dx.Int(res::kCtlMaintenanceDbInfoX2Edit, x2_);
+  dx.Int(res::kCtlMaintenanceDbInfoY2Edit, y2_);
+  dx.Int(res::kCtlMaintenanceDbInfoWidthEdit, width_);
+  dx.Int(res::kCtlMaintenanceDbInfoHeightEdit, height_);
 }
 
 bool CTrapPage3::Apply() {
@@ -263,7 +265,7 @@ bool CTrapPage3::Apply() {
   if (!ComputeGridShape(proposed, &columns, &rows, &cells) ||
       !ComputeGridShape(db->header(), &old_columns, &old_rows, &old_cells) || columns != old_columns ||
       rows != old_rows) {
-    std::string text = LoadResString(kIdsGridCannotChange);
+    std::string text = LoadResString(res::kStrGridCannotChange);
     ShowMessageBox(text.empty() ? "Il reticolo della rete non pu\xF2 cambiare." : text, MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -299,7 +301,10 @@ void CTrapIndicator::paintEvent(QPaintEvent*) {
 }
 
 CTrapDoor::CTrapDoor(CNetDB* net, ElementNames* names, MaintenanceServices services, QWidget* parent)
-    : PropertySheet(LoadResString(63396), parent), net_(net), names_(names), services_(std::move(services)) {
+    : PropertySheet(LoadResString(res::kStrTrapDoor), parent),
+      net_(net),
+      names_(names),
+      services_(std::move(services)) {
   page1_ = std::make_unique<CTrapPage1>(this);
   page2_ = std::make_unique<CTrapPage2>(this);
   page3_ = std::make_unique<CTrapPage3>(this);
@@ -327,7 +332,7 @@ CTrapFrame::CTrapFrame(CNetDB* net, ElementNames* names, MaintenanceServices ser
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       sheet_(std::make_unique<CTrapDoor>(net, names, std::move(services))) {
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setWindowTitle(ToQString(LoadResString(63396)));
+  setWindowTitle(ToQString(LoadResString(res::kStrTrapDoor)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   sheet_->CreateChild(this);

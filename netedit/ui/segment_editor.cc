@@ -8,13 +8,16 @@
 #include "measure/measures.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 int WriteEditedSegment(CNetDB& db, const SegmentInfo& info) { return ModifySegment(db, info.segment, &info); }
 
 CSegmentDataDlg::CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditorServices services, QWidget* parent)
-    : Dialog(2026, parent),
+    : Dialog(res::kDlgSegmentData, parent),
       net_(net),
       services_(std::move(services)),
       toponymy_(&info, net, names),
@@ -24,8 +27,8 @@ CSegmentDataDlg::CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditor
       options_(&info) {
   RegisterControlClass("pagetab", [](const ControlTemplate&, QWidget* p) -> QWidget* { return new CPageTabCtrl(p); });
   info.segment.class_byte = MakeClassByte(3, WAY_BOTH, 4);
-  BindCommand(3008, [this] { Confirm(kSegmentEditConfirmAll); });
-  BindCommand(3543, [this] {
+  BindCommand(res::kCtlConfirmAll, [this] { Confirm(kSegmentEditConfirmAll); });
+  BindCommand(res::kCtlLegend, [this] {
     if (services_.show_legend) services_.show_legend();
   });
   for (int message : {kMsgToponymyChanged, kMsgLevelChanged, kMsgClassChanged, kMsgSlopeChanged})
@@ -41,12 +44,13 @@ CSegmentDataDlg::CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditor
 
 CSegmentDataDlg::~CSegmentDataDlg() = default;
 
-CPageTabCtrl* CSegmentDataDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(3805)); }
+CPageTabCtrl* CSegmentDataDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(res::kCtlSegmentDataPage1)); }
 
 bool CSegmentDataDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   CSegmentEditorPage* pages[] = {&toponymy_, &fields_, &times_, &turns_, &options_};
-  static const uint32_t kTitles[] = {63374, 63373, 63375, 63376, 63377};
+  static const uint32_t kTitles[] = {res::kStrToponymy, res::kStrData, res::kStrTimes, res::kStrTurnTimes,
+                                     res::kStrPageOptions};
   for (CSegmentEditorPage* page : pages) {
     page->CreateChild(this);
     page->set_notify(this);
@@ -60,7 +64,7 @@ bool CSegmentDataDlg::OnInitDialog() {
     tab->SetCurPage(tab_index < 5 ? tab_index : 0);
     tab->ShowCurrentPage();
   }
-  ShowItem(3008, show_confirm_all != 0);
+  ShowItem(res::kCtlConfirmAll, show_confirm_all != 0);
   if (services_.add_tool) {
     previous_sign1 = 0;
     previous_sign2 = 0;
@@ -98,18 +102,18 @@ void CSegmentDataDlg::Confirm(int result) {
 void CSegmentDataDlg::RecomputeTimes() {
   if (net_ == nullptr) return;
   bool ok = false;
-  int64_t slope = fields_.ItemInt(3471, &ok);
+  int64_t slope = fields_.ItemInt(res::kCtlSegmentEditDataSlopeEdit, &ok);
   if (!fields_.slope_enabled) slope = static_cast<int8_t>(info.segment.slope);
   else if (!ok || slope < -90 || slope > 90) slope = 0;
   // Without a level selected (a disabled box) the working copy's level counts.
   int level = -1;
-  if (auto* box = fields_.ItemAs<QComboBox>(3729)) level = box->currentIndex();
+  if (auto* box = fields_.ItemAs<QComboBox>(res::kCtlLevelBox)) level = box->currentIndex();
   if (level < 0 || level >= kRoadLevels) level = ClassLevel(info.segment.class_byte) % kRoadLevels;
   const int type = toponymy_.ZoneType();
   const bool in_town = type < 0 ? ZoneRefType(info.segment.up_zone) == ZONE_TOWN : type == static_cast<int>(ZONE_TOWN);
   uint32_t length = 0;
   if (!fields_.length_enabled) length = info.segment.length;
-  else if (!ParseInteger(fields_.ItemText(3042), &length)) length = 0;
+  else if (!ParseInteger(fields_.ItemText(res::kCtlSegmentEditDataLengthMetresEdit), &length)) length = 0;
   LegTimes out;
   ComputeLegTimes(*net_, info.node1.longitude, info.node1.latitude, info.node2.longitude, info.node2.latitude, level,
                   &out, static_cast<uint8_t>(static_cast<int8_t>(slope)), in_town, length);
@@ -118,8 +122,10 @@ void CSegmentDataDlg::RecomputeTimes() {
 
 void CSegmentDataDlg::RescaleTurnTimes() {
   int new1 = 0, new2 = 0;
-  if (auto* box = fields_.ItemAs<QComboBox>(3763)) new1 = std::max(0, box->currentIndex());
-  if (auto* box = fields_.ItemAs<QComboBox>(3765)) new2 = std::max(0, box->currentIndex());
+  if (auto* box = fields_.ItemAs<QComboBox>(res::kCtlSegmentEditDataStartSignBox)) new1 = std::max(0,
+      box->currentIndex());
+  if (auto* box = fields_.ItemAs<QComboBox>(res::kCtlSegmentEditDataEndSignBox)) new2 = std::max(0,
+      box->currentIndex());
   uint8_t values[10] = {};
   // Boxes that hold no 0-255 number are left for the page's own check.
   if (turns_.ReadBoxes(values) && services_.rescale_turn_times) {

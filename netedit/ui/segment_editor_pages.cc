@@ -9,6 +9,8 @@
 #include "geo/angle_text.h"
 #include "naming/element_names.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -19,19 +21,19 @@ void CSegmentEditorPage::Notify(int message) {
 // ---- toponymy ----------------------------------------------------------------
 
 CSegmentToponymyPage::CSegmentToponymyPage(SegmentInfo* info, CNetDB* net, ElementNames* names)
-    : CSegmentEditorPage(2043, info), net_(net), names_(names) {
-  BindNotify(3046, CBN_SELCHANGE, [this] {
+    : CSegmentEditorPage(res::kDlgSegmentEditNames, info), net_(net), names_(names) {
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] {
     FillZoneNames(ZoneType());
     Notify(kMsgToponymyChanged);
   });
-  BindNotify(3203, CBN_SELCHANGE, [this] { Notify(kMsgToponymyChanged); });
+  BindNotify(res::kCtlNameBox, CBN_SELCHANGE, [this] { Notify(kMsgToponymyChanged); });
 }
 
 bool CSegmentToponymyPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  EnableItem(3269, street_enabled != 0);
-  EnableItem(3046, zone_enabled != 0);
-  EnableItem(3203, zone_enabled != 0);
+  EnableItem(res::kCtlSegmentEditNamesRoadBox, street_enabled != 0);
+  EnableItem(res::kCtlTypeBox, zone_enabled != 0);
+  EnableItem(res::kCtlNameBox, zone_enabled != 0);
   FillStreets();
   return true;
 }
@@ -48,10 +50,10 @@ void CSegmentToponymyPage::SelectId(QWidget* combo, const std::vector<uint32_t>&
   box->setCurrentIndex(it == ids.end() ? -1 : static_cast<int>(it - ids.begin()));
 }
 
-int CSegmentToponymyPage::ZoneType() const { return SelectedIndex(Item(3046)); }
+int CSegmentToponymyPage::ZoneType() const { return SelectedIndex(Item(res::kCtlTypeBox)); }
 
 void CSegmentToponymyPage::FillStreets() {
-  auto* box = ItemAs<QComboBox>(3269);
+  auto* box = ItemAs<QComboBox>(res::kCtlSegmentEditNamesRoadBox);
   if (box == nullptr) return;
   street_ids_.assign(1, 0);
   std::vector<std::pair<std::string, uint32_t>> rows;
@@ -74,7 +76,7 @@ void CSegmentToponymyPage::FillStreets() {
 }
 
 void CSegmentToponymyPage::FillZoneNames(int type) {
-  auto* box = ItemAs<QComboBox>(3203);
+  auto* box = ItemAs<QComboBox>(res::kCtlNameBox);
   if (box == nullptr) return;
   const bool was = box->blockSignals(true);
   box->clear();
@@ -99,21 +101,23 @@ void CSegmentToponymyPage::FillZoneNames(int type) {
 void CSegmentToponymyPage::Load() {
   loading_ = true;
   const SegmentInfo& s = *info_;
-  SetItemText(3567, std::to_string(s.segment.id));
-  SetItemText(3003, FormatCoord(s.node1.longitude));
-  SetItemText(3006, FormatCoord(s.node1.latitude));
-  SetItemText(3005, FormatCoord(s.node2.longitude));
-  SetItemText(3007, FormatCoord(s.node2.latitude));
-  if (street_enabled) SelectId(Item(3269), street_ids_, s.segment.street_id);
+  SetItemText(res::kCtlSegmentEditNamesSegmentLabel, std::to_string(s.segment.id));
+  SetItemText(res::kCtlSegmentEditNamesStartLongitudeEdit, FormatCoord(s.node1.longitude));
+  SetItemText(res::kCtlSegmentEditNamesStartLatitudeEdit, FormatCoord(s.node1.latitude));
+  SetItemText(res::kCtlSegmentEditNamesEndLongitudeEdit, FormatCoord(s.node2.longitude));
+  SetItemText(res::kCtlSegmentEditNamesEndLatitudeEdit, FormatCoord(s.node2.latitude));
+  if (street_enabled) SelectId(Item(res::kCtlSegmentEditNamesRoadBox), street_ids_, s.segment.street_id);
   static const int kChainIds[6] = {3031, 3475, 3467, 3032, 3034, 3036};
   if (zone_enabled) {
     const int type = static_cast<int>(ZoneRefType(s.segment.up_zone));
-    if (auto* tipo = ItemAs<QComboBox>(3046)) tipo->setCurrentIndex(type <= static_cast<int>(ZONE_NATION) ? type : 0);
+    if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox))
+      tipo->setCurrentIndex(type <= static_cast<int>(ZONE_NATION) ? type : 0);
     FillZoneNames(ZoneType());
-    SelectId(Item(3203), zone_ids_, ZoneRefId(s.segment.up_zone));
+    SelectId(Item(res::kCtlNameBox), zone_ids_, ZoneRefId(s.segment.up_zone));
     if (names_ != nullptr) {
-      SetItemText(3031, s.borough.id ? names_->GetBoroughName(s.borough.id, false) : "");
-      SetItemText(3475, s.town.id ? names_->GetTownName(s.town.id, false) : "");
+      SetItemText(res::kCtlSegmentEditNamesLocalityLabel, s.borough.id ? names_->GetBoroughName(s.borough.id,
+                  false) : "");
+      SetItemText(res::kCtlSegmentEditNamesTownLabel, s.town.id ? names_->GetTownName(s.town.id, false) : "");
       const uint32_t upper[4] = {s.shire.id, s.county.id, s.state.id, s.nation.id};
       for (int i = 0; i < 4; ++i)
         SetItemText(kChainIds[i + 2],
@@ -128,12 +132,12 @@ void CSegmentToponymyPage::Load() {
 void CSegmentToponymyPage::Save() {
   SegmentRecord& r = info_->segment;
   if (street_enabled) {
-    const int i = SelectedIndex(Item(3269));
+    const int i = SelectedIndex(Item(res::kCtlSegmentEditNamesRoadBox));
     r.street_id = i >= 0 && static_cast<size_t>(i) < street_ids_.size() ? street_ids_[static_cast<size_t>(i)] : 0;
   }
   if (zone_enabled) {
     const int type = ZoneType();
-    const int i = SelectedIndex(Item(3203));
+    const int i = SelectedIndex(Item(res::kCtlNameBox));
     r.up_zone = type > 0 && i >= 0 && static_cast<size_t>(i) < zone_ids_.size()
                     ? MakeZoneRef(zone_ids_[static_cast<size_t>(i)], static_cast<uint32_t>(type))
                     : 0;
@@ -142,34 +146,34 @@ void CSegmentToponymyPage::Save() {
 
 void CSegmentToponymyPage::RefreshStreets() {
   if (!street_enabled) return;
-  const int i = SelectedIndex(Item(3269));
+  const int i = SelectedIndex(Item(res::kCtlSegmentEditNamesRoadBox));
   const uint32_t id = i >= 0 && static_cast<size_t>(i) < street_ids_.size() ? street_ids_[static_cast<size_t>(i)] : 0;
   FillStreets();
-  if (id != 0) SelectId(Item(3269), street_ids_, id);
+  if (id != 0) SelectId(Item(res::kCtlSegmentEditNamesRoadBox), street_ids_, id);
 }
 
 void CSegmentToponymyPage::RefreshZones() {
   if (!zone_enabled) return;
-  const int i = SelectedIndex(Item(3203));
+  const int i = SelectedIndex(Item(res::kCtlNameBox));
   const uint32_t id = i >= 0 && static_cast<size_t>(i) < zone_ids_.size() ? zone_ids_[static_cast<size_t>(i)] : 0;
   FillZoneNames(ZoneType());
-  SelectId(Item(3203), zone_ids_, id);
+  SelectId(Item(res::kCtlNameBox), zone_ids_, id);
 }
 
 // ---- data --------------------------------------------------------------------
 
-CSegmentFieldsPage::CSegmentFieldsPage(SegmentInfo* info) : CSegmentEditorPage(2038, info) {
-  BindNotify(3729, CBN_SELCHANGE, [this] { Notify(kMsgLevelChanged); });
-  BindNotify(3759, CBN_SELCHANGE, [this] { Notify(kMsgClassChanged); });
-  BindNotify(3763, CBN_SELCHANGE, [this] { Notify(kMsgSignChanged); });
-  BindNotify(3765, CBN_SELCHANGE, [this] { Notify(kMsgSignChanged); });
-  BindNotify(3471, EN_CHANGE, [this] { Notify(kMsgSlopeChanged); });
+CSegmentFieldsPage::CSegmentFieldsPage(SegmentInfo* info) : CSegmentEditorPage(res::kDlgSegmentEditData, info) {
+  BindNotify(res::kCtlLevelBox, CBN_SELCHANGE, [this] { Notify(kMsgLevelChanged); });
+  BindNotify(res::kCtlSegmentEditDataPassabilityBox, CBN_SELCHANGE, [this] { Notify(kMsgClassChanged); });
+  BindNotify(res::kCtlSegmentEditDataStartSignBox, CBN_SELCHANGE, [this] { Notify(kMsgSignChanged); });
+  BindNotify(res::kCtlSegmentEditDataEndSignBox, CBN_SELCHANGE, [this] { Notify(kMsgSignChanged); });
+  BindNotify(res::kCtlSegmentEditDataSlopeEdit, EN_CHANGE, [this] { Notify(kMsgSlopeChanged); });
 }
 
 bool CSegmentFieldsPage::OnInitDialog() {
   loading_ = true;
   Dialog::OnInitDialog();
-  if (auto* box = ItemAs<QComboBox>(3759)) {
+  if (auto* box = ItemAs<QComboBox>(res::kCtlSegmentEditDataPassabilityBox)) {
     box->clear();
     for (const char* text : {"Pedone", "Mezzo pubblico", "Automobile/Furgone", "TIR"}) box->addItem(text);
   }
@@ -181,14 +185,14 @@ bool CSegmentFieldsPage::OnInitDialog() {
 void CSegmentFieldsPage::EnableGroups() {
   for (int id : {3033, 3035, 3037, 3038}) EnableItem(id, civics_enabled != 0);
   for (int id : {3025, 3027, 3029}) EnableItem(id, way_enabled != 0);
-  EnableItem(3763, sign1_enabled != 0);
-  EnableItem(3765, sign2_enabled != 0);
-  EnableItem(3759, class_enabled != 0);
-  EnableItem(3042, length_enabled != 0);
-  EnableItem(3729, level_enabled != 0);
-  EnableItem(3471, slope_enabled != 0);
-  EnableItem(3592, zip_enabled != 0);
-  EnableItem(3732, priority_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataStartSignBox, sign1_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataEndSignBox, sign2_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataPassabilityBox, class_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataLengthMetresEdit, length_enabled != 0);
+  EnableItem(res::kCtlLevelBox, level_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataSlopeEdit, slope_enabled != 0);
+  EnableItem(res::kCtlPostcodeEdit, zip_enabled != 0);
+  EnableItem(res::kCtlSegmentEditDataPriorityBox, priority_enabled != 0);
 }
 
 void CSegmentFieldsPage::Load() {
@@ -214,18 +218,18 @@ void CSegmentFieldsPage::Load() {
 }
 
 void CSegmentFieldsPage::DoDataExchange(DataExchange& dx) {
-  dx.Int(3033, even_first_);
-  dx.Int(3035, even_last_);
-  dx.Int(3037, odd_first_);
-  dx.Int(3038, odd_last_);
-  dx.Radio(3025, way_);
+  dx.Int(res::kCtlSegmentEditDataEvenEdit, even_first_);
+  dx.Int(res::kCtlSegmentEditDataToEdit, even_last_);
+  dx.Int(res::kCtlSegmentEditDataOddEdit, odd_first_);
+  dx.Int(res::kCtlSegmentEditDataToEditEdit, odd_last_);
+  dx.Radio(res::kCtlBothWays, way_);
   dx.Index(3763, sign1_);
   dx.Index(3765, sign2_);
   dx.Index(3759, vclass_);
-  dx.Int(3042, length_);
+  dx.Int(res::kCtlSegmentEditDataLengthMetresEdit, length_);
   dx.Index(3729, level_);
-  dx.Int(3471, slope_, -90, 90);
-  dx.Text(3592, zip_, 7);
+  dx.Int(res::kCtlSegmentEditDataSlopeEdit, slope_, -90, 90);
+  dx.Text(res::kCtlPostcodeEdit, zip_, 7);
   dx.Index(3732, priority_);
 }
 
@@ -285,7 +289,7 @@ const int CSegmentTimesPage::kIds[kTimeRows * kTimeColumns] = {
     3779, 3781, 3783, 3785, 3787, 3789, 3792, 3794, 3796, 3797, 3798, 3799, 3800, 3801, 3802, 3803, 3804};
 
 CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level)
-    : CSegmentEditorPage(2029, info), scale_level_(scale_level) {}
+    : CSegmentEditorPage(res::kDlgSegmentEditTimes, info), scale_level_(scale_level) {}
 
 bool CSegmentTimesPage::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -380,7 +384,7 @@ const int CSegmentOptionsPage::kIds[6] = {3041, 3045, 3039, 3040, 3044, 3043};
 const uint8_t CSegmentOptionsPage::kBits[6] = {SEGF_AUTO_LENGTH, SEGF_AUTO_TIMES, SEGF_TUNNEL,
                                                SEGF_TOLL,        SEGF_BUILDINGS,  SEGF_MERGEABLE};
 
-CSegmentOptionsPage::CSegmentOptionsPage(SegmentInfo* info) : CSegmentEditorPage(2041, info) {}
+CSegmentOptionsPage::CSegmentOptionsPage(SegmentInfo* info) : CSegmentEditorPage(res::kDlgSegmentEditOptions, info) {}
 
 bool CSegmentOptionsPage::OnInitDialog() {
   Dialog::OnInitDialog();

@@ -12,6 +12,7 @@
 
 #include "spatial/segment_info.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -119,7 +120,7 @@ class CSegmentTimesPage : public CSegmentEditorPage {
 
 class CSegmentTurnTimesPage : public CSegmentEditorPage {
  public:
-  explicit CSegmentTurnTimesPage(SegmentInfo* info) : CSegmentEditorPage(2092, info) {}
+  explicit CSegmentTurnTimesPage(SegmentInfo* info) : CSegmentEditorPage(res::kDlgSegmentEditTurnTimes, info) {}
   static const int kStartIds[5];
   static const int kEndIds[5];
 

@@ -11,19 +11,14 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr int kAttribute = 3152;
-constexpr int kOperator = 3159;
 constexpr int kValueBox = 3204;
-constexpr int kPlaceholder = 3750;
-constexpr int kConditions = 3128;
-constexpr int kAdd = 3065;
-constexpr int kDelete = 3068;
-constexpr int kGo = 3523;
-constexpr int kClose = 3000;
 
 // String ids of the attribute texts, by attribute code.
 constexpr uint32_t kAttributeTexts[kSegmentAttributeCount] = {
@@ -50,23 +45,23 @@ int LevelCount(CNetDB* net, int level) {
 }  // namespace
 
 CSegmentSelectDlg::CSegmentSelectDlg(SegmentSelectHost* host, SelectionStore* store, QWidget* parent)
-    : Dialog(2018, parent), host_(host), store_(store) {
-  classes_ = Strings({63288, 63289, 63290, 63291});
-  ways_ = Strings({63211, 63212, 63213});
+    : Dialog(res::kDlgSegmentSelect, parent), host_(host), store_(store) {
+  classes_ = Strings({res::kStrFirstVehicle, res::kStrPublicTransport, res::kStrCarVan, res::kStrLorry});
+  ways_ = Strings({res::kStrBothWays, res::kStrTowardsEnd, res::kStrTowardsStart});
   for (int i = 0; i < kRoadLevels; ++i) levels_.push_back(std::to_string(i * 10));
-  signs_ = Strings({63209, 63140, 63141, 63142});
-  BindCommand(kAdd, [this] { OnAdd(); });
-  BindCommand(kDelete, [this] { OnDelete(); });
-  BindCommand(kGo, [this] { OnGoOrOpen(); });
-  BindCommand(kClose, [this] { OnCloseOrSave(); });
-  BindNotify(kConditions, LBN_SELCHANGE, [this] { UpdateButtons(); });
+  signs_ = Strings({res::kStrNone, res::kStrGiveWay, res::kStrStop, res::kStrTrafficLights});
+  BindCommand(res::kCtlSegmentSelectAdd, [this] { OnAdd(); });
+  BindCommand(res::kCtlSegmentSelectDelete, [this] { OnDelete(); });
+  BindCommand(res::kCtlGo, [this] { OnGoOrOpen(); });
+  BindCommand(res::kCtlSegmentSelectClose, [this] { OnCloseOrSave(); });
+  BindNotify(res::kCtlConditions, LBN_SELCHANGE, [this] { UpdateButtons(); });
 }
 
 CSegmentSelectDlg::~CSegmentSelectDlg() = default;
 
-QComboBox* CSegmentSelectDlg::attributes() const { return ItemAs<QComboBox>(kAttribute); }
-QComboBox* CSegmentSelectDlg::operators() const { return ItemAs<QComboBox>(kOperator); }
-QListWidget* CSegmentSelectDlg::list() const { return ItemAs<QListWidget>(kConditions); }
+QComboBox* CSegmentSelectDlg::attributes() const { return ItemAs<QComboBox>(res::kCtlAttribute); }
+QComboBox* CSegmentSelectDlg::operators() const { return ItemAs<QComboBox>(res::kCtlOperator); }
+QListWidget* CSegmentSelectDlg::list() const { return ItemAs<QListWidget>(res::kCtlConditions); }
 
 const std::vector<std::string>* CSegmentSelectDlg::FixedList(int code) const {
   switch (code) {
@@ -82,7 +77,7 @@ const std::vector<std::string>* CSegmentSelectDlg::FixedList(int code) const {
 bool CSegmentSelectDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   // The value box takes the placeholder's place, its list reaching 90 pixels lower.
-  QWidget* placeholder = Item(kPlaceholder);
+  QWidget* placeholder = Item(res::kCtlPlaceholder);
   QWidget* parent = placeholder ? placeholder->parentWidget() : this;
   QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 200, 24);
   if (rect.height() < 20) rect.setHeight(24);
@@ -112,11 +107,11 @@ bool CSegmentSelectDlg::OnInitDialog() {
   ListConditions();
   go = 0;
   UpdateButtons();
-  ShowItem(kGo, show_go != 0);
-  ShowItem(kClose, show_close != 0);
+  ShowItem(res::kCtlGo, show_go != 0);
+  ShowItem(res::kCtlSegmentSelectClose, show_close != 0);
   if (!zone_mode) {
-    SetItemText(kGo, LoadResString(63203));
-    SetItemText(kClose, LoadResString(63315));
+    SetItemText(res::kCtlGo, LoadResString(res::kStrButtonOpen));
+    SetItemText(res::kCtlSegmentSelectClose, LoadResString(res::kStrButtonSave));
   }
   SetTitle();
   return true;
@@ -202,8 +197,8 @@ void CSegmentSelectDlg::ListConditions() {
 }
 
 void CSegmentSelectDlg::SetTitle() {
-  std::string title = LoadResString(63302) + " - ";
-  title += conditions.name().empty() ? LoadResString(63293) : conditions.name();
+  std::string title = LoadResString(res::kStrZone) + " - ";
+  title += conditions.name().empty() ? LoadResString(res::kStrUntitledSelection) : conditions.name();
   SetWindowText(this, title);
 }
 
@@ -211,11 +206,11 @@ void CSegmentSelectDlg::UpdateButtons() {
   QListWidget* l = list();
   const bool selected = l && !l->selectedItems().isEmpty();
   const bool any = conditions.count() > 0;
-  EnableItem(kDelete, selected);
+  EnableItem(res::kCtlSegmentSelectDelete, selected);
   EnableItem(IDOK, any);
   // "&Vai" and "&Salva" need a condition; "C&hiudi" and "A&pri" are always there.
-  EnableItem(kGo, zone_mode ? any : true);
-  EnableItem(kClose, zone_mode ? true : any);
+  EnableItem(res::kCtlGo, zone_mode ? any : true);
+  EnableItem(res::kCtlSegmentSelectClose, zone_mode ? true : any);
 }
 
 void CSegmentSelectDlg::OnAdd() {
@@ -232,7 +227,7 @@ void CSegmentSelectDlg::OnAdd() {
   if (const std::vector<std::string>* fixed = FixedList(code)) {
     const auto it = std::find(fixed->begin(), fixed->end(), value);
     if (it == fixed->end()) {
-      ShowMessageBox(LoadResString(63093), MB_OK | MB_ICONHAND);
+      ShowMessageBox(LoadResString(res::kStrValueFieldMustHold), MB_OK | MB_ICONHAND);
       return;
     }
     value = std::to_string(it - fixed->begin());
@@ -243,7 +238,7 @@ void CSegmentSelectDlg::OnAdd() {
   c.comparison = static_cast<uint8_t>(op >= 0 && op < kConditionOperatorCount ? op : 0);
   c.value = value;
   if (conditions.Add(c) < 0) {
-    ShowMessageBox(LoadResString(63054), MB_OK | MB_ICONHAND);
+    ShowMessageBox(LoadResString(res::kStrNoMemory), MB_OK | MB_ICONHAND);
     return;
   }
   if (QListWidget* l = list()) l->addItem(ToQString(GetConditionText(c)));

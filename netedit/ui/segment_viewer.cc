@@ -10,6 +10,9 @@
 #include "naming/element_names.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -28,9 +31,12 @@ std::string ListText(std::initializer_list<uint32_t> ids, unsigned index) {
   if (index >= ids.size()) return {};
   return LoadResString(*(ids.begin() + index));
 }
-std::string WayText(unsigned way) { return ListText({63211, 63212, 63213}, way); }
-std::string SignText(unsigned sign) { return ListText({63209, 63140, 63141, 63142}, sign); }
-std::string ClassText(unsigned c) { return ListText({63288, 63289, 63290, 63291}, c); }
+std::string WayText(unsigned way) { return ListText({res::kStrBothWays, res::kStrTowardsEnd, res::kStrTowardsStart},
+                    way); }
+std::string SignText(unsigned sign) { return ListText({res::kStrNone, res::kStrGiveWay, res::kStrStop,
+                     res::kStrTrafficLights}, sign); }
+std::string ClassText(unsigned c) { return ListText({res::kStrFirstVehicle, res::kStrPublicTransport, res::kStrCarVan,
+                      res::kStrLorry}, c); }
 
 }  // namespace
 
@@ -52,46 +58,47 @@ void CShowSegPage::ShowZoneNames(uint32_t borough, uint32_t town, uint16_t shire
   auto zone = [n](uint32_t id, uint32_t type) {
     return n && id != 0 ? n->GetZoneName(MakeZoneRef(id, type), false) : std::string();
   };
-  SetItemText(3031, zone(borough, ZONE_BOROUGH));
-  SetItemText(3475, zone(town, ZONE_TOWN));
-  SetItemText(3467, zone(shire, ZONE_SHIRE));
-  SetItemText(3032, zone(county, ZONE_COUNTY));
-  SetItemText(3034, zone(state, ZONE_STATE));
-  SetItemText(3036, zone(nation, ZONE_NATION));
+  SetItemText(res::kCtlSegmentViewNamesLocalityLabel, zone(borough, ZONE_BOROUGH));
+  SetItemText(res::kCtlSegmentViewNamesTownLabel, zone(town, ZONE_TOWN));
+  SetItemText(res::kCtlSegmentViewNamesProvinceLabel, zone(shire, ZONE_SHIRE));
+  SetItemText(res::kCtlRegionLabel, zone(county, ZONE_COUNTY));
+  SetItemText(res::kCtlStateLabel, zone(state, ZONE_STATE));
+  SetItemText(res::kCtlSegmentViewNamesNationLabel, zone(nation, ZONE_NATION));
 }
 
 void CShowSegPage1::Refresh() {
   const SegmentInfo& s = info();
-  SetNumber(3567, s.segment.id);
-  SetItemText(3003, FormatCoord(s.node1.longitude));
-  SetItemText(3006, FormatCoord(s.node1.latitude));
-  SetItemText(3005, FormatCoord(s.node2.longitude));
-  SetItemText(3007, FormatCoord(s.node2.latitude));
-  SetItemText(3269, names() && s.street.id != 0 ? names()->GetStreetName(s.street.id, true) : std::string());
+  SetNumber(res::kCtlSegmentViewNamesSegmentIDLabel, s.segment.id);
+  SetItemText(res::kCtlSegmentViewNamesStartLongitudeLabel, FormatCoord(s.node1.longitude));
+  SetItemText(res::kCtlSegmentViewNamesStartLatitudeLabel, FormatCoord(s.node1.latitude));
+  SetItemText(res::kCtlSegmentViewNamesEndLongitudeLabel, FormatCoord(s.node2.longitude));
+  SetItemText(res::kCtlSegmentViewNamesEndLatitudeLabel, FormatCoord(s.node2.latitude));
+  SetItemText(res::kCtlSegmentViewNamesStreetLabel, names() && s.street.id != 0 ? names()->GetStreetName(s.street.id,
+              true) : std::string());
   ShowZoneNames(s.borough.id, s.town.id, s.shire.id, s.county.id, s.state.id, s.nation.id);
 }
 
 void CShowSegPage2::Refresh() {
   const SegmentRecord& r = info().segment;
-  SetNumber(3033, r.even_first);
-  SetNumber(3035, r.even_last);
-  SetNumber(3037, r.odd_first);
-  SetNumber(3038, r.odd_last);
-  SetItemText(3754, WayText(ClassWay(r.class_byte)));
-  SetItemText(3763, SignText(info().sign1));
-  SetItemText(3765, SignText(info().sign2));
-  SetItemText(3759, ClassText(ClassCapacity(r.class_byte)));
-  SetNumber(3042, r.length);
-  SetNumber(3729, ClassLevel(r.class_byte) * 10);
-  SetNumber(3471, static_cast<int8_t>(r.slope));
-  SetItemText(3592, std::string(r.zip, strnlen(r.zip, sizeof(r.zip))));
-  SetNumber(3732, r.priority);
+  SetNumber(res::kCtlEvenHouseNumbersLabel, r.even_first);
+  SetNumber(res::kCtlSegmentViewDataLabel2, r.even_last);
+  SetNumber(res::kCtlOddHouseNumbersLabel, r.odd_first);
+  SetNumber(res::kCtlSegmentViewDataLabel4, r.odd_last);
+  SetItemText(res::kCtlDirectionLabel, WayText(ClassWay(r.class_byte)));
+  SetItemText(res::kCtlStartSignLabel, SignText(info().sign1));
+  SetItemText(res::kCtlSegmentViewDataNameLabel, SignText(info().sign2));
+  SetItemText(res::kCtlCapacityLabel, ClassText(ClassCapacity(r.class_byte)));
+  SetNumber(res::kCtlLengthMLabel, r.length);
+  SetNumber(res::kCtlSegmentViewDataLevelLabel, ClassLevel(r.class_byte) * 10);
+  SetNumber(res::kCtlSlopeLabel, static_cast<int8_t>(r.slope));
+  SetItemText(res::kCtlSegmentViewDataPostcodeLabel, std::string(r.zip, strnlen(r.zip, sizeof(r.zip))));
+  SetNumber(res::kCtlPriorityLabel, r.priority);
 }
 
 void CShowSegPage3::Refresh() {
   CNetDB* db = net();
   const bool urban = !db || db->header().Scala == 0;
-  SetItemText(3402, "Tempi (secondi)");
+  SetItemText(res::kCtlSegmentViewTimesLabel13, "Tempi (secondi)");
   for (int row = 0; row < kTimeRows; ++row) {
     SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
   }
@@ -115,9 +122,13 @@ void CShowSegPage3::Refresh() {
 }
 
 void CShowSegPage4::Refresh() {
-  SetItemText(3402, "Tempi di svolta (secondi)");
-  static constexpr int kStart[5] = {3680, 3681, 3682, 3683, 3684};
-  static constexpr int kEnd[5] = {3055, 3057, 3059, 3063, 3066};
+  SetItemText(res::kCtlSegmentViewTurnTimesTurnTimesSecondsLabel, "Tempi di svolta (secondi)");
+  static constexpr int kStart[5] = {res::kCtlSegmentViewTurnTimesLabel9, res::kCtlSegmentViewTurnTimesLabel10,
+                                    res::kCtlSegmentViewTurnTimesLabel11, res::kCtlSegmentViewTurnTimesLabel12,
+                                    res::kCtlSegment5Label};
+  static constexpr int kEnd[5] = {res::kCtlSegmentViewTurnTimesLabel1, res::kCtlSegmentViewTurnTimesLabel2,
+                                  res::kCtlSegmentViewTurnTimesLabel3, res::kCtlSegmentViewTurnTimesLabel4,
+                                  res::kCtlSegmentViewTurnTimesSegment5Label};
   for (int i = 0; i < 5; ++i) {
     SetNumber(kStart[i], info().times1[i]);
     SetNumber(kEnd[i], info().times2[i]);
@@ -129,12 +140,12 @@ void CShowSegPage5::Refresh() {
   const uint8_t flags = info().segment.flags;
   const std::pair<int, uint8_t> rows[] = {{3041, SEGF_AUTO_LENGTH}, {3045, SEGF_AUTO_TIMES}, {3039, SEGF_TUNNEL},
                                           {3040, SEGF_TOLL},        {3044, SEGF_BUILDINGS},  {3043, SEGF_MERGEABLE}};
-  for (const auto& [id, bit] : rows) SetItemText(id, LoadResString((flags & bit) ? 63378 : 63379));
+  for (const auto& [id, bit] : rows) SetItemText(id, LoadResString((flags & bit) ? res::kStrYes : res::kStrNo));
 }
 
-CShowSegPage6::CShowSegPage6(CShowSegSheet* s) : CShowSegPage(2120, s) {
-  BindCommand(3865, [this] { Refresh(); });
-  BindCommand(3866, [this] { Refresh(); });
+CShowSegPage6::CShowSegPage6(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewNodes, s) {
+  BindCommand(res::kCtlStart, [this] { Refresh(); });
+  BindCommand(res::kCtlEnd, [this] { Refresh(); });
 }
 
 bool CShowSegPage6::OnInitDialog() {
@@ -145,11 +156,11 @@ bool CShowSegPage6::OnInitDialog() {
 }
 
 void CShowSegPage6::Refresh() {
-  const NodeRecord& node = IsButtonChecked(3866) == 1 ? info().node2 : info().node1;
-  SetNumber(3567, node.id);
+  const NodeRecord& node = IsButtonChecked(res::kCtlEnd) == 1 ? info().node2 : info().node1;
+  SetNumber(res::kCtlSegmentViewNodesNodeIDLabel, node.id);
   std::string street;
   if (names() && node.street_id != 0) street = names()->GetStreetName(node.street_id, true);
-  SetItemText(3269, street);
+  SetItemText(res::kCtlSegmentViewNodesStreetLabel, street);
   ZoneChain chain;
   if (node.up_zone != 0 && net()) {
     net()->ResolveZones(static_cast<int>(ZoneRefType(node.up_zone)), ZoneRefId(node.up_zone), ZONE_NATION, &chain);
@@ -160,7 +171,7 @@ void CShowSegPage6::Refresh() {
 // ---- Sheet --------------------------------------------------------------------
 
 CShowSegSheet::CShowSegSheet(CNetDB* net, ElementNames* names, QWidget* parent)
-    : PropertySheet(LoadResString(63398), parent), net_(net), names_(names) {
+    : PropertySheet(LoadResString(res::kStrSegmentData), parent), net_(net), names_(names) {
   owned_pages_[0] = std::make_unique<CShowSegPage1>(this);
   owned_pages_[1] = std::make_unique<CShowSegPage2>(this);
   owned_pages_[2] = std::make_unique<CShowSegPage3>(this);
@@ -192,7 +203,7 @@ void CShowSegSheet::RefreshPages() {
 
 CShowSegFrame::CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent)
     : QWidget(parent, Qt::Tool), sheet_(std::make_unique<CShowSegSheet>(net, names)) {
-  setWindowTitle(ToQString(LoadResString(63398)));
+  setWindowTitle(ToQString(LoadResString(res::kStrSegmentData)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   sheet_->CreateChild(this);

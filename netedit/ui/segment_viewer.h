@@ -17,6 +17,7 @@
 
 #include "spatial/segment_info.h"
 #include "tebin/ui/property_sheet.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -45,27 +46,27 @@ class CShowSegPage : public PropertyPage {
 
 class CShowSegPage1 : public CShowSegPage {
  public:
-  explicit CShowSegPage1(CShowSegSheet* s) : CShowSegPage(2007, s) {}
+  explicit CShowSegPage1(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewNames, s) {}
   void Refresh() override;
 };
 class CShowSegPage2 : public CShowSegPage {
  public:
-  explicit CShowSegPage2(CShowSegSheet* s) : CShowSegPage(2008, s) {}
+  explicit CShowSegPage2(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewData, s) {}
   void Refresh() override;
 };
 class CShowSegPage3 : public CShowSegPage {
  public:
-  explicit CShowSegPage3(CShowSegSheet* s) : CShowSegPage(2009, s) {}
+  explicit CShowSegPage3(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewTimes, s) {}
   void Refresh() override;
 };
 class CShowSegPage4 : public CShowSegPage {
  public:
-  explicit CShowSegPage4(CShowSegSheet* s) : CShowSegPage(2019, s) {}
+  explicit CShowSegPage4(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewTurnTimes, s) {}
   void Refresh() override;
 };
 class CShowSegPage5 : public CShowSegPage {
  public:
-  explicit CShowSegPage5(CShowSegSheet* s) : CShowSegPage(2094, s) {}
+  explicit CShowSegPage5(CShowSegSheet* s) : CShowSegPage(res::kDlgSegmentViewOptions, s) {}
   void Refresh() override;
 };
 class CShowSegPage6 : public CShowSegPage {

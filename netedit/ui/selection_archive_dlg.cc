@@ -9,29 +9,31 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr int kList = 3306;
-constexpr int kSeparator = 3808;
-constexpr int kNameEdit = 3809;
 
 struct ModeTexts {
   uint32_t title, ok, cancel;
 };
 // Title, OK and cancel texts of open, delete and save-as.
-constexpr ModeTexts kModeTexts[] = {{63305, 63203, 63304}, {63306, 63205, 63303}, {63307, 63206, 63304}};
+constexpr ModeTexts kModeTexts[] = {{res::kStrOpenSelection, res::kStrButtonOpen, res::kStrButtonCancel},
+                                    {res::kStrDeleteSelection, res::kStrButtonDelete, res::kStrButtonClose},
+                                    {res::kStrCreateSelection, res::kStrButtonConfirm, res::kStrButtonCancel}};
 
 }  // namespace
 
 CSelectionArchiveDlg::CSelectionArchiveDlg(SelectionArchive* archive, QWidget* parent)
-    : Dialog(2046, parent), archive_(archive) {
-  BindNotify(kList, LBN_SELCHANGE, [this] { UpdateOkButton(); });
-  BindNotify(kNameEdit, EN_CHANGE, [this] { UpdateOkButton(); });
+    : Dialog(res::kDlgSelectionArchive, parent), archive_(archive) {
+  BindNotify(res::kCtlSelectionArchiveList, LBN_SELCHANGE, [this] { UpdateOkButton(); });
+  BindNotify(res::kCtlSelectionArchiveNameEdit, EN_CHANGE, [this] { UpdateOkButton(); });
 }
 
-QListWidget* CSelectionArchiveDlg::list() const { return ItemAs<QListWidget>(kList); }
+QListWidget* CSelectionArchiveDlg::list() const { return ItemAs<QListWidget>(res::kCtlSelectionArchiveList); }
 
 bool CSelectionArchiveDlg::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -58,12 +60,12 @@ bool CSelectionArchiveDlg::OnInitDialog() {
   SetItemText(IDOK, LoadResString(t.ok));
   SetItemText(IDCANCEL, LoadResString(t.cancel));
   if (mode == kSaveAs) {
-    SetItemText(kNameEdit, name);
-    FocusItem(kNameEdit);
+    SetItemText(res::kCtlSelectionArchiveNameEdit, name);
+    FocusItem(res::kCtlSelectionArchiveNameEdit);
   } else {
     // Open and delete show no name part: everything below the separator goes.
-    ShowItem(kSeparator, false);
-    ShowItem(kNameEdit, false);
+    ShowItem(res::kCtlSelectionArchiveLabel, false);
+    ShowItem(res::kCtlSelectionArchiveNameEdit, false);
     for (QLabel* label : findChildren<QLabel*>()) {
       if (ControlId(label) <= 0 && label->text() == QStringLiteral("Salva con nome")) label->hide();
     }
@@ -76,7 +78,7 @@ bool CSelectionArchiveDlg::OnInitDialog() {
 void CSelectionArchiveDlg::UpdateOkButton() {
   bool enable = false;
   if (mode == kSaveAs) {
-    enable = !ItemText(kNameEdit).empty();
+    enable = !ItemText(res::kCtlSelectionArchiveNameEdit).empty();
   } else if (QListWidget* l = list()) {
     enable = l->currentRow() >= 0 && !l->selectedItems().isEmpty();
   }
@@ -84,7 +86,8 @@ void CSelectionArchiveDlg::UpdateOkButton() {
 }
 
 void CSelectionArchiveDlg::DoDataExchange(DataExchange& dx) {
-  if (mode == kSaveAs) dx.Text(kNameEdit, name, static_cast<int>(CSegmentConditionList::kMaxNameLength));
+  if (mode == kSaveAs) dx.Text(res::kCtlSelectionArchiveNameEdit, name,
+      static_cast<int>(CSegmentConditionList::kMaxNameLength));
 }
 
 void CSelectionArchiveDlg::OnOK() {
@@ -115,7 +118,7 @@ void CSelectionArchiveDlg::OnOK() {
 
 bool CSelectionArchiveDlg::RunOpen(CSegmentConditionList* list) {
   if (archive_->IsArchiveEmpty()) {
-    ShowMessageBox(LoadResString(63053), MB_OK | MB_ICONHAND);
+    ShowMessageBox(LoadResString(res::kStrNoStoredSelectionsExist), MB_OK | MB_ICONHAND);
     return false;
   }
   mode = kOpen;
@@ -126,7 +129,7 @@ bool CSelectionArchiveDlg::RunOpen(CSegmentConditionList* list) {
 
 void CSelectionArchiveDlg::RunDelete() {
   if (archive_->IsArchiveEmpty()) {
-    ShowMessageBox(LoadResString(63053), MB_OK | MB_ICONHAND);
+    ShowMessageBox(LoadResString(res::kStrNoStoredSelectionsExist), MB_OK | MB_ICONHAND);
     return;
   }
   mode = kDelete;

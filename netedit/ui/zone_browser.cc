@@ -12,25 +12,25 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr int kTabCtrl = 3805;
-constexpr int kStatsCheck = 3552;
-constexpr int kTypeCombo = 3046;
-constexpr int kNameList = 3807;
-constexpr int kTotal = 3806;
-constexpr int kSegments = 3568;
-constexpr int kMetres = 3578;
-constexpr int kPostalCodes = 3592;
-constexpr int kSelections = 3021;
+constexpr int kTabCtrl = res::kCtlZoneBrowserStreetsPage;
 constexpr int kTutorialNotStatistics = 17;
 
 const ZoneBrowserKind kKinds[7] = {
-    {2032, 3740, 408}, {2030, 3745, 409}, {2031, 3737, 410}, {2095, 3049, 410},
-    {2096, 3091, 410}, {2097, 3093, 410}, {2098, 3048, 410},
+    {res::kDlgZoneBrowserStreets, res::kCtlZoneBrowserStreetsLabel, 408},
+    {res::kDlgZoneBrowserLocalities, res::kCtlZoneBrowserLocalitiesLabel1, 409},
+    {res::kDlgZoneBrowserTowns, res::kCtlZoneBrowserTownsTownLabel, 410},
+    {res::kDlgZoneBrowserProvinces, res::kCtlZoneBrowserProvincesLabel, 410},
+    {res::kDlgZoneBrowserRegions, res::kCtlZoneBrowserRegionsLabel1, 410},
+    {res::kDlgZoneBrowserStates, res::kCtlZoneBrowserStatesLabel1, 410},
+    {res::kDlgZoneBrowserNations, res::kCtlZoneBrowserNationsLabel, 410},
 };
 
 std::string StringOr(uint32_t id, const char* fallback) {
@@ -61,24 +61,24 @@ ZoneSurveyFn NetworkZoneSurvey(CNetDB* db, ElementNames* names, NameListScratch 
 
 bool CZoneListPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  BindNotify(kTypeCombo, CBN_SELCHANGE, [this] { Refresh(); });
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { Refresh(); });
   return true;
 }
 
-QListWidget* CZoneListPage::list() const { return ItemAs<QListWidget>(kNameList); }
+QListWidget* CZoneListPage::list() const { return ItemAs<QListWidget>(res::kCtlNameList); }
 
 void CZoneListPage::FillTypes() {
-  QComboBox* types = ItemAs<QComboBox>(kTypeCombo);
+  QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox);
   if (!types) return;
   types->clear();
-  types->addItem(ToQString(StringOr(63300, "Strade")));
+  types->addItem(ToQString(StringOr(res::kStrStreets, "Strade")));
   for (const std::string& name : LevelComboNames(0x7E, false)) types->addItem(ToQString(name));
   types->setCurrentIndex(0);
 }
 
 void CZoneListPage::Refresh() {
   QListWidget* box = list();
-  QComboBox* types = ItemAs<QComboBox>(kTypeCombo);
+  QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox);
   if (!box || !types) return;
   int t = types->currentIndex();
   box->setUpdatesEnabled(false);
@@ -90,14 +90,15 @@ void CZoneListPage::Refresh() {
       // A list widget takes lines while memory lasts; the bound mirrors a
       // list box's limit so that a runaway list stops with the message.
       if (box->count() >= 32767) {
-        ShowMessageBox(StringOr(63367, "Lista piena: impossibile aggiungere altri elementi."), MB_OK | MB_ICONSTOP);
+        ShowMessageBox(StringOr(res::kStrListFullNoMore, "Lista piena: impossibile aggiungere altri elementi."),
+                       MB_OK | MB_ICONSTOP);
         break;
       }
       box->addItem(ToQString(line));
     }
   }
   box->setUpdatesEnabled(true);
-  SetItemText(kTotal, std::to_string(box->count()));
+  SetItemText(res::kCtlTotal, std::to_string(box->count()));
 }
 
 // ---- browser ----
@@ -110,7 +111,7 @@ CZoneBrowserDlg::CZoneBrowserDlg(int level, ZoneRecordPageLink* page, ElementNam
       survey_(std::move(survey)),
       list_page_(names) {
   RegisterControlClass("pagetab", [](const ControlTemplate&, QWidget* p) -> QWidget* { return new CPageTabCtrl(p); });
-  BindCommand(kStatsCheck, [this] { OnStatisticsClicked(); });
+  BindCommand(res::kCtlStatistics, [this] { OnStatisticsClicked(); });
   // The record page's message carries the page's link address; only that
   // of this browser's own page is taken (never dereferenced otherwise).
   OnMessage(WM_USER + 145 + static_cast<uint32_t>(level_), [this](WPARAM code, LPARAM sender) -> LRESULT {
@@ -131,8 +132,8 @@ bool CZoneBrowserDlg::OnInitDialog() {
   stats_page_.CreateChild(this);
   list_page_.FillTypes();
   if (CPageTabCtrl* tab = tabs()) {
-    tab->AddPage(0, StringOr(63300, "Strade"), &list_page_);
-    tab->AddPage(1, StringOr(63301, "Zone"), &stats_page_);
+    tab->AddPage(0, StringOr(res::kStrStreets, "Strade"), &list_page_);
+    tab->AddPage(1, StringOr(res::kStrZones, "Zone"), &stats_page_);
     tab->SetOnUserChange([this](int index) {
       if (index == 0 || index == 1) current_tab = static_cast<uint8_t>(index);
     });
@@ -147,16 +148,16 @@ bool CZoneBrowserDlg::OnInitDialog() {
     tab->SetCurPage(current_tab <= 1 ? current_tab : 0);
     tab->ShowCurrentPage();
   }
-  CheckButton(kStatsCheck, statistics ? 1 : 0);
+  CheckButton(res::kCtlStatistics, statistics ? 1 : 0);
   return true;
 }
 
-bool CZoneBrowserDlg::statistics_ticked() const { return IsButtonChecked(kStatsCheck); }
+bool CZoneBrowserDlg::statistics_ticked() const { return IsButtonChecked(res::kCtlStatistics); }
 
 void CZoneBrowserDlg::OnPaint(QPainter&) { SetHelpContext(ZoneBrowserKindOf(level_).help_topic); }
 
 void CZoneBrowserDlg::OnStatisticsClicked() {
-  if (!IsButtonChecked(kStatsCheck)) {
+  if (!IsButtonChecked(res::kCtlStatistics)) {
     ClearStatistics();
     return;
   }
@@ -171,7 +172,7 @@ int CZoneBrowserDlg::OnRecordPageNotify(int code, const ZoneRecordPageLink* send
       ClearStatistics();
       break;
     case 3:
-      if (IsButtonChecked(kStatsCheck))
+      if (IsButtonChecked(res::kCtlStatistics))
         ComputeStatistics(page_->ShownId());
       else if (show_tutorial)
         show_tutorial(kTutorialNotStatistics);
@@ -188,11 +189,11 @@ void CZoneBrowserDlg::ClearStatistics() {
     box->clear();
     box->setUpdatesEnabled(true);
   }
-  stats_page_.SetItemText(kSegments, "");
-  list_page_.SetItemText(kTotal, "");
-  stats_page_.SetItemText(kMetres, "");
-  FillListWidget(stats_page_.ItemAs<QListWidget>(kSelections), {});
-  FillListWidget(stats_page_.ItemAs<QListWidget>(kPostalCodes), {});
+  stats_page_.SetItemText(res::kCtlSegments, "");
+  list_page_.SetItemText(res::kCtlTotal, "");
+  stats_page_.SetItemText(res::kCtlMetres, "");
+  FillListWidget(stats_page_.ItemAs<QListWidget>(res::kCtlSelections), {});
+  FillListWidget(stats_page_.ItemAs<QListWidget>(res::kCtlZoneStatsPostcodeList), {});
 }
 
 void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
@@ -201,15 +202,16 @@ void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
   ZoneSurvey survey;
   uint32_t segments = 0;
   if (survey_ && subject >> 4 != 0) {
-    BusyScope busy(StringOr(63007, "Riempimento della lista dei nomi"));
+    BusyScope busy(StringOr(res::kStrFillingNameList, "Riempimento della lista dei nomi"));
     segments = survey_(subject, &survey);
-    if (survey.out_of_memory) ShowMessageBox(StringOr(63054, "Memoria insufficiente!"), MB_OK | MB_ICONSTOP);
+    if (survey.out_of_memory) ShowMessageBox(StringOr(res::kStrNoMemory, "Memoria insufficiente!"),
+        MB_OK | MB_ICONSTOP);
   }
   for (size_t t = 0; t < 7; ++t) list_page_.ids[t] = std::move(survey.contents[t]);
-  FillListWidget(stats_page_.ItemAs<QListWidget>(kPostalCodes), survey.postal_codes);
-  FillListWidget(stats_page_.ItemAs<QListWidget>(kSelections), survey.selections);
-  stats_page_.SetItemText(kSegments, std::to_string(segments));
-  stats_page_.SetItemText(kMetres, std::to_string(survey.total_metres));
+  FillListWidget(stats_page_.ItemAs<QListWidget>(res::kCtlZoneStatsPostcodeList), survey.postal_codes);
+  FillListWidget(stats_page_.ItemAs<QListWidget>(res::kCtlSelections), survey.selections);
+  stats_page_.SetItemText(res::kCtlSegments, std::to_string(segments));
+  stats_page_.SetItemText(res::kCtlMetres, std::to_string(survey.total_metres));
   list_page_.Refresh();
 }
 

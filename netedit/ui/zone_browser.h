@@ -17,6 +17,7 @@
 
 #include "names/zone_survey.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QListWidget;
 
@@ -66,7 +67,7 @@ const ZoneBrowserKind& ZoneBrowserKindOf(int level);
 // Element list page: "Tipo", the names of the chosen type, "Totale".
 class CZoneListPage : public Dialog {
  public:
-  explicit CZoneListPage(ElementNames* names) : Dialog(2074), names_(names) {}
+  explicit CZoneListPage(ElementNames* names) : Dialog(res::kDlgZoneList), names_(names) {}
 
   // Ids found by the last computation, per level type, in name order.
   std::array<std::vector<uint32_t>, 7> ids;
@@ -85,7 +86,7 @@ class CZoneListPage : public Dialog {
 
 class CZoneStatsPage : public Dialog {
  public:
-  CZoneStatsPage() : Dialog(2075) {}
+  CZoneStatsPage() : Dialog(res::kDlgZoneStats) {}
 };
 
 class CZoneBrowserDlg : public Dialog {

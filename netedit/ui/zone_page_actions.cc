@@ -12,12 +12,13 @@
 #include "ui/name_combos.h"
 #include "ui/network_commands.h"
 #include "ui/zone_pages.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr int kUpperType = 3046;
 constexpr int kCoordChars = 15;
 
 std::string StringOr(uint32_t id, const char* fallback) {
@@ -69,7 +70,7 @@ bool CZoneRecordPage::ReadUpperId(int level, uint32_t* id) {
 }
 
 bool CZoneRecordPage::ReadUpperZone(ZoneRef* zone) {
-  QComboBox* types = ItemAs<QComboBox>(kUpperType);
+  QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox);
   const int index = types ? types->currentIndex() : -1;
   const int first = level_ == 3 ? 4 : 5;
   if (index < 0 || first + index > 6) {
@@ -87,7 +88,7 @@ bool CZoneRecordPage::ReadUpperZone(ZoneRef* zone) {
 template <>
 bool CZoneRecordPage::ReadFields(StreetRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(0));
-  QComboBox* types = ItemAs<QComboBox>(3257);
+  QComboBox* types = ItemAs<QComboBox>(res::kCtlStreetRecordTypeBox);
   const int type = types && types->currentIndex() >= 0 ? types->currentData().toInt() : -1;
   if (type < 0) {
     ShowDbError(DBERR_BAD_STREET_TYPE);
@@ -107,15 +108,15 @@ bool ReadPlaceFields(Dialog& page, Rec* r, uint16_t* area_code) {
   uint32_t population = 0;
   int16_t height = 0;
   DataExchange dx(&page, true);
-  dx.Int(3470, population);
-  if (area_code && !dx.failed()) dx.Int(3469, *area_code);
-  if (!dx.failed()) dx.Int(3009, height);
+  dx.Int(res::kCtlPopulatEdit, population);
+  if (area_code && !dx.failed()) dx.Int(res::kCtlAreaCodeEdit, *area_code);
+  if (!dx.failed()) dx.Int(res::kCtlLocalityRecordHeightEdit, height);
   if (dx.failed()) return false;
   r->population = population;
   r->height = static_cast<uint16_t>(height);
-  CopyText(page.ItemText(3592), r->zip);
-  r->longitude = ParseCoord(page.ItemText(3011).substr(0, kCoordChars));
-  r->latitude = ParseCoord(page.ItemText(3014).substr(0, kCoordChars));
+  CopyText(page.ItemText(res::kCtlPostcodeEdit), r->zip);
+  r->longitude = ParseCoord(page.ItemText(res::kCtlTownRecordLongitudeEdit).substr(0, kCoordChars));
+  r->latitude = ParseCoord(page.ItemText(res::kCtlLatitudeEdit).substr(0, kCoordChars));
   return true;
 }
 
@@ -133,7 +134,7 @@ bool CZoneRecordPage::ReadFields(TownRecord* r) {
   uint32_t shire = 0;
   if (!ReadPlaceFields(*this, r, &r->area_code) || !ReadUpperId(3, &shire)) return false;
   r->shire_id = static_cast<uint16_t>(shire);
-  QComboBox* levels = ItemAs<QComboBox>(3729);
+  QComboBox* levels = ItemAs<QComboBox>(res::kCtlLevelBox);
   r->level = static_cast<uint8_t>(levels && levels->currentIndex() >= 0 ? levels->currentIndex() : 0);
   return true;
 }
@@ -141,14 +142,14 @@ bool CZoneRecordPage::ReadFields(TownRecord* r) {
 template <>
 bool CZoneRecordPage::ReadFields(ShireRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(level_));
-  CopyText(ItemText(3052), r->code);
+  CopyText(ItemText(res::kCtlCodeEdit), r->code);
   return ReadUpperZone(&r->up_zone);
 }
 
 template <>
 bool CZoneRecordPage::ReadFields(StateRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(5));
-  CopyText(ItemText(3052), r->code);
+  CopyText(ItemText(res::kCtlCodeEdit), r->code);
   uint32_t nation = 0;
   if (!ReadUpperId(6, &nation)) return false;
   r->nation_id = static_cast<uint16_t>(nation);
@@ -158,7 +159,7 @@ bool CZoneRecordPage::ReadFields(StateRecord* r) {
 template <>
 bool CZoneRecordPage::ReadFields(NationRecord* r) {
   r->name = ItemText(ZoneRecordNameEdit(6));
-  CopyText(ItemText(3052), r->code);
+  CopyText(ItemText(res::kCtlCodeEdit), r->code);
   return true;
 }
 
@@ -320,7 +321,7 @@ bool CZoneRecordPage::Add() {
     name_box_->OnItemInserted(position);
     name_box_->SetCurSel(position);
   }
-  SetItemText(3567, std::to_string(id));
+  SetItemText(res::kCtlIDLabel, std::to_string(id));
   changed_ = 1;
   Notify(0);
   return true;
@@ -348,7 +349,8 @@ bool CZoneRecordPage::Modify() {
     ShowDbError(rc);
     return false;
   }
-  if (ShowMessageBox(StringOr(63088, "Nome gi\xE0 usato per questa entit\xE0:\n  trasferire i segmenti?"),
+  if (ShowMessageBox(StringOr(res::kStrNameUsedTransferSegments,
+      "Nome gi\xE0 usato per questa entit\xE0:\n  trasferire i segmenti?"),
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   const uint32_t target = TransferTarget();
@@ -368,7 +370,8 @@ bool CZoneRecordPage::Delete() {
   if (!db || selected < 0 || static_cast<uint32_t>(selected) >= LevelLiveCount(*db, level_)) return false;
   const uint32_t id = LevelIndexEntry(*db, level_, static_cast<uint32_t>(selected));
   if (id == 0) return false;
-  if (ShowMessageBox(StringOr(63594, "Cancellare questo elemento?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (ShowMessageBox(StringOr(res::kStrDeleteElement, "Cancellare questo elemento?"),
+      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   int rc = 0;
   {

@@ -11,20 +11,23 @@
 #include "names/name_lists.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr int kNameFrame = 3004;
 constexpr int kNameBox = 3306;
-constexpr int kIdField = 3567;
-constexpr int kButtons[] = {3308, 3310, 3141};
-constexpr int kUpperType = 3046;
-constexpr int kUpperName = 3203;
+constexpr int kButtons[] = {3308, 3310, 3141};  // add, modify, delete
 
-const int kTemplates[7] = {2086, 2085, 2023, 2087, 2088, 2089, 2090};
-const int kNameEdits[7] = {3269, 3031, 3475, 3467, 3032, 3034, 3036};
+const int kTemplates[7] = {res::kDlgStreetRecord,   res::kDlgLocalityRecord, res::kDlgTownRecord,
+                           res::kDlgProvinceRecord, res::kDlgRegionRecord,   res::kDlgStateRecord,
+                           res::kDlgNationRecord};
+const int kNameEdits[7] = {res::kCtlStreetRecordNameEdit,   res::kCtlLocalityRecordNameEdit,
+                           res::kCtlTownRecordNameEdit,     res::kCtlProvinceRecordNameEdit,
+                           res::kCtlRegionRecordNameEdit,   res::kCtlStateRecordNameEdit,
+                           res::kCtlNationRecordNameEdit};
 
 // Frame of the upper-zone box and its control id, per level (0: none).
 struct UpperBox {
@@ -46,7 +49,7 @@ CZoneRecordPage::CZoneRecordPage(int level, NameComboHost* host)
     if (static_cast<int>(id) == kNameBox && name_box_ && name_box_->GetCurSel() >= 0) ShowElement(name_box_->GetCurSel());
     return 1;
   });
-  BindNotify(kUpperType, CBN_SELCHANGE, [this] { FillUpperArea(); });
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { FillUpperArea(); });
   BindCommand(kButtons[0], [this] { Add(); });
   BindCommand(kButtons[1], [this] { Modify(); });
   BindCommand(kButtons[2], [this] { Delete(); });
@@ -75,12 +78,12 @@ bool CZoneRecordPage::HasSelection() const { return name_box_ && name_box_->GetC
 
 uint32_t CZoneRecordPage::ShownId() const {
   uint32_t id = 0;
-  return ParseInteger(ItemText(kIdField), &id) ? id : 0;
+  return ParseInteger(ItemText(res::kCtlIDLabel), &id) ? id : 0;
 }
 
 bool CZoneRecordPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  QWidget* frame = Item(kNameFrame);
+  QWidget* frame = Item(res::kCtlNameFrame);
   QRect name_rect = frame ? frame->geometry() : QRect(0, 0, 200, 100);
   if (level_ == 0) {
     auto box = std::make_unique<CStreetCombo>();
@@ -95,7 +98,7 @@ bool CZoneRecordPage::OnInitDialog() {
   }
 
   if (level_ == 0) {
-    if (QComboBox* types = ItemAs<QComboBox>(3257)) {
+    if (QComboBox* types = ItemAs<QComboBox>(res::kCtlStreetRecordTypeBox)) {
       types->clear();
       if (ElementNames* n = names()) {
         for (int t : SortedRoadTypes(n->road_types()))
@@ -114,7 +117,7 @@ bool CZoneRecordPage::OnInitDialog() {
       box->DocData = host_;
       box->Create(r, this, up.id);
       upper_box_ = std::move(box);
-      if (QComboBox* types = ItemAs<QComboBox>(kUpperType)) {
+      if (QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox)) {
         types->clear();
         for (const std::string& s : LevelComboNames(level_ == 3 ? 0x70 : 0x60, false))
           types->addItem(ToQString(s));
@@ -130,10 +133,10 @@ bool CZoneRecordPage::OnInitDialog() {
     }
   }
   if (level_ == 2) {
-    if (QComboBox* levels = ItemAs<QComboBox>(3729)) levels->setCurrentIndex(0);
+    if (QComboBox* levels = ItemAs<QComboBox>(res::kCtlLevelBox)) levels->setCurrentIndex(0);
   }
   if (level_ >= 3) {
-    if (QLineEdit* code = ItemAs<QLineEdit>(3052)) {
+    if (QLineEdit* code = ItemAs<QLineEdit>(res::kCtlCodeEdit)) {
       code->setMaxLength(3);
       QObject::connect(code, &QLineEdit::textEdited, code, [code](const QString& text) {
         const int cursor = code->cursorPosition();
@@ -149,7 +152,7 @@ bool CZoneRecordPage::OnInitDialog() {
 
 void CZoneRecordPage::FillUpperArea() {
   auto* box = dynamic_cast<CElementCombo*>(upper_box_.get());
-  QComboBox* types = ItemAs<QComboBox>(kUpperType);
+  QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox);
   if (!box || !types) return;
   int index = std::max(types->currentIndex(), 0);
   box->Kind = index + (level_ == 3 ? 4 : 5);
@@ -181,7 +184,8 @@ bool CZoneRecordPage::ShowElement(int index) {
       StreetRecord r;
       if (db->GetStreet(id, &r) != 0) return false;
       SetItemText(name_edit, r.name);
-      if (QComboBox* types = ItemAs<QComboBox>(3257)) types->setCurrentIndex(types->findData(static_cast<int>(r.type)));
+      if (QComboBox* types = ItemAs<QComboBox>(res::kCtlStreetRecordTypeBox))
+        types->setCurrentIndex(types->findData(static_cast<int>(r.type)));
       break;
     }
     case 1: {
@@ -189,11 +193,11 @@ bool CZoneRecordPage::ShowElement(int index) {
       if (db->GetBorough(id, &r) != 0) return false;
       SetItemText(name_edit, r.name);
       SelectInBox(upper_box_.get(), 2, r.town_id);
-      SetItemText(3470, std::to_string(r.population));
-      SetItemText(3592, Zip(r.zip));
-      SetItemText(3009, std::to_string(static_cast<int16_t>(r.height)));
-      SetItemText(3011, FormatCoord(r.longitude));
-      SetItemText(3014, FormatCoord(r.latitude));
+      SetItemText(res::kCtlPopulatEdit, std::to_string(r.population));
+      SetItemText(res::kCtlPostcodeEdit, Zip(r.zip));
+      SetItemText(res::kCtlLocalityRecordHeightEdit, std::to_string(static_cast<int16_t>(r.height)));
+      SetItemText(res::kCtlTownRecordLongitudeEdit, FormatCoord(r.longitude));
+      SetItemText(res::kCtlLatitudeEdit, FormatCoord(r.latitude));
       kept_rect = r.rect;
       break;
     }
@@ -203,13 +207,14 @@ bool CZoneRecordPage::ShowElement(int index) {
       // The name edit of the town page is 3475; its province box is 3467.
       SetItemText(name_edit, r.name);
       SelectInBox(upper_box_.get(), 3, r.shire_id);
-      if (QComboBox* levels = ItemAs<QComboBox>(3729)) levels->setCurrentIndex(r.level < levels->count() ? r.level : -1);
-      SetItemText(3470, std::to_string(r.population));
-      SetItemText(3592, Zip(r.zip));
-      SetItemText(3469, std::to_string(r.area_code));
-      SetItemText(3009, std::to_string(static_cast<int16_t>(r.height)));
-      SetItemText(3011, FormatCoord(r.longitude));
-      SetItemText(3014, FormatCoord(r.latitude));
+      if (QComboBox* levels = ItemAs<QComboBox>(res::kCtlLevelBox))
+        levels->setCurrentIndex(r.level < levels->count() ? r.level : -1);
+      SetItemText(res::kCtlPopulatEdit, std::to_string(r.population));
+      SetItemText(res::kCtlPostcodeEdit, Zip(r.zip));
+      SetItemText(res::kCtlAreaCodeEdit, std::to_string(r.area_code));
+      SetItemText(res::kCtlLocalityRecordHeightEdit, std::to_string(static_cast<int16_t>(r.height)));
+      SetItemText(res::kCtlTownRecordLongitudeEdit, FormatCoord(r.longitude));
+      SetItemText(res::kCtlLatitudeEdit, FormatCoord(r.latitude));
       kept_rect = r.rect;
       kept_core_population = r.core_population;
       kept_point_id = r.point_id;
@@ -220,10 +225,10 @@ bool CZoneRecordPage::ShowElement(int index) {
       ShireRecord r;
       if ((level_ == 3 ? db->GetShire(id, &r) : db->GetCounty(id, &r)) != 0) return false;
       SetItemText(name_edit, r.name);
-      SetItemText(3052, Code(r.code));
+      SetItemText(res::kCtlCodeEdit, Code(r.code));
       const int up_type = static_cast<int>(r.up_zone & 0xF);
       const int first = level_ == 3 ? 4 : 5;
-      if (QComboBox* types = ItemAs<QComboBox>(kUpperType)) {
+      if (QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox)) {
         if (up_type >= first && up_type <= 6) {
           types->setCurrentIndex(up_type - first);
           FillUpperArea();
@@ -239,7 +244,7 @@ bool CZoneRecordPage::ShowElement(int index) {
       StateRecord r;
       if (db->GetState(id, &r) != 0) return false;
       SetItemText(name_edit, r.name);
-      SetItemText(3052, Code(r.code));
+      SetItemText(res::kCtlCodeEdit, Code(r.code));
       SelectInBox(upper_box_.get(), 6, r.nation_id);
       kept_rect = r.rect;
       kept_longitude = r.longitude;
@@ -250,7 +255,7 @@ bool CZoneRecordPage::ShowElement(int index) {
       NationRecord r;
       if (db->GetNation(id, &r) != 0) return false;
       SetItemText(name_edit, r.name);
-      SetItemText(3052, Code(r.code));
+      SetItemText(res::kCtlCodeEdit, Code(r.code));
       kept_rect = r.rect;
       kept_longitude = r.longitude;
       kept_latitude = r.latitude;
@@ -258,7 +263,7 @@ bool CZoneRecordPage::ShowElement(int index) {
       break;
     }
   }
-  SetItemText(kIdField, std::to_string(id));
+  SetItemText(res::kCtlIDLabel, std::to_string(id));
   Notify(3);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -75,15 +76,15 @@ TEST_F(DbInfoDlgTest, ShowsTheCountsOfTheSampleNetwork) {
   CDbInfoDlg dlg(info);
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(dlg.windowTitle().toStdString(), "Informazioni sul database");
-  EXPECT_EQ(dlg.ItemText(3545), "Lombardia Nord");
-  EXPECT_EQ(dlg.ItemText(3548), "3.4");
-  EXPECT_EQ(dlg.ItemText(3550), "03/2094");
-  EXPECT_EQ(dlg.ItemText(3554), "16");
-  EXPECT_EQ(dlg.ItemText(3556), "15");
-  EXPECT_EQ(dlg.ItemText(3558), "8");
-  EXPECT_EQ(dlg.ItemText(3560), "3");
-  EXPECT_EQ(dlg.ItemText(3497), "4");
-  EXPECT_EQ(dlg.ItemText(3563), "5");
+  EXPECT_EQ(dlg.ItemText(res::kCtlNetworkInfoNameLabel), "Lombardia Nord");
+  EXPECT_EQ(dlg.ItemText(res::kCtlNetworkInfoVersionLabel), "3.4");
+  EXPECT_EQ(dlg.ItemText(res::kCtlReleaseDateLabel), "03/2094");
+  EXPECT_EQ(dlg.ItemText(res::kCtlNodesLabel), "16");
+  EXPECT_EQ(dlg.ItemText(res::kCtlSegmentsLabel), "15");
+  EXPECT_EQ(dlg.ItemText(res::kCtlStreetsLabel), "8");
+  EXPECT_EQ(dlg.ItemText(res::kCtlNetworkInfoLocalityLabel), "3");
+  EXPECT_EQ(dlg.ItemText(res::kCtlNetworkInfoTownLabel), "4");
+  EXPECT_EQ(dlg.ItemText(res::kCtlCatalogsLabel), "5");
 
   SetHelpContext(0);
   dlg.grab();  // paints

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -40,8 +41,8 @@ class MaintenancePanelTest : public testing::DialogTest {
   CTrapDoor& sheet() { return frame_->sheet(); }
   void RunOperation(int row) {
     CTrapPage1& page = sheet().operations();
-    page.ItemAs<QListWidget>(3306)->setCurrentRow(row);
-    page.ItemAs<QPushButton>(3724)->click();
+    page.ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->setCurrentRow(row);
+    page.ItemAs<QPushButton>(res::kCtlRun)->click();
   }
 
   testing::TempDir dir_, export_dir_;
@@ -58,47 +59,47 @@ class MaintenancePanelTest : public testing::DialogTest {
 TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
   ASSERT_NE(sheet().indicator(), nullptr);
   EXPECT_EQ(frame_->windowTitle(), "Trap Door");
-  ASSERT_EQ(sheet().operations().ItemAs<QListWidget>(3306)->count(), 6);
+  ASSERT_EQ(sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->count(), 6);
 
   RunOperation(CTrapPage1::kLevelCounts);
-  EXPECT_NE(sheet().operations().ItemText(3176).find("Livello  70"), std::string::npos);
+  EXPECT_NE(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel).find("Livello  70"), std::string::npos);
 
   RunOperation(CTrapPage1::kTotalLength);
-  EXPECT_EQ(sheet().operations().ItemText(3176).rfind("Lunghezza totale: ", 0), 0u);
+  EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel).rfind("Lunghezza totale: ", 0), 0u);
 
   RunOperation(CTrapPage1::kExportText);
-  EXPECT_EQ(sheet().operations().ItemText(3176), "File scritti: 6");
+  EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel), "File scritti: 6");
   EXPECT_FALSE(testing::ReadFile(export_dir_.path() + "/segments.txt").empty());
 
   RunOperation(CTrapPage1::kRecomputeRects);
-  EXPECT_EQ(sheet().operations().ItemText(3176), "Rettangoli e centri ricalcolati.");
+  EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel), "Rettangoli e centri ricalcolati.");
   EXPECT_EQ(modified_, 1);
 }
 
 TEST_F(MaintenancePanelTest, ValuesFollowSlidersAndReachTheDocument) {
   ASSERT_TRUE(sheet().SetActivePage(1));
   CTrapPage2& page = sheet().values();
-  EXPECT_EQ(page.ItemText(3324), "10");  // entry 0 from the document
+  EXPECT_EQ(page.ItemText(res::kCtlCurrentValueEdit), "10");  // entry 0 from the document
 
-  page.SetItemText(3324, "123456");  // more than five digits
-  EXPECT_EQ(page.ItemAs<QSlider>(3820)->value(), 9);
-  EXPECT_EQ(page.ItemAs<QSlider>(3818)->value(), 3);
-  EXPECT_EQ(page.ItemAs<QSlider>(3815)->value(), 6);
+  page.SetItemText(res::kCtlCurrentValueEdit, "123456");  // more than five digits
+  EXPECT_EQ(page.ItemAs<QSlider>(res::kCtlX10000Slider)->value(), 9);
+  EXPECT_EQ(page.ItemAs<QSlider>(res::kCtlX1000Slider)->value(), 3);
+  EXPECT_EQ(page.ItemAs<QSlider>(res::kCtlX1Slider)->value(), 6);
   EXPECT_EQ(doc_values_[0], 123456u);
   EXPECT_EQ(search_radius_, 123456u);
   ASSERT_FALSE(circles_.empty());
   EXPECT_EQ(circles_.back(), std::make_pair(0, 100000));
 
   page.SelectEntry(1);
-  EXPECT_EQ(page.ItemText(3324), "11");
-  page.ItemAs<QSlider>(3816)->setValue(4);
-  page.ItemAs<QSlider>(3816)->triggerAction(QAbstractSlider::SliderMove);
-  EXPECT_EQ(page.ItemText(3324), "41");
+  EXPECT_EQ(page.ItemText(res::kCtlCurrentValueEdit), "11");
+  page.ItemAs<QSlider>(res::kCtlX10Slider)->setValue(4);
+  page.ItemAs<QSlider>(res::kCtlX10Slider)->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(page.ItemText(res::kCtlCurrentValueEdit), "41");
   EXPECT_EQ(doc_values_[1], 41u);
   EXPECT_EQ(circles_.back(), std::make_pair(1, 41));
 
   page.SelectEntry(6);  // a label colour keeps its low eight bits
-  page.SetItemText(3324, "300");
+  page.SetItemText(res::kCtlCurrentValueEdit, "300");
   EXPECT_EQ(doc_values_[6], 300u & 0xFF);
   EXPECT_EQ(search_radius_, 123456u);
 }
@@ -106,18 +107,18 @@ TEST_F(MaintenancePanelTest, ValuesFollowSlidersAndReachTheDocument) {
 TEST_F(MaintenancePanelTest, DbInfoWritesTheHeaderInMemory) {
   ASSERT_TRUE(sheet().SetActivePage(2));
   CTrapPage3& page = sheet().db_info();
-  EXPECT_EQ(page.ItemText(3265), db_.header().Nome);
-  page.SetItemText(3265, "Rete di prova");
-  page.ItemAs<QComboBox>(3822)->setCurrentIndex(0);  // "Gennaio"
-  page.ItemAs<QPushButton>(3310)->click();
+  EXPECT_EQ(page.ItemText(res::kCtlMaintenanceDbInfoNameEdit), db_.header().Nome);
+  page.SetItemText(res::kCtlMaintenanceDbInfoNameEdit, "Rete di prova");
+  page.ItemAs<QComboBox>(res::kCtlMonthBox)->setCurrentIndex(0);  // "Gennaio"
+  page.ItemAs<QPushButton>(res::kCtlMaintenanceDbInfoEdit)->click();
   EXPECT_EQ(db_.header().Nome, "Rete di prova");
   EXPECT_EQ(db_.header().Mese, 1);
   EXPECT_EQ(modified_, 1);
 
   // A bad value leaves the header as it was.
-  page.SetItemText(3020, "300");
-  page.SetItemText(3265, "Altro nome");
-  page.ItemAs<QPushButton>(3310)->click();
+  page.SetItemText(res::kCtlScaleEdit, "300");
+  page.SetItemText(res::kCtlMaintenanceDbInfoNameEdit, "Altro nome");
+  page.ItemAs<QPushButton>(res::kCtlMaintenanceDbInfoEdit)->click();
   EXPECT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(db_.header().Nome, "Rete di prova");
   EXPECT_EQ(modified_, 1);
@@ -144,9 +145,9 @@ TEST_F(MaintenancePanelTest, DbInfoRefusesHeaderValuesThatBreakTheGrid) {
   size_t boxes = 0;
   for (const Case& c : cases) {
     page.LoadHeader();
-    page.SetItemText(3265, "Nome nuovo");
+    page.SetItemText(res::kCtlMaintenanceDbInfoNameEdit, "Nome nuovo");
     page.SetItemText(c.control, c.value);
-    page.ItemAs<QPushButton>(3310)->click();
+    page.ItemAs<QPushButton>(res::kCtlMaintenanceDbInfoEdit)->click();
     EXPECT_EQ(hooks_.boxes().size(), ++boxes) << c.what;
     EXPECT_EQ(db_.header().Nome, before.Nome) << c.what;
     EXPECT_EQ(db_.header().Larghezza, before.Larghezza) << c.what;

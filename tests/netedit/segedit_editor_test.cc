@@ -20,6 +20,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -56,17 +57,17 @@ class SegmentEditorTest : public testing::SampleNetworkDialogTest {
 TEST_F(SegmentEditorTest, LoadsTheSegmentIntoThePages) {
   const uint32_t seg = net_.segments[7];
   CSegmentDataDlg& dlg = Open(seg);
-  EXPECT_EQ(dlg.toponymy().ItemText(3567), std::to_string(seg));
-  EXPECT_EQ(dlg.toponymy().ItemText(3269), "Stra\xDF" "e S\xFC" "d,A0");
-  EXPECT_EQ(dlg.toponymy().ItemText(3475), "Milano");
-  EXPECT_EQ(dlg.fields().IsButtonChecked(3027), 1);  // "Verso Fine"
+  EXPECT_EQ(dlg.toponymy().ItemText(res::kCtlSegmentEditNamesSegmentLabel), std::to_string(seg));
+  EXPECT_EQ(dlg.toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox), "Stra\xDF" "e S\xFC" "d,A0");
+  EXPECT_EQ(dlg.toponymy().ItemText(res::kCtlSegmentEditNamesTownLabel), "Milano");
+  EXPECT_EQ(dlg.fields().IsButtonChecked(res::kCtlTowardsEnd), 1);  // "Verso Fine"
   EXPECT_EQ(Combo(dlg.fields(), 3729)->currentIndex(), 7);
   EXPECT_EQ(Combo(dlg.fields(), 3759)->currentIndex(), 3);
   EXPECT_EQ(Combo(dlg.fields(), 3765)->currentText(), "STOP");
   EXPECT_EQ(Combo(dlg.fields(), 3732)->currentIndex(), 7);
-  EXPECT_EQ(dlg.times().ItemText(3711), std::to_string(Info(seg).segment.times[0][0]));
-  EXPECT_EQ(dlg.options().IsButtonChecked(3040), 1);  // toll
-  EXPECT_TRUE(dlg.ItemAs<QPushButton>(3008)->isVisible());
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesEdit), std::to_string(Info(seg).segment.times[0][0]));
+  EXPECT_EQ(dlg.options().IsButtonChecked(res::kCtlTollRoad), 1);  // toll
+  EXPECT_TRUE(dlg.ItemAs<QPushButton>(res::kCtlConfirmAll)->isVisible());
   ASSERT_NE(dlg.tabs(), nullptr);
   EXPECT_EQ(dlg.tabs()->count(), 5);
   EXPECT_EQ(dlg.tabs()->tab_bar()->tabText(3), "Tempi di svolta");
@@ -76,7 +77,7 @@ TEST_F(SegmentEditorTest, ConfirmWritesDirectionLevelAndStreet) {
   const uint32_t seg = net_.segments[7];
   const SegmentInfo before = Info(seg);
   CSegmentDataDlg& dlg = Open(seg);
-  dlg.fields().ItemAs<QRadioButton>(3025)->click();  // "Bidirezionale"
+  dlg.fields().ItemAs<QRadioButton>(res::kCtlBothWays)->click();  // "Bidirezionale"
   Combo(dlg.fields(), 3729)->setCurrentIndex(5);
   const std::string rovigo = names_->GetStreetName(net_.streets.via_rovigo, true);
   QComboBox* street = Combo(dlg.toponymy(), 3269);
@@ -101,9 +102,9 @@ TEST_F(SegmentEditorTest, CancelChangesNothing) {
   const uint32_t seg = net_.segments[7];
   const SegmentInfo before = Info(seg);
   CSegmentDataDlg& dlg = Open(seg);
-  dlg.fields().ItemAs<QRadioButton>(3029)->click();
+  dlg.fields().ItemAs<QRadioButton>(res::kCtlTowardsStart)->click();
   Combo(dlg.fields(), 3729)->setCurrentIndex(2);
-  dlg.fields().SetItemText(3033, "2");
+  dlg.fields().SetItemText(res::kCtlSegmentEditDataEvenEdit, "2");
   Click(2);
   EXPECT_EQ(dlg.result_code(), kSegmentEditCancel);
   EXPECT_EQ(dlg.info.segment, before.segment);
@@ -137,7 +138,7 @@ TEST_F(SegmentEditorTest, InvalidValuesShowTheMessageAndKeepTheDialogOpen) {
   }
   // An odd-number box holding 0 passes.
   CSegmentDataDlg& dlg = Open(seg);
-  dlg.fields().SetItemText(3037, "0");
+  dlg.fields().SetItemText(res::kCtlSegmentEditDataOddEdit, "0");
   Click(1);
   EXPECT_EQ(dlg.result_code(), kSegmentEditConfirm);
 }
@@ -181,16 +182,16 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
   dlg.FindCommonFields(selection);
   dlg.info = selection[0];
   ASSERT_TRUE(dlg.Create());
-  EXPECT_FALSE(dlg.ItemAs<QPushButton>(3008)->isVisible());
-  EXPECT_FALSE(dlg.fields().Item(3025)->isEnabled());
-  EXPECT_TRUE(dlg.fields().Item(3759)->isEnabled());
-  EXPECT_FALSE(dlg.fields().Item(3729)->isEnabled());
-  EXPECT_FALSE(dlg.toponymy().Item(3269)->isEnabled());
-  EXPECT_FALSE(dlg.turn_times().Item(3680)->isEnabled());
-  EXPECT_EQ(dlg.fields().ItemText(3042), "0");  // disabled boxes show 0
+  EXPECT_FALSE(dlg.ItemAs<QPushButton>(res::kCtlConfirmAll)->isVisible());
+  EXPECT_FALSE(dlg.fields().Item(res::kCtlBothWays)->isEnabled());
+  EXPECT_TRUE(dlg.fields().Item(res::kCtlSegmentEditDataPassabilityBox)->isEnabled());
+  EXPECT_FALSE(dlg.fields().Item(res::kCtlLevelBox)->isEnabled());
+  EXPECT_FALSE(dlg.toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
+  EXPECT_FALSE(dlg.turn_times().Item(res::kCtlSegmentEditTurnTimesSegment1EditEdit)->isEnabled());
+  EXPECT_EQ(dlg.fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), "0");  // disabled boxes show 0
 
   Pick(Combo(dlg.fields(), 3759), 1);  // starts a time recomputation too
-  dlg.times().SetItemText(3711, "77");
+  dlg.times().SetItemText(res::kCtlSegmentEditTimesEdit, "77");
   Click(1);
   ASSERT_EQ(dlg.result_code(), kSegmentEditConfirm);
   dlg.ApplyToSelection(selection);
@@ -222,8 +223,8 @@ TEST_F(SegmentEditorTest, SignChangeRescalesTurnTimesThroughTheDocument) {
   CSegmentDataDlg& dlg = Open(net_.segments[7], services);
   Pick(Combo(dlg.fields(), 3763), 3);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(dlg.turn_times().ItemText(3680), "9");
-  EXPECT_EQ(dlg.turn_times().ItemText(3066), "9");
+  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesSegment1EditEdit), "9");
+  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesSegment5Edit), "9");
   EXPECT_EQ(dlg.previous_sign1, 3);
 }
 

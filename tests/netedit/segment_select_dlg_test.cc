@@ -19,6 +19,7 @@
 #include "ui/name_combos.h"
 #include "ui/segment_select_dlg.h"
 #include "ui/selection_archive_dlg.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -83,15 +84,15 @@ class SegmentSelectDlgTest : public UiFixture {
   }
   void Add(int attribute, int op, const std::string& value) {
     ASSERT_TRUE(dlg_->SelectAttribute(attribute));
-    dlg_->ItemAs<QComboBox>(3159)->setCurrentIndex(op);
+    dlg_->ItemAs<QComboBox>(res::kCtlOperator)->setCurrentIndex(op);
     dlg_->value_box()->SetEditText(value);
-    Click(3065);
+    Click(res::kCtlSegmentSelectAdd);
   }
   void Click(int id) { dlg_->ItemAs<QPushButton>(id)->click(); }
   bool Enabled(int id) { return dlg_->Item(id)->isEnabled(); }
   std::vector<std::string> Lines() {
     std::vector<std::string> out;
-    auto* l = dlg_->ItemAs<QListWidget>(3128);
+    auto* l = dlg_->ItemAs<QListWidget>(res::kCtlConditions);
     for (int i = 0; i < l->count(); ++i) out.push_back(FromQString(l->item(i)->text()));
     return out;
   }
@@ -105,15 +106,15 @@ class SegmentSelectDlgTest : public UiFixture {
 TEST_F(SegmentSelectDlgTest, BuiltFromItsTemplate) {
   Open();
   for (int id : {3152, 3159, 3204, 3128, 3065, 3068, 3523, 1, 2, 3000}) EXPECT_NE(dlg_->Item(id), nullptr) << id;
-  auto* attributes = dlg_->ItemAs<QComboBox>(3152);
+  auto* attributes = dlg_->ItemAs<QComboBox>(res::kCtlAttribute);
   ASSERT_EQ(attributes->count(), 33);
   for (int i = 1; i < 33; ++i) EXPECT_LE(attributes->itemText(i - 1), attributes->itemText(i));
-  EXPECT_EQ(dlg_->ItemAs<QComboBox>(3159)->count(), 6);
+  EXPECT_EQ(dlg_->ItemAs<QComboBox>(res::kCtlOperator)->count(), 6);
   EXPECT_EQ(Title(), "Zona - senza titolo");
   EXPECT_FALSE(Enabled(1));
-  EXPECT_FALSE(Enabled(3523));
-  EXPECT_TRUE(Enabled(3000));
-  EXPECT_FALSE(Enabled(3068));
+  EXPECT_FALSE(Enabled(res::kCtlGo));
+  EXPECT_TRUE(Enabled(res::kCtlSegmentSelectClose));
+  EXPECT_FALSE(Enabled(res::kCtlSegmentSelectDelete));
 }
 
 TEST_F(SegmentSelectDlgTest, ListAttributesStoreTheIndexAndShowTheText) {
@@ -123,7 +124,7 @@ TEST_F(SegmentSelectDlgTest, ListAttributesStoreTheIndexAndShowTheText) {
   EXPECT_EQ(dlg_->conditions.at(0), Cond(SATTR_LEVEL, OP_NOT_LESS, "5"));
   EXPECT_EQ(Lines(), std::vector<std::string>{"Livello >= 50"});
   EXPECT_TRUE(Enabled(1));
-  EXPECT_TRUE(Enabled(3523));
+  EXPECT_TRUE(Enabled(res::kCtlGo));
 
   Add(SATTR_CAPACITY, OP_EQUAL, "Camion");
   EXPECT_EQ(LastBox(), "Nel campo Valore dev'essere inserito un elemento della lista!");
@@ -156,9 +157,9 @@ TEST_F(SegmentSelectDlgTest, GivenListIsShownEditedAndReturned) {
   Open(initial);
   EXPECT_EQ(Title(), "Zona - Centro");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Citt\xE0 = Milano", "Verso = Verso Inizio"}));
-  dlg_->ItemAs<QListWidget>(3128)->setCurrentRow(0);
-  EXPECT_TRUE(Enabled(3068));
-  Click(3068);
+  dlg_->ItemAs<QListWidget>(res::kCtlConditions)->setCurrentRow(0);
+  EXPECT_TRUE(Enabled(res::kCtlSegmentSelectDelete));
+  Click(res::kCtlSegmentSelectDelete);
   EXPECT_EQ(Lines(), std::vector<std::string>{"Verso = Verso Inizio"});
   Click(1);
   EXPECT_EQ(dlg_->result_code(), IDOK);
@@ -172,41 +173,41 @@ TEST_F(SegmentSelectDlgTest, ZoneModeGoAndClose) {
   CSegmentConditionList initial;
   initial.Add(Cond(SATTR_LEVEL, OP_EQUAL, "3"));
   Open(initial);
-  Click(3523);
+  Click(res::kCtlGo);
   EXPECT_EQ(dlg_->result_code(), IDOK);
   EXPECT_EQ(dlg_->go, 1);
   Open(initial);
-  Click(3000);
+  Click(res::kCtlSegmentSelectClose);
   EXPECT_EQ(dlg_->result_code(), CSegmentSelectDlg::kResultClose);
 }
 
 TEST_F(SegmentSelectDlgTest, OpenSaveConfigurationStoresAndReplaces) {
   Open({}, 0);
-  EXPECT_EQ(FromQString(dlg_->ItemAs<QPushButton>(3523)->text()), "A&pri");
-  EXPECT_EQ(FromQString(dlg_->ItemAs<QPushButton>(3000)->text()), "&Salva");
-  EXPECT_TRUE(Enabled(3523));
-  EXPECT_FALSE(Enabled(3000));
+  EXPECT_EQ(FromQString(dlg_->ItemAs<QPushButton>(res::kCtlGo)->text()), "A&pri");
+  EXPECT_EQ(FromQString(dlg_->ItemAs<QPushButton>(res::kCtlSegmentSelectClose)->text()), "&Salva");
+  EXPECT_TRUE(Enabled(res::kCtlGo));
+  EXPECT_FALSE(Enabled(res::kCtlSegmentSelectClose));
 
   // A list never stored becomes a new entry under the typed name.
   Add(SATTR_PRIORITY, OP_GREATER, "3");
   store_.typed_name = "Prima";
-  Click(3000);
+  Click(res::kCtlSegmentSelectClose);
   EXPECT_EQ(store_.saved, std::vector<std::string>{"Prima"});
   EXPECT_EQ(dlg_->conditions.name(), "Prima");
   EXPECT_EQ(dlg_->conditions.stored_selection(), 7);
   EXPECT_EQ(Title(), "Zona - Prima");
 
   // Under its own name it overwrites its entry; under another, a new one.
-  Click(3000);
+  Click(res::kCtlSegmentSelectClose);
   EXPECT_EQ(store_.asked_name, "Prima");
   EXPECT_EQ(store_.replaced, std::vector<std::string>{"Prima"});
   store_.typed_name = "Seconda";
   store_.accept_save = false;  // e.g. the name is in use: the list keeps its name
-  Click(3000);
+  Click(res::kCtlSegmentSelectClose);
   EXPECT_EQ(store_.saved, (std::vector<std::string>{"Prima", "Seconda"}));
   EXPECT_EQ(dlg_->conditions.name(), "Prima");
 
-  Click(3523);
+  Click(res::kCtlGo);
   EXPECT_EQ(Title(), "Zona - Aperta");
   EXPECT_EQ(Lines(), std::vector<std::string>{"Verso = Verso Fine"});
   EXPECT_EQ(dlg_->conditions.stored_selection(), 4);
@@ -217,8 +218,8 @@ TEST_F(SegmentSelectDlgTest, HiddenButtonsForThePrintArea) {
   dlg_->show_go = 0;
   dlg_->show_close = 0;
   ASSERT_TRUE(dlg_->Create());
-  EXPECT_FALSE(dlg_->Item(3523)->isVisible());
-  EXPECT_FALSE(dlg_->Item(3000)->isVisible());
+  EXPECT_FALSE(dlg_->Item(res::kCtlGo)->isVisible());
+  EXPECT_FALSE(dlg_->Item(res::kCtlSegmentSelectClose)->isVisible());
   EXPECT_TRUE(dlg_->Item(1)->isVisible());
 }
 
@@ -246,11 +247,11 @@ TEST_F(SelectionArchiveDlgTest, OpenModeListsNamesAndChoosesOne) {
   auto dlg = Make(CSelectionArchiveDlg::kOpen);
   EXPECT_EQ(FromQString(dlg->windowTitle()), "Apri Selezione");
   EXPECT_EQ(FromQString(dlg->ItemAs<QPushButton>(1)->text()), "A&pri");
-  auto* list = dlg->ItemAs<QListWidget>(3306);
+  auto* list = dlg->ItemAs<QListWidget>(res::kCtlSelectionArchiveList);
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(FromQString(list->item(1)->text()), "Due");
   EXPECT_FALSE(dlg->Item(1)->isEnabled());
-  EXPECT_FALSE(dlg->Item(3809)->isVisible());
+  EXPECT_FALSE(dlg->Item(res::kCtlSelectionArchiveNameEdit)->isVisible());
   list->setCurrentRow(1);
   EXPECT_TRUE(dlg->Item(1)->isEnabled());
   dlg->ItemAs<QPushButton>(1)->click();
@@ -263,7 +264,7 @@ TEST_F(SelectionArchiveDlgTest, DeleteModeRemovesAndStaysOpen) {
   Store("Due");
   auto dlg = Make(CSelectionArchiveDlg::kDelete);
   EXPECT_EQ(FromQString(dlg->ItemAs<QPushButton>(2)->text()), "C&hiudi");
-  auto* list = dlg->ItemAs<QListWidget>(3306);
+  auto* list = dlg->ItemAs<QListWidget>(res::kCtlSelectionArchiveList);
   list->setCurrentRow(0);
   dlg->ItemAs<QPushButton>(1)->click();
   ASSERT_EQ(list->count(), 1);
@@ -283,9 +284,9 @@ TEST_F(SelectionArchiveDlgTest, SaveAsCreatesTheArchiveAndTakesTheName) {
   EXPECT_EQ(testing::ReadFile(archive_.path()), "");  // created, though nothing is saved yet
   EXPECT_EQ(FromQString(dlg->windowTitle()), "Crea Selezione");
   EXPECT_TRUE(dlg->Item(1)->isEnabled());
-  dlg->SetItemText(3809, "");
+  dlg->SetItemText(res::kCtlSelectionArchiveNameEdit, "");
   EXPECT_FALSE(dlg->Item(1)->isEnabled());
-  dlg->SetItemText(3809, "Nuovo nome");
+  dlg->SetItemText(res::kCtlSelectionArchiveNameEdit, "Nuovo nome");
   dlg->ItemAs<QPushButton>(1)->click();
   EXPECT_EQ(dlg->result_code(), IDOK);
   EXPECT_EQ(dlg->name, "Nuovo nome");

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(SegmentViewerTest, NodesPageSwitchesEndsAndShowsEmptyZonesForNoZone) {
   CShowSegPage* nodes = frame_->sheet().show_page(5);
   EXPECT_EQ(Text(5, 3567), std::to_string(net_.nodes[5]));
   for (int id : {3031, 3475, 3467, 3032, 3034, 3036}) EXPECT_EQ(Text(5, id), "") << id;
-  nodes->ItemAs<QRadioButton>(3866)->click();
+  nodes->ItemAs<QRadioButton>(res::kCtlEnd)->click();
   EXPECT_EQ(Text(5, 3567), std::to_string(net_.branch_node));
   EXPECT_EQ(Text(5, 3475), "Milano");
   EXPECT_EQ(Text(5, 3036), "Italia");
@@ -104,9 +105,9 @@ TEST_F(SegmentViewerTest, WideAreaNetworkShowsOneRowOfThreeTimes) {
   EXPECT_EQ(Text(2, 3013), "");
   EXPECT_EQ(Text(2, 3028), "");
   EXPECT_FALSE(Text(2, 3023).empty());
-  EXPECT_FALSE(times->Item(3713)->isHidden());
-  EXPECT_TRUE(times->Item(3714)->isHidden());
-  EXPECT_TRUE(times->Item(3717)->isHidden());
+  EXPECT_FALSE(times->Item(res::kCtlSegmentViewTimesLabel16)->isHidden());
+  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesLabel17)->isHidden());
+  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesLabel19)->isHidden());
 }
 
 }  // namespace

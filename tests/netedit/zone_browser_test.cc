@@ -19,6 +19,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -69,10 +70,10 @@ class ZoneBrowserTest : public testing::SampleNetworkDialogTest {
     browser_->show_tutorial = [this](int n) { tutorials_.push_back(n); };
     ASSERT_TRUE(browser_->Create());
   }
-  void ClickStatistics() { browser_->ItemAs<QCheckBox>(3552)->click(); }
+  void ClickStatistics() { browser_->ItemAs<QCheckBox>(res::kCtlStatistics)->click(); }
   // As the user picks it: the change is reported on activation.
   void ChooseType(int t) {
-    QComboBox* types = browser_->list_page().ItemAs<QComboBox>(3046);
+    QComboBox* types = browser_->list_page().ItemAs<QComboBox>(res::kCtlTypeBox);
     types->setCurrentIndex(t);
     Q_EMIT types->activated(t);
   }
@@ -83,7 +84,7 @@ class ZoneBrowserTest : public testing::SampleNetworkDialogTest {
     return out;
   }
   std::string Stat(int id) { return browser_->stats_page().ItemText(id); }
-  std::string Total() { return browser_->list_page().ItemText(3806); }
+  std::string Total() { return browser_->list_page().ItemText(res::kCtlTotal); }
 
   FakeRecordPage page_;
   std::vector<int> tutorials_;
@@ -98,9 +99,9 @@ TEST_F(ZoneBrowserTest, OpensWithTheLevelsTemplateAndTheRememberedTab) {
   ASSERT_NE(browser_->tabs(), nullptr);
   EXPECT_EQ(browser_->tabs()->count(), 2);
   EXPECT_EQ(browser_->tabs()->current(), 1);
-  EXPECT_FALSE(browser_->IsButtonChecked(3552));
+  EXPECT_FALSE(browser_->IsButtonChecked(res::kCtlStatistics));
   // "Strade" then the six zone levels.
-  EXPECT_EQ(browser_->list_page().ItemAs<QComboBox>(3046)->count(), 7);
+  EXPECT_EQ(browser_->list_page().ItemAs<QComboBox>(res::kCtlTypeBox)->count(), 7);
   browser_->grab();
   EXPECT_EQ(HelpContext(), 410u);
   EXPECT_EQ(ZoneBrowserKindOf(0).help_topic, 408u);

@@ -20,6 +20,7 @@
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
 #include "ui/network_commands.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -87,38 +88,38 @@ TEST_F(ZonePagesTest, TownPageListsTownsInNameOrderAndShowsThePickedOne) {
 
   Pick(*page_, 2);
   EXPECT_TRUE(page_->HasSelection());
-  EXPECT_EQ(page_->ItemText(3475), "Milano");
-  EXPECT_EQ(page_->ItemText(3567), std::to_string(net_.town_milano));
+  EXPECT_EQ(page_->ItemText(res::kCtlTownRecordNameEdit), "Milano");
+  EXPECT_EQ(page_->ItemText(res::kCtlIDLabel), std::to_string(net_.town_milano));
   EXPECT_EQ(page_->ShownId(), net_.town_milano);
-  EXPECT_EQ(page_->ItemText(3470), "1300000");
-  EXPECT_EQ(page_->ItemAs<QComboBox>(3729)->currentIndex(), 3);  // "Comune sparso"
+  EXPECT_EQ(page_->ItemText(res::kCtlPopulatEdit), "1300000");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), 3);  // "Comune sparso"
   EXPECT_EQ(page_->upper_box()->GetEditText(), "Milano");       // its province
   EXPECT_EQ(page_->kept_core_population, 650000u);
   EXPECT_FALSE(page_->changed());
 
   Pick(*page_, 0);
-  EXPECT_EQ(page_->ItemText(3475), "Bergamo");
+  EXPECT_EQ(page_->ItemText(res::kCtlTownRecordNameEdit), "Bergamo");
   EXPECT_EQ(page_->upper_box()->GetEditText(), "Bergamo");
   // Positions outside the index change nothing.
   EXPECT_FALSE(page_->ShowElement(4));
   EXPECT_FALSE(page_->ShowElement(-1));
-  EXPECT_EQ(page_->ItemText(3475), "Bergamo");
+  EXPECT_EQ(page_->ItemText(res::kCtlTownRecordNameEdit), "Bergamo");
 }
 
 TEST_F(ZonePagesTest, OtherLevelsShowTheirFields) {
   OpenPage(1);  // localities: Brera, Città Alta, Città Studi
   Pick(*page_, 0);
-  EXPECT_EQ(page_->ItemText(3031), "Brera");
+  EXPECT_EQ(page_->ItemText(res::kCtlLocalityRecordNameEdit), "Brera");
   EXPECT_EQ(page_->upper_box()->GetEditText(), "Milano,Milano");
-  EXPECT_FALSE(page_->ItemText(3011).empty());
+  EXPECT_FALSE(page_->ItemText(res::kCtlTownRecordLongitudeEdit).empty());
 
   OpenPage(3);  // provinces: Bergamo, Milano
   Pick(*page_, 1);
-  EXPECT_EQ(page_->ItemText(3467), "Milano");
-  EXPECT_EQ(page_->ItemAs<QComboBox>(3046)->count(), 3);  // Regione, Stato, Nazione
-  EXPECT_EQ(page_->ItemAs<QComboBox>(3046)->currentIndex(), 0);
+  EXPECT_EQ(page_->ItemText(res::kCtlProvinceRecordNameEdit), "Milano");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::kCtlTypeBox)->count(), 3);  // Regione, Stato, Nazione
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::kCtlTypeBox)->currentIndex(), 0);
   EXPECT_EQ(page_->upper_box()->GetEditText(), "Lombardia");
-  QLineEdit* code = page_->ItemAs<QLineEdit>(3052);
+  QLineEdit* code = page_->ItemAs<QLineEdit>(res::kCtlCodeEdit);
   ASSERT_NE(code, nullptr);
   EXPECT_EQ(code->maxLength(), 3);
   code->clear();
@@ -127,8 +128,8 @@ TEST_F(ZonePagesTest, OtherLevelsShowTheirFields) {
 
   OpenPage(0);  // streets: the road type list is sorted by name, data = type
   Pick(*page_, 0);
-  EXPECT_EQ(page_->ItemText(3269), "Corso Sant'Agostino");
-  EXPECT_EQ(page_->ItemAs<QComboBox>(3257)->currentData().toInt(), 2);
+  EXPECT_EQ(page_->ItemText(res::kCtlStreetRecordNameEdit), "Corso Sant'Agostino");
+  EXPECT_EQ(page_->ItemAs<QComboBox>(res::kCtlStreetRecordTypeBox)->currentData().toInt(), 2);
 }
 
 TEST_F(ZonePagesTest, APickInsideABrowserComputesItsStatistics) {
@@ -138,9 +139,9 @@ TEST_F(ZonePagesTest, APickInsideABrowserComputesItsStatistics) {
   CZoneBrowserDlg browser(2, &page, names_.get(), NetworkZoneSurvey(&db_, names_.get(), NameListScratch{net_.temp}, nullptr));
   ASSERT_TRUE(browser.Create());
   EXPECT_EQ(page.parentWidget(), &browser);
-  browser.ItemAs<QCheckBox>(3552)->click();
+  browser.ItemAs<QCheckBox>(res::kCtlStatistics)->click();
   Pick(page, 2);
-  EXPECT_EQ(browser.stats_page().ItemText(3568), "15");
+  EXPECT_EQ(browser.stats_page().ItemText(res::kCtlSegments), "15");
   browser.DestroyWindow();
 }
 
@@ -215,9 +216,9 @@ TEST_F(ZonePagesTest, AddModifyAndDeleteALocality) {
   ASSERT_TRUE(page.CreateIn(&container, QRect(0, 0, 300, 300)));
   CZoneRecordPage* page_ = &page;
   Pick(page, 0);  // Brera, in Milano
-  page_->SetItemText(3031, "Navigli");
-  page_->SetItemText(3470, "1234");
-  page_->SetItemText(3592, "201430000");  // nine characters: the first seven are kept
+  page_->SetItemText(res::kCtlLocalityRecordNameEdit, "Navigli");
+  page_->SetItemText(res::kCtlPopulatEdit, "1234");
+  page_->SetItemText(res::kCtlPostcodeEdit, "201430000");  // nine characters: the first seven are kept
   ASSERT_TRUE(page_->Add());
   EXPECT_EQ(codes[0], 1);
   EXPECT_TRUE(page_->changed());
@@ -231,14 +232,14 @@ TEST_F(ZonePagesTest, AddModifyAndDeleteALocality) {
   ASSERT_GE(page_->name_box()->GetCurSel(), 0);
   EXPECT_EQ(LevelIndexEntry(db_, 1, static_cast<uint32_t>(page_->name_box()->GetCurSel())), id);
 
-  page_->SetItemText(3031, "Naviglio");
+  page_->SetItemText(res::kCtlLocalityRecordNameEdit, "Naviglio");
   ASSERT_TRUE(page_->Modify());
   EXPECT_EQ(codes[2], 1);
   ASSERT_EQ(db_.GetBorough(id, &added), 0);
   EXPECT_EQ(added.name, "Naviglio");
 
   // An empty name is refused by the network with its message.
-  page_->SetItemText(3031, "");
+  page_->SetItemText(res::kCtlLocalityRecordNameEdit, "");
   EXPECT_FALSE(page_->Modify());
   ASSERT_FALSE(hooks_.boxes().empty());
   ASSERT_EQ(db_.GetBorough(id, &added), 0);
@@ -259,7 +260,7 @@ TEST_F(ZonePagesTest, AddModifyAndDeleteALocality) {
 TEST_F(ZonePagesTest, AProvinceGivenANameInUseIsRefusedWithoutTransfer) {
   OpenPage(3);
   Pick(*page_, 0);  // Bergamo
-  page_->SetItemText(3467, "Milano");
+  page_->SetItemText(res::kCtlProvinceRecordNameEdit, "Milano");
   EXPECT_FALSE(page_->Modify());
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   const DbErrorMessage m = DbErrorMessageOf(DBERR_NAME_USED);
