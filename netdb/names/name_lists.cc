@@ -9,6 +9,7 @@
 #include "names/scratch_bits.h"
 #include "tebin/core/hooks.h"
 #include "util/names.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -199,7 +200,9 @@ TypedName FindTypedZone(ElementNames& names, int level, std::string_view text, Z
 }
 
 uint32_t ZoneNotFoundMessage(int level) {
-  static constexpr uint32_t kMessages[7] = {0, 63006, 63087, 63362, 63363, 63364, 63365};
+  static constexpr uint32_t kMessages[7] = {0, res::kStrThereNoLocalityName, res::kStrThereNoTownName,
+                                            res::kStrThereNoProvinceName, res::kStrThereNoRegionName,
+                                            res::kStrThereNoStateName, res::kStrThereNoNationName};
   return level >= 1 && level <= 6 ? kMessages[level] : 0;
 }
 

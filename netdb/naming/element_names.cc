@@ -10,12 +10,12 @@
 #include "spatial/nearest.h"
 #include "util/names.h"
 #include "util/status.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kWaitText = 63090;  // "Attendere"
 
 // Upper case to lower case in cp1252 (ASCII and the accented letters).
 unsigned char FoldCase(unsigned char c) {
@@ -247,7 +247,7 @@ int ElementNames::FindAddressSegment(PointAddress* address, bool show_status, bo
   address->node = 0;
   if (ZoneRefId(address->zone) == 0 || ZoneRefType(address->zone) == 0) return ADDRESS_NO_ZONE;
   std::optional<BusyCursor> busy;
-  if (show_status) busy.emplace(BeginBusy(LoadResString(kWaitText)));
+  if (show_status) busy.emplace(BeginBusy(LoadResString(res::kStrWait)));
   candidates_.clear();
   int result = 0;
   const bool international = db_.header().Scala == 2;

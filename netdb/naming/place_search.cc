@@ -8,11 +8,11 @@
 #include "spatial/nearest.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr uint32_t kFilteringText = 63020;  // "Filtro sulla rete stradale"
 constexpr uint32_t kUrbanPointRadius = 18000;
 constexpr uint32_t kWideAreaPointRadius = 550000;
 
@@ -54,7 +54,7 @@ bool PlaceSearch::FindHouseNumber(PointAddress address, int flags, GeoRect* rect
   };
   uint32_t best = 0;
   bool range_taken = false;
-  BusyScope busy(LoadResString(kFilteringText));
+  BusyScope busy(LoadResString(res::kStrFilteringNetwork));
   CNetEnumerator walk(db_, &names_);
   walk.Start(address);
   for (auto [kind, id] = walk.Next(); kind != ENUM_END; std::tie(kind, id) = walk.Next()) {

@@ -12,12 +12,11 @@
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/window.h"
 #include "ui/xcombo_messages.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr uint32_t kFillingNames = 63007;
-constexpr uint32_t kNoSuchStreet = 63074;
 
 // Level of the selection: the six levels from "Località" on, so position + 1.
 int SelectedLevel(QComboBox* level_combo) { return level_combo ? level_combo->currentIndex() + 1 : 0; }
@@ -79,7 +78,7 @@ bool NameSearch::FindStreetByTypedName(XComboBox* street_box, uint32_t* street) 
       *street = id;
       return true;
     default:
-      ShowMessageBox(LoadResString(kNoSuchStreet), MB_OK | MB_ICONHAND);
+      ShowMessageBox(LoadResString(res::kStrThereNoStreetName), MB_OK | MB_ICONHAND);
       return false;
   }
 }
@@ -132,7 +131,7 @@ void NameSearch::OnStreetNameEntered(XComboBox* street_box, QComboBox* level_com
 void NameSearch::FillStreetList(XComboBox* street_box, ZoneRef zone) {
   CNetDB* db = net();
   if (street_box == nullptr) return;
-  BusyScope busy(LoadResString(kFillingNames));
+  BusyScope busy(LoadResString(res::kStrFillingNameList));
   EmptySources(street_box);
   if (db == nullptr) return;
   NameList list = StreetsOfZone(*db, names(), zone, scratch_, NullProgress());
@@ -147,7 +146,7 @@ void NameSearch::FillStreetList(XComboBox* street_box, ZoneRef zone) {
 void NameSearch::FillStreetZoneList(int level, CElementCombo* zone_box, uint32_t street) {
   CNetDB* db = net();
   if (zone_box == nullptr) return;
-  BusyScope busy(LoadResString(kFillingNames));
+  BusyScope busy(LoadResString(res::kStrFillingNameList));
   EmptySources(zone_box);
   if (db == nullptr || level < 1 || level > 6) return;
   NameList list = ZonesOfStreet(*db, level, street, scratch_, NullProgress());

@@ -11,17 +11,13 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
 
-constexpr int kKindList = 3856;
-constexpr int kSelectAll = 3862;
-constexpr int kInvert = 3871;
-constexpr int kTabs = 3805;
-constexpr int kReport = 3861;
-constexpr int kProgressBar = 3857;
-constexpr int kRun = 3724;
 constexpr int kCountColumnWidth = 55;
 
 }  // namespace
@@ -45,23 +41,23 @@ class CNetCheckDlg::BarProgress : public ProgressSink {
   ProgressSink* cancel_;
 };
 
-CNetCheckDlg::CNetCheckDlg(CNetDB* db, QWidget* parent) : Dialog(2119, parent), db_(db) {
-  BindCommand(kSelectAll, [this] { OnSelectAll(); });
-  BindCommand(kInvert, [this] { OnInvert(); });
-  BindCommand(kRun, [this] { RunCheck(); });
+CNetCheckDlg::CNetCheckDlg(CNetDB* db, QWidget* parent) : Dialog(res::kDlgNetCheck, parent), db_(db) {
+  BindCommand(res::kCtlSelectAll, [this] { OnSelectAll(); });
+  BindCommand(res::kCtlInvert, [this] { OnInvert(); });
+  BindCommand(res::kCtlNetCheckCheck, [this] { RunCheck(); });
 }
 
-QListWidget* CNetCheckDlg::kinds() const { return ItemAs<QListWidget>(kKindList); }
-QTreeWidget* CNetCheckDlg::report() const { return ItemAs<QTreeWidget>(kReport); }
-QProgressBar* CNetCheckDlg::bar() const { return ItemAs<QProgressBar>(kProgressBar); }
-TabControl* CNetCheckDlg::tabs() const { return dynamic_cast<TabControl*>(Item(kTabs)); }
+QListWidget* CNetCheckDlg::kinds() const { return ItemAs<QListWidget>(res::kCtlKindList); }
+QTreeWidget* CNetCheckDlg::report() const { return ItemAs<QTreeWidget>(res::kCtlReport); }
+QProgressBar* CNetCheckDlg::bar() const { return ItemAs<QProgressBar>(res::kCtlProgressBar); }
+TabControl* CNetCheckDlg::tabs() const { return dynamic_cast<TabControl*>(Item(res::kCtlNetCheckTabs)); }
 
 bool CNetCheckDlg::OnInitDialog() {
   const bool result = Dialog::OnInitDialog();
   const auto& lists = check_.lists();
   if (TabControl* t = tabs()) {
     for (int tab = 0; tab < kCheckTabs; ++tab) {
-      t->InsertItem(tab, tab == 0 ? LoadResString(63405) : lists[tab].title);
+      t->InsertItem(tab, tab == 0 ? LoadResString(res::kStrSummary) : lists[tab].title);
     }
     t->SetOnUserChange([this](int) { ShowKindErrors(); });
   }
@@ -74,7 +70,7 @@ bool CNetCheckDlg::OnInitDialog() {
   }
   if (QTreeWidget* r = report()) {
     r->setColumnCount(2);
-    r->setHeaderLabels({ToQString(LoadResString(63403)), ToQString(LoadResString(63404))});
+    r->setHeaderLabels({ToQString(LoadResString(res::kStrErrorKind)), ToQString(LoadResString(res::kStrCount))});
     r->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     const int scroll = r->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     r->setColumnWidth(0, std::max(0, r->viewport()->width() - scroll - kCountColumnWidth));

@@ -12,19 +12,12 @@
 #include "tebin/ui/dialog.h"
 #include "ui/net_check_dlg.h"
 #include "update/update_file.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kAskSave = 63067;            // "Salvare la rete stradale?"
-constexpr uint32_t kSaving = 63022;             // "Scrittura permanente delle modifiche"
-constexpr uint32_t kDiskFullRetry = 63030;      // "Disco pieno!\nLiberare spazio sul disco e riprovare?"
-constexpr uint32_t kSaveCancelled = 63571;      // the changes stay unsaved
-constexpr uint32_t kSaveFailed = 63572;         // "... (errore %1)."
-constexpr uint32_t kUpdateUnreadable = 63573;   // "...\n%1"
-constexpr uint32_t kUpdateFailed = 63574;       // "... (errore %1)."
-constexpr uint32_t kUpdateLinesRefused = 63575; // "... %1 ..."
 
 struct CodeMessage {
   int code;
@@ -102,15 +95,15 @@ void NetworkCommands::NetworkChanged() { owner_->SetModifiedFlag(true); }
 bool NetworkCommands::SaveNetwork(bool ask) {
   CNetDB* db = owner_->OpenNetwork();
   if (db == nullptr) return false;
-  if (ask && ShowMessageBox(LoadResString(kAskSave), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  if (ask && ShowMessageBox(LoadResString(res::kStrSaveRoadNetwork), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
   int rc = DBERR_OK;
   bool cancelled = false;
   {
-    BusyScope busy(LoadResString(kSaving));
+    BusyScope busy(LoadResString(res::kStrWritingChangesPermanently));
     for (;;) {
       rc = db->Save(SAVE_ALL);
       if (rc != DBERR_FULL_DISK) break;
-      if (ShowMessageBox(LoadResString(kDiskFullRetry), MB_RETRYCANCEL | MB_ICONQUESTION) != IDRETRY) {
+      if (ShowMessageBox(LoadResString(res::kStrDiskFull), MB_RETRYCANCEL | MB_ICONQUESTION) != IDRETRY) {
         cancelled = true;
         break;
       }
@@ -121,9 +114,9 @@ bool NetworkCommands::SaveNetwork(bool ask) {
     return true;
   }
   if (cancelled) {
-    ShowMessageBox(LoadResString(kSaveCancelled), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrNetworkNotSaved), MB_OK | MB_ICONEXCLAMATION);
   } else if (!ShowDbError(rc)) {
-    ShowStop(FormatString(kSaveFailed, std::to_string(rc)));
+    ShowStop(FormatString(res::kStrNetworkNotSavedError, std::to_string(rc)));
   }
   return false;
 }
@@ -144,7 +137,7 @@ int NetworkCommands::ApplyUpdateFile() {
 int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
   CNetDB* db = owner_->OpenNetwork();
   if (db == nullptr) {
-    ShowStop(FormatString(kUpdateFailed, std::to_string(DBERR_NOT_OPEN)));
+    ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(DBERR_NOT_OPEN)));
     return DBERR_NOT_OPEN;
   }
   if (owner_->HasComputedRoute()) owner_->ClearRoute();
@@ -154,12 +147,13 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
     NetworkChanged();
     RefreshViews();
     if (report.refused != 0) {
-      ShowMessageBox(FormatString(kUpdateLinesRefused, std::to_string(report.refused)), MB_OK | MB_ICONEXCLAMATION);
+      ShowMessageBox(FormatString(res::kStrUpdateApplied1Lines, std::to_string(report.refused)),
+                     MB_OK | MB_ICONEXCLAMATION);
     }
   } else if (rc == DBERR_READ) {
-    ShowStop(FormatString(kUpdateUnreadable, path));
+    ShowStop(FormatString(res::kStrCannotReadUpdateFile, path));
   } else if (!ShowDbError(rc)) {
-    ShowStop(FormatString(kUpdateFailed, std::to_string(rc)));
+    ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(rc)));
   }
   return rc;
 }

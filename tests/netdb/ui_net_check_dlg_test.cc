@@ -13,6 +13,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "ui/net_check_dlg.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -52,22 +53,22 @@ class NetCheckDlgTest : public ::testing::Test, public SampleNet {
 TEST_F(NetCheckDlgTest, OpensWithEveryKindChecked) {
   CNetCheckDlg dlg(&db());
   ASSERT_TRUE(dlg.Create());
-  auto* kinds = dlg.ItemAs<QListWidget>(3856);
+  auto* kinds = dlg.ItemAs<QListWidget>(res::kCtlKindList);
   ASSERT_NE(kinds, nullptr);
   ASSERT_EQ(kinds->count(), 11);
   for (int i = 0; i < 11; ++i) EXPECT_EQ(kinds->item(i)->checkState(), Qt::Checked);
-  auto* report = dlg.ItemAs<QTreeWidget>(3861);
+  auto* report = dlg.ItemAs<QTreeWidget>(res::kCtlReport);
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->topLevelItemCount(), 11);  // the summary rows
   EXPECT_EQ(dlg.current_tab(), 0);
 
-  dlg.ItemAs<QPushButton>(3871)->click();  // invert
+  dlg.ItemAs<QPushButton>(res::kCtlInvert)->click();  // invert
   for (int i = 0; i < 11; ++i) EXPECT_EQ(kinds->item(i)->checkState(), Qt::Unchecked);
   // Nothing chosen: sound at once.
-  dlg.ItemAs<QPushButton>(3724)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlNetCheckCheck)->click();
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(hooks_.boxes()[0].text, "La rete stradale \xE8 integra!");
-  dlg.ItemAs<QPushButton>(3862)->click();  // all
+  dlg.ItemAs<QPushButton>(res::kCtlSelectAll)->click();  // all
   for (int i = 0; i < 11; ++i) EXPECT_EQ(kinds->item(i)->checkState(), Qt::Checked);
   dlg.DestroyWindow();
 }
@@ -77,11 +78,11 @@ TEST_F(NetCheckDlgTest, DamagedSegmentShowsOnItsTabAndTheSummary) {
   CNetCheckDlg dlg(&db());
   ASSERT_TRUE(dlg.Create());
   dlg.set_progress(&NullProgress());
-  dlg.ItemAs<QPushButton>(3724)->click();
+  dlg.ItemAs<QPushButton>(res::kCtlNetCheckCheck)->click();
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   EXPECT_EQ(hooks_.boxes()[0].text, "La rete stradale \xE8 corrotta! Reinstallare TEBIN '98.");
   EXPECT_EQ(dlg.last_result(), NetCheck::Result::kCorrupt);
-  auto* report = dlg.ItemAs<QTreeWidget>(3861);
+  auto* report = dlg.ItemAs<QTreeWidget>(res::kCtlReport);
   EXPECT_EQ(dlg.current_tab(), 0);
   std::vector<std::string> counts = Column(report, 1);
   ASSERT_EQ(counts.size(), 11u);
