@@ -13,6 +13,7 @@
 #include "tebin/ui/resources.h"
 #include "ui/analysis_grid.h"
 #include "ui/analysis_settings_dlg.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(AnalysisDialogTest, AnalysisDialogDropsRowsWithoutCellsAndCancelKeepsProj
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(GetWindowText(&dlg), "Analisi");
     ASSERT_NE(dlg.grid(), nullptr);
-    EXPECT_EQ(dlg.Item(3306), dlg.grid());
+    EXPECT_EQ(dlg.Item(res::kCtlGisAnalysisPlace), dlg.grid());
     dlg.grid()->resize(300, 200);
     // Header click opens the chooser; choosing "Puntini" (data 2).
     QTest::mouseClick(dlg.grid(), Qt::LeftButton, {}, QPoint(10, 10));
@@ -138,22 +139,22 @@ TEST_F(AnalysisDialogTest, ProgressiveDialogValidatesAndRecomputes) {
   dlg.analysis.Attribute = 4;
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(GetWindowText(&dlg), "Progressivo");
-  auto* list = dynamic_cast<CColorListBox*>(dlg.Item(3306));
+  auto* list = dynamic_cast<CColorListBox*>(dlg.Item(res::kCtlGisProgressiveColours));
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->colors().size(), 2u);
-  dlg.SetItemText(3873, "4");
+  dlg.SetItemText(res::kCtlGisProgressiveNumberStepsEdit, "4");
   EXPECT_EQ(list->colors(), StepColours(MakeRgb(255, 255, 0), MakeRgb(255, 0, 0), 4));
-  dlg.SetItemText(3871, "1000");
-  dlg.SetItemText(3872, "1000");
+  dlg.SetItemText(res::kCtlGisProgressiveStartValueEdit, "1000");
+  dlg.SetItemText(res::kCtlEndValueEdit, "1000");
   Click(dlg, IDOK);
   EXPECT_NE(dlg.result_code(), IDOK);
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_EQ(hooks_.boxes().back().text, "Il valore iniziale dev'essere minore del valore finale!");
-  dlg.SetItemText(3872, "2000.5");
-  dlg.SetItemText(3873, "501");
+  dlg.SetItemText(res::kCtlEndValueEdit, "2000.5");
+  dlg.SetItemText(res::kCtlGisProgressiveNumberStepsEdit, "501");
   Click(dlg, IDOK);
   EXPECT_NE(dlg.result_code(), IDOK);
-  dlg.SetItemText(3873, "4");
+  dlg.SetItemText(res::kCtlGisProgressiveNumberStepsEdit, "4");
   Click(dlg, IDOK);
   ASSERT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.analysis.EndValue, 2000.5);
@@ -167,11 +168,11 @@ TEST_F(AnalysisDialogTest, DotsAndCirclesDialogsTakeValuesBackOnConfirmOnly) {
   dots.analysis.Value = 10;
   dots.analysis.Width = 4;
   ASSERT_TRUE(dots.Create());
-  dots.SetItemText(3324, "abc");
+  dots.SetItemText(res::kCtlGisDotsValueDotEdit, "abc");
   Click(dots, IDOK);
   EXPECT_NE(dots.result_code(), IDOK);
-  dots.SetItemText(3324, "2.5");
-  dots.SetItemText(3012, "7");
+  dots.SetItemText(res::kCtlGisDotsValueDotEdit, "2.5");
+  dots.SetItemText(res::kCtlGisDotsDotDiameterEdit, "7");
   Click(dots, IDOK);
   ASSERT_EQ(dots.result_code(), IDOK);
   EXPECT_EQ(dots.analysis.Value, 2.5);
@@ -182,8 +183,8 @@ TEST_F(AnalysisDialogTest, DotsAndCirclesDialogsTakeValuesBackOnConfirmOnly) {
   CCirclesDlg circles;
   circles.analysis = project.CirclesDefaults;
   ASSERT_TRUE(circles.Create());
-  EXPECT_NE(dynamic_cast<CColorButton*>(circles.Item(3961)), nullptr);
-  circles.SetItemText(3324, "99");
+  EXPECT_NE(dynamic_cast<CColorButton*>(circles.Item(res::kCtlCircleBackgroundColour)), nullptr);
+  circles.SetItemText(res::kCtlGisDotsValueDotEdit, "99");
   Click(circles, IDCANCEL);
   EXPECT_EQ(circles.result_code(), IDCANCEL);
   EXPECT_EQ(project.CirclesDefaults, before);

@@ -12,6 +12,7 @@
 #include "tebin/ui/controls.h"
 #include "tebin/ui/resources.h"
 #include "ui/options_dlg.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -54,12 +55,12 @@ TEST_F(OptionsDialogTest, PagesShowTheCopiesAndGreyTheCommonSettings) {
   for (int id : {3983, 3984, 3985, 3969, 3970, 3986, 3963, 3964, 3965, 3971, 3948, 3949, 3967, 3968})
     EXPECT_NE(dlg.display.Item(id), nullptr) << id;
   for (int id : {3976, 3987, 3982, 3981, 3978, 3979}) EXPECT_NE(dlg.misc.Item(id), nullptr) << id;
-  EXPECT_FALSE(dlg.display.Item(3963)->isEnabled());
-  EXPECT_FALSE(dlg.display.Item(3948)->isEnabled());
+  EXPECT_FALSE(dlg.display.Item(res::kCtlBackground)->isEnabled());
+  EXPECT_FALSE(dlg.display.Item(res::kCtlBackgroundColour)->isEnabled());
   Click(dlg.display, 3984);
-  EXPECT_TRUE(dlg.display.Item(3963)->isEnabled());
+  EXPECT_TRUE(dlg.display.Item(res::kCtlBackground)->isEnabled());
   Click(dlg.display, 3983);
-  EXPECT_FALSE(dlg.display.Item(3963)->isEnabled());
+  EXPECT_FALSE(dlg.display.Item(res::kCtlBackground)->isEnabled());
   // Greyed values are still stored as loaded.
   Click(dlg, IDOK);
   ASSERT_EQ(dlg.result_code(), IDOK);
@@ -99,11 +100,11 @@ TEST_F(OptionsDialogTest, MiscPageFontFolderWidthAndCancel) {
     ASSERT_TRUE(dlg.Create());
     Click(dlg.misc, 3981);
     EXPECT_EQ(dlg.misc.DefFont.face_name, "Courier New");
-    EXPECT_EQ(dlg.misc.ItemAs<QLabel>(3982)->text().toStdString(), "Courier New");
+    EXPECT_EQ(dlg.misc.ItemAs<QLabel>(res::kCtlFontLabel)->text().toStdString(), "Courier New");
     Click(dlg.misc, 3979);
-    EXPECT_EQ(dlg.misc.ItemText(3978), "/data/gis");
+    EXPECT_EQ(dlg.misc.ItemText(res::kCtlDefaultFolderDataEdit), "/data/gis");
     for (const char* bad : {"0", "256", "x"}) {
-      dlg.misc.SetItemText(3976, bad);
+      dlg.misc.SetItemText(res::kCtlOutlineWidthEdit, bad);
       Click(dlg, IDOK);
       EXPECT_NE(dlg.result_code(), IDOK) << bad;
       EXPECT_EQ(dlg.current_tab, 2);
@@ -118,7 +119,7 @@ TEST_F(OptionsDialogTest, MiscPageFontFolderWidthAndCancel) {
   dlg.Load(project.GetOptions());
   ASSERT_TRUE(dlg.Create());
   Click(dlg.misc, 3981);
-  dlg.misc.SetItemText(3976, "255");
+  dlg.misc.SetItemText(res::kCtlOutlineWidthEdit, "255");
   Click(dlg, IDOK);
   ASSERT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.Result().BoundaryWidth, 255);

@@ -44,15 +44,15 @@ TEST_F(ThematicDialogTest, PolygonDataShowsRowsAndTakesEditsBackOnConfirm) {
   EXPECT_EQ(GetWindowText(&dlg), "Dati del poligono");
   for (int id : {3932, 3306, 3732}) EXPECT_NE(dlg.values.Item(id), nullptr) << id;
   for (int id : {3963, 3964, 3965, 3971, 3990, 3993, 3948, 3949, 3976}) EXPECT_NE(dlg.look.Item(id), nullptr) << id;
-  EXPECT_NE(dynamic_cast<CColorButton*>(dlg.look.Item(3948)), nullptr);
+  EXPECT_NE(dynamic_cast<CColorButton*>(dlg.look.Item(res::kCtlBackgroundColour)), nullptr);
   CPolygonValuesPage& v = dlg.values;
   ASSERT_EQ(v.RowCount(), 3);
   EXPECT_EQ(v.RowText(0, 0), "1200");
   EXPECT_EQ(v.RowText(0, 1), "Popolazione");
   EXPECT_EQ(v.RowText(2, 0), "< Nuovo >");
   EXPECT_EQ(v.RowText(2, 1), "Campo 3");
-  EXPECT_EQ(dlg.values.ItemText(3932), "Zona");
-  EXPECT_EQ(dlg.look.ItemText(3990), "-5");
+  EXPECT_EQ(dlg.values.ItemText(res::kCtlPolygonValuesNameEdit), "Zona");
+  EXPECT_EQ(dlg.look.ItemText(res::kCtlHorizontalEdit), "-5");
 
   // Deleting the first row moves 300 under "Popolazione"; the last row
   // cannot be deleted.
@@ -68,8 +68,8 @@ TEST_F(ThematicDialogTest, PolygonDataShowsRowsAndTakesEditsBackOnConfirm) {
   v.EditRow(1, "");
   ASSERT_EQ(v.RowCount(), 3);
   EXPECT_EQ(v.RowText(2, 0), "< Nuovo >");
-  dlg.values.SetItemText(3932, "Nuova zona");
-  dlg.look.SetItemText(3993, "-600");
+  dlg.values.SetItemText(res::kCtlPolygonValuesNameEdit, "Nuova zona");
+  dlg.look.SetItemText(res::kCtlVerticalEdit, "-600");
   EXPECT_FALSE(dlg.appearance_changed());  // offsets do not count
   Click(dlg, IDOK);
   ASSERT_EQ(dlg.result_code(), IDOK);
@@ -118,7 +118,7 @@ TEST_F(ThematicDialogTest, PolygonDataAppearanceFlagAndCancel) {
     EXPECT_FALSE(dlg.appearance_changed());
     Click(dlg.look, 3964);
     EXPECT_TRUE(dlg.appearance_changed());
-    dlg.values.SetItemText(3932, "changed");
+    dlg.values.SetItemText(res::kCtlPolygonValuesNameEdit, "changed");
     Click(dlg, IDCANCEL);
     EXPECT_EQ(dlg.result_code(), IDCANCEL);
   }
@@ -126,7 +126,7 @@ TEST_F(ThematicDialogTest, PolygonDataAppearanceFlagAndCancel) {
   CPolygonDataDlg dlg;
   dlg.Load(project.GetPolygonData(0), {});
   ASSERT_TRUE(dlg.Create());
-  dlg.look.SetItemText(3976, "9");
+  dlg.look.SetItemText(res::kCtlOutlineWidthEdit, "9");
   EXPECT_TRUE(dlg.appearance_changed());
 }
 
@@ -137,14 +137,14 @@ TEST_F(ThematicDialogTest, ImportDialogOffersANewAttributeAndKeepsChoices) {
   dlg.DataOrder = 1;
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(GetWindowText(&dlg), "Import");
-  auto* combo = dlg.ItemAs<QComboBox>(3973);
+  auto* combo = dlg.ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox);
   ASSERT_NE(combo, nullptr);
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Campo 3");
   EXPECT_EQ(combo->currentIndex(), 2);
-  EXPECT_TRUE(dlg.ItemAs<QRadioButton>(3974)->isChecked());
+  EXPECT_TRUE(dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio2)->isChecked());
   combo->setCurrentIndex(0);
-  dlg.ItemAs<QRadioButton>(3972)->click();
+  dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio1)->click();
   Click(dlg, CGisImportDlg::kImportButton);
   EXPECT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.import_requested, 1);
@@ -175,8 +175,8 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
   // Confirm without Importa: only the settings change.
   RunImportCommand(&project, &source, [&](CGisImportDlg& dlg) {
     dlg.Create();
-    dlg.ItemAs<QComboBox>(3973)->setCurrentIndex(2);
-    dlg.ItemAs<QRadioButton>(3974)->click();
+    dlg.ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox)->setCurrentIndex(2);
+    dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio2)->click();
     Click(dlg, IDOK);
     return dlg.result_code();
   });
@@ -190,7 +190,7 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
   int rounds = 0;
   RunImportCommand(&project, &source, [&](CGisImportDlg& dlg) {
     dlg.Create();
-    EXPECT_EQ(dlg.ItemAs<QComboBox>(3973)->currentIndex(), 2);  // the last choice
+    EXPECT_EQ(dlg.ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox)->currentIndex(), 2);  // the last choice
     if (++rounds == 2) source.csv = "Roma,5\nMilano,6\n";
     Click(dlg, CGisImportDlg::kImportButton);
     return dlg.result_code();
@@ -204,7 +204,7 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
   // Cancel changes nothing.
   RunImportCommand(&project, &source, [&](CGisImportDlg& dlg) {
     dlg.Create();
-    dlg.ItemAs<QComboBox>(3973)->setCurrentIndex(0);
+    dlg.ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox)->setCurrentIndex(0);
     Click(dlg, IDCANCEL);
     return dlg.result_code();
   });
@@ -215,6 +215,7 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
 }  // namespace tebin
 
 #include "ui/tutorial_hook.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,5 @@
 #include "engine/cell_import.h"
+#include "tebin/res/string_ids.h"
 
 #include <cerrno>
 #include <cmath>
@@ -214,7 +215,8 @@ CellImportResult ImportCells(CGisProject* project, const CellRange& range, int32
     }
   } catch (const std::bad_alloc&) {
     result.out_of_memory = true;
-    ShowMessageBox(GisMessage(63050, "Memoria insufficiente per\naggiungere altri dati!"), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(GisMessage(res::kStrGisAddNoMemory, "Memoria insufficiente per\naggiungere altri dati!"),
+                   MB_OK | MB_ICONSTOP);
   }
   progress.End();
   project->IsModified = 1;
@@ -222,7 +224,8 @@ CellImportResult ImportCells(CGisProject* project, const CellRange& range, int32
 }
 
 std::string ImportReport(const CellImportResult& result, const std::vector<BadRow>& bad_rows) {
-  std::string text = GisMessage(kIdsImportDone, "Operazione terminata\nRecord importati: %ld\nNomi non trovati: %ld");
+  std::string text = GisMessage(res::kStrImportDone,
+                                "Operazione terminata\nRecord importati: %ld\nNomi non trovati: %ld");
   char buf[512];
   std::string out;
   // The template holds two %ld; fill them by hand so a changed table cannot
@@ -239,7 +242,7 @@ std::string ImportReport(const CellImportResult& result, const std::vector<BadRo
   }
   if (!result.bad_records.empty() || !bad_rows.empty()) {
     out += "\n";
-    out += GisMessage(kIdsImportBadRows, "Righe non valide:");
+    out += GisMessage(res::kStrImportBadRows, "Righe non valide:");
     for (int32_t r : result.bad_records) {
       std::snprintf(buf, sizeof buf, "\nrecord %d: nome mancante", r);
       out += buf;

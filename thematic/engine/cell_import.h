@@ -15,6 +15,7 @@
 
 #include "engine/gis_project.h"
 #include "tebin/core/hooks.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -93,9 +94,6 @@ CellImportResult ImportCells(CGisProject* project, const CellRange& range, int32
 // records and rows when there are any.
 std::string ImportReport(const CellImportResult& result, const std::vector<BadRow>& bad_rows);
 
-inline constexpr uint32_t kIdsImportDone = 63443;
-inline constexpr uint32_t kIdsImportNoRange = 63441;
-inline constexpr uint32_t kIdsImportBadRows = 63445;
 inline constexpr size_t kMaxImportBytes = 64u << 20;
 
 }  // namespace tebin

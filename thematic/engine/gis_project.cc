@@ -58,7 +58,7 @@ void CGisProject::Clear() {
 
 bool CGisProject::ConfirmClose() {
   if (!IsOpen) return true;
-  return ShowMessageBox(GisMessage(kIdsGisCloseProject, "Chiudere il progetto GIS corrente?"),
+  return ShowMessageBox(GisMessage(res::kStrGisCloseProject, "Chiudere il progetto GIS corrente?"),
                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -102,7 +102,7 @@ int CGisProject::ReadDataFile(const std::string& path) {
   BusyScope busy(std::string{});
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    ErrorBox(kIdsGisReadError, "Errore di lettura su disco!");
+    ErrorBox(res::kStrGisReadError, "Errore di lettura su disco!");
     return kGisReadError;
   }
   std::vector<CGisPolygon> polygons;
@@ -112,17 +112,17 @@ int CGisProject::ReadDataFile(const std::string& path) {
     st = DecodeDataFile(data, &polygons, &error);
   } catch (const std::bad_alloc&) {
     Clear();
-    ErrorBox(kIdsGisNoMemory, "Memoria insufficiente!");
+    ErrorBox(res::kStrNoMemory, "Memoria insufficiente!");
     return kGisNoMemory;
   }
   if (st == DataFileStatus::kNotDataFile) {
-    ErrorBox(kIdsGisNotDataFile, "Il file selezionato non \xE8 un file di dati GIS");
+    ErrorBox(res::kStrGisNotDataFile, "Il file selezionato non \xE8 un file di dati GIS");
     return kGisNotDataFile;
   }
   // Past the magic the current project is given up, whatever follows.
   Clear();
   if (st != DataFileStatus::kOk) {
-    ErrorBox(kIdsGisReadError, "Errore di lettura su disco!");
+    ErrorBox(res::kStrGisReadError, "Errore di lettura su disco!");
     return kGisReadError;
   }
   Polygons = std::move(polygons);
@@ -138,16 +138,16 @@ int CGisProject::Save(const std::string& path) {
   try {
     data = EncodeDataFile(Polygons);
   } catch (const std::bad_alloc&) {
-    ErrorBox(kIdsGisNoMemory, "Memoria insufficiente!");
+    ErrorBox(res::kStrNoMemory, "Memoria insufficiente!");
     return kGisNoMemory;
   }
   if (!env->ReplaceFileContents(path, data)) {
-    ErrorBox(kIdsGisWriteError, "Errore di scrittura su disco!");
+    ErrorBox(res::kStrWriteError, "Errore di scrittura su disco!");
     return kGisWriteError;
   }
   const std::string base = WithoutExtension(path);
   if (!WriteSettings("GIS", base + ".tgp")) {
-    ErrorBox(kIdsGisWriteError, "Errore di scrittura su disco!");
+    ErrorBox(res::kStrWriteError, "Errore di scrittura su disco!");
     return kGisWriteError;
   }
   ProjectPath = base;
@@ -468,7 +468,7 @@ void CGisProject::SetPolygonData(int index, const PolygonData& d, bool appearanc
   p.LineWidth = d.LineWidth;
   IsModified = 1;
   if (UseDefault && appearance_changed &&
-      ShowMessageBox(GisMessage(kIdsGisCommonSettings,
+      ShowMessageBox(GisMessage(res::kStrGisCommonSettings,
                                 "Le modifiche sono visibili solo senza le impostazioni comuni. Disattivarle?"),
                      MB_YESNO | MB_ICONQUESTION) == IDYES) {
     UseDefault = 0;

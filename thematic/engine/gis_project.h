@@ -16,6 +16,7 @@
 
 #include "engine/gis_polygon.h"
 #include "engine/town_source.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -55,12 +56,6 @@ enum GisFileResult : int {
 inline constexpr uint32_t kFixedTownPolygons[] = {55, 401, 1641, 5180, 5905, 6240, 6832, 7131, 7190};
 
 // Message numbers of the project.
-inline constexpr uint32_t kIdsGisNoMemory = 63054;     // "Memoria insufficiente!"
-inline constexpr uint32_t kIdsGisReadError = 63063;    // "Errore di lettura su disco!"
-inline constexpr uint32_t kIdsGisWriteError = 63091;   // "Errore di scrittura su disco!"
-inline constexpr uint32_t kIdsGisNotDataFile = 63435;  // "Il file selezionato non è un file di dati GIS"
-inline constexpr uint32_t kIdsGisCloseProject = 63436; // "Chiudere il progetto GIS corrente?"
-inline constexpr uint32_t kIdsGisCommonSettings = 63444;
 
 // The key of the map set's [GIS] section naming a data file to open with
 // the network (relative to the map set's folder).

@@ -333,7 +333,7 @@ void PolygonEditor::ClosePolygon() {
   while (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
   if (ring.size() > 2) {
     if (project_->AddPolygon(ring, std::string()) != 0) {
-      ShowMessageBox(GisMessage(kIdsGisAddNoMemory, "Memoria insufficiente per\naggiungere altri dati!"),
+      ShowMessageBox(GisMessage(res::kStrGisAddNoMemory, "Memoria insufficiente per\naggiungere altri dati!"),
                      MB_OK | MB_ICONSTOP);
     } else {
       view_->DrawPolygon(static_cast<int>(project_->Polygons.size()) - 1);

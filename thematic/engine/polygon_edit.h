@@ -13,6 +13,7 @@
 
 #include "engine/gis_project.h"
 #include "geo/geometry.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -73,7 +74,6 @@ inline constexpr int kCursorCross = 32515;  // the system cross (IDC_CROSS)
 
 inline constexpr int kVertexSnapPixels = 7;
 inline constexpr int kCentreSnapPixels = 9;
-inline constexpr uint32_t kIdsGisAddNoMemory = 63050;
 
 class PolygonEditor {
  public:

@@ -11,6 +11,7 @@
 #include "ui/analysis_settings_dlg.h"
 #include "ui/polygon_data_dlg.h"
 #include "ui/tutorial_hook.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
@@ -293,7 +294,7 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
 // ---- CGisAnalysisDlg ----------------------------------------------------------
 
 bool CGisAnalysisDlg::OnInitDialog() {
-  QWidget* placeholder = Item(3306);
+  QWidget* placeholder = Item(res::kCtlGisAnalysisPlace);
   grid_ = new CAnalysisGrid(&model, this);
   if (placeholder != nullptr) {
     grid_->setGeometry(placeholder->geometry());

@@ -13,6 +13,7 @@
 
 #include "engine/gis_project.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QListWidget;
 
@@ -74,7 +75,7 @@ class CAnalysisGrid : public QWidget {
 
 class CGisAnalysisDlg : public Dialog {
  public:
-  CGisAnalysisDlg() : Dialog(2148) {}
+  CGisAnalysisDlg() : Dialog(res::kDlgGisAnalysis) {}
   AnalysisGridModel model;
   CAnalysisGrid* grid() const { return grid_; }
 

@@ -2,6 +2,8 @@
 
 #include "listwnd/color_controls.h"
 #include "ui/tutorial_hook.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -23,11 +25,11 @@ void ExchangeColour(DataExchange& dx, int id, ColorRef& colour) {
 
 // ---- CProgressiveDlg ---------------------------------------------------------
 
-CProgressiveDlg::CProgressiveDlg() : Dialog(2156) {
+CProgressiveDlg::CProgressiveDlg() : Dialog(res::kDlgGisProgressive) {
   RegisterColorControls();
-  BindNotify(3873, EN_CHANGE, [this] {
+  BindNotify(res::kCtlGisProgressiveNumberStepsEdit, EN_CHANGE, [this] {
     int64_t steps = 0;
-    if (!loading_ && ParseInt64(ItemText(3873), &steps) && steps >= 2) Recompute();
+    if (!loading_ && ParseInt64(ItemText(res::kCtlGisProgressiveNumberStepsEdit), &steps) && steps >= 2) Recompute();
   });
   OnMessage(CColorButton::kColorButtonChanged, [this](WPARAM, LPARAM) {
     if (!loading_) Recompute();
@@ -44,7 +46,7 @@ bool CProgressiveDlg::OnInitDialog() {
     const size_t last = std::min<size_t>(analysis.Steps == 0 ? 1 : analysis.Steps, analysis.Colors.size()) - 1;
     if (auto* b = ColourButton(this, 3959)) b->SetColor(analysis.Colors[last]);
   }
-  if (auto* list = dynamic_cast<CColorListBox*>(Item(3306))) {
+  if (auto* list = dynamic_cast<CColorListBox*>(Item(res::kCtlGisProgressiveColours))) {
     list->ResetColors();
     const size_t n = std::min<size_t>(analysis.Steps, analysis.Colors.size());
     for (size_t i = 0; i < n; ++i) list->AddColor(analysis.Colors[i]);
@@ -54,18 +56,18 @@ bool CProgressiveDlg::OnInitDialog() {
 }
 
 void CProgressiveDlg::DoDataExchange(DataExchange& dx) {
-  dx.Real(3871, analysis.StartValue);
-  dx.Real(3872, analysis.EndValue);
-  dx.Int(3873, analysis.Steps, 2, 500);
+  dx.Real(res::kCtlGisProgressiveStartValueEdit, analysis.StartValue);
+  dx.Real(res::kCtlEndValueEdit, analysis.EndValue);
+  dx.Int(res::kCtlGisProgressiveNumberStepsEdit, analysis.Steps, 2, 500);
   int modify = analysis.ModifyPoly;
-  dx.Check(3992, modify);
+  dx.Check(res::kCtlGiveEachPolygon, modify);
   if (dx.saving() && !dx.failed()) analysis.ModifyPoly = modify != 0 ? 1 : 0;
 }
 
 bool CProgressiveDlg::Validate() {
   if (!UpdateData(true)) return false;
   if (!(analysis.StartValue < analysis.EndValue)) {
-    ShowMessageBox(GisMessage(kIdsStartBelowEnd, "Il valore iniziale dev'essere minore del valore finale!"),
+    ShowMessageBox(GisMessage(res::kStrStartBelowEnd, "Il valore iniziale dev'essere minore del valore finale!"),
                    MB_OK | MB_ICONSTOP);
     FocusItem(3871);
     return false;
@@ -77,12 +79,12 @@ void CProgressiveDlg::Recompute() {
   if (!Validate()) return;
   CColorButton* first = ColourButton(this, 3958);
   CColorButton* last = ColourButton(this, 3959);
-  auto* list = dynamic_cast<CColorListBox*>(Item(3306));
+  auto* list = dynamic_cast<CColorListBox*>(Item(res::kCtlGisProgressiveColours));
   if (first == nullptr || last == nullptr || list == nullptr) return;
   list->ResetColors();
   for (ColorRef c : StepColours(first->color(), last->color(), analysis.Steps)) {
     if (!list->AddColor(c)) {
-      ShowMessageBox(GisMessage(kIdsGisNoMemory, "Memoria insufficiente!"), MB_OK | MB_ICONSTOP);
+      ShowMessageBox(GisMessage(res::kStrNoMemory, "Memoria insufficiente!"), MB_OK | MB_ICONSTOP);
       break;
     }
   }
@@ -90,7 +92,7 @@ void CProgressiveDlg::Recompute() {
 
 void CProgressiveDlg::OnOK() {
   if (!Validate()) return;
-  if (auto* list = dynamic_cast<CColorListBox*>(Item(3306))) {
+  if (auto* list = dynamic_cast<CColorListBox*>(Item(res::kCtlGisProgressiveColours))) {
     // A record whose colours fall short of its steps gets them recomputed,
     // so that every step has a colour.
     if (list->colors().size() != analysis.Steps) Recompute();
@@ -102,18 +104,18 @@ void CProgressiveDlg::OnOK() {
 
 // ---- CDotsDlg / CCirclesDlg -----------------------------------------------------
 
-CDotsDlg::CDotsDlg() : Dialog(2157) { RegisterColorControls(); }
+CDotsDlg::CDotsDlg() : Dialog(res::kDlgGisDots) { RegisterColorControls(); }
 
 void CDotsDlg::DoDataExchange(DataExchange& dx) {
-  dx.Real(3324, analysis.Value);
-  dx.Int(3012, analysis.Width);
+  dx.Real(res::kCtlGisDotsValueDotEdit, analysis.Value);
+  dx.Int(res::kCtlGisDotsDotDiameterEdit, analysis.Width);
   ExchangeColour(dx, 3960, analysis.Color);
 }
 
-CCirclesDlg::CCirclesDlg() : Dialog(2158) { RegisterColorControls(); }
+CCirclesDlg::CCirclesDlg() : Dialog(res::kDlgGisCircles) { RegisterColorControls(); }
 
 void CCirclesDlg::DoDataExchange(DataExchange& dx) {
-  dx.Real(3324, analysis.Value);
+  dx.Real(res::kCtlGisCirclesValuePixelEdit, analysis.Value);
   ExchangeColour(dx, 3961, analysis.Background);
   ExchangeColour(dx, 3962, analysis.Boundary);
 }

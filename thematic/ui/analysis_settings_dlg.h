@@ -5,10 +5,10 @@
 #include "engine/analysis.h"
 #include "engine/gis_project.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
-inline constexpr uint32_t kIdsStartBelowEnd = 63438;
 
 class CProgressiveDlg : public Dialog {
  public:

@@ -8,11 +8,12 @@
 #include "tebin/ui/qt_text.h"
 #include "ui/polygon_data_dlg.h"
 #include "ui/tutorial_hook.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 
 bool CGisImportDlg::OnInitDialog() {
-  if (auto* combo = ItemAs<QComboBox>(3973)) {
+  if (auto* combo = ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox)) {
     combo->clear();
     const int entries = static_cast<int>(AttributeNames.size()) + 1;
     for (int n = 1; n <= entries; ++n) combo->addItem(ToQString(AttributeText(AttributeNames, n)));
@@ -27,7 +28,7 @@ bool CGisImportDlg::OnInitDialog() {
 
 void CGisImportDlg::DoDataExchange(DataExchange& dx) {
   int order = DataOrder, index = AttributeIndex;
-  dx.Radio(3972, order);
+  dx.Radio(res::kCtlGisImportRadio1, order);
   dx.Index(3973, index);
   if (dx.saving() && !dx.failed()) {
     DataOrder = order < 0 ? 0 : order;
@@ -63,13 +64,14 @@ std::unique_ptr<CellRange> CsvFileSource::Connect(std::vector<BadRow>* bad_rows)
     in.read(text.data(), size);
   }
   if (!in) {
-    ShowMessageBox(GisMessage(kIdsGisReadError, "Errore di lettura su disco!"), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(GisMessage(res::kStrGisReadError, "Errore di lettura su disco!"), MB_OK | MB_ICONSTOP);
     return nullptr;
   }
   auto range = std::make_unique<CsvCellRange>();
   std::string error;
   if (!range->Parse(text, &error)) {
-    ShowMessageBox(GisMessage(kIdsImportNoRange, "Non \xE8 stato selezionato alcun intervallo di celle") + "\n" + error,
+    ShowMessageBox(GisMessage(res::kStrImportNoRange,
+                   "Non \xE8 stato selezionato alcun intervallo di celle") + "\n" + error,
                    MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }

@@ -14,13 +14,15 @@
 #include "engine/cell_import.h"
 #include "engine/gis_project.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CGisImportDlg : public Dialog {
  public:
-  static constexpr int kImportButton = 3975;
-  CGisImportDlg() : Dialog(2161) { BindCommand(kImportButton, [this] { OnImport(); }); }
+  static constexpr int kImportButton = res::kCtlImportButton;
+  CGisImportDlg() : Dialog(res::kDlgGisImport) { BindCommand(kImportButton, [this] { OnImport(); }); }
 
   std::vector<std::string> AttributeNames;
   int32_t DataOrder = 0;       // 0 names in the first row, 1 in the first column

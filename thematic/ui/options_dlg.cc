@@ -10,6 +10,9 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/polygon_data_dlg.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -56,10 +59,10 @@ void ExchangeColour(DataExchange& dx, int id, ColorRef& colour) {
 
 // ---- CGisDisplayPage -----------------------------------------------------------
 
-CGisDisplayPage::CGisDisplayPage() : Dialog(2159) {
+CGisDisplayPage::CGisDisplayPage() : Dialog(res::kDlgGisDisplay) {
   RegisterColorControls();
-  BindCommand(3983, [this] { UpdateEnabled(); });
-  BindCommand(3984, [this] { UpdateEnabled(); });
+  BindCommand(res::kCtlShowEachPolygon, [this] { UpdateEnabled(); });
+  BindCommand(res::kCtlUseTheseSettings, [this] { UpdateEnabled(); });
 }
 
 bool CGisDisplayPage::OnInitDialog() {
@@ -69,27 +72,27 @@ bool CGisDisplayPage::OnInitDialog() {
 }
 
 void CGisDisplayPage::UpdateEnabled() {
-  const bool common = IsButtonChecked(3984) != 0;
+  const bool common = IsButtonChecked(res::kCtlUseTheseSettings) != 0;
   for (int id : {3985, 3986, 3969, 3970, 3963, 3964, 3965, 3971, 3948, 3949, 3967, 3968}) EnableItem(id, common);
 }
 
 void CGisDisplayPage::DoDataExchange(DataExchange& dx) {
   int use = UseDefault != 0 ? 1 : 0;
-  dx.Radio(3983, use);
+  dx.Radio(res::kCtlShowEachPolygon, use);
   if (dx.saving() && !dx.failed()) UseDefault = use == 1 ? 1 : 0;
-  dx.Check(3969, ShowTownPoly);
-  dx.Check(3970, ShowUserPoly);
-  dx.Check(3963, ShowBackground);
-  dx.Check(3964, ShowBoundary);
-  dx.Check(3965, ShowText);
-  dx.Check(3971, ShowCenter);
+  dx.Check(res::kCtlTownBoundaries, ShowTownPoly);
+  dx.Check(res::kCtlUserDefinedPolygons, ShowUserPoly);
+  dx.Check(res::kCtlBackground, ShowBackground);
+  dx.Check(res::kCtlOutline, ShowBoundary);
+  dx.Check(res::kCtlGisDisplayName, ShowText);
+  dx.Check(res::kCtlCentreTownsOnly, ShowCenter);
   ExchangeColour(dx, 3948, DefBackground);
   ExchangeColour(dx, 3949, DefBoundary);
 }
 
 // ---- CGisAttributesPage ----------------------------------------------------------
 
-QTreeWidget* CGisAttributesPage::list() const { return ItemAs<QTreeWidget>(3306); }
+QTreeWidget* CGisAttributesPage::list() const { return ItemAs<QTreeWidget>(res::kCtlGisAttributesNameList); }
 
 bool CGisAttributesPage::OnInitDialog() {
   if (QTreeWidget* l = list()) {
@@ -168,10 +171,10 @@ void CGisAttributesPage::DoDataExchange(DataExchange& dx) {
 
 // ---- CGisMiscPage ------------------------------------------------------------------
 
-CGisMiscPage::CGisMiscPage() : Dialog(2162) {
+CGisMiscPage::CGisMiscPage() : Dialog(res::kDlgGisMisc) {
   RegisterColorControls();
-  BindCommand(3981, [this] { ChooseFont(); });
-  BindCommand(3979, [this] { Browse(); });
+  BindCommand(res::kCtlGisMiscChange, [this] { ChooseFont(); });
+  BindCommand(res::kCtlGisMiscBrowse, [this] { Browse(); });
   OnMessage(CColorButton::kColorButtonChanged, [this](WPARAM, LPARAM) {
     UpdateSample();
     return LRESULT{0};
@@ -185,13 +188,13 @@ bool CGisMiscPage::OnInitDialog() {
 }
 
 void CGisMiscPage::DoDataExchange(DataExchange& dx) {
-  dx.Int(3976, BoundaryWidth, 1, 255);
+  dx.Int(res::kCtlOutlineWidthEdit, BoundaryWidth, 1, 255);
   ExchangeColour(dx, 3987, FontColor);
-  dx.Text(3978, ArchiveFolder);
+  dx.Text(res::kCtlDefaultFolderDataEdit, ArchiveFolder);
 }
 
 void CGisMiscPage::UpdateSample() {
-  auto* sample = ItemAs<QLabel>(3982);
+  auto* sample = ItemAs<QLabel>(res::kCtlFontLabel);
   if (sample == nullptr) return;
   const CColorButton* b = ColourButton(this, 3987);
   const ColorRef c = b != nullptr ? b->color() : FontColor;
@@ -212,14 +215,14 @@ void CGisMiscPage::ChooseFont() {
 }
 
 void CGisMiscPage::Browse() {
-  std::string folder = ItemText(3978);
-  if (RunFolderDialog(folder, GisMessage(63437, "Selezionare una directory"), this) != IDOK) return;
-  SetItemText(3978, folder);
+  std::string folder = ItemText(res::kCtlDefaultFolderDataEdit);
+  if (RunFolderDialog(folder, GisMessage(res::kStrChooseFolder, "Selezionare una directory"), this) != IDOK) return;
+  SetItemText(res::kCtlDefaultFolderDataEdit, folder);
 }
 
 // ---- CGisOptionsDlg -------------------------------------------------------------------
 
-CGisOptionsDlg::CGisOptionsDlg() : TabbedDialog(2155) {
+CGisOptionsDlg::CGisOptionsDlg() : TabbedDialog(res::kDlgGisOptions) {
   AddPage(&display, "Visualizzazione");
   AddPage(&attributes, "Attributi");
   AddPage(&misc, "Varie");

@@ -9,6 +9,7 @@
 
 #include "engine/gis_project.h"
 #include "ui/tabbed_dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -37,7 +38,7 @@ class CGisDisplayPage : public Dialog {
 
 class CGisAttributesPage : public Dialog {
  public:
-  CGisAttributesPage() : Dialog(2160) {}
+  CGisAttributesPage() : Dialog(res::kDlgGisAttributes) {}
   std::vector<std::string> AttributeNames;
 
   void EditEntry(int row, const std::string& text);  // an accepted label edit

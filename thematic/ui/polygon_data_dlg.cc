@@ -6,6 +6,8 @@
 
 #include "listwnd/color_controls.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -16,7 +18,7 @@ std::string AttributeText(const std::vector<std::string>& names, int number) {
 
 // ---- CPolygonValuesPage -----------------------------------------------------
 
-QTreeWidget* CPolygonValuesPage::list() const { return ItemAs<QTreeWidget>(3306); }
+QTreeWidget* CPolygonValuesPage::list() const { return ItemAs<QTreeWidget>(res::kCtlPolygonValuesAttributesList); }
 
 bool CPolygonValuesPage::OnInitDialog() {
   QTreeWidget* l = list();
@@ -110,8 +112,8 @@ std::string CPolygonValuesPage::RowText(int row, int column) const {
 }
 
 void CPolygonValuesPage::DoDataExchange(DataExchange& dx) {
-  dx.Text(3932, Name);
-  dx.Int(3732, Priority, 0, 255);
+  dx.Text(res::kCtlPolygonValuesNameEdit, Name);
+  dx.Int(res::kCtlPolygonValuesPriorityEdit, Priority, 0, 255);
   if (dx.saving() && !dx.failed()) {
     std::vector<std::string> out;
     for (int i = 0; i + 1 < RowCount(); ++i) out.push_back(RowText(i, 0));
@@ -121,10 +123,10 @@ void CPolygonValuesPage::DoDataExchange(DataExchange& dx) {
 
 // ---- CPolygonLookPage -------------------------------------------------------
 
-CPolygonLookPage::CPolygonLookPage() : Dialog(2164) {
+CPolygonLookPage::CPolygonLookPage() : Dialog(res::kDlgPolygonLook) {
   RegisterColorControls();
   for (int id : {3963, 3964, 3965, 3971}) BindCommand(id, [this] { Changed(); });
-  BindNotify(3976, EN_CHANGE, [this] { Changed(); });
+  BindNotify(res::kCtlOutlineWidthEdit, EN_CHANGE, [this] { Changed(); });
   OnMessage(CColorButton::kColorButtonChanged, [this](WPARAM, LPARAM) {
     Changed();
     return LRESULT{0};
@@ -139,15 +141,15 @@ bool CPolygonLookPage::OnInitDialog() {
 }
 
 void CPolygonLookPage::DoDataExchange(DataExchange& dx) {
-  dx.Check(3963, Fill);
-  dx.Check(3964, Outline);
-  dx.Check(3965, ShowName);
-  dx.Check(3971, Centre);
-  dx.Int(3990, TextDx, -600, 600);
-  dx.Int(3993, TextDy, -600, 600);
-  dx.Int(3976, LineWidth, 1, 255);
-  auto* back = dynamic_cast<CColorButton*>(Item(3948));
-  auto* line = dynamic_cast<CColorButton*>(Item(3949));
+  dx.Check(res::kCtlBackground, Fill);
+  dx.Check(res::kCtlOutline, Outline);
+  dx.Check(res::kCtlPolygonLookName, ShowName);
+  dx.Check(res::kCtlCentreTownsOnly, Centre);
+  dx.Int(res::kCtlHorizontalEdit, TextDx, -600, 600);
+  dx.Int(res::kCtlVerticalEdit, TextDy, -600, 600);
+  dx.Int(res::kCtlOutlineWidthEdit, LineWidth, 1, 255);
+  auto* back = dynamic_cast<CColorButton*>(Item(res::kCtlBackgroundColour));
+  auto* line = dynamic_cast<CColorButton*>(Item(res::kCtlOutlineColour));
   if (!dx.saving()) {
     if (back != nullptr) back->SetColor(BackColor);
     if (line != nullptr) line->SetColor(LineColor);
@@ -159,7 +161,7 @@ void CPolygonLookPage::DoDataExchange(DataExchange& dx) {
 
 // ---- CPolygonDataDlg ---------------------------------------------------------
 
-CPolygonDataDlg::CPolygonDataDlg() : TabbedDialog(2147) {
+CPolygonDataDlg::CPolygonDataDlg() : TabbedDialog(res::kDlgPolygonData) {
   AddPage(&values, "Dati");
   AddPage(&look, "Aspetto");
   SetTutorial(30);

@@ -8,6 +8,7 @@
 
 #include "engine/gis_project.h"
 #include "ui/tabbed_dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,7 +22,7 @@ inline constexpr char kNewEntryText[] = "< Nuovo >";
 
 class CPolygonValuesPage : public Dialog {
  public:
-  CPolygonValuesPage() : Dialog(2163) {}
+  CPolygonValuesPage() : Dialog(res::kDlgPolygonValues) {}
 
   std::string Name;
   std::vector<std::string> Values;
