@@ -8,13 +8,12 @@
 #include "tebin/core/coding.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kIdNoAnswer = 61603;
-constexpr uint32_t kIdLinkFailed = 61604;
 
 std::string Text(uint32_t id, const char* fallback) {
   std::string s = LoadResString(id);
@@ -165,7 +164,7 @@ int FleetSupplierLink::Connect() {
   EndConversation();
   bool up = TryConnect();
   if (!up && !copy_data_mode_ &&
-      host_->AskYesNo(Text(kIdNoAnswer,
+      host_->AskYesNo(Text(res::kStrSupplierProgramDoesNot,
                            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
     std::string error;
     if (ipc::StartProgram({program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); },
@@ -180,7 +179,7 @@ int FleetSupplierLink::Connect() {
     }
   }
   if (!up && !copy_data_mode_) {
-    std::string fmt = Text(kIdLinkFailed, "Il collegamento con \\'%s\\' \xE8 fallito");
+    std::string fmt = Text(res::kStrLinkSFailed, "Il collegamento con \\'%s\\' \xE8 fallito");
     std::string msg;
     size_t at = fmt.find("%s");
     msg = at == std::string::npos ? fmt : fmt.substr(0, at) + service_name_ + fmt.substr(at + 2);

@@ -11,6 +11,7 @@
 
 #include "draw/fleet_draw.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -25,7 +26,7 @@ struct FleetVehicleValues {
 
 class CFleetElementDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 257;
+  static constexpr int kTemplateId = res::kDlgFleetElement;
   enum : int {
     kName = 1003,
     kPicture = 1004,

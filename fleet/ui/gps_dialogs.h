@@ -8,6 +8,7 @@
 
 #include "engine/gps_ui.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
@@ -17,7 +18,7 @@ class CLineStyleDlg;
 // and record go through the view (its timer, the file dialog, messages).
 class CTrackDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 168;
+  static constexpr int kTemplateId = res::kDlgTrack;
   enum : int {
     kContinue = 1454,
     kPause = 1455,
@@ -61,7 +62,7 @@ class CTrackDlg : public Dialog {
 // a cancelled dialog keeps what was tried.
 class CStarStyleDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 164;
+  static constexpr int kTemplateId = res::kDlgStarStyle;
   enum : int {
     kRedBar = 1441,
     kGreenBar = 1442,
@@ -96,7 +97,7 @@ class CStarStyleDlg : public Dialog {
 // sample opens its appearance dialog.
 class CGpsOptionsDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 162;
+  static constexpr int kTemplateId = res::kDlgGpsOptions;
   enum : int {
     kSaveInterval = 1431,
     kSnapDistance = 1435,

@@ -6,12 +6,13 @@
 
 #include "engine/fleet_supplier_link.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 namespace tebin {
 
 class CLinkDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 195;
+  static constexpr int kTemplateId = res::kDlgLink;
   enum : int { kName = 1497, kPath = 1699 };
 
   explicit CLinkDlg(FleetLinkSettings settings, QWidget* parent = nullptr);

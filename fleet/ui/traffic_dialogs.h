@@ -11,6 +11,7 @@
 
 #include "engine/traffic.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/res/dialog_ids.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,7 +29,7 @@ TrafficRows MessageRows(const TrafficLayer& layer, const TrafficMessage& message
 
 class CTrafficInfoDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2124;
+  static constexpr int kTemplateId = res::kDlgTrafficInfo;
   enum : int { kTree = 3099, kList = 3306 };
   // Icons of the five event classes, in class order.
   static constexpr int kClassIcons[5] = {2126, 2127, 2128, 2129, 2130};
@@ -56,7 +57,7 @@ class CTrafficInfoDlg : public Dialog {
 
 class CTrafficPropertiesDlg : public Dialog {
  public:
-  static constexpr int kTemplateId = 2132;
+  static constexpr int kTemplateId = res::kDlgTrafficProperties;
   enum : int {
     kRef = 3890,
     kSitRef = 3891,

@@ -7,12 +7,14 @@
 
 #include "engine/traffic.h"
 #include "tebin/ui/property_sheet.h"
+#include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 class CITOptDisplay : public PropertyPage {
  public:
-  static constexpr int kTemplateId = 2133;
+  static constexpr int kTemplateId = res::kDlgTrafficDisplayOptions;
   enum : int { kShowField = 3927, kField = 3928, kWidth = 3929, kHeight = 3930, kX = 3931, kY = 3932 };
   // The combo box's fields, by index.
   static constexpr const char* kFieldNames[] = {"Ref",        "Data Object", "Phrase",    "Description", "Input Time",
@@ -34,7 +36,7 @@ class CITOptDisplay : public PropertyPage {
 
 class CITOptTimer : public PropertyPage {
  public:
-  static constexpr int kTemplateId = 2134;
+  static constexpr int kTemplateId = res::kDlgTrafficTimerOptions;
   enum : int {
     kRefreshOn = 3918,
     kFolder = 3764,
@@ -45,7 +47,7 @@ class CITOptTimer : public PropertyPage {
     kMinutesSpin = 3922,
     kSecondsSpin = 3923,
   };
-  static constexpr int kRefreshPeriodMessage = 63918;
+  static constexpr int kRefreshPeriodMessage = res::kStrRefreshPeriodMustLeast;
 
   CITOptTimer();
 

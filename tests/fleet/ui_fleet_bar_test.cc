@@ -18,6 +18,7 @@
 #include "tebin/ui/resources.h"
 #include "ui/fleet_bar.h"
 #include "ui/fleet_element_dlg.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -465,11 +466,11 @@ TEST_F(FleetUiTest, VehicleDialogShowsValuesAndGivesThemBackOnOk) {
   EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Caratteristiche dell'elemento"));
   for (int id : {1003, 1004, 1005, 1006, 1007, 1014, 1015, 1019}) EXPECT_NE(dlg.Item(id), nullptr) << id;
   EXPECT_TRUE(dlg.Item(1)->isHidden());
-  EXPECT_EQ(dlg.ItemText(1003), "Furgone");
-  EXPECT_EQ(dlg.ItemText(1004), "van.vec");
-  EXPECT_EQ(dlg.ItemText(1019), "300");
-  dlg.SetItemText(1003, "Camion");
-  dlg.SetItemText(1019, "-25");
+  EXPECT_EQ(dlg.ItemText(res::kCtlFleetElementNameEdit), "Furgone");
+  EXPECT_EQ(dlg.ItemText(res::kCtlPicture), "van.vec");
+  EXPECT_EQ(dlg.ItemText(res::kCtlFleetElementUpdateEveryMetresEdit), "300");
+  dlg.SetItemText(res::kCtlFleetElementNameEdit, "Camion");
+  dlg.SetItemText(res::kCtlFleetElementUpdateEveryMetresEdit, "-25");
   Click(dlg, CFleetElementDlg::kOk);
   EXPECT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.values.name, "Camion");
@@ -480,7 +481,7 @@ TEST_F(FleetUiTest, VehicleDialogShowsValuesAndGivesThemBackOnOk) {
 TEST_F(FleetUiTest, VehicleDialogRefusesADistanceOutside32Bits) {
   CFleetElementDlg dlg(FleetVehicleValues{"Furgone", "", 0, 1, 300});
   ASSERT_TRUE(dlg.Create());
-  dlg.SetItemText(1019, "4294967296");
+  dlg.SetItemText(res::kCtlFleetElementUpdateEveryMetresEdit, "4294967296");
   Click(dlg, CFleetElementDlg::kOk);
   EXPECT_NE(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.values.update_distance, 300);
@@ -491,7 +492,7 @@ TEST_F(FleetUiTest, VehicleDialogCancelKeepsTheOpenersValues) {
   FleetVehicleValues values{"Furgone", "van.vec", 0, 1, 300};
   CFleetElementDlg dlg(values);
   ASSERT_TRUE(dlg.Create());
-  dlg.SetItemText(1003, "Camion");
+  dlg.SetItemText(res::kCtlFleetElementNameEdit, "Camion");
   Click(dlg, IDCANCEL);
   EXPECT_EQ(dlg.result_code(), IDCANCEL);
   EXPECT_EQ(values.name, "Furgone");
@@ -505,9 +506,9 @@ TEST_F(FleetUiTest, PictureChoiceKeepsTheFileNameOnly) {
   ASSERT_EQ(dialogs_.requests.size(), 1u);
   EXPECT_EQ(dialogs_.requests[0].path, "/maps/img/*.vec;*.bmp");
   EXPECT_EQ(dialogs_.requests[0].filter, "Immagini (bmp vec)|*.bmp; *.vec||");
-  EXPECT_EQ(dlg.ItemText(1004), "truck.bmp");
+  EXPECT_EQ(dlg.ItemText(res::kCtlPicture), "truck.bmp");
   dlg.TakePicturePath("/x/averyveryverylongname.bmp");
-  EXPECT_EQ(dlg.ItemText(1004), "");
+  EXPECT_EQ(dlg.ItemText(res::kCtlPicture), "");
 }
 
 TEST_F(FleetUiTest, PictureSampleFollowsThePictureName) {

@@ -10,6 +10,7 @@
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 #include "ui/traffic_dialogs.h"
+#include "tebin/res/control_ids.h"
 
 namespace tebin {
 namespace {
@@ -67,18 +68,18 @@ TEST_F(TrafficDialogTest, PropertiesShowTheMessageFields) {
   const TrafficMessage& m = layer_.situations[0].messages[0];
   CTrafficPropertiesDlg dlg(&layer_, m, layer_.situations[0].ref);
   ASSERT_TRUE(dlg.Create());
-  EXPECT_EQ(dlg.ItemText(3890), "11");
-  EXPECT_EQ(dlg.ItemText(3891), "4000000000");
-  EXPECT_EQ(dlg.ItemText(3892), "RMT - Lavori");
-  EXPECT_EQ(dlg.ItemText(3893), "P1 - Coda");
-  EXPECT_EQ(dlg.ItemText(3403), "A4 Torino");
-  EXPECT_EQ(dlg.ItemText(3402), "Cantiere");
-  EXPECT_EQ(dlg.ItemText(3917), "Y");
+  EXPECT_EQ(dlg.ItemText(res::kCtlRef), "11");
+  EXPECT_EQ(dlg.ItemText(res::kCtlSitRef), "4000000000");
+  EXPECT_EQ(dlg.ItemText(res::kCtlDataObject), "RMT - Lavori");
+  EXPECT_EQ(dlg.ItemText(res::kCtlPhrase), "P1 - Coda");
+  EXPECT_EQ(dlg.ItemText(res::kCtlRoadEdit), "A4 Torino");
+  EXPECT_EQ(dlg.ItemText(res::kCtlTrafficPropertiesDescriptionEdit), "Cantiere");
+  EXPECT_EQ(dlg.ItemText(res::kCtlIsDiversion), "Y");
   const std::vector<std::string> input = SplitTimeFields(m.input_time);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(dlg.ItemText(3897 + i), input[static_cast<size_t>(i)]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(dlg.ItemText(res::kCtlInputFirst + i), input[static_cast<size_t>(i)]);
   EXPECT_EQ(input[2], "2001");
   for (int id = 3903; id <= 3914; ++id) EXPECT_EQ(dlg.ItemText(id), "") << id;
-  auto* list = dlg.ItemAs<QTreeWidget>(3894);
+  auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlAttributes);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("LEN - Lunghezza"));
@@ -94,10 +95,10 @@ TEST_F(TrafficDialogTest, CodesOutsideTheTablesGiveEmptyTexts) {
   m.attributes = {{77, "x"}};
   CTrafficPropertiesDlg dlg(&layer_, m, 1);
   ASSERT_TRUE(dlg.Create());
-  EXPECT_EQ(dlg.ItemText(3892), "");
-  EXPECT_EQ(dlg.ItemText(3893), "");
-  EXPECT_EQ(dlg.ItemText(3403), "");
-  EXPECT_EQ(dlg.ItemText(3917), "N");
+  EXPECT_EQ(dlg.ItemText(res::kCtlDataObject), "");
+  EXPECT_EQ(dlg.ItemText(res::kCtlPhrase), "");
+  EXPECT_EQ(dlg.ItemText(res::kCtlRoadEdit), "");
+  EXPECT_EQ(dlg.ItemText(res::kCtlIsDiversion), "N");
   for (int id = 3897; id <= 3914; ++id) EXPECT_EQ(dlg.ItemText(id), "") << id;
 }
 
@@ -118,7 +119,7 @@ TEST_F(TrafficDialogTest, SituationsButtonShowsACopyOnlyWhenTheLayerIsFree) {
   dlg.OnSituations();
   EXPECT_EQ(shown, 0);
   layer_.disabled = false;
-  auto* b = qobject_cast<QAbstractButton*>(dlg.Item(3916));
+  auto* b = qobject_cast<QAbstractButton*>(dlg.Item(res::kCtlSituations));
   ASSERT_NE(b, nullptr);
   b->click();
   EXPECT_EQ(shown, 1);
