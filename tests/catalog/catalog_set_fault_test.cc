@@ -4,7 +4,7 @@
 
 #include "catalog_test_util.h"
 #include "engine/catalog_set.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/recording_hooks.h"
 
 namespace tebin::testing {

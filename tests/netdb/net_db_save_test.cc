@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "db/net_db.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/network/test_network.h"
 #include "support/recording_env.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 
 #include "db/name_index.h"
 #include "db/result_codes.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/network/test_network.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"

@@ -5,5 +5,4 @@ tebin_add_test(netdb_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/ui_net_check_dlg_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/ui_network_commands_test.cc
     ${CMAKE_CURRENT_LIST_DIR}/../support/network/test_network.cc
-    ${CMAKE_CURRENT_LIST_DIR}/../support/network/fault_env.cc
   LIBS netdb_ui test_support Qt6::Test)

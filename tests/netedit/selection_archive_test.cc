@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/string_table.h"

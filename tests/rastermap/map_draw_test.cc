@@ -10,7 +10,7 @@
 #include "map/tebin_map.h"
 #include "map_draw/map_drawer.h"
 #include "map_fixture.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/recording_hooks.h"
 #include "support/temp_dir.h"
 #include "tebin/core/env.h"

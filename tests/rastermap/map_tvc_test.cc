@@ -5,7 +5,7 @@
 #include "image/gif.h"
 #include "map/tvc_tile.h"
 #include "map_fixture.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 

@@ -2,7 +2,7 @@
 // damaged files.
 #include <gtest/gtest.h>
 
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 
 namespace tebin::testing {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/route_params.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 
 namespace tebin::testing {

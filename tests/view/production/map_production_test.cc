@@ -6,7 +6,7 @@
 #include "production/map_cutter.h"
 #include "production/map_production.h"
 #include "production/tile_conversion.h"
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/ui/messages.h"
 #include "tebin/core/env.h"

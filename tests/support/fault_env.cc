@@ -1,17 +1,32 @@
-#include "support/network/fault_env.h"
+#include "support/fault_env.h"
 
 namespace tebin::testing {
 
 namespace {
 
+bool PathHas(const std::string& path, const std::string& part) {
+  return !part.empty() && path.find(part) != std::string::npos;
+}
+
 class FaultFile : public FileHandle {
  public:
-  FaultFile(std::unique_ptr<FileHandle> base, FaultEnv* env) : base_(std::move(base)), env_(env) {}
+  FaultFile(std::unique_ptr<FileHandle> base, FaultEnv* env, bool disk_full)
+      : base_(std::move(base)), env_(env), disk_full_(disk_full) {}
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->ReadAt(offset, buf, n, got); }
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {
-    return !env_->Tick() && base_->WriteAt(offset, data, n);
+    if (env_->Tick()) return false;
+    if (!disk_full_) return base_->WriteAt(offset, data, n);
+    base_->WriteAt(offset, data, n / 2);
+    errno = ENOSPC;
+    return false;
   }
-  bool Append(const void* data, size_t n) override { return !env_->Tick() && base_->Append(data, n); }
+  bool Append(const void* data, size_t n) override {
+    if (env_->Tick()) return false;
+    if (!disk_full_) return base_->Append(data, n);
+    base_->Append(data, n / 2);
+    errno = ENOSPC;
+    return false;
+  }
   bool Truncate(uint64_t size) override { return !env_->Tick() && base_->Truncate(size); }
   bool Sync() override { return !env_->Tick() && base_->Sync(); }
   int64_t Size() override { return base_->Size(); }
@@ -20,6 +35,7 @@ class FaultFile : public FileHandle {
  private:
   std::unique_ptr<FileHandle> base_;
   FaultEnv* env_;
+  bool disk_full_;
 };
 
 }  // namespace
@@ -36,9 +52,21 @@ bool FaultEnv::Tick() {
 
 std::unique_ptr<FileHandle> FaultEnv::Open(const std::string& path, OpenMode mode) {
   if (mode != OpenMode::kRead && Tick()) return nullptr;
+  if ((mode == OpenMode::kCreate && PathHas(path, fail_creates_of_)) || (mode == OpenMode::kRead && ReadFails(path))) {
+    errno = EIO;
+    return nullptr;
+  }
   auto file = base()->Open(path, mode);
   if (!file) return nullptr;
-  return std::make_unique<FaultFile>(std::move(file), this);
+  const bool disk_full = mode != OpenMode::kRead && PathHas(path, fail_writes_to_);
+  return std::make_unique<FaultFile>(std::move(file), this, disk_full);
+}
+
+bool FaultEnv::ReadFails(const std::string& path) {
+  if (PathHas(path, fail_reads_of_)) return true;
+  if (reads_to_fail_ == 0 || !base()->FileExists(path)) return false;
+  --reads_to_fail_;
+  return true;
 }
 
 bool FaultEnv::RenameFile(const std::string& from, const std::string& to) {
