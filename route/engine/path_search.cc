@@ -260,28 +260,21 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
   const bool pedestrian = vehicle_class_ == 0;
   cost.LeaveAt(g, cur.time);
   const uint32_t level_limit = LevelLimit(sn, cur.node);
-  const uint32_t* slots = g.Slots(cur.node);
-  for (int slot = 0; slot < kNodeSlots; ++slot) {
-    const uint32_t seg = slots[slot];
-    if (seg == 0 || seg > level_limit || !g.IsSegment(seg)) continue;  // no segment, or a missing one
-    const uint32_t n1 = g.Node1(seg);
-    const uint32_t n2 = g.Node2(seg);
-    const uint32_t nb = n1 == cur.node ? n2 : n1;
-    if (!g.IsNode(nb)) continue;  // a segment naming a node past the table
-    const uint8_t cls = g.ClassByte(seg);
+  // The graph's arcs name only segments and nodes of its tables.
+  for (const RoadGraph::Arc& arc : g.Arcs(cur.node)) {
+    const uint32_t seg = arc.seg;
+    if (seg > level_limit) continue;
+    const uint32_t nb = arc.far;
+    const uint8_t cls = arc.cls;
     const uint8_t level = ClassLevel(cls);
-    if (!pedestrian) {
-      const uint8_t way = ClassWay(cls);
-      if (way == WAY_TO_START && n1 == cur.node && n2 != cur.node) continue;
-      if (way == WAY_TO_END && n2 == cur.node && n1 != cur.node) continue;
-      if (level == kFootpathLevel) continue;
-    }
+    if (!pedestrian && (arc.against || level == kFootpathLevel)) continue;
     if (ClassCapacity(cls) < vehicle_class_) continue;
     const uint32_t nb_label = sn.labels->GetAt(nb);
     if (LabelSettled(nb_label)) continue;
     if (sn.fastFilter && OutsideFastCorridor(sn, seg, level, nb)) continue;
     const bool was_unreached = LabelValue(nb_label) == LABEL_UNREACHED;
-    const float seg_time = cost.Time(sn, cur.node, cur.arriving, slot, seg, level);
+    if (was_unreached) g.PrefetchArcs(nb);
+    const float seg_time = cost.Time(sn, cur.node, cur.arriving, arc, level);
     const float time = static_cast<float>(cur.time) + seg_time;
     bool improved = false;
     uint32_t key_value;
@@ -290,7 +283,7 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
       if (static_cast<float>(key_value) > time) {
         key_value = ClampLabel(time);
         uint32_t* p = sn.labels->GetPtrForWrite(nb);
-        *p = Label(*p, key_value, g.SlotOf(nb, seg));
+        *p = Label(*p, key_value, arc.there());
         improved = true;
       }
     } else {
@@ -300,7 +293,7 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
         key_value = c >= static_cast<double>(kMaxCost) ? kMaxCost : static_cast<uint32_t>(c);
         *sn.costs->GetPtrForWrite(nb) = key_value;
         uint32_t* p = sn.labels->GetPtrForWrite(nb);
-        *p = Label(*p, ClampLabel(time), g.SlotOf(nb, seg));
+        *p = Label(*p, ClampLabel(time), arc.there());
         improved = true;
       }
     }

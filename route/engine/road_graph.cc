@@ -48,6 +48,8 @@ void RoadGraph::Clear() {
   seg_toll_ = {};
   seg_scale_ = {};
   seg_times_ = {};
+  arc_begin_ = {};
+  arcs_ = {};
   wide_times_.clear();
 }
 
@@ -60,6 +62,7 @@ bool RoadGraph::Reset(uint32_t nodes, uint32_t segments, int days, int bands) {
     const size_t n = static_cast<size_t>(nodes) + 1;
     const size_t m = static_cast<size_t>(segments) + 1;
     node_slots_.assign(n * kNodeSlots, 0);
+    arc_begin_.assign(n + 1, 0);  // no arcs until Finish
     node_pos_.assign(2 * n, 0);
     node_turns_.assign(n, 0);
     node_signs_.assign(n, 0);
@@ -116,7 +119,6 @@ void RoadGraph::SetSegment(uint32_t id, uint32_t node1, uint32_t node2, uint8_t 
   seg_priority_[id] = priority;
   seg_toll_[id] = toll ? 1 : 0;
   const int scale = ByteScaleOf(times, values_.days, values_.bands);
-  uint8_t* cells = &seg_times_[static_cast<size_t>(id) * cells_];
   if (scale < 0) {
     seg_scale_[id] = kWideTimes;
     std::vector<uint32_t>& wide = wide_times_[id];
@@ -128,11 +130,72 @@ void RoadGraph::SetSegment(uint32_t id, uint32_t node1, uint32_t node2, uint8_t 
   }
   seg_scale_[id] = static_cast<uint8_t>(scale);
   wide_times_.erase(id);
+  const size_t stride = static_cast<size_t>(last_segment_) + 1;
   for (int d = 0; d < values_.days; ++d) {
     for (int b = 0; b < values_.bands; ++b) {
-      cells[d * values_.bands + b] = static_cast<uint8_t>(times[d][b] / kScales[scale]);
+      seg_times_[Cell(d, b) * stride + id] = static_cast<uint8_t>(times[d][b] / kScales[scale]);
     }
   }
+}
+
+bool RoadGraph::Finish() {
+  DropContradictions();
+  try {
+    LayOutArcs();
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return false;
+  }
+  return true;
+}
+
+// A segment ending past the node table is no segment; a slot naming a
+// missing segment, or one that does not end at its node, is no slot. Slot
+// numbers stay as they are (arrival slots refer to them).
+void RoadGraph::DropContradictions() {
+  for (uint32_t s = 1; s <= last_segment_; ++s) {
+    if (!IsNode(Node1(s)) || !IsNode(Node2(s))) {
+      seg_nodes_[2 * static_cast<size_t>(s)] = 0;
+      seg_nodes_[2 * static_cast<size_t>(s) + 1] = 0;
+    }
+  }
+  for (uint32_t n = 1; n <= last_node_; ++n) {
+    uint32_t* slots = &node_slots_[static_cast<size_t>(n) * kNodeSlots];
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t s = slots[k];
+      if (s != 0 && (!IsSegment(s) || (Node1(s) != n && Node2(s) != n))) slots[k] = 0;
+    }
+  }
+}
+
+void RoadGraph::LayOutArcs() {
+  const size_t nodes = static_cast<size_t>(last_node_) + 1;
+  size_t count = 0;
+  for (uint32_t s : node_slots_) count += s != 0 ? 1 : 0;
+  arc_begin_.assign(nodes + 1, 0);
+  arcs_.clear();
+  arcs_.reserve(count);
+  for (uint32_t n = 1; n < nodes; ++n) {
+    arc_begin_[n] = static_cast<uint32_t>(arcs_.size());
+    const uint32_t* slots = Slots(n);
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t s = slots[k];
+      if (s == 0) continue;
+      const uint32_t n1 = Node1(s);
+      const uint32_t n2 = Node2(s);
+      Arc a;
+      a.far = n1 == n ? n2 : n1;
+      a.seg = s;
+      a.cls = seg_class_[s];
+      a.scale = seg_scale_[s];
+      a.slots = static_cast<uint8_t>(k | (SlotOf(a.far, s) << 3));
+      // A loop at the node is usable both ways.
+      const uint8_t way = ClassWay(a.cls);
+      a.against = (way == WAY_TO_START && n1 == n && n2 != n) || (way == WAY_TO_END && n2 == n && n1 != n) ? 1 : 0;
+      arcs_.push_back(a);
+    }
+  }
+  arc_begin_[nodes] = static_cast<uint32_t>(arcs_.size());
 }
 
 bool RoadGraph::Build(CNetDB& db) {
@@ -175,13 +238,14 @@ bool RoadGraph::Build(CNetDB& db) {
     Clear();
     return false;
   }
-  return true;
+  return Finish();
 }
 
 size_t RoadGraph::MemoryBytes() const {
   size_t bytes = node_slots_.size() * 4 + node_pos_.size() * 4 + node_turns_.size() * 4 + node_signs_.size() * 2 +
                  turn_pool_.size() * 36 + seg_nodes_.size() * 4 + seg_length_.size() * 4 + seg_class_.size() +
-                 seg_priority_.size() + seg_toll_.size() + seg_scale_.size() + seg_times_.size();
+                 seg_priority_.size() + seg_toll_.size() + seg_scale_.size() + seg_times_.size() +
+                 arc_begin_.size() * 4 + arcs_.size() * sizeof(Arc);
   for (const auto& [id, v] : wide_times_) bytes += v.size() * 4 + 16;
   return bytes;
 }

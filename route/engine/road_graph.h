@@ -6,8 +6,18 @@
 //
 // Time tables keep the bytes the network itself stores: a scale index and
 // one byte per cell (cells = days x bands of the network's form), with a
-// side table for a segment whose times do not fit that form. Turn-time
-// matrices are kept only for nodes that have a non-zero turn time.
+// side table for a segment whose times do not fit that form. The bytes are
+// stored cell by cell (all segments' first cell, then the second...), so
+// that the segments of one node, whose ids lie close together, share cache
+// lines for the cell a search reads. Turn-time matrices are kept only for
+// nodes that have a non-zero turn time.
+//
+// Each node's arcs (its slots' segments with what the search reads of them)
+// are stored together in slot order, so that settling a node reads one
+// contiguous run instead of the segment ends, classes and the far node's
+// slots. The graph drops what the tables contradict: a segment whose end is
+// not a node of the table, and a node slot naming a segment that is missing
+// or does not end at the node; the searches rely on that.
 //
 // The graph is a snapshot: it does not follow later edits of the network.
 // The route object rebuilds it at each calculation unless told to keep it.
@@ -30,6 +40,24 @@ class RoadGraph {
   RoadGraph(const RoadGraph&) = delete;
   RoadGraph& operator=(const RoadGraph&) = delete;
 
+  // One way out of a node over the segment in one of its slots.
+  struct Arc {
+    uint32_t far = 0;  // the node at the other end
+    uint32_t seg = 0;
+    uint8_t cls = 0;    // the segment's class byte
+    uint8_t scale = 0;  // the segment's time scale index
+    uint8_t slots = 0;  // bits 0-2: slot here; bits 3-5: slot at the far node, kNodeSlots when it lists none
+    uint8_t against = 0;  // 1: a one-way segment left against its way
+    int here() const { return slots & 7; }
+    int there() const { return slots >> 3; }
+  };
+  struct ArcRange {
+    const Arc* first;
+    const Arc* last;
+    const Arc* begin() const { return first; }
+    const Arc* end() const { return last; }
+  };
+
   // Reads the open network. False when memory runs out (the graph is then
   // empty).
   bool Build(CNetDB& db);
@@ -42,6 +70,10 @@ class RoadGraph {
   void SetNodeTurns(uint32_t id, const uint8_t times[kNodeSlots][kNodeSlots], const uint8_t signs[kNodeSlots]);
   void SetSegment(uint32_t id, uint32_t node1, uint32_t node2, uint8_t class_byte, uint32_t length, uint8_t priority,
                   bool toll, const uint32_t times[kTimeRows][kTimeColumns]);
+  // Drops the references the tables contradict and lays out the arcs; the
+  // last step of every build. False when memory runs out (the graph is then
+  // empty).
+  bool Finish();
   // Network-wide values (the network's kind byte, band starts...).
   struct NetworkValues {
     uint8_t kind = 0;  // header scale class: 0, 1 or 2
@@ -80,12 +112,17 @@ class RoadGraph {
   uint8_t Priority(uint32_t s) const { return seg_priority_[s]; }
   bool Toll(uint32_t s) const { return seg_toll_[s] != 0; }
   // Time of the cell (day, band) in seconds; day < days, band < bands.
-  uint32_t Time(uint32_t s, int day, int band) const {
-    const uint8_t scale = seg_scale_[s];
-    const size_t cell = static_cast<size_t>(day) * values_.bands + band;
-    if (scale == kWideTimes) return wide_times_.at(s)[cell];
-    return static_cast<uint32_t>(seg_times_[static_cast<size_t>(s) * cells_ + cell]) * kScales[scale];
+  uint32_t Time(uint32_t s, int day, int band) const { return CellTime(s, seg_scale_[s], Cell(day, band)); }
+  int Cell(int day, int band) const { return day * values_.bands + band; }
+  // The node's arcs in slot order (empty before Finish).
+  ArcRange Arcs(uint32_t n) const {
+    const Arc* base = arcs_.data();
+    return {base + arc_begin_[n], base + arc_begin_[n + 1]};
   }
+  // Starts loading the node's arcs: a node first reached is settled while
+  // the search's front passes, and its arcs are then read cold.
+  void PrefetchArcs(uint32_t n) const { __builtin_prefetch(arcs_.data() + arc_begin_[n]); }
+  uint32_t ArcTime(const Arc& a, int cell) const { return CellTime(a.seg, a.scale, cell); }
   // The slot of segment s at node n (lowest), kNodeSlots when absent.
   int SlotOf(uint32_t n, uint32_t s) const {
     const uint32_t* slots = Slots(n);
@@ -101,6 +138,12 @@ class RoadGraph {
   static constexpr uint32_t kScales[8] = {1, 2, 5, 10, 50, 100, 500, 1000};
 
   void Clear();
+  void DropContradictions();
+  void LayOutArcs();
+  uint32_t CellTime(uint32_t s, uint8_t scale, int cell) const {
+    if (scale == kWideTimes) return wide_times_.at(s)[cell];
+    return static_cast<uint32_t>(seg_times_[static_cast<size_t>(cell) * (last_segment_ + 1) + s]) * kScales[scale];
+  }
 
   NetworkValues values_;
   uint32_t last_node_ = 0;
@@ -117,7 +160,9 @@ class RoadGraph {
   std::vector<uint8_t> seg_priority_;
   std::vector<uint8_t> seg_toll_;
   std::vector<uint8_t> seg_scale_;
-  std::vector<uint8_t> seg_times_;  // cells_ per segment
+  std::vector<uint8_t> seg_times_;  // cell-major: cells_ rows of (last_segment_ + 1) bytes
+  std::vector<uint32_t> arc_begin_;  // per node, and one past the last node
+  std::vector<Arc> arcs_;
   std::unordered_map<uint32_t, std::vector<uint32_t>> wide_times_;
 };
 

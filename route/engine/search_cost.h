@@ -4,7 +4,7 @@
 //
 //   TravelCost<false, false> cost(params, clock, factors);
 //   cost.LeaveAt(graph, seconds_since_start);      // once per settled node
-//   float t = cost.Time(net, node, arriving, leaving, segment, level);
+//   float t = cost.Time(net, node, arriving, arc, level);
 #pragma once
 
 #include <cstdint>
@@ -81,16 +81,17 @@ class TravelCost {
     const uint32_t day = params_.Day < 0 ? 0u : static_cast<uint32_t>(params_.Day);
     weekday_ = static_cast<int>((day + day_offset) % static_cast<uint32_t>(g.values().days));
     band_ = BandOf(g, seconds);
+    cell_ = g.Cell(weekday_, band_);
     coef_ = params_.Atmospheric[band_] * params_.TimeZoneRow[weekday_][band_];
   }
 
-  // Seconds to cross `seg` from `node`, which was reached over slot
-  // `arriving` and is left over slot `leaving`.
-  float Time(const SearchNet& net, uint32_t node, int arriving, int leaving, uint32_t seg, uint8_t level) const {
+  // Seconds to cross the arc's segment from `node`, which was reached over
+  // slot `arriving` and is left over the arc's slot.
+  float Time(const SearchNet& net, uint32_t node, int arriving, const RoadGraph::Arc& arc, uint8_t level) const {
     const float lf = level >= kRoadLevels ? 1.0f : net.levelFactor[level];
-    if (kSimple) return static_cast<float>(AtLeastOne(net.g->Time(seg, 0, 0))) * lf;
-    const uint32_t t = AtLeastOne(net.g->Time(seg, weekday_, band_));
-    const float turn = static_cast<float>(TurnTime(net, node, arriving, leaving));
+    if (kSimple) return static_cast<float>(AtLeastOne(net.g->ArcTime(arc, 0))) * lf;
+    const uint32_t t = AtLeastOne(net.g->ArcTime(arc, cell_));
+    const float turn = static_cast<float>(TurnTime(net, node, arriving, arc.here()));
     return turn + static_cast<float>(t) * ((coef_ * lf) * f_.week);
   }
 
@@ -138,6 +139,7 @@ class TravelCost {
   CostFactors f_;
   int weekday_ = 0;
   int band_ = 0;
+  int cell_ = 0;
   float coef_ = 1.0f;
 };
 

@@ -7,7 +7,9 @@
 #include <numeric>
 #include <queue>
 #include <random>
+#include <tuple>
 
+#include "engine/road_graph.h"
 #include "engine/visit_order.h"
 #include "engine_route_fixture.h"
 #include "tebin/core/hooks.h"
@@ -226,6 +228,84 @@ TEST(SearchTest, SlotsAndEndsPastTheTablesAreNotFollowed) {
   std::vector<uint32_t> nodes;
   for (uint32_t key : settled) nodes.push_back(KeyNode(key));
   EXPECT_EQ(nodes, (std::vector<uint32_t>{b, c}));
+}
+
+TEST(SearchTest, GraphDropsWhatTheTablesContradict) {
+  // b names a segment past the segment table; the segment c-d ends past the
+  // node table; e names the segment b-c, which does not end at e. The graph
+  // keeps none of them, and each node's arcs are its real slots in order.
+  TempDir dir;
+  RouteNet net(dir.path(), 62);
+  const uint32_t a = net.Node(0, 0), b = net.Node(1, 0), c = net.Node(2, 0), d = net.Node(3, 0);
+  const uint32_t e = net.Node(5, 0);
+  const uint32_t ab = net.Segment(a, b, 30);
+  const uint32_t bc = net.Segment(b, c, 40);
+  const uint32_t stray = net.Segment(c, d, 50);
+  auto add_slot = [&](uint32_t node_id, uint32_t seg) {
+    NodeRecord node;
+    ASSERT_EQ(net.db().GetNode(node_id, &node), 0);
+    *std::find(std::begin(node.segments), std::end(node.segments), 0u) = seg;
+    ASSERT_EQ(net.db().nodes().WriteRecord(node_id, &node), 0);
+  };
+  add_slot(b, 999);
+  add_slot(e, bc);
+  SegmentRecord s;
+  ASSERT_EQ(net.db().GetSegment(stray, &s), 0);
+  s.node2 = 9999;
+  ASSERT_EQ(net.db().segments().WriteRecord(stray, &s), 0);
+
+  RoadGraph g;
+  ASSERT_TRUE(g.Build(net.db()));
+  EXPECT_TRUE(g.IsSegment(ab));
+  EXPECT_FALSE(g.IsSegment(stray));
+  for (uint32_t n : {a, b, c, d, e}) {
+    for (int k = 0; k < kNodeSlots; ++k) {
+      const uint32_t seg = g.Slots(n)[k];
+      if (seg == 0) continue;
+      EXPECT_TRUE(g.IsSegment(seg)) << "node " << n << " slot " << k;
+      EXPECT_TRUE(g.Node1(seg) == n || g.Node2(seg) == n) << "node " << n << " slot " << k;
+    }
+  }
+  EXPECT_EQ(g.Arcs(e).begin(), g.Arcs(e).end());
+  EXPECT_EQ(g.Arcs(d).begin(), g.Arcs(d).end());
+  std::vector<std::tuple<uint32_t, uint32_t, int, int>> arcs;  // far, segment, slot here, slot there
+  for (const RoadGraph::Arc& arc : g.Arcs(b)) arcs.emplace_back(arc.far, arc.seg, arc.here(), arc.there());
+  EXPECT_EQ(arcs, (std::vector<std::tuple<uint32_t, uint32_t, int, int>>{
+                      {a, ab, g.SlotOf(b, ab), g.SlotOf(a, ab)}, {c, bc, g.SlotOf(b, bc), g.SlotOf(c, bc)}}));
+  // e no longer leads anywhere: a search from it has no segment to leave by.
+  auto path = MakePath(net);
+  path->SetRouteType(ROUTE_REACHABILITY);
+  path->SetStart(net.NodeStop(e));
+  EXPECT_EQ(path->PrepareCalculation(PlainParams(), true), PATH_NO_PATH);
+}
+
+TEST(SearchTest, GraphReadsEveryCellOfTheTimeTables) {
+  // Cell-by-cell storage: each segment's own cells come back, byte-scaled
+  // and wide ones alike.
+  TempDir dir;
+  RouteNet net(dir.path(), 63);
+  const uint32_t a = net.Node(0, 0), b = net.Node(1, 0), c = net.Node(2, 0);
+  const uint32_t s1 = net.Segment(a, b, 30);
+  const uint32_t s2 = net.Segment(b, c, 40);
+  net.SetTime(s1, 3, 2, 70);
+  net.SetTime(s2, 6, 4, 100003);  // fits no byte scale
+  RoadGraph g;
+  ASSERT_TRUE(g.Build(net.db()));
+  for (uint32_t seg : {s1, s2}) {
+    SegmentRecord r;
+    ASSERT_EQ(net.db().GetSegment(seg, &r), 0);
+    for (int day = 0; day < g.values().days; ++day) {
+      for (int band = 0; band < g.values().bands; ++band) {
+        EXPECT_EQ(g.Time(seg, day, band), r.times[day][band]) << seg << " " << day << " " << band;
+      }
+    }
+  }
+  EXPECT_EQ(g.Time(s1, 3, 2), 70u);
+  EXPECT_EQ(g.Time(s1, 3, 1), 30u);
+  for (const RoadGraph::Arc& arc : g.Arcs(b)) {
+    EXPECT_EQ(g.ArcTime(arc, g.Cell(3, 2)), g.Time(arc.seg, 3, 2));
+    EXPECT_EQ(g.ArcTime(arc, g.Cell(6, 4)), g.Time(arc.seg, 6, 4));
+  }
 }
 
 // ---- Visiting-order solver ---------------------------------------------------------
