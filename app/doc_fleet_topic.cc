@@ -150,7 +150,8 @@ void DocFleetTopic::EditGpsOptions(CKestrinView* view, GpsUi& gps) {
   CGpsOptionsDlg dlg(&gps.settings(), view->window());
   if (dlg.DoModal() != IDOK) return;
   gps.settings() = dlg.settings;
-  if (data_->document()) gps.settings().Write(data_->document()->map_set_path());
+  if (data_->document() && !gps.settings().Write(data_->document()->map_set_path()))
+    ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
 }
 
 void DocFleetTopic::EditTrafficOptions() {

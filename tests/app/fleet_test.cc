@@ -386,6 +386,25 @@ TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
   EXPECT_EQ(stored.snap, 1);
 }
 
+// A map-set file that cannot be replaced (a folder stands where its scratch
+// file goes): the user is told, the file keeps its old options, and the
+// options chosen stay in force for this session.
+TEST_F(GpsWindowsTest, GpsOptionsThatCannotBeWrittenAreReported) {
+  const std::string ktr_before = testing::ReadFile(ktr_);
+  ASSERT_TRUE(Env::Default()->CreateDir(ktr_ + ".tmp~"));
+  OnModal<CGpsOptionsDlg>([](CGpsOptionsDlg& dlg) {
+    dlg.SetItemText(CGpsOptionsDlg::kSaveInterval, "45");
+    dlg.ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  const size_t boxes_before = hooks_.boxes().size();
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdGpsOptions));
+  ASSERT_EQ(hooks_.boxes().size(), boxes_before + 1);
+  EXPECT_EQ(hooks_.boxes().back().text, kGpsWriteErrorText);
+  EXPECT_EQ(testing::ReadFile(ktr_), ktr_before);
+  EXPECT_EQ(topic().GpsOf(view_).settings().save_interval, 45);
+  ASSERT_TRUE(Env::Default()->RemoveDir(ktr_ + ".tmp~"));
+}
+
 TEST_F(GpsWindowsTest, TrafficOptionsCommandOpensTheSheetAndKeepsItsValues) {
   testing::TempDir events;
   OnModal<CITOptions>([&events](CITOptions& sheet) {
