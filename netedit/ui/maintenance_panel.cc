@@ -29,7 +29,8 @@ const char* const kEntryNames[CTrapPage2::kEntries] = {
     "Ricerca nodo",           "Ricerca segmento",           "Spezza segmento",
     "Margine numero civico",  "Altezza numero civico",      "Larghezza numero civico",
     "Rosso sfondo numero civico", "Verde sfondo numero civico", "Blu sfondo numero civico"};
-const int kSliderIds[5] = {3815, 3816, 3817, 3818, 3820};  // x1 .. x10000
+const int kSliderIds[5] = {res::kCtlX1Slider, res::kCtlX10Slider, res::kCtlX100Slider, res::kCtlX1000Slider,
+                           res::kCtlX10000Slider};  // x1 .. x10000
 
 }  // namespace
 

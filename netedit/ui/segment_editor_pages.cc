@@ -107,7 +107,9 @@ void CSegmentToponymyPage::Load() {
   SetItemText(res::kCtlSegmentEditNamesEndLongitudeEdit, FormatCoord(s.node2.longitude));
   SetItemText(res::kCtlSegmentEditNamesEndLatitudeEdit, FormatCoord(s.node2.latitude));
   if (street_enabled) SelectId(Item(res::kCtlSegmentEditNamesRoadBox), street_ids_, s.segment.street_id);
-  static const int kChainIds[6] = {3031, 3475, 3467, 3032, 3034, 3036};
+  static const int kChainIds[6] = {res::kCtlSegmentEditNamesLocalityLabel, res::kCtlSegmentEditNamesTownLabel,
+                                   res::kCtlSegmentEditNamesProvinceLabel, res::kCtlRegionLabel, res::kCtlStateLabel,
+                                   res::kCtlSegmentEditNamesNationLabel};
   if (zone_enabled) {
     const int type = static_cast<int>(ZoneRefType(s.segment.up_zone));
     if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox))
@@ -183,8 +185,10 @@ bool CSegmentFieldsPage::OnInitDialog() {
 }
 
 void CSegmentFieldsPage::EnableGroups() {
-  for (int id : {3033, 3035, 3037, 3038}) EnableItem(id, civics_enabled != 0);
-  for (int id : {3025, 3027, 3029}) EnableItem(id, way_enabled != 0);
+  for (int id : {res::kCtlSegmentEditDataEvenEdit, res::kCtlSegmentEditDataToEdit, res::kCtlSegmentEditDataOddEdit,
+                 res::kCtlSegmentEditDataToEditEdit})
+    EnableItem(id, civics_enabled != 0);
+  for (int id : {res::kCtlBothWays, res::kCtlTowardsEnd, res::kCtlTowardsStart}) EnableItem(id, way_enabled != 0);
   EnableItem(res::kCtlSegmentEditDataStartSignBox, sign1_enabled != 0);
   EnableItem(res::kCtlSegmentEditDataEndSignBox, sign2_enabled != 0);
   EnableItem(res::kCtlSegmentEditDataPassabilityBox, class_enabled != 0);
@@ -235,7 +239,7 @@ void CSegmentFieldsPage::DoDataExchange(DataExchange& dx) {
 
 bool CSegmentFieldsPage::Validate() {
   // Parity first; a box holding no number is left to the data exchange.
-  for (int id : {3033, 3035}) {
+  for (int id : {res::kCtlSegmentEditDataEvenEdit, res::kCtlSegmentEditDataToEdit}) {
     bool ok = false;
     const int64_t v = ItemInt(id, &ok);
     if (ok && v % 2 != 0) {
@@ -244,7 +248,7 @@ bool CSegmentFieldsPage::Validate() {
       return false;
     }
   }
-  for (int id : {3037, 3038}) {
+  for (int id : {res::kCtlSegmentEditDataOddEdit, res::kCtlSegmentEditDataToEditEdit}) {
     bool ok = false;
     const int64_t v = ItemInt(id, &ok);
     if (ok && v != 0 && v % 2 == 0) {
@@ -293,9 +297,14 @@ CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level)
 
 bool CSegmentTimesPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  static const int kRowLabels[kTimeRows] = {3010, 3013, 3015, 3016, 3017, 3018, 3019};
+  static const int kRowLabels[kTimeRows] = {res::kCtlSegmentEditTimesLabel, res::kCtlSegmentEditTimesLabel2,
+                                            res::kCtlSegmentEditTimesLabel3, res::kCtlSegmentEditTimesLabel4,
+                                            res::kCtlSegmentEditTimesLabel5, res::kCtlSegmentEditTimesLabel6,
+                                            res::kCtlSegmentEditTimesLabel7};
   static const char* kDays[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
-  static const int kHeads[kTimeColumns] = {3023, 3024, 3026, 3028, 3030};
+  static const int kHeads[kTimeColumns] = {res::kCtlSegmentEditTimesTimesSecondsLabel, res::kCtlSegmentEditTimesLabel9,
+                                           res::kCtlSegmentEditTimesLabel10, res::kCtlSegmentEditTimesLabel11,
+                                           res::kCtlSegmentEditTimesLabel12};
   for (int r = 0; r < kTimeRows; ++r)
     SetItemText(kRowLabels[r], scale_level_ == 0 ? kDays[r] : (r == 0 ? "1" : ""));
   for (int c = 0; c < kTimeColumns; ++c) {

@@ -22,8 +22,13 @@ constexpr int kTimeIds[kTimeRows][kTimeColumns] = {
     {3711, 3712, 3713, 3714, 3715}, {3717, 3719, 3721, 3723, 3726}, {3727, 3767, 3768, 3769, 3771},
     {3773, 3775, 3777, 3779, 3781}, {3783, 3785, 3787, 3789, 3792}, {3794, 3796, 3797, 3798, 3799},
     {3800, 3801, 3802, 3803, 3804}};
-constexpr int kRowLabelIds[kTimeRows] = {3010, 3013, 3015, 3016, 3017, 3018, 3019};
-constexpr int kColumnHeadIds[kTimeColumns] = {3023, 3024, 3026, 3028, 3030};
+constexpr int kRowLabelIds[kTimeRows] = {res::kCtlSegmentViewTimesLabel1, res::kCtlSegmentViewTimesLabel2,
+                                         res::kCtlSegmentViewTimesLabel3, res::kCtlSegmentViewTimesLabel4,
+                                         res::kCtlSegmentViewTimesLabel5, res::kCtlSegmentViewTimesLabel6,
+                                         res::kCtlSegmentViewTimesLabel7};
+constexpr int kColumnHeadIds[kTimeColumns] = {res::kCtlSegmentViewTimesLabel8, res::kCtlSegmentViewTimesLabel9,
+                                              res::kCtlSegmentViewTimesLabel10, res::kCtlSegmentViewTimesLabel11,
+                                              res::kCtlSegmentViewTimesLabel12};
 constexpr const char* kWeekdayLabels[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
 
 // Text of a value of a fixed list by string id; "" outside the list.
@@ -133,7 +138,9 @@ void CShowSegPage4::Refresh() {
     SetNumber(kStart[i], info().times1[i]);
     SetNumber(kEnd[i], info().times2[i]);
   }
-  for (int id : {3686, 3688, 3070, 3073}) SetNumber(id, 0);
+  for (int id : {res::kCtlSegmentViewTurnTimesLabel14, res::kCtlSegmentViewTurnTimesLabel15,
+                 res::kCtlSegmentViewTurnTimesLabel6, res::kCtlSegmentViewTurnTimesLabel7})
+    SetNumber(id, 0);
 }
 
 void CShowSegPage5::Refresh() {

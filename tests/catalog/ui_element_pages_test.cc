@@ -141,7 +141,9 @@ TEST_F(ElementPagesTest, PicturePageRegistersAValidPictureAndDropsAMissingOne) {
 
   CElementPicturePage page(&set_, &host, &element_);
   ASSERT_TRUE(page.Create());
-  for (int id : {3403, 3478, 3504}) EXPECT_NE(page.Item(id), nullptr) << id;
+  for (int id : {res::kCtlElementPictureLabel, res::kCtlElementPictureBrowse,
+                 res::kCtlEnlarge})
+    EXPECT_NE(page.Item(id), nullptr) << id;
   element_.Picture = foto;
   page.LoadElement();
   EXPECT_TRUE(page.picture_valid());
@@ -180,7 +182,10 @@ TEST_F(ElementPagesTest, IconPageKeepsElevenIndependentIcons) {
 
   CElementIconPage page(&set_, &host, &element_);
   ASSERT_TRUE(page.Create());
-  for (int id : {3520, 3487, 3506, 3508, 3510, 3512, 3514, 3515, 3516, 3517, 3518, 3519})
+  for (int id : {res::kCtlElementIconIconFrame, res::kCtlElementIconBrowse, res::kCtlOtherIconsLabel,
+                 res::kCtlElementIconLabel2, res::kCtlElementIconLabel3, res::kCtlElementIconLabel4,
+                 res::kCtlElementIconLabel5, res::kCtlElementIconLabel6, res::kCtlElementIconLabel7,
+                 res::kCtlElementIconLabel8, res::kCtlElementIconLabel9, res::kCtlElementIconLabel10})
     EXPECT_NE(page.Item(id), nullptr) << id;
   page.LoadElement();
   EXPECT_EQ(page.slot_name(0), "A.BMP");

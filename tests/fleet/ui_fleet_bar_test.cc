@@ -464,7 +464,11 @@ TEST_F(FleetUiTest, VehicleDialogShowsValuesAndGivesThemBackOnOk) {
   CFleetElementDlg dlg(FleetVehicleValues{"Furgone", "van.vec", 0xFF, 2, 300});
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Caratteristiche dell'elemento"));
-  for (int id : {1003, 1004, 1005, 1006, 1007, 1014, 1015, 1019}) EXPECT_NE(dlg.Item(id), nullptr) << id;
+  for (int id : {res::kCtlFleetElementNameEdit, res::kCtlPicture, res::kCtlFleetElementSelect,
+                 res::kCtlFleetElementLabel, res::kCtlFleetElementOK, res::kCtlFleetElementColour,
+                 res::kCtlFleetElementTrailSample, res::kCtlFleetElementUpdateEveryMetresEdit})
+    EXPECT_NE(dlg.Item(id),
+                 nullptr) << id;
   EXPECT_TRUE(dlg.Item(1)->isHidden());
   EXPECT_EQ(dlg.ItemText(res::kCtlFleetElementNameEdit), "Furgone");
   EXPECT_EQ(dlg.ItemText(res::kCtlPicture), "van.vec");

@@ -54,7 +54,9 @@ TEST_F(OptionsDialogTest, PagesShowTheCopiesAndGreyTheCommonSettings) {
   EXPECT_EQ(GetWindowText(&dlg), "Opzioni");
   for (int id : {3983, 3984, 3985, 3969, 3970, 3986, 3963, 3964, 3965, 3971, 3948, 3949, 3967, 3968})
     EXPECT_NE(dlg.display.Item(id), nullptr) << id;
-  for (int id : {3976, 3987, 3982, 3981, 3978, 3979}) EXPECT_NE(dlg.misc.Item(id), nullptr) << id;
+  for (int id : {res::kCtlOutlineWidthEdit, res::kCtlTextColourColour, res::kCtlFontLabel, res::kCtlGisMiscChange,
+                 res::kCtlDefaultFolderDataEdit, res::kCtlGisMiscBrowse})
+    EXPECT_NE(dlg.misc.Item(id), nullptr) << id;
   EXPECT_FALSE(dlg.display.Item(res::kCtlBackground)->isEnabled());
   EXPECT_FALSE(dlg.display.Item(res::kCtlBackgroundColour)->isEnabled());
   Click(dlg.display, 3984);

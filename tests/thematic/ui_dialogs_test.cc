@@ -42,8 +42,13 @@ TEST_F(ThematicDialogTest, PolygonDataShowsRowsAndTakesEditsBackOnConfirm) {
   dlg.Load(SamplePolygon(), {"Popolazione", "Altezza"});
   ASSERT_TRUE(dlg.Create());
   EXPECT_EQ(GetWindowText(&dlg), "Dati del poligono");
-  for (int id : {3932, 3306, 3732}) EXPECT_NE(dlg.values.Item(id), nullptr) << id;
-  for (int id : {3963, 3964, 3965, 3971, 3990, 3993, 3948, 3949, 3976}) EXPECT_NE(dlg.look.Item(id), nullptr) << id;
+  for (int id : {res::kCtlPolygonValuesNameEdit, res::kCtlPolygonValuesAttributesList,
+                 res::kCtlPolygonValuesPriorityEdit})
+    EXPECT_NE(dlg.values.Item(id), nullptr) << id;
+  for (int id : {res::kCtlBackground, res::kCtlOutline, res::kCtlPolygonLookName, res::kCtlCentreTownsOnly,
+                 res::kCtlHorizontalEdit, res::kCtlVerticalEdit, res::kCtlBackgroundColour, res::kCtlOutlineColour,
+                 res::kCtlOutlineWidthEdit})
+    EXPECT_NE(dlg.look.Item(id), nullptr) << id;
   EXPECT_NE(dynamic_cast<CColorButton*>(dlg.look.Item(res::kCtlBackgroundColour)), nullptr);
   CPolygonValuesPage& v = dlg.values;
   ASSERT_EQ(v.RowCount(), 3);

@@ -73,7 +73,11 @@ bool CGisDisplayPage::OnInitDialog() {
 
 void CGisDisplayPage::UpdateEnabled() {
   const bool common = IsButtonChecked(res::kCtlUseTheseSettings) != 0;
-  for (int id : {3985, 3986, 3969, 3970, 3963, 3964, 3965, 3971, 3948, 3949, 3967, 3968}) EnableItem(id, common);
+  for (int id : {res::kCtlDrawGroup, res::kCtlShowGroup, res::kCtlTownBoundaries, res::kCtlUserDefinedPolygons,
+                 res::kCtlBackground, res::kCtlOutline, res::kCtlGisDisplayName, res::kCtlCentreTownsOnly,
+                 res::kCtlBackgroundColour, res::kCtlOutlineColour, res::kCtlBackgroundLabel,
+                 res::kCtlOutlineLabel})
+    EnableItem(id, common);
 }
 
 void CGisDisplayPage::DoDataExchange(DataExchange& dx) {

@@ -125,7 +125,9 @@ void CPolygonValuesPage::DoDataExchange(DataExchange& dx) {
 
 CPolygonLookPage::CPolygonLookPage() : Dialog(res::kDlgPolygonLook) {
   RegisterColorControls();
-  for (int id : {3963, 3964, 3965, 3971}) BindCommand(id, [this] { Changed(); });
+  for (int id : {res::kCtlBackground, res::kCtlOutline, res::kCtlPolygonLookName,
+                 res::kCtlCentreTownsOnly})
+    BindCommand(id, [this] { Changed(); });
   BindNotify(res::kCtlOutlineWidthEdit, EN_CHANGE, [this] { Changed(); });
   OnMessage(CColorButton::kColorButtonChanged, [this](WPARAM, LPARAM) {
     Changed();
