@@ -165,6 +165,9 @@ void BenchApp::ApplyLayouts() {
 void BenchApp::ProcessEvents() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+  // Outside exec() nothing runs the deferred deletes (a closed set's frames
+  // and views): without this they would pile up until the program ends.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 std::vector<std::string> BenchApp::TakeBoxes() {

@@ -4,11 +4,16 @@
 // in all. The resident memory (VmRSS) is taken after rounds 10, 50, 100 and
 // 200; after the first rounds have filled the caches that live for the
 // program, it should stay flat. growth_MB is what rounds 10 to 200 added.
+// To look for what grows under a heap profiler, TEBIN_SOAK_ROUNDS and
+// TEBIN_SOAK_ROUTES (routes a round; 0 leaves only the open and close) make
+// the run shorter.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/soak/soak_bench
+//   TEBIN_SOAK_ROUNDS=20 TEBIN_SOAK_ROUTES=0 heaptrack build/release/bench/soak/soak_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -19,6 +24,7 @@
 #include "doc_route_topic.h"
 #include "engine/path.h"
 #include "kestrin_doc.h"
+#include "ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {
@@ -26,6 +32,16 @@ namespace {
 constexpr int kRounds = 200;
 constexpr int kRoutesPerRound = 10;
 constexpr int kSampleAfter[] = {10, 50, 100, 200};
+
+// A count from the environment variable `name`; `fallback` when it is unset
+// or not a count.
+int CountFromEnv(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == '\0' && value >= 0 && value <= 100000 ? static_cast<int>(value) : fallback;
+}
 
 // Resident memory in MB from /proc/self/status; -1 when it cannot be read.
 double ResidentMb() {
@@ -79,27 +95,34 @@ void BM_SoakOpenCloseAndRoute(benchmark::State& state) {
   BenchApp& env = BenchApp::Get();
   const std::string ktr = env.CopySample("liechtenstein");
   std::mt19937 rng(2024);
+  const int rounds = CountFromEnv("TEBIN_SOAK_ROUNDS", kRounds);
+  const int routes_per_round = CountFromEnv("TEBIN_SOAK_ROUTES", kRoutesPerRound);
   for (auto _ : state) {
     int found = 0, opened = 0;
     size_t next_sample = 0;
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= rounds; ++round) {
       CKestrinDoc* doc = env.Open(ktr);
       if (doc && doc->network_open()) {
         ++opened;
-        found += ComputeRoutes(doc, rng, kRoutesPerRound);
+        found += ComputeRoutes(doc, rng, routes_per_round);
       }
       env.CloseAll();
-      if (next_sample < std::size(kSampleAfter) && round == kSampleAfter[next_sample]) {
+      const bool sample = (next_sample < std::size(kSampleAfter) && round == kSampleAfter[next_sample]) ||
+                          (round == rounds && rounds != kRounds);
+      if (sample) {
         const double mb = ResidentMb();
         state.counters["rss_MB_" + std::to_string(round)] = mb;
         std::fprintf(stderr, "after round %3d: %.1f MB resident, %d routes found\n", round, mb, found);
         ++next_sample;
       }
     }
+    // A closed set's frame and view must be gone, or each round keeps them.
+    state.counters["views_left"] = CKestrinView::view_count();
     state.counters["opened"] = opened;
     state.counters["routes_found"] = found;
-    state.counters["growth_MB"] = state.counters["rss_MB_200"] - state.counters["rss_MB_10"];
-    if (opened != kRounds) state.SkipWithError("the set did not open with its network every round");
+    if (rounds == kRounds) state.counters["growth_MB"] = state.counters["rss_MB_200"] - state.counters["rss_MB_10"];
+    if (opened != rounds) state.SkipWithError("the set did not open with its network every round");
+    else if (CKestrinView::view_count() != 0) state.SkipWithError("closed sets left their views behind");
     env.TakeBoxes();
   }
 }
