@@ -14,6 +14,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -21,9 +22,7 @@ std::string CBlockStore::PhaseText(uint32_t ids, const char* fallback) const {
   std::string text = LoadResString(ids);
   if (text.empty()) text = fallback;
   // The display name goes in by substitution, never as a printf format.
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, display_name_);
-  return text;
+  return FillPlaceholders(text, {display_name_});
 }
 
 void CBlockStore::Progress(uint32_t k, uint32_t total) {

@@ -41,6 +41,21 @@ void GroupThousands(std::string* text) {
   for (size_t at = end; at > begin + 3; at -= 3) text->insert(at - 3, 1, '.');
 }
 
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(text.size());
+  auto value = values.begin();
+  size_t from = 0;
+  for (size_t at = text.find("%s"); at != std::string_view::npos && value != values.end();
+       at = text.find("%s", from)) {
+    out.append(text.substr(from, at - from));
+    out.append(*value++);
+    from = at + 2;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 std::string StringPrintf(const char* format, ...) {
   va_list args;
   va_start(args, format);

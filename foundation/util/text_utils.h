@@ -1,6 +1,7 @@
 // Small text helpers on cp1252 texts.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,12 @@ void GroupThousands(std::string* text);
 
 // printf into a string of whatever length the result needs.
 std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Puts `values` in place of the "%s" marks of a string-table text, in
+// order; marks beyond the values stay as they are. Values go in verbatim
+// (a "%s" or "%d" inside one is not read again), so names and paths from
+// files never act as a printf format.
+//   ("Apro %s?", {"a.ktr"}) -> "Apro a.ktr?";  ("%s e %s", {"x"}) -> "x e %s".
+std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values);
 
 }  // namespace tebin

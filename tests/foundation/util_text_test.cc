@@ -148,5 +148,35 @@ TEST(StringPrintf, FormatsTextsOfAnyLengthWhole) {
   EXPECT_EQ(text, "Error on line \"7\" of file \"" + path + "\": ");
 }
 
+TEST(FillPlaceholders, PutsTheValuesInPlaceOfTheMarksInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> values;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"Apro %s?", {"a.ktr"}, "Apro a.ktr?"},
+      {"%s", {""}, ""},
+      {"nessun segno", {"x"}, "nessun segno"},
+      {"%s:\nnon trovo %s", {"Bar", "Ristoranti"}, "Bar:\nnon trovo Ristoranti"},
+      // Marks beyond the values stay; values beyond the marks are unused.
+      {"%s e %s", {"x"}, "x e %s"},
+      {"%s", {"x", "y"}, "x"},
+      // A value is never read as a format, nor searched for marks again.
+      {"file %s, poi %s", {"100%s %d", "fine"}, "file 100%s %d, poi fine"},
+      // Only "%s" is a mark; a lone '%' at the end is text.
+      {"50%% di %s %", {"tutto"}, "50%% di tutto %"},
+  };
+  for (const Case& c : cases) {
+    std::string filled;
+    switch (c.values.size()) {
+      case 1: filled = FillPlaceholders(c.text, {c.values[0]}); break;
+      case 2: filled = FillPlaceholders(c.text, {c.values[0], c.values[1]}); break;
+    }
+    EXPECT_EQ(filled, c.filled) << c.text;
+  }
+  EXPECT_EQ(FillPlaceholders("%s", {}), "%s");
+}
+
 }  // namespace
 }  // namespace tebin
