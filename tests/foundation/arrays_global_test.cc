@@ -3,53 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "tebin/core/env.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
+#include "tebin/core/env.h"
 
 namespace tebin {
 namespace {
-
-// The real file system with chosen files that cannot be created or read.
-class FaultEnv : public Env {
- public:
-  std::string fail_creates_of;
-  std::string fail_reads_of;
-
-  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if (mode == OpenMode::kCreate && Matches(path, fail_creates_of)) return nullptr;
-    if (mode == OpenMode::kRead && Matches(path, fail_reads_of)) return nullptr;
-    return base()->Open(path, mode);
-  }
-  bool FileExists(const std::string& p) override { return base()->FileExists(p); }
-  bool IsDirectory(const std::string& p) override { return base()->IsDirectory(p); }
-  int64_t FileSize(const std::string& p) override { return base()->FileSize(p); }
-  bool RenameFile(const std::string& a, const std::string& b) override {
-    return base()->RenameFile(a, b);
-  }
-  bool RemoveFile(const std::string& p) override { return base()->RemoveFile(p); }
-  bool CreateDir(const std::string& p) override { return base()->CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return base()->RemoveDir(p); }
-  bool ListDir(const std::string& p, std::vector<std::string>* n) override {
-    return base()->ListDir(p, n);
-  }
-
- private:
-  static bool Matches(const std::string& path, const std::string& part) {
-    return !part.empty() && path.find(part) != std::string::npos;
-  }
-  static Env* base() { return Env::Default(); }
-};
 
 class GlobalArrayTest : public ::testing::Test {
  protected:
   bool ScratchExists() { return Env::Default()->FileExists(dir_.File("array.tmp")); }
 
   testing::TempDir dir_;
-  FaultEnv env_;
+  testing::FaultEnv env_;
 };
 
 TEST_F(GlobalArrayTest, SizeZeroOnAnEmptyArrayGivesTheGrowthStepOfZeros) {
@@ -160,7 +128,7 @@ TEST_F(GlobalArrayTest, ASpillThatCannotBeWrittenLeavesTheArrayUnchanged) {
   array.set_folder(dir_.path());
   ASSERT_EQ(array.SetSize(0), kGlobalArrayOk);
   array[99] = 42;
-  env_.fail_creates_of = "array.tmp";
+  env_.FailCreatesOf("array.tmp");
   EXPECT_EQ(array.SetSize(500), kGlobalArraySpillFailed);
   EXPECT_EQ(array.length(), 100u);
   EXPECT_EQ(array[99], 42);
@@ -172,7 +140,7 @@ TEST_F(GlobalArrayTest, AScratchFileThatCannotBeReadBackIsKept) {
   array.set_folder(dir_.path());
   ASSERT_EQ(array.SetSize(0), kGlobalArrayOk);
   array[5] = 5;
-  env_.fail_reads_of = "array.tmp";
+  env_.FailReadsOf("array.tmp");
   EXPECT_EQ(array.SetSize(500), kGlobalArraySpillFailed);
   EXPECT_FALSE(array.status().empty());
   EXPECT_TRUE(ScratchExists());
@@ -183,7 +151,7 @@ TEST_F(GlobalArrayTest, AFailedSaveKeepsTheOldFile) {
   CGlobalDWordArray array(&env_);
   ASSERT_EQ(array.SetSize(1), kGlobalArrayOk);
   testing::WriteFile(dir_.File("del.dat"), "old!");
-  env_.fail_creates_of = "del.dat";
+  env_.FailCreatesOf("del.dat");
   EXPECT_EQ(array.Save(dir_.File("del.dat"), 1), 0);
   EXPECT_EQ(testing::ReadFile(dir_.File("del.dat")), "old!");
 }

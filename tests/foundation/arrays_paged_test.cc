@@ -3,87 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tebin/core/env.h"
+#include "support/fault_env.h"
+#include "support/recording_env.h"
 #include "support/temp_dir.h"
+#include "tebin/core/env.h"
 
 namespace tebin {
 namespace {
 
-// The real file system, with writes or opens of chosen files made to fail
-// and page-file creations counted.
-class FaultEnv : public Env {
- public:
-  std::string fail_writes_to;  // substring of a path; writes fail (disk full)
-  std::string fail_reads_of;   // substring of a path; opening it to read fails
-  std::map<std::string, int> creates;
-
-  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if (mode == OpenMode::kRead && Matches(path, fail_reads_of)) return nullptr;
-    if (mode == OpenMode::kCreate) ++creates[FileNameOf(path)];
-    auto file = base()->Open(path, mode);
-    if (file && mode != OpenMode::kRead && Matches(path, fail_writes_to)) {
-      return std::make_unique<NoSpace>(std::move(file));
-    }
-    return file;
-  }
-  bool FileExists(const std::string& p) override { return base()->FileExists(p); }
-  bool IsDirectory(const std::string& p) override { return base()->IsDirectory(p); }
-  int64_t FileSize(const std::string& p) override { return base()->FileSize(p); }
-  bool RenameFile(const std::string& a, const std::string& b) override {
-    return base()->RenameFile(a, b);
-  }
-  bool RemoveFile(const std::string& p) override { return base()->RemoveFile(p); }
-  bool CreateDir(const std::string& p) override { return base()->CreateDir(p); }
-  bool RemoveDir(const std::string& p) override { return base()->RemoveDir(p); }
-  bool ListDir(const std::string& p, std::vector<std::string>* n) override {
-    return base()->ListDir(p, n);
-  }
-
-  int total_creates() const {
-    int n = 0;
-    for (const auto& [name, count] : creates) n += count;
-    return n;
-  }
-
- private:
-  class NoSpace : public FileHandle {
-   public:
-    explicit NoSpace(std::unique_ptr<FileHandle> f) : f_(std::move(f)) {}
-    bool ReadAt(uint64_t o, void* b, size_t n, size_t* got) override { return f_->ReadAt(o, b, n, got); }
-    bool WriteAt(uint64_t o, const void* d, size_t n) override {
-      // Half of the data reaches the disk, then the disk is full.
-      f_->WriteAt(o, d, n / 2);
-      return false;
-    }
-    bool Append(const void* d, size_t n) override { return WriteAt(0, d, n); }
-    bool Truncate(uint64_t s) override { return f_->Truncate(s); }
-    bool Sync() override { return f_->Sync(); }
-    int64_t Size() override { return f_->Size(); }
-    bool Close() override { return f_->Close(); }
-
-   private:
-    std::unique_ptr<FileHandle> f_;
-  };
-
-  static std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  }
-  static bool Matches(const std::string& path, const std::string& part) {
-    return !part.empty() && path.find(part) != std::string::npos;
-  }
-  static Env* base() { return Env::Default(); }
-};
-
+// Page files are only ever written whole through a creation, so the files
+// opened for writing are the page-file creations.
 class PagedArrayTest : public ::testing::Test {
  protected:
+  int CreatesOf(const std::string& file_name) const {
+    int n = 0;
+    for (const auto& event : recorder_.events()) {
+      const bool named = event.path.size() >= file_name.size() &&
+                         event.path.compare(event.path.size() - file_name.size(), file_name.size(), file_name) == 0;
+      if (event.op == testing::RecordingEnv::Op::kOpenForWrite && named) ++n;
+    }
+    return n;
+  }
+  int TotalCreates() const { return recorder_.CountOf(testing::RecordingEnv::Op::kOpenForWrite); }
+
   testing::TempDir dir_;
-  FaultEnv env_;
+  testing::RecordingEnv recorder_;
+  testing::FaultEnv env_{&recorder_};
 };
 
 TEST(PagedArrayFileName, IsFolderPrefixAndFiveDigitPageNumber) {
@@ -134,12 +82,12 @@ TEST_F(PagedArrayTest, BitInAnEleventhPageEvictsTheLastSlotToItsFileAndReadsItBa
   ASSERT_EQ(bits.pages_kept(), 10);
   const uint32_t kBitsPerPage = 80000;
   for (uint32_t p = 0; p < 10; ++p) ASSERT_TRUE(bits.SetBit(p * kBitsPerPage + 3, 1));
-  EXPECT_EQ(env_.total_creates(), 0);  // nothing written while everything fits
+  EXPECT_EQ(TotalCreates(), 0);  // nothing written while everything fits
 
   ASSERT_TRUE(bits.SetBit(10 * kBitsPerPage + 9, 1));
   // Slot 9 held page 9: it was dirty, so it went to its file.
-  EXPECT_EQ(env_.creates["flg00009.xar"], 1);
-  EXPECT_EQ(env_.total_creates(), 1);
+  EXPECT_EQ(CreatesOf("flg00009.xar"), 1);
+  EXPECT_EQ(TotalCreates(), 1);
   EXPECT_NE(bits.page_word(9) & CPagedByteArray::kHasFile, 0);
   EXPECT_EQ(bits.page_word(9) & CPagedByteArray::kNotLoaded, CPagedByteArray::kNotLoaded);
 
@@ -237,7 +185,7 @@ TEST_F(PagedArrayTest, DirtyPageEvictedAndChangedAgainIsWrittenAgain) {
   array.GetAt(4);  // page 0 out
   *array.GetPtrForWrite(1) = 0x55667788;
   array.GetAt(4);  // page 0 out again, dirty again
-  EXPECT_EQ(env_.creates["gpt00000.xar"], 2);
+  EXPECT_EQ(CreatesOf("gpt00000.xar"), 2);
   EXPECT_EQ(testing::ReadFile(dir_.File("gpt00000.xar")),
             std::string("\x04\x00"
                         "\x00\x00\x00\x00"
@@ -247,7 +195,7 @@ TEST_F(PagedArrayTest, DirtyPageEvictedAndChangedAgainIsWrittenAgain) {
                         18));
   // Page 1 was read only: it is dropped, never written.
   array.GetAt(0);
-  EXPECT_EQ(env_.creates.count("gpt00001.xar"), 0u);
+  EXPECT_EQ(CreatesOf("gpt00001.xar"), 0);
   EXPECT_EQ(array.GetAt(1), 0x55667788u);
 }
 
@@ -348,7 +296,7 @@ TEST_F(PagedArrayTest, UnwritablePageFileFailsTheAccessAndKeepsTheDirtyPage) {
   CPagedDWordArray array(&env_);
   array.Configure(dir_.path(), "gpt", 4, 0, 16);  // one page
   *array.GetPtrForWrite(2) = 77;
-  env_.fail_writes_to = "gpt00000";
+  env_.FailWritesTo("gpt00000");
 
   uint32_t value = 0;
   EXPECT_FALSE(array.Get(4, &value));
@@ -362,7 +310,7 @@ TEST_F(PagedArrayTest, UnwritablePageFileFailsTheAccessAndKeepsTheDirtyPage) {
   EXPECT_TRUE(array.slot_dirty(0));
   EXPECT_EQ(array.GetAt(2), 77u);
 
-  env_.fail_writes_to.clear();
+  env_.Heal();
   array.ClearError();
   EXPECT_TRUE(array.Get(4, &value));
   EXPECT_EQ(value, 0u);
@@ -375,10 +323,10 @@ TEST_F(PagedArrayTest, WriteDirtyPagesReportsAFailure) {
   CPagedByteArray bytes(&env_);
   bytes.Setup(dir_.path(), 100000, 100000, "flg");
   *bytes.GetBytePtrForWrite(3) = 1;
-  env_.fail_writes_to = "flg";
+  env_.FailWritesTo("flg");
   EXPECT_FALSE(bytes.WriteDirtyPages());
   EXPECT_TRUE(bytes.slot_dirty(0));
-  env_.fail_writes_to.clear();
+  env_.Heal();
   EXPECT_TRUE(bytes.WriteDirtyPages());
   EXPECT_FALSE(bytes.slot_dirty(0));
   EXPECT_EQ(testing::ReadFile(dir_.File("flg00000.xar")).size(), 10002u);
@@ -396,7 +344,7 @@ TEST_P(DamagedPageTest, ReadingADamagedPageFileFailsWithoutHarmingOtherPages) {
   const std::string path = dir_.File("gpt00000.xar");
   ASSERT_EQ(testing::ReadFile(path).size(), 18u);
   if (GetParam().second == "missing") {
-    env_.fail_reads_of = "gpt00000";
+    env_.FailReadsOf("gpt00000");
   } else {
     testing::WriteFile(path, GetParam().second);
   }

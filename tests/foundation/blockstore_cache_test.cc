@@ -266,7 +266,7 @@ TEST_F(HandlePool, MissingShortAndFailingFilesAreNotKept) {
   Replace("f", "ffff");
   Read(pool, "f");
   FaultEnv env;
-  env.fail_reads = 1;
+  env.FailNextReads(1);
   Read(pool, "f", &env, BlockIO::ReadResult::kFailed);
   EXPECT_EQ(Read(pool, "f", &env), "ffff");
 }

@@ -291,7 +291,7 @@ TEST_F(RecordTest, ReadErrorAsksToRetryAndCancelFailsTheCall) {
     ASSERT_EQ(table.Setup(f.main, f.tmp, f.bak, d, 0), 0);
     RecordingHooks hooks;
     hooks.QueueAnswer(IDRETRY);
-    env.fail_reads = 1;
+    env.FailNextReads(1);
     ASSERT_TRUE(table.GetRecord(1));  // ID block: failed once, retried
     ASSERT_EQ(hooks.boxes().size(), 1u);
     EXPECT_EQ(hooks.boxes()[0].text, "ReadError!");
@@ -301,7 +301,7 @@ TEST_F(RecordTest, ReadErrorAsksToRetryAndCancelFailsTheCall) {
     ASSERT_EQ(table.Setup(f.main, f.tmp, f.bak, d, 0), 0);
     RecordingHooks hooks;
     hooks.QueueAnswer(IDCANCEL);
-    env.fail_reads = 1;
+    env.FailNextReads(1);
     EXPECT_FALSE(table.GetRecord(1));
     EXPECT_EQ(table.last_error(), 2);
     EXPECT_EQ(hooks.boxes().size(), 1u);
@@ -318,7 +318,7 @@ TEST_F(RecordTest, WriteErrorOnEvictionAsksToRetryAndCancelFailsTheCall) {
   RecordingHooks hooks;
   hooks.QueueAnswer(IDRETRY);
   hooks.QueueAnswer(IDCANCEL);
-  env.Reset(0, /*crash=*/true);  // every write fails from now on
+  env.FailFrom(1);  // every write fails from now on
   // Record 2 needs block 1, so dirty block 0 must be written first.
   EXPECT_NE(table.SetField(2, kC, Prefixed(std::string(40, 'y'))), 0);
   EXPECT_EQ(table.last_error(), 3);
@@ -326,7 +326,7 @@ TEST_F(RecordTest, WriteErrorOnEvictionAsksToRetryAndCancelFailsTheCall) {
   EXPECT_EQ(hooks.boxes()[0].text, "WriteError!");
   EXPECT_EQ(hooks.boxes()[1].text, "WriteError!");
   // Nothing was lost: block 0 is still in the cache, dirty.
-  env.Reset(-1, false);
+  env.Heal();
   std::string c;
   ASSERT_TRUE(table.ReadFieldCopy(1, kC, &c));
   EXPECT_EQ(c, Prefixed(std::string(40, 'x')));

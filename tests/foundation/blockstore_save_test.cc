@@ -207,9 +207,9 @@ TEST(BlockStoreSave, FailedCommitIsReportedAndLeavesTheOldVersionThenCanBeRetrie
   const std::vector<std::string> new_version = Snapshot(&t);
   ASSERT_EQ(t.StageSave(), 0);
   ASSERT_EQ(t.FlushLists(), 0);
-  env.Reset(6, /*crash=*/false);  // a rename among the moves
+  env.FailAt(7);  // a rename among the moves
   EXPECT_EQ(t.CommitSave(), 3);
-  EXPECT_EQ(env.failures, 1);
+  EXPECT_TRUE(env.failed());
   {
     TestTable reader;
     ASSERT_EQ(OpenTable(&reader, f), 0);
@@ -218,7 +218,7 @@ TEST(BlockStoreSave, FailedCommitIsReportedAndLeavesTheOldVersionThenCanBeRetrie
   // The staged files went back to the temporary folder: the table still
   // reads its new version and the commit can be tried again.
   EXPECT_EQ(Snapshot(&t), new_version);
-  env.Reset(-1, false);
+  env.Heal();
   ASSERT_EQ(t.CommitSave(), 0);
   ASSERT_EQ(t.SaveListIndex(), 0);
   TestTable reader;
@@ -244,7 +244,7 @@ TEST(BlockStoreSave, EveryFailureDuringSaveLeavesOldOrNewVersion) {
   ASSERT_NE(old_version, new_version);
   for (bool crash : {false, true}) {
     int olds = 0, news = 0;
-    for (int k = 0;; ++k) {
+    for (int k = 1;; ++k) {
       Folders f;
       CopyTree(base.main, f.main);
       FaultEnv env;
@@ -253,10 +253,10 @@ TEST(BlockStoreSave, EveryFailureDuringSaveLeavesOldOrNewVersion) {
         TestTable t(&env);
         ASSERT_EQ(OpenTable(&t, f), 0);
         MakeNewVersion(&t);
-        env.Reset(k, crash);
+        crash ? env.FailFrom(k) : env.FailAt(k);
         saved = Save(&t) == 0;
       }
-      if (env.failures == 0) {
+      if (!env.failed()) {
         EXPECT_TRUE(saved);
         break;
       }

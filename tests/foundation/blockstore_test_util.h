@@ -1,6 +1,6 @@
 // Shared vocabulary of the block-store tests: a small table with fixed,
-// optional and length-prefixed fields, a folder triple, and an Env that
-// fails chosen file operations.
+// optional and length-prefixed fields and a folder triple. Faults come from
+// the shared FaultEnv.
 #pragma once
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blockstore/block_store.h"
+#include "support/fault_env.h"
 #include "support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -90,80 +91,5 @@ inline std::string U16(uint16_t v) {
 }
 // A length-prefixed value: u16 length, then the bytes.
 inline std::string Prefixed(const std::string& text) { return U16(static_cast<uint16_t>(text.size())) + text; }
-
-// An Env over the real file system that fails chosen operations.
-// Mutating operations (opening for writing, writes, renames, removals) are
-// counted from 0; `fail_at` fails that one, and with `crash` every later one
-// too, as if the process died there. `fail_reads` fails that many opens for
-// reading of files that exist.
-class FaultEnv : public Env {
- public:
-  int fail_at = -1;
-  bool crash = false;
-  int fail_reads = 0;
-  int ops = 0;
-  int failures = 0;
-
-  void Reset(int at, bool crash_mode) {
-    fail_at = at;
-    crash = crash_mode;
-    ops = 0;
-    failures = 0;
-  }
-
-  bool Tick() {
-    const int n = ops++;
-    const bool fail = fail_at >= 0 && (crash ? n >= fail_at : n == fail_at);
-    if (fail) ++failures;
-    return !fail;
-  }
-
-  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if (mode == OpenMode::kRead) {
-      if (fail_reads > 0 && base_->FileExists(path)) {
-        --fail_reads;
-        return nullptr;
-      }
-      return base_->Open(path, mode);
-    }
-    if (!Tick()) return nullptr;
-    auto file = base_->Open(path, mode);
-    if (!file) return nullptr;
-    return std::make_unique<File>(this, std::move(file));
-  }
-  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
-  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
-  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override {
-    return Tick() && base_->RenameFile(from, to);
-  }
-  bool RemoveFile(const std::string& path) override { return Tick() && base_->RemoveFile(path); }
-  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
-  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
-  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
-    return base_->ListDir(path, names);
-  }
-
- private:
-  class File : public FileHandle {
-   public:
-    File(FaultEnv* env, std::unique_ptr<FileHandle> base) : env_(env), base_(std::move(base)) {}
-    bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override { return base_->ReadAt(offset, buf, n, got); }
-    bool WriteAt(uint64_t offset, const void* data, size_t n) override {
-      return env_->Tick() && base_->WriteAt(offset, data, n);
-    }
-    bool Append(const void* data, size_t n) override { return env_->Tick() && base_->Append(data, n); }
-    bool Truncate(uint64_t size) override { return base_->Truncate(size); }
-    bool Sync() override { return base_->Sync(); }
-    int64_t Size() override { return base_->Size(); }
-    bool Close() override { return base_->Close(); }
-
-   private:
-    FaultEnv* env_;
-    std::unique_ptr<FileHandle> base_;
-  };
-
-  Env* base_ = Env::Default();
-};
 
 }  // namespace tebin::testing
