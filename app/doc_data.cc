@@ -29,6 +29,7 @@
 #include "tools/legend_dlg.h"
 #include "ui/db_info_dlg.h"
 #include "ui/kestrin_view.h"
+#include "util/text_utils.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 
@@ -55,10 +56,7 @@ constexpr MarkerSource kMarkerSources[4] = {
     {"startpoi.bmp", 2015}, {"midpoint.bmp", 2014}, {"endpoint.bmp", 2017}, {"tpstartp.bmp", 2107}};
 
 std::string FormatCannotCreate(const std::string& folder) {
-  std::string text = LoadResString(res::kStrCannotCreateFolder);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, folder);
-  return text;
+  return FillPlaceholders(LoadResString(res::kStrCannotCreateFolder), {folder});
 }
 
 // Makes `folder` (no trailing '/') unless it exists; true when it is there.

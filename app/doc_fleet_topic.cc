@@ -16,6 +16,7 @@
 #include "tebin/ui/common_dialogs.h"
 #include "ui/kestrin_view.h"
 #include "ui/traffic_options.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -27,13 +28,6 @@ constexpr const char kTrackFilter[] = "Files di tragitto (*.trk)|*.trk||";
 constexpr const char kReceiverSection[] = "GPS";
 constexpr const char kReceiverKey[] = "Receiver";
 constexpr const char kDefaultReceiver[] = "/dev/ttyUSB0";
-
-std::string Format(const char* format, const std::string& value) {
-  std::string text = format;
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
-  return text;
-}
 
 bool AskTrackFile(bool open, std::string* path) {
   FileDialogRequest request;
@@ -168,7 +162,7 @@ void DocFleetTopic::ToggleReceiver(CKestrinView*, GpsUi& gps) {
   }
   const std::string path =
       ReadProfileString(ApplicationProfilePath(), kReceiverSection, kReceiverKey, kDefaultReceiver);
-  if (!gps.OpenReceiver(path)) ShowMessageBox(Format(kGpsOpenErrorFormat, path), MB_ICONSTOP);
+  if (!gps.OpenReceiver(path)) ShowMessageBox(FillPlaceholders(kGpsOpenErrorFormat, {path}), MB_ICONSTOP);
 }
 
 void DocFleetTopic::ToggleTrace(CKestrinView*, GpsUi& gps) {
@@ -183,7 +177,7 @@ void DocFleetTopic::ToggleTrace(CKestrinView*, GpsUi& gps) {
 void DocFleetTopic::LoadTrack(CKestrinView*, GpsUi& gps) {
   std::string path, error;
   if (!AskTrackFile(true, &path)) return;
-  if (!gps.LoadTrack(path, &error)) ShowMessageBox(Format(kGpsOpenErrorFormat, path), MB_ICONSTOP);
+  if (!gps.LoadTrack(path, &error)) ShowMessageBox(FillPlaceholders(kGpsOpenErrorFormat, {path}), MB_ICONSTOP);
 }
 
 void DocFleetTopic::ShowTrack(CKestrinView* view, GpsUi& gps) {

@@ -18,6 +18,7 @@
 #include "tebin/ipc/socket_dir.h"
 #include "ui/kestrin_view.h"
 #include "ui/link_dlg.h"
+#include "util/text_utils.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {
@@ -274,9 +275,8 @@ bool FrameFleetTopic::AskYesNo(const std::string& text) {
 
 bool FrameFleetTopic::ConfirmProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
-  std::string text = Text(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s");
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, argv[0]);
+  const std::string text =
+      FillPlaceholders(Text(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
   return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

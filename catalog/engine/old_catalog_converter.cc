@@ -32,39 +32,13 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "util/file_utils.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
 namespace {
 
 void Stop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
-
-std::string Format1(const char* fmt, const std::string& a) {
-  std::string out;
-  for (const char* p = fmt; *p; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      out += a;
-      ++p;
-    } else {
-      out.push_back(*p);
-    }
-  }
-  return out;
-}
-
-std::string Format2(const char* fmt, const std::string& a, const std::string& b) {
-  std::string out;
-  int n = 0;
-  for (const char* p = fmt; *p; ++p) {
-    if (p[0] == '%' && p[1] == 's') {
-      out += n++ == 0 ? a : b;
-      ++p;
-    } else {
-      out.push_back(*p);
-    }
-  }
-  return out;
-}
 
 constexpr const char* kNoMemory = "Memoria insufficiente per\naggiungere altri dati!";
 
@@ -226,12 +200,12 @@ std::string CCatalogConverter::ResolveOldPicturePath(const std::string& name) co
 bool CCatalogConverter::ImportPicture(std::string* path) {
   const std::string bare = FileNameOf(*path);
   if (!IsSafeName(bare)) {
-    Stop(Format1("Non riesco a copiare il file immagine %s", *path));
+    Stop(FillPlaceholders("Non riesco a copiare il file immagine %s", {*path}));
     return false;
   }
   const std::string target = image_folder_ + bare;
   if (target != *path && CopyFileIfDifferent(*path, target, env_) != 0) {
-    Stop(Format1("Non riesco a copiare il file immagine %s", *path));
+    Stop(FillPlaceholders("Non riesco a copiare il file immagine %s", {*path}));
     return false;
   }
   *path = bare;
@@ -252,7 +226,8 @@ bool CCatalogConverter::BuildCatalogRecord(const OldCatalogRecord& old, CatalogR
     const std::string parent_name = old.parent <= old_catalogs_.size() ? old_catalogs_[old.parent - 1u].name : "";
     const uint16_t parent = parent_name.empty() ? 0 : set_.FindCatalogByName(parent_name);
     if (parent == 0) {
-      Stop(Format2("Impossibile convertire il catalogo %s:\nnon trovo il catalogo padre %s", old.name, parent_name));
+      Stop(FillPlaceholders("Impossibile convertire il catalogo %s:\nnon trovo il catalogo padre %s",
+                            {old.name, parent_name}));
       return false;
     }
     record->Parent = parent;
@@ -273,12 +248,12 @@ bool CCatalogConverter::ReadOldElements(const std::string& folder, size_t index)
   std::string bytes;
   // The base name comes from the file: it must name a file of the folder.
   if (!IsSafeName(base) || !env_->ReadFileToString(path, &bytes)) {
-    Stop(Format1("Non riesco ad aprire il catalogo %s", path));
+    Stop(FillPlaceholders("Non riesco ad aprire il catalogo %s", {path}));
     return false;
   }
   if (bytes.size() < 2 ||
       static_cast<uint64_t>(DecodeFixed16(bytes.data())) * OldElementRecord::kSize > bytes.size() - 2) {
-    Stop(Format1("Errore di lettura del catalogo %s", path));
+    Stop(FillPlaceholders("Errore di lettura del catalogo %s", {path}));
     return false;
   }
   const uint16_t count = DecodeFixed16(bytes.data());
@@ -320,7 +295,7 @@ bool CCatalogConverter::ConvertElement(const OldElementRecord& old, CatalogEleme
   const uint32_t town = db_ && db_->is_open() ? db_->ScanTownsByName(old.town) : 0;
   TownRecord t;
   if (town == 0 || db_->GetTown(town, &t) != 0) {
-    Stop(Format2("Impossibile convertire l'elemento di nome <%s>:\nnon trovo la citt\xE0 %s", old.name, old.town));
+    Stop(FillPlaceholders("Impossibile convertire l'elemento di nome <%s>:\nnon trovo la citt\xE0 %s", {old.name, old.town}));
     return false;
   }
   if (!old.locality.empty()) {
@@ -361,7 +336,7 @@ bool CCatalogConverter::ConvertCatalog(size_t index) {
     CCatalogTable* table = nullptr;
     if (set_.WriteDescription(record.Id, e.Id, old.description) != kCatalogOk ||
         set_.OpenTable(record.Id, &table) != kCatalogOk || table->SetHasDescription(e.Id, 1) != 0) {
-      Stop(Format1("Non riesco a salvare la descrizione dell'elemento di nome <%s>", old.name));
+      Stop(FillPlaceholders("Non riesco a salvare la descrizione dell'elemento di nome <%s>", {old.name}));
     }
   }
   old_elements_.clear();

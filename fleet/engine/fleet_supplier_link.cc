@@ -9,6 +9,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -179,11 +180,8 @@ int FleetSupplierLink::Connect() {
     }
   }
   if (!up && !copy_data_mode_) {
-    std::string fmt = Text(res::kStrLinkSFailed, "Il collegamento con \\'%s\\' \xE8 fallito");
-    std::string msg;
-    size_t at = fmt.find("%s");
-    msg = at == std::string::npos ? fmt : fmt.substr(0, at) + service_name_ + fmt.substr(at + 2);
-    host_->ShowMessage(msg);
+    host_->ShowMessage(
+        FillPlaceholders(Text(res::kStrLinkSFailed, "Il collegamento con \\'%s\\' \xE8 fallito"), {service_name_}));
     EndConversation();
     return 0;
   }

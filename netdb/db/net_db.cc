@@ -22,6 +22,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
+#include "util/text_utils.h"
 
 namespace tebin {
 
@@ -41,13 +42,6 @@ std::string Canonical(const std::string& folder) {
   std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(folder), ec);
   if (ec) return WithTrailingSlash(folder);
   return WithTrailingSlash(p.string());
-}
-
-std::string Format(const std::string& pattern, const std::string& arg) {
-  std::string out;
-  size_t at = pattern.find("%s");
-  if (at == std::string::npos) return pattern;
-  return pattern.substr(0, at) + arg + pattern.substr(at + 2);
 }
 
 }  // namespace
@@ -137,7 +131,7 @@ void CNetDB::Status(uint32_t string_id, const char* fallback, const std::string&
   if (!progress_.status) return;
   std::string text = LoadResString(string_id);
   if (text.empty()) text = fallback;
-  progress_.status(Format(text, arg));
+  progress_.status(FillPlaceholders(text, {arg}));
 }
 
 uint32_t CNetDB::ModifiedFlags() const {
