@@ -252,6 +252,25 @@ int ControlId(const QWidget* control) {
 
 QWidget* FindControl(const QWidget* window, int id) { return window ? FindIn(window, id) : nullptr; }
 
+PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback) {
+  QWidget* placeholder = FindControl(window, placeholder_id);
+  if (placeholder == nullptr) return {window, fallback, false};
+  placeholder->hide();
+  SetControlId(placeholder, 0);
+  return {placeholder->parentWidget(), placeholder->geometry(), true};
+}
+
+QComboBox* CreateEditableComboOver(QWidget* window, int placeholder_id, int id) {
+  const PlaceholderSlot slot = TakePlaceholder(window, placeholder_id, QRect());
+  auto* box = new QComboBox(slot.parent);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  SetControlId(box, id);
+  if (slot.found) box->setGeometry(slot.rect);
+  box->show();
+  return box;
+}
+
 QString WithoutMnemonics(const QString& text) {
   QString shown;
   shown.reserve(text.size());

@@ -14,25 +14,61 @@
 namespace tebin {
 namespace {
 
-constexpr int kSpeedIds[kRoadLevels] = {3127, 3129, 3130, 3132, 3135, 3139, 3143,
-                                        3146, 3149, 3153, 3156, 3345, 3347, 3349};
+constexpr int kSpeedIds[kRoadLevels] = {res::kCtlN0Edit,
+                                        res::kCtlNetOptionsN10Edit,
+                                        res::kCtlNetOptionsN20Edit,
+                                        res::kCtlNetOptionsN30Edit,
+                                        res::kCtlNetOptionsN40Edit,
+                                        res::kCtlNetOptionsN50Edit,
+                                        res::kCtlN60Edit,
+                                        res::kCtlN70Edit,
+                                        res::kCtlN80Edit,
+                                        res::kCtlN90Edit,
+                                        res::kCtlN100Edit,
+                                        res::kCtlN110Edit,
+                                        res::kCtlN120Edit,
+                                        res::kCtlN130Edit};
 // [sign][direction]: none, give way, stop, traffic light by left, straight, right, back.
 constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
-    {3488, 3489, 3490, 3491}, {3492, 3493, 3494, 3509}, {3496, 3499, 3501, 3511}, {3503, 3505, 3507, 3513}};
-constexpr int kDirectionHeaders[kTurnSectors] = {3610, 3617, 3615, 3619};
+    {res::kCtlNoneEdit, res::kCtlNetOptionsEdit62, res::kCtlNetOptionsEdit63, res::kCtlNetOptionsEdit64},
+    {res::kCtlGiveWayEdit, res::kCtlNetOptionsEdit66, res::kCtlNetOptionsEdit67, res::kCtlNetOptionsEdit74},
+    {res::kCtlStopEdit, res::kCtlNetOptionsEdit69, res::kCtlNetOptionsEdit70, res::kCtlNetOptionsEdit75},
+    {res::kCtlTrafficLightsEdit, res::kCtlNetOptionsEdit72, res::kCtlNetOptionsEdit73, res::kCtlNetOptionsEdit76}};
+constexpr int kDirectionHeaders[kTurnSectors] = {res::kCtlTurnTimesPerLabel, res::kCtlNetOptionsLabel21,
+                                                 res::kCtlNetOptionsLabel20, res::kCtlNetOptionsLabel22};
 constexpr uint32_t kDirectionTexts[kTurnSectors] = {res::kStrLeft, res::kStrStraight, res::kStrRight, res::kStrBack};
-constexpr int kSlopeIds[kSlopeLevels] = {3580, 3582, 3584};
-constexpr int kHourIds[kTimeBands] = {3385, 3387, 3391, 3394, 3396};
-constexpr int kMinuteIds[kTimeBands] = {3386, 3389, 3393, 3395, 3397};
-constexpr int kBandHeaders[kTimeBands] = {3599, 3602, 3604, 3606, 3608};
-constexpr int kBandRowHeaders[kTimeBands] = {3335, 3337, 3339, 3341, 3343};
-constexpr int kDayHeaders[kWeekdays] = {3569, 3571, 3572, 3573, 3574, 3576, 3577};
+constexpr int kSlopeIds[kSlopeLevels] = {res::kCtlN1Edit, res::kCtlNetOptionsN2Edit, res::kCtlNetOptionsN3Edit};
+constexpr int kHourIds[kTimeBands] = {res::kCtlNetOptionsHourEdit, res::kCtlNetOptionsEdit52, res::kCtlNetOptionsEdit54,
+                                      res::kCtlNetOptionsEdit56, res::kCtlNetOptionsEdit58};
+constexpr int kMinuteIds[kTimeBands] = {res::kCtlNetOptionsMinuteEdit, res::kCtlNetOptionsEdit53,
+                                        res::kCtlNetOptionsEdit55, res::kCtlNetOptionsEdit57,
+                                        res::kCtlNetOptionsEdit59};
+constexpr int kBandHeaders[kTimeBands] = {res::kCtlTimeBandsLabel, res::kCtlNetOptionsLabel15,
+                                          res::kCtlNetOptionsLabel16, res::kCtlNetOptionsLabel17,
+                                          res::kCtlNetOptionsLabel18};
+constexpr int kBandRowHeaders[kTimeBands] = {res::kCtlNetOptionsLabel2, res::kCtlNetOptionsLabel3,
+                                             res::kCtlNetOptionsLabel4, res::kCtlNetOptionsLabel5,
+                                             res::kCtlNetOptionsLabel6};
+constexpr int kDayHeaders[kWeekdays] = {
+    res::kCtlCoefficientPerTimeLabel, res::kCtlNetOptionsLabel8,  res::kCtlNetOptionsLabel9, res::kCtlNetOptionsLabel10,
+    res::kCtlNetOptionsLabel11,       res::kCtlNetOptionsLabel12, res::kCtlNetOptionsLabel13};
 constexpr uint32_t kDayTexts[kWeekdays] = {res::kStrDayMonday, res::kStrDayTuesday, res::kStrDayWednesday, res::kStrDayThursday, res::kStrDayFriday, res::kStrDaySaturday, res::kStrDaySunday};
 // [weekday][band]
 constexpr int kMulIds[kWeekdays][kTimeBands] = {
-    {3167, 3353, 3169, 3354, 3355}, {3171, 3173, 3356, 3357, 3358}, {3175, 3178, 3359, 3360, 3361},
-    {3180, 3182, 3362, 3363, 3364}, {3184, 3186, 3365, 3366, 3367}, {3188, 3190, 3368, 3369, 3370},
-    {3192, 3194, 3371, 3372, 3374}};
+    {res::kCtlNetOptionsEdit12, res::kCtlNetOptionsEdit29, res::kCtlNetOptionsEdit13, res::kCtlNetOptionsEdit30,
+     res::kCtlNetOptionsEdit31},
+    {res::kCtlNetOptionsEdit14, res::kCtlNetOptionsEdit15, res::kCtlNetOptionsEdit32, res::kCtlNetOptionsEdit33,
+     res::kCtlNetOptionsEdit34},
+    {res::kCtlNetOptionsEdit16, res::kCtlNetOptionsEdit17, res::kCtlNetOptionsEdit35, res::kCtlNetOptionsEdit36,
+     res::kCtlNetOptionsEdit37},
+    {res::kCtlNetOptionsEdit18, res::kCtlNetOptionsEdit19, res::kCtlNetOptionsEdit38, res::kCtlNetOptionsEdit39,
+     res::kCtlNetOptionsEdit40},
+    {res::kCtlNetOptionsEdit20, res::kCtlNetOptionsEdit21, res::kCtlNetOptionsEdit41, res::kCtlNetOptionsEdit42,
+     res::kCtlNetOptionsEdit43},
+    {res::kCtlNetOptionsEdit22, res::kCtlNetOptionsEdit23, res::kCtlNetOptionsEdit44, res::kCtlNetOptionsEdit45,
+     res::kCtlNetOptionsEdit46},
+    {res::kCtlNetOptionsEdit24, res::kCtlNetOptionsEdit25, res::kCtlNetOptionsEdit47, res::kCtlNetOptionsEdit48,
+     res::kCtlNetOptionsEdit49}};
 
 std::string BandText(int hour, int minute) {
   char text[16];

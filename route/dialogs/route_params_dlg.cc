@@ -76,7 +76,7 @@ CRouteDeparturePage::CRouteDeparturePage(RouteSettings* settings, int* route_typ
     : Dialog(res::kDlgRouteDeparture), settings_(settings), route_type_(route_type) {
   BindCommand(res::kCtlSystemTime, [this] { EnableTimeEdits(); });
   for (size_t i = 0; i < kPresets.size(); ++i) {
-    static constexpr int kRadioIds[] = {3593, 3596, 3612, 3614};
+    static constexpr int kRadioIds[] = {res::kCtlFastest, res::kCtlShortest, res::kCtlCheapest, res::kCtlNoToll};
     BindCommand(kRadioIds[i], [this, i] {
       for (int n = 0; n < 3; ++n) weights_[static_cast<size_t>(n)] = kPresets[i][static_cast<size_t>(n)];
       ShowWeights();
@@ -86,7 +86,7 @@ CRouteDeparturePage::CRouteDeparturePage(RouteSettings* settings, int* route_typ
 
 bool CRouteDeparturePage::OnInitDialog() {
   Dialog::OnInitDialog();
-  for (int id : {3601, 3603, 3607})
+  for (int id : {res::kCtlTimeScroll, res::kCtlSpaceScroll, res::kCtlCostScroll})
     if (QScrollBar* bar = ScrollBarOf(this, id)) bar->setRange(0, 100);
   RefillVehicles();
   if (auto* box = ItemAs<QComboBox>(res::kCtlVehicleBox); box && box->count() > 0) box->setCurrentIndex(0);
@@ -132,9 +132,10 @@ void CRouteDeparturePage::DoDataExchange(DataExchange& dx) {
 }
 
 void CRouteDeparturePage::ShowWeights() {
-  static constexpr int kBars[] = {3601, 3603, 3607};
-  static constexpr int kLabels[] = {3598, 3605, 3609};
-  static constexpr int kRadios[] = {3593, 3596, 3612, 3614};
+  static constexpr int kBars[] = {res::kCtlTimeScroll, res::kCtlSpaceScroll, res::kCtlCostScroll};
+  static constexpr int kLabels[] = {res::kCtlRouteDepartureLabel1, res::kCtlRouteDepartureLabel2,
+                                    res::kCtlRouteDepartureLabel3};
+  static constexpr int kRadios[] = {res::kCtlFastest, res::kCtlShortest, res::kCtlCheapest, res::kCtlNoToll};
   for (int n = 0; n < 3; ++n) {
     if (QScrollBar* bar = ScrollBarOf(this, kBars[n])) bar->setValue(weights_[static_cast<size_t>(n)]);
     SetItemInt(kLabels[n], weights_[static_cast<size_t>(n)]);
@@ -148,7 +149,7 @@ void CRouteDeparturePage::ShowWeights() {
 
 void CRouteDeparturePage::OnHScroll(int code, int position, QWidget* bar) {
   const int id = ControlId(bar);
-  const int n = id == 3601 ? 0 : id == 3603 ? 1 : id == 3607 ? 2 : -1;
+  const int n = id == res::kCtlTimeScroll ? 0 : id == res::kCtlSpaceScroll ? 1 : id == res::kCtlCostScroll ? 2 : -1;
   if (n < 0) return;
   weights_[static_cast<size_t>(n)] = ScrollTarget(code, position, weights_[static_cast<size_t>(n)], 10);
   ShowWeights();
@@ -156,7 +157,9 @@ void CRouteDeparturePage::OnHScroll(int code, int position, QWidget* bar) {
 
 void CRouteDeparturePage::EnableTimeEdits() {
   const bool manual = IsButtonChecked(res::kCtlSystemTime) == 0;
-  for (int id : {3074, 3079, 3082, 3085}) EnableItem(id, manual);
+  for (int id :
+       {res::kCtlRouteDepartureHourEdit, res::kCtlRouteDepartureMinuteEdit, res::kCtlDayBox, res::kCtlWeekEdit})
+    EnableItem(id, manual);
 }
 
 bool CRouteDeparturePage::Validate() {
@@ -190,25 +193,13 @@ CRouteStartPage::CRouteStartPage(RouteSettings* settings, RouteParamsServices* s
   BindNotify(res::kCtlNumberEdit, EN_CHANGE, [this] { MarkChanged(); });
 }
 
-QComboBox* CRouteStartPage::MakeNameBox(int placeholder_id, int id) {
-  QWidget* placeholder = Item(placeholder_id);
-  auto* box = new QComboBox(placeholder ? placeholder->parentWidget() : this);
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  SetControlId(box, id);
-  if (placeholder) {
-    box->setGeometry(placeholder->geometry());
-    placeholder->hide();
-  }
-  box->show();
-  QObject::connect(box, &QComboBox::editTextChanged, box, [this] { MarkChanged(); });
-  return box;
-}
-
 bool CRouteStartPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  street_box_ = MakeNameBox(res::kCtlRouteStandardStreetPlace, res::kCtlRouteStandardStreetBox);
-  zone_box_ = MakeNameBox(res::kCtlRouteStandardNamePlace, res::kCtlNameBox);
+  street_box_ = CreateEditableComboOver(this, res::kCtlRouteStandardStreetPlace, res::kCtlRouteStandardStreetBox);
+  zone_box_ = CreateEditableComboOver(this, res::kCtlRouteStandardNamePlace, res::kCtlNameBox);
+  for (QComboBox* box : {street_box_, zone_box_}) {
+    QObject::connect(box, &QComboBox::editTextChanged, box, [this] { MarkChanged(); });
+  }
   loading_ = true;
   const DefaultPointSetting& point = settings_->defaultPoint;
   if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox)) {
@@ -244,7 +235,8 @@ void CRouteStartPage::DoDataExchange(DataExchange& dx) {
   dx.Int(res::kCtlNumberAlternativesEdit, choices_, 0, 65535);
   dx.Int(res::kCtlRouteStandardStopTimeHEdit, wait_hours_, 0, 23);
   dx.Int(res::kCtlRouteStandardMEdit, wait_minutes_, 0, 59);
-  static constexpr int kNameIds[] = {3483, 3485, 3498, 3500};
+  static constexpr int kNameIds[] = {res::kCtlParameter1Edit, res::kCtlParameter2Edit, res::kCtlParameter3Edit,
+                                     res::kCtlParameter4Edit};
   for (size_t n = 0; n < 4; ++n) dx.Text(kNameIds[n], names_[n]);
 }
 
@@ -292,15 +284,24 @@ void CRouteStartPage::Collect() {
 // ---- coefficient page ----
 
 const std::array<std::array<int, kTimeBands>, kWeekdays> CRouteCoeffPage::kDailyIds{{
-    {3166, 3168, 3170, 3172, 3174},
-    {3177, 3179, 3181, 3183, 3185},
-    {3187, 3189, 3191, 3193, 3195},
-    {3197, 3198, 3199, 3200, 3201},
-    {3215, 3217, 3219, 3221, 3223},
-    {3225, 3227, 3229, 3231, 3233},
-    {3235, 3237, 3239, 3241, 3243},
+    {res::kCtlLEdit, res::kCtlRouteCoefficientsEdit2, res::kCtlRouteCoefficientsEdit3, res::kCtlRouteCoefficientsEdit4,
+     res::kCtlRouteCoefficientsEdit5},
+    {res::kCtlRouteCoefficientsEdit6, res::kCtlRouteCoefficientsEdit7, res::kCtlRouteCoefficientsEdit8,
+     res::kCtlRouteCoefficientsEdit9, res::kCtlRouteCoefficientsEdit10},
+    {res::kCtlRouteCoefficientsEdit11, res::kCtlRouteCoefficientsEdit12, res::kCtlRouteCoefficientsEdit13,
+     res::kCtlRouteCoefficientsEdit14, res::kCtlRouteCoefficientsEdit15},
+    {res::kCtlGEdit, res::kCtlRouteCoefficientsEdit17, res::kCtlRouteCoefficientsEdit18,
+     res::kCtlRouteCoefficientsEdit19, res::kCtlRouteCoefficientsEdit20},
+    {res::kCtlVEdit, res::kCtlRouteCoefficientsEdit22, res::kCtlRouteCoefficientsEdit23,
+     res::kCtlRouteCoefficientsEdit24, res::kCtlRouteCoefficientsEdit25},
+    {res::kCtlSEdit, res::kCtlRouteCoefficientsEdit27, res::kCtlRouteCoefficientsEdit28,
+     res::kCtlRouteCoefficientsEdit29, res::kCtlRouteCoefficientsEdit30},
+    {res::kCtlDEdit, res::kCtlRouteCoefficientsEdit32, res::kCtlRouteCoefficientsEdit33,
+     res::kCtlRouteCoefficientsEdit34, res::kCtlRouteCoefficientsEdit35},
 }};
-const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{3245, 3247, 3249, 3251, 3253};
+const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{
+    res::kCtlRouteCoefficientsEdit36, res::kCtlRouteCoefficientsEdit37, res::kCtlRouteCoefficientsEdit38,
+    res::kCtlRouteCoefficientsEdit39, res::kCtlRouteCoefficientsEdit40};
 
 namespace {
 // Labels of the template that the wide-area form rewrites.
@@ -353,8 +354,10 @@ void CRouteCoeffPage::Collect() {
 
 // ---- speed-up page ----
 
-const std::array<int, kDistanceGroups> CRouteSpeedupPage::kEditIds{3544, 3547, 3549, 3551, 3553, 3555,
-                                                                   3557, 3559, 3561, 3562, 3564};
+const std::array<int, kDistanceGroups> CRouteSpeedupPage::kEditIds{
+    res::kCtlLevel0Edit, res::kCtlLevel1Edit, res::kCtlLevel2Edit, res::kCtlLevel3Edit,
+    res::kCtlLevel4Edit, res::kCtlLevel5Edit, res::kCtlLevel6Edit, res::kCtlLevel7Edit,
+    res::kCtlLevel8Edit, res::kCtlLevel9Edit, res::kCtlLevel10Edit};
 
 CRouteSpeedupPage::CRouteSpeedupPage(RouteSettings* settings) : Dialog(res::kDlgRouteSpeedup), settings_(settings) {
   BindCommand(res::kCtlFasterAlgorithm, [this] { EnableEdits(); });
@@ -387,14 +390,26 @@ void CRouteSpeedupPage::Collect() {
 
 // ---- reachability-zone page ----
 
-const std::array<int, kReachBands> CIsoZonesPage::kTimeEditIds{3836, 3837, 3388, 3390, 3392};
-const std::array<int, kReachBands> CIsoZonesPage::kTimeSpinIds{3838, 3839, 3841, 3842, 3843};
-const std::array<int, kReachBands> CIsoZonesPage::kValueEditIds{3840, 3845, 3389, 3391, 3393};
-const std::array<int, kReachBands> CIsoZonesPage::kValueSpinIds{3844, 3846, 3847, 3849, 3851};
+const std::array<int, kReachBands> CIsoZonesPage::kTimeEditIds{
+    res::kCtlReachabilityZonesEdit7, res::kCtlReachabilityZonesEdit8, res::kCtlReachabilityZonesEdit1,
+    res::kCtlReachabilityZonesEdit3, res::kCtlReachabilityZonesEdit5};
+const std::array<int, kReachBands> CIsoZonesPage::kTimeSpinIds{
+    res::kCtlReachabilityZonesSpin1, res::kCtlReachabilityZonesSpin2, res::kCtlReachabilityZonesSpin3,
+    res::kCtlReachabilityZonesSpin4, res::kCtlReachabilityZonesSpin5};
+const std::array<int, kReachBands> CIsoZonesPage::kValueEditIds{
+    res::kCtlReachabilityZonesEdit9, res::kCtlReachabilityZonesEdit10, res::kCtlReachabilityZonesEdit,
+    res::kCtlReachabilityZonesEdit4, res::kCtlReachabilityZonesEdit6};
+const std::array<int, kReachBands> CIsoZonesPage::kValueSpinIds{
+    res::kCtlReachabilityZonesSpin6, res::kCtlReachabilityZonesSpin7, res::kCtlReachabilityZonesSpin8,
+    res::kCtlReachabilityZonesSpin9, res::kCtlReachabilityZonesSpin};
 
 namespace {
-constexpr std::array<int, kReachBands> kTimeSwatchPlaceholders{3828, 3830, 3832, 3834, 3835};
-constexpr std::array<int, kReachBands> kValueSwatchPlaceholders{3829, 3831, 3833, 3848, 3850};
+constexpr std::array<int, kReachBands> kTimeSwatchPlaceholders{
+    res::kCtlTimeBandsMinutesPlace, res::kCtlReachabilityZonesPlace3, res::kCtlReachabilityZonesPlace5,
+    res::kCtlReachabilityZonesPlace7, res::kCtlReachabilityZonesPlace8};
+constexpr std::array<int, kReachBands> kValueSwatchPlaceholders{
+    res::kCtlReachabilityZonesValueBandsPlace, res::kCtlReachabilityZonesPlace, res::kCtlReachabilityZonesPlace6,
+    res::kCtlReachabilityZonesPlace9, res::kCtlReachabilityZonesPlace10};
 }  // namespace
 
 CIsoZonesPage::CIsoZonesPage(RouteSettings* settings) : Dialog(res::kDlgReachabilityZones), settings_(settings) {}
@@ -406,11 +421,9 @@ bool CIsoZonesPage::OnInitDialog() {
     kind->addItem(ToQString(LoadResString(res::kStrPopulation)));
   }
   auto make_swatch = [this](int placeholder_id, int id) {
-    QWidget* placeholder = Item(placeholder_id);
+    const PlaceholderSlot slot = TakePlaceholder(this, placeholder_id, QRect(0, 0, 16, 16));
     auto* swatch = new CFillSwatch();
-    QWidget* parent = placeholder ? placeholder->parentWidget() : this;
-    swatch->Create(placeholder ? placeholder->geometry() : QRect(0, 0, 16, 16), parent, id);
-    if (placeholder) placeholder->hide();
+    swatch->Create(slot.rect, slot.parent, id);
     return swatch;
   };
   for (size_t n = 0; n < kReachBands; ++n) {
@@ -435,7 +448,7 @@ bool CIsoZonesPage::OnInitDialog() {
     wire_spin(kTimeSpinIds[n], kTimeEditIds[n]);
     wire_spin(kValueSpinIds[n], kValueEditIds[n]);
   }
-  if (QScrollBar* bar = ScrollBarOf(this, 3873)) bar->setRange(0, 100);
+  if (QScrollBar* bar = ScrollBarOf(this, res::kCtlConcavity0Scroll)) bar->setRange(0, 100);
   return true;
 }
 
@@ -470,14 +483,14 @@ void CIsoZonesPage::DoDataExchange(DataExchange& dx) {
 }
 
 void CIsoZonesPage::ShowConcavity() {
-  if (QScrollBar* bar = ScrollBarOf(this, 3873)) bar->setValue(concavity_);
+  if (QScrollBar* bar = ScrollBarOf(this, res::kCtlConcavity0Scroll)) bar->setValue(concavity_);
   char number[16];
   std::snprintf(number, sizeof number, " %3d%%", concavity_);
   SetItemText(res::kCtlConcavity0Label, LoadResString(res::kStrConcavity) + number);
 }
 
 void CIsoZonesPage::OnHScroll(int code, int position, QWidget* bar) {
-  if (ControlId(bar) != 3873) return;
+  if (ControlId(bar) != res::kCtlConcavity0Scroll) return;
   concavity_ = ScrollTarget(code, position, concavity_, 20);
   ShowConcavity();
 }
@@ -522,8 +535,20 @@ void CIsoZonesPage::Collect() {
 
 // ---- speed table ----
 
-const std::array<int, kRoadLevels> CVehicleSpeedDlg::kEditIds{3127, 3129, 3130, 3132, 3135, 3139, 3143,
-                                                              3146, 3149, 3153, 3156, 3345, 3347, 3349};
+const std::array<int, kRoadLevels> CVehicleSpeedDlg::kEditIds{res::kCtlN0Edit,
+                                                              res::kCtlVehicleSpeedN10Edit,
+                                                              res::kCtlVehicleSpeedN20Edit,
+                                                              res::kCtlVehicleSpeedN30Edit,
+                                                              res::kCtlVehicleSpeedN40Edit,
+                                                              res::kCtlVehicleSpeedN50Edit,
+                                                              res::kCtlN60Edit,
+                                                              res::kCtlN70Edit,
+                                                              res::kCtlN80Edit,
+                                                              res::kCtlN90Edit,
+                                                              res::kCtlN100Edit,
+                                                              res::kCtlN110Edit,
+                                                              res::kCtlN120Edit,
+                                                              res::kCtlN130Edit};
 
 CVehicleSpeedDlg::CVehicleSpeedDlg(QWidget* parent) : Dialog(res::kDlgVehicleSpeed, parent) { speeds.fill(70); }
 
@@ -693,7 +718,8 @@ void CVehiclesPage::AfterChange() {
   SelectRow(-1);
   selecting_ = false;
   QWidget* focus = focusWidget();
-  if (focus && (ControlId(focus) == 3141 || ControlId(focus) == 3310)) FocusItem(res::kCtlRouteVehiclesAdd);
+  if (focus && (ControlId(focus) == res::kCtlRouteVehiclesDelete || ControlId(focus) == res::kCtlRouteVehiclesButton4))
+    FocusItem(res::kCtlRouteVehiclesAdd);
   UpdateButtons();
   if (on_list_changed_) on_list_changed_();
 }

@@ -97,7 +97,6 @@ class CRouteStartPage : public Dialog {
   void DoDataExchange(DataExchange& dx) override;
 
  private:
-  QComboBox* MakeNameBox(int placeholder_id, int id);
   void MarkChanged() {
     if (!loading_) address_changed_ = true;
   }

@@ -12,12 +12,26 @@
 namespace tebin {
 namespace {
 
-constexpr int kKmIds[] = {3624, 3626, 3628, 3630, 3632, 3634, 3636, 3638, 3640, 3642, 3644, 3646, 3648, 3650};
-constexpr int kKmPercentIds[] = {3652, 3654, 3656, 3658, 3659, 3660, 3661, 3663, 3664, 3665, 3666, 3667, 3668, 3669};
-constexpr int kTimePercentIds[] = {3685, 3687, 3689, 3690, 3691, 3692, 3693,
-                                   3694, 3695, 3696, 3697, 3698, 3699, 3700};
-constexpr int kCostPercentIds[] = {3725, 3770, 3772, 3774, 3776, 3778, 3780,
-                                   3782, 3784, 3786, 3788, 3790, 3793, 3795};
+constexpr int kKmIds[] = {res::kCtlRouteStatsN0Label,   res::kCtlRouteStatsN10Label,  res::kCtlRouteStatsN20Label,
+                          res::kCtlRouteStatsN30Label,  res::kCtlRouteStatsN40Label,  res::kCtlRouteStatsN50Label,
+                          res::kCtlRouteStatsN60Label,  res::kCtlRouteStatsN70Label,  res::kCtlRouteStatsN80Label,
+                          res::kCtlRouteStatsN90Label,  res::kCtlRouteStatsN100Label, res::kCtlRouteStatsN110Label,
+                          res::kCtlRouteStatsN120Label, res::kCtlRouteStatsN130Label};
+constexpr int kKmPercentIds[] = {res::kCtlRouteStatsLabel29, res::kCtlRouteStatsLabel30, res::kCtlRouteStatsLabel31,
+                                 res::kCtlRouteStatsLabel32, res::kCtlRouteStatsLabel33, res::kCtlRouteStatsLabel34,
+                                 res::kCtlRouteStatsLabel35, res::kCtlRouteStatsLabel36, res::kCtlRouteStatsLabel37,
+                                 res::kCtlRouteStatsLabel38, res::kCtlRouteStatsLabel39, res::kCtlRouteStatsLabel40,
+                                 res::kCtlRouteStatsLabel41, res::kCtlRouteStatsLabel42};
+constexpr int kTimePercentIds[] = {res::kCtlRouteStatsLabel57, res::kCtlRouteStatsLabel58, res::kCtlRouteStatsLabel59,
+                                   res::kCtlRouteStatsLabel60, res::kCtlRouteStatsLabel61, res::kCtlRouteStatsLabel62,
+                                   res::kCtlRouteStatsLabel63, res::kCtlRouteStatsLabel64, res::kCtlRouteStatsLabel65,
+                                   res::kCtlRouteStatsLabel66, res::kCtlRouteStatsLabel67, res::kCtlRouteStatsLabel68,
+                                   res::kCtlRouteStatsLabel69, res::kCtlRouteStatsLabel70};
+constexpr int kCostPercentIds[] = {
+    res::kCtlRouteStatsLabel89,  res::kCtlRouteStatsLabel93,  res::kCtlRouteStatsLabel94,  res::kCtlRouteStatsLabel95,
+    res::kCtlRouteStatsLabel96,  res::kCtlRouteStatsLabel97,  res::kCtlRouteStatsLabel98,  res::kCtlRouteStatsLabel99,
+    res::kCtlRouteStatsLabel100, res::kCtlRouteStatsLabel101, res::kCtlRouteStatsLabel102, res::kCtlRouteStatsLabel103,
+    res::kCtlRouteStatsLabel104, res::kCtlRouteStatsLabel105};
 constexpr int kTemplateLevels = 14;  // rows the template has
 constexpr uint32_t kHelpTopic = 3;
 
@@ -25,9 +39,12 @@ constexpr uint32_t kHelpTopic = 3;
 
 CRouteStatsDlg::CRouteStatsDlg(QWidget* parent, uint8_t level_count)
     : Dialog(res::kDlgRouteStats, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
-  label_ids_.push_back(3373);
-  for (int id = 3375; id <= 3384; ++id) label_ids_.push_back(id);
-  for (int id : {3399, 3400, 3401}) label_ids_.push_back(id);
+  label_ids_.push_back(res::kCtlRouteStatsN0LabelLabel);
+  for (int id = res::kCtlRouteStatsN10LabelLabel; id <= res::kCtlRouteStatsN100LabelLabel; ++id)
+    label_ids_.push_back(id);
+  for (int id :
+       {res::kCtlRouteStatsN110LabelLabel, res::kCtlRouteStatsN120LabelLabel, res::kCtlRouteStatsN130LabelLabel})
+    label_ids_.push_back(id);
   label_ids_.resize(level_count, 0);
   BindCommand(res::kCtlLegend, [this] {
     if (show_legend) show_legend();
@@ -87,7 +104,7 @@ bool CRouteStatsDlg::OnInitDialog() {
 void CRouteStatsDlg::OnPaint(QPainter& painter) {
   SetHelpContext(kHelpTopic);
   const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
-  const int squares[] = {3741, 3743, 3748};
+  const int squares[] = {res::kCtlKmLabel, res::kCtlTimeLabel, res::kCtlCostLabel};
   for (int k = 0; k < 3; ++k)
     if (QWidget* square = Item(squares[k])) painter.fillRect(square->geometry(), colours[k]);
   QWidget* area = Item(res::kCtlRouteStatsLabel86);

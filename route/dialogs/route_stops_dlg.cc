@@ -17,8 +17,10 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kHelpTopic = 500;
-constexpr int kParamEditIds[] = {3744, 3749, 3479, 3480};
-constexpr int kParamLabelIds[] = {3730, 3733, 3735, 3738};
+constexpr int kParamEditIds[] = {res::kCtlRouteStopsEdit6, res::kCtlRouteStopsEdit7, res::kCtlRouteStopsEdit4,
+                                 res::kCtlRouteStopsEdit5};
+constexpr int kParamLabelIds[] = {res::kCtlRouteStopsLabel3, res::kCtlRouteStopsLabel4, res::kCtlRouteStopsLabel5,
+                                  res::kCtlRouteStopsLabel6};
 
 bool SameAddress(const RouteStop& a, const RouteStop& b) {
   return a.streetId == b.streetId && a.houseNumber == b.houseNumber && a.segmentId == b.segmentId &&
@@ -59,8 +61,8 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
 
 QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(res::kCtlRouteStopsList); }
 QComboBox* CRouteStopsDlg::Box(int id) const {
-  if (id == 3203) return zone_box_;
-  if (id == 3202) return street_box_;
+  if (id == res::kCtlRouteStopsZoneBox) return zone_box_;
+  if (id == res::kCtlRouteStopsStreetBox) return street_box_;
   return ItemAs<QComboBox>(id);
 }
 
@@ -72,24 +74,15 @@ uint16_t CRouteStopsDlg::NetworkId() const {
 bool CRouteStopsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   auto make_box = [this](int placeholder_id, int id) {
-    QWidget* placeholder = Item(placeholder_id);
-    auto* box = new QComboBox(placeholder ? placeholder->parentWidget() : this);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    SetControlId(box, id);
-    if (placeholder) {
-      box->setGeometry(placeholder->geometry());
-      placeholder->hide();
-    }
-    box->show();
+    QComboBox* box = CreateEditableComboOver(this, placeholder_id, id);
     // Typing a name drops the element choice.
     QObject::connect(box, &QComboBox::editTextChanged, box, [this] {
       if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
     });
     return box;
   };
-  street_box_ = make_box(3740, 3202);
-  zone_box_ = make_box(3047, 3203);
+  street_box_ = make_box(res::kCtlRouteStopsStreetPlace, res::kCtlRouteStopsStreetBox);
+  zone_box_ = make_box(res::kCtlRouteStopsNamePlace, res::kCtlRouteStopsZoneBox);
 
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -270,7 +263,8 @@ void CRouteStopsDlg::ShowStop(const RouteStop& s) {
 
 void CRouteStopsDlg::EnableCatalogBoxes() {
   const bool on = IsButtonChecked(res::kCtlCatalogElement) != 0;
-  for (int id : {3257, 3265, 3151, 3155}) EnableItem(id, on);
+  for (int id : {res::kCtlCatalogBox, res::kCtlRouteStopsElementBox, res::kCtlCatalogLabel, res::kCtlElementLabel})
+    EnableItem(id, on);
   if (on) FillElements();
 }
 
@@ -398,7 +392,8 @@ void CRouteStopsDlg::Unselect() {
 void CRouteStopsDlg::AfterChange() {
   ClearSelection();
   QWidget* focus = focusWidget();
-  if (focus && (ControlId(focus) == 3068 || ControlId(focus) == 3072)) FocusItem(res::kCtlRouteStopsAdd);
+  if (focus && (ControlId(focus) == res::kCtlRouteStopsDelete || ControlId(focus) == res::kCtlRouteStopsEdit))
+    FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
 }
 

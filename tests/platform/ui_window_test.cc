@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -218,6 +219,39 @@ TEST(UiWindow, FindControlLooksThroughContainersButNotIntoOtherWindows) {
   SetWindowText(edit, "Citt\xE0");
   EXPECT_EQ(edit->text(), QString::fromUtf8("Citt\xC3\xA0"));
   EXPECT_EQ(GetWindowText(edit), "Citt\xE0");
+}
+
+TEST(UiWindow, AControlMadeInCodeTakesThePlaceAndIdOfItsPlaceholder) {
+  EnsureTestApplication();
+  Window dialog_like;
+  auto* group = new QGroupBox(&dialog_like);
+  auto* placeholder = new QWidget(group);
+  SetControlId(placeholder, 3740);
+  placeholder->setGeometry(5, 6, 70, 20);
+  auto* shared = new QWidget(&dialog_like);
+  SetControlId(shared, 3047);
+  shared->setGeometry(1, 40, 90, 22);
+
+  QComboBox* box = CreateEditableComboOver(&dialog_like, 3740, 3202);
+  EXPECT_EQ(box->parentWidget(), group);
+  EXPECT_EQ(box->geometry(), QRect(5, 6, 70, 20));
+  EXPECT_TRUE(box->isEditable());
+  EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
+  EXPECT_TRUE(placeholder->isHidden());
+  EXPECT_EQ(FindControl(&dialog_like, 3202), box);
+  EXPECT_EQ(FindControl(&dialog_like, 3740), nullptr);
+
+  // Where the new control keeps the placeholder's id, the lookup finds it and
+  // not the hidden placeholder.
+  QComboBox* same_id = CreateEditableComboOver(&dialog_like, 3047, 3047);
+  EXPECT_EQ(FindControl(&dialog_like, 3047), same_id);
+  EXPECT_EQ(same_id->geometry(), QRect(1, 40, 90, 22));
+
+  const PlaceholderSlot missing = TakePlaceholder(&dialog_like, 99, QRect(0, 0, 16, 16));
+  EXPECT_FALSE(missing.found);
+  EXPECT_EQ(missing.parent, &dialog_like);
+  EXPECT_EQ(missing.rect, QRect(0, 0, 16, 16));
+  EXPECT_EQ(CreateEditableComboOver(&dialog_like, 99, 100)->parentWidget(), &dialog_like);
 }
 
 }  // namespace

@@ -18,14 +18,11 @@ constexpr uint8_t kSixLevels = 0x7E;
 // A name box over its placeholder, its list reaching lower.
 template <class Box>
 std::unique_ptr<Box> BoxOver(Dialog* dialog, int placeholder_id, int id) {
-  QWidget* placeholder = dialog->Item(placeholder_id);
-  QWidget* parent = placeholder ? placeholder->parentWidget() : dialog;
-  QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 200, 24);
-  if (rect.height() < 20) rect.setHeight(24);
-  rect.setBottom(rect.bottom() + 120);
+  PlaceholderSlot slot = TakePlaceholder(dialog, placeholder_id, QRect(0, 0, 200, 24));
+  if (slot.rect.height() < 20) slot.rect.setHeight(24);
+  slot.rect.setBottom(slot.rect.bottom() + 120);
   auto box = std::make_unique<Box>();
-  box->Create(rect, parent, id);
-  if (placeholder) placeholder->hide();
+  box->Create(slot.rect, slot.parent, id);
   return box;
 }
 

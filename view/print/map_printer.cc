@@ -15,12 +15,12 @@
 #include "tebin/ui/document.h"
 #include "ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr int kNoPrinter = 61602;
 
 int ScreenDpi(bool x) {
   QImage probe(1, 1, QImage::Format_RGB32);
@@ -103,7 +103,7 @@ bool MapPrinter::Prepare(PrintInfo& info) {
     request.filter = "PDF (*.pdf)|*.pdf||";
     request.parent = view_;
     if (RunFileDialog(request) != IDOK || request.path.empty()) {
-      ShowMessageBox(LoadResString(kNoPrinter), MB_OK | MB_ICONEXCLAMATION);
+      ShowMessageBox(LoadResString(res::kStrNoPrinterSetUp), MB_OK | MB_ICONEXCLAMATION);
       return false;
     }
     info.printer->setOutputFormat(QPrinter::PdfFormat);

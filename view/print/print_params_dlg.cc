@@ -20,9 +20,6 @@ namespace tebin {
 
 namespace {
 
-constexpr int kTilesTooLarge = 61199;
-constexpr int kPrintTitle = 61208;
-constexpr int kPreviewTitle = 61209;
 
 // "%lf" cut after one decimal, as the paper sizes are shown.
 std::string OneDecimal(double v) {
@@ -101,7 +98,8 @@ CPrintParamsDlg::Outcome CPrintParamsDlg::Run(QWidget* parent) {
 
 bool CPrintParamsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  setWindowTitle(QString::fromStdString(LoadResString(preview_ ? kPreviewTitle : kPrintTitle)));
+  const uint32_t title = preview_ ? res::kStrPrintPreviewParameters : res::kStrPrintParameters;
+  setWindowTitle(QString::fromStdString(LoadResString(title)));
   SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
   SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
   if (auto* combo = ItemAs<QComboBox>(kZoom)) {
@@ -155,12 +153,12 @@ void CPrintParamsDlg::Recompute() {
   south_east_ = GeoPoint{ParseAngle(ItemText(kEast)), ParseAngle(ItemText(kSouth))};
   crosses_ = IsButtonChecked(kCrosses) != 0;
   if (!TileFitsPaper(tile_height_cm_, paper_.height_cm)) {
-    ShowMessageBox(LoadResString(kTilesTooLarge), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrTilesCannotLargerThan), MB_OK | MB_ICONEXCLAMATION);
     tile_height_cm_ = paper_.height_cm;
     SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
   }
   if (!TileFitsPaper(tile_width_cm_, paper_.width_cm)) {
-    ShowMessageBox(LoadResString(kTilesTooLarge), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrTilesCannotLargerThan), MB_OK | MB_ICONEXCLAMATION);
     tile_width_cm_ = paper_.width_cm;
     SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
   }

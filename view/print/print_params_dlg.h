@@ -23,9 +23,9 @@ class CTebinMap;
 class CPrintParamsDlg : public Dialog {
  public:
   enum : int {
-    kTileWidth = 1090,
-    kTileHeight = 1091,
-    kZoom = 1092,
+    kTileWidth = res::kCtlTileWidth,
+    kTileHeight = res::kCtlTileHeight,
+    kZoom = res::kCtlZoom,
     kWest = res::kCtlWest,
     kNorth = res::kCtlNorth,
     kEast = res::kCtlEast,

@@ -20,9 +20,19 @@ namespace tebin {
 class CCutBitmapsDlg : public Dialog {
  public:
   enum : int {
-    kTemplate = res::kDlgCutBitmaps, kFileName = res::kCtlCutBitmapsNameFileEdit, kFolder = res::kCtlCutBitmapsFolder, kOffsetX = res::kCtlOffsetHorizontalEdit, kOffsetY = res::kCtlOffsetY, kWidth = 1006,
-    kHeight = 1005, kScale = 1016, kFirstNumber = res::kCtlFirstNumber, kNetwork = res::kCtlCutBitmapsNetwork, kHoles = res::kCtlHoles, kOverwrite = res::kCtlOverwrite,
-    kStructuresOnly = 1031
+    kTemplate = res::kDlgCutBitmaps,
+    kFileName = res::kCtlCutBitmapsNameFileEdit,
+    kFolder = res::kCtlCutBitmapsFolder,
+    kOffsetX = res::kCtlOffsetHorizontalEdit,
+    kOffsetY = res::kCtlOffsetY,
+    kWidth = res::kCtlCutBitmapsWidthEdit,
+    kHeight = res::kCtlCutBitmapsHeightEdit,
+    kScale = res::kCtlCutBitmapsScaleEdit,
+    kFirstNumber = res::kCtlFirstNumber,
+    kNetwork = res::kCtlCutBitmapsNetwork,
+    kHoles = res::kCtlHoles,
+    kOverwrite = res::kCtlOverwrite,
+    kStructuresOnly = res::kCtlStructuresOnly
   };
   explicit CCutBitmapsDlg(QWidget* parent = nullptr) : Dialog(kTemplate, parent) {}
 

@@ -5,15 +5,10 @@
 #include "db/net_db.h"
 #include "engine/path.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "util/text_utils.h"
 
 namespace tebin {
-namespace {
-
-constexpr uint32_t kIdsChronoSeconds = 63071;  // "Cronometro: %dh%02dm%02ds, Distanza: %1.3f Km"
-constexpr uint32_t kIdsChronoMinutes = 63105;  // "Cronometro: %dh%02dm, Distanza: %lu Km"
-
-}  // namespace
 
 std::vector<StopMarker> PlanStopMarkers(const CPath& path) {
   std::vector<StopMarker> markers;
@@ -123,11 +118,11 @@ std::string FormatChronometer(uint32_t seconds, uint32_t metres) {
   std::string text;
   if (hours == 0 && minutes < 10) {
     text =
-        FillConversions(LoadResString(kIdsChronoSeconds),
+        FillConversions(LoadResString(res::kStrChronoSeconds),
                         {StringPrintf("%d", static_cast<int>(hours)), StringPrintf("%02d", static_cast<int>(minutes)),
                          StringPrintf("%02d", static_cast<int>(seconds % 60)), StringPrintf("%1.3f", metres * 0.001)});
   } else {
-    text = FillConversions(LoadResString(kIdsChronoMinutes),
+    text = FillConversions(LoadResString(res::kStrChronoMinutes),
                            {StringPrintf("%d", static_cast<int>(hours)),
                             StringPrintf("%02d", static_cast<int>(minutes)), StringPrintf("%u", metres / 1000 + 1)});
   }

@@ -12,6 +12,7 @@
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/dialog.h"
 #include "tools/legend.h"
+#include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 
 namespace tebin {
@@ -20,8 +21,11 @@ class CLegendDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgLegend;
   static constexpr int kHelpContext = 203;
-  static constexpr std::array<int, kLegendRows> kPlaceholders = {3373, 3375, 3376, 3377, 3378, 3379, 3380,
-                                                                 3381, 3382, 3383, 3384, 3399, 3400, 3401};
+  static constexpr std::array<int, kLegendRows> kPlaceholders = {
+      res::kCtlLegendN0Label,  res::kCtlLegendN10Label,  res::kCtlLegendN20Label,  res::kCtlLegendN30Label,
+      res::kCtlLegendN40Label, res::kCtlLegendN50Label,  res::kCtlLegendN60Label,  res::kCtlLegendN70Label,
+      res::kCtlLegendN80Label, res::kCtlLegendN90Label,  res::kCtlLegendN100Label, res::kCtlLegendN110Label,
+      res::kCtlLegendN120Label, res::kCtlLegendN130Label};
 
   // `pens` must outlive the dialog; a null pen draws no line.
   CLegendDlg(QWidget* parent, uint8_t rows, const std::array<const gdi::Pen*, kLegendRows>& pens);

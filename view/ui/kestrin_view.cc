@@ -302,6 +302,7 @@ void CKestrinView::BindCommands() {
     tools_enabled_ = false;
   });
   OnUpdateCommand(kCmdCloseMap, enabled_by_tools);
+  // The scale, longitude, latitude and zone indicators are one contiguous block of ids.
   for (uint32_t id = kIndicatorScale; id <= res::kStrIndicatorZone; ++id) {
     OnUpdateCommand(static_cast<int>(id), [this, id](CommandUi& ui) {
       const std::optional<std::string> text = IndicatorText(id);
@@ -573,6 +574,7 @@ std::optional<std::string> CKestrinView::IndicatorText(uint32_t id) const {
 void CKestrinView::PushIndicators() {
   StatusBar* bar = MainStatusBar();
   if (!bar) return;
+  // Scale, longitude and latitude: contiguous ids.
   for (uint32_t id = kIndicatorScale; id <= kIndicatorLat; ++id) {
     const int index = bar->CommandToIndex(id);
     if (index < 0) continue;

@@ -27,6 +27,7 @@
 
 #include "tebin/ui/resources.h"
 
+class QComboBox;
 class QTabBar;
 class QToolButton;
 
@@ -44,6 +45,21 @@ QWidget* FindControl(const QWidget* window, int id);
 // edit text of a combo box, the title of a group box or top-level window.
 std::string GetWindowText(const QWidget* control);
 void SetWindowText(QWidget* control, std::string_view cp1252);
+
+// Where a control made in code takes the place of a template control that
+// only marks its spot (a placeholder): the placeholder's parent and
+// rectangle, or `window` and `fallback` when the template lacks it. The
+// placeholder is hidden and gives up its id, so that the new control alone
+// answers to an id they share.
+struct PlaceholderSlot {
+  QWidget* parent = nullptr;
+  QRect rect;
+  bool found = false;
+};
+PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback);
+// An editable combo box (Enter adds no item) with id `id`, shown in the
+// place of placeholder `placeholder_id` (at its default place without one).
+QComboBox* CreateEditableComboOver(QWidget* window, int placeholder_id, int id);
 
 // Makes a control from a template line (pixels already computed by the
 // caller). `parent` owns it.
