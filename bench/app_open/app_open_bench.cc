@@ -30,8 +30,14 @@ void PrepareFrame() {
   static bool done = false;
   if (done) return;
   BenchApp& env = BenchApp::Get();
-  env.OpenSampleInView("monaco", kWidth, kHeight);
-  env.CloseAll();
+  // Twice, sizing again once events have run: the catalogs tree bar docks
+  // beside the view after the open, and from the second open on at once.
+  for (int round = 0; round < 2; ++round) {
+    OpenView open = env.OpenSampleInView("monaco", kWidth, kHeight);
+    BenchApp::ProcessEvents();
+    env.SizeView(open.doc, kWidth, kHeight);
+    env.CloseAll();
+  }
   env.TakeBoxes();
   done = true;
 }
