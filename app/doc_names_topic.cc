@@ -13,13 +13,13 @@
 #include "route_draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "ui/kestrin_view.h"
 
 namespace tebin {
 namespace {
 
 constexpr uint32_t kNoSuchAddress = 63001;  // "Indirizzo inesistente!"
-constexpr uint32_t kStopNetworkClosed = 63917;
 
 }  // namespace
 
@@ -142,7 +142,7 @@ bool DocNamesTopic::GetRouteStopPosition(bool first, GeoPoint* out) {
   CKestrinApp* app = CKestrinApp::instance();
   NetworkEntry* entry = app ? app->networks().FindByNetworkId(stop.networkId) : nullptr;
   if (entry == nullptr || entry->net == nullptr || !entry->net->is_open()) {
-    ShowMessageBox(LoadResString(kStopNetworkClosed), MB_OK | MB_ICONSTOP);
+    ShowMessageBox(LoadResString(res::kStrNetworkStopNoLonger), MB_OK | MB_ICONSTOP);
     return false;
   }
   return StopPosition(*entry->net, stop, out);

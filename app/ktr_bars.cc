@@ -32,7 +32,7 @@ constexpr BoxPlace kPlaces[3] = {
 }  // namespace
 
 std::vector<uint32_t> KtrStatusIndicators() {
-  return {0, res::kStrIndicatorCaps, res::kStrIndicatorNum, res::kStrIndicatorZone, kIndicatorScale, res::kStrIndicatorLongitude, res::kStrIndicatorLatitude};
+  return {0, res::kStrIndicatorCaps, res::kStrIndicatorNum, res::kStrIndicatorZone, res::kStrIndicatorScale, res::kStrIndicatorLongitude, res::kStrIndicatorLatitude};
 }
 
 CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(new QToolBar(frame)) {

@@ -21,7 +21,6 @@ namespace tebin {
 class CElementCombo;
 
 // Indicator ids of the status bar, in pane order.
-inline constexpr uint32_t kIndicatorScale = 59148;
 std::vector<uint32_t> KtrStatusIndicators();
 
 // Ids of the route boxes and their labels.

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "dialogs/speed_edit_ids.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
@@ -14,20 +15,6 @@
 namespace tebin {
 namespace {
 
-constexpr int kSpeedIds[kRoadLevels] = {res::kCtlN0Edit,
-                                        res::kCtlNetOptionsN10Edit,
-                                        res::kCtlNetOptionsN20Edit,
-                                        res::kCtlNetOptionsN30Edit,
-                                        res::kCtlNetOptionsN40Edit,
-                                        res::kCtlNetOptionsN50Edit,
-                                        res::kCtlN60Edit,
-                                        res::kCtlN70Edit,
-                                        res::kCtlN80Edit,
-                                        res::kCtlN90Edit,
-                                        res::kCtlN100Edit,
-                                        res::kCtlN110Edit,
-                                        res::kCtlN120Edit,
-                                        res::kCtlN130Edit};
 // [sign][direction]: none, give way, stop, traffic light by left, straight, right, back.
 constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
     {res::kCtlNoneEdit, res::kCtlNetOptionsEdit62, res::kCtlNetOptionsEdit63, res::kCtlNetOptionsEdit64},
@@ -120,7 +107,9 @@ bool CNetOptionsDlg::OnInitDialog() {
 }
 
 void CNetOptionsDlg::DoDataExchange(DataExchange& dx) {
-  for (int level = 0; level < kRoadLevels; ++level) dx.Int(kSpeedIds[level], speeds_[level], 0, 65535);  // stored in 16 bits
+  for (size_t level = 0; level < kLevelSpeedEditIds.size(); ++level) {
+    dx.Int(kLevelSpeedEditIds[level], speeds_[level], 0, 65535);  // stored in 16 bits
+  }
   dx.Real(res::kCtlNetOptionsCoefficientPerTownEdit, town_mul_, 0.1, 10);
   for (int sign = 0; sign < kNodeSigns; ++sign) {
     for (int d = 0; d < kTurnSectors; ++d) dx.Int(kTurnIds[sign][d], turn_[sign][d], 1, 255);

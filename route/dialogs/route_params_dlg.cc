@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "dialogs/speed_edit_ids.h"
 #include "listwnd/color_controls.h"
 #include "listwnd/fill_style.h"
 #include "tebin/core/string_table.h"
@@ -535,20 +536,6 @@ void CIsoZonesPage::Collect() {
 
 // ---- speed table ----
 
-const std::array<int, kRoadLevels> CVehicleSpeedDlg::kEditIds{res::kCtlN0Edit,
-                                                              res::kCtlVehicleSpeedN10Edit,
-                                                              res::kCtlVehicleSpeedN20Edit,
-                                                              res::kCtlVehicleSpeedN30Edit,
-                                                              res::kCtlVehicleSpeedN40Edit,
-                                                              res::kCtlVehicleSpeedN50Edit,
-                                                              res::kCtlN60Edit,
-                                                              res::kCtlN70Edit,
-                                                              res::kCtlN80Edit,
-                                                              res::kCtlN90Edit,
-                                                              res::kCtlN100Edit,
-                                                              res::kCtlN110Edit,
-                                                              res::kCtlN120Edit,
-                                                              res::kCtlN130Edit};
 
 CVehicleSpeedDlg::CVehicleSpeedDlg(QWidget* parent) : Dialog(res::kDlgVehicleSpeed, parent) { speeds.fill(70); }
 
@@ -559,7 +546,7 @@ bool CVehicleSpeedDlg::OnInitDialog() {
 }
 
 void CVehicleSpeedDlg::DoDataExchange(DataExchange& dx) {
-  for (size_t i = 0; i < kRoadLevels; ++i) dx.Int(kEditIds[i], speeds[i]);
+  for (size_t i = 0; i < kRoadLevels; ++i) dx.Int(kLevelSpeedEditIds[i], speeds[i]);
 }
 
 // ---- vehicles page ----

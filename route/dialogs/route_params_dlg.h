@@ -195,7 +195,6 @@ class CVehicleSpeedDlg : public Dialog {
  public:
   explicit CVehicleSpeedDlg(QWidget* parent = nullptr);
 
-  static const std::array<int, kRoadLevels> kEditIds;
   std::array<uint16_t, kRoadLevels> speeds;
   // Where the dialog's top edge goes (global pixels); none when negative.
   int top = -1;
