@@ -105,9 +105,23 @@ TEST(UiDialog, ArrangedTemplatesPutLabelsBesideTheirControlsAndButtonsLast) {
   SetCurrentResources(previous);
 }
 
+// A control made in code that holds a value of its own, as a colour button does.
+class ColourHolder : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void SetColour(uint32_t colour) { colour_ = colour; }
+  uint32_t colour() const { return colour_; }
+
+ private:
+  uint32_t colour_ = 0;
+};
+
 class ExchangeDialog : public Dialog {
  public:
+  static constexpr int kColourId = 26;
   ExchangeDialog() : Dialog(410) {}
+  ColourHolder* colour_holder() const { return dynamic_cast<ColourHolder*>(Item(kColourId)); }
+  uint32_t colour = 0x00336699;
   int memory = 2000;
   uint8_t hour = 8;
   uint16_t count = 5;
@@ -127,6 +141,13 @@ class ExchangeDialog : public Dialog {
     dx.Radio(30, route_type);
     dx.Radio(40, criterion);
     dx.Real(25, coefficient, 0.1, 10);
+    dx.Held<ColourHolder>(kColourId, colour, &ColourHolder::SetColour, &ColourHolder::colour);
+    // A control of another class under the id is left alone.
+    dx.Held<QLineEdit>(kColourId, colour, &QLineEdit::setMaxLength, &QLineEdit::maxLength);
+  }
+  bool OnInitDialog() override {
+    SetControlId(new ColourHolder(this), kColourId);
+    return Dialog::OnInitDialog();
   }
 };
 
@@ -157,12 +178,14 @@ TEST(UiDialog, DataExchangeLoadsAndSavesMembers) {
   EXPECT_EQ(dlg.IsButtonChecked(30), 0);
   EXPECT_EQ(dlg.IsButtonChecked(40), 1);  // its own group
   EXPECT_EQ(dlg.ItemAs<QLineEdit>(23)->maxLength(), 5);
+  EXPECT_EQ(dlg.colour_holder()->colour(), 0x00336699u);
 
   dlg.SetItemText(20, " 1500 ");
   dlg.SetItemText(21, "23");
   dlg.CheckButton(24, 0);
   dlg.ItemAs<QRadioButton>(32)->click();
   dlg.SetItemText(25, "2.5");
+  dlg.colour_holder()->SetColour(0x00FF0000);
   RecordingHooks hooks;
   dlg.ItemAs<QPushButton>(1)->click();
   EXPECT_TRUE(hooks.boxes().empty());
@@ -174,6 +197,7 @@ TEST(UiDialog, DataExchangeLoadsAndSavesMembers) {
   EXPECT_EQ(dlg.IsButtonChecked(31), 0);  // radios of a group exclude each other
   EXPECT_EQ(dlg.criterion, 0);
   EXPECT_DOUBLE_EQ(dlg.coefficient, 2.5);
+  EXPECT_EQ(dlg.colour, 0x00FF0000u);
 }
 
 TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
@@ -202,6 +226,7 @@ TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
     ASSERT_TRUE(dlg.Create());
     if (c.id == 23) dlg.ItemAs<QLineEdit>(23)->setMaxLength(100);  // as if typed past the limit
     dlg.SetItemText(c.id, c.text);
+    dlg.colour_holder()->SetColour(0x00FF0000);
     RecordingHooks hooks;
     dlg.ItemAs<QPushButton>(1)->click();
     ASSERT_EQ(hooks.boxes().size(), 1u) << c.text;
@@ -212,6 +237,7 @@ TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
     EXPECT_EQ(dlg.hour, 8);
     EXPECT_EQ(dlg.count, 5);
     EXPECT_EQ(dlg.name, "abc");
+    EXPECT_EQ(dlg.colour, 0x00336699u) << c.text;  // nothing after the bad value is taken
   }
 }
 

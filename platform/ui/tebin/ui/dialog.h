@@ -116,6 +116,13 @@ class DataExchange {
   void Index(int id, int& index);
   void Position(int id, int& position);
 
+  // A value that a control made in code holds (a colour button, a swatch):
+  // loading calls (control.*put)(value), saving sets value to
+  // (control.*take)(). Nothing happens when control `id` is missing or is
+  // not a `Control`.
+  template <class Control, class T, class Put, class Take>
+  void Held(int id, T& value, Put put, Take take);
+
   // Shows `message` (cp1252) and stops the exchange at control `id`.
   void Fail(int id, const std::string& message);
 
@@ -242,6 +249,18 @@ void DataExchange::Int(int id, T& value, int64_t minimum, int64_t maximum) {
   maximum = std::min<int64_t>(maximum, static_cast<int64_t>(std::numeric_limits<T>::max()));
   int64_t v = static_cast<int64_t>(value);
   if (Int64(id, &v, minimum, maximum) && save_) value = static_cast<T>(v);
+}
+
+template <class Control, class T, class Put, class Take>
+void DataExchange::Held(int id, T& value, Put put, Take take) {
+  if (failed_) return;
+  auto* control = dynamic_cast<Control*>(dialog_->Item(id));
+  if (control == nullptr) return;
+  if (save_) {
+    value = std::invoke(take, *control);
+  } else {
+    std::invoke(put, *control, value);
+  }
 }
 
 }  // namespace tebin
