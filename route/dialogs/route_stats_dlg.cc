@@ -40,6 +40,7 @@ constexpr uint32_t kHelpTopic = 3;
 CRouteStatsDlg::CRouteStatsDlg(QWidget* parent, uint8_t level_count)
     : Dialog(res::kDlgRouteStats, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
   label_ids_.push_back(res::kCtlRouteStatsN0LabelLabel);
+  // The labels of levels 10 to 100 are one contiguous block of ids.
   for (int id = res::kCtlRouteStatsN10LabelLabel; id <= res::kCtlRouteStatsN100LabelLabel; ++id)
     label_ids_.push_back(id);
   for (int id :
