@@ -35,12 +35,44 @@ bool SplitKeyLine(std::string_view line, std::string_view* key, std::string_view
   return true;
 }
 
+std::string Folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(Cp1252ToUpper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string SectionIndexKey(std::string_view name) { return "\x01" + Folded(name); }
+
+std::string KeyIndexKey(size_t header, std::string_view key) {
+  return std::to_string(header) + "\x02" + Folded(key);
+}
+
 }  // namespace
+
+void IniFile::IndexLine(size_t line, size_t* header, bool* first_of_name) const {
+  const std::string& text = lines_[line].text;
+  if (auto name = SectionName(text)) {
+    *header = line;
+    *first_of_name = index_.emplace(SectionIndexKey(*name), line).second;
+    return;
+  }
+  std::string_view k, v;
+  if (*header != npos && *first_of_name && SplitKeyLine(text, &k, &v)) index_.emplace(KeyIndexKey(*header, k), line);
+}
+
+void IniFile::BuildIndex() const {
+  index_.clear();
+  last_header_ = npos;
+  last_first_of_name_ = false;
+  for (size_t i = 0; i < lines_.size(); ++i) IndexLine(i, &last_header_, &last_first_of_name_);
+  indexed_ = true;
+}
 
 IniFile::IniFile(std::string path, Env* env) : path_(std::move(path)), env_(env) {}
 
 bool IniFile::Load() {
   lines_.clear();
+  DropIndex();
   Env* env = env_ ? env_ : Env::Default();
   if (!env->FileExists(path_)) return true;
   std::string bytes;
@@ -58,6 +90,7 @@ bool IniFile::Save() const {
 
 void IniFile::Parse(std::string_view bytes) {
   lines_.clear();
+  DropIndex();
   size_t start = 0;
   while (start < bytes.size()) {
     const size_t nl = bytes.find('\n', start);
@@ -90,28 +123,22 @@ std::string IniFile::Render() const {
 }
 
 size_t IniFile::FindSection(std::string_view section) const {
-  const std::string_view wanted = Trim(section);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    auto name = SectionName(lines_[i].text);
-    if (name && EqualsIgnoreCase(*name, wanted)) return i;
-  }
-  return npos;
+  if (!indexed_) BuildIndex();
+  const auto it = index_.find(SectionIndexKey(Trim(section)));
+  return it == index_.end() ? npos : it->second;
 }
 
 size_t IniFile::SectionEnd(size_t header) const {
+  if (indexed_ && header == last_header_) return lines_.size();  // the file's last section
   size_t i = header + 1;
   while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
   return i;
 }
 
 size_t IniFile::FindKeyLine(size_t header, std::string_view key) const {
-  const std::string_view wanted = Trim(key);
-  const size_t end = SectionEnd(header);
-  for (size_t i = header + 1; i < end; ++i) {
-    std::string_view k, v;
-    if (SplitKeyLine(lines_[i].text, &k, &v) && EqualsIgnoreCase(k, wanted)) return i;
-  }
-  return npos;
+  if (!indexed_) BuildIndex();
+  const auto it = index_.find(KeyIndexKey(header, Trim(key)));
+  return it == index_.end() ? npos : it->second;
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
@@ -159,6 +186,10 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
     if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = "\r\n";
     lines_.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
     lines_.push_back({text, "\r\n"});
+    if (indexed_) {
+      IndexLine(lines_.size() - 2, &last_header_, &last_first_of_name_);
+      IndexLine(lines_.size() - 1, &last_header_, &last_first_of_name_);
+    }
     return;
   }
   const size_t line = FindKeyLine(header, key);
@@ -170,7 +201,15 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   size_t insert = SectionEnd(header);
   while (insert > header + 1 && Trim(lines_[insert - 1].text).empty()) --insert;
   if (lines_[insert - 1].eol.empty()) lines_[insert - 1].eol = "\r\n";
+  const bool at_end = insert == lines_.size();
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), Line{text, "\r\n"});
+  // A line added at the end moves no other line; one added before others
+  // shifts them, so the index is made again when next needed.
+  if (at_end && indexed_) {
+    IndexLine(insert, &last_header_, &last_first_of_name_);
+  } else {
+    DropIndex();
+  }
 }
 
 void IniFile::SetInt(std::string_view section, std::string_view key, int32_t value) {
@@ -182,6 +221,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (header == npos) return;
   const size_t line = FindKeyLine(header, key);
   if (line != npos) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+  DropIndex();
 }
 
 void IniFile::DeleteSection(std::string_view section) {
@@ -189,6 +229,7 @@ void IniFile::DeleteSection(std::string_view section) {
   if (header == npos) return;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+  DropIndex();
 }
 
 std::vector<std::string> IniFile::Sections() const {

@@ -46,6 +46,34 @@ TEST(IniFile, NewKeysGoAtTheEndOfTheirSectionAndNewSectionsAtTheEnd) {
   EXPECT_EQ(ini.GetInt("other", "n", 0), -3);
 }
 
+// Lookups use an index kept across edits: every edit below must leave each
+// lookup as a fresh parse of the rendered text finds it.
+TEST(IniFile, LookupsAfterEditsMatchAFreshParse) {
+  IniFile ini;
+  ini.Parse("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[a]\r\nx=shadowed\r\nz=3\r\n");
+  auto expect_same = [&](const char* step) {
+    IniFile fresh;
+    fresh.Parse(ini.Render());
+    for (const char* section : {"A", "b", "C"})
+      for (const char* key : {"x", "Y", "z", "w", "k500"})
+        EXPECT_EQ(ini.Find(section, key), fresh.Find(section, key)) << step << " [" << section << "] " << key;
+  };
+  expect_same("parsed");
+  EXPECT_EQ(ini.GetString("a", "x"), "1");  // the first section of a name wins
+  EXPECT_FALSE(ini.Find("A", "z"));
+  ini.SetString("A", "w", "4");  // before the blank line and [B]: shifts lines
+  expect_same("added in the middle");
+  ini.SetString("C", "k1", "v");  // a new last section
+  for (int i = 2; i <= 1000; ++i) ini.SetString("C", "k" + std::to_string(i), std::to_string(i));
+  expect_same("appended");
+  EXPECT_EQ(ini.GetString("C", "K500"), "500");
+  ini.DeleteKey("B", "y");
+  expect_same("key deleted");
+  ini.DeleteSection("A");
+  expect_same("section deleted");
+  EXPECT_EQ(ini.GetString("A", "z"), "3");  // the second [a] is now the first
+}
+
 TEST(IniFile, SaveAndReloadThroughTheFileSystem) {
   testing::TempDir dir;
   const std::string path = dir.File("sub/set.ini");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tebin {
@@ -61,10 +62,21 @@ class IniFile {
   // One past the last line of the section that starts at `header`.
   size_t SectionEnd(size_t header) const;
   size_t FindKeyLine(size_t header, std::string_view key) const;
+  // The lookups go through an index of the first section of each name and of
+  // the first line of each key in it (case folded), made on first use and
+  // kept while keys are only changed or added at the end of the file: filling
+  // a profile with many keys stays linear instead of quadratic.
+  void BuildIndex() const;
+  void IndexLine(size_t line, size_t* header, bool* first_of_name) const;
+  void DropIndex() { indexed_ = false; }
 
   std::string path_;
   Env* env_ = nullptr;
   std::vector<Line> lines_;
+  mutable std::unordered_map<std::string, size_t> index_;
+  mutable bool indexed_ = false;
+  mutable size_t last_header_ = std::string::npos;  // of the index's last section line
+  mutable bool last_first_of_name_ = false;
 };
 
 // One-call helpers over a file, for code that reads or writes a single key.
