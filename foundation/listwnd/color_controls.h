@@ -15,6 +15,7 @@
 
 #include "listwnd/fill_style.h"
 #include "tebin/gdi/objects.h"
+#include "tebin/ui/dialog.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/window.h"
 
@@ -54,6 +55,12 @@ class CColorButton : public QPushButton {
   gdi::COLORREF color_ = gdi::RGB(255, 255, 255);
   gdi::Bitmap bitmap_;
 };
+
+// Exchanges `colour` with the colour button `id` of the exchange's dialog:
+// shown on load, taken back on save.
+inline void ExchangeColour(DataExchange& dx, int id, gdi::COLORREF& colour) {
+  dx.Held<CColorButton>(id, colour, &CColorButton::SetColor, &CColorButton::color);
+}
 
 // A list of colour swatches, one per item ("Dummy"), 20 pixels high.
 // Selecting an item runs the colour dialog on it; a confirmed colour

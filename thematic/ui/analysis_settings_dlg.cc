@@ -11,16 +11,6 @@ namespace {
 
 CColorButton* ColourButton(Dialog* d, int id) { return dynamic_cast<CColorButton*>(d->Item(id)); }
 
-void ExchangeColour(DataExchange& dx, int id, ColorRef& colour) {
-  CColorButton* b = ColourButton(dx.dialog(), id);
-  if (b == nullptr) return;
-  if (!dx.saving()) {
-    b->SetColor(colour);
-  } else if (!dx.failed()) {
-    colour = b->color();
-  }
-}
-
 }  // namespace
 
 // ---- CProgressiveDlg ---------------------------------------------------------
@@ -41,10 +31,10 @@ bool CProgressiveDlg::OnInitDialog() {
   loading_ = true;
   Dialog::OnInitDialog();
   if (!analysis.Colors.empty()) {
-    if (auto* b = ColourButton(this, 3958)) b->SetColor(analysis.Colors.front());
+    if (auto* b = ColourButton(this, res::kCtlStartColourColour)) b->SetColor(analysis.Colors.front());
     // The colour number Steps, or the last one the record has.
     const size_t last = std::min<size_t>(analysis.Steps == 0 ? 1 : analysis.Steps, analysis.Colors.size()) - 1;
-    if (auto* b = ColourButton(this, 3959)) b->SetColor(analysis.Colors[last]);
+    if (auto* b = ColourButton(this, res::kCtlEndColourColour)) b->SetColor(analysis.Colors[last]);
   }
   if (auto* list = dynamic_cast<CColorListBox*>(Item(res::kCtlGisProgressiveColours))) {
     list->ResetColors();
@@ -77,8 +67,8 @@ bool CProgressiveDlg::Validate() {
 
 void CProgressiveDlg::Recompute() {
   if (!Validate()) return;
-  CColorButton* first = ColourButton(this, 3958);
-  CColorButton* last = ColourButton(this, 3959);
+  CColorButton* first = ColourButton(this, res::kCtlStartColourColour);
+  CColorButton* last = ColourButton(this, res::kCtlEndColourColour);
   auto* list = dynamic_cast<CColorListBox*>(Item(res::kCtlGisProgressiveColours));
   if (first == nullptr || last == nullptr || list == nullptr) return;
   list->ResetColors();

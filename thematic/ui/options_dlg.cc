@@ -45,16 +45,6 @@ namespace {
 
 CColorButton* ColourButton(Dialog* d, int id) { return dynamic_cast<CColorButton*>(d->Item(id)); }
 
-void ExchangeColour(DataExchange& dx, int id, ColorRef& colour) {
-  CColorButton* b = ColourButton(dx.dialog(), id);
-  if (b == nullptr) return;
-  if (!dx.saving()) {
-    b->SetColor(colour);
-  } else if (!dx.failed()) {
-    colour = b->color();
-  }
-}
-
 }  // namespace
 
 // ---- CGisDisplayPage -----------------------------------------------------------
@@ -200,7 +190,7 @@ void CGisMiscPage::DoDataExchange(DataExchange& dx) {
 void CGisMiscPage::UpdateSample() {
   auto* sample = ItemAs<QLabel>(res::kCtlFontLabel);
   if (sample == nullptr) return;
-  const CColorButton* b = ColourButton(this, 3987);
+  const CColorButton* b = ColourButton(this, res::kCtlTextColourColour);
   const ColorRef c = b != nullptr ? b->color() : FontColor;
   sample->setFont(ToQFont(DefFont));
   sample->setText(ToQString(DefFont.face_name));

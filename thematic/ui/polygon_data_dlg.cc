@@ -150,15 +150,8 @@ void CPolygonLookPage::DoDataExchange(DataExchange& dx) {
   dx.Int(res::kCtlHorizontalEdit, TextDx, -600, 600);
   dx.Int(res::kCtlVerticalEdit, TextDy, -600, 600);
   dx.Int(res::kCtlOutlineWidthEdit, LineWidth, 1, 255);
-  auto* back = dynamic_cast<CColorButton*>(Item(res::kCtlBackgroundColour));
-  auto* line = dynamic_cast<CColorButton*>(Item(res::kCtlOutlineColour));
-  if (!dx.saving()) {
-    if (back != nullptr) back->SetColor(BackColor);
-    if (line != nullptr) line->SetColor(LineColor);
-  } else if (!dx.failed()) {
-    if (back != nullptr) BackColor = back->color();
-    if (line != nullptr) LineColor = line->color();
-  }
+  ExchangeColour(dx, res::kCtlBackgroundColour, BackColor);
+  ExchangeColour(dx, res::kCtlOutlineColour, LineColor);
 }
 
 // ---- CPolygonDataDlg ---------------------------------------------------------
