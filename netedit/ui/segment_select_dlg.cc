@@ -9,6 +9,7 @@
 #include "engine/segment_matching.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
 #include "ui/name_combos.h"
 #include "tebin/res/control_ids.h"
@@ -77,15 +78,13 @@ const std::vector<std::string>* CSegmentSelectDlg::FixedList(int code) const {
 bool CSegmentSelectDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   // The value box takes the placeholder's place, its list reaching 90 pixels lower.
-  QWidget* placeholder = Item(res::kCtlPlaceholder);
-  QWidget* parent = placeholder ? placeholder->parentWidget() : this;
-  QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 200, 24);
+  const PlaceholderSlot slot = TakePlaceholder(this, res::kCtlPlaceholder, QRect(0, 0, 200, 24));
+  QRect rect = slot.rect;
   if (rect.height() < 20) rect.setHeight(24);
   rect.setBottom(rect.bottom() + 90);
   value_box_ = std::make_unique<CElementCombo>();
-  value_box_->Create(rect, parent, kValueBox);
+  value_box_->Create(rect, slot.parent, kValueBox);
   value_box_->LimitText(static_cast<int>(SegmentCondition::kMaxValueLength));
-  if (placeholder) placeholder->hide();
 
   if (QComboBox* a = attributes()) {
     a->clear();

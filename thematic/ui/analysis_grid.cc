@@ -294,15 +294,9 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
 // ---- CGisAnalysisDlg ----------------------------------------------------------
 
 bool CGisAnalysisDlg::OnInitDialog() {
-  QWidget* placeholder = Item(res::kCtlGisAnalysisPlace);
+  const PlaceholderSlot slot = TakePlaceholder(this, res::kCtlGisAnalysisPlace, QRect(10, 10, 300, 200));
   grid_ = new CAnalysisGrid(&model, this);
-  if (placeholder != nullptr) {
-    grid_->setGeometry(placeholder->geometry());
-    placeholder->hide();
-    SetControlId(placeholder, 0);
-  } else {
-    grid_->setGeometry(10, 10, 300, 200);
-  }
+  grid_->setGeometry(slot.rect);
   SetControlId(grid_, 3306);
   grid_->show();
   return Dialog::OnInitDialog();
