@@ -14,6 +14,7 @@
 #include "dispatch/tool_modes.h"
 #include "kestrin_doc.h"
 #include "main_frame.h"
+#include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -36,7 +37,6 @@ namespace tebin {
 namespace {
 
 constexpr char kDataFileFilter[] = "Tebin GIS Files (*.tgd)|*.tgd||";
-constexpr int kPolygonMenu = 2123;
 constexpr int kWindowLimit = 16000;
 
 // The window of one drawing target: a map view's or a printed page's
@@ -314,7 +314,7 @@ void DocGisTopic::EditInView(const std::function<void()>& event) {
 }
 
 void DocGisTopic::ShowPolygonMenu(CKestrinView* view, int x, int y) {
-  Menu* menu = Menu::Load(kPolygonMenu, view);
+  Menu* menu = Menu::Load(res::kMenuPolygon, view);
   if (menu == nullptr || menu->popup_count() == 0) return;
   QMenu* popup = menu->popup(0);
   menu->RemoveCommand(popup, res::kCmdPolygonAddPolygon);  // "Aggiungi poligono"

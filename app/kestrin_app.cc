@@ -21,6 +21,7 @@
 #include "main_frame.h"
 #include "map_view_factory.h"
 #include "metafile/wmf.h"
+#include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
@@ -90,7 +91,7 @@ bool CKestrinApp::InitInstance() {
 
   auto make_view = make_view_;
   auto doc_template = std::make_unique<DocTemplate>(
-      129, [] { return std::make_unique<CKestrinDoc>(); }, [] { return new CChildFrame; },
+      res::kMenuMapSet, [] { return std::make_unique<CKestrinDoc>(); }, [] { return new CChildFrame; },
       [make_view] { return make_view ? make_view() : new View; });
   doc_template->SetFileType("Cartine (*.ktr)", "ktr");
   AddDocTemplate(std::move(doc_template));

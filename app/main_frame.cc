@@ -28,6 +28,7 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
+#include "tebin/res/frame_ids.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 
@@ -37,11 +38,11 @@ namespace {
 constexpr uint32_t kIdsTitle = 6;
 
 constexpr ToolbarSetInfo kSets[5] = {
-    {res::kCmdToolbarNormal, 28, 24, 21, 18, 124},  // normal
-    {res::kCmdToolbarTourism, 27, 24, 20, 18, 175},  // tourism
-    {res::kCmdToolbarNetworkEditing, 27, 24, 20, 18, 865},  // network editing
-    {res::kCmdToolbarCatalogs, 27, 24, 20, 18, 862},  // catalogs
-    {res::kCmdToolbarRoutes, 29, 24, 22, 18, 863},  // routes
+    {res::kCmdToolbarNormal, 28, 24, 21, 18, res::kToolbarNormal},
+    {res::kCmdToolbarTourism, 27, 24, 20, 18, res::kToolbarTourism},
+    {res::kCmdToolbarNetworkEditing, 27, 24, 20, 18, res::kToolbarNetworkEditing},
+    {res::kCmdToolbarCatalogs, 27, 24, 20, 18, res::kToolbarCatalogs},
+    {res::kCmdToolbarRoutes, 29, 24, 22, 18, res::kToolbarRoutes},
 };
 
 
@@ -79,7 +80,7 @@ CMainFrame::CMainFrame(QWidget* parent)
   else
     resize(1024, 768);
 
-  LoadFrame(128);
+  LoadFrame(res::kMenuNoMapSet);
   language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
   if (language_ == kLanguageEnglish) {
     language_ = kLanguageItalian;
@@ -150,7 +151,7 @@ void CMainFrame::CreateToolbar() {
   toolbar_->AttachBoxBar(this);
   AddControlBar(toolbar_, 59392);
   toolbar_->SetSizes(QSize(28, 24), QSize(21, 18));
-  toolbar_->LoadToolBar(124);
+  toolbar_->LoadToolBar(res::kToolbarNormal);
   toolbar_->SetBoxHandler([](int box) {
     if (CDocData* data = GetCurrentDocData()) data->OnRouteBox(box);
   });
@@ -294,7 +295,7 @@ void CMainFrame::SwitchLanguage(int language) {
   english_ticked_ = language == kLanguageEnglish;
 
   // Menus: the frame's own, and the shared menu of every template and child.
-  if (Menu* menu = Menu::Load(128, this)) SetDefaultMenu(menu);
+  if (Menu* menu = Menu::Load(res::kMenuNoMapSet, this)) SetDefaultMenu(menu);
   if (Application* app = Application::instance()) {
     for (const auto& t : app->doc_templates()) {
       if (Menu* shared = Menu::Load(t->resource_id(), this)) {

@@ -15,6 +15,7 @@
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/resources.h"
 
@@ -41,7 +42,7 @@ std::vector<fs::path> TextFilesIn(const fs::path& dir) {
 
 // The ids the resource files use, each with the first file that uses it.
 struct UsedIds {
-  std::map<int, std::string> dialogs, controls, commands, strings;
+  std::map<int, std::string> dialogs, controls, commands, strings, menus, toolbars, accelerators;
 };
 
 void AddMenuItems(const std::vector<MenuItem>& items, const std::string& file, std::map<int, std::string>* out) {
@@ -70,12 +71,14 @@ const UsedIds& Used() {
         std::string error;
         EXPECT_TRUE(ParseMenuTemplate(ReadAll(path), &menu, &error)) << path << ": " << error;
         AddMenuItems(menu.items, path.string(), &u.commands);
+        if (menu.id != 0) u.menus.emplace(menu.id, path.string());  // 0: found by its name
       }
     }
     for (const auto& path : TextFilesIn(kResDir / "toolbars")) {
       ToolBarTemplate bar;
       std::string error;
       EXPECT_TRUE(ParseToolBarTemplate(ReadAll(path), &bar, &error)) << path << ": " << error;
+      u.toolbars.emplace(bar.id, path.string());
       for (int id : bar.buttons)
         if (id != 0) u.commands.emplace(id, path.string());
     }
@@ -83,6 +86,7 @@ const UsedIds& Used() {
       AcceleratorTable table;
       std::string error;
       EXPECT_TRUE(ParseAcceleratorTable(ReadAll(path), &table, &error)) << path << ": " << error;
+      u.accelerators.emplace(table.id, path.string());
       for (const auto& a : table.entries) u.commands.emplace(a.command, path.string());
     }
     StringTable table;
@@ -117,6 +121,9 @@ std::vector<IdKind> Kinds() {
        &UsedIds::controls},
       {"command", List(res::kCommandIds), {}, List(res::kCodeCommandIds), &UsedIds::commands},
       {"string", List(res::kStringIds), {}, {}, &UsedIds::strings},
+      {"menu", List(res::kMenuIds), {}, {}, &UsedIds::menus},
+      {"toolbar", List(res::kToolbarIds), {}, {}, &UsedIds::toolbars},
+      {"accelerator", List(res::kAcceleratorIds), {}, {}, &UsedIds::accelerators},
   };
 }
 
