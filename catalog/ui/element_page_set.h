@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tebin/res/control_ids.h"
 #include "engine/catalog_record.h"
 #include "engine/catalog_table.h"
 #include "ui/element_pages.h"
@@ -18,7 +19,7 @@ class Dialog;
 
 class ElementPageSet {
  public:
-  static constexpr int kTabControlId = 3805;
+  static constexpr int kTabControlId = res::kCtlPageTabs;
 
   // `record` and `element` are the container's copies; all must outlive
   // the set.

@@ -20,7 +20,7 @@ namespace tebin {
 
 namespace {
 
-constexpr int kTabCtrl = res::kCtlZoneBrowserStreetsPage;
+constexpr int kTabCtrl = res::kCtlPageTabs;
 constexpr int kTutorialNotStatistics = 17;
 
 const ZoneBrowserKind kKinds[7] = {

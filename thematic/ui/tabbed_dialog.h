@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tebin/res/control_ids.h"
 #include "tebin/ui/dialog.h"
 
 namespace tebin {
@@ -14,7 +15,7 @@ class TabControl;
 
 class TabbedDialog : public Dialog {
  public:
-  static constexpr int kTabId = 3805;
+  static constexpr int kTabId = res::kCtlPageTabs;
   explicit TabbedDialog(int template_id) : Dialog(template_id) {}
 
   // Index of the shown tab (taken back on confirmation).

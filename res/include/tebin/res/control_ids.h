@@ -872,7 +872,7 @@
   X(kCtlSegmentViewTimesLabel46, 3802) \
   X(kCtlSegmentViewTimesLabel47, 3803) \
   X(kCtlSegmentViewTimesLabel48, 3804) \
-  X(kCtlSegmentDataPage1, 3805) \
+  X(kCtlPageTabs, 3805) \
   X(kCtlTotal, 3806) \
   X(kCtlNameList, 3807) \
   X(kCtlJourneyListSeparator, 3808) \
@@ -1328,6 +1328,7 @@
   X(kCtlSegmentEditTimesEdit34, 3803) \
   X(kCtlSegmentEditTimesEdit35, 3804) \
   X(kCtlCatalogBrowserPage, 3805) \
+  X(kCtlSegmentDataPage1, 3805) \
   X(kCtlElementPage, 3805) \
   X(kCtlGisOptionsTabs, 3805) \
   X(kCtlNetCheckTabs, 3805) \
