@@ -32,64 +32,124 @@ BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}
 
 BlockFileHandles::~BlockFileHandles() = default;
 
-void BlockFileHandles::EraseLocked(List::iterator it) {
-  index_.erase(std::string_view(it->path));
-  lru_.erase(it);  // closes the file
+uint64_t BlockFileHandles::NewOwner() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return next_owner_++;
+}
+
+void BlockFileHandles::UnlinkLocked(uint32_t slot) {
+  Entry& e = entries_[slot];
+  (e.prev == kNone ? head_ : entries_[e.prev].next) = e.next;
+  (e.next == kNone ? tail_ : entries_[e.next].prev) = e.prev;
+  e.prev = e.next = kNone;
+}
+
+void BlockFileHandles::LinkFrontLocked(uint32_t slot) {
+  Entry& e = entries_[slot];
+  e.prev = kNone;
+  e.next = head_;
+  (head_ == kNone ? tail_ : entries_[head_].prev) = slot;
+  head_ = slot;
+}
+
+void BlockFileHandles::EraseLocked(uint32_t slot) {
+  Entry& e = entries_[slot];
+  UnlinkLocked(slot);
+  if (e.key != 0) keys_.Erase(e.key);
+  paths_.erase(std::string_view(e.path));
+  e.file.reset();  // closes the file
+  e.path.clear();
+  e.env = nullptr;
+  e.key = 0;
+  free_.push_back(slot);
+  --used_;
 }
 
 void BlockFileHandles::TrimLocked(size_t keep) {
-  while (lru_.size() > keep) EraseLocked(std::prev(lru_.end()));
+  while (used_ > keep) EraseLocked(tail_);
 }
 
-BlockIO::ReadResult BlockFileHandles::ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf,
-                                             size_t size, int64_t* file_size) {
-  std::lock_guard<std::mutex> lock(mu_);
+bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size,
+                                        int64_t* file_size) {
+  if (slot == kNone) return false;
+  Entry& e = entries_[slot];
   // A block file is written whole and a list file's parts are bounded by its
   // offsets: a short read is damage.
-  auto read = [&](FileHandle* file) {
-    if (file_size != nullptr && (*file_size = file->Size()) < 0) return false;
-    size_t got = 0;
-    return file->ReadAt(offset, buf, size, &got) && got == size;
-  };
-  if (auto hit = index_.find(std::string_view(path)); hit != index_.end()) {
-    const List::iterator it = hit->second;
-    if (it->env == env && read(it->file.get())) {
-      lru_.splice(lru_.begin(), lru_, it);
-      return BlockIO::ReadResult::kOk;
+  size_t got = 0;
+  if (e.env == env && (file_size == nullptr || (*file_size = e.file->Size()) >= 0) &&
+      e.file->ReadAt(offset, buf, size, &got) && got == size) {
+    if (head_ != slot) {
+      UnlinkLocked(slot);
+      LinkFrontLocked(slot);
     }
-    // Another Env's handle, or one that no longer reads: open afresh.
-    EraseLocked(it);
+    return true;
   }
+  // Another Env's handle, or one that no longer reads: open afresh.
+  EraseLocked(slot);
+  return false;
+}
+
+BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, const std::string& path,
+                                                        uint64_t offset, char* buf, size_t size,
+                                                        int64_t* file_size) {
+  // A handle of the same path under another key (or none) gives way.
+  if (auto it = paths_.find(std::string_view(path)); it != paths_.end()) EraseLocked(it->second);
   errno = 0;
   std::unique_ptr<FileHandle> file = env->Open(path, OpenMode::kRead);
   if (!file) {
     const int err = errno;
     if (!env->FileExists(path)) return BlockIO::ReadResult::kMissing;
     // Out of descriptors: the pool gives its own back before the read fails.
-    if ((err != EMFILE && err != ENFILE) || lru_.empty()) return BlockIO::ReadResult::kFailed;
+    if ((err != EMFILE && err != ENFILE) || used_ == 0) return BlockIO::ReadResult::kFailed;
     TrimLocked(0);
     file = env->Open(path, OpenMode::kRead);
     if (!file) return BlockIO::ReadResult::kFailed;
   }
-  if (!read(file.get())) return BlockIO::ReadResult::kFailed;
+  if (file_size != nullptr && (*file_size = file->Size()) < 0) return BlockIO::ReadResult::kFailed;
+  size_t got = 0;
+  if (!file->ReadAt(offset, buf, size, &got) || got != size) return BlockIO::ReadResult::kFailed;
   if (capacity_ == 0) return BlockIO::ReadResult::kOk;
   TrimLocked(capacity_ - 1);
-  lru_.push_front(Entry{path, env, std::move(file)});
-  index_.emplace(std::string_view(lru_.front().path), lru_.begin());
+  uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& e = entries_[slot];
+  e.path = path;
+  e.env = env;
+  e.file = std::move(file);
+  e.key = key;
+  LinkFrontLocked(slot);
+  ++used_;
+  if (key != 0) keys_.Insert(key, slot);
+  paths_.emplace(std::string_view(e.path), slot);
   return BlockIO::ReadResult::kOk;
+}
+
+BlockIO::ReadResult BlockFileHandles::ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf,
+                                             size_t size, int64_t* file_size) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const auto hit = paths_.find(std::string_view(path));
+  if (ReadPooledLocked(hit == paths_.end() ? kNone : hit->second, env, offset, buf, size, file_size))
+    return BlockIO::ReadResult::kOk;
+  return OpenAndReadLocked(env, 0, path, offset, buf, size, file_size);
 }
 
 void BlockFileHandles::Forget(std::string_view path) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (auto it = index_.find(path); it != index_.end()) EraseLocked(it->second);
+  if (auto it = paths_.find(path); it != paths_.end()) EraseLocked(it->second);
 }
 
 void BlockFileHandles::ForgetUnder(std::string_view folder) {
   std::lock_guard<std::mutex> lock(mu_);
-  for (auto it = lru_.begin(); it != lru_.end();) {
-    const auto next = std::next(it);
-    if (std::string_view(it->path).substr(0, folder.size()) == folder) EraseLocked(it);
-    it = next;
+  for (uint32_t slot = head_; slot != kNone;) {
+    const uint32_t next = entries_[slot].next;
+    if (std::string_view(entries_[slot].path).substr(0, folder.size()) == folder) EraseLocked(slot);
+    slot = next;
   }
 }
 
@@ -111,7 +171,7 @@ size_t BlockFileHandles::capacity() const {
 
 size_t BlockFileHandles::size() const {
   std::lock_guard<std::mutex> lock(mu_);
-  return lru_.size();
+  return used_;
 }
 
 }  // namespace tebin

@@ -20,14 +20,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "blockstore/block_cache.h"
+#include "blockstore/key_slot_index.h"
 
 namespace tebin {
 
@@ -64,6 +66,21 @@ class BlockFileHandles {
   BlockIO::ReadResult ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf, size_t size,
                              int64_t* file_size);
 
+  // Keyed reads, for the hot path of block loads: the handle is found by a
+  // number instead of its path, and `path()` (returning const std::string&)
+  // is called only when the file must be opened. A key names one file for
+  // as long as the file is pooled: FileKey of a tag from NewOwner, which no
+  // other caller gets, and a number of the owner's choosing.
+  static constexpr unsigned kFileBits = 20;
+  uint64_t NewOwner();
+  static uint64_t FileKey(uint64_t owner, uint32_t file) { return (owner << kFileBits) | file; }
+  template <typename PathFn>
+  BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (ReadPooledLocked(keys_.Find(key), env, 0, buf, size, nullptr)) return BlockIO::ReadResult::kOk;
+    return OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr);
+  }
+
   // Closes the handle of one path, or of every path that starts with
   // `folder`, or all of them.
   void Forget(std::string_view path);
@@ -76,21 +93,42 @@ class BlockFileHandles {
   size_t size() const;
 
  private:
+  static constexpr uint32_t kNone = KeySlotIndex::kNone;
+  // Entries live in a deque (never moved, so the path index may view their
+  // paths) and are reused through a free list; the recency order is a list
+  // of slot numbers threaded through them.
+  // What a pooled read touches comes first, the path (needed on a miss or
+  // a forget only) last.
   struct Entry {
-    std::string path;
-    Env* env;
+    Env* env = nullptr;
     std::unique_ptr<FileHandle> file;
+    uint32_t prev = kNone;
+    uint32_t next = kNone;
+    uint64_t key = 0;  // 0: pooled by a path read
+    std::string path;
   };
-  using List = std::list<Entry>;
 
-  void EraseLocked(List::iterator it);
+  // Reads through the pooled handle in `slot` (kNone: none); a handle of
+  // another Env, or one that fails, is dropped and false returned.
+  bool ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size, int64_t* file_size);
+  BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
+                                        char* buf, size_t size, int64_t* file_size);
+  void EraseLocked(uint32_t slot);
   void TrimLocked(size_t keep);
+  void UnlinkLocked(uint32_t slot);
+  void LinkFrontLocked(uint32_t slot);
 
   mutable std::mutex mu_;
   size_t capacity_;
-  List lru_;  // front: most recently used
-  // Keys view the path strings of the entries in lru_ (list nodes never move).
-  std::unordered_map<std::string_view, List::iterator> index_;
+  uint64_t next_owner_ = 1;
+  std::deque<Entry> entries_;
+  std::vector<uint32_t> free_;
+  size_t used_ = 0;
+  uint32_t head_ = kNone;  // most recently used
+  uint32_t tail_ = kNone;  // least recently used
+  KeySlotIndex keys_;
+  // Every pooled handle by its path (views of Entry::path).
+  std::unordered_map<std::string_view, uint32_t> paths_;
 };
 
 }  // namespace tebin

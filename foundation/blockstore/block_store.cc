@@ -171,6 +171,8 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
     return kBlockStoreReadFailed;
   }
   id_per_block_ = d.IDBlockSize / 4;
+  // A fresh tag per open: no pooled key can name a file of other folders.
+  handles_owner_ = handles_->NewOwner();
   block_mask_ = static_cast<uint32_t>((1ull << d.BlockBits) - 1);
 
   if (trace_level_ >= 2) DumpHeader();
@@ -237,7 +239,11 @@ const std::string& CBlockStore::BlockPath(bool id_cache, uint32_t n, bool in_tem
 }
 
 BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) {
-  return handles_->ReadWhole(env_, BlockPath(id_cache, n, in_temp), buf, size);
+  // Pooled by number: a load whose file is already open builds no path.
+  const uint32_t file = (in_temp ? 1u << 17 : 0u) | (id_cache ? 1u << 16 : 0u) | (n & 0xFFFFu);
+  return handles_->ReadWholeKeyed(
+      env_, BlockFileHandles::FileKey(handles_owner_, file),
+      [&]() -> const std::string& { return BlockPath(id_cache, n, in_temp); }, buf, size);
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {

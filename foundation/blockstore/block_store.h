@@ -333,6 +333,7 @@ class CBlockStore : private BlockIO {
 
   Env* env_;
   BlockFileHandles* handles_;  // the process's pool, not owned
+  uint64_t handles_owner_ = 0;  // this open's tag for keyed reads from the pool
   std::string path_;           // scratch for BlockPath
   std::vector<FieldDesc> fields_;
   std::vector<std::string> field_names_;

@@ -7,6 +7,7 @@ list(APPEND FOUNDATION_SOURCES
   blockstore/descriptor_limit.cc
   blockstore/file_commit.cc
   blockstore/file_ops.cc
+  blockstore/key_slot_index.cc
   blockstore/list_index.cc
   blockstore/record_layout.cc
 )

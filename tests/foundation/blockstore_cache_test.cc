@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "blockstore/block_cache.h"
 #include "blockstore/block_file_handles.h"
 #include "blockstore/descriptor_limit.h"
+#include "blockstore/key_slot_index.h"
 #include "blockstore_test_util.h"
 #include "support/recording_hooks.h"
 
@@ -269,6 +271,76 @@ TEST_F(HandlePool, MissingShortAndFailingFilesAreNotKept) {
   env.FailNextReads(1);
   Read(pool, "f", &env, BlockIO::ReadResult::kFailed);
   EXPECT_EQ(Read(pool, "f", &env), "ffff");
+}
+
+TEST_F(HandlePool, KeyedReadsShareTheRecencyOrderAndTheForgettingByPath) {
+  BlockFileHandles pool(2);
+  for (const char* name : {"a", "b", "c"}) Replace(name, std::string(4, name[0]));
+  const uint64_t owner = pool.NewOwner();
+  ASSERT_NE(owner, pool.NewOwner());
+  int opened = 0;
+  auto keyed = [&](uint32_t file, const char* name) {
+    const std::string path = dir.File(name);
+    char buf[4] = {};
+    EXPECT_EQ(pool.ReadWholeKeyed(
+                  Env::Default(), BlockFileHandles::FileKey(owner, file),
+                  [&]() -> const std::string& {
+                    ++opened;
+                    return path;
+                  },
+                  buf, 4),
+              BlockIO::ReadResult::kOk)
+        << name;
+    return std::string(buf, 4);
+  };
+  EXPECT_EQ(keyed(1, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "b"), "bbbb");
+  EXPECT_EQ(keyed(1, "a"), "aaaa");
+  EXPECT_EQ(opened, 1);  // the second keyed read built no path
+  EXPECT_EQ(keyed(3, "c"), "cccc");  // b was the least recently read
+  EXPECT_EQ(pool.size(), 2u);
+  Replace("a", "AAAA");
+  EXPECT_EQ(keyed(1, "a"), "aaaa");  // still the handle on the old file
+  pool.Forget(dir.File("a"));        // by path, as every writer does
+  EXPECT_EQ(keyed(1, "a"), "AAAA");
+  // A path read of a file held under a key finds the same handle.
+  Replace("c", "CCCC");
+  EXPECT_EQ(Read(pool, "c"), "cccc");
+  pool.ForgetUnder(dir.File(""));
+  EXPECT_EQ(pool.size(), 0u);
+  EXPECT_EQ(keyed(3, "c"), "CCCC");
+}
+
+// Random inserts, replacements and removals against std::map: removal
+// shifts probe runs back, and every key must stay findable through it.
+TEST(KeySlotIndexModel, AgreesWithAMapThroughGrowthAndRemovals) {
+  KeySlotIndex index;
+  std::map<uint64_t, uint32_t> model;
+  std::mt19937_64 rng(11);
+  for (int step = 0; step < 200000; ++step) {
+    // A small key range makes collisions, reinsertion and long runs common;
+    // spread keys as owner tags and file numbers are.
+    const uint64_t key = BlockFileHandles::FileKey(1 + rng() % 3, static_cast<uint32_t>(rng() % 700));
+    if (rng() % 3 == 0) {
+      index.Erase(key);
+      model.erase(key);
+    } else {
+      const uint32_t slot = static_cast<uint32_t>(rng() % 1000);
+      index.Insert(key, slot);
+      model[key] = slot;
+    }
+    if (step % 997 == 0) {
+      ASSERT_EQ(index.size(), model.size()) << step;
+      for (uint64_t owner = 1; owner <= 3; ++owner)
+        for (uint32_t file = 0; file < 700; ++file) {
+          const uint64_t k = BlockFileHandles::FileKey(owner, file);
+          const auto it = model.find(k);
+          ASSERT_EQ(index.Find(k), it == model.end() ? KeySlotIndex::kNone : it->second) << step << " " << k;
+        }
+    }
+  }
+  index.Clear();
+  EXPECT_EQ(index.Find(BlockFileHandles::FileKey(1, 0)), KeySlotIndex::kNone);
 }
 
 TEST(HandlePoolCapacity, LeavesDescriptorsForTheRestOfTheProgram) {
