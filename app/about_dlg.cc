@@ -1,17 +1,17 @@
-#include "about_dlg.h"
+#include "app/about_dlg.h"
 
 #include <cstdint>
 
 #include <QPainter>
 
-#include "image/dib.h"
+#include "rastermap/image/dib.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/resources.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"
 

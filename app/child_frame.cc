@@ -1,4 +1,4 @@
-#include "child_frame.h"
+#include "app/child_frame.h"
 
 #include <cstdio>
 
@@ -6,11 +6,11 @@
 #include <QMdiArea>
 #include <QPainter>
 
-#include "current_objects.h"
-#include "kestrin_app.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "ui/kestrin_view.h"
+#include "app/current_objects.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/qt_text.h"
 

@@ -1,14 +1,14 @@
-#include "config_dlg.h"
+#include "app/config_dlg.h"
 
 #include <cstdio>
 
-#include "kestrin_doc.h"
+#include "app/kestrin_doc.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "config_snapshot.h"
+#include "app/config_snapshot.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "config_snapshot.h"
+#include "app/config_snapshot.h"
 
 #include <cstdio>
 

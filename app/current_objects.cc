@@ -1,11 +1,11 @@
-#include "current_objects.h"
+#include "app/current_objects.h"
 
 #include <array>
 
 #include <QPointer>
 
-#include "child_frame.h"
-#include "kestrin_doc.h"
+#include "app/child_frame.h"
+#include "app/kestrin_doc.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,4 @@
-#include "demo_driver.h"
+#include "app/demo_driver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +8,17 @@
 #include <QCursor>
 #include <QKeyEvent>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "ktr_bars.h"
-#include "main_frame.h"
-#include "ui/report_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/ktr_bars.h"
+#include "app/main_frame.h"
+#include "route/ui/report_frame.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/name_combos.h"
+#include "netdb/ui/name_combos.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

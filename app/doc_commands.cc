@@ -1,13 +1,13 @@
-#include "doc_commands.h"
+#include "app/doc_commands.h"
 
 #include <algorithm>
 #include <array>
 
-#include "doc_tool_topic.h"
-#include "doc_topic.h"
-#include "kestrin_doc.h"
-#include "ui/kestrin_view.h"
-#include "ui/zoom_dialog.h"
+#include "app/doc_tool_topic.h"
+#include "app/doc_topic.h"
+#include "app/kestrin_doc.h"
+#include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
 #include "tebin/ui/commands.h"
 #include "tebin/res/command_ids.h"
 

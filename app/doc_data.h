@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "catalog/engine/catalog_set.h"
-#include "conditions/condition_list.h"
-#include "db/net_db.h"
-#include "db/net_db_list.h"
-#include "engine/path.h"
-#include "geo/geo_point.h"
-#include "image/picture.h"
-#include "naming/element_names.h"
-#include "ui/name_combos.h"
-#include "ui/network_commands.h"
+#include "foundation/conditions/condition_list.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/net_db_list.h"
+#include "route/engine/path.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/image/picture.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/ui/name_combos.h"
+#include "netdb/ui/network_commands.h"
 
 namespace tebin {
 

@@ -1,22 +1,22 @@
-#include "doc_fleet_topic.h"
+#include "app/doc_fleet_topic.h"
 
 #include <QTimer>
 
 #include <ctime>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "draw/fleet_draw.h"
-#include "frame_fleet_topic.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "fleet/draw/fleet_draw.h"
+#include "app/frame_fleet_topic.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
-#include "ui/kestrin_view.h"
-#include "ui/traffic_options.h"
-#include "util/text_utils.h"
+#include "view/ui/kestrin_view.h"
+#include "fleet/ui/traffic_options.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -9,11 +9,11 @@
 
 #include <QObject>
 
-#include "dispatch/tool_dispatcher.h"
-#include "doc_topic.h"
-#include "engine/gps_ui.h"
-#include "engine/traffic.h"
-#include "ui/gps_dialogs.h"
+#include "view/dispatch/tool_dispatcher.h"
+#include "app/doc_topic.h"
+#include "fleet/engine/gps_ui.h"
+#include "fleet/engine/traffic.h"
+#include "fleet/ui/gps_dialogs.h"
 #include "tebin/res/command_ids.h"
 
 class QTimer;

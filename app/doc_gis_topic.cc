@@ -1,19 +1,19 @@
-#include "doc_gis_topic.h"
+#include "app/doc_gis_topic.h"
 
 #include <algorithm>
 
 #include <QAction>
 #include <QMenu>
 
-#include "current_objects.h"
-#include "doc_commands.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "doc_tool_topic.h"
-#include "frame_shell_topic.h"
-#include "dispatch/tool_modes.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_commands.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
+#include "app/frame_shell_topic.h"
+#include "view/dispatch/tool_modes.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
 #include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -22,14 +22,14 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/resources.h"
-#include "ui/analysis_grid.h"
-#include "ui/analysis_settings_dlg.h"
-#include "ui/edit_view_bridge.h"
-#include "ui/import_dlg.h"
-#include "ui/kestrin_view.h"
-#include "ui/options_dlg.h"
-#include "ui/polygon_data_dlg.h"
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/analysis_grid.h"
+#include "thematic/ui/analysis_settings_dlg.h"
+#include "thematic/ui/edit_view_bridge.h"
+#include "thematic/ui/import_dlg.h"
+#include "view/ui/kestrin_view.h"
+#include "thematic/ui/options_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
+#include "thematic/ui/tutorial_hook.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "dispatch/tool_dispatcher.h"
-#include "doc_topic.h"
-#include "draw/thematic_painter.h"
-#include "engine/gis_project.h"
-#include "engine/polygon_edit.h"
-#include "engine/town_source.h"
+#include "view/dispatch/tool_dispatcher.h"
+#include "app/doc_topic.h"
+#include "thematic/draw/thematic_painter.h"
+#include "thematic/engine/gis_project.h"
+#include "thematic/engine/polygon_edit.h"
+#include "thematic/engine/town_source.h"
 
 class QMenu;
 class QPoint;

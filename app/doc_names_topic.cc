@@ -1,20 +1,20 @@
-#include "doc_names_topic.h"
+#include "app/doc_names_topic.h"
 
 #include <QApplication>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "doc_tool_topic.h"
-#include "geo/angle_text.h"
-#include "kestrin_app.h"
-#include "main_frame.h"
-#include "places/goto_dialog.h"
-#include "route_draw/route_markers.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
+#include "foundation/geo/angle_text.h"
+#include "app/kestrin_app.h"
+#include "app/main_frame.h"
+#include "view/places/goto_dialog.h"
+#include "view/route_draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "doc_topic.h"
-#include "geo/geo_point.h"
-#include "naming/place_search.h"
-#include "naming/point_address.h"
+#include "app/doc_topic.h"
+#include "foundation/geo/geo_point.h"
+#include "netdb/naming/place_search.h"
+#include "netdb/naming/point_address.h"
 
 namespace tebin {
 

@@ -14,10 +14,10 @@
 
 #include <QPointer>
 
-#include "dispatch/segment_pick.h"
-#include "dispatch/tool_dispatcher.h"
-#include "doc_topic.h"
-#include "engine/zone_match_cache.h"
+#include "view/dispatch/segment_pick.h"
+#include "view/dispatch/tool_dispatcher.h"
+#include "app/doc_topic.h"
+#include "netedit/engine/zone_match_cache.h"
 
 class QWidget;
 

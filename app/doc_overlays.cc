@@ -1,12 +1,12 @@
-#include "doc_overlays.h"
+#include "app/doc_overlays.h"
 
-#include "doc_catalog_topic.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "doc_tool_topic.h"
-#include "doc_topic.h"
-#include "overlay/network_overlay.h"
-#include "route_draw/link_marks.h"
+#include "app/doc_catalog_topic.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
+#include "app/doc_topic.h"
+#include "view/overlay/network_overlay.h"
+#include "view/route_draw/link_marks.h"
 
 namespace tebin {
 

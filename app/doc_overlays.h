@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "overlay/network_overlay.h"
-#include "overlay/overlay_pass.h"
-#include "route_draw/route_drawer.h"
-#include "styles/road_style_table.h"
-#include "styles/scale_pens.h"
+#include "view/overlay/network_overlay.h"
+#include "view/overlay/overlay_pass.h"
+#include "view/route_draw/route_drawer.h"
+#include "view/styles/road_style_table.h"
+#include "view/styles/scale_pens.h"
 
 namespace tebin {
 

@@ -2,14 +2,14 @@
 // Return does.
 #include <cstdint>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "doc_names_topic.h"
-#include "ktr_bars.h"
-#include "main_frame.h"
-#include "naming/place_search.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "app/doc_names_topic.h"
+#include "app/ktr_bars.h"
+#include "app/main_frame.h"
+#include "netdb/naming/place_search.h"
 #include "tebin/core/string_table.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 

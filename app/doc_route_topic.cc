@@ -1,24 +1,24 @@
-#include "doc_route_topic.h"
+#include "app/doc_route_topic.h"
 
 #include <QPen>
 
-#include "current_objects.h"
-#include "dialogs/route_stats_dlg.h"
-#include "doc_data.h"
-#include "doc_overlays.h"
-#include "lateral_bar.h"
-#include "engine/route_statistics.h"
-#include "kestrin_doc.h"
-#include "ui/network_places.h"
-#include "ui/report_frame.h"
-#include "ui/summary_lists.h"
-#include "route_draw/reach_drawer.h"
-#include "route_draw/route_markers.h"
+#include "app/current_objects.h"
+#include "route/dialogs/route_stats_dlg.h"
+#include "app/doc_data.h"
+#include "app/doc_overlays.h"
+#include "app/lateral_bar.h"
+#include "route/engine/route_statistics.h"
+#include "app/kestrin_doc.h"
+#include "route/ui/network_places.h"
+#include "route/ui/report_frame.h"
+#include "route/ui/summary_lists.h"
+#include "view/route_draw/reach_drawer.h"
+#include "view/route_draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

@@ -8,16 +8,16 @@
 #include <QPointer>
 #include <string>
 
-#include "commands/route_commands.h"
-#include "dialogs/route_stops_dlg.h"
-#include "engine/doc_settings.h"
-#include "engine/network_lookup.h"
-#include "engine/route_params.h"
-#include "engine/settings_warnings.h"
-#include "ui/report_frame.h"
-#include "ui/summary_lists.h"
-#include "route_draw/overlay_messages.h"
-#include "route_draw/route_drawer.h"
+#include "route/commands/route_commands.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "route/engine/doc_settings.h"
+#include "route/engine/network_lookup.h"
+#include "route/engine/route_params.h"
+#include "route/engine/settings_warnings.h"
+#include "route/ui/report_frame.h"
+#include "route/ui/summary_lists.h"
+#include "view/route_draw/overlay_messages.h"
+#include "view/route_draw/route_drawer.h"
 
 namespace tebin {
 

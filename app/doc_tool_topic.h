@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/pick_radius.h"
-#include "dispatch/segment_pick.h"
-#include "dispatch/tool_dispatcher.h"
-#include "dispatch/tool_modes.h"
-#include "interaction/interaction_helpers.h"
+#include "view/dispatch/pick_radius.h"
+#include "view/dispatch/segment_pick.h"
+#include "view/dispatch/tool_dispatcher.h"
+#include "view/dispatch/tool_modes.h"
+#include "view/interaction/interaction_helpers.h"
 
 namespace tebin {
 

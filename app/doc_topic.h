@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "geo/geo_point.h"
-#include "overlay/overlay_target.h"
+#include "foundation/geo/geo_point.h"
+#include "view/overlay/overlay_target.h"
 
 namespace tebin {
 

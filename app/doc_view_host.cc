@@ -3,19 +3,19 @@
 #include <QImage>
 #include <QTimer>
 
-#include "current_objects.h"
-#include "doc_names_topic.h"
-#include "doc_netedit_topic.h"
-#include "doc_overlays.h"
-#include "frame_fleet_topic.h"
-#include "main_frame.h"
-#include "doc_route_topic.h"
-#include "doc_tool_topic.h"
-#include "kestrin_app.h"
-#include "kestrin_doc.h"
-#include "overlay/overlay_target.h"
-#include "route_draw/route_markers.h"
-#include "ui/kestrin_view.h"
+#include "app/current_objects.h"
+#include "app/doc_names_topic.h"
+#include "app/doc_netedit_topic.h"
+#include "app/doc_overlays.h"
+#include "app/frame_fleet_topic.h"
+#include "app/main_frame.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "view/overlay/overlay_target.h"
+#include "view/route_draw/route_markers.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 

@@ -1,24 +1,24 @@
-#include "frame_fleet_topic.h"
+#include "app/frame_fleet_topic.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QTimer>
 #include <QVariant>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "draw/fleet_draw.h"
-#include "image_draw/dib_draw.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "map_draw/vectors.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "fleet/draw/fleet_draw.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "rastermap/map_draw/vectors.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ipc/server.h"
 #include "tebin/ipc/socket_dir.h"
-#include "ui/kestrin_view.h"
-#include "ui/link_dlg.h"
-#include "util/text_utils.h"
+#include "view/ui/kestrin_view.h"
+#include "fleet/ui/link_dlg.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

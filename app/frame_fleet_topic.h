@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/fleet_link.h"
-#include "engine/fleet_supplier_link.h"
-#include "frame_topic.h"
-#include "overlay/overlay_target.h"
-#include "ui/fleet_bar.h"
+#include "fleet/engine/fleet_link.h"
+#include "fleet/engine/fleet_supplier_link.h"
+#include "app/frame_topic.h"
+#include "view/overlay/overlay_target.h"
+#include "fleet/ui/fleet_bar.h"
 #include "tebin/res/command_ids.h"
 
 class QTimer;

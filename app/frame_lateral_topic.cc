@@ -1,18 +1,18 @@
-#include "frame_lateral_topic.h"
+#include "app/frame_lateral_topic.h"
 
 #include <QDockWidget>
 
 #include <iterator>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "kestrin_doc.h"
-#include "lateral_bar.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/kestrin_doc.h"
+#include "app/lateral_bar.h"
+#include "app/main_frame.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/document.h"
-#include "ui/report_frame.h"
+#include "route/ui/report_frame.h"
 
 namespace tebin {
 namespace {

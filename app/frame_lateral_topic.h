@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "frame_topic.h"
+#include "app/frame_topic.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

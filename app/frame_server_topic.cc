@@ -1,12 +1,12 @@
-#include "frame_server_topic.h"
+#include "app/frame_server_topic.h"
 
 #include <QTimer>
 
-#include "current_objects.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "engine/route_step.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "route/engine/route_step.h"
+#include "app/main_frame.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "catalog/server/catalog_server.h"
-#include "frame_topic.h"
+#include "app/frame_topic.h"
 
 class QTimer;
 

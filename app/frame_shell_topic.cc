@@ -1,23 +1,23 @@
-#include "frame_shell_topic.h"
+#include "app/frame_shell_topic.h"
 
 #include <QProcess>
 
-#include "about_dlg.h"
-#include "config_dlg.h"
-#include "current_objects.h"
-#include "demo_driver.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "notice_dlgs.h"
-#include "screen_capture.h"
+#include "app/about_dlg.h"
+#include "app/config_dlg.h"
+#include "app/current_objects.h"
+#include "app/demo_driver.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "app/notice_dlgs.h"
+#include "app/screen_capture.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/window.h"
-#include "ui/kestrin_view.h"
-#include "util/path_utils.h"
+#include "view/ui/kestrin_view.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 namespace {

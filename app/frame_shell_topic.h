@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "frame_topic.h"
-#include "tutorial.h"
+#include "app/frame_topic.h"
+#include "app/tutorial.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

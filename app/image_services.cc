@@ -1,7 +1,7 @@
-#include "image_services.h"
+#include "app/image_services.h"
 
-#include "map_draw/vectors.h"
-#include "metafile/wmf.h"
+#include "rastermap/map_draw/vectors.h"
+#include "rastermap/metafile/wmf.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/resources.h"

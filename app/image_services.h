@@ -4,8 +4,8 @@
 // loader, and the screen's pixels from the window layer.
 #pragma once
 
-#include "image/image_renderers.h"
-#include "image_draw/dib_draw.h"
+#include "rastermap/image/image_renderers.h"
+#include "rastermap/image_draw/dib_draw.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "kestrin_app.h"
+#include "app/kestrin_app.h"
 
 #include <csignal>
 #include <cstdio>
@@ -12,15 +12,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "child_frame.h"
-#include "current_objects.h"
-#include "doc_data.h"
-#include "image/dib.h"
-#include "image_services.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "map_view_factory.h"
-#include "metafile/wmf.h"
+#include "app/child_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_data.h"
+#include "rastermap/image/dib.h"
+#include "app/image_services.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "app/map_view_factory.h"
+#include "rastermap/metafile/wmf.h"
 #include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -29,7 +29,7 @@
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 namespace {

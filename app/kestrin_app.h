@@ -10,7 +10,7 @@
 
 #include <QImage>
 
-#include "db/net_db_list.h"
+#include "netdb/db/net_db_list.h"
 #include "tebin/ui/document.h"
 
 namespace tebin {

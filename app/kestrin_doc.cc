@@ -1,4 +1,4 @@
-#include "kestrin_doc.h"
+#include "app/kestrin_doc.h"
 
 #include <sys/stat.h>
 
@@ -7,15 +7,15 @@
 
 #include <QImage>
 
-#include "child_frame.h"
-#include "current_objects.h"
-#include "doc_commands.h"
-#include "doc_route_topic.h"
-#include "doc_gis_topic.h"
-#include "doc_names_topic.h"
-#include "frame_shell_topic.h"
-#include "lateral_bar.h"
-#include "main_frame.h"
+#include "app/child_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_commands.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_gis_topic.h"
+#include "app/doc_names_topic.h"
+#include "app/frame_shell_topic.h"
+#include "app/lateral_bar.h"
+#include "app/main_frame.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"

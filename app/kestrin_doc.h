@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "config_snapshot.h"
-#include "doc_data.h"
-#include "map/tebin_map.h"
+#include "app/config_snapshot.h"
+#include "app/doc_data.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/ui/document.h"
-#include "ui/map_view_host.h"
+#include "view/ui/map_view_host.h"
 
 namespace tebin {
 

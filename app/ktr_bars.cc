@@ -1,4 +1,4 @@
-#include "ktr_bars.h"
+#include "app/ktr_bars.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,8 +10,8 @@
 
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/name_combos.h"
-#include "ui/xcombo_messages.h"
+#include "netdb/ui/name_combos.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "lateral_bar.h"
+#include "app/lateral_bar.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "current_objects.h"
+#include "app/current_objects.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/kestrin_view.h"
-#include "ui/zoom_dialog.h"
+#include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
 
 namespace tebin {
 namespace {

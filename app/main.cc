@@ -1,5 +1,5 @@
-#include "blockstore/descriptor_limit.h"
-#include "kestrin_app.h"
+#include "foundation/blockstore/descriptor_limit.h"
+#include "app/kestrin_app.h"
 
 int main(int argc, char** argv) {
   // Before any file opens: the block store keeps files open up to the limit.

@@ -1,4 +1,4 @@
-#include "main_frame.h"
+#include "app/main_frame.h"
 
 #include <cstdio>
 
@@ -10,17 +10,17 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "child_frame.h"
-#include "current_objects.h"
-#include "frame_fleet_topic.h"
-#include "frame_lateral_topic.h"
-#include "frame_server_topic.h"
-#include "frame_shell_topic.h"
-#include "kestrin_app.h"
-#include "kestrin_doc.h"
-#include "ktr_bars.h"
-#include "ui/field_glass_dlg.h"
-#include "ui/kestrin_view.h"
+#include "app/child_frame.h"
+#include "app/current_objects.h"
+#include "app/frame_fleet_topic.h"
+#include "app/frame_lateral_topic.h"
+#include "app/frame_server_topic.h"
+#include "app/frame_shell_topic.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "app/ktr_bars.h"
+#include "view/ui/field_glass_dlg.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"

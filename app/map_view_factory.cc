@@ -1,6 +1,6 @@
-#include "map_view_factory.h"
+#include "app/map_view_factory.h"
 
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 

@@ -1,13 +1,13 @@
-#include "notice_dlgs.h"
+#include "app/notice_dlgs.h"
 
 #include <QPainter>
 
-#include "metafile/wmf.h"
+#include "rastermap/metafile/wmf.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

@@ -1,10 +1,10 @@
-#include "screen_capture.h"
+#include "app/screen_capture.h"
 
-#include "current_objects.h"
-#include "image_draw/dib_draw.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "app/main_frame.h"
 #include "tebin/ui/help.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

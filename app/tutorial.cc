@@ -1,7 +1,7 @@
-#include "tutorial.h"
+#include "app/tutorial.h"
 
-#include "current_objects.h"
-#include "main_frame.h"
+#include "app/current_objects.h"
+#include "app/main_frame.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

@@ -15,7 +15,7 @@
 #include <QPointer>
 
 #include "tebin/ui/dialog.h"
-#include "tutorial_hints.h"
+#include "app/tutorial_hints.h"
 
 namespace tebin {
 

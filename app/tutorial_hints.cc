@@ -1,4 +1,4 @@
-#include "tutorial_hints.h"
+#include "app/tutorial_hints.h"
 
 #include <algorithm>
 

@@ -13,10 +13,10 @@
 //   QT_QPA_PLATFORM=offscreen build/release/bench/app_open/app_open_bench
 #include <benchmark/benchmark.h>
 
-#include "bench_app.h"
-#include "kestrin_doc.h"
-#include "map/tebin_map.h"
-#include "ui/kestrin_view.h"
+#include "bench/app_open/bench_app.h"
+#include "app/kestrin_doc.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "bench_app.h"
+#include "bench/app_open/bench_app.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,14 +10,14 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
-#include "kestrin_app.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "map_view_factory.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "app/map_view_factory.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {

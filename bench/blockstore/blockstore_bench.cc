@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "blockstore/block_store.h"
-#include "blockstore/descriptor_limit.h"
+#include "foundation/blockstore/block_store.h"
+#include "foundation/blockstore/descriptor_limit.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

@@ -20,15 +20,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "bench_app.h"
-#include "commands/route_commands.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "engine/path.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "ui/report_frame.h"
-#include "ui/kestrin_view.h"
+#include "bench/app_open/bench_app.h"
+#include "route/commands/route_commands.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "route/engine/path.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "route/ui/report_frame.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {

@@ -13,9 +13,9 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
-#include "image/dib.h"
-#include "image/gif.h"
-#include "image/tiff.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/image/tiff.h"
 
 namespace {
 

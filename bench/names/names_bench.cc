@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "db/network_seed.h"
-#include "liechtenstein_network.h"
-#include "names/maintenance.h"
-#include "names/zone_survey.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "netdb/db/network_seed.h"
+#include "bench/support/liechtenstein_network.h"
+#include "netdb/names/maintenance.h"
+#include "netdb/names/zone_survey.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
-#include "update/update_file.h"
+#include "netdb/update/update_file.h"
 
 namespace tebin {
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "liechtenstein_network.h"
-#include "update/update_file.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "bench/support/liechtenstein_network.h"
+#include "netdb/update/update_file.h"
 
 namespace tebin {
 namespace {

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -13,10 +13,10 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "image/dib.h"
-#include "map/area_file.h"
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "engine/path.h"
-#include "engine/road_graph.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "route/engine/path.h"
+#include "route/engine/road_graph.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -18,13 +18,13 @@
 #include <random>
 #include <string>
 
-#include "bench_app.h"
-#include "blockstore/descriptor_limit.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "engine/path.h"
-#include "kestrin_doc.h"
-#include "ui/kestrin_view.h"
+#include "bench/app_open/bench_app.h"
+#include "foundation/blockstore/descriptor_limit.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "route/engine/path.h"
+#include "app/kestrin_doc.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {

@@ -1,8 +1,8 @@
-#include "liechtenstein_network.h"
+#include "bench/support/liechtenstein_network.h"
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "db/network_seed.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "netdb/db/network_seed.h"
 #include "tebin/core/env.h"
 
 namespace tebin::bench {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "db/db_data.h"
+#include "netdb/db/db_data.h"
 
 namespace tebin {
 

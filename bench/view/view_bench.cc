@@ -24,16 +24,16 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "bench_app.h"
-#include "doc_data.h"
-#include "doc_overlays.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "map/tebin_map.h"
+#include "bench/app_open/bench_app.h"
+#include "app/doc_data.h"
+#include "app/doc_overlays.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/window.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "conditions/condition_list.h"
-#include "engine/element_match.h"
+#include "foundation/conditions/condition_list.h"
+#include "catalog/engine/element_match.h"
 
 namespace tebin {
 

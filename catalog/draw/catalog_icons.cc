@@ -1,8 +1,8 @@
-#include "draw/catalog_icons.h"
+#include "catalog/draw/catalog_icons.h"
 
 #include <string>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 
 namespace tebin {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "draw/catalog_draw_host.h"
-#include "draw/picture_cache.h"
+#include "catalog/draw/catalog_draw_host.h"
+#include "catalog/draw/picture_cache.h"
 
 namespace tebin {
 

@@ -1,11 +1,11 @@
-#include "draw/catalog_label.h"
+#include "catalog/draw/catalog_label.h"
 
 #include <charconv>
 #include <system_error>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_set.h"
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/catalog_table.h"
 
 namespace tebin {
 namespace {

@@ -1,12 +1,12 @@
-#include "draw/catalog_layer.h"
+#include "catalog/draw/catalog_layer.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "draw/catalog_label.h"
-#include "engine/catalog_set.h"
-#include "engine/element_match.h"
+#include "catalog/draw/catalog_label.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/element_match.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"

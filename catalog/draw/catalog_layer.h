@@ -13,11 +13,11 @@
 
 #include <cstdint>
 
-#include "draw/catalog_draw_host.h"
-#include "draw/catalog_icons.h"
-#include "geo/geo_point.h"
-#include "overlay/overlay_target.h"
-#include "route_draw/overlay_messages.h"
+#include "catalog/draw/catalog_draw_host.h"
+#include "catalog/draw/catalog_icons.h"
+#include "foundation/geo/geo_point.h"
+#include "view/overlay/overlay_target.h"
+#include "view/route_draw/overlay_messages.h"
 
 namespace tebin {
 

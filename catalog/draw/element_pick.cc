@@ -1,11 +1,11 @@
-#include "draw/element_pick.h"
+#include "catalog/draw/element_pick.h"
 
 #include <cmath>
 #include <vector>
 
-#include "engine/catalog_set.h"
-#include "engine/element_match.h"
-#include "route_draw/overlay_messages.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/element_match.h"
+#include "view/route_draw/overlay_messages.h"
 
 namespace tebin {
 namespace {

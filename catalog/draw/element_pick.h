@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "draw/catalog_draw_host.h"
-#include "geo/geo_point.h"
+#include "catalog/draw/catalog_draw_host.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

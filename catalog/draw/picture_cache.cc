@@ -1,9 +1,9 @@
-#include "draw/picture_cache.h"
+#include "catalog/draw/picture_cache.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "image_draw/dib_draw.h"
+#include "rastermap/image_draw/dib_draw.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -9,18 +9,18 @@
 // Exported text: one line per element, the fields' texts joined by the
 // separator, each line ended by CR LF; texts go out as stored (cp1252),
 // without quoting.
-#include "engine/catalog_export.h"
+#include "catalog/engine/catalog_export.h"
 
 #include <charconv>
 #include <cstdio>
 #include <new>
 
-#include "engine/catalog_set.h"
-#include "engine/catalog_table.h"
-#include "geo/angle_text.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/catalog_table.h"
+#include "foundation/geo/angle_text.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "engine/zone_names.h"
+#include "catalog/engine/zone_names.h"
 
 namespace tebin {
 

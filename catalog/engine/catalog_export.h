@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "conditions/condition_list.h"
-#include "engine/element_field_names.h"
-#include "engine/element_match.h"
+#include "foundation/conditions/condition_list.h"
+#include "catalog/engine/element_field_names.h"
+#include "catalog/engine/element_match.h"
 
 namespace tebin {
 

@@ -24,7 +24,7 @@
 // bmplist.dat: the count as above, then each name as its length (u8 below
 // 255; 0xFF then u16 below 0xFFFE; else 0xFF, 0xFFFF, u32) and its bytes,
 // no terminator.
-#include "engine/catalog_record.h"
+#include "catalog/engine/catalog_record.h"
 
 #include <new>
 

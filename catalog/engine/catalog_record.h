@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

@@ -5,13 +5,13 @@
 //   offset  width  field
 //   0       2      text length n (u16, at most 65535)
 //   2       n      text bytes (cp1252), no terminator
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 
 #include <cstdio>
 #include <ctime>
 #include <new>
 
-#include "blockstore/file_commit.h"
+#include "foundation/blockstore/file_commit.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_table.h"
 
 namespace tebin {
 

@@ -8,12 +8,12 @@
 // then the presence bytes, then each present optional field in the table's
 // optional order. A new table makes every field fixed: 482 bytes, 0 presence
 // bytes.
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_table.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

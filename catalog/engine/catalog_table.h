@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "blockstore/block_store.h"
+#include "foundation/blockstore/block_store.h"
 
 namespace tebin {
 

@@ -1,13 +1,13 @@
-#include "engine/element_match.h"
+#include "catalog/engine/element_match.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <new>
 
-#include "engine/catalog_set.h"
-#include "engine/catalog_table.h"
-#include "engine/zone_names.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/catalog_table.h"
+#include "catalog/engine/zone_names.h"
 
 namespace tebin {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "conditions/condition_list.h"
-#include "geo/geo_point.h"
-#include "naming/element_names.h"
+#include "foundation/conditions/condition_list.h"
+#include "foundation/geo/geo_point.h"
+#include "netdb/naming/element_names.h"
 
 namespace tebin {
 

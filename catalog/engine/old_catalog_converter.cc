@@ -20,19 +20,19 @@
 //   166 u32 postal code | 170 10 x u16 small icons | 190 char[186] description |
 //   376 char[46] locality | 422 char[49] street | 471 u8 category |
 //   472 char[40] town
-#include "engine/old_catalog_converter.h"
+#include "catalog/engine/old_catalog_converter.h"
 
 #include <cstdio>
 #include <new>
 
-#include "db/net_db.h"
-#include "engine/catalog_set.h"
+#include "netdb/db/net_db.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
-#include "util/file_utils.h"
-#include "util/text_utils.h"
+#include "foundation/util/file_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -1,8 +1,8 @@
-#include "engine/zone_names.h"
+#include "catalog/engine/zone_names.h"
 
-#include "db/net_db.h"
-#include "naming/element_names.h"
-#include "util/text_utils.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/element_names.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/name_index.h"
+#include "netdb/db/name_index.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "server/catalog_server.h"
+#include "catalog/server/catalog_server.h"
 
 #include <strings.h>
 

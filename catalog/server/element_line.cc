@@ -1,9 +1,9 @@
-#include "server/element_line.h"
+#include "catalog/server/element_line.h"
 
 #include <cstdio>
 
-#include "engine/catalog_table.h"
-#include "engine/element_field_names.h"
+#include "catalog/engine/catalog_table.h"
+#include "catalog/engine/element_field_names.h"
 
 namespace tebin {
 

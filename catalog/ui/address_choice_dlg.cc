@@ -1,4 +1,4 @@
-#include "ui/address_choice_dlg.h"
+#include "catalog/ui/address_choice_dlg.h"
 
 #include <QListWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_bar_dlg.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/catalog_ui_host.h"
+#include "catalog/ui/catalog_ui_host.h"
 
 namespace tebin {
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QRect>
 
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

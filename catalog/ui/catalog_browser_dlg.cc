@@ -1,13 +1,13 @@
-#include "ui/catalog_browser_dlg.h"
+#include "catalog/ui/catalog_browser_dlg.h"
 
 #include <QHeaderView>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/catalog_ui_host.h"
-#include "ui/shared_controls.h"
+#include "catalog/ui/catalog_ui_host.h"
+#include "foundation/ui/shared_controls.h"
 
 namespace tebin {
 

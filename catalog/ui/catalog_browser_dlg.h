@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_table.h"
 #include "tebin/ui/dialog.h"
-#include "ui/element_page_set.h"
+#include "catalog/ui/element_page_set.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_table.h"
 #include "tebin/ui/dialog.h"
-#include "ui/catalog_def_dlg.h"
+#include "catalog/ui/catalog_def_dlg.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/catalog_def_dlg.h"
+#include "catalog/ui/catalog_def_dlg.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,9 +7,9 @@
 #include <QComboBox>
 #include <QPainter>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/catalog_ui_host.h"
+#include "catalog/ui/catalog_ui_host.h"
 
 namespace tebin {
 

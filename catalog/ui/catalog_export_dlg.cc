@@ -1,4 +1,4 @@
-#include "ui/catalog_export_dlg.h"
+#include "catalog/ui/catalog_export_dlg.h"
 
 #include <QComboBox>
 #include <QListWidget>

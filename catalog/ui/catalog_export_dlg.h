@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "conditions/condition_list.h"
-#include "engine/catalog_export.h"
+#include "foundation/conditions/condition_list.h"
+#include "catalog/engine/catalog_export.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,4 +1,4 @@
-#include "ui/catalog_tree_bar.h"
+#include "catalog/ui/catalog_tree_bar.h"
 
 #include <QDockWidget>
 #include <QTreeWidget>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_bar_dlg.h"
 
 namespace tebin {
 

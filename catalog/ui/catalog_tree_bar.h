@@ -8,7 +8,7 @@
 
 #include <QIcon>
 
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 #include "tebin/ui/frame.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"

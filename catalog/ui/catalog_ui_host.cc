@@ -1,4 +1,4 @@
-#include "ui/catalog_ui_host.h"
+#include "catalog/ui/catalog_ui_host.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
-#include "util/file_utils.h"
+#include "foundation/util/file_utils.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "ui/dde_options_dlg.h"
+#include "catalog/ui/dde_options_dlg.h"
 
 #include <QListWidget>
 

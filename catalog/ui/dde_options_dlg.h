@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/element_line.h"
+#include "catalog/server/element_line.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,12 +1,12 @@
-#include "ui/element_dlg.h"
+#include "catalog/ui/element_dlg.h"
 
 #include <QComboBox>
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/shared_controls.h"
+#include "foundation/ui/shared_controls.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
-#include "ui/element_page_set.h"
+#include "catalog/ui/element_page_set.h"
 
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/ui/dialog.h"
-#include "ui/catalog_ui_host.h"
-#include "ui/shared_controls.h"
+#include "catalog/ui/catalog_ui_host.h"
+#include "foundation/ui/shared_controls.h"
 
 namespace tebin {
 

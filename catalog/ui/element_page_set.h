@@ -6,9 +6,9 @@
 #include <string>
 
 #include "tebin/res/control_ids.h"
-#include "engine/catalog_record.h"
-#include "engine/catalog_table.h"
-#include "ui/element_pages.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_table.h"
+#include "catalog/ui/element_pages.h"
 
 namespace tebin {
 

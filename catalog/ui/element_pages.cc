@@ -1,16 +1,16 @@
-#include "ui/element_pages.h"
+#include "catalog/ui/element_pages.h"
 
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "engine/catalog_set.h"
-#include "geo/angle_text.h"
+#include "catalog/engine/catalog_set.h"
+#include "foundation/geo/angle_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/catalog_ui_host.h"
-#include "ui/place_lookup.h"
-#include "ui/small_dialogs.h"
+#include "catalog/ui/catalog_ui_host.h"
+#include "catalog/ui/place_lookup.h"
+#include "foundation/ui/small_dialogs.h"
 
 namespace tebin {
 

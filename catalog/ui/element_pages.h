@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_table.h"
-#include "naming/point_address.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_table.h"
+#include "netdb/naming/point_address.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,11 +1,11 @@
-#include "ui/element_select_dlg.h"
+#include "catalog/ui/element_select_dlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "engine/catalog_set.h"
-#include "engine/element_match.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/element_match.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,18 +1,18 @@
-#include "ui/import_dlgs.h"
+#include "catalog/ui/import_dlgs.h"
 
 #include <QWidget>
 
 #include <algorithm>
 #include <ctime>
 
-#include "engine/element_field_names.h"
+#include "catalog/engine/element_field_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/help.h"
-#include "ui/catalog_export_dlg.h"
-#include "ui/info_wnd.h"
+#include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/info_wnd.h"
 
 namespace tebin {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalog_export.h"
+#include "catalog/engine/catalog_export.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,4 +1,4 @@
-#include "ui/info_wnd.h"
+#include "catalog/ui/info_wnd.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

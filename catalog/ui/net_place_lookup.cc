@@ -1,11 +1,11 @@
 #include <cstring>
 
-#include "db/net_db.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/ui/dialog.h"
-#include "ui/address_choice_dlg.h"
-#include "ui/place_lookup.h"
-#include "util/names.h"
+#include "catalog/ui/address_choice_dlg.h"
+#include "catalog/ui/place_lookup.h"
+#include "foundation/util/names.h"
 
 namespace tebin {
 

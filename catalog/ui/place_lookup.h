@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "naming/point_address.h"
+#include "netdb/naming/point_address.h"
 
 namespace tebin {
 

@@ -1,6 +1,6 @@
-#include "fleet_draw.h"
+#include "fleet/draw/fleet_draw.h"
 
-#include "engine/gps_track.h"
+#include "fleet/engine/gps_track.h"
 
 namespace tebin {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/fleet_vehicle.h"
-#include "engine/position_fix.h"
+#include "fleet/engine/fleet_vehicle.h"
+#include "fleet/engine/position_fix.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {

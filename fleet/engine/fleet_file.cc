@@ -7,7 +7,7 @@
 //   6       100 x n  the vehicle records (fleet_vehicle.h), in table order
 //
 // So a fleet of 3 vehicles takes 6 + 3 x 100 = 306 bytes.
-#include "fleet_file.h"
+#include "fleet/engine/fleet_file.h"
 
 #include "tebin/core/env.h"
 

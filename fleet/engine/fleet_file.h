@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fleet_vehicle.h"
+#include "fleet/engine/fleet_vehicle.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "fleet_link.h"
+#include "fleet/engine/fleet_link.h"
 
 #include <ctime>
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "fleet_file.h"
-#include "fleet_recording.h"
-#include "fleet_vehicle.h"
-#include "position_fix.h"
+#include "fleet/engine/fleet_file.h"
+#include "fleet/engine/fleet_recording.h"
+#include "fleet/engine/fleet_vehicle.h"
+#include "fleet/engine/position_fix.h"
 
 namespace tebin {
 

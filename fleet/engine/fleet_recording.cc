@@ -13,7 +13,7 @@
 //   0    i16  vehicle index
 //   2    f64  time, seconds since 1970 (a whole number)
 //   10   i32  longitude   14  i32 latitude
-#include "fleet_recording.h"
+#include "fleet/engine/fleet_recording.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fleet_vehicle.h"
+#include "fleet/engine/fleet_vehicle.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "fleet_supplier_link.h"
+#include "fleet/engine/fleet_supplier_link.h"
 
 #include <poll.h>
 
@@ -9,7 +9,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fleet_link.h"
-#include "fleet_vehicle.h"
+#include "fleet/engine/fleet_link.h"
+#include "fleet/engine/fleet_vehicle.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/server.h"

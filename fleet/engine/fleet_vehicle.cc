@@ -1,7 +1,7 @@
 // Vehicle records, trails and the position rules of the fleet table.
 // The vehicle record layout is drawn in fleet_vehicle.h; EncodeFleetVehicle
 // writes it and DecodeFleetVehicle reads it back.
-#include "fleet_vehicle.h"
+#include "fleet/engine/fleet_vehicle.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "geo/geo_point.h"
-#include "geo/geometry.h"
+#include "foundation/geo/geo_point.h"
+#include "foundation/geo/geometry.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

@@ -9,7 +9,7 @@
 //   then the points, 16 bytes each:
 //   0 i32 longitude   4 i32 latitude   8 f32 speed (-1.0 in a break point)
 //   12 i32 time, seconds since 1970 (-1 in a break point)
-#include "gps_track.h"
+#include "fleet/engine/gps_track.h"
 
 #include <cmath>
 #include <algorithm>

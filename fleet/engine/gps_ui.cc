@@ -1,4 +1,4 @@
-#include "gps_ui.h"
+#include "fleet/engine/gps_ui.h"
 
 #include "tebin/core/env.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/gps_track.h"
-#include "engine/nmea_receiver.h"
+#include "fleet/engine/gps_track.h"
+#include "fleet/engine/nmea_receiver.h"
 
 namespace tebin {
 

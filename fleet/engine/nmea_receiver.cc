@@ -1,4 +1,4 @@
-#include "nmea_receiver.h"
+#include "fleet/engine/nmea_receiver.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/gps_track.h"
+#include "fleet/engine/gps_track.h"
 
 namespace tebin {
 

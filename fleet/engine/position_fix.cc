@@ -9,7 +9,7 @@
 //
 //   then, for every cell in cell order, its `used` entries, 32 bytes each:
 //   0 i32 reported x   4 reported y   8 corrected x   12 corrected y   16 16 bytes zero
-#include "position_fix.h"
+#include "fleet/engine/position_fix.h"
 
 #include <cmath>
 #include <limits>

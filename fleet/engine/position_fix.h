@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 

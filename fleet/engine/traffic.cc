@@ -11,7 +11,7 @@
 //                   i32 stop time | count n | n x 12-byte TrafficAttribute
 //   TrafficEvent:   u32 ref | text description | text relevance | text status flag |
 //                   text note | u16 source id | u8 priority | count n | n x TrafficMessage
-#include "traffic.h"
+#include "fleet/engine/traffic.h"
 
 #include <ctime>
 

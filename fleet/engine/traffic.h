@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 #include "tebin/core/archive.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "ui/fleet_bar.h"
+#include "fleet/ui/fleet_bar.h"
 
 #include <QListWidget>
 #include <QMouseEvent>

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/fleet_link.h"
+#include "fleet/engine/fleet_link.h"
 #include "tebin/ui/frame.h"
-#include "ui/fleet_element_dlg.h"
+#include "fleet/ui/fleet_element_dlg.h"
 
 class QListWidget;
 

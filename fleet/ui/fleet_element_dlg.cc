@@ -1,13 +1,13 @@
-#include "ui/fleet_element_dlg.h"
+#include "fleet/ui/fleet_element_dlg.h"
 
 #include <QPainter>
 #include <QPen>
 
-#include "engine/fleet_vehicle.h"
+#include "fleet/engine/fleet_vehicle.h"
 #include "tebin/gdi/device_context.h"
-#include "listwnd/style_dialogs.h"
+#include "foundation/listwnd/style_dialogs.h"
 #include "tebin/ui/common_dialogs.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 

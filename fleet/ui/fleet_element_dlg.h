@@ -9,7 +9,7 @@
 
 #include <QImage>
 
-#include "draw/fleet_draw.h"
+#include "fleet/draw/fleet_draw.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/gps_dialogs.h"
+#include "fleet/ui/gps_dialogs.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "draw/fleet_draw.h"
-#include "listwnd/style_dialogs.h"
-#include "palette/scroll_step.h"
+#include "fleet/draw/fleet_draw.h"
+#include "foundation/listwnd/style_dialogs.h"
+#include "view/palette/scroll_step.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine/gps_ui.h"
+#include "fleet/engine/gps_ui.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/link_dlg.h"
+#include "fleet/ui/link_dlg.h"
 
 #include <QLineEdit>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/fleet_supplier_link.h"
+#include "fleet/engine/fleet_supplier_link.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/traffic_dialogs.h"
+#include "fleet/ui/traffic_dialogs.h"
 
 #include <ctime>
 

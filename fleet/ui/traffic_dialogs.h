@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/traffic.h"
+#include "fleet/engine/traffic.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/traffic_options.h"
+#include "fleet/ui/traffic_options.h"
 
 #include <QComboBox>
 
@@ -7,7 +7,7 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/traffic.h"
+#include "fleet/engine/traffic.h"
 #include "tebin/ui/property_sheet.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

@@ -9,12 +9,12 @@
 //
 // A file of n elements is w * n bytes; the reader is told n by its caller
 // (the network header) and refuses a file that holds fewer.
-#include "arrays/global_array.h"
+#include "foundation/arrays/global_array.h"
 
 #include <algorithm>
 #include <string>
 
-#include "arrays/array_elements.h"
+#include "foundation/arrays/array_elements.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -11,14 +11,14 @@
 // A byte page of 10,000 elements is therefore 2 + 10,000 = 10,002 bytes, a
 // 32-bit page of 20,000 elements 2 + 4 * 20,000 = 80,002 bytes. The reader
 // accepts exactly this size and exactly the page length as the count.
-#include "arrays/paged_array.h"
+#include "foundation/arrays/paged_array.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
 
-#include "arrays/array_elements.h"
+#include "foundation/arrays/array_elements.h"
 #include "tebin/core/archive.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"

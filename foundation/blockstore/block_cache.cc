@@ -1,10 +1,10 @@
-#include "blockstore/block_cache.h"
+#include "foundation/blockstore/block_cache.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

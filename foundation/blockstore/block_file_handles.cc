@@ -1,4 +1,4 @@
-#include "blockstore/block_file_handles.h"
+#include "foundation/blockstore/block_file_handles.h"
 
 #include <sys/resource.h>
 

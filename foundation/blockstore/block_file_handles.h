@@ -28,8 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "blockstore/block_cache.h"
-#include "blockstore/key_slot_index.h"
+#include "foundation/blockstore/block_cache.h"
+#include "foundation/blockstore/key_slot_index.h"
 
 namespace tebin {
 

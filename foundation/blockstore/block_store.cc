@@ -14,13 +14,13 @@
 // A block file lies in the temporary folder when it was written there since
 // the last commit (bit 15 of its directory entry), else in the main folder.
 
-#include "blockstore/block_store.h"
+#include "foundation/blockstore/block_store.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "blockstore/file_commit.h"
+#include "foundation/blockstore/file_commit.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"

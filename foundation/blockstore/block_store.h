@@ -59,12 +59,12 @@
 #include <string_view>
 #include <vector>
 
-#include "blockstore/block_cache.h"
-#include "blockstore/block_file_handles.h"
-#include "blockstore/block_view.h"
-#include "blockstore/definition.h"
-#include "blockstore/list_index.h"
-#include "blockstore/record_layout.h"
+#include "foundation/blockstore/block_cache.h"
+#include "foundation/blockstore/block_file_handles.h"
+#include "foundation/blockstore/block_view.h"
+#include "foundation/blockstore/definition.h"
+#include "foundation/blockstore/list_index.h"
+#include "foundation/blockstore/record_layout.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <fstream>
 
-#include "blockstore/block_store.h"
-#include "blockstore/file_commit.h"
-#include "blockstore/file_ops.h"
+#include "foundation/blockstore/block_store.h"
+#include "foundation/blockstore/file_commit.h"
+#include "foundation/blockstore/file_ops.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

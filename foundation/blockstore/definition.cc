@@ -17,7 +17,7 @@
 // takes them in any order, skips a tag number above 19 (it has no value) and
 // stops at the end of the bytes; a value cut short is an error.
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 
 #include <charconv>
 #include <new>

@@ -1,8 +1,8 @@
-#include "blockstore/descriptor_limit.h"
+#include "foundation/blockstore/descriptor_limit.h"
 
 #include <sys/resource.h>
 
-#include "blockstore/block_file_handles.h"
+#include "foundation/blockstore/block_file_handles.h"
 
 namespace tebin {
 

@@ -17,9 +17,9 @@
 // version in the main folder when it had one, and any main-folder file of a
 // name that had none is new.
 
-#include "blockstore/file_commit.h"
+#include "foundation/blockstore/file_commit.h"
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

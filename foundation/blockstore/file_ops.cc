@@ -1,4 +1,4 @@
-#include "blockstore/file_ops.h"
+#include "foundation/blockstore/file_ops.h"
 
 #include "tebin/core/env.h"
 

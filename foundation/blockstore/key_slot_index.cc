@@ -1,4 +1,4 @@
-#include "blockstore/key_slot_index.h"
+#include "foundation/blockstore/key_slot_index.h"
 
 #include <bit>
 

@@ -17,14 +17,14 @@
 // the scratch file "tmp.dat" and a rename); the commit moves it into the
 // main folder together with a header file staged beside it.
 
-#include "blockstore/list_index.h"
+#include "foundation/blockstore/list_index.h"
 
 #include <algorithm>
 #include <new>
 
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "blockstore/block_file_handles.h"
+#include "foundation/blockstore/block_file_handles.h"
 
 namespace tebin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 
 namespace tebin {
 

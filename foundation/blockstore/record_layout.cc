@@ -13,9 +13,9 @@
 // last in the optional list, so every other field is found by stepping over
 // declared sizes.
 
-#include "blockstore/record_layout.h"
+#include "foundation/blockstore/record_layout.h"
 
-#include "blockstore/definition.h"
+#include "foundation/blockstore/definition.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

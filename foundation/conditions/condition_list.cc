@@ -16,7 +16,7 @@
 //   2  u8        attribute code
 //   3  u8        comparison code
 //   4  62 bytes  value, zero-terminated text (at most 60 bytes), zeros after
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 
 #include <algorithm>
 #include <new>

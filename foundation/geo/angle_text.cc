@@ -1,10 +1,10 @@
-#include "geo/angle_text.h"
+#include "foundation/geo/angle_text.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 namespace {

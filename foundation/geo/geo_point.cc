@@ -1,4 +1,4 @@
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 #include <algorithm>
 #include <cmath>

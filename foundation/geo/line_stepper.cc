@@ -1,8 +1,8 @@
-#include "geo/line_stepper.h"
+#include "foundation/geo/line_stepper.h"
 
 #include <cmath>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,4 @@
-#include "listwnd/color_controls.h"
+#include "foundation/listwnd/color_controls.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "listwnd/style_dialogs.h"
+#include "foundation/listwnd/style_dialogs.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"

@@ -13,7 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "listwnd/fill_style.h"
+#include "foundation/listwnd/fill_style.h"
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/messages.h"

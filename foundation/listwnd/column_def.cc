@@ -1,4 +1,4 @@
-#include "listwnd/column_def.h"
+#include "foundation/listwnd/column_def.h"
 
 #include <algorithm>
 #include <charconv>

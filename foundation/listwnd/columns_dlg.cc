@@ -1,8 +1,8 @@
-#include "listwnd/columns_dlg.h"
+#include "foundation/listwnd/columns_dlg.h"
 
 #include <QListWidget>
 
-#include "listwnd/style_dialogs.h"
+#include "foundation/listwnd/style_dialogs.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {

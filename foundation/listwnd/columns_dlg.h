@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "listwnd/column_def.h"
+#include "foundation/listwnd/column_def.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"

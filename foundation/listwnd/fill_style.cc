@@ -1,4 +1,4 @@
-#include "listwnd/fill_style.h"
+#include "foundation/listwnd/fill_style.h"
 
 #include "tebin/gdi/device_context.h"
 

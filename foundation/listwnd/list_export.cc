@@ -1,4 +1,4 @@
-#include "listwnd/list_export.h"
+#include "foundation/listwnd/list_export.h"
 
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"

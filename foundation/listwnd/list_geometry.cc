@@ -1,4 +1,4 @@
-#include "listwnd/list_geometry.h"
+#include "foundation/listwnd/list_geometry.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "listwnd/style_dialogs.h"
+#include "foundation/listwnd/style_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "listwnd/fill_style.h"
+#include "foundation/listwnd/fill_style.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"

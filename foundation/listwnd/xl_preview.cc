@@ -1,11 +1,11 @@
-#include "listwnd/xl_preview.h"
+#include "foundation/listwnd/xl_preview.h"
 
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "listwnd/xlist_view.h"
+#include "foundation/listwnd/xlist_view.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {

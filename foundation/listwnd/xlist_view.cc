@@ -1,4 +1,4 @@
-#include "listwnd/xlist_view.h"
+#include "foundation/listwnd/xlist_view.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <new>
 
-#include "listwnd/columns_dlg.h"
-#include "listwnd/list_export.h"
-#include "listwnd/xl_preview.h"
-#include "listwnd/xlist_wnd.h"
+#include "foundation/listwnd/columns_dlg.h"
+#include "foundation/listwnd/list_export.h"
+#include "foundation/listwnd/xl_preview.h"
+#include "foundation/listwnd/xlist_wnd.h"
 #include "tebin/core/hooks.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/common_dialogs.h"

@@ -12,8 +12,8 @@
 #include <QFont>
 #include <QPen>
 
-#include "listwnd/column_def.h"
-#include "listwnd/list_geometry.h"
+#include "foundation/listwnd/column_def.h"
+#include "foundation/listwnd/list_geometry.h"
 #include "tebin/ui/document.h"
 
 class QHeaderView;

@@ -1,8 +1,8 @@
-#include "listwnd/xlist_wnd.h"
+#include "foundation/listwnd/xlist_wnd.h"
 
 #include <algorithm>
 
-#include "listwnd/xlist_view.h"
+#include "foundation/listwnd/xlist_view.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"

@@ -1,4 +1,4 @@
-#include "ui/scaled_scroll_bar.h"
+#include "foundation/ui/scaled_scroll_bar.h"
 
 namespace tebin {
 

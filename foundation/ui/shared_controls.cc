@@ -1,4 +1,4 @@
-#include "ui/shared_controls.h"
+#include "foundation/ui/shared_controls.h"
 
 #include <QHeaderView>
 #include <QPainter>

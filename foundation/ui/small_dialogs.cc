@@ -1,4 +1,4 @@
-#include "ui/small_dialogs.h"
+#include "foundation/ui/small_dialogs.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/xcombo_box.h"
+#include "foundation/ui/xcombo_box.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,10 +17,10 @@
 #include "tebin/core/hooks.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/scaled_scroll_bar.h"
-#include "ui/xcombo_button.h"
-#include "ui/xcombo_list.h"
-#include "util/compare_names.h"
+#include "foundation/ui/scaled_scroll_bar.h"
+#include "foundation/ui/xcombo_button.h"
+#include "foundation/ui/xcombo_list.h"
+#include "foundation/util/compare_names.h"
 
 namespace tebin {
 namespace {

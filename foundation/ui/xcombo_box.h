@@ -31,7 +31,7 @@
 #include <QLineEdit>
 
 #include "tebin/ui/window.h"
-#include "ui/xcombo_messages.h"
+#include "foundation/ui/xcombo_messages.h"
 
 class QFrame;
 

@@ -1,4 +1,4 @@
-#include "ui/xcombo_button.h"
+#include "foundation/ui/xcombo_button.h"
 
 #include <QApplication>
 #include <QPainter>

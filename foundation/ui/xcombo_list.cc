@@ -1,4 +1,4 @@
-#include "ui/xcombo_list.h"
+#include "foundation/ui/xcombo_list.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,8 +10,8 @@
 
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/scaled_scroll_bar.h"
-#include "ui/xcombo_box.h"
+#include "foundation/ui/scaled_scroll_bar.h"
+#include "foundation/ui/xcombo_box.h"
 
 namespace tebin {
 namespace {

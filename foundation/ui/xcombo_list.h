@@ -16,7 +16,7 @@
 #include <QFont>
 
 #include "tebin/ui/window.h"
-#include "ui/xcombo_messages.h"
+#include "foundation/ui/xcombo_messages.h"
 
 namespace tebin {
 

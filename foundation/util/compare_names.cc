@@ -1,4 +1,4 @@
-#include "util/compare_names.h"
+#include "foundation/util/compare_names.h"
 
 #include <array>
 

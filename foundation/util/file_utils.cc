@@ -1,4 +1,4 @@
-#include "util/file_utils.h"
+#include "foundation/util/file_utils.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "util/names.h"
+#include "foundation/util/names.h"
 
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "util/path_utils.h"
+#include "foundation/util/path_utils.h"
 
 #include <unistd.h>
 

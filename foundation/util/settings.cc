@@ -1,4 +1,4 @@
-#include "util/settings.h"
+#include "foundation/util/settings.h"
 
 #include "tebin/core/ini_file.h"
 

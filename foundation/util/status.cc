@@ -1,4 +1,4 @@
-#include "util/status.h"
+#include "foundation/util/status.h"
 
 #include <utility>
 #include "tebin/res/string_ids.h"

@@ -1,4 +1,4 @@
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -30,15 +30,15 @@
 // A text is a u16 byte count followed by the bytes, no terminator. The
 // writer puts out tags 0 to 39 once each in ascending order; the reader
 // takes them in any order, and a tag above 39 carries no value.
-#include "db/db_data.h"
+#include "netdb/db/db_data.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "db/result_codes.h"
+#include "netdb/db/result_codes.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

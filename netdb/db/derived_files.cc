@@ -8,7 +8,7 @@
 //                   u32 segment (bits 22-31 written 0, ignored)
 //
 // A count that does not match the bytes that follow makes the file unusable.
-#include "db/derived_files.h"
+#include "netdb/db/derived_files.h"
 
 #include "tebin/core/archive.h"
 

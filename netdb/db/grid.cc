@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

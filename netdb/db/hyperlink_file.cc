@@ -6,7 +6,7 @@
 // decimal numbers: network ids u16, coordinates i32, node ids u32. No
 // header line. Every value is parsed into its fixed-width type; a value out
 // of its range makes the line unusable.
-#include "db/hyperlink_file.h"
+#include "netdb/db/hyperlink_file.h"
 
 #include <charconv>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/records.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

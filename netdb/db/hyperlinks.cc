@@ -3,9 +3,9 @@
 // this one.
 #include <new>
 
-#include "db/hyperlink_file.h"
-#include "db/net_db.h"
-#include "db/net_db_list.h"
+#include "netdb/db/hyperlink_file.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/net_db_list.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "db/name_index.h"
+#include "netdb/db/name_index.h"
 
 namespace tebin {
 

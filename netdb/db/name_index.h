@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "util/compare_names.h"
+#include "foundation/util/compare_names.h"
 
 namespace tebin {
 

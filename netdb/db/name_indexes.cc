@@ -4,7 +4,7 @@
 // other four), no header; the count is the table's live count.
 #include <new>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/core/string_table.h"
 
 namespace tebin {

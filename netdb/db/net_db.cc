@@ -10,7 +10,7 @@
 //
 // Lines end with CRLF. An Open that finds the journal completes the moves
 // before it empties the temporary folder.
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 #include <cerrno>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

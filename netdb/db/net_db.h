@@ -31,15 +31,15 @@
 #include <string>
 #include <vector>
 
-#include "arrays/global_array.h"
-#include "db/db_data.h"
-#include "db/derived_files.h"
-#include "db/name_index.h"
-#include "db/net_params.h"
-#include "db/result_codes.h"
-#include "tables/graph_tables.h"
-#include "tables/records.h"
-#include "tables/zone_tables.h"
+#include "foundation/arrays/global_array.h"
+#include "netdb/db/db_data.h"
+#include "netdb/db/derived_files.h"
+#include "netdb/db/name_index.h"
+#include "netdb/db/net_params.h"
+#include "netdb/db/result_codes.h"
+#include "netdb/tables/graph_tables.h"
+#include "netdb/tables/records.h"
+#include "netdb/tables/zone_tables.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
-#include "db/net_db_list.h"
+#include "netdb/db/net_db_list.h"
 
 #include <algorithm>
 #include <new>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

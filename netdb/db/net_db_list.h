@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tables/records.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "db/net_params.h"
+#include "netdb/db/net_params.h"
 
 namespace tebin {
 

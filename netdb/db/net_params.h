@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tables/records.h"  // kRoadLevels
+#include "netdb/tables/records.h"  // kRoadLevels
 
 namespace tebin {
 

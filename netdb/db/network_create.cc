@@ -1,9 +1,9 @@
-#include "db/network_create.h"
+#include "netdb/db/network_create.h"
 
 #include <cerrno>
 
-#include "blockstore/definition.h"
-#include "db/result_codes.h"
+#include "foundation/blockstore/definition.h"
+#include "netdb/db/result_codes.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"

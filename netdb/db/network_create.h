@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/db_data.h"
-#include "tables/table_fields.h"
+#include "netdb/db/db_data.h"
+#include "netdb/tables/table_fields.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
-#include "db/network_seed.h"
+#include "netdb/db/network_seed.h"
 
 #include <cstring>
 
-#include "db/net_db.h"
-#include "db/result_codes.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/result_codes.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

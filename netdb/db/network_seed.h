@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/db_data.h"
-#include "db/network_create.h"
+#include "netdb/db/db_data.h"
+#include "netdb/db/network_create.h"
 
 namespace tebin {
 

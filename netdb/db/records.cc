@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_set>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

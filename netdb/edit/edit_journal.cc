@@ -1,4 +1,4 @@
-#include "edit/edit_journal.h"
+#include "netdb/edit/edit_journal.h"
 
 #include <utility>
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

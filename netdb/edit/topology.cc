@@ -1,10 +1,10 @@
-#include "edit/topology.h"
+#include "netdb/edit/topology.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "edit/edit_journal.h"
-#include "measure/measures.h"
+#include "netdb/edit/edit_journal.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 

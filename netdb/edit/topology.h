@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/net_db.h"
-#include "spatial/segment_info.h"
+#include "netdb/db/net_db.h"
+#include "netdb/spatial/segment_info.h"
 
 namespace tebin {
 

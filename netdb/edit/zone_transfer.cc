@@ -1,8 +1,8 @@
-#include "edit/zone_transfer.h"
+#include "netdb/edit/zone_transfer.h"
 
 #include <vector>
 
-#include "edit/edit_journal.h"
+#include "netdb/edit/edit_journal.h"
 
 namespace tebin {
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -1,6 +1,6 @@
-#include "enumerate/mega_code.h"
+#include "netdb/enumerate/mega_code.h"
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "db/derived_files.h"
-#include "db/name_index.h"
+#include "netdb/db/derived_files.h"
+#include "netdb/db/name_index.h"
 
 namespace tebin {
 

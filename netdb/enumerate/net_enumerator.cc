@@ -1,8 +1,8 @@
-#include "enumerate/net_enumerator.h"
+#include "netdb/enumerate/net_enumerator.h"
 
 #include <tuple>
 
-#include "naming/element_names.h"
+#include "netdb/naming/element_names.h"
 
 namespace tebin {
 

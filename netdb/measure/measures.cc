@@ -1,10 +1,10 @@
-#include "measure/measures.h"
+#include "netdb/measure/measures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 

@@ -17,7 +17,7 @@
 #include <array>
 #include <cstdint>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -1,5 +1,5 @@
 // Maintenance tools.
-#include "names/maintenance.h"
+#include "netdb/names/maintenance.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "names/maintenance_edits.h"
+#include "netdb/names/maintenance_edits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,13 +6,13 @@
 #include <map>
 #include <utility>
 
-#include "edit/edit_journal.h"
-#include "names/maintenance.h"
-#include "names/name_normaliser.h"
-#include "naming/element_names.h"
+#include "netdb/edit/edit_journal.h"
+#include "netdb/names/maintenance.h"
+#include "netdb/names/name_normaliser.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 namespace {

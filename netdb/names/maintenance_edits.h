@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "geo/geo_point.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

@@ -1,14 +1,14 @@
 // Name lists of the zone and street boxes.
-#include "names/name_lists.h"
+#include "netdb/names/name_lists.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "enumerate/net_enumerator.h"
-#include "naming/element_names.h"
-#include "names/scratch_bits.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/names/scratch_bits.h"
 #include "tebin/core/hooks.h"
-#include "util/names.h"
+#include "foundation/util/names.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

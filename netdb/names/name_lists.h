@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "names/name_normaliser.h"
+#include "netdb/names/name_normaliser.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The integrity check of an open network.
-#include "names/net_check.h"
+#include "netdb/names/net_check.h"
 
 #include <new>
 
-#include "db/result_codes.h"
+#include "netdb/db/result_codes.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "arrays/paged_array.h"
+#include "foundation/arrays/paged_array.h"
 #include "tebin/core/paths.h"
 
 namespace tebin {

@@ -1,14 +1,14 @@
 // The zone contents survey: one walk over the subject's elements fills the
 // marks of all seven levels; each level's list is then read off its name
 // index, so it comes out in name order whatever the walk met first.
-#include "names/zone_survey.h"
+#include "netdb/names/zone_survey.h"
 
 #include <memory>
 #include <new>
 
-#include "enumerate/net_enumerator.h"
-#include "measure/measures.h"
-#include "names/scratch_bits.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/measure/measures.h"
+#include "netdb/names/scratch_bits.h"
 #include "tebin/core/hooks.h"
 #include <cctype>
 

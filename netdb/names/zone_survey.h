@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "names/name_lists.h"
+#include "netdb/db/net_db.h"
+#include "netdb/names/name_lists.h"
 
 namespace tebin {
 

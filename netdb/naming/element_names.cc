@@ -1,15 +1,15 @@
-#include "naming/element_names.h"
+#include "netdb/naming/element_names.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
-#include "enumerate/mega_code.h"
-#include "geo/geometry.h"
-#include "enumerate/net_enumerator.h"
-#include "spatial/nearest.h"
-#include "util/names.h"
-#include "util/status.h"
+#include "netdb/enumerate/mega_code.h"
+#include "foundation/geo/geometry.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/spatial/nearest.h"
+#include "foundation/util/names.h"
+#include "foundation/util/status.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

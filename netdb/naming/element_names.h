@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "db/net_db.h"
-#include "naming/point_address.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/point_address.h"
 
 namespace tebin {
 

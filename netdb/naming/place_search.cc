@@ -1,11 +1,11 @@
-#include "naming/place_search.h"
+#include "netdb/naming/place_search.h"
 
 #include <cstdlib>
 
-#include "enumerate/net_enumerator.h"
-#include "measure/measures.h"
-#include "naming/element_names.h"
-#include "spatial/nearest.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/measure/measures.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/spatial/nearest.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "db/net_db.h"
-#include "naming/point_address.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/point_address.h"
 
 namespace tebin {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tables/records.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "spatial/nearest.h"
+#include "netdb/spatial/nearest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

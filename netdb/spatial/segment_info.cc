@@ -1,6 +1,6 @@
-#include "spatial/segment_info.h"
+#include "netdb/spatial/segment_info.h"
 
-#include "measure/measures.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 

@@ -15,7 +15,7 @@
 // b stands for b x kTimeScales[scale index] seconds.
 //
 // Point fields: 0 Longitude i32, 1 Latitude i32, 2 Next u32.
-#include "tables/graph_tables.h"
+#include "netdb/tables/graph_tables.h"
 
 #include <cstring>
 

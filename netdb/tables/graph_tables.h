@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tables/net_table.h"
-#include "tables/records.h"
+#include "netdb/tables/net_table.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

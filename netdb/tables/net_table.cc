@@ -7,7 +7,7 @@
 //
 // (the block store's record layout); EncodeRecord builds it from a value
 // per field, the readers below take single fields out of it.
-#include "tables/net_table.h"
+#include "netdb/tables/net_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "blockstore/block_store.h"
-#include "geo/geo_point.h"
-#include "tables/table_fields.h"
+#include "foundation/blockstore/block_store.h"
+#include "foundation/geo/geo_point.h"
+#include "netdb/tables/table_fields.h"
 
 namespace tebin {
 

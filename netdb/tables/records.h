@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

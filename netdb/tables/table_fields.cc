@@ -1,4 +1,4 @@
-#include "tables/table_fields.h"
+#include "netdb/tables/table_fields.h"
 
 #include "tebin/core/string_table.h"
 

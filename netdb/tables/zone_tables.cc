@@ -13,7 +13,7 @@
 //   county   0 Name, 1 UpZone u32, 2 Rect 16, 3 LonLat 8, 4 Code 4
 //   state    0 Name, 1 NationID u16, 2 Rect 16, 3 LonLat 8, 4 Code 4
 //   nation   0 Name, 1 Rect 16, 2 LonLat 8, 3 Code 4, 4 Level u8
-#include "tables/zone_tables.h"
+#include "netdb/tables/zone_tables.h"
 
 namespace tebin {
 

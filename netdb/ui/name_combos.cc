@@ -1,11 +1,11 @@
 // Zone and street name boxes.
-#include "ui/name_combos.h"
+#include "netdb/ui/name_combos.h"
 
-#include "db/net_db.h"
-#include "names/name_lists.h"
-#include "naming/element_names.h"
-#include "util/compare_names.h"
-#include "util/names.h"
+#include "netdb/db/net_db.h"
+#include "netdb/names/name_lists.h"
+#include "netdb/naming/element_names.h"
+#include "foundation/util/compare_names.h"
+#include "foundation/util/names.h"
 
 namespace tebin {
 namespace {

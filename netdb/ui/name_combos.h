@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/xcombo_box.h"
+#include "foundation/ui/xcombo_box.h"
 
 namespace tebin {
 

@@ -1,17 +1,17 @@
 // The name operations of the zone and street dialogs.
-#include "ui/name_search.h"
+#include "netdb/ui/name_search.h"
 
 #include <QComboBox>
 #include <QVariant>
 
-#include "db/net_db.h"
-#include "db/net_db_list.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/net_db_list.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/window.h"
-#include "ui/xcombo_messages.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

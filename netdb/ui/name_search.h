@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "names/name_lists.h"
-#include "naming/point_address.h"
-#include "ui/name_combos.h"
+#include "netdb/names/name_lists.h"
+#include "netdb/naming/point_address.h"
+#include "netdb/ui/name_combos.h"
 
 class QComboBox;
 

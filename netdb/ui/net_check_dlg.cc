@@ -1,5 +1,5 @@
 // The dialog of the network integrity check.
-#include "ui/net_check_dlg.h"
+#include "netdb/ui/net_check_dlg.h"
 
 #include <QHeaderView>
 #include <QListWidget>

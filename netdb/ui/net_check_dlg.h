@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "names/net_check.h"
+#include "netdb/names/net_check.h"
 #include "tebin/ui/dialog.h"
 
 class QListWidget;

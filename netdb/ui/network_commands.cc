@@ -1,17 +1,17 @@
-#include "ui/network_commands.h"
+#include "netdb/ui/network_commands.h"
 
 #include <string_view>
 #include <utility>
 
-#include "db/net_db.h"
-#include "db/result_codes.h"
-#include "enumerate/net_enumerator.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/result_codes.h"
+#include "netdb/enumerate/net_enumerator.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
-#include "ui/net_check_dlg.h"
-#include "update/update_file.h"
+#include "netdb/ui/net_check_dlg.h"
+#include "netdb/update/update_file.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

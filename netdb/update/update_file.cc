@@ -1,5 +1,5 @@
 // Reader of network update files; see update_file.h for the format.
-#include "update/update_file.h"
+#include "netdb/update/update_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "edit/topology.h"
+#include "netdb/edit/topology.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

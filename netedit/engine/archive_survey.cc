@@ -1,7 +1,7 @@
-#include "engine/archive_survey.h"
+#include "netedit/engine/archive_survey.h"
 
-#include "engine/segment_matching.h"
-#include "enumerate/net_enumerator.h"
+#include "netedit/engine/segment_matching.h"
+#include "netdb/enumerate/net_enumerator.h"
 
 namespace tebin {
 

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "conditions/condition_list.h"
-#include "engine/selection_archive.h"
-#include "names/zone_survey.h"
+#include "foundation/conditions/condition_list.h"
+#include "netedit/engine/selection_archive.h"
+#include "netdb/names/zone_survey.h"
 
 namespace tebin {
 

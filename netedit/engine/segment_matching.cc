@@ -1,11 +1,11 @@
-#include "engine/segment_matching.h"
+#include "netedit/engine/segment_matching.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "db/net_db.h"
-#include "naming/element_names.h"
-#include "spatial/segment_info.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/spatial/segment_info.h"
 
 namespace tebin {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 
 namespace tebin {
 

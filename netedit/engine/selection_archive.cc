@@ -14,7 +14,7 @@
 // one by one by CSegmentConditionList::EncodeTo; this file reads the entries
 // back with CSegmentConditionList::DecodeFrom, which checks the count
 // against the bytes left before anything is allocated.
-#include "engine/selection_archive.h"
+#include "netedit/engine/selection_archive.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "engine/zone_match_cache.h"
+#include "netedit/engine/zone_match_cache.h"
 
-#include "db/net_db.h"
-#include "engine/segment_matching.h"
+#include "netdb/db/net_db.h"
+#include "netedit/engine/segment_matching.h"
 
 namespace tebin {
 

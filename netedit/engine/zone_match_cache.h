@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "conditions/condition_list.h"
-#include "geo/geo_point.h"
+#include "foundation/conditions/condition_list.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

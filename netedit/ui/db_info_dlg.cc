@@ -1,8 +1,8 @@
-#include "ui/db_info_dlg.h"
+#include "netedit/ui/db_info_dlg.h"
 
 #include <cstdio>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/ui/help.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/maintenance_panel.h"
+#include "netedit/ui/maintenance_panel.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "db/net_db.h"
-#include "names/maintenance.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "netdb/names/maintenance.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"

@@ -1,11 +1,11 @@
-#include "ui/segment_editor.h"
+#include "netedit/ui/segment_editor.h"
 
 #include <QComboBox>
 
-#include "db/net_db.h"
-#include "edit/topology.h"
-#include "ui/shared_controls.h"
-#include "measure/measures.h"
+#include "netdb/db/net_db.h"
+#include "netdb/edit/topology.h"
+#include "foundation/ui/shared_controls.h"
+#include "netdb/measure/measures.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/res/control_ids.h"

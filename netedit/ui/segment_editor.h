@@ -17,9 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "spatial/segment_info.h"
+#include "netdb/spatial/segment_info.h"
 #include "tebin/ui/dialog.h"
-#include "ui/segment_editor_pages.h"
+#include "netedit/ui/segment_editor_pages.h"
 
 namespace tebin {
 

@@ -1,13 +1,13 @@
-#include "ui/segment_editor_pages.h"
+#include "netedit/ui/segment_editor_pages.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include <QComboBox>
 
-#include "db/net_db.h"
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "spatial/segment_info.h"
+#include "netdb/spatial/segment_info.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

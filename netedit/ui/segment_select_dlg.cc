@@ -1,17 +1,17 @@
-#include "ui/segment_select_dlg.h"
+#include "netedit/ui/segment_select_dlg.h"
 
 #include <algorithm>
 
 #include <QComboBox>
 #include <QListWidget>
 
-#include "db/net_db.h"
-#include "engine/segment_matching.h"
+#include "netdb/db/net_db.h"
+#include "netedit/engine/segment_matching.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/name_combos.h"
+#include "netdb/ui/name_combos.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
 
 class QComboBox;

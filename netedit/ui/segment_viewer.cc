@@ -1,13 +1,13 @@
-#include "ui/segment_viewer.h"
+#include "netedit/ui/segment_viewer.h"
 
 #include <cstring>
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-#include "db/net_db.h"
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"

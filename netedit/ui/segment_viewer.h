@@ -15,7 +15,7 @@
 
 #include <QWidget>
 
-#include "spatial/segment_info.h"
+#include "netdb/spatial/segment_info.h"
 #include "tebin/ui/property_sheet.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/selection_archive_dlg.h"
+#include "netedit/ui/selection_archive_dlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/selection_archive.h"
+#include "netedit/engine/selection_archive.h"
 #include "tebin/ui/dialog.h"
-#include "ui/segment_select_dlg.h"
+#include "netedit/ui/segment_select_dlg.h"
 
 class QListWidget;
 

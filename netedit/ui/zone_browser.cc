@@ -1,13 +1,13 @@
-#include "ui/zone_browser.h"
+#include "netedit/ui/zone_browser.h"
 
 #include <algorithm>
 
 #include <QComboBox>
 #include <QListWidget>
 
-#include "ui/shared_controls.h"
-#include "naming/element_names.h"
-#include "names/name_lists.h"
+#include "foundation/ui/shared_controls.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/names/name_lists.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "names/zone_survey.h"
+#include "netdb/names/zone_survey.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

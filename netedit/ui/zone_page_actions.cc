@@ -4,14 +4,14 @@
 
 #include <QComboBox>
 
-#include "edit/zone_transfer.h"
-#include "geo/angle_text.h"
-#include "names/name_lists.h"
+#include "netdb/edit/zone_transfer.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/names/name_lists.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
-#include "ui/name_combos.h"
-#include "ui/network_commands.h"
-#include "ui/zone_pages.h"
+#include "netdb/ui/name_combos.h"
+#include "netdb/ui/network_commands.h"
+#include "netedit/ui/zone_pages.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/zone_pages.h"
+#include "netedit/ui/zone_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
-#include "names/name_lists.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/names/name_lists.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/name_combos.h"
+#include "netdb/ui/name_combos.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

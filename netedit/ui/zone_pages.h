@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/ui/dialog.h"
-#include "ui/zone_browser.h"
+#include "netedit/ui/zone_browser.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "blit_internal.h"
+#include "platform/gdi/blit_internal.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "blit_internal.h"
-#include "shape_stamps.h"
+#include "platform/gdi/blit_internal.h"
+#include "platform/gdi/shape_stamps.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/gdi/text.h"
 

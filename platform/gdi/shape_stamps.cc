@@ -1,4 +1,4 @@
-#include "shape_stamps.h"
+#include "platform/gdi/shape_stamps.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,14 +1,14 @@
-#include "image/dib.h"
+#include "rastermap/image/dib.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "image/byte_source.h"
-#include "image/gif.h"
-#include "image/image_renderers.h"
-#include "image/tiff.h"
+#include "rastermap/image/byte_source.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/image/image_renderers.h"
+#include "rastermap/image/tiff.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <string>
 
-#include "image/palette.h"
-#include "image/picture.h"
-#include "image/run_length.h"
+#include "rastermap/image/palette.h"
+#include "rastermap/image/picture.h"
+#include "rastermap/image/run_length.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "image/gif.h"
+#include "rastermap/image/gif.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "image/byte_source.h"
-#include "image/lzw_decoder.h"
+#include "rastermap/image/byte_source.h"
+#include "rastermap/image/lzw_decoder.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

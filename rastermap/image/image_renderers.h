@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

@@ -4,7 +4,7 @@
 // the mask palettes are in CDib; drawing is in the drawing layer.
 #pragma once
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "image/run_length.h"
+#include "rastermap/image/run_length.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "image/tiff.h"
+#include "rastermap/image/tiff.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "image/byte_source.h"
-#include "image/lzw_decoder.h"
+#include "rastermap/image/byte_source.h"
+#include "rastermap/image/lzw_decoder.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"

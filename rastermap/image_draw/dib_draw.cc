@@ -1,4 +1,4 @@
-#include "image_draw/dib_draw.h"
+#include "rastermap/image_draw/dib_draw.h"
 
 #include <algorithm>
 #include <unordered_map>

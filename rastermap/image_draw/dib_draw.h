@@ -18,7 +18,7 @@
 #include "tebin/gdi/dib.h"
 #include "tebin/gdi/objects.h"
 
-#include "image/dib.h"
+#include "rastermap/image/dib.h"
 
 namespace tebin {
 

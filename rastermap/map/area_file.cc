@@ -24,13 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geo/angle_text.h"
-#include "map/area_file.h"
-#include "map/tebin_map.h"
+#include "foundation/geo/angle_text.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

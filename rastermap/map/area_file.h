@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geo/geo_point.h"
-#include "map/map_types.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/map/map_types.h"
 
 namespace tebin {
 

@@ -11,7 +11,7 @@
 //       16 16 reserved bytes (zeros when written, ignored when read)
 #include <cmath>
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

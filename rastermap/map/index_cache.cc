@@ -17,7 +17,7 @@
 // Record layouts in map_records.cc. The reader checks every count, offset
 // and map number against the file; a cache that fails any check is refused
 // and the set is read from its area files instead.
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

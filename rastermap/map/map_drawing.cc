@@ -14,12 +14,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "image/dib.h"
-#include "map/tebin_map.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

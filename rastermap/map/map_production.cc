@@ -15,7 +15,7 @@
 // World file (the image path with its last character replaced by 'w'):
 //   x pixel size, 0.0, 0.0, y pixel size (negative: rows run south),
 //   north-west easting, north-west northing (grid metres).
-#include "map/map_production.h"
+#include "rastermap/map/map_production.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,13 +25,13 @@
 #include <cstdio>
 #include <map>
 
-#include "image/dib.h"
-#include "map/area_file.h"
-#include "map/tvc_tile.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tvc_tile.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 extern char** environ;
 

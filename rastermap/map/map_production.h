@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 

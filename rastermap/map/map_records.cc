@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "map/map_types.h"
+#include "rastermap/map/map_types.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

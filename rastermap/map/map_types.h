@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "map/projection.h"
+#include "rastermap/map/projection.h"
 
 #include <cmath>
 

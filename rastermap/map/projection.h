@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "map/map_types.h"
+#include "rastermap/map/map_types.h"
 
 namespace tebin::proj {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 namespace {

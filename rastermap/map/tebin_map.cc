@@ -1,13 +1,13 @@
 // The raster map object's life cycle, the map-set file and the coordinate
 // conversions. Area files, extents and the index cache, compensation and
 // drawing are in the other files of this folder.
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "image/dib.h"
+#include "rastermap/image/dib.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "geo/geo_point.h"
-#include "image/palette.h"
-#include "map/map_canvas.h"
-#include "map/map_types.h"
-#include "map/projection.h"
-#include "map/tvc_tile.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/image/palette.h"
+#include "rastermap/map/map_canvas.h"
+#include "rastermap/map/map_types.h"
+#include "rastermap/map/projection.h"
+#include "rastermap/map/tvc_tile.h"
 
 namespace tebin {
 

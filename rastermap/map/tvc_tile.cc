@@ -23,7 +23,7 @@
 //               14 i16 stacking  16 u8 font  17 u8 lines, then per line:
 //               i16 x, i16 y, f32 angle, i16 count, text, 0, spare byte
 //               (12 + count bytes)
-#include "map/tvc_tile.h"
+#include "rastermap/map/tvc_tile.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Map-maker tools over vector tile files (layout in tvc_tile.cc).
-#include "image/dib.h"
-#include "image/gif.h"
-#include "map/tvc_tile.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/map/tvc_tile.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

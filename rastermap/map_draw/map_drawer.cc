@@ -1,11 +1,11 @@
-#include "map_draw/map_drawer.h"
+#include "rastermap/map_draw/map_drawer.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "image_draw/dib_draw.h"
-#include "map_draw/vectors.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "rastermap/map_draw/vectors.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/gdi/pixels.h"
 

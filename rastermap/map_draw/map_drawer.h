@@ -10,8 +10,8 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
-#include "map/map_canvas.h"
-#include "map/tebin_map.h"
+#include "rastermap/map/map_canvas.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 

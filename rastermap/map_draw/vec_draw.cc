@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "map_draw/vectors.h"
+#include "rastermap/map_draw/vectors.h"
 
-#include "image/dib.h"
-#include "image_draw/dib_draw.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image_draw/dib_draw.h"
 
 namespace tebin {
 

@@ -1,11 +1,11 @@
-#include "map_draw/vectors.h"
+#include "rastermap/map_draw/vectors.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "image/dib.h"
-#include "image/gif.h"
-#include "map_draw/map_drawer.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/map_draw/map_drawer.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/dib.h"

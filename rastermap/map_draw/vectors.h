@@ -26,10 +26,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "map/map_canvas.h"
-#include "map/tvc_tile.h"
-#include "image/picture.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/map/map_canvas.h"
+#include "rastermap/map/tvc_tile.h"
+#include "rastermap/image/picture.h"
+#include "rastermap/vector/vec_drawing.h"
 
 namespace tebin {
 

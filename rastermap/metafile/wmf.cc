@@ -2,7 +2,7 @@
 // DeviceContext. Every record's size is checked against the metafile and
 // every parameter, count and embedded bitmap against its record, so that a
 // damaged file ends the playback as failed instead of reading past the data.
-#include "metafile/wmf.h"
+#include "rastermap/metafile/wmf.h"
 
 #include <algorithm>
 #include <variant>

@@ -50,7 +50,7 @@
 //           0 i32 x  4 i32 y  8 i32 z (low 16 bits of x and y, relative to
 //           the tile origin)  12 f64 angle  20 i16 chars  22 text, 0, spare
 //           byte: 24 + text length bytes
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 #include <algorithm>
 #include <cstdio>

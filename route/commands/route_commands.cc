@@ -1,19 +1,19 @@
-#include "commands/route_commands.h"
+#include "route/commands/route_commands.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 
-#include "db/net_db.h"
-#include "dialogs/edit_route_params.h"
-#include "dialogs/journey_flows.h"
-#include "dialogs/journey_strings.h"
-#include "dialogs/net_options_dlg.h"
-#include "dialogs/route_params_dlg.h"
-#include "dialogs/route_stops_dlg.h"
-#include "engine/path.h"
-#include "engine/reach_outlines.h"
-#include "ui/report_frame.h"
+#include "netdb/db/net_db.h"
+#include "route/dialogs/edit_route_params.h"
+#include "route/dialogs/journey_flows.h"
+#include "route/dialogs/journey_strings.h"
+#include "route/dialogs/net_options_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "route/engine/path.h"
+#include "route/engine/reach_outlines.h"
+#include "route/ui/report_frame.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/commands.h"

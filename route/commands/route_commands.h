@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/route_view_state.h"
-#include "engine/doc_settings.h"
-#include "engine/reach_summary.h"
-#include "engine/route_params.h"
-#include "engine/route_stop.h"
+#include "route/commands/route_view_state.h"
+#include "route/engine/doc_settings.h"
+#include "route/engine/reach_summary.h"
+#include "route/engine/route_params.h"
+#include "route/engine/route_stop.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reach_outlines.h"
+#include "route/engine/reach_outlines.h"
 
 namespace tebin {
 

@@ -1,6 +1,6 @@
-#include "dialogs/edit_route_params.h"
+#include "route/dialogs/edit_route_params.h"
 
-#include "dialogs/route_params_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
 
 namespace tebin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_params.h"
+#include "route/engine/route_params.h"
 
 namespace tebin {
 

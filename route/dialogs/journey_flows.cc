@@ -1,8 +1,8 @@
-#include "dialogs/journey_flows.h"
+#include "route/dialogs/journey_flows.h"
 
-#include "dialogs/journey_list_dlg.h"
-#include "dialogs/journey_strings.h"
-#include "engine/journey_archive.h"
+#include "route/dialogs/journey_list_dlg.h"
+#include "route/dialogs/journey_strings.h"
+#include "route/engine/journey_archive.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 

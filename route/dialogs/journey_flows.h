@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_stop.h"
+#include "route/engine/route_stop.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
-#include "dialogs/journey_list_dlg.h"
+#include "route/dialogs/journey_list_dlg.h"
 
 #include <QListWidget>
 #include <QPushButton>
 
-#include "dialogs/journey_strings.h"
+#include "route/dialogs/journey_strings.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"

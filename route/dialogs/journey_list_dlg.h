@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/journey_archive.h"
+#include "route/engine/journey_archive.h"
 #include "tebin/ui/dialog.h"
 
 class QListWidget;

@@ -1,10 +1,10 @@
-#include "dialogs/net_options_dlg.h"
+#include "route/dialogs/net_options_dlg.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 
-#include "dialogs/speed_edit_ids.h"
+#include "route/dialogs/speed_edit_ids.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "db/net_params.h"
+#include "netdb/db/net_params.h"
 #include "tebin/ui/dialog.h"
 
 namespace tebin {

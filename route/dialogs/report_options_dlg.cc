@@ -1,4 +1,4 @@
-#include "dialogs/report_options_dlg.h"
+#include "route/dialogs/report_options_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "dialogs/route_params_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
 
 #include <cstdio>
 
@@ -7,14 +7,14 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-#include "dialogs/speed_edit_ids.h"
-#include "listwnd/color_controls.h"
-#include "listwnd/fill_style.h"
+#include "route/dialogs/speed_edit_ids.h"
+#include "foundation/listwnd/color_controls.h"
+#include "foundation/listwnd/fill_style.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/shared_controls.h"
+#include "foundation/ui/shared_controls.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_params.h"
+#include "route/engine/route_params.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/route_stats_dlg.h"
+#include "route/dialogs/route_stats_dlg.h"
 
 #include <cinttypes>
 #include <cstdio>

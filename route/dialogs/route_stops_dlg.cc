@@ -1,4 +1,4 @@
-#include "dialogs/route_stops_dlg.h"
+#include "route/dialogs/route_stops_dlg.h"
 
 #include <cstdio>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_stop.h"
+#include "route/engine/route_stop.h"
 #include "tebin/ui/dialog.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "tables/records.h"
+#include "netdb/tables/records.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -17,14 +17,14 @@
 //                   Path Memory "%d,%lu,%lu" (read only)
 // pathparm.dat [OTHER]: Ranges "%lu,%lu,%lu" ("20,900,20"), Civic Numbers
 //                   "%d,%d,%d" ("7,20,9"), Civic BkColor "%d,%d,%d" ("255,153,0")
-#include "engine/doc_settings.h"
+#include "route/engine/doc_settings.h"
 
 #include <type_traits>
 #include <vector>
 
-#include "engine/net_params.h"
-#include "engine/network_lookup.h"
-#include "engine/settings_text.h"
+#include "route/engine/net_params.h"
+#include "route/engine/network_lookup.h"
+#include "route/engine/settings_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/settings_warnings.h"
+#include "route/engine/settings_warnings.h"
 
 namespace tebin {
 

@@ -7,7 +7,7 @@
 //                  32   name field (text, zero byte, rest of the field)
 //                  2|6  number of stops S: u16, or 0xFFFF then u32 when S >= 0xFFFF
 //                  128 x S  RouteStop records (route_stop.cc)
-#include "engine/journey_archive.h"
+#include "route/engine/journey_archive.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,15 +23,15 @@
 // Page table word in memory: bits 0-14 the directory slot of the page, 0x7FFF
 // when it is not in memory; bit 15 the page has a page file.
 // Directory word: bits 0-30 page number, bit 31 dirty.
-#include "engine/label_store.h"
+#include "route/engine/label_store.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
 
-#include "blockstore/definition.h"
-#include "blockstore/file_commit.h"
+#include "foundation/blockstore/definition.h"
+#include "foundation/blockstore/file_commit.h"
 #include "tebin/core/archive.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"

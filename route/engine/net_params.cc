@@ -18,11 +18,11 @@
 //      341   12  float SlopeMul[3]
 //      353    4  float TownMul
 //      357       = 10 + 280 + 35 + 16 + 12 + 4
-#include "engine/net_params.h"
+#include "route/engine/net_params.h"
 
 #include <cmath>
 
-#include "engine/settings_text.h"
+#include "route/engine/settings_text.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

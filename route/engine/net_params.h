@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "db/net_params.h"
-#include "engine/settings_warnings.h"
+#include "netdb/db/net_params.h"
+#include "route/engine/settings_warnings.h"
 
 namespace tebin {
 

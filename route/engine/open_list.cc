@@ -1,4 +1,4 @@
-#include "engine/open_list.h"
+#include "route/engine/open_list.h"
 
 #include <new>
 

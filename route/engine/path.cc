@@ -1,12 +1,12 @@
 // CPath: construction, the stop list and its bookkeeping, hyperlink
 // endpoints and the release of results shared with other networks.
-#include "engine/path.h"
+#include "route/engine/path.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

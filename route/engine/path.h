@@ -34,17 +34,17 @@
 #include <string>
 #include <vector>
 
-#include "arrays/paged_array.h"
-#include "db/net_db_list.h"
-#include "engine/doc_settings.h"
-#include "engine/label_store.h"
-#include "engine/open_list.h"
-#include "engine/path_types.h"
-#include "engine/road_graph.h"
-#include "engine/route_params.h"
-#include "engine/route_step.h"
-#include "engine/route_stop.h"
-#include "measure/measures.h"
+#include "foundation/arrays/paged_array.h"
+#include "netdb/db/net_db_list.h"
+#include "route/engine/doc_settings.h"
+#include "route/engine/label_store.h"
+#include "route/engine/open_list.h"
+#include "route/engine/path_types.h"
+#include "route/engine/road_graph.h"
+#include "route/engine/route_params.h"
+#include "route/engine/route_step.h"
+#include "route/engine/route_stop.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 

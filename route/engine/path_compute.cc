@@ -7,10 +7,10 @@
 #include <new>
 #include <queue>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "engine/visit_order.h"
-#include "measure/measures.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "route/engine/visit_order.h"
+#include "netdb/measure/measures.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 

@@ -2,10 +2,10 @@
 // and arrival of the displayed route, and the itinerary rows.
 #include <new>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "geo/geometry.h"
-#include "measure/measures.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "foundation/geo/geometry.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 

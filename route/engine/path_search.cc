@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "engine/search_cost.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "route/engine/search_cost.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 

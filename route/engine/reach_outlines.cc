@@ -1,4 +1,4 @@
-#include "engine/reach_outlines.h"
+#include "route/engine/reach_outlines.h"
 
 #include <array>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "geo/line_stepper.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "foundation/geo/line_stepper.h"
 
 namespace tebin {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

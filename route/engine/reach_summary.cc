@@ -16,7 +16,7 @@
 //
 // ReachSummaryRow, 140 bytes: band u8, kind u8, first text 50, second 50,
 // third 30 (zero-terminated, zero-filled), inhabitants u32, distance u32.
-#include "engine/reach_summary.h"
+#include "route/engine/reach_summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,12 +24,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "measure/measures.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "netdb/measure/measures.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "util/compare_names.h"
+#include "foundation/util/compare_names.h"
 
 namespace tebin {
 

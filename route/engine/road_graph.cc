@@ -1,11 +1,11 @@
 // RoadGraph: reads the node and segment tables once into flat arrays.
-#include "engine/road_graph.h"
+#include "route/engine/road_graph.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tables/records.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

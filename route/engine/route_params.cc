@@ -19,14 +19,14 @@
 //                comma, then Class "%d", CostPerKm, TollCostPerKm,
 //                DriverCostPerHour "%lu", Autonomy "%hu", StopHours,
 //                StopMinutes "%d", Speed 14 x "%hu"
-#include "engine/route_params.h"
+#include "route/engine/route_params.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "engine/network_lookup.h"
-#include "engine/settings_text.h"
+#include "route/engine/network_lookup.h"
+#include "route/engine/settings_text.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/net_params.h"
-#include "engine/settings_warnings.h"
+#include "route/engine/net_params.h"
+#include "route/engine/settings_warnings.h"
 
 namespace tebin {
 

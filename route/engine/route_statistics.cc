@@ -1,11 +1,11 @@
-#include "engine/route_statistics.h"
+#include "route/engine/route_statistics.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/path.h"
-#include "geo/geometry.h"
-#include "measure/measures.h"
+#include "route/engine/path.h"
+#include "foundation/geo/geometry.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 

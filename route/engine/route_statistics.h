@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "db/net_db.h"
-#include "tables/records.h"
+#include "netdb/db/net_db.h"
+#include "netdb/tables/records.h"
 
 namespace tebin {
 

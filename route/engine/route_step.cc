@@ -11,7 +11,7 @@
 //       28    1 stepFlags
 //       29    1 stepNetwork
 //       30                    = 7 * 4 + 1 + 1
-#include "engine/route_step.h"
+#include "route/engine/route_step.h"
 
 #include <cstring>
 

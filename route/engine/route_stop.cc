@@ -19,7 +19,7 @@
 //      122    2 catalogId       0: address stop
 //      124    4 elementId
 //      128                      = 2+4+2+4+4+4+4+4+4+1+1+4*22+2+4
-#include "engine/route_stop.h"
+#include "route/engine/route_stop.h"
 
 #include <algorithm>
 #include <cassert>

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "arrays/paged_array.h"
-#include "engine/label_store.h"
-#include "engine/path_types.h"
-#include "engine/road_graph.h"
-#include "engine/route_params.h"
+#include "foundation/arrays/paged_array.h"
+#include "route/engine/label_store.h"
+#include "route/engine/path_types.h"
+#include "route/engine/road_graph.h"
+#include "route/engine/route_params.h"
 
 namespace tebin {
 

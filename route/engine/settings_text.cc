@@ -1,4 +1,4 @@
-#include "engine/settings_text.h"
+#include "route/engine/settings_text.h"
 
 #include <charconv>
 #include <cstdio>

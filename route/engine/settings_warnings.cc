@@ -1,4 +1,4 @@
-#include "engine/settings_warnings.h"
+#include "route/engine/settings_warnings.h"
 
 #include "tebin/core/cp1252.h"
 

@@ -6,13 +6,13 @@
 // cycle, a child in which r may not go to any other stop of that cycle. Any
 // tour leaves the cycle from at least one of its stops, so the children
 // together keep every tour.
-#include "engine/visit_order.h"
+#include "route/engine/visit_order.h"
 
 #include <cstdio>
 #include <limits>
 #include <new>
 
-#include "engine/path_types.h"
+#include "route/engine/path_types.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 

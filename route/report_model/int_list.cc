@@ -1,4 +1,4 @@
-#include "report_model/int_list.h"
+#include "route/report_model/int_list.h"
 
 #include <cerrno>
 #include <cstdlib>

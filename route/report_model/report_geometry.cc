@@ -1,4 +1,4 @@
-#include "report_model/report_geometry.h"
+#include "route/report_model/report_geometry.h"
 
 #include <algorithm>
 #include <cstdlib>

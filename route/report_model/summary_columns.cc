@@ -1,8 +1,8 @@
-#include "report_model/summary_columns.h"
+#include "route/report_model/summary_columns.h"
 
 #include <algorithm>
 
-#include "report_model/int_list.h"
+#include "route/report_model/int_list.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/reach_summary.h"
-#include "listwnd/column_def.h"
+#include "route/engine/reach_summary.h"
+#include "foundation/listwnd/column_def.h"
 
 namespace tebin {
 

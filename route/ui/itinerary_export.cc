@@ -1,4 +1,4 @@
-#include "ui/itinerary_export.h"
+#include "route/ui/itinerary_export.h"
 
 #include <algorithm>
 #include <cmath>

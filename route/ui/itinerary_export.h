@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "ui/itinerary_table.h"
+#include "route/ui/itinerary_table.h"
 
 class QFont;
 class QPagedPaintDevice;

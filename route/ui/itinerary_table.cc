@@ -1,10 +1,10 @@
-#include "ui/itinerary_table.h"
+#include "route/ui/itinerary_table.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

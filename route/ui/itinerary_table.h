@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_step.h"
-#include "ui/report_owner.h"
+#include "route/engine/route_step.h"
+#include "route/ui/report_owner.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "ui/network_places.h"
+#include "route/ui/network_places.h"
 
 namespace tebin {
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "db/net_db.h"
-#include "engine/route_step.h"
-#include "naming/element_names.h"
-#include "ui/report_owner.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/route_step.h"
+#include "netdb/naming/element_names.h"
+#include "route/ui/report_owner.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "ui/report_frame.h"
+#include "route/ui/report_frame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -6,11 +6,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "dialogs/report_options_dlg.h"
-#include "listwnd/column_def.h"
-#include "listwnd/columns_dlg.h"
-#include "listwnd/list_export.h"
-#include "ui/report_settings.h"
+#include "route/dialogs/report_options_dlg.h"
+#include "foundation/listwnd/column_def.h"
+#include "foundation/listwnd/columns_dlg.h"
+#include "foundation/listwnd/list_export.h"
+#include "route/ui/report_settings.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"

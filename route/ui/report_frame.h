@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/doc_settings.h"
-#include "ui/itinerary_export.h"
-#include "ui/itinerary_table.h"
-#include "ui/report_view.h"
+#include "route/engine/doc_settings.h"
+#include "route/ui/itinerary_export.h"
+#include "route/ui/itinerary_table.h"
+#include "route/ui/report_view.h"
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/frame.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/route_step.h"
+#include "route/engine/route_step.h"
 
 namespace tebin {
 

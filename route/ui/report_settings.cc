@@ -1,4 +1,4 @@
-#include "ui/report_settings.h"
+#include "route/ui/report_settings.h"
 
 #include "tebin/core/ini_file.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "report_model/int_list.h"
-#include "ui/itinerary_table.h"
+#include "route/report_model/int_list.h"
+#include "route/ui/itinerary_table.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin {

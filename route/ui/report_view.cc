@@ -1,4 +1,4 @@
-#include "ui/report_view.h"
+#include "route/ui/report_view.h"
 
 #include <algorithm>
 

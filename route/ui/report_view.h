@@ -15,8 +15,8 @@
 #include <QFont>
 #include <QWidget>
 
-#include "report_model/report_geometry.h"
-#include "ui/itinerary_table.h"
+#include "route/report_model/report_geometry.h"
+#include "route/ui/itinerary_table.h"
 
 class QScrollBar;
 

@@ -1,12 +1,12 @@
-#include "ui/summary_lists.h"
+#include "route/ui/summary_lists.h"
 
 #include <cmath>
 
 #include <QLocale>
 
-#include "listwnd/column_def.h"
-#include "listwnd/xlist_view.h"
-#include "ui/report_settings.h"
+#include "foundation/listwnd/column_def.h"
+#include "foundation/listwnd/xlist_view.h"
+#include "route/ui/report_settings.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/qt_text.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/reach_summary.h"
-#include "report_model/summary_columns.h"
-#include "listwnd/xlist_view.h"
-#include "listwnd/xlist_wnd.h"
+#include "route/engine/reach_summary.h"
+#include "route/report_model/summary_columns.h"
+#include "foundation/listwnd/xlist_view.h"
+#include "foundation/listwnd/xlist_wnd.h"
 
 namespace tebin {
 

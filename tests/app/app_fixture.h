@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kestrin_app.h"
-#include "main_frame.h"
-#include "map_view_factory.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "app/kestrin_app.h"
+#include "app/main_frame.h"
+#include "app/map_view_factory.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 

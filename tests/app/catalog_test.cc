@@ -6,22 +6,22 @@
 
 #include <QApplication>
 
-#include "app_fixture.h"
+#include "tests/app/app_fixture.h"
 #include "catalog/server/catalog_server.h"
-#include "doc_catalog_topic.h"
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "frame_server_topic.h"
-#include "kestrin_doc.h"
-#include "naming/place_search.h"
+#include "app/doc_catalog_topic.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/frame_server_topic.h"
+#include "app/kestrin_doc.h"
+#include "netdb/naming/place_search.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/frame.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 #include <QPushButton>
 #include <cstdio>
 
-#include "support/next_modal.h"
+#include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

@@ -8,16 +8,16 @@
 #include <QMdiArea>
 #include <QMenuBar>
 
-#include "app_fixture.h"
-#include "child_frame.h"
-#include "doc_commands.h"
-#include "doc_data.h"
-#include "kestrin_doc.h"
+#include "tests/app/app_fixture.h"
+#include "app/child_frame.h"
+#include "app/doc_commands.h"
+#include "app/doc_data.h"
+#include "app/kestrin_doc.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/messages.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

@@ -16,23 +16,23 @@
 #include <functional>
 #include <set>
 
-#include "app_fixture.h"
-#include "engine/fleet_recording.h"
-#include "engine/gps_track.h"
-#include "doc_data.h"
-#include "doc_fleet_topic.h"
-#include "frame_fleet_topic.h"
-#include "kestrin_doc.h"
-#include "support/temp_dir.h"
+#include "tests/app/app_fixture.h"
+#include "fleet/engine/fleet_recording.h"
+#include "fleet/engine/gps_track.h"
+#include "app/doc_data.h"
+#include "app/doc_fleet_topic.h"
+#include "app/frame_fleet_topic.h"
+#include "app/kestrin_doc.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/messages.h"
-#include "ui/gps_dialogs.h"
-#include "ui/traffic_options.h"
-#include "ui/kestrin_view.h"
+#include "fleet/ui/gps_dialogs.h"
+#include "fleet/ui/traffic_options.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

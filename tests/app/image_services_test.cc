@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "image/dib.h"
-#include "image_services.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "app/image_services.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/gdi/dib.h"
 
 namespace tebin {

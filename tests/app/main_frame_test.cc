@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMenuBar>
 
-#include "main_frame.h"
-#include "support/qt_test_app.h"
+#include "app/main_frame.h"
+#include "tests/support/qt_test_app.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/messages.h"

@@ -6,14 +6,14 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "app_fixture.h"
-#include "kestrin_doc.h"
-#include "map/tebin_map.h"
-#include "print/map_printer.h"
-#include "print/page_composer.h"
+#include "tests/app/app_fixture.h"
+#include "app/kestrin_doc.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/print/map_printer.h"
+#include "view/print/page_composer.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <QApplication>
 
-#include "app_fixture.h"
-#include "doc_data.h"
-#include "doc_overlays.h"
-#include "kestrin_doc.h"
-#include "ui/kestrin_view.h"
+#include "tests/app/app_fixture.h"
+#include "app/doc_data.h"
+#include "app/doc_overlays.h"
+#include "app/kestrin_doc.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

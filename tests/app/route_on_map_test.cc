@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app_fixture.h"
-#include "doc_data.h"
-#include "doc_overlays.h"
-#include "doc_route_topic.h"
-#include "kestrin_doc.h"
-#include "engine/path_types.h"
-#include "ui/report_frame.h"
-#include "ui/kestrin_view.h"
+#include "tests/app/app_fixture.h"
+#include "app/doc_data.h"
+#include "app/doc_overlays.h"
+#include "app/doc_route_topic.h"
+#include "app/kestrin_doc.h"
+#include "route/engine/path_types.h"
+#include "route/ui/report_frame.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

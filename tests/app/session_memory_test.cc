@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QMdiArea>
 
-#include "app_fixture.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "ui/kestrin_view.h"
+#include "tests/app/app_fixture.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {

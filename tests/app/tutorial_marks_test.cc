@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "support/forwarding_env.h"
-#include "support/temp_dir.h"
+#include "tests/support/forwarding_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
-#include "tutorial_hints.h"
+#include "app/tutorial_hints.h"
 
 namespace tebin {
 namespace {

@@ -1,10 +1,10 @@
-#include "engine/catalog_export.h"
+#include "catalog/engine/catalog_export.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
-#include "engine/catalog_set.h"
-#include "geo/angle_text.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "catalog/engine/catalog_set.h"
+#include "foundation/geo/angle_text.h"
 
 namespace tebin::testing {
 namespace {

@@ -1,8 +1,8 @@
-#include "engine/catalog_record.h"
+#include "catalog/engine/catalog_record.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
+#include "tests/catalog/catalog_test_util.h"
 
 namespace tebin::testing {
 namespace {

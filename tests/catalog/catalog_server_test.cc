@@ -3,10 +3,10 @@
 // pushed to the one client of the conversation, and the line's fields.
 #include <gtest/gtest.h>
 
-#include "engine/catalog_table.h"
-#include "server/catalog_server.h"
-#include "server/element_line.h"
-#include "support/temp_dir.h"
+#include "catalog/engine/catalog_table.h"
+#include "catalog/server/catalog_server.h"
+#include "catalog/server/element_line.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/frame.h"
 

@@ -2,10 +2,10 @@
 // not, and no file left half-written.
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
-#include "engine/catalog_set.h"
-#include "support/fault_env.h"
-#include "support/recording_hooks.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

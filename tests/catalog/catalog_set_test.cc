@@ -1,9 +1,9 @@
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_set.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
-#include "support/recording_hooks.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin::testing {

@@ -1,8 +1,8 @@
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_table.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
+#include "tests/catalog/catalog_test_util.h"
 #include "tebin/core/coding.h"
 
 namespace tebin::testing {

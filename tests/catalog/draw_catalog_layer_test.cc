@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <string>
 
-#include "catalog_test_util.h"
-#include "draw/catalog_label.h"
-#include "draw/catalog_layer.h"
-#include "draw/element_pick.h"
-#include "engine/catalog_set.h"
-#include "support/recording_hooks.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "catalog/draw/catalog_label.h"
+#include "catalog/draw/catalog_layer.h"
+#include "catalog/draw/element_pick.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
-#include "view/overlay/linear_transform.h"
+#include "tests/view/overlay/linear_transform.h"
 
 namespace tebin::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "draw/picture_cache.h"
-#include "support/recording_hooks.h"
+#include "catalog/draw/picture_cache.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

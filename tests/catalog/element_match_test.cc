@@ -1,12 +1,12 @@
-#include "engine/element_match.h"
+#include "catalog/engine/element_match.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
-#include "engine/catalog_set.h"
-#include "engine/zone_names.h"
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/zone_names.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
 
 namespace tebin::testing {
 namespace {

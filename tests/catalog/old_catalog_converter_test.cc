@@ -1,12 +1,12 @@
-#include "engine/old_catalog_converter.h"
+#include "catalog/engine/old_catalog_converter.h"
 
 #include <gtest/gtest.h>
 
-#include "catalog_test_util.h"
-#include "db/net_db.h"
-#include "engine/catalog_set.h"
-#include "support/network/test_network.h"
-#include "support/recording_hooks.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "netdb/db/net_db.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/coding.h"
 
 namespace tebin::testing {

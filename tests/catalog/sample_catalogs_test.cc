@@ -9,12 +9,12 @@
 #include <set>
 #include <sstream>
 
-#include "catalog_test_util.h"
-#include "engine/catalog_export.h"
-#include "engine/catalog_set.h"
-#include "engine/element_match.h"
-#include "geo/angle_text.h"
-#include "sample_pois.h"
+#include "tests/catalog/catalog_test_util.h"
+#include "catalog/engine/catalog_export.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/element_match.h"
+#include "foundation/geo/angle_text.h"
+#include "tools/make_sample_catalogs/sample_pois.h"
 
 namespace tebin::testing {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalog_set.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
-#include "ui/catalog_chooser_dlg.h"
-#include "ui/catalog_def_dlg.h"
-#include "ui/catalog_ui_host.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
+#include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/ui/catalog_def_dlg.h"
+#include "catalog/ui/catalog_ui_host.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "support/next_modal.h"
-#include "support/qt_test_app.h"
+#include "tests/support/next_modal.h"
+#include "tests/support/qt_test_app.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"

@@ -17,19 +17,19 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "engine/catalog_set.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/resources.h"
-#include "ui/catalog_bar_dlg.h"
-#include "ui/catalog_browser_dlg.h"
-#include "ui/catalog_tree_bar.h"
-#include "ui/catalog_ui_host.h"
-#include "ui/dde_options_dlg.h"
-#include "ui/element_dlg.h"
-#include "ui/element_select_dlg.h"
-#include "ui/shared_controls.h"
+#include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_browser_dlg.h"
+#include "catalog/ui/catalog_tree_bar.h"
+#include "catalog/ui/catalog_ui_host.h"
+#include "catalog/ui/dde_options_dlg.h"
+#include "catalog/ui/element_dlg.h"
+#include "catalog/ui/element_select_dlg.h"
+#include "foundation/ui/shared_controls.h"
 
 namespace tebin {
 namespace {

@@ -3,16 +3,16 @@
 
 #include <filesystem>
 
-#include "engine/catalog_set.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
-#include "ui/catalog_ui_host.h"
-#include "ui/element_pages.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
+#include "catalog/ui/catalog_ui_host.h"
+#include "catalog/ui/element_pages.h"
 
 #include <QApplication>
 #include <QImage>
 
-#include "support/qt_test_app.h"
+#include "tests/support/qt_test_app.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"
 

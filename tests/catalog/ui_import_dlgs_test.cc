@@ -11,16 +11,16 @@
 #include <memory>
 #include <string>
 
-#include "support/next_modal.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/next_modal.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
-#include "ui/catalog_export_dlg.h"
-#include "ui/import_dlgs.h"
-#include "ui/info_wnd.h"
+#include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/import_dlgs.h"
+#include "catalog/ui/info_wnd.h"
 
 namespace tebin {
 namespace {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "support/next_modal.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "tests/support/next_modal.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/ui/resources.h"
-#include "ui/address_choice_dlg.h"
-#include "ui/element_pages.h"
-#include "ui/place_lookup.h"
-#include "ui/small_dialogs.h"
+#include "catalog/ui/address_choice_dlg.h"
+#include "catalog/ui/element_pages.h"
+#include "catalog/ui/place_lookup.h"
+#include "foundation/ui/small_dialogs.h"
 
 namespace tebin {
 namespace {

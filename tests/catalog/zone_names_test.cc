@@ -1,10 +1,10 @@
-#include "engine/zone_names.h"
+#include "catalog/engine/zone_names.h"
 
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

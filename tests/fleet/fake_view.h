@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/fleet_vehicle.h"
+#include "fleet/engine/fleet_vehicle.h"
 
 namespace tebin::testing {
 

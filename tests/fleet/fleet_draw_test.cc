@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "draw/fleet_draw.h"
-#include "fake_view.h"
+#include "fleet/draw/fleet_draw.h"
+#include "tests/fleet/fake_view.h"
 
 namespace tebin {
 namespace {

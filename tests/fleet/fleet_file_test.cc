@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/fleet_file.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/fleet_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/fleet_link.h"
-#include "engine/fleet_recording.h"
-#include "fake_view.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/fleet_link.h"
+#include "fleet/engine/fleet_recording.h"
+#include "tests/fleet/fake_view.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

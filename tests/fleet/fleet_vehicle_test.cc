@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/fleet_vehicle.h"
-#include "fake_view.h"
-#include "geo/geometry.h"
+#include "fleet/engine/fleet_vehicle.h"
+#include "tests/fleet/fake_view.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 namespace {

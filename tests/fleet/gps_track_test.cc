@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/gps_track.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/gps_track.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

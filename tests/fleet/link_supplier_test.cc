@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/fleet_supplier_link.h"
-#include "fake_view.h"
+#include "fleet/engine/fleet_supplier_link.h"
+#include "tests/fleet/fake_view.h"
 #include "tebin/core/coding.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/server.h"
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

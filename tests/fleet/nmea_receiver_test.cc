@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "engine/gps_ui.h"
-#include "engine/nmea_receiver.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/gps_ui.h"
+#include "fleet/engine/nmea_receiver.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/position_fix.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/position_fix.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

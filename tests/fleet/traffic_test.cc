@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/traffic.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/traffic.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

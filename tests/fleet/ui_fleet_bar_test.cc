@@ -9,15 +9,15 @@
 #include <memory>
 #include <optional>
 
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
-#include "ui/fleet_bar.h"
-#include "ui/fleet_element_dlg.h"
+#include "fleet/ui/fleet_bar.h"
+#include "fleet/ui/fleet_element_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

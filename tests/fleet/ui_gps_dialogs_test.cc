@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "listwnd/style_dialogs.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "foundation/listwnd/style_dialogs.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
-#include "ui/gps_dialogs.h"
+#include "fleet/ui/gps_dialogs.h"
 
 namespace tebin {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
-#include "ui/traffic_dialogs.h"
+#include "fleet/ui/traffic_dialogs.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

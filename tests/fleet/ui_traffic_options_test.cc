@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
-#include "ui/traffic_options.h"
+#include "fleet/ui/traffic_options.h"
 
 namespace tebin {
 namespace {

@@ -1,12 +1,12 @@
-#include "arrays/global_array.h"
+#include "foundation/arrays/global_array.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "arrays/paged_array.h"
+#include "foundation/arrays/paged_array.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_env.h"
-#include "support/recording_env.h"
-#include "support/temp_dir.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/recording_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -11,12 +11,12 @@
 
 #include <sys/resource.h>
 
-#include "blockstore/block_cache.h"
-#include "blockstore/block_file_handles.h"
-#include "blockstore/descriptor_limit.h"
-#include "blockstore/key_slot_index.h"
-#include "blockstore_test_util.h"
-#include "support/recording_hooks.h"
+#include "foundation/blockstore/block_cache.h"
+#include "foundation/blockstore/block_file_handles.h"
+#include "foundation/blockstore/descriptor_limit.h"
+#include "foundation/blockstore/key_slot_index.h"
+#include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

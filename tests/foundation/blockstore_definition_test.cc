@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "blockstore/definition.h"
-#include "blockstore_test_util.h"
-#include "support/recording_hooks.h"
+#include "foundation/blockstore/definition.h"
+#include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "blockstore_test_util.h"
+#include "tests/foundation/blockstore_test_util.h"
 
 namespace tebin::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "blockstore_test_util.h"
-#include "support/recording_hooks.h"
+#include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

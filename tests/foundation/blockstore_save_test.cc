@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "blockstore/file_commit.h"
-#include "blockstore_test_util.h"
-#include "support/recording_env.h"
-#include "support/recording_hooks.h"
+#include "foundation/blockstore/file_commit.h"
+#include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/recording_env.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "blockstore/block_store.h"
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "foundation/blockstore/block_store.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

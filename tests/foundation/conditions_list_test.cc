@@ -1,4 +1,4 @@
-#include "conditions/condition_list.h"
+#include "foundation/conditions/condition_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "geo/angle_text.h"
+#include "foundation/geo/angle_text.h"
 
 namespace tebin {
 namespace {

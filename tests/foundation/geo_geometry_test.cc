@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "geo/geo_point.h"
-#include "geo/geometry.h"
-#include "geo/line_stepper.h"
+#include "foundation/geo/geo_point.h"
+#include "foundation/geo/geometry.h"
+#include "foundation/geo/line_stepper.h"
 
 namespace tebin {
 namespace {

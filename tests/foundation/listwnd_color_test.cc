@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "listwnd/color_controls.h"
-#include "listwnd/style_dialogs.h"
-#include "listwnd_test_util.h"
+#include "foundation/listwnd/color_controls.h"
+#include "foundation/listwnd/style_dialogs.h"
+#include "tests/foundation/listwnd_test_util.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 

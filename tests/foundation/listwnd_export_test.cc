@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "listwnd/list_export.h"
-#include "listwnd_test_util.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "foundation/listwnd/list_export.h"
+#include "tests/foundation/listwnd_test_util.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

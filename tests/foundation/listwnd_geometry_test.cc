@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "listwnd/column_def.h"
-#include "listwnd/list_geometry.h"
+#include "foundation/listwnd/column_def.h"
+#include "foundation/listwnd/list_geometry.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "listwnd/xl_preview.h"
-#include "listwnd_test_util.h"
-#include "support/temp_dir.h"
+#include "foundation/listwnd/xl_preview.h"
+#include "tests/foundation/listwnd_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "listwnd/xlist_view.h"
-#include "listwnd/xlist_wnd.h"
-#include "support/dialog_test.h"
-#include "support/qt_test_app.h"
+#include "foundation/listwnd/xlist_view.h"
+#include "foundation/listwnd/xlist_wnd.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/qt_test_app.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin::testing {

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "listwnd/columns_dlg.h"
-#include "listwnd_test_util.h"
-#include "support/temp_dir.h"
+#include "foundation/listwnd/columns_dlg.h"
+#include "tests/foundation/listwnd_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"

@@ -17,11 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_test_app.h"
+#include "tests/support/qt_test_app.h"
 #include "tebin/ui/window.h"
-#include "ui/xcombo_box.h"
-#include "ui/xcombo_list.h"
-#include "util/compare_names.h"
+#include "foundation/ui/xcombo_box.h"
+#include "foundation/ui/xcombo_list.h"
+#include "foundation/util/compare_names.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
-#include "ui/shared_controls.h"
-#include "ui/small_dialogs.h"
+#include "foundation/ui/shared_controls.h"
+#include "foundation/ui/small_dialogs.h"
 
 namespace tebin::testing {
 namespace {

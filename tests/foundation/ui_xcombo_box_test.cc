@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/xcombo_button.h"
-#include "ui_combo_fixture.h"
+#include "foundation/ui/xcombo_button.h"
+#include "tests/foundation/ui_combo_fixture.h"
 
 namespace tebin::testing {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scaled_scroll_bar.h"
-#include "ui_combo_fixture.h"
+#include "foundation/ui/scaled_scroll_bar.h"
+#include "tests/foundation/ui_combo_fixture.h"
 
 namespace tebin::testing {
 namespace {

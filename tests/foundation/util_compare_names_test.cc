@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "util/compare_names.h"
+#include "foundation/util/compare_names.h"
 
 namespace tebin {
 namespace {

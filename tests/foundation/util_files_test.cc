@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
-#include "util/file_utils.h"
-#include "util/settings.h"
-#include "util/status.h"
+#include "foundation/util/file_utils.h"
+#include "foundation/util/settings.h"
+#include "foundation/util/status.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "util/names.h"
-#include "util/path_utils.h"
-#include "util/text_utils.h"
+#include "foundation/util/names.h"
+#include "foundation/util/path_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 namespace {

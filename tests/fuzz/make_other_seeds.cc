@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalog_record.h"
-#include "engine/fleet_file.h"
-#include "engine/fleet_vehicle.h"
-#include "engine/fleet_recording.h"
-#include "engine/gps_track.h"
-#include "engine/position_fix.h"
+#include "catalog/engine/catalog_record.h"
+#include "fleet/engine/fleet_file.h"
+#include "fleet/engine/fleet_vehicle.h"
+#include "fleet/engine/fleet_recording.h"
+#include "fleet/engine/gps_track.h"
+#include "fleet/engine/position_fix.h"
 #include "tebin/core/env.h"
 
 int main(int argc, char** argv) {

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "db/db_data.h"
-#include "map/map_types.h"
-#include "map/tebin_map.h"
-#include "monaco_header.h"
+#include "netdb/db/db_data.h"
+#include "rastermap/map/map_types.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/fuzz/targets/monaco_header.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 namespace tebin {
 namespace {

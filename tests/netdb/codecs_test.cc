@@ -2,10 +2,10 @@
 // townstre.dat and mega.ndx.
 #include <gtest/gtest.h>
 
-#include "db/db_data.h"
-#include "db/derived_files.h"
-#include "db/hyperlink_file.h"
-#include "db/result_codes.h"
+#include "netdb/db/db_data.h"
+#include "netdb/db/derived_files.h"
+#include "netdb/db/hyperlink_file.h"
+#include "netdb/db/result_codes.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "edit/edit_journal.h"
-#include "edit/topology.h"
-#include "netgeo_fixture.h"
+#include "netdb/edit/edit_journal.h"
+#include "netdb/edit/topology.h"
+#include "tests/netdb/netgeo_fixture.h"
 
 namespace tebin {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "geo/geometry.h"
-#include "measure/measures.h"
-#include "netgeo_fixture.h"
+#include "foundation/geo/geometry.h"
+#include "netdb/measure/measures.h"
+#include "tests/netdb/netgeo_fixture.h"
 
 namespace tebin {
 namespace {

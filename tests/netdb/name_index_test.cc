@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/name_index.h"
+#include "netdb/db/name_index.h"
 
 namespace tebin {
 namespace {

@@ -3,9 +3,9 @@
 // check writes nothing.
 #include <gtest/gtest.h>
 
-#include "db/result_codes.h"
-#include "names/net_check.h"
-#include "names_fixture.h"
+#include "netdb/db/result_codes.h"
+#include "netdb/names/net_check.h"
+#include "tests/netdb/names_fixture.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "db/net_db.h"
-#include "naming/element_names.h"
-#include "names/name_lists.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/names/name_lists.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::names_test {
 

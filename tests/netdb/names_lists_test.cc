@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "names/name_lists.h"
-#include "names_fixture.h"
+#include "netdb/names/name_lists.h"
+#include "tests/netdb/names_fixture.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -5,11 +5,11 @@
 #include <cctype>
 #include <functional>
 
-#include "edit/edit_journal.h"
-#include "names/maintenance.h"
-#include "names/maintenance_edits.h"
-#include "names_fixture.h"
-#include "support/network/test_network.h"
+#include "netdb/edit/edit_journal.h"
+#include "netdb/names/maintenance.h"
+#include "netdb/names/maintenance_edits.h"
+#include "tests/netdb/names_fixture.h"
+#include "tests/support/network/test_network.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "names/maintenance.h"
-#include "names_fixture.h"
-#include "support/temp_dir.h"
+#include "netdb/names/maintenance.h"
+#include "tests/netdb/names_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 

@@ -2,11 +2,11 @@
 // network, where a refused rewrite puts every street back.
 #include <gtest/gtest.h>
 
-#include "names/maintenance_edits.h"
-#include "names/name_normaliser.h"
-#include "names_fixture.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/names/maintenance_edits.h"
+#include "netdb/names/name_normaliser.h"
+#include "tests/netdb/names_fixture.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <set>
 
-#include "enumerate/net_enumerator.h"
-#include "measure/measures.h"
-#include "names/zone_survey.h"
-#include "names_fixture.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/measure/measures.h"
+#include "netdb/names/zone_survey.h"
+#include "tests/netdb/names_fixture.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

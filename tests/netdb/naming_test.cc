@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "enumerate/mega_code.h"
-#include "enumerate/net_enumerator.h"
-#include "naming/element_names.h"
-#include "naming/place_search.h"
-#include "netgeo_fixture.h"
+#include "netdb/enumerate/mega_code.h"
+#include "netdb/enumerate/net_enumerator.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/naming/place_search.h"
+#include "tests/netdb/netgeo_fixture.h"
 
 namespace tebin {
 namespace {

@@ -1,9 +1,9 @@
 // Opening and closing a network folder, and what damaged files do.
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

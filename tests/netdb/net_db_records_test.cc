@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "db/net_db.h"
-#include "support/fault_env.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <cerrno>
 
-#include "db/net_db.h"
-#include "support/fault_env.h"
-#include "support/network/test_network.h"
-#include "support/recording_env.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/recording_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

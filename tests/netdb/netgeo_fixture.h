@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin::netgeo_test {

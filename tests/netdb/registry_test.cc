@@ -1,10 +1,10 @@
 // The registry of open networks and the hyperlinks between them.
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "db/net_db_list.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/net_db_list.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "map/tebin_map.h"
-#include "names/net_check.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "rastermap/map/tebin_map.h"
+#include "netdb/names/net_check.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "netgeo_fixture.h"
-#include "spatial/nearest.h"
-#include "spatial/segment_info.h"
+#include "tests/netdb/netgeo_fixture.h"
+#include "netdb/spatial/nearest.h"
+#include "netdb/spatial/segment_info.h"
 
 namespace tebin {
 namespace {

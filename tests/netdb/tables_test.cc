@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QWidget>
 
-#include "support/qt_test_app.h"
-#include "names_fixture.h"
-#include "support/recording_hooks.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/netdb/names_fixture.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
-#include "ui/name_combos.h"
-#include "ui/name_search.h"
+#include "netdb/ui/name_combos.h"
+#include "netdb/ui/name_search.h"
 
 namespace tebin {
 namespace {

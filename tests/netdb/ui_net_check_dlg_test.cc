@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "db/result_codes.h"
-#include "support/qt_test_app.h"
-#include "names_fixture.h"
-#include "support/recording_hooks.h"
+#include "netdb/db/result_codes.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/netdb/names_fixture.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
-#include "ui/net_check_dlg.h"
+#include "netdb/ui/net_check_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

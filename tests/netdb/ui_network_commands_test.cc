@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <string>
 
-#include "db/name_index.h"
-#include "db/result_codes.h"
-#include "support/fault_env.h"
-#include "support/network/test_network.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/db/name_index.h"
+#include "netdb/db/result_codes.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
-#include "ui/network_commands.h"
+#include "netdb/ui/network_commands.h"
 
 namespace tebin {
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "db/network_seed.h"
-#include "netgeo_fixture.h"
-#include "update/update_file.h"
+#include "netdb/db/network_seed.h"
+#include "tests/netdb/netgeo_fixture.h"
+#include "netdb/update/update_file.h"
 
 namespace tebin {
 namespace {

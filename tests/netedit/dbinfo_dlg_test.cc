@@ -1,15 +1,15 @@
 // The database information dialog over the sample network.
-#include "ui/db_info_dlg.h"
+#include "netedit/ui/db_info_dlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
-#include "db/net_db.h"
-#include "support/qt_test_app.h"
-#include "support/network/test_network.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"

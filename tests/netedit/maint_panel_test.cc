@@ -1,5 +1,5 @@
 // The maintenance panel on the sample network.
-#include "ui/maintenance_panel.h"
+#include "netedit/ui/maintenance_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "support/dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "naming/element_names.h"
-#include "support/dialog_test.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 

@@ -1,6 +1,6 @@
 // The segment editor on segment 7 of the sample network (street "Straße
 // Süd", level 7, way to the end, lorries, priority 7, toll, stop at its end).
-#include "ui/segment_editor.h"
+#include "netedit/ui/segment_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include "db/result_codes.h"
-#include "edit/topology.h"
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "sample_network_dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
-#include "ui/shared_controls.h"
+#include "netdb/db/result_codes.h"
+#include "netdb/edit/topology.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/netedit/sample_network_dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
+#include "foundation/ui/shared_controls.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"

@@ -1,12 +1,12 @@
 // Segment and node matching against condition lists on the sample network:
 // a table of condition lists and the main-line segments each selects.
-#include "engine/segment_matching.h"
+#include "netedit/engine/segment_matching.h"
 
 #include <gtest/gtest.h>
 
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

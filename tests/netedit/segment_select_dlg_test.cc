@@ -9,16 +9,16 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "engine/segment_matching.h"
-#include "support/dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netedit/engine/segment_matching.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
-#include "ui/name_combos.h"
-#include "ui/segment_select_dlg.h"
-#include "ui/selection_archive_dlg.h"
+#include "netdb/ui/name_combos.h"
+#include "netedit/ui/segment_select_dlg.h"
+#include "netedit/ui/selection_archive_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -1,17 +1,17 @@
 // The segment viewer on a hand-checked segment of the sample network:
 // segment 7 of the main line (street "Straße Süd", town Milano, level 7,
 // way to the end, lorries, priority 7, toll, a stop sign at its end node).
-#include "ui/segment_viewer.h"
+#include "netedit/ui/segment_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
 
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "sample_network_dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/netedit/sample_network_dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"

@@ -1,12 +1,12 @@
 // The selection archive: pinned bytes of an entry, round trips, the limits
 // on names and count, replacing and deleting in place, and damaged files.
-#include "engine/selection_archive.h"
+#include "netedit/engine/selection_archive.h"
 
 #include <gtest/gtest.h>
 
-#include "support/fault_env.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 
 namespace tebin {

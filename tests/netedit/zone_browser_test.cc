@@ -1,6 +1,6 @@
 // The zone browsers over the sample network, with a stand-in record page
 // that reports the element it shows.
-#include "ui/zone_browser.h"
+#include "netedit/ui/zone_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "ui/shared_controls.h"
-#include "measure/measures.h"
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "sample_network_dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "foundation/ui/shared_controls.h"
+#include "netdb/measure/measures.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/netedit/sample_network_dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"

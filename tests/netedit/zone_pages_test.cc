@@ -1,6 +1,6 @@
 // Zone record pages over the sample network: picked elements show their
 // fields, the page reports to its browser, the buttons stay disabled.
-#include "ui/zone_pages.h"
+#include "netedit/ui/zone_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "naming/element_names.h"
-#include "support/network/test_network.h"
-#include "support/dialog_test.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/naming/element_names.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
-#include "names/name_lists.h"
+#include "netdb/names/name_lists.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/name_combos.h"
-#include "ui/network_commands.h"
+#include "netdb/ui/name_combos.h"
+#include "netdb/ui/network_commands.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -1,16 +1,16 @@
 // Transfers of a street's, a locality's or a town's users to another
 // element: what moves, and that a refused or failing transfer leaves every
 // record as it was.
-#include "edit/zone_transfer.h"
+#include "netdb/edit/zone_transfer.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
 
-#include "edit/edit_journal.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/edit/edit_journal.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

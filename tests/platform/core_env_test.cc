@@ -1,8 +1,8 @@
 // Env::ReplaceFileContents: the one way a file is replaced.
 #include <gtest/gtest.h>
 
-#include "support/recording_env.h"
-#include "support/temp_dir.h"
+#include "tests/support/recording_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 

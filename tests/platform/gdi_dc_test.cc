@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gdi_test_util.h"
+#include "tests/platform/gdi_test_util.h"
 
 namespace tebin::gdi {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gdi_test_util.h"
+#include "tests/platform/gdi_test_util.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin::gdi {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi_test_util.h"
+#include "tests/platform/gdi_test_util.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin::gdi {

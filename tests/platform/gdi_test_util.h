@@ -5,7 +5,7 @@
 #include <QImage>
 #include <string>
 
-#include "support/qt_gui_app.h"
+#include "tests/support/qt_gui_app.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin::gdi::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gdi_test_util.h"
+#include "tests/platform/gdi_test_util.h"
 #include "tebin/gdi/device_context.h"
 
 // The font library keeps caches for the life of the process; they are not

@@ -11,7 +11,7 @@
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/frame.h"
 #include "tebin/ipc/server.h"
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::ipc {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::ipc {
 namespace {

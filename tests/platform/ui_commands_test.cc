@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/qt_hooks.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

@@ -13,11 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/property_sheet.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

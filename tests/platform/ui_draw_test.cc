@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/draw_helpers.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

@@ -7,13 +7,13 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/window.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

@@ -4,11 +4,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

@@ -3,7 +3,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <string>
 
-#include "support/qt_test_app.h"
-#include "support/temp_dir.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin::testing {

@@ -11,7 +11,7 @@
 
 #include "tebin/ui/controls.h"
 #include "tebin/ui/window.h"
-#include "ui_test_util.h"
+#include "tests/platform/ui_test_util.h"
 
 namespace tebin {
 namespace {

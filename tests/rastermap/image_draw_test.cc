@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image_draw/dib_draw.h"
-#include "image_test_util.h"
-#include "support/temp_dir.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "tests/rastermap/image_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "image/dib.h"
-#include "image/gif.h"
-#include "image_test_util.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "tests/rastermap/image_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

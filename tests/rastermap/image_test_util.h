@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin::testing {
 

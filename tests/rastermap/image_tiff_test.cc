@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "image/byte_source.h"
-#include "image/dib.h"
-#include "image/tiff.h"
-#include "image_test_util.h"
+#include "rastermap/image/byte_source.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/tiff.h"
+#include "tests/rastermap/image_test_util.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

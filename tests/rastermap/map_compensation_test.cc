@@ -1,9 +1,9 @@
 // Control pairs of compensation: the moves, the list, the files.
 #include <gtest/gtest.h>
 
-#include "map/tebin_map.h"
-#include "map_fixture.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

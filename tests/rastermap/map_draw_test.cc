@@ -7,15 +7,15 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
-#include "map_fixture.h"
-#include "support/fault_env.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/coding.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 namespace tebin {
 namespace {

@@ -1,9 +1,9 @@
-#include "map_fixture.h"
+#include "tests/rastermap/map_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include "image/dib.h"
-#include "image/gif.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "image/palette.h"
-#include "map/area_file.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/palette.h"
+#include "rastermap/map/area_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 

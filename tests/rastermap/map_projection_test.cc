@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "map/area_file.h"
-#include "map/tebin_map.h"
-#include "map_fixture.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

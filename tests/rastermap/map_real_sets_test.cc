@@ -7,10 +7,10 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "image/dib.h"
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"

@@ -2,10 +2,10 @@
 // the index cache.
 #include <gtest/gtest.h>
 
-#include "map/area_file.h"
-#include "map/tebin_map.h"
-#include "map_fixture.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

@@ -1,12 +1,12 @@
 // Vector map tile parsing: layout, offsets and the checks on damaged tiles.
 #include <gtest/gtest.h>
 
-#include "image/dib.h"
-#include "image/gif.h"
-#include "map/tvc_tile.h"
-#include "map_fixture.h"
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/map/tvc_tile.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

@@ -5,13 +5,13 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "map/area_file.h"
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
-#include "map_draw/vectors.h"
-#include "map_fixture.h"
-#include "support/qt_gui_app.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/area_file.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
+#include "rastermap/map_draw/vectors.h"
+#include "tests/rastermap/map_fixture.h"
+#include "tests/support/qt_gui_app.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,12 +1,12 @@
-#include "metafile/wmf.h"
+#include "rastermap/metafile/wmf.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
 
-#include "support/qt_gui_app.h"
-#include "support/temp_dir.h"
+#include "tests/support/qt_gui_app.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/gdi/dib.h"
 

@@ -7,14 +7,14 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "image/dib.h"
-#include "image_test_util.h"
-#include "map_draw/vectors.h"
-#include "support/qt_gui_app.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "tests/rastermap/image_test_util.h"
+#include "rastermap/map_draw/vectors.h"
+#include "tests/support/qt_gui_app.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 namespace tebin {
 namespace {

@@ -2,12 +2,12 @@
 // damaged files.
 #include <gtest/gtest.h>
 
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 namespace tebin {
 namespace {

@@ -2,10 +2,10 @@
 // fails each operation of their write in turn.
 #include <gtest/gtest.h>
 
-#include "engine/catalog_export.h"
-#include "engine/catalog_set.h"
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "catalog/engine/catalog_export.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/catalog_set.h"
-#include "fault_sweep.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

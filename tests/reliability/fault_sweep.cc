@@ -1,8 +1,8 @@
-#include "fault_sweep.h"
+#include "tests/reliability/fault_sweep.h"
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fault_env.h"
+#include "tests/support/fault_env.h"
 
 namespace tebin::testing {
 

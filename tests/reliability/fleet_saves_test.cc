@@ -2,12 +2,12 @@
 // that fails each operation of their save in turn.
 #include <gtest/gtest.h>
 
-#include "engine/fleet_file.h"
-#include "engine/fleet_recording.h"
-#include "engine/gps_track.h"
-#include "engine/position_fix.h"
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/fleet_file.h"
+#include "fleet/engine/fleet_recording.h"
+#include "fleet/engine/gps_track.h"
+#include "fleet/engine/position_fix.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -3,11 +3,11 @@
 // the write in turn.
 #include <gtest/gtest.h>
 
-#include "engine/fleet_link.h"
-#include "engine/fleet_supplier_link.h"
-#include "engine/gps_track.h"
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "fleet/engine/fleet_link.h"
+#include "fleet/engine/fleet_supplier_link.h"
+#include "fleet/engine/gps_track.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

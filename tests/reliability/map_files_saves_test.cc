@@ -3,9 +3,9 @@
 // turn.
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "map/tebin_map.h"
-#include "support/temp_dir.h"
+#include "tests/reliability/fault_sweep.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {

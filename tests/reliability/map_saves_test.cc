@@ -2,9 +2,9 @@
 // on a disk that fails each operation of the save in turn.
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "map/tebin_map.h"
-#include "support/temp_dir.h"
+#include "tests/reliability/fault_sweep.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -3,11 +3,11 @@
 // that makes it a network) unless every other file is whole.
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "db/network_create.h"
-#include "fault_sweep.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_create.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

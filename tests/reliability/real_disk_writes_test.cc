@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "image/dib.h"
-#include "image/gif.h"
-#include "rastermap/image_test_util.h"
-#include "support/temp_dir.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
+#include "tests/rastermap/image_test_util.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "engine/route_params.h"
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "route/engine/route_params.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

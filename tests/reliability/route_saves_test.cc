@@ -2,11 +2,11 @@
 // each operation of their save in turn.
 #include <gtest/gtest.h>
 
-#include "engine/doc_settings.h"
-#include "engine/journey_archive.h"
-#include "engine/label_store.h"
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "route/engine/doc_settings.h"
+#include "route/engine/journey_archive.h"
+#include "route/engine/label_store.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -2,11 +2,11 @@
 // on a disk that fails each operation of their write in turn.
 #include <gtest/gtest.h>
 
-#include "engine/net_params.h"
-#include "engine/reach_summary.h"
-#include "engine/route_params.h"
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "route/engine/net_params.h"
+#include "route/engine/reach_summary.h"
+#include "route/engine/route_params.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -2,8 +2,8 @@
 // that fails each operation of the write in turn.
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "support/temp_dir.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin::testing {

@@ -2,10 +2,10 @@
 // that fails each operation of the save in turn.
 #include <gtest/gtest.h>
 
-#include "engine/gis_project.h"
-#include "fault_sweep.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "thematic/engine/gis_project.h"
+#include "tests/reliability/fault_sweep.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -2,10 +2,10 @@
 // operation of their write in turn.
 #include <gtest/gtest.h>
 
-#include "fault_sweep.h"
-#include "palette/vpa_file.h"
-#include "styles/road_style_table.h"
-#include "support/temp_dir.h"
+#include "tests/reliability/fault_sweep.h"
+#include "view/palette/vpa_file.h"
+#include "view/styles/road_style_table.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/route_commands.h"
-#include "db/net_db.h"
-#include "dialogs/route_stops_dlg.h"
-#include "engine/path.h"
-#include "engine_route_fixture.h"
-#include "liechtenstein_net.h"
-#include "ui/report_frame.h"
-#include "support/dialog_test.h"
+#include "route/commands/route_commands.h"
+#include "netdb/db/net_db.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "route/engine/path.h"
+#include "tests/route/engine_route_fixture.h"
+#include "tests/route/liechtenstein_net.h"
+#include "route/ui/report_frame.h"
+#include "tests/support/dialog_test.h"
 
 namespace tebin::testing {
 

@@ -5,10 +5,10 @@
 
 #include <QListWidget>
 
-#include "commands_host.h"
-#include "engine/journey_archive.h"
-#include "liechtenstein_net.h"
-#include "support/dialog_test.h"
+#include "tests/route/commands_host.h"
+#include "route/engine/journey_archive.h"
+#include "tests/route/liechtenstein_net.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/env.h"
 #include "tebin/res/control_ids.h"
 

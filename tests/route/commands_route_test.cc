@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "commands_host.h"
-#include "liechtenstein_net.h"
-#include "support/dialog_test.h"
+#include "tests/route/commands_host.h"
+#include "tests/route/liechtenstein_net.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/ui/commands.h"
 
 namespace tebin::testing {

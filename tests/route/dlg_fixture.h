@@ -1,7 +1,7 @@
 // The route dialog tests use the shared dialog fixture.
 #pragma once
 
-#include "support/dialog_test.h"
+#include "tests/support/dialog_test.h"
 
 namespace tebin::testing {
 

@@ -1,7 +1,7 @@
-#include "dialogs/edit_route_params.h"
-#include "dialogs/report_options_dlg.h"
-#include "dialogs/route_params_dlg.h"
-#include "dlg_fixture.h"
+#include "route/dialogs/edit_route_params.h"
+#include "route/dialogs/report_options_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
+#include "tests/route/dlg_fixture.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {

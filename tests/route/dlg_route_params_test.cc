@@ -5,11 +5,11 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
-#include "dialogs/route_params_dlg.h"
-#include "dlg_fixture.h"
-#include "support/temp_dir.h"
+#include "route/dialogs/route_params_dlg.h"
+#include "tests/route/dlg_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
-#include "ui/shared_controls.h"
+#include "foundation/ui/shared_controls.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {

@@ -1,8 +1,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "dialogs/route_stats_dlg.h"
-#include "dlg_fixture.h"
+#include "route/dialogs/route_stats_dlg.h"
+#include "tests/route/dlg_fixture.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {

@@ -1,8 +1,8 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
-#include "dialogs/route_stops_dlg.h"
-#include "dlg_fixture.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "tests/route/dlg_fixture.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {

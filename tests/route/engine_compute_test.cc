@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/reach_outlines.h"
-#include "engine/reach_summary.h"
-#include "engine/route_statistics.h"
-#include "engine_route_fixture.h"
+#include "route/engine/reach_outlines.h"
+#include "route/engine/reach_summary.h"
+#include "route/engine/route_statistics.h"
+#include "tests/route/engine_route_fixture.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 

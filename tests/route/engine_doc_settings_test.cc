@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/doc_settings.h"
-#include "engine/network_lookup.h"
-#include "support/temp_dir.h"
+#include "route/engine/doc_settings.h"
+#include "route/engine/network_lookup.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/journey_archive.h"
-#include "engine_test_env.h"
-#include "support/temp_dir.h"
+#include "route/engine/journey_archive.h"
+#include "tests/route/engine_test_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

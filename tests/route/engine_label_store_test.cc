@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/label_store.h"
-#include "engine_test_env.h"
-#include "support/temp_dir.h"
+#include "route/engine/label_store.h"
+#include "tests/route/engine_test_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

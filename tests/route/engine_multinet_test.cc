@@ -2,7 +2,7 @@
 // the route objects a route uses.
 #include <gtest/gtest.h>
 
-#include "engine_route_fixture.h"
+#include "tests/route/engine_route_fixture.h"
 
 namespace tebin {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "db/net_db.h"
-#include "engine/net_params.h"
-#include "measure/measures.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/net_params.h"
+#include "netdb/measure/measures.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 
 namespace tebin {

@@ -3,7 +3,7 @@
 // time bands and weekdays, and the itinerary rows.
 #include <gtest/gtest.h>
 
-#include "engine_route_fixture.h"
+#include "tests/route/engine_route_fixture.h"
 
 namespace tebin {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "engine_route_fixture.h"
-#include "liechtenstein_net.h"
-#include "geo/geometry.h"
+#include "tests/route/engine_route_fixture.h"
+#include "tests/route/liechtenstein_net.h"
+#include "foundation/geo/geometry.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "engine_route_fixture.h"
+#include "tests/route/engine_route_fixture.h"
 
 #include "tebin/core/env.h"
 

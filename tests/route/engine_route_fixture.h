@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "db/net_db_list.h"
-#include "engine/path.h"
-#include "engine/route_params.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/net_db_list.h"
+#include "route/engine/path.h"
+#include "route/engine/route_params.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 

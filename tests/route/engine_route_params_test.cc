@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "engine/network_lookup.h"
-#include "engine/route_params.h"
-#include "support/temp_dir.h"
+#include "route/engine/network_lookup.h"
+#include "route/engine/route_params.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

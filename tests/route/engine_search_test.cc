@@ -9,9 +9,9 @@
 #include <random>
 #include <tuple>
 
-#include "engine/road_graph.h"
-#include "engine/visit_order.h"
-#include "engine_route_fixture.h"
+#include "route/engine/road_graph.h"
+#include "route/engine/visit_order.h"
+#include "tests/route/engine_route_fixture.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/settings_text.h"
+#include "route/engine/settings_text.h"
 
 namespace tebin::settings_text {
 namespace {

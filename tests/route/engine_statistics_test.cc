@@ -2,9 +2,9 @@
 // rescaling of turn times.
 #include <gtest/gtest.h>
 
-#include "engine/route_statistics.h"
-#include "engine_route_fixture.h"
-#include "measure/measures.h"
+#include "route/engine/route_statistics.h"
+#include "tests/route/engine_route_fixture.h"
+#include "netdb/measure/measures.h"
 
 namespace tebin {
 namespace {

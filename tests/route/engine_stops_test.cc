@@ -2,7 +2,7 @@
 // flags derived from the stop count, validation and the network checks.
 #include <gtest/gtest.h>
 
-#include "engine_route_fixture.h"
+#include "tests/route/engine_route_fixture.h"
 
 namespace tebin {
 namespace {

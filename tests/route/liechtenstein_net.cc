@@ -1,8 +1,8 @@
-#include "liechtenstein_net.h"
+#include "tests/route/liechtenstein_net.h"
 
 #include <gtest/gtest.h>
 
-#include "support/network/sample_network_copy.h"
+#include "tests/support/network/sample_network_copy.h"
 
 namespace tebin::testing {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "db/net_db.h"
-#include "engine/route_stop.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/route_stop.h"
 
 namespace tebin::testing {
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "report_model/int_list.h"
-#include "report_model/report_geometry.h"
-#include "report_model/summary_columns.h"
+#include "route/report_model/int_list.h"
+#include "route/report_model/report_geometry.h"
+#include "route/report_model/summary_columns.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 // The engine headers come before Qt's, whose macros clash with their names.
-#include "ui_report_fixture.h"
+#include "tests/route/ui_report_fixture.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPdfWriter>
 
-#include "ui/itinerary_export.h"
-#include "ui/report_settings.h"
-#include "support/qt_test_app.h"
-#include "support/temp_dir.h"
+#include "route/ui/itinerary_export.h"
+#include "route/ui/report_settings.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 

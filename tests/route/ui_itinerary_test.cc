@@ -1,10 +1,10 @@
 // Lines, numbering and cell texts of the itinerary table.
 #include <gtest/gtest.h>
 
-#include "ui/itinerary_table.h"
-#include "ui/network_places.h"
-#include "support/temp_dir.h"
-#include "ui_report_fixture.h"
+#include "route/ui/itinerary_table.h"
+#include "route/ui/network_places.h"
+#include "tests/support/temp_dir.h"
+#include "tests/route/ui_report_fixture.h"
 
 namespace tebin {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine_route_fixture.h"
-#include "ui/itinerary_table.h"
+#include "tests/route/engine_route_fixture.h"
+#include "route/ui/itinerary_table.h"
 
 namespace tebin::testing {
 

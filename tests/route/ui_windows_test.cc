@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 // The engine headers come before Qt's, whose macros clash with their names.
-#include "ui_report_fixture.h"
+#include "tests/route/ui_report_fixture.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -12,19 +12,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include "listwnd/columns_dlg.h"
-#include "listwnd/xlist_view.h"
-#include "ui/report_frame.h"
-#include "ui/summary_lists.h"
-#include "support/temp_dir.h"
+#include "foundation/listwnd/columns_dlg.h"
+#include "foundation/listwnd/xlist_view.h"
+#include "route/ui/report_frame.h"
+#include "route/ui/summary_lists.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 #include "tebin/ui/common_dialogs.h"
-#include "support/dialog_test.h"
-#include "support/recording_hooks.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

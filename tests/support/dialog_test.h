@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/resources.h"

@@ -1,4 +1,4 @@
-#include "support/fault_env.h"
+#include "tests/support/fault_env.h"
 
 namespace tebin::testing {
 

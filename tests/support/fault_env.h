@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/forwarding_env.h"
+#include "tests/support/forwarding_env.h"
 
 namespace tebin::testing {
 

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "support/qt_gui_app.h"
+#include "tests/support/qt_gui_app.h"
 
 namespace tebin::testing {
 

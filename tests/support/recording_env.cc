@@ -1,4 +1,4 @@
-#include "support/recording_env.h"
+#include "tests/support/recording_env.h"
 
 #include <algorithm>
 #include <map>

@@ -6,13 +6,13 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "listwnd/color_controls.h"
-#include "support/dialog_test.h"
+#include "foundation/listwnd/color_controls.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/resources.h"
-#include "ui/analysis_grid.h"
-#include "ui/analysis_settings_dlg.h"
+#include "thematic/ui/analysis_grid.h"
+#include "thematic/ui/analysis_settings_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "engine/analysis.h"
+#include "thematic/engine/analysis.h"
 
 #include <gtest/gtest.h>
 

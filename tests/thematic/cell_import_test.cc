@@ -1,8 +1,8 @@
-#include "engine/cell_import.h"
+#include "thematic/engine/cell_import.h"
 
 #include <gtest/gtest.h>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

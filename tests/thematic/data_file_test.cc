@@ -1,4 +1,4 @@
-#include "engine/data_file.h"
+#include "thematic/engine/data_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "draw/thematic_painter.h"
-#include "fake_towns.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
+#include "thematic/draw/thematic_painter.h"
+#include "tests/thematic/fake_towns.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/edit_view_bridge.h"
+#include "thematic/ui/edit_view_bridge.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

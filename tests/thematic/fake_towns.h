@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/town_source.h"
+#include "thematic/engine/town_source.h"
 
 namespace tebin {
 

@@ -1,11 +1,11 @@
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/data_file.h"
-#include "fake_towns.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "thematic/engine/data_file.h"
+#include "tests/thematic/fake_towns.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/municipalities.h"
+#include "thematic/engine/municipalities.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <map>
 #include <sstream>
 
-#include "engine/analysis.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "thematic/engine/analysis.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "engine/gis_project.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "thematic/engine/gis_project.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -5,13 +5,13 @@
 #include <QFont>
 #include <QLabel>
 
-#include "listwnd/color_controls.h"
-#include "support/dialog_test.h"
+#include "foundation/listwnd/color_controls.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/resources.h"
-#include "ui/options_dlg.h"
+#include "thematic/ui/options_dlg.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

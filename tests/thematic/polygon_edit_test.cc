@@ -1,11 +1,11 @@
-#include "engine/polygon_edit.h"
+#include "thematic/engine/polygon_edit.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <utility>
 
-#include "support/recording_hooks.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/gis_project.h"
-#include "support/temp_dir.h"
+#include "thematic/engine/gis_project.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -6,14 +6,14 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "listwnd/color_controls.h"
-#include "support/dialog_test.h"
+#include "foundation/listwnd/color_controls.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/resources.h"
-#include "ui/import_dlg.h"
-#include "ui/polygon_data_dlg.h"
+#include "thematic/ui/import_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
 
 namespace tebin {
 namespace {
@@ -219,7 +219,7 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
 }  // namespace
 }  // namespace tebin
 
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/tutorial_hook.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

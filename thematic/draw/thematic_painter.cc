@@ -1,9 +1,9 @@
-#include "draw/thematic_painter.h"
+#include "thematic/draw/thematic_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/analysis.h"
+#include "thematic/engine/analysis.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

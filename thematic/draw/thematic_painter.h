@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "engine/analysis.h"
+#include "thematic/engine/analysis.h"
 
 #include <cerrno>
 #include <cmath>

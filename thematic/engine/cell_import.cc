@@ -1,4 +1,4 @@
-#include "engine/cell_import.h"
+#include "thematic/engine/cell_import.h"
 #include "tebin/res/string_ids.h"
 
 #include <cerrno>

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/core/hooks.h"
 #include "tebin/res/string_ids.h"
 

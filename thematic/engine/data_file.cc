@@ -25,7 +25,7 @@
 // The reader also accepts the class library's 16-bit-character text form
 // (FF, FE FF, then a length as above counting characters, 2 bytes each),
 // converted to cp1252; the writer never produces it.
-#include "engine/data_file.h"
+#include "thematic/engine/data_file.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gis_polygon.h"
+#include "thematic/engine/gis_polygon.h"
 
 namespace tebin {
 

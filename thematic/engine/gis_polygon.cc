@@ -1,4 +1,4 @@
-#include "engine/gis_polygon.h"
+#include "thematic/engine/gis_polygon.h"
 
 namespace tebin {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

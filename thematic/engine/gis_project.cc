@@ -1,12 +1,12 @@
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
-#include "engine/analysis.h"
-#include "engine/data_file.h"
-#include "engine/polygon.h"
+#include "thematic/engine/analysis.h"
+#include "thematic/engine/data_file.h"
+#include "thematic/engine/polygon.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gis_polygon.h"
-#include "engine/town_source.h"
+#include "thematic/engine/gis_polygon.h"
+#include "thematic/engine/town_source.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

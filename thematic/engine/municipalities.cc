@@ -1,4 +1,4 @@
-#include "engine/municipalities.h"
+#include "thematic/engine/municipalities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <optional>
 
-#include "engine/analysis.h"
-#include "engine/cell_import.h"
-#include "engine/polygon.h"
+#include "thematic/engine/analysis.h"
+#include "thematic/engine/cell_import.h"
+#include "thematic/engine/polygon.h"
 
 namespace tebin {
 

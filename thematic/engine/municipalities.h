@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 
 namespace tebin {
 

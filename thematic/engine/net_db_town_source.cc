@@ -1,5 +1,5 @@
-#include "db/net_db.h"
-#include "engine/town_source.h"
+#include "netdb/db/net_db.h"
+#include "thematic/engine/town_source.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "engine/polygon.h"
+#include "thematic/engine/polygon.h"
 
 #include <algorithm>
 #include <cmath>

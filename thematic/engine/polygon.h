@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "engine/polygon_edit.h"
+#include "thematic/engine/polygon_edit.h"
 
 #include <algorithm>
 #include <cmath>

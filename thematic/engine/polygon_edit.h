@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/gis_project.h"
-#include "geo/geometry.h"
+#include "thematic/engine/gis_project.h"
+#include "foundation/geo/geometry.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

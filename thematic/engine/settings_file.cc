@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {

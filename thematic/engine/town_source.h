@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

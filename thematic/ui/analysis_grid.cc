@@ -1,4 +1,4 @@
-#include "ui/analysis_grid.h"
+#include "thematic/ui/analysis_grid.h"
 
 #include <algorithm>
 
@@ -8,9 +8,9 @@
 
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/analysis_settings_dlg.h"
-#include "ui/polygon_data_dlg.h"
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/analysis_settings_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
+#include "thematic/ui/tutorial_hook.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "engine/gis_project.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 

@@ -1,7 +1,7 @@
-#include "ui/analysis_settings_dlg.h"
+#include "thematic/ui/analysis_settings_dlg.h"
 
-#include "listwnd/color_controls.h"
-#include "ui/tutorial_hook.h"
+#include "foundation/listwnd/color_controls.h"
+#include "thematic/ui/tutorial_hook.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

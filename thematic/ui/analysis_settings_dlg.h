@@ -2,8 +2,8 @@
 // the record's Attribute is neither shown nor changed.
 #pragma once
 
-#include "engine/analysis.h"
-#include "engine/gis_project.h"
+#include "thematic/engine/analysis.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/string_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/edit_view_bridge.h"
+#include "thematic/ui/edit_view_bridge.h"
 
 namespace tebin {
 

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "draw/thematic_painter.h"
-#include "engine/polygon_edit.h"
+#include "thematic/draw/thematic_painter.h"
+#include "thematic/engine/polygon_edit.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {

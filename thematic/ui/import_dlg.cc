@@ -1,4 +1,4 @@
-#include "ui/import_dlg.h"
+#include "thematic/ui/import_dlg.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -6,8 +6,8 @@
 
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/polygon_data_dlg.h"
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/polygon_data_dlg.h"
+#include "thematic/ui/tutorial_hook.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell_import.h"
-#include "engine/gis_project.h"
+#include "thematic/engine/cell_import.h"
+#include "thematic/engine/gis_project.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

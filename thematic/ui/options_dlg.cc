@@ -1,4 +1,4 @@
-#include "ui/options_dlg.h"
+#include "thematic/ui/options_dlg.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -6,10 +6,10 @@
 #include <QShortcut>
 #include <QTreeWidget>
 
-#include "listwnd/color_controls.h"
+#include "foundation/listwnd/color_controls.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
-#include "ui/polygon_data_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"

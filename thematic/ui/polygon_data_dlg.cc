@@ -1,10 +1,10 @@
-#include "ui/polygon_data_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
 
 #include <QHeaderView>
 #include <QShortcut>
 #include <QTreeWidget>
 
-#include "listwnd/color_controls.h"
+#include "foundation/listwnd/color_controls.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

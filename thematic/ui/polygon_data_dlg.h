@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gis_project.h"
-#include "ui/tabbed_dialog.h"
+#include "thematic/engine/gis_project.h"
+#include "thematic/ui/tabbed_dialog.h"
 #include "tebin/res/dialog_ids.h"
 
 class QTreeWidget;

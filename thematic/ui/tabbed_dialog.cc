@@ -1,9 +1,9 @@
-#include "ui/tabbed_dialog.h"
+#include "thematic/ui/tabbed_dialog.h"
 
 #include <algorithm>
 
 #include "tebin/ui/controls.h"
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/tutorial_hook.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "ui/tutorial_hook.h"
+#include "thematic/ui/tutorial_hook.h"
 
 namespace tebin {
 

@@ -21,10 +21,10 @@
 #include <filesystem>
 #include <string>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "route_track.h"
-#include "supplier_service.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tools/coord_supplier/route_track.h"
+#include "tools/coord_supplier/supplier_service.h"
 #include "tebin/core/env.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/server.h"

@@ -1,12 +1,12 @@
-#include "route_track.h"
+#include "tools/coord_supplier/route_track.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "engine/path_types.h"
-#include "engine/route_params.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "route/engine/path_types.h"
+#include "route/engine/route_params.h"
 
 namespace tebin {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gps_track.h"
-#include "geo/geo_point.h"
+#include "fleet/engine/gps_track.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

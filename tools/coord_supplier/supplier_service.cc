@@ -1,4 +1,4 @@
-#include "supplier_service.h"
+#include "tools/coord_supplier/supplier_service.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gps_track.h"
+#include "fleet/engine/gps_track.h"
 #include "tebin/ipc/server.h"
 
 namespace tebin {

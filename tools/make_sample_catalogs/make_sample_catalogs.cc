@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_pois.h"
+#include "tools/make_sample_catalogs/sample_pois.h"
 #include "tebin/core/env.h"
 
 namespace {

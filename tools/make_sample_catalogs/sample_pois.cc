@@ -1,12 +1,12 @@
-#include "sample_pois.h"
+#include "tools/make_sample_catalogs/sample_pois.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "engine/catalog_record.h"
-#include "engine/catalog_set.h"
+#include "catalog/engine/catalog_record.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalog_table.h"
+#include "catalog/engine/catalog_table.h"
 
 namespace tebin {
 

@@ -18,15 +18,15 @@
 #include <system_error>
 #include <vector>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "db/result_codes.h"
-#include "names/maintenance.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "netdb/db/result_codes.h"
+#include "netdb/names/maintenance.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
-#include "update/update_file.h"
+#include "netdb/update/update_file.h"
 
 namespace fs = std::filesystem;
 

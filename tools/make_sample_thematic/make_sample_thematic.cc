@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gis_project.h"
-#include "engine/municipalities.h"
+#include "thematic/engine/gis_project.h"
+#include "thematic/engine/municipalities.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"

@@ -15,21 +15,21 @@
 #include <QTest>
 #include <QThread>
 
-#include "doc_data.h"
-#include "doc_route_topic.h"
-#include "image_services.h"
-#include "kestrin_app.h"
-#include "kestrin_doc.h"
-#include "main_frame.h"
-#include "map_view_factory.h"
-#include "ui/report_frame.h"
+#include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/image_services.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "app/main_frame.h"
+#include "app/map_view_factory.h"
+#include "route/ui/report_frame.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
-#include "ui/kestrin_view.h"
-#include "ui/xcombo_box.h"
-#include "ui/xcombo_messages.h"
+#include "view/ui/kestrin_view.h"
+#include "foundation/ui/xcombo_box.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {

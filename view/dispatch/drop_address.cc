@@ -1,10 +1,10 @@
-#include "dispatch/drop_address.h"
+#include "view/dispatch/drop_address.h"
 
 #include <cstring>
 #include <string>
 
-#include "db/net_db.h"
-#include "engine/catalog_table.h"
+#include "netdb/db/net_db.h"
+#include "catalog/engine/catalog_table.h"
 
 namespace tebin {
 namespace {

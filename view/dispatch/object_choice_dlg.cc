@@ -1,4 +1,4 @@
-#include "dispatch/object_choice_dlg.h"
+#include "view/dispatch/object_choice_dlg.h"
 
 #include <QCloseEvent>
 #include <QTreeWidget>

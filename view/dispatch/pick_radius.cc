@@ -1,9 +1,9 @@
-#include "dispatch/pick_radius.h"
+#include "view/dispatch/pick_radius.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 
 namespace tebin {
 

@@ -1,14 +1,14 @@
-#include "dispatch/segment_pick.h"
+#include "view/dispatch/segment_pick.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "db/net_db.h"
-#include "dispatch/pick_radius.h"
-#include "overlay/symbol_scale.h"
-#include "spatial/nearest.h"
-#include "styles/road_style_table.h"
+#include "netdb/db/net_db.h"
+#include "view/dispatch/pick_radius.h"
+#include "view/overlay/symbol_scale.h"
+#include "netdb/spatial/nearest.h"
+#include "view/styles/road_style_table.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
-#include "geo/geo_point.h"
-#include "spatial/segment_info.h"
-#include "viewport/map_transform.h"
+#include "foundation/geo/geo_point.h"
+#include "netdb/spatial/segment_info.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

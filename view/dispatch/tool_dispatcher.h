@@ -23,19 +23,19 @@
 // User-interface thread only.
 #pragma once
 
-#include "viewport/marker_anchor.h"
+#include "view/viewport/marker_anchor.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dispatch/drop_address.h"
-#include "dispatch/segment_pick.h"
-#include "engine/catalog_table.h"
-#include "geo/geo_point.h"
-#include "tables/records.h"
-#include "ui/map_view_host.h"
-#include "viewport/map_transform.h"
+#include "view/dispatch/drop_address.h"
+#include "view/dispatch/segment_pick.h"
+#include "catalog/engine/catalog_table.h"
+#include "foundation/geo/geo_point.h"
+#include "netdb/tables/records.h"
+#include "view/ui/map_view_host.h"
+#include "view/viewport/map_transform.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "interaction/interaction_helpers.h"
+#include "view/interaction/interaction_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 
 #include <QPolygon>
 
-#include "db/net_db.h"
-#include "measure/measures.h"
-#include "overlay/symbol_scale.h"
+#include "netdb/db/net_db.h"
+#include "netdb/measure/measures.h"
+#include "view/overlay/symbol_scale.h"
 #include "tebin/gdi/device_context.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 

@@ -12,7 +12,7 @@
 //   helpers.ResetSegmentInfo(&current_segment);
 #pragma once
 
-#include "viewport/marker_anchor.h"
+#include "view/viewport/marker_anchor.h"
 
 #include <cstdint>
 #include <string>
@@ -20,11 +20,11 @@
 
 #include <QRect>
 
-#include "geo/geo_point.h"
-#include "interaction/segment_corridor.h"
-#include "overlay/overlay_target.h"
-#include "spatial/segment_info.h"
-#include "styles/scale_pens.h"
+#include "foundation/geo/geo_point.h"
+#include "view/interaction/segment_corridor.h"
+#include "view/overlay/overlay_target.h"
+#include "netdb/spatial/segment_info.h"
+#include "view/styles/scale_pens.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "interaction/segment_corridor.h"
+#include "view/interaction/segment_corridor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,10 +1,10 @@
-#include "overlay/network_overlay.h"
+#include "view/overlay/network_overlay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "measure/measures.h"
+#include "netdb/measure/measures.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -15,12 +15,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "db/net_db.h"
-#include "geo/geo_point.h"
-#include "overlay/overlay_symbols.h"
-#include "overlay/overlay_target.h"
-#include "styles/road_style_table.h"
-#include "styles/scale_pens.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/geo_point.h"
+#include "view/overlay/overlay_symbols.h"
+#include "view/overlay/overlay_target.h"
+#include "view/styles/road_style_table.h"
+#include "view/styles/scale_pens.h"
 
 namespace tebin {
 

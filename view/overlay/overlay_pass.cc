@@ -1,4 +1,4 @@
-#include "overlay/overlay_pass.h"
+#include "view/overlay/overlay_pass.h"
 
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"

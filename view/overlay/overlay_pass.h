@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "geo/geo_point.h"
-#include "overlay/network_overlay.h"
-#include "overlay/overlay_target.h"
+#include "foundation/geo/geo_point.h"
+#include "view/overlay/network_overlay.h"
+#include "view/overlay/overlay_target.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "overlay/overlay_symbols.h"
+#include "view/overlay/overlay_symbols.h"
 
 #include <algorithm>
 #include <cmath>

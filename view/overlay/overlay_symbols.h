@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "overlay/symbol_scale.h"
+#include "view/overlay/symbol_scale.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 

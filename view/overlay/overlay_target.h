@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "tebin/gdi/device_context.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "overlay/symbol_scale.h"
+#include "view/overlay/symbol_scale.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "geo/geometry.h"
-#include "viewport/map_transform.h"
+#include "foundation/geo/geometry.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,7 +1,7 @@
-#include "overlay/town_layer.h"
+#include "view/overlay/town_layer.h"
 
-#include "measure/measures.h"
-#include "overlay/symbol_scale.h"
+#include "netdb/measure/measures.h"
+#include "view/overlay/symbol_scale.h"
 
 namespace tebin {
 

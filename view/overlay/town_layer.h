@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "db/net_db.h"
-#include "overlay/network_overlay.h"
-#include "overlay/overlay_target.h"
+#include "netdb/db/net_db.h"
+#include "view/overlay/network_overlay.h"
+#include "view/overlay/overlay_target.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin {

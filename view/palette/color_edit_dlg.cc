@@ -1,11 +1,11 @@
-#include "palette/color_edit_dlg.h"
+#include "view/palette/color_edit_dlg.h"
 
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "palette/scroll_step.h"
+#include "view/palette/scroll_step.h"
 #include "tebin/res/dialog_ids.h"
 
 namespace tebin {

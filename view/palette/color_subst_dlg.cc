@@ -1,4 +1,4 @@
-#include "palette/color_subst_dlg.h"
+#include "view/palette/color_subst_dlg.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -9,9 +9,9 @@
 #include <array>
 #include <memory>
 
-#include "image/palette.h"
-#include "palette/color_substitution.h"
-#include "palette/pen_dlg.h"
+#include "rastermap/image/palette.h"
+#include "view/palette/color_substitution.h"
+#include "view/palette/pen_dlg.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "palette/color_substitution.h"
+#include "view/palette/color_substitution.h"
 
 #include <cstddef>
 

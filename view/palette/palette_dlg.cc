@@ -1,13 +1,13 @@
-#include "palette/palette_dlg.h"
+#include "view/palette/palette_dlg.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <limits>
 
-#include "map/tebin_map.h"
-#include "palette/color_edit_dlg.h"
-#include "palette/vpa_file.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/palette/color_edit_dlg.h"
+#include "view/palette/vpa_file.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"

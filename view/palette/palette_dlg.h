@@ -10,7 +10,7 @@
 #include <QImage>
 #include <functional>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "palette/pen_dlg.h"
+#include "view/palette/pen_dlg.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "palette/scroll_step.h"
+#include "view/palette/scroll_step.h"
 
 #include "tebin/gdi/objects.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,4 +1,4 @@
-#include "palette/vpa_file.h"
+#include "view/palette/vpa_file.h"
 
 #include <cctype>
 #include <cstdio>

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "image/palette.h"
+#include "rastermap/image/palette.h"
 
 namespace tebin {
 

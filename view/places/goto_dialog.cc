@@ -1,14 +1,14 @@
-#include "places/goto_dialog.h"
+#include "view/places/goto_dialog.h"
 
 #include <QComboBox>
 
-#include "db/net_db.h"
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
-#include "naming/place_search.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
+#include "netdb/naming/place_search.h"
 #include "tebin/ui/messages.h"
-#include "ui/name_combos.h"
-#include "ui/xcombo_messages.h"
+#include "netdb/ui/name_combos.h"
+#include "foundation/ui/xcombo_messages.h"
 
 namespace tebin {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "names/name_lists.h"
-#include "naming/point_address.h"
+#include "netdb/names/name_lists.h"
+#include "netdb/naming/point_address.h"
 #include "tebin/ui/dialog.h"
-#include "ui/name_search.h"
+#include "netdb/ui/name_search.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

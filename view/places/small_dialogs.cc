@@ -1,9 +1,9 @@
-#include "places/small_dialogs.h"
+#include "view/places/small_dialogs.h"
 
 #include <QMoveEvent>
 #include <QResizeEvent>
 
-#include "geo/angle_text.h"
+#include "foundation/geo/angle_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/messages.h"
 

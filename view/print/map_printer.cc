@@ -1,19 +1,19 @@
-#include "print/map_printer.h"
+#include "view/print/map_printer.h"
 
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
 
-#include "map/tebin_map.h"
-#include "print/page_composer.h"
-#include "print/print_params_dlg.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/print/page_composer.h"
+#include "view/print/print_params_dlg.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <optional>
 
-#include "geo/geo_point.h"
-#include "print/print_layout.h"
+#include "foundation/geo/geo_point.h"
+#include "view/print/print_layout.h"
 
 class QPainter;
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "print/page_composer.h"
+#include "view/print/page_composer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,11 +6,11 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
-#include "geo/angle_text.h"
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
-#include "viewport/viewport.h"
-#include "util/text_utils.h"
+#include "foundation/geo/angle_text.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
+#include "view/viewport/viewport.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

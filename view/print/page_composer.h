@@ -8,8 +8,8 @@
 
 #include <QImage>
 
-#include "geo/geo_point.h"
-#include "print/print_layout.h"
+#include "foundation/geo/geo_point.h"
+#include "view/print/print_layout.h"
 
 namespace tebin {
 

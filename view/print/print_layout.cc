@@ -1,4 +1,4 @@
-#include "print/print_layout.h"
+#include "view/print/print_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "print/print_params_dlg.h"
+#include "view/print/print_params_dlg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "geo/angle_text.h"
-#include "map/tebin_map.h"
-#include "print/page_composer.h"
+#include "foundation/geo/angle_text.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/print/page_composer.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
-#include "util/settings.h"
-#include "util/text_utils.h"
+#include "foundation/util/settings.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "geo/geo_point.h"
-#include "print/print_layout.h"
+#include "foundation/geo/geo_point.h"
+#include "view/print/print_layout.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

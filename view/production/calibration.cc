@@ -1,6 +1,6 @@
-#include "production/calibration.h"
+#include "view/production/calibration.h"
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "geo/geo_point.h"
-#include "map/map_types.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/map/map_types.h"
 
 namespace tebin {
 

@@ -1,15 +1,15 @@
-#include "production/compensation_ui.h"
+#include "view/production/compensation_ui.h"
 
 #include <QListWidget>
 #include <cstdio>
 
-#include "geo/angle_text.h"
-#include "map/tebin_map.h"
+#include "foundation/geo/angle_text.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/device_context.h"
-#include "ui/kestrin_view.h"
-#include "viewport/map_transform.h"
+#include "view/ui/kestrin_view.h"
+#include "view/viewport/map_transform.h"
 #include "tebin/res/dialog_ids.h"
 
 namespace tebin {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "geo/geo_point.h"
+#include "foundation/geo/geo_point.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,1 +1,1 @@
-#include "production/export_area_dlg.h"
+#include "view/production/export_area_dlg.h"

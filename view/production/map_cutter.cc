@@ -1,12 +1,12 @@
-#include "production/map_cutter.h"
+#include "view/production/map_cutter.h"
 
 #include <QImage>
 #include <cmath>
 #include <cstdio>
 
-#include "image/dib.h"
-#include "image_draw/dib_draw.h"
-#include "map_draw/map_drawer.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "rastermap/map_draw/map_drawer.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 #include "tebin/gdi/device_context.h"

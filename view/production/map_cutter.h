@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "map/map_types.h"
-#include "map/tebin_map.h"
+#include "rastermap/map/map_types.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"

@@ -1,8 +1,8 @@
-#include "production/map_mover.h"
+#include "view/production/map_mover.h"
 
 #include <cstdint>
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 

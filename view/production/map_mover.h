@@ -2,7 +2,7 @@
 // and the maps that follow it, by window pixels, to fit tiles together.
 #pragma once
 
-#include "map/map_types.h"
+#include "rastermap/map/map_types.h"
 
 namespace tebin {
 

@@ -1,23 +1,23 @@
-#include "production/map_production.h"
+#include "view/production/map_production.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 
-#include "map/map_production.h"
-#include "map/tebin_map.h"
-#include "palette/color_subst_dlg.h"
-#include "places/small_dialogs.h"
-#include "production/export_area_dlg.h"
-#include "production/map_cutter.h"
-#include "production/tile_conversion.h"
-#include "ui/small_dialogs.h"
+#include "rastermap/map/map_production.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/palette/color_subst_dlg.h"
+#include "view/places/small_dialogs.h"
+#include "view/production/export_area_dlg.h"
+#include "view/production/map_cutter.h"
+#include "view/production/tile_conversion.h"
+#include "foundation/ui/small_dialogs.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/common_dialogs.h"
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 

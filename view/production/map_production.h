@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "production/calibration.h"
-#include "production/compensation_ui.h"
-#include "production/map_mover.h"
+#include "view/production/calibration.h"
+#include "view/production/compensation_ui.h"
+#include "view/production/map_mover.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
-#include "production/tile_conversion.h"
+#include "view/production/tile_conversion.h"
 
 #include <vector>
 
-#include "image/dib.h"
-#include "map/tebin_map.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 

@@ -1,6 +1,6 @@
-#include "route_draw/link_marks.h"
+#include "view/route_draw/link_marks.h"
 
-#include "route_draw/route_drawer.h"
+#include "view/route_draw/route_drawer.h"
 
 namespace tebin {
 

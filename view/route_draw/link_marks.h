@@ -4,9 +4,9 @@
 // that they print as well.
 #pragma once
 
-#include "db/net_db.h"
+#include "netdb/db/net_db.h"
 #include "tebin/gdi/device_context.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "route_draw/overlay_messages.h"
+#include "view/route_draw/overlay_messages.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "route_draw/reach_drawer.h"
+#include "view/route_draw/reach_drawer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "image_draw/dib_draw.h"
-#include "route_draw/overlay_messages.h"
-#include "route_draw/route_drawer.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "view/route_draw/overlay_messages.h"
+#include "view/route_draw/route_drawer.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"

@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/reach_outlines.h"
-#include "engine/route_params.h"
+#include "route/engine/reach_outlines.h"
+#include "route/engine/route_params.h"
 #include "tebin/gdi/device_context.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,11 +1,11 @@
-#include "route_draw/route_drawer.h"
+#include "view/route_draw/route_drawer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "db/net_db.h"
-#include "engine/path.h"
-#include "image_draw/dib_draw.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
+#include "rastermap/image_draw/dib_draw.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/route_view_state.h"
-#include "overlay/symbol_scale.h"
-#include "route_draw/route_markers.h"
+#include "route/commands/route_view_state.h"
+#include "view/overlay/symbol_scale.h"
+#include "view/route_draw/route_markers.h"
 #include "tebin/gdi/device_context.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

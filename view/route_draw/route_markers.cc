@@ -1,12 +1,12 @@
-#include "route_draw/route_markers.h"
+#include "view/route_draw/route_markers.h"
 
 #include <cstdio>
 
-#include "db/net_db.h"
-#include "engine/path.h"
+#include "netdb/db/net_db.h"
+#include "route/engine/path.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

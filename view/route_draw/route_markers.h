@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/route_stop.h"
-#include "geo/geo_point.h"
+#include "route/engine/route_stop.h"
+#include "foundation/geo/geo_point.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "styles/road_style_dlg.h"
+#include "view/styles/road_style_dlg.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -6,11 +6,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "listwnd/style_dialogs.h"
-#include "styles/sample_label.h"
+#include "foundation/listwnd/style_dialogs.h"
+#include "view/styles/sample_label.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
-#include "util/settings.h"
+#include "foundation/util/settings.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -15,7 +15,7 @@
 
 #include <QImage>
 
-#include "styles/road_style_table.h"
+#include "view/styles/road_style_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"

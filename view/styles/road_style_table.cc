@@ -10,14 +10,14 @@
 //                 no padding (cell r, c at 72 + 36 r + 6 c)
 //
 // The reader decodes what Encode writes.
-#include "styles/road_style_table.h"
+#include "view/styles/road_style_table.h"
 
 #include <cstdio>
 
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
-#include "util/text_utils.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 

@@ -1,4 +1,4 @@
-#include "styles/sample_label.h"
+#include "view/styles/sample_label.h"
 
 #include <QLabel>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "styles/scale_pens.h"
+#include "view/styles/scale_pens.h"
 
 #include <algorithm>
 

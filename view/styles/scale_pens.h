@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "styles/road_style_table.h"
+#include "view/styles/road_style_table.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "tools/legend.h"
+#include "view/tools/legend.h"
 
 namespace tebin {
 

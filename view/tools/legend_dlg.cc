@@ -1,8 +1,8 @@
-#include "tools/legend_dlg.h"
+#include "view/tools/legend_dlg.h"
 
 #include <algorithm>
 
-#include "styles/sample_label.h"
+#include "view/styles/sample_label.h"
 #include "tebin/ui/help.h"
 
 namespace tebin {

@@ -11,7 +11,7 @@
 
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/dialog.h"
-#include "tools/legend.h"
+#include "view/tools/legend.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 

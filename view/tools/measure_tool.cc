@@ -1,8 +1,8 @@
-#include "tools/measure_tool.h"
+#include "view/tools/measure_tool.h"
 
 #include <cstdio>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tebin/gdi/device_context.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

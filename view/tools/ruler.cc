@@ -1,10 +1,10 @@
-#include "tools/ruler.h"
+#include "view/tools/ruler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 
 namespace tebin {
 

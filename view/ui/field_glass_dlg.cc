@@ -1,4 +1,4 @@
-#include "ui/field_glass_dlg.h"
+#include "view/ui/field_glass_dlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
-#include "ui/int_list_text.h"
-#include "ui/kestrin_view.h"
-#include "ui/zoom_dialog.h"
-#include "util/settings.h"
+#include "view/ui/int_list_text.h"
+#include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
+#include "foundation/util/settings.h"
 
 namespace tebin {
 

@@ -19,7 +19,7 @@
 #include <QRect>
 
 #include "tebin/ui/dialog.h"
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"
 

@@ -1,4 +1,4 @@
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,10 @@
 
 #include "tebin/gdi/device_context.h"
 
-#include "geo/angle_text.h"
-#include "image_draw/dib_draw.h"
-#include "map/tebin_map.h"
-#include "map_draw/map_drawer.h"
+#include "foundation/geo/angle_text.h"
+#include "rastermap/image_draw/dib_draw.h"
+#include "rastermap/map/tebin_map.h"
+#include "rastermap/map_draw/map_drawer.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
@@ -26,13 +26,13 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
-#include "palette/palette_dlg.h"
-#include "print/map_printer.h"
-#include "production/map_production.h"
+#include "view/palette/palette_dlg.h"
+#include "view/print/map_printer.h"
+#include "view/production/map_production.h"
 #include "tebin/ui/document.h"
-#include "ui/field_glass_dlg.h"
-#include "ui/int_list_text.h"
-#include "util/settings.h"
+#include "view/ui/field_glass_dlg.h"
+#include "view/ui/int_list_text.h"
+#include "foundation/util/settings.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -20,13 +20,13 @@
 #include <QRegion>
 
 #include "tebin/ui/document.h"
-#include "tools/measure_tool.h"
-#include "tools/ruler.h"
-#include "ui/map_view_host.h"
-#include "ui/view_tool_tip.h"
-#include "ui/zoom_dialog.h"
-#include "viewport/view_input.h"
-#include "viewport/viewport.h"
+#include "view/tools/measure_tool.h"
+#include "view/tools/ruler.h"
+#include "view/ui/map_view_host.h"
+#include "view/ui/view_tool_tip.h"
+#include "view/ui/zoom_dialog.h"
+#include "view/viewport/view_input.h"
+#include "view/viewport/viewport.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 

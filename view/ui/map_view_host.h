@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "geo/geo_point.h"
-#include "viewport/map_transform.h"
+#include "foundation/geo/geo_point.h"
+#include "view/viewport/map_transform.h"
 
 class QImage;
 

@@ -1,4 +1,4 @@
-#include "ui/view_tool_tip.h"
+#include "view/ui/view_tool_tip.h"
 
 #include <QToolTip>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/zoom_dialog.h"
+#include "view/ui/zoom_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/help.h"
-#include "util/settings.h"
-#include "util/text_utils.h"
+#include "foundation/util/settings.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "viewport/view_input.h"
+#include "view/viewport/view_input.h"
 
 namespace tebin {
 

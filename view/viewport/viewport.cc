@@ -1,9 +1,9 @@
-#include "viewport/viewport.h"
+#include "view/viewport/viewport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "map/tebin_map.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin {
 

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "geo/geo_point.h"
-#include "map/map_types.h"
-#include "viewport/map_transform.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/map/map_types.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin {
 

@@ -1,9 +1,9 @@
 // The definition file of a block-store table, then a table set up from it.
 #include <string>
 
-#include "blockstore/block_store.h"
-#include "blockstore/definition.h"
-#include "fuzz_scratch.h"
+#include "foundation/blockstore/block_store.h"
+#include "foundation/blockstore/definition.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 

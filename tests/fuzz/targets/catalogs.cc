@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalog_record.h"
-#include "fuzz_scratch.h"
+#include "catalog/engine/catalog_record.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "blockstore/file_commit.h"
+#include "foundation/blockstore/file_commit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> names;

@@ -3,8 +3,8 @@
 // (the first byte picks text or a binary record).
 #include <string>
 
-#include "engine/fleet_supplier_link.h"
-#include "fuzz_scratch.h"
+#include "fleet/engine/fleet_supplier_link.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tebin::FleetPositionRecord r;

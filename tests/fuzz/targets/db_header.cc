@@ -2,10 +2,10 @@
 // of an empty network (every size it gives must be bounded by the tables).
 #include <string>
 
-#include "db/db_data.h"
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "network_fixture.h"
+#include "netdb/db/db_data.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tests/fuzz/targets/network_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tebin;

@@ -3,8 +3,8 @@
 // description. What reads is written back and must read the same.
 #include <string>
 
-#include "engine/catalog_set.h"
-#include "fuzz_scratch.h"
+#include "catalog/engine/catalog_set.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 

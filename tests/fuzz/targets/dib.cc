@@ -1,8 +1,8 @@
 // BM, RM and PM bitmap files, as the bitmap pieces of vector tiles and
 // picture files reach the reader.
-#include "fuzz_scratch.h"
-#include "image/dib.h"
-#include "image/palette.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "rastermap/image/dib.h"
+#include "rastermap/image/palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tebin::CDib dib;

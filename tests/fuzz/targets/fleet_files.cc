@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/fleet_file.h"
-#include "engine/fleet_vehicle.h"
-#include "engine/fleet_recording.h"
-#include "engine/gps_track.h"
-#include "engine/position_fix.h"
-#include "fuzz_scratch.h"
+#include "fleet/engine/fleet_file.h"
+#include "fleet/engine/fleet_vehicle.h"
+#include "fleet/engine/fleet_recording.h"
+#include "fleet/engine/gps_track.h"
+#include "fleet/engine/position_fix.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,7 +1,7 @@
 // GIF images.
-#include "fuzz_scratch.h"
-#include "image/gif.h"
-#include "image/palette.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "rastermap/image/gif.h"
+#include "rastermap/image/palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tebin::CGif gif;

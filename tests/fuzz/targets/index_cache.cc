@@ -1,6 +1,6 @@
 // The tile index cache (the set file's name with ".map"), read in place of
 // the area files of an unmodified set.
-#include "map_set_fixture.h"
+#include "tests/fuzz/targets/map_set_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tebin::fuzz;

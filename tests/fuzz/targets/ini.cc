@@ -1,6 +1,6 @@
 // Profile (INI) files: parsed, rendered, one key changed in place.
 #include "tebin/core/ini_file.h"
-#include "fuzz_scratch.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tebin::IniFile ini;

@@ -1,8 +1,8 @@
 // The journeys archive "path.dat".
 #include <vector>
 
-#include "engine/journey_archive.h"
-#include "fuzz_scratch.h"
+#include "route/engine/journey_archive.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<tebin::Journey> journeys;

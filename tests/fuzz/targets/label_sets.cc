@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/label_store.h"
-#include "fuzz_scratch.h"
+#include "route/engine/label_store.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,9 +1,9 @@
 // The locality cache "allboro.dat" of a network folder, read for the empty
 // sample network opened once (the first byte gives the town count asked for).
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "engine/reach_summary.h"
-#include "network_fixture.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "route/engine/reach_summary.h"
+#include "tests/fuzz/targets/network_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tebin;

@@ -1,5 +1,5 @@
 // Map-set files (".ktr"), beside the Monaco sample's area file.
-#include "map_set_fixture.h"
+#include "tests/fuzz/targets/map_set_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tebin::fuzz;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_scratch.h"
-#include "map/tebin_map.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "rastermap/map/tebin_map.h"
 
 namespace tebin::fuzz {
 

@@ -2,8 +2,8 @@
 // true-colour bitmap.
 #include <QGuiApplication>
 
-#include "fuzz_scratch.h"
-#include "metafile/wmf.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "rastermap/metafile/wmf.h"
 
 namespace {
 

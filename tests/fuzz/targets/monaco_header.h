@@ -2,7 +2,7 @@
 // (samples/monaco/network.ini), for the fuzz fixtures and their seeds.
 #pragma once
 
-#include "db/db_data.h"
+#include "netdb/db/db_data.h"
 
 namespace tebin::fuzz {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "fuzz_scratch.h"
-#include "monaco_header.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/targets/monaco_header.h"
 
 namespace tebin::fuzz {
 

@@ -1,8 +1,8 @@
 // NMEA sentences from a GPS receiver, one per line.
 #include <string_view>
 
-#include "engine/nmea_receiver.h"
-#include "fuzz_scratch.h"
+#include "fleet/engine/nmea_receiver.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = tebin::fuzz::Bytes(data, size);

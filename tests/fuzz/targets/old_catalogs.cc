@@ -3,9 +3,9 @@
 // The first byte picks the reader.
 #include <string>
 
-#include "engine/catalog_set.h"
-#include "engine/old_catalog_converter.h"
-#include "fuzz_scratch.h"
+#include "catalog/engine/catalog_set.h"
+#include "catalog/engine/old_catalog_converter.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_file.h"
-#include "fuzz_scratch.h"
+#include "thematic/engine/data_file.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<tebin::CGisPolygon> polygons;

@@ -2,8 +2,8 @@
 // analyses, read from section "GIS" of an INI text.
 #include <string>
 
-#include "engine/gis_project.h"
-#include "fuzz_scratch.h"
+#include "thematic/engine/gis_project.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = tebin::fuzz::Scratch::Get().Put("input.tgp", tebin::fuzz::Bytes(data, size));

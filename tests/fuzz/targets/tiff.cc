@@ -1,7 +1,7 @@
 // TIFF images.
-#include "image/byte_source.h"
-#include "image/palette.h"
-#include "image/tiff.h"
+#include "rastermap/image/byte_source.h"
+#include "rastermap/image/palette.h"
+#include "rastermap/image/tiff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tebin::MemorySource source(data, size);

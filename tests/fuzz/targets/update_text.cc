@@ -1,9 +1,9 @@
 // Network update files, applied to a freshly opened empty network (never
 // saved, so every input starts from the same network).
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "network_fixture.h"
-#include "update/update_file.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tests/fuzz/targets/network_fixture.h"
+#include "netdb/update/update_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tebin;

@@ -1,7 +1,7 @@
 // A whole vector drawing file, every tile locked once. External tile-group
 // files are missing here, so their tiles come out empty at their places.
-#include "fuzz_scratch.h"
-#include "vector/vec_drawing.h"
+#include "tests/fuzz/fuzz_scratch.h"
+#include "rastermap/vector/vec_drawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = tebin::fuzz::Scratch::Get().Put("in.vec", tebin::fuzz::Bytes(data, size));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tebin/core/coding.h"
-#include "vector/vec_drawing.h"
+#include "rastermap/vector/vec_drawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 24) return 0;

@@ -1,4 +1,4 @@
-#include "support/network/sample_network_copy.h"
+#include "tests/support/network/sample_network_copy.h"
 
 #include <gtest/gtest.h>
 

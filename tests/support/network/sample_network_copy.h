@@ -14,9 +14,9 @@
 
 #include <string>
 
-#include "db/net_db.h"
-#include "db/network_seed.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 

@@ -1,12 +1,12 @@
-#include "support/network/test_network.h"
+#include "tests/support/network/test_network.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "db/network_create.h"
-#include "db/network_seed.h"
-#include "geo/geometry.h"
+#include "netdb/db/network_create.h"
+#include "netdb/db/network_seed.h"
+#include "foundation/geo/geometry.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {

@@ -1,12 +1,12 @@
-#include "dispatch/drop_address.h"
+#include "view/dispatch/drop_address.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "db/net_db.h"
-#include "engine/catalog_table.h"
-#include "view/overlay/monaco_network.h"
+#include "netdb/db/net_db.h"
+#include "catalog/engine/catalog_table.h"
+#include "tests/view/overlay/monaco_network.h"
 
 namespace tebin {
 namespace {

@@ -1,11 +1,11 @@
-#include "dispatch/object_choice_dlg.h"
+#include "view/dispatch/object_choice_dlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QTreeWidget>
 
-#include "support/dialog_test.h"
+#include "tests/support/dialog_test.h"
 
 namespace tebin {
 namespace {

@@ -1,4 +1,4 @@
-#include "dispatch/pick_radius.h"
+#include "view/dispatch/pick_radius.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,24 @@
 // The tool dispatcher on the real Monaco network: route-tool clicks at the
 // window positions of the sample routes' end nodes, segment picks, the map
 // tool tip and the all-or-none segment edit.
-#include "dispatch/tool_dispatcher.h"
+#include "view/dispatch/tool_dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "commands/route_view_state.h"
-#include "db/result_codes.h"
-#include "dispatch/pick_radius.h"
-#include "dispatch/tool_modes.h"
-#include "edit/edit_journal.h"
-#include "edit/topology.h"
-#include "measure/measures.h"
-#include "engine/path.h"
-#include "view/overlay/monaco_network.h"
-#include "spatial/nearest.h"
-#include "support/recording_hooks.h"
+#include "route/commands/route_view_state.h"
+#include "netdb/db/result_codes.h"
+#include "view/dispatch/pick_radius.h"
+#include "view/dispatch/tool_modes.h"
+#include "netdb/edit/edit_journal.h"
+#include "netdb/edit/topology.h"
+#include "netdb/measure/measures.h"
+#include "route/engine/path.h"
+#include "tests/view/overlay/monaco_network.h"
+#include "netdb/spatial/nearest.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/gdi/objects.h"
 
 namespace tebin {

@@ -1,4 +1,4 @@
-#include "dispatch/tool_modes.h"
+#include "view/dispatch/tool_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // window points, marker rectangles by anchor, repaints of markers and of
 // the current segment's corridor, the picked stretch, the annotations and
 // the stop positions on the Monaco network.
-#include "interaction/interaction_helpers.h"
+#include "view/interaction/interaction_helpers.h"
 
 #include <gtest/gtest.h>
 
-#include "view/overlay/linear_transform.h"
-#include "view/overlay/monaco_network.h"
-#include "view/ui/monaco_view.h"
+#include "tests/view/overlay/linear_transform.h"
+#include "tests/view/overlay/monaco_network.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

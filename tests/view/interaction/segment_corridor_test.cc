@@ -1,6 +1,6 @@
 // The corridor around a stretch on screen: its corners for each direction
 // of the line and its half-width at the drawing zoom.
-#include "interaction/segment_corridor.h"
+#include "view/interaction/segment_corridor.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "viewport/map_transform.h"
+#include "view/viewport/map_transform.h"
 
 namespace tebin::testing {
 

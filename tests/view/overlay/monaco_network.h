@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "db/net_db.h"
-#include "support/network/sample_network_copy.h"
-#include "view/overlay/linear_transform.h"
+#include "netdb/db/net_db.h"
+#include "tests/support/network/sample_network_copy.h"
+#include "tests/view/overlay/linear_transform.h"
 
 namespace tebin::testing {
 

@@ -1,13 +1,13 @@
-#include "overlay/network_overlay.h"
+#include "view/overlay/network_overlay.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <string>
 
-#include "monaco_network.h"
-#include "platform/gdi_test_util.h"
-#include "support/recording_hooks.h"
+#include "tests/view/overlay/monaco_network.h"
+#include "tests/platform/gdi_test_util.h"
+#include "tests/support/recording_hooks.h"
 
 namespace tebin {
 namespace {

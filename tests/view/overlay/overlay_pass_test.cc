@@ -1,4 +1,4 @@
-#include "overlay/overlay_pass.h"
+#include "view/overlay/overlay_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "monaco_network.h"
-#include "support/recording_hooks.h"
+#include "tests/view/overlay/monaco_network.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 

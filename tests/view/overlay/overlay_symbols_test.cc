@@ -1,10 +1,10 @@
-#include "overlay/overlay_symbols.h"
+#include "view/overlay/overlay_symbols.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include "platform/gdi_test_util.h"
+#include "tests/platform/gdi_test_util.h"
 
 namespace tebin {
 namespace {

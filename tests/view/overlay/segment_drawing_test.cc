@@ -6,12 +6,12 @@
 #include <functional>
 #include <set>
 
-#include "overlay/network_overlay.h"
-#include "platform/gdi_test_util.h"
-#include "support/network/test_network.h"
-#include "support/temp_dir.h"
+#include "view/overlay/network_overlay.h"
+#include "tests/platform/gdi_test_util.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
-#include "view/overlay/linear_transform.h"
+#include "tests/view/overlay/linear_transform.h"
 
 namespace tebin {
 namespace {

@@ -1,11 +1,11 @@
-#include "overlay/town_layer.h"
+#include "view/overlay/town_layer.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include "monaco_network.h"
-#include "platform/gdi_test_util.h"
+#include "tests/view/overlay/monaco_network.h"
+#include "tests/platform/gdi_test_util.h"
 
 namespace tebin {
 namespace {

@@ -1,8 +1,8 @@
 // The colour substitution dialog and its embedded pen chooser.
 #include <QAbstractButton>
 
-#include "palette/color_subst_dlg.h"
-#include "support/dialog_test.h"
+#include "view/palette/color_subst_dlg.h"
+#include "tests/support/dialog_test.h"
 
 namespace tebin {
 namespace {

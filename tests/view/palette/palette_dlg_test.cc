@@ -1,9 +1,9 @@
 // The colour table over the Monaco set: live edits, confirm and cancel,
 // palette files.
-#include "palette/palette_dlg.h"
-#include "map/tebin_map.h"
-#include "support/dialog_test.h"
-#include "view/viewport/monaco_set.h"
+#include "view/palette/palette_dlg.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/dialog_test.h"
+#include "tests/view/viewport/monaco_set.h"
 
 namespace tebin {
 namespace {

@@ -1,9 +1,9 @@
 // Palette files and the colour substitution table.
 #include <gtest/gtest.h>
 
-#include "palette/color_substitution.h"
-#include "palette/vpa_file.h"
-#include "support/temp_dir.h"
+#include "view/palette/color_substitution.h"
+#include "view/palette/vpa_file.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin {

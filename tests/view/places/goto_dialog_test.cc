@@ -7,20 +7,20 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "db/net_db.h"
-#include "geo/angle_text.h"
-#include "naming/element_names.h"
-#include "places/goto_dialog.h"
-#include "places/small_dialogs.h"
-#include "support/network/test_network.h"
-#include "support/qt_test_app.h"
-#include "support/recording_hooks.h"
-#include "support/temp_dir.h"
+#include "netdb/db/net_db.h"
+#include "foundation/geo/angle_text.h"
+#include "netdb/naming/element_names.h"
+#include "view/places/goto_dialog.h"
+#include "view/places/small_dialogs.h"
+#include "tests/support/network/test_network.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
-#include "ui/name_combos.h"
-#include "ui/xcombo_box.h"
+#include "netdb/ui/name_combos.h"
+#include "foundation/ui/xcombo_box.h"
 
 namespace tebin {
 namespace {

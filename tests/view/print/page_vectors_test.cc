@@ -1,12 +1,12 @@
 // Printed pages carry the set's [VECTORS] drawings where the view has them.
 #include <gtest/gtest.h>
 
-#include "map/tebin_map.h"
-#include "print/page_composer.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/print/page_composer.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
-#include "vector/vec_drawing.h"
-#include "view/viewport/monaco_set.h"
+#include "rastermap/vector/vec_drawing.h"
+#include "tests/view/viewport/monaco_set.h"
 
 namespace tebin {
 namespace {

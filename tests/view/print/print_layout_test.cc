@@ -1,7 +1,7 @@
 // The page grid of map printing: tile counts, page blocks, neighbours.
 #include <gtest/gtest.h>
 
-#include "print/print_layout.h"
+#include "view/print/print_layout.h"
 
 namespace tebin {
 namespace {

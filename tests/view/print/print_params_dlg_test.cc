@@ -2,10 +2,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "print/print_params_dlg.h"
-#include "support/dialog_test.h"
+#include "view/print/print_params_dlg.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/ini_file.h"
-#include "view/viewport/monaco_set.h"
+#include "tests/view/viewport/monaco_set.h"
 
 namespace tebin {
 namespace {

@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 #include <QListWidget>
 
-#include "production/map_production.h"
-#include "view/ui/monaco_view.h"
+#include "view/production/map_production.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

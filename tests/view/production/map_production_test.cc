@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <map>
 
-#include "map/tebin_map.h"
-#include "production/map_cutter.h"
-#include "production/map_production.h"
-#include "production/tile_conversion.h"
-#include "support/fault_env.h"
-#include "support/temp_dir.h"
+#include "rastermap/map/tebin_map.h"
+#include "view/production/map_cutter.h"
+#include "view/production/map_production.h"
+#include "view/production/tile_conversion.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/ui/messages.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
-#include "view/ui/monaco_view.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

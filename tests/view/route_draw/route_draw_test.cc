@@ -6,13 +6,13 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "../../route/engine_route_fixture.h"
-#include "commands/route_view_state.h"
-#include "route_draw/link_marks.h"
-#include "route_draw/route_drawer.h"
-#include "route_draw/route_markers.h"
-#include "support/qt_gui_app.h"
-#include "support/recording_hooks.h"
+#include "tests/route/engine_route_fixture.h"
+#include "route/commands/route_view_state.h"
+#include "view/route_draw/link_marks.h"
+#include "view/route_draw/route_drawer.h"
+#include "view/route_draw/route_markers.h"
+#include "tests/support/qt_gui_app.h"
+#include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
 
 namespace tebin::testing {

@@ -1,12 +1,12 @@
-#include "styles/road_style_dlg.h"
+#include "view/styles/road_style_dlg.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
-#include "support/dialog_test.h"
-#include "support/temp_dir.h"
+#include "tests/support/dialog_test.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {

@@ -1,10 +1,10 @@
-#include "styles/road_style_table.h"
+#include "view/styles/road_style_table.h"
 
 #include <gtest/gtest.h>
 
-#include "styles/scale_pens.h"
+#include "view/styles/scale_pens.h"
 #include <cstring>
-#include "support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {

@@ -1,7 +1,7 @@
-#include "tools/legend_dlg.h"
+#include "view/tools/legend_dlg.h"
 
-#include "styles/scale_pens.h"
-#include "support/dialog_test.h"
+#include "view/styles/scale_pens.h"
+#include "tests/support/dialog_test.h"
 
 namespace tebin {
 namespace {

@@ -1,12 +1,12 @@
-#include "tools/measure_tool.h"
+#include "view/tools/measure_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include "geo/geometry.h"
-#include "platform/gdi_test_util.h"
-#include "view/overlay/linear_transform.h"
+#include "foundation/geo/geometry.h"
+#include "tests/platform/gdi_test_util.h"
+#include "tests/view/overlay/linear_transform.h"
 
 namespace tebin {
 namespace {

@@ -1,13 +1,13 @@
-#include "tools/ruler.h"
+#include "view/tools/ruler.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <vector>
 
-#include "geo/geometry.h"
-#include "platform/gdi_test_util.h"
-#include "view/overlay/linear_transform.h"
+#include "foundation/geo/geometry.h"
+#include "tests/platform/gdi_test_util.h"
+#include "tests/view/overlay/linear_transform.h"
 
 namespace tebin {
 namespace {

@@ -1,7 +1,7 @@
 // The field glass over the real Monaco set: its settings in the map-set
 // file, the scale box within the set's limits, the picture it shows around
 // the mouse and the scale list of each view's map set.
-#include "ui/field_glass_dlg.h"
+#include "view/ui/field_glass_dlg.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tebin/core/ini_file.h"
-#include "view/ui/monaco_view.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

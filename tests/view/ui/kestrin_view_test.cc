@@ -3,7 +3,7 @@
 // them, steps through the set's scale list, and keeps its settings 32-bit.
 #include "tebin/gdi/device_context.h"
 
-#include "ui/kestrin_view.h"
+#include "view/ui/kestrin_view.h"
 
 #include <cstdlib>
 
@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "map/tebin_map.h"
-#include "support/dialog_test.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
-#include "view/viewport/monaco_set.h"
-#include "view/ui/monaco_view.h"
+#include "tests/view/viewport/monaco_set.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

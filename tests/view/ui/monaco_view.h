@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "map/tebin_map.h"
-#include "support/dialog_test.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/dialog_test.h"
 #include "tebin/gdi/device_context.h"
-#include "ui/kestrin_view.h"
-#include "view/viewport/monaco_set.h"
+#include "view/ui/kestrin_view.h"
+#include "tests/view/viewport/monaco_set.h"
 
 namespace tebin::testing {
 

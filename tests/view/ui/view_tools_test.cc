@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "geo/geometry.h"
+#include "foundation/geo/geometry.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
-#include "tools/measure_tool.h"
-#include "view/ui/monaco_view.h"
+#include "view/tools/measure_tool.h"
+#include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
 namespace {

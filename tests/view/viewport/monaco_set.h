@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "geo/geo_point.h"
-#include "map/map_types.h"
-#include "map/tebin_map.h"
-#include "support/temp_dir.h"
+#include "foundation/geo/geo_point.h"
+#include "rastermap/map/map_types.h"
+#include "rastermap/map/tebin_map.h"
+#include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 
 namespace tebin::testing {

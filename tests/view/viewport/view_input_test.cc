@@ -1,5 +1,5 @@
 // The key table and the cursor rules of the map view.
-#include "viewport/view_input.h"
+#include "view/viewport/view_input.h"
 
 #include <gtest/gtest.h>
 

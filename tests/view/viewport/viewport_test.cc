@@ -2,14 +2,14 @@
 // rounding, scroll extents and their split, conversions at every scale,
 // scrolling to a point, following a position, zooming at a point and to an
 // area, and the rectangle a draw pass covers.
-#include "viewport/viewport.h"
+#include "view/viewport/viewport.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
-#include "view/viewport/monaco_set.h"
+#include "tests/view/viewport/monaco_set.h"
 
 namespace tebin {
 namespace {
