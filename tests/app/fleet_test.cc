@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QListWidget>
+#include <QTest>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,7 +24,9 @@
 #include "app/doc_data.h"
 #include "app/doc_fleet_topic.h"
 #include "app/frame_fleet_topic.h"
+#include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
+#include "fleet/ui/fleet_bar.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -319,6 +323,79 @@ TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
   ASSERT_TRUE(Env::Default()->ReplaceFileContents(damaged, bytes));
   EXPECT_FALSE(fleet.StartPlayback(damaged));
   EXPECT_FALSE(fleet.replaying());
+}
+
+// The view the user turns to decides the selected vehicle: the one it
+// follows, or none ("&Segui" unchecked).
+TEST_F(FleetAppTest, ActivatedViewSelectsTheVehicleItFollows) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  doc_->doc_template()->CreateNewFrame(doc_, app_->main_window());  // a second window on the set
+  ASSERT_EQ(doc_->views().size(), 2u);
+  auto* other = dynamic_cast<CKestrinView*>(doc_->views().back());
+  ASSERT_NE(other, nullptr);
+  topic().AdapterOf(view_)->SetFollowedVehicle(1);
+  CFleetBar& bar = *topic().bar();
+  bar.CheckButton(CFleetBar::kFollow, 1);
+
+  other->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), -1);
+  EXPECT_EQ(bar.IsButtonChecked(CFleetBar::kFollow), 0);
+  view_->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), 1);
+  EXPECT_EQ(bar.ItemAs<QListWidget>(CFleetBar::kList)->item(1)->text(), QStringLiteral("Furgone    *"));
+}
+
+// A click on the map while a vehicle is followed tells where that vehicle
+// really is: its reported position is drawn there from then on.
+TEST_F(FleetAppTest, ClickWhileFollowingCorrectsTheVehiclesPosition) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  ASSERT_TRUE(fleet.fix_grid().active());
+  ShowRoute();
+  const TrackPoint& at = track_[track_.size() / 2];
+  fleet.table().vehicle(0).last = {at.lon, at.lat};
+  fleet.table().set_selected(0);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &w));
+  const QPoint click(w.x + 12, w.y - 7);
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, click);
+  EXPECT_GT(fleet.fix_grid().count(), 0);
+  IntPoint m = topic().AdapterOf(view_)->GeoToMap({at.lon, at.lat});
+  fleet.fix_grid().Correct(&m);
+  const IntPoint shown = topic().AdapterOf(view_)->MapToWindow(m);
+  EXPECT_NEAR(shown.x, click.x(), 1);
+  EXPECT_NEAR(shown.y, click.y(), 1);
+}
+
+// The bar's side and whether it shows are kept in the map set: written when
+// the set's window closes, applied when its bars are restored, and a set's
+// fleet settings are read again whenever its bars are restored.
+TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  topic().bar()->ItemAs<QAbstractButton>(CFleetBar::kMove)->click();  // ">>": left
+  QApplication::processEvents();
+  EXPECT_EQ(topic().bar()->position(), 2);
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  const std::string fle = work_.File("two.fle");
+  ASSERT_TRUE(fleet.SaveFleet(fle));
+  view_->parent_frame()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(ktr_, "Fleet", "FleetBar"), "1,2");
+  EXPECT_EQ(ReadProfileString(ktr_, "FLEET", "PreviousFleetName"), fle);
+
+  // Tutorial mode off: moves over the bar are not counted.
+  app_->main_window()->shell().tutorial().set_mode(0);
+  for (int i = 0; i < 6; ++i) topic().bar()->OnMouseMove();
+  EXPECT_EQ(topic().tutorial_moves, 0);
+
+  fleet.table() = FleetTable::NewLink();  // forgotten: the set's file brings it back
+  doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr_));
+  ASSERT_NE(doc_, nullptr);
+  EXPECT_EQ(fleet.table().count(), 2);
+  EXPECT_TRUE(topic().bar_shown());
 }
 
 // ---- GPS and traffic windows of a map view ----------------------------------
