@@ -30,6 +30,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
@@ -447,6 +448,80 @@ TEST_F(GpsWindowsTest, RecorderCommandShowsOneTrackDialogThatPlaysTheLoadedTrack
   EXPECT_TRUE(gps.player().replaying());
   topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)) + 5);
   EXPECT_EQ(gps.position(), (IntPoint{lon, lat}));  // past the last point back to the first
+}
+
+// A track going north, then east, replayed in the view: the star points the
+// way it goes; a pause made from the view's command or from the track
+// dialog is ended from the other.
+TEST_F(GpsWindowsTest, ReplayedTrackTurnsTheStarAndPausesFromBothSides) {
+  const int32_t lon = 34234527, lat = 169799590;
+  std::vector<TrackPoint> track;
+  for (int i = 0; i < 4; ++i) track.push_back({lon, lat + i * 3000, 5.0f, 100 + i});
+  for (int i = 1; i < 4; ++i) track.push_back({lon + i * 3000, lat + 9000, 5.0f, 103 + i});
+  GpsUi& gps = topic().GpsOf(view_);
+  gps.player().Load(track);
+  CTrackDlg& dlg = topic().ShowTrackDialog(view_);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPlay));
+  ASSERT_TRUE(gps.player().replaying());
+
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  auto step = [&] {
+    now += 2;
+    topic().UpdateGps(now);
+    view_->CaptureClientBitmap();  // a drawing pass draws the star
+  };
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  EXPECT_NEAR(gps.StarAngle(), 0.0, 1e-9);  // north: up the screen
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPause));
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kContinue)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kPause)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdContinue));
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 5);
+  EXPECT_NEAR(gps.StarAngle(), kPi / 2, 1e-9);  // east: to the right
+  EXPECT_NE(gps.ring()[0], (IntPoint{-1, -1}));
+}
+
+// The receiver stand-in reads NMEA sentences from the file the profile
+// names; with "&Monitor" on the view keeps the position in sight.
+TEST_F(GpsWindowsTest, ReceiverPositionsComeFromTheNmeaFile) {
+  testing::TempDir dir;
+  auto sentence = [](const std::string& body) {
+    uint8_t sum = 0;
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+  };
+  const std::string nmea = dir.File("drive.nmea");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(
+      nmea, sentence("GPRMC,101500,A,4709.000,N,00931.200,E,010.0,000.0,010524,,") +
+                sentence("GPRMC,101501,A,4709.100,N,00931.200,E,010.0,000.0,010524,,")));
+  ASSERT_TRUE(WriteProfileString(ApplicationProfilePath(), "GPS", "Receiver", nmea));
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdReceiver));
+  GpsUi& gps = topic().GpsOf(view_);
+  ASSERT_TRUE(gps.live());
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdMonitor));
+  EXPECT_TRUE(gps.monitor());
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  topic().UpdateGps(now);
+  EXPECT_EQ(gps.position(), (IntPoint{(9 * 60 + 31) * 60000 + 12000, (47 * 60 + 9) * 60000}));
+  topic().UpdateGps(now + 1);
+  EXPECT_EQ(gps.position().y, (47 * 60 + 9) * 60000 + 6000);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(gps.position().x, gps.position().y, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y));
 }
 
 TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
