@@ -11,6 +11,7 @@
 
 #include "view/dispatch/tool_dispatcher.h"
 #include "app/doc_topic.h"
+#include "fleet/draw/fleet_draw.h"
 #include "fleet/engine/gps_ui.h"
 #include "fleet/engine/traffic.h"
 #include "fleet/ui/gps_dialogs.h"
@@ -40,6 +41,7 @@ class DocFleetTopic final : public DocTopic {
     kCmdLoadTrack = res::kCmdLoadTrack,
     kCmdRecorder = res::kCmdRecorder,
     kCmdGpsOptions = res::kCmdGpsOptions,
+    kCmdMonitor = res::kCmdGpsMonitor,
   };
   // Traffico > Opzioni.
   static constexpr int kCmdTrafficOptions = res::kCmdTrafficOptions;
@@ -81,10 +83,14 @@ class DocFleetTopic final : public DocTopic {
   void EditTrafficOptions();
   void DrawGps(const OverlayTarget& target, GpsUi& gps);
   void StartTimer();
+  // The K, L, I and M keys held down over a view, for the simulation.
+  SimulationKeys& KeysOf(CKestrinView* view) { return keys_[view]; }
 
   CDocData* data_;
   std::map<CKestrinView*, std::unique_ptr<GpsUi>> gps_;
   std::map<CKestrinView*, std::unique_ptr<CTrackDlg>> track_dialogs_;
+  std::map<CKestrinView*, SimulationKeys> keys_;
+  std::map<CKestrinView*, GpsStarMark> stars_;
   // The traffic display and refresh options: no layer holds them, as the
   // program has no source of traffic events.
   TrafficOptions traffic_options_;

@@ -42,6 +42,7 @@ void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, Ge
 void CKestrinDoc::OnViewActivated(CKestrinView* view) {
   SetLastView(view);
   SetLastDocument(this);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().OnViewActivated(view);
 }
 
 bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {

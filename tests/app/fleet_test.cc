@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QListWidget>
+#include <QTest>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,10 +24,13 @@
 #include "app/doc_data.h"
 #include "app/doc_fleet_topic.h"
 #include "app/frame_fleet_topic.h"
+#include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
+#include "fleet/ui/fleet_bar.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
@@ -321,6 +326,79 @@ TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
   EXPECT_FALSE(fleet.replaying());
 }
 
+// The view the user turns to decides the selected vehicle: the one it
+// follows, or none ("&Segui" unchecked).
+TEST_F(FleetAppTest, ActivatedViewSelectsTheVehicleItFollows) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  doc_->doc_template()->CreateNewFrame(doc_, app_->main_window());  // a second window on the set
+  ASSERT_EQ(doc_->views().size(), 2u);
+  auto* other = dynamic_cast<CKestrinView*>(doc_->views().back());
+  ASSERT_NE(other, nullptr);
+  topic().AdapterOf(view_)->SetFollowedVehicle(1);
+  CFleetBar& bar = *topic().bar();
+  bar.CheckButton(CFleetBar::kFollow, 1);
+
+  other->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), -1);
+  EXPECT_EQ(bar.IsButtonChecked(CFleetBar::kFollow), 0);
+  view_->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), 1);
+  EXPECT_EQ(bar.ItemAs<QListWidget>(CFleetBar::kList)->item(1)->text(), QStringLiteral("Furgone    *"));
+}
+
+// A click on the map while a vehicle is followed tells where that vehicle
+// really is: its reported position is drawn there from then on.
+TEST_F(FleetAppTest, ClickWhileFollowingCorrectsTheVehiclesPosition) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  ASSERT_TRUE(fleet.fix_grid().active());
+  ShowRoute();
+  const TrackPoint& at = track_[track_.size() / 2];
+  fleet.table().vehicle(0).last = {at.lon, at.lat};
+  fleet.table().set_selected(0);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &w));
+  const QPoint click(w.x + 12, w.y - 7);
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, click);
+  EXPECT_GT(fleet.fix_grid().count(), 0);
+  IntPoint m = topic().AdapterOf(view_)->GeoToMap({at.lon, at.lat});
+  fleet.fix_grid().Correct(&m);
+  const IntPoint shown = topic().AdapterOf(view_)->MapToWindow(m);
+  EXPECT_NEAR(shown.x, click.x(), 1);
+  EXPECT_NEAR(shown.y, click.y(), 1);
+}
+
+// The bar's side and whether it shows are kept in the map set: written when
+// the set's window closes, applied when its bars are restored, and a set's
+// fleet settings are read again whenever its bars are restored.
+TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  topic().bar()->ItemAs<QAbstractButton>(CFleetBar::kMove)->click();  // ">>": left
+  QApplication::processEvents();
+  EXPECT_EQ(topic().bar()->position(), 2);
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  const std::string fle = work_.File("two.fle");
+  ASSERT_TRUE(fleet.SaveFleet(fle));
+  view_->parent_frame()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(ktr_, "Fleet", "FleetBar"), "1,2");
+  EXPECT_EQ(ReadProfileString(ktr_, "FLEET", "PreviousFleetName"), fle);
+
+  // Tutorial mode off: moves over the bar are not counted.
+  app_->main_window()->shell().tutorial().set_mode(0);
+  for (int i = 0; i < 6; ++i) topic().bar()->OnMouseMove();
+  EXPECT_EQ(topic().tutorial_moves, 0);
+
+  fleet.table() = FleetTable::NewLink();  // forgotten: the set's file brings it back
+  doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr_));
+  ASSERT_NE(doc_, nullptr);
+  EXPECT_EQ(fleet.table().count(), 2);
+  EXPECT_TRUE(topic().bar_shown());
+}
+
 // ---- GPS and traffic windows of a map view ----------------------------------
 
 class GpsWindowsTest : public testing::AppFixture {
@@ -370,6 +448,80 @@ TEST_F(GpsWindowsTest, RecorderCommandShowsOneTrackDialogThatPlaysTheLoadedTrack
   EXPECT_TRUE(gps.player().replaying());
   topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)) + 5);
   EXPECT_EQ(gps.position(), (IntPoint{lon, lat}));  // past the last point back to the first
+}
+
+// A track going north, then east, replayed in the view: the star points the
+// way it goes; a pause made from the view's command or from the track
+// dialog is ended from the other.
+TEST_F(GpsWindowsTest, ReplayedTrackTurnsTheStarAndPausesFromBothSides) {
+  const int32_t lon = 34234527, lat = 169799590;
+  std::vector<TrackPoint> track;
+  for (int i = 0; i < 4; ++i) track.push_back({lon, lat + i * 3000, 5.0f, 100 + i});
+  for (int i = 1; i < 4; ++i) track.push_back({lon + i * 3000, lat + 9000, 5.0f, 103 + i});
+  GpsUi& gps = topic().GpsOf(view_);
+  gps.player().Load(track);
+  CTrackDlg& dlg = topic().ShowTrackDialog(view_);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPlay));
+  ASSERT_TRUE(gps.player().replaying());
+
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  auto step = [&] {
+    now += 2;
+    topic().UpdateGps(now);
+    view_->CaptureClientBitmap();  // a drawing pass draws the star
+  };
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  EXPECT_NEAR(gps.StarAngle(), 0.0, 1e-9);  // north: up the screen
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPause));
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kContinue)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kPause)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdContinue));
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 5);
+  EXPECT_NEAR(gps.StarAngle(), kPi / 2, 1e-9);  // east: to the right
+  EXPECT_NE(gps.ring()[0], (IntPoint{-1, -1}));
+}
+
+// The receiver stand-in reads NMEA sentences from the file the profile
+// names; with "&Monitor" on the view keeps the position in sight.
+TEST_F(GpsWindowsTest, ReceiverPositionsComeFromTheNmeaFile) {
+  testing::TempDir dir;
+  auto sentence = [](const std::string& body) {
+    uint8_t sum = 0;
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+  };
+  const std::string nmea = dir.File("drive.nmea");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(
+      nmea, sentence("GPRMC,101500,A,4709.000,N,00931.200,E,010.0,000.0,010524,,") +
+                sentence("GPRMC,101501,A,4709.100,N,00931.200,E,010.0,000.0,010524,,")));
+  ASSERT_TRUE(WriteProfileString(ApplicationProfilePath(), "GPS", "Receiver", nmea));
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdReceiver));
+  GpsUi& gps = topic().GpsOf(view_);
+  ASSERT_TRUE(gps.live());
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdMonitor));
+  EXPECT_TRUE(gps.monitor());
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  topic().UpdateGps(now);
+  EXPECT_EQ(gps.position(), (IntPoint{(9 * 60 + 31) * 60000 + 12000, (47 * 60 + 9) * 60000}));
+  topic().UpdateGps(now + 1);
+  EXPECT_EQ(gps.position().y, (47 * 60 + 9) * 60000 + 6000);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(gps.position().x, gps.position().y, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y));
 }
 
 TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
