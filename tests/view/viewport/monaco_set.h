@@ -33,7 +33,7 @@ inline constexpr MonacoLandmark kMonacoLandmarks[] = {
 class MonacoSet {
  public:
   MonacoSet() {
-    const std::string shared = std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/mapset/";
+    const std::string shared = std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/mapset/";
     if (!Env::Default()->IsDirectory(shared)) return;
     CopyTree(shared, dir_.path());
     ktr_ = dir_.File("monaco.ktr");
