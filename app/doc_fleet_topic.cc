@@ -330,7 +330,7 @@ void DocFleetTopic::DrawGps(const OverlayTarget& target, GpsUi& gps) {
   }
 }
 
-void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+void DocFleetTopic::DrawMovingLayer(const OverlayTarget& target) {
   // Vehicles and GPS marks belong to map views: printed pages and the field
   // glass show none.
   CKestrinView* view = ViewOf(target);
@@ -338,6 +338,10 @@ void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().DrawVehicles(target, view);
   auto it = gps_.find(view);
   if (it != gps_.end()) DrawGps(target, *it->second);
+}
+
+void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+  if (!ViewOf(target)) return;
   if (traffic_) {
     traffic_->Draw(target.dc, [&target](GeoPoint p, IntPoint* w) {
       WindowPoint point;

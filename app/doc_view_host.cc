@@ -85,6 +85,11 @@ void CKestrinDoc::SetHouseNumbersShown(bool on) { data_.overlays().state().house
 bool CKestrinDoc::GetRouteStartPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(true, out); }
 bool CKestrinDoc::GetRouteEndPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(false, out); }
 
+void CKestrinDoc::DrawVehicles(const ViewTarget& target) {
+  if (!target.dc || !target.transform || !target.view) return;
+  data_.fleet_topic().DrawMovingLayer(OverlayTarget{target.dc, target.transform, target.view, nullptr});
+}
+
 bool CKestrinDoc::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) {
   return data_.netedit_topic().SelectAreaByConditions(north_west, south_east);
 }

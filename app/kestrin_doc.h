@@ -83,6 +83,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   void SetHouseNumbersShown(bool on) override;
   bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override;
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) override;
+  void DrawVehicles(const ViewTarget& target) override;
   bool GetRouteStartPosition(GeoPoint* out) override;
   bool GetRouteEndPosition(GeoPoint* out) override;
   int coordinate_format() const override;
