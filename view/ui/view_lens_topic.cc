@@ -26,11 +26,16 @@ QRect ViewLensTopic::WindowRect() const {
                           -static_cast<int>(viewport.position(Axis::kY)));
 }
 
+QRect ViewLensTopic::CoveredRect() const {
+  const int rim = kRimWidth / 2 + 1;
+  return WindowRect().adjusted(-rim, -rim, rim, rim);
+}
+
 void ViewLensTopic::Toggle() {
   if (on_) {
     on_ = false;
     if (drawn_) {
-      view_.InvalidateRect(WindowRect());
+      view_.InvalidateRect(CoveredRect());
       drawn_ = false;
     }
     view_.input().SetClicksToDocument(true);
@@ -44,7 +49,7 @@ void ViewLensTopic::Toggle() {
 void ViewLensTopic::EraseBeforeScroll() {
   if (!drawn_) return;
   // The lens goes with the content; the next paint draws it again.
-  view_.paint().MarkStale(WindowRect());
+  view_.paint().MarkStale(CoveredRect());
   drawn_ = false;
 }
 
@@ -81,7 +86,7 @@ void ViewLensTopic::Draw(gdi::DeviceContext* dc, bool draw) {
   if (!(lens_zoom > 0)) lens_zoom = viewport.zoom();
   const int sx = static_cast<int>(viewport.position(Axis::kX));
   const int sy = static_cast<int>(viewport.position(Axis::kY));
-  const QRect old_rect = WindowRect();
+  const QRect old_rect = CoveredRect();
   const QPoint mouse = view_.input().last_mouse();
   const QRect lens(mouse.x() - kLensSize / 2, mouse.y() - kLensSize / 2, kLensSize, kLensSize);
   const MapRectD visible = viewport.GetVisibleMapRect();
@@ -121,7 +126,7 @@ void ViewLensTopic::Draw(gdi::DeviceContext* dc, bool draw) {
       h->SetDrawingZoom(viewport.zoom());
     }
     dc->RestoreDC(-1);
-    const gdi::Pen rim(gdi::PS_SOLID, 8, gdi::RGB(0, 0, 0));
+    const gdi::Pen rim(gdi::PS_SOLID, kRimWidth, gdi::RGB(0, 0, 0));
     const gdi::Pen old_pen = dc->SelectObject(rim);
     const gdi::Brush old_brush = dc->SelectObject(gdi::Brush::Null());
     dc->Ellipse(lens.left(), lens.top(), lens.right() + 1, lens.bottom() + 1);

@@ -14,6 +14,7 @@ namespace tebin {
 class ViewLensTopic final : public ViewTopic {
  public:
   static constexpr int kLensSize = 300;
+  static constexpr int kRimWidth = 8;
 
   explicit ViewLensTopic(CKestrinView& view) : ViewTopic(view) {}
 
@@ -36,7 +37,10 @@ class ViewLensTopic final : public ViewTopic {
   void DrawFieldGlass(gdi::DeviceContext* dc, const QRect& area, int header, WindowPoint point);
 
  private:
+  // The lens square on the window, and what it covers with its rim (the
+  // pen is centred on the circle, half of it outside the square).
   QRect WindowRect() const;
+  QRect CoveredRect() const;
 
   bool on_ = false;
   bool drawn_ = false;

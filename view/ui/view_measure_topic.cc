@@ -154,7 +154,6 @@ void ViewMeasureTopic::DragRuler(QPoint p) {
 
 void ViewMeasureTopic::MeasurerMouseMove(QPoint p) {
   if (!measurer_ || !view_.map_set_open()) return;
-  if (measurer_tip_) measurer_tip_->RelayMouseMove(p);
   {
     auto dc = view_.BeginWindowDrawing();
     const GeoPoint at = view_.mouse_position();
@@ -162,6 +161,8 @@ void ViewMeasureTopic::MeasurerMouseMove(QPoint p) {
     dc->Flush();
   }
   view_.RefreshScreen();
+  // After the move: the tip reads the distance to this point.
+  if (measurer_tip_) measurer_tip_->RelayMouseMove(p);
   if (measurer_->finished()) return;
   // Near an edge the view scrolls one line towards it; the rubber line goes
   // first, as the content moves under it.
