@@ -8,6 +8,7 @@
 #include "app/doc_overlays.h"
 #include "app/lateral_bar.h"
 #include "route/engine/route_statistics.h"
+#include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "route/ui/network_places.h"
 #include "route/ui/report_frame.h"
@@ -212,8 +213,17 @@ bool DocRouteTopic::IsValidZoneRef(uint32_t zone) const {
 
 std::vector<RouteStopServices::Item> DocRouteTopic::StopServices::Networks() const {
   std::vector<Item> items;
-  if (CNetDB* net = data_->net()) items.push_back({net->header().Commento, net->header().ID});
+  if (CKestrinApp* app = CKestrinApp::instance())
+    for (const NetworkName& net : OpenNetworkNames(app->networks())) items.push_back({net.text, net.id});
   return items;
+}
+
+RouteStopServices::NameSource DocRouteTopic::StopServices::Names(uint16_t network) {
+  CKestrinApp* app = CKestrinApp::instance();
+  NetworkEntry* entry = app ? app->networks().FindByNetworkId(network) : nullptr;
+  auto* owner = entry ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+  if (owner == nullptr) return {};
+  return NameSource{owner, NameListScratch{owner->folders().temp}};
 }
 
 std::string DocRouteTopic::StopServices::StreetName(uint16_t network, uint32_t street) const {

@@ -91,6 +91,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
    public:
     explicit StopServices(CDocData* data) : data_(data) {}
     std::vector<Item> Networks() const override;
+    NameSource Names(uint16_t network) override;
     std::string StreetName(uint16_t network, uint32_t street) const override;
     std::string ZoneName(uint16_t network, uint32_t zone) const override;
 

@@ -15,6 +15,7 @@
 #include "app/child_frame.h"
 #include "app/current_objects.h"
 #include "app/doc_data.h"
+#include "app/doc_names_topic.h"
 #include "rastermap/image/dib.h"
 #include "app/image_services.h"
 #include "app/kestrin_doc.h"
@@ -67,12 +68,14 @@ QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::D
 CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
     : strings_(strings), make_view_(std::move(make_view)) {
   g_app = this;
+  SetCurrentNameHost(CurrentDocumentNameHost());
 }
 
 CKestrinApp::~CKestrinApp() {
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
   frame_.reset();
+  if (GetCurrentNameHost() == CurrentDocumentNameHost()) SetCurrentNameHost(nullptr);
   if (g_app == this) g_app = nullptr;
 }
 

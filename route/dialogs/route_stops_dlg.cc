@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
@@ -17,6 +18,7 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kHelpTopic = 500;
+constexpr uint8_t kSixLevels = 0x7E;
 constexpr int kParamEditIds[] = {res::kCtlRouteStopsEdit6, res::kCtlRouteStopsEdit7, res::kCtlRouteStopsEdit4,
                                  res::kCtlRouteStopsEdit5};
 constexpr int kParamLabelIds[] = {res::kCtlRouteStopsLabel3, res::kCtlRouteStopsLabel4, res::kCtlRouteStopsLabel5,
@@ -29,13 +31,25 @@ bool SameAddress(const RouteStop& a, const RouteStop& b) {
 
 }  // namespace
 
-std::vector<std::string> RouteStopServices::ZoneLevelNames() const {
-  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
-}
-
 CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
     : Dialog(res::kDlgRouteStops, parent), services_(services) {
   BindNotify(res::kCtlMapBox, CBN_SELCHANGE, [this] { ApplyNetwork(); });
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { SetupZoneList(); });
+  // Each name box lists what the other one names: the streets of the typed
+  // zone, the zones the typed street crosses.
+  OnMessage(XCN_DROPDOWN, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (!search_) return 0;
+    if (static_cast<int>(id) == res::kCtlRouteStopsStreetBox)
+      search_->OnZoneNameEntered(street_box_.get(), Box(res::kCtlTypeBox), zone_box_.get(), &typed_);
+    else if (static_cast<int>(id) == res::kCtlRouteStopsZoneBox)
+      search_->OnStreetNameEntered(street_box_.get(), Box(res::kCtlTypeBox), zone_box_.get(), &typed_);
+    return 0;
+  });
+  // Typing a name drops the element choice.
+  OnMessage(XCN_CHANGE, [this](WPARAM, LPARAM) -> LRESULT {
+    if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
+    return 0;
+  });
   BindNotify(res::kCtlCatalogBox, CBN_SELCHANGE, [this] {
     if (elements_filled_) {
       Box(res::kCtlRouteStopsElementBox)->clear();
@@ -60,11 +74,7 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
 }
 
 QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(res::kCtlRouteStopsList); }
-QComboBox* CRouteStopsDlg::Box(int id) const {
-  if (id == res::kCtlRouteStopsZoneBox) return zone_box_;
-  if (id == res::kCtlRouteStopsStreetBox) return street_box_;
-  return ItemAs<QComboBox>(id);
-}
+QComboBox* CRouteStopsDlg::Box(int id) const { return ItemAs<QComboBox>(id); }
 
 uint16_t CRouteStopsDlg::NetworkId() const {
   QComboBox* box = Box(res::kCtlMapBox);
@@ -73,16 +83,8 @@ uint16_t CRouteStopsDlg::NetworkId() const {
 
 bool CRouteStopsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  auto make_box = [this](int placeholder_id, int id) {
-    QComboBox* box = CreateEditableComboOver(this, placeholder_id, id);
-    // Typing a name drops the element choice.
-    QObject::connect(box, &QComboBox::editTextChanged, box, [this] {
-      if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
-    });
-    return box;
-  };
-  street_box_ = make_box(res::kCtlRouteStopsStreetPlace, res::kCtlRouteStopsStreetBox);
-  zone_box_ = make_box(res::kCtlRouteStopsNamePlace, res::kCtlRouteStopsZoneBox);
+  street_box_ = NameBoxOver<CStreetCombo>(this, res::kCtlRouteStopsStreetPlace, res::kCtlRouteStopsStreetBox, 90);
+  zone_box_ = NameBoxOver<CElementCombo>(this, res::kCtlRouteStopsNamePlace, res::kCtlRouteStopsZoneBox, 90);
 
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,7 +100,7 @@ bool CRouteStopsDlg::OnInitDialog() {
     });
   }
   if (QComboBox* tipo = Box(res::kCtlTypeBox)) {
-    for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
+    NameSearch(nullptr, {}).FillLevelCombo(tipo, kSixLevels);
     tipo->setCurrentIndex(zone_level >= 1 && zone_level <= tipo->count() ? zone_level - 1 : 1);
   }
   if (QComboBox* nets = Box(res::kCtlMapBox)) {
@@ -179,14 +181,24 @@ void CRouteStopsDlg::RenumberFrom(int row) {
 }
 
 void CRouteStopsDlg::ApplyNetwork() {
-  street_box_->clear();
-  zone_box_->clear();
+  RouteStopServices::NameSource names = services_->Names(NetworkId());
+  search_ = std::make_unique<NameSearch>(names.host, names.scratch);
+  street_box_->ResetContent(1);
+  street_box_->DocData = names.host;
+  zone_box_->DocData = names.host;
+  typed_ = PointAddress{};
+  SetupZoneList();
+  street_box_->LoadItems();
   QComboBox* catalogs = Box(res::kCtlCatalogBox);
   catalogs->clear();
   for (const auto& c : services_->Catalogs(NetworkId())) catalogs->addItem(ToQString(c.text), c.data);
   catalogs->setCurrentIndex(catalogs->count() > 0 ? 0 : -1);
   Box(res::kCtlRouteStopsElementBox)->clear();
   elements_filled_ = false;
+}
+
+void CRouteStopsDlg::SetupZoneList() {
+  if (search_) search_->SetupZoneNameList(Box(res::kCtlTypeBox), zone_box_.get());
 }
 
 void CRouteStopsDlg::FillElements() {
@@ -223,10 +235,14 @@ void CRouteStopsDlg::OnElementChosen() {
 
 void CRouteStopsDlg::ShowAddress(const RouteStop& a) {
   selecting_ = true;
-  street_box_->setEditText(ToQString(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId)));
+  street_box_->SetEditText(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId));
   const int level = static_cast<int>(a.zone & 0xFu);
-  if (level >= 1 && level <= Box(res::kCtlTypeBox)->count()) Box(res::kCtlTypeBox)->setCurrentIndex(level - 1);
-  zone_box_->setEditText(ToQString(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone)));
+  QComboBox* tipo = Box(res::kCtlTypeBox);
+  if (level >= 1 && level <= tipo->count() && tipo->currentIndex() != level - 1) {
+    tipo->setCurrentIndex(level - 1);
+    SetupZoneList();
+  }
+  zone_box_->SetEditText(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone));
   SetItemInt(res::kCtlRouteStopsNumberEdit, a.houseNumber);
   house_ = a.houseNumber;
   selecting_ = false;
@@ -279,8 +295,8 @@ void CRouteStopsDlg::UpdateButtons() {
 bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
   if (!UpdateData(true)) return false;
   const int level = Box(res::kCtlTypeBox)->currentIndex() + 1;
-  const int found = services_->FindAddress(NetworkId(), FromQString(street_box_->currentText()),
-                                           FromQString(zone_box_->currentText()), level, house_, address);
+  const int found = services_->FindAddress(NetworkId(), street_box_->GetEditText(), zone_box_->GetEditText(), level,
+                                           house_, address);
   switch (found) {
     case -1:
       return false;
@@ -293,7 +309,7 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
       std::string zone_name;
       if (!services_->ChooseAddress(address, &zone_name)) return false;
       selecting_ = true;
-      zone_box_->setEditText(ToQString(zone_name));
+      zone_box_->SetEditText(zone_name);
       selecting_ = false;
       return true;
     }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "netdb/naming/point_address.h"
+#include "netdb/ui/name_search.h"
 #include "route/engine/route_stop.h"
 #include "tebin/ui/dialog.h"
 
@@ -33,8 +37,14 @@ class RouteStopServices {
 
   // The open networks (data = network id).
   virtual std::vector<Item> Networks() const = 0;
-  // Names of the zone levels 1 (locality) .. 6 (nation).
-  virtual std::vector<std::string> ZoneLevelNames() const;
+  // What the Nome and Via boxes list for a network: the names of its
+  // document (a null host lists none) and the folder of the lists' working
+  // files.
+  struct NameSource {
+    NameComboHost* host = nullptr;
+    NameListScratch scratch;
+  };
+  virtual NameSource Names(uint16_t network) = 0;
   virtual std::string StreetName(uint16_t network, uint32_t street) const { return {}; }
   virtual std::string ZoneName(uint16_t network, uint32_t zone) const { return {}; }
   // "catalog, element" of a catalog stop; empty when unknown.
@@ -98,6 +108,7 @@ class CRouteStopsDlg : public Dialog {
   void FillList();
   void RenumberFrom(int row);
   void ApplyNetwork();
+  void SetupZoneList();
   void FillElements();
   void OnElementChosen();
   void ShowAddress(const RouteStop& address);
@@ -115,8 +126,11 @@ class CRouteStopsDlg : public Dialog {
   bool Confirm();
 
   RouteStopServices* services_;
-  QComboBox* zone_box_ = nullptr;    // 3203
-  QComboBox* street_box_ = nullptr;  // 3202
+  // The name boxes list the names of the network chosen in Cartina.
+  std::unique_ptr<CElementCombo> zone_box_;  // 3203
+  std::unique_ptr<CStreetCombo> street_box_;  // 3202
+  std::unique_ptr<NameSearch> search_;
+  PointAddress typed_;  // what the boxes' lookups found
   std::vector<RouteStop> saved_stops_;
   bool filtering_ = false;
   bool elements_filled_ = false;

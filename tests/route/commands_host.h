@@ -68,6 +68,7 @@ class CommandsHost : public RouteCommandHost {
   class NoServices : public RouteStopServices {
    public:
     std::vector<Item> Networks() const override { return {}; }
+    NameSource Names(uint16_t) override { return {}; }
   };
   CNetDB* db_;
   std::string folder_;

@@ -13,6 +13,7 @@ namespace {
 class FakeStopServices : public RouteStopServices {
  public:
   std::vector<Item> Networks() const override { return {{"Nord", 1}, {"Sud", 2}}; }
+  NameSource Names(uint16_t) override { return {}; }
   std::string StreetName(uint16_t, uint32_t street) const override { return "Via " + std::to_string(street); }
   std::string ZoneName(uint16_t, uint32_t zone) const override { return "Zona " + std::to_string(zone >> 4); }
   std::string ElementText(uint16_t, uint16_t c, uint32_t e) const override {
@@ -64,10 +65,11 @@ class RouteStopsDlgTest : public RouteDialogTest {
     return s;
   }
   void Type(CRouteStopsDlg& dlg, uint32_t street, int house) {
-    dlg.SetItemText(res::kCtlRouteStopsStreetBox, "Via " + std::to_string(street));
-    dlg.SetItemText(res::kCtlRouteStopsZoneBox, "Zona 3");
+    NameBox(dlg, res::kCtlRouteStopsStreetBox)->SetEditText("Via " + std::to_string(street));
+    NameBox(dlg, res::kCtlRouteStopsZoneBox)->SetEditText("Zona 3");
     dlg.SetItemText(res::kCtlRouteStopsNumberEdit, std::to_string(house));
   }
+  static XComboBox* NameBox(CRouteStopsDlg& dlg, int id) { return dynamic_cast<XComboBox*>(dlg.Item(id)); }
   static std::vector<uint32_t> Streets(const std::vector<RouteStop>& stops) {
     std::vector<uint32_t> v;
     for (const auto& s : stops) v.push_back(s.streetId);
@@ -146,7 +148,7 @@ TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
     ASSERT_EQ(elements->count(), 2);
     elements->setCurrentIndex(1);
     Q_EMIT elements->activated(1);  // as the user's choice
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsStreetBox), "Via 50");
+    EXPECT_EQ(NameBox(dlg, res::kCtlRouteStopsStreetBox)->GetEditText(), "Via 50");
     EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsNumberEdit), "12");
     Click(dlg, res::kCtlRouteStopsAdd);
     auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);

@@ -198,6 +198,7 @@
   X(kStrDrawingNetwork, 63046) \
   X(kStrNodeCannotHave, 63049) \
   X(kStrGisAddNoMemory, 63050) \
+  X(kStrNoCatalogSet, 63051) \
   X(kStrNoStoredSelectionsExist, 63053) \
   X(kStrNoMemory, 63054) \
   X(kStrNameAlreadyUsedAnother, 63058) \
@@ -213,6 +214,7 @@
   X(kStrDeletingTown, 63086) \
   X(kStrThereNoTownName, 63087) \
   X(kStrNameUsedTransferSegments, 63088) \
+  X(kStrNoCatalogDefined, 63089) \
   X(kStrWait, 63090) \
   X(kStrWriteError, 63091) \
   X(kStrBandsNotIncreasing, 63092) \
