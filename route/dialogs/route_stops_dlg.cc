@@ -35,6 +35,7 @@ std::vector<std::string> RouteStopServices::ZoneLevelNames() const {
 
 CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
     : Dialog(res::kDlgRouteStops, parent), services_(services) {
+  SetTutorialHints({18});
   BindNotify(res::kCtlMapBox, CBN_SELCHANGE, [this] { ApplyNetwork(); });
   BindNotify(res::kCtlCatalogBox, CBN_SELCHANGE, [this] {
     if (elements_filled_) {

@@ -29,7 +29,9 @@ std::unique_ptr<Box> BoxOver(Dialog* dialog, int placeholder_id, int id) {
 }  // namespace
 
 CGoToDlg::CGoToDlg(NameComboHost* host, NameListScratch scratch, QWidget* parent)
-    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {}
+    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {
+  SetTutorialHints({14});
+}
 
 CGoToDlg::~CGoToDlg() = default;
 
