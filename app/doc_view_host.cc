@@ -5,6 +5,7 @@
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
+#include "app/doc_fleet_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/lateral_overview.h"
 #include "app/doc_names_topic.h"
@@ -58,6 +59,12 @@ void CKestrinDoc::OnViewActivated(CKestrinView* view) {
     frame->OnViewActivated(view);
   }
   data_.OnViewActivated(view);
+}
+
+std::optional<int> CKestrinDoc::GpsSpeed(const CKestrinView* view) const {
+  const GpsUi* gps = const_cast<CDocData&>(data_).fleet_topic().FindGps(view);
+  if (!gps || !gps->live()) return std::nullopt;
+  return static_cast<int>(gps->speed());
 }
 
 void CKestrinDoc::DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom) {

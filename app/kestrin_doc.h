@@ -88,6 +88,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   bool GetRouteEndPosition(GeoPoint* out) override;
   int coordinate_format() const override;
   void DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom) override;
+  std::optional<int> GpsSpeed(const CKestrinView* view) const override;
 
  private:
   void RegisterCommands();

@@ -10,10 +10,12 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <ctime>
 #include <filesystem>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
+#include "app/doc_fleet_topic.h"
 #include "app/doc_gis_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
@@ -212,6 +214,30 @@ TEST_F(FramesTest, WhereTheSetDoesNotReachTheViewShowsTheCover) {
   const QPoint corner(picture.width() - 3, picture.height() - 3);
   EXPECT_EQ(picture.pixel(corner), cover.pixel(corner));
   EXPECT_NE(picture.pixel(corner), qRgb(255, 255, 255));
+}
+
+TEST_F(FramesTest, TheZonePaneShowsTheSpeedOfAConnectedGpsReceiver) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  StatusBar* bar = frame().status_bar();
+  const int pane = bar->CommandToIndex(res::kStrIndicatorZone);
+  frame().IdleUpdate();
+  EXPECT_EQ(bar->PaneText(pane), "");  // no receiver, no zone mode
+  testing::TempDir dir;
+  const std::string body = "GPRMC,101500,A,4344.000,N,00725.200,E,010.0,000.0,010524,,";
+  uint8_t sum = 0;
+  for (char c : body) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  WriteFile(dir.File("drive.nmea"), "$" + body + tail);
+  ASSERT_TRUE(WriteProfileString(ApplicationProfilePath(), "GPS", "Receiver", dir.File("drive.nmea")));
+  ASSERT_TRUE(frame().SendCommand(DocFleetTopic::kCmdReceiver));
+  GpsUi& gps = doc->data().fleet_topic().GpsOf(ViewOf(doc));
+  ASSERT_TRUE(gps.live());
+  doc->data().fleet_topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)));
+  ASSERT_GT(gps.speed(), 1.0f);
+  frame().IdleUpdate();
+  EXPECT_EQ(bar->PaneText(pane), std::to_string(static_cast<int>(gps.speed())));
 }
 
 // ---- windows ---------------------------------------------------------------------
