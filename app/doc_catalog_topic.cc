@@ -81,7 +81,7 @@ DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
 
 DocCatalogTopic::~DocCatalogTopic() {
-  DestroyTreeBar();
+  DestroyTreeBars();
   delete info_wnd_.data();
 }
 
@@ -89,11 +89,11 @@ void DocCatalogTopic::OnNetworkOpened() {
   const std::array<uint32_t, 2>& memory = data_->route()->doc_settings().catalogsMemory;
   data_->catalogs().SetMemoryBudgets(memory[0], memory[1]);
   // The frame of the document's views exists once the open has returned.
-  QTimer::singleShot(0, &posted_, [this] { CreateTreeBar(); });
+  QTimer::singleShot(0, &posted_, [this] { CreateTreeBars(); });
 }
 
 void DocCatalogTopic::OnNetworkClosing() {
-  DestroyTreeBar();
+  DestroyTreeBars();
   delete info_wnd_.data();
 }
 
@@ -121,32 +121,47 @@ void DocCatalogTopic::ImportCatalogs() {
              dlg.element_format,  dlg.catalog_format};
 }
 
-void DocCatalogTopic::DestroyTreeBar() {
-  if (!tree_bar_) return;
-  tree_bar_->DestroyBar();
-  delete tree_bar_.data();
+CCatalogTreeBar* DocCatalogTopic::tree_bar() {
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) return bar.data();
+  return nullptr;
 }
 
-void DocCatalogTopic::CreateTreeBar() {
-  if (tree_bar_ || !data_->catalogs().opened()) return;
-  data_->BeginViewScan();
-  View* view = data_->NextMapView();
-  FrameWindow* frame = nullptr;
-  for (QWidget* w = view; w != nullptr && frame == nullptr; w = w->parentWidget()) frame = dynamic_cast<FrameWindow*>(w);
-  if (frame == nullptr) return;
-  auto* bar = new CCatalogTreeBar(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
-    // The root's catalog 0 names no catalog.
-    CElementConditionList selection;
-    for (const ElementCondition& c : ticked.conditions())
-      if (c.catalog_id != 0) selection.Add(c);
-    ApplySelection(selection, false);
-  });
-  if (!bar->CreateBar(frame, Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
-    delete bar;
-    return;
+void DocCatalogTopic::DestroyTreeBars() {
+  for (QPointer<CCatalogTreeBar>& bar : tree_bars_) {
+    if (!bar) continue;
+    bar->DestroyBar();
+    delete bar.data();
   }
-  tree_bar_ = bar;
-  tree_bar_->Refill();
+  tree_bars_.clear();
+}
+
+void DocCatalogTopic::CreateTreeBars() {
+  if (!data_->catalogs().opened()) return;
+  std::erase_if(tree_bars_, [](const QPointer<CCatalogTreeBar>& bar) { return bar.isNull(); });
+  auto* main = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  data_->BeginViewScan();
+  while (View* view = data_->NextMapView()) {
+    auto* child = dynamic_cast<ChildFrame*>(view->parent_frame());
+    if (!main || !child) continue;
+    const bool has_bar = std::any_of(tree_bars_.begin(), tree_bars_.end(), [child](const auto& bar) {
+      return bar->dock() && bar->dock()->parentWidget() == child->dock_host();
+    });
+    if (has_bar) continue;
+    auto* bar = new CCatalogTreeBar(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
+      // The root's catalog 0 names no catalog.
+      CElementConditionList selection;
+      for (const ElementCondition& c : ticked.conditions())
+        if (c.catalog_id != 0) selection.Add(c);
+      ApplySelection(selection, false);
+    });
+    if (!bar->CreateBar(main, child->dock_host(), Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
+      delete bar;
+      continue;
+    }
+    bar->Refill();
+    tree_bars_.emplace_back(bar);
+  }
 }
 
 void DocCatalogTopic::OnNetworkChanged() {
@@ -334,7 +349,9 @@ bool DocCatalogTopic::CheckCatalogsDefined() {
 
 void DocCatalogTopic::ApplySelection(const CElementConditionList& conditions, bool show_in_tree) {
   data_->element_selection().CopyFrom(conditions);
-  if (tree_bar_ && show_in_tree) tree_bar_->ShowSelection(conditions);
+  if (show_in_tree)
+    for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+      if (bar) bar->ShowSelection(conditions);
   data_->RefreshViews();
   // A chosen selection is there to be read: the read-element tool comes on.
   if (data_->tool_mode() != TOOL_READ_ELEMENT) {
@@ -346,7 +363,8 @@ void DocCatalogTopic::ApplySelection(const CElementConditionList& conditions, bo
 void DocCatalogTopic::AfterCatalogChange() {
   const int rc = data_->catalogs().Save();
   if (rc != 0) ShowDbError(rc);
-  if (tree_bar_) tree_bar_->Refill();
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->Refill();
   data_->RefreshViews();
 }
 
@@ -466,7 +484,8 @@ void DocCatalogTopic::SelectElements() {
 
 void DocCatalogTopic::DropSelection() {
   data_->element_selection().Clear();
-  if (tree_bar_) tree_bar_->ShowSelection(data_->element_selection());
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->ShowSelection(data_->element_selection());
   if (data_->tool_mode() >= TOOL_ADD_ELEMENT && data_->tool_mode() <= TOOL_READ_ELEMENT) data_->SetToolMode(0);
   data_->RefreshViews();
 }

@@ -102,11 +102,12 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
 
-  // The catalogs tree bar of the document's frame (null until it is made).
-  CCatalogTreeBar* tree_bar() { return tree_bar_.data(); }
-  // Makes the tree bar docked in the frame of the document's first view.
-  void CreateTreeBar();
-  void DestroyTreeBar();
+  // The catalogs tree bar of the document's first frame (null until made).
+  CCatalogTreeBar* tree_bar();
+  // Makes a tree bar, hidden, in each child frame of the document that has
+  // none ("Barra 2" shows it).
+  void CreateTreeBars();
+  void DestroyTreeBars();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -146,8 +147,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   CatalogIcons icons_;
   CatalogLayer layer_;
   std::unique_ptr<NetZoneNamer> zones_;
-  // Owned by its dock in the frame, so it goes with the frame.
-  QPointer<CCatalogTreeBar> tree_bar_;
+  // One per child frame, owned by its dock there: it goes with the frame.
+  std::vector<QPointer<CCatalogTreeBar>> tree_bars_;
   // Calls posted for later die with the topic.
   QObject posted_;
   // The description of an element the add tool is adding, written once the

@@ -87,6 +87,11 @@ CKestrinView* DocFleetTopic::ActiveView() const {
   return data_->document()->views().empty() ? nullptr : dynamic_cast<CKestrinView*>(data_->document()->views().front());
 }
 
+GpsUi* DocFleetTopic::FindGps(const CKestrinView* view) const {
+  auto it = gps_.find(const_cast<CKestrinView*>(view));
+  return it == gps_.end() ? nullptr : it->second.get();
+}
+
 GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
   auto it = gps_.find(view);
   if (it != gps_.end()) return *it->second;

@@ -71,6 +71,8 @@ class DocFleetTopic final : public DocTopic, private TrafficLayerHost {
 
   // The GPS object of a view, made on first use with the set's settings.
   GpsUi& GpsOf(CKestrinView* view);
+  // The view's GPS object when it has one (none is made here).
+  GpsUi* FindGps(const CKestrinView* view) const;
   // One update of every view's GPS object (the timer's tick).
   void UpdateGps(int64_t now);
   // The view's track dialog, made and shown on first use ("&Registratore...").

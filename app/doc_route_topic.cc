@@ -1,12 +1,15 @@
 #include "app/doc_route_topic.h"
 
+#include <QApplication>
 #include <QPen>
+#include <QTimer>
 
 #include "app/current_objects.h"
 #include "route/dialogs/route_stats_dlg.h"
 #include "app/doc_data.h"
 #include "app/doc_overlays.h"
-#include "app/lateral_bar.h"
+#include "app/frame_shell_topic.h"
+#include "app/main_frame.h"
 #include "route/engine/route_statistics.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
@@ -19,6 +22,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/tutorial_hook.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -92,6 +96,8 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
   reach.SetPicture(&markers[0]);
   reach.SetSegmentPainter(painter);
   drawer.SetReachabilityDrawer([&reach](gdi::DeviceContext& d, const MapTransform& t) { reach.Draw(d, t); });
+  // Asked from inside a drawing pass: the hint opens once the pass is over.
+  drawer.SetTutorial([](int message) { QTimer::singleShot(0, qApp, [message] { ShowTutorialHint(message); }); });
   drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
@@ -141,6 +147,13 @@ void DocRouteTopic::DrawRoute(bool show) {
 }
 
 void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }
+
+bool DocRouteTopic::tutorial_mode() const {
+  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  return frame && frame->shell().tutorial_mode();
+}
+
+void DocRouteTopic::ShowTutorial(int message) { ShowTutorialHint(message); }
 
 void DocRouteTopic::CenterViewOnStop(const RouteStop& stop) {
   auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
@@ -238,7 +251,10 @@ std::string DocRouteTopic::StopServices::ZoneName(uint16_t network, uint32_t zon
 
 // The lateral bar's itinerary scroll bar follows the report's selection.
 void DocRouteTopic::SetRouteScrollBar(int range_max, int position) {
-  if (auto* bar = static_cast<CLateralBar*>(GetGlobalObject(kSlotLateralBar))) bar->SetRouteScroll(range_max, position);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+    frame->SetRouteScrollRange(0, range_max);
+    frame->SetRouteScrollPos(position);
+  }
 }
 
 }  // namespace tebin

@@ -70,6 +70,8 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   void DrawRoute(bool show) override;
   void RedrawRouteStops() override;
   void CenterViewOnStop(const RouteStop& stop) override;
+  bool tutorial_mode() const override;
+  void ShowTutorial(int message) override;
 
   // ---- ReportOwner: the names of the itinerary's rows ----------------------------------
   RowPlaces GetRowPlaces(const RouteStep& row) override;

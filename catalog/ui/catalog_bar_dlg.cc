@@ -29,6 +29,7 @@ QPixmap CatalogIconPixmap(CCatalogSet* catalogs, CatalogUiHost* host, uint16_t c
 
 CCatalogBarDlg::CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent)
     : Dialog(kTemplateId, parent), catalogs_(catalogs), host_(host) {
+  SetTutorialHints({15});
   BindCommand(kCloseId, [this] {
     window_rect = geometry();
     EndDialog(kCloseResult);

@@ -90,6 +90,12 @@ QWidget* MakeButton(const ControlTemplate& c, QWidget* parent) {
     QImage picture = CurrentResources().Bitmap(image);
     if (!picture.isNull()) button->setIcon(QPixmap::fromImage(picture));
   }
+  // A picture button of a command tells what it does in its tip.
+  const std::string icon = c.Value("icon");
+  if (!icon.empty()) {
+    button->setIcon(CurrentResources().Icon(icon));
+    if (c.text.empty()) button->setToolTip(CommandPrompt(c.id).second);
+  }
   return button;
 }
 

@@ -33,6 +33,7 @@ bool SameAddress(const RouteStop& a, const RouteStop& b) {
 
 CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
     : Dialog(res::kDlgRouteStops, parent), services_(services) {
+  SetTutorialHints({18});
   BindNotify(res::kCtlMapBox, CBN_SELCHANGE, [this] { ApplyNetwork(); });
   BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { SetupZoneList(); });
   // Each name box lists what the other one names: the streets of the typed

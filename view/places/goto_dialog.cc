@@ -18,7 +18,9 @@ constexpr uint8_t kSixLevels = 0x7E;
 }  // namespace
 
 CGoToDlg::CGoToDlg(NameComboHost* host, NameListScratch scratch, QWidget* parent)
-    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {}
+    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {
+  SetTutorialHints({14});
+}
 
 CGoToDlg::~CGoToDlg() = default;
 

@@ -360,6 +360,8 @@
   X(kStrRoadBorghetto, 63329) \
   X(kStrRoadShortBorgo, 63330) \
   X(kStrRoadShortBorghetto, 63331) \
+  X(kStrLateralRoute, 63332) \
+  X(kStrLateralScale, 63333) \
   X(kStrAreaCode, 63347) \
   X(kStrTooFewStopsLeft, 63348) \
   X(kStrNodes, 63349) \
