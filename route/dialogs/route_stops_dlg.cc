@@ -17,6 +17,7 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kHelpTopic = 500;
+constexpr int kTutorialStops = 18;
 constexpr int kParamEditIds[] = {res::kCtlRouteStopsEdit6, res::kCtlRouteStopsEdit7, res::kCtlRouteStopsEdit4,
                                  res::kCtlRouteStopsEdit5};
 constexpr int kParamLabelIds[] = {res::kCtlRouteStopsLabel3, res::kCtlRouteStopsLabel4, res::kCtlRouteStopsLabel5,
@@ -41,6 +42,8 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
       Box(res::kCtlRouteStopsElementBox)->clear();
       elements_filled_ = false;
     }
+    // The element list of the new catalog is ready before it is opened.
+    if (IsButtonChecked(res::kCtlCatalogElement) != 0) FillElements();
   });
   BindNotify(res::kCtlRouteStopsElementBox, CBN_SELCHANGE, [this] { OnElementChosen(); });
   BindCommand(res::kCtlAddress, [this] { EnableCatalogBoxes(); });
@@ -273,7 +276,7 @@ void CRouteStopsDlg::UpdateButtons() {
   EnableItem(res::kCtlRouteStopsDelete, selected);
   EnableItem(res::kCtlRouteStopsEdit, selected);
   EnableItem(res::kCtlRouteStopsSelect, !stops.empty());
-  EnableItem(res::kCtlClearSel, filtering_);
+  EnableItem(res::kCtlClearSel, filter_active());
 }
 
 bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
@@ -291,7 +294,7 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
       return ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
     case 3: {
       std::string zone_name;
-      if (!services_->ChooseAddress(address, &zone_name)) return false;
+      if (!services_->ChooseAddress(NetworkId(), address, &zone_name)) return false;
       selecting_ = true;
       zone_box_->setEditText(ToQString(zone_name));
       selecting_ = false;
@@ -365,14 +368,13 @@ void CRouteStopsDlg::Delete() {
 }
 
 void CRouteStopsDlg::Select() {
-  if (!services_->SelectSegments()) return;
-  if (!filtering_) {
-    saved_stops_ = stops;
-    filtering_ = true;
-  }
+  CSegmentConditionList edited = conditions;
+  if (!services_->SelectSegments(&edited)) return;
+  conditions = std::move(edited);
+  if (!filter_active()) saved_stops = stops;
   std::vector<RouteStop> kept;
   for (const RouteStop& s : stops)
-    if (services_->StopMatches(s)) kept.push_back(s);
+    if (services_->StopMatches(conditions, s)) kept.push_back(s);
   stops = std::move(kept);
   FillList();
   if (stops.empty()) FocusItem(res::kCtlRouteStopsAdd);
@@ -380,10 +382,9 @@ void CRouteStopsDlg::Select() {
 }
 
 void CRouteStopsDlg::Unselect() {
-  if (!filtering_) return;
-  stops = std::move(saved_stops_);
-  saved_stops_.clear();
-  filtering_ = false;
+  if (!filter_active()) return;
+  stops = std::move(saved_stops);
+  saved_stops.clear();
   FillList();
   FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
@@ -423,7 +424,12 @@ bool CRouteStopsDlg::Confirm() {
   return true;
 }
 
-void CRouteStopsDlg::OnPaint(QPainter&) { SetHelpContext(kHelpTopic); }
+void CRouteStopsDlg::OnPaint(QPainter&) {
+  SetHelpContext(kHelpTopic);
+  if (painted_) return;
+  painted_ = true;
+  services_->ShowTutorial(kTutorialStops);
+}
 
 void CRouteStopsDlg::OnOK() {
   if (!Confirm()) return;
