@@ -60,6 +60,8 @@ void CChildFrame::SaveWindowState() {
   char text[64];
   std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  // The bars of the set (tool bar, field glass, fleet bar) are kept with it.
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SaveMapSetBars(doc->map_set_path());
   if (doc->network_open() && doc->data().network_open()) doc->data().OnLastViewClosing();
 }
 

@@ -12,6 +12,8 @@
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
+#include "app/frame_server_topic.h"
+#include "app/main_frame.h"
 #include "route/engine/doc_settings.h"
 #include "rastermap/image/dib.h"
 #include "rastermap/image/image_renderers.h"
@@ -237,6 +239,7 @@ void CDocData::OnLastViewClosing() {
   for (View* v : document_->views())
     if (v) ++views;
   if (views > 1) return;
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
   if (route_) {
     route_->commands().ClearRoute(true);
     route_->SaveSettings(document_->config().save_params_on_exit != 0);

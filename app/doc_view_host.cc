@@ -7,7 +7,10 @@
 #include "app/doc_names_topic.h"
 #include "app/doc_netedit_topic.h"
 #include "app/doc_overlays.h"
+#include "app/doc_fleet_topic.h"
 #include "app/frame_fleet_topic.h"
+#include "fleet/ui/traffic_layer.h"
+#include "view/dispatch/tool_modes.h"
 #include "app/main_frame.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
@@ -42,6 +45,7 @@ void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, Ge
 void CKestrinDoc::OnViewActivated(CKestrinView* view) {
   SetLastView(view);
   SetLastDocument(this);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().OnViewActivated(view);
 }
 
 bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
@@ -55,6 +59,11 @@ bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
     }
   }
   if (!network_open_) return false;
+  // The traffic tool's double click opens the selected message.
+  if (event.kind == MapMouseKind::kLButtonDblClk && data_.tool_mode() == TOOL_TRAFFIC_SELECT) {
+    if (CTrafficLayer* layer = data_.fleet_topic().traffic_layer()) layer->OnMapDoubleClick();
+    return true;
+  }
   const bool used = data_.tools().dispatcher().Dispatch(event);
   // A painter left open on the view's picture would hold back its repaints.
   data_.tools().EndFeedback();

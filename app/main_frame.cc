@@ -260,8 +260,9 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   auto* view = dynamic_cast<CKestrinView*>(Current().view);
   if (view) field_glass_->ReadSettings(view, path);
   if (ini.GetInt("Records", "flagFieldGlassPar", 0) != 0 && view && !field_glass_->shown()) field_glass_->Toggle(view);
-  std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown_, &fleet_bar_place_);
-  if (fleet_bar_shown_ == 1 && !fleet_->bar_shown()) fleet_->ToggleFleet();
+  int fleet_bar_shown = 0, fleet_bar_place = 1;
+  std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown, &fleet_bar_place);
+  fleet_->RestoreBar(path, fleet_bar_shown == 1, fleet_bar_place);
 }
 
 void CMainFrame::SaveMapSetBars(const std::string& path) {
@@ -270,9 +271,8 @@ void CMainFrame::SaveMapSetBars(const std::string& path) {
   ini.SetString("Records", "flagFieldGlassPar", field_glass_->shown() ? "1" : "0");
   ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
   ini.SetString("Records", "LateralBar", "0");
-  fleet_bar_shown_ = fleet_->bar_shown() ? 1 : 0;
   char fleet[32];
-  std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_bar_shown_, fleet_bar_place_);
+  std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_->bar_shown() ? 1 : 0, fleet_->bar_position());
   ini.SetString("Fleet", "FleetBar", fleet);
   ini.SetString("Records", "StatusBar", std::to_string(status_bar_shown_));
   ini.Save();

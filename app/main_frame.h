@@ -95,8 +95,6 @@ class CMainFrame : public MdiFrame {
   int italian_ticked_ = 1;
   int english_ticked_ = 0;
   int status_bar_shown_ = 1;
-  int fleet_bar_place_ = 1;
-  int fleet_bar_shown_ = 0;
   bool first_paint_done_ = false;
   std::string map_set_file_;
 };

@@ -572,7 +572,9 @@ QCursor Resources::Cursor(int id) const {
 }
 
 QIcon Resources::Icon(int id) const {
-  const std::string path = FindFile("icons", std::to_string(id), {".png", ".ico", ".bmp", ".xpm"});
+  // Icons drawn for the program are SVG (Qt's SVG icon engine renders them
+  // sharp at any size); the others are pictures.
+  const std::string path = FindFile("icons", std::to_string(id), {".svg", ".png", ".ico", ".bmp", ".xpm"});
   return path.empty() ? QIcon() : QIcon(QString::fromStdString(path));
 }
 

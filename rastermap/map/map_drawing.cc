@@ -283,8 +283,11 @@ int CTebinMap::DrawInArea(const Request& r, int ai) {
         const ImageRect src{sx, sy, TruncInt((x2 - e.box.left) * f) - sx, TruncInt((y2 - e.box.top) * f) - sy};
         const int32_t dx = TruncInt((x - r.x) * g) + r.device.x;
         const int32_t dy = TruncInt((y - r.y) * g) + r.device.y;
-        const DeviceRect dst{dx, dy, TruncInt((x2 - r.x) * g) + r.device.x - dx,
-                             TruncInt((y2 - r.y) * g) + r.device.y - dy};
+        // A piece that reaches the request's edge reaches its device edge:
+        // w x zoom / 10000 x 10000 / zoom may come back a hair under w.
+        const int32_t right = x2 >= xr ? r.device.x + r.device.width : TruncInt((x2 - r.x) * g) + r.device.x;
+        const int32_t bottom = y2 >= yb ? r.device.y + r.device.height : TruncInt((y2 - r.y) * g) + r.device.y;
+        const DeviceRect dst{dx, dy, right - dx, bottom - dy};
         if (dst.width > 0 && dst.height > 0) {
           const int res = e.record.format == kFormatVectorTile
                               ? LoadAndDrawTile(best, ai, src, dst)

@@ -145,6 +145,8 @@
   X(kCmdTrafficInformation, 33170) \
   X(kCmdTrafficOptions, 33171) \
   X(kCmdTrafficSelect, 33172) \
+  X(kCmdTrafficProperties, 33173) \
+  X(kCmdTrafficRelated, 33174) \
   X(kCmdGeoAnalysis, 33178) \
   X(kCmdCatalogBar2, 33179) \
   X(kCmdGeoSave, 33180) \

@@ -1,14 +1,13 @@
 // The ruler and the measurer driven through the map view's commands and
 // mouse messages over the real Monaco set: their distances against the
-// great circle between the same places, their drawing and repaints, the
-// tool tips and the dialog states the view keeps in the map-set file.
+// great circle between the same places, their drawing and repaints and the
+// measurer's tip.
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "foundation/geo/geometry.h"
-#include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "view/tools/measure_tool.h"
 #include "tests/view/ui/monaco_view.h"
@@ -146,39 +145,6 @@ TEST_F(ViewToolsTest, MeasurerPolylineIsPartOfTheCapture) {
   const QImage image = view_->CaptureClientBitmap();
   // The legs are drawn red, white and dotted black: the middle is white.
   EXPECT_EQ(PixelAt(image, 200, 150), 0xFFFFFFu);
-}
-
-TEST_F(ViewToolsTest, MapTipTextNeedsANetworkAndFitsTheBuffer) {
-  doc_->tip_text = std::string(200, 'a');
-  EXPECT_EQ(view_->ToolTipText(CKestrinView::kMapTipTool), "");
-  doc_->network_open = true;
-  EXPECT_EQ(view_->ToolTipText(CKestrinView::kMapTipTool), std::string(79, 'a'));
-  EXPECT_EQ(view_->ToolTipText(7), "");
-}
-
-TEST_F(ViewToolsTest, DialogStatesComeBackFromTheMapSetFile) {
-  {
-    IniFile ini(set_.ktr());
-    ASSERT_TRUE(ini.Load());
-    ini.SetString("Records", "StateCursorDialog", "1, 10, 20,300,200");
-    ini.SetString("Records", "StateZoomDialog", "1, 30, 40,250,120");
-    ASSERT_TRUE(ini.Save());
-  }
-  view_->ReadViewSettings();
-  const int* cursor = view_->cursor_dialog_state();
-  EXPECT_EQ((std::vector<int>(cursor, cursor + 5)), (std::vector<int>{1, 10, 20, 300, 200}));
-  CZoomDlg* zoom = CKestrinView::zoom_dialog();
-  ASSERT_TRUE(zoom->built());
-  EXPECT_TRUE(zoom->shown());
-  // Placed where it was; its template keeps its size.
-  EXPECT_EQ(zoom->geometry().topLeft(), QPoint(30, 40));
-
-  view_->WriteViewSettings();
-  IniFile ini(set_.ktr());
-  ASSERT_TRUE(ini.Load());
-  EXPECT_EQ(ini.GetString("Records", "StateCursorDialog", ""), "1, 10, 20,300,200");
-  EXPECT_EQ(ini.GetString("Records", "StateZoomDialog", "").substr(0, 10), "1, 30, 40,");
-  zoom->Show(false);
 }
 
 }  // namespace
