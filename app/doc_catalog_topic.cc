@@ -215,10 +215,6 @@ void DocCatalogTopic::ShowDbError(int code) { tebin::ShowDbError(code); }
 
 std::string DocCatalogTopic::ImageFolder() const { return data_->folders().image; }
 
-void DocCatalogTopic::ShowTutorial(int message) {
-  if (data_->tools().tutorial_mode()) data_->tools().ShowTutorial(message);
-}
-
 bool DocCatalogTopic::DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) {
   return DrawCachedPicture(&cache_, painter, rect, path, transparent);
 }

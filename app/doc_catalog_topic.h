@@ -119,7 +119,6 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // CatalogUiHost
   void ShowDbError(int code) override;
   std::string ImageFolder() const override;
-  void ShowTutorial(int message) override;
   bool DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) override;
 
  private:

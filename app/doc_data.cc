@@ -190,6 +190,7 @@ int CDocData::Open(CKestrinDoc* document) {
       for (const NetworkEntry& e : app->networks().entries())
         if (e.net == &net_) slot_id_ = e.slot_id;
     }
+    route_->AttachEngine(&app->networks());
   }
   overlays_->LoadStyles(folders_.network);
   route_->CreateReportWindows();
@@ -220,11 +221,13 @@ int CDocData::Open(CKestrinDoc* document) {
 void CDocData::Close() {
   if (net_.is_open())
     for (DocTopic* topic : topics_) topic->OnNetworkClosing();
-  if (network_open_ || registered_) path_.ClearStops();
+  // Clearing tells the routes of other networks this one drives.
+  if (network_open_ || registered_) route_->commands().ClearRoute(false);
   if (registered_) {
     if (CKestrinApp* app = CKestrinApp::instance()) app->networks().Unregister(slot_id_);
     registered_ = false;
   }
+  route_->DetachEngine();
   names_.reset();
   catalog_topic_->OnNetworkChanged();
   if (net_.is_open()) net_.Close();

@@ -177,8 +177,13 @@ std::function<void()> DocFleetTopic::HandlerFor(int id) {
 }
 
 std::function<void(CommandUi&)> DocFleetTopic::OperationFor(int id) {
+  // Without a layer there is nothing to show or to tell about.
+  if (id == kCmdTrafficInformation) return [this](CommandUi& ui) { ui.Enable(traffic_ != nullptr); };
   if (id != kCmdTrafficView) return {};
-  return [this](CommandUi& ui) { ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0); };
+  return [this](CommandUi& ui) {
+    ui.Enable(traffic_ != nullptr);
+    ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0);
+  };
 }
 
 CTrafficLayer& DocFleetTopic::MakeTrafficLayer() {

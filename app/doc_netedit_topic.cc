@@ -226,6 +226,18 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   return true;
 }
 
+bool DocNetEditTopic::EditStopConditions(CSegmentConditionList* conditions) {
+  if (data_->net() == nullptr) return false;
+  ZoneSelectHost host(data_);
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSelectionStore store(&archive);
+  CSegmentSelectDlg dialog(&host, &store);
+  dialog.zone_mode = 0;
+  dialog.conditions.CopyFrom(*conditions);
+  if (dialog.DoModal() != IDOK) return false;
+  return conditions->CopyFrom(dialog.conditions);
+}
+
 void DocNetEditTopic::ClearZone() {
   if (data_->zone_shown()) data_->ToggleZoneShown();
   data_->current_zone().Clear();

@@ -1,7 +1,6 @@
 #include "catalog/ui/catalog_bar_dlg.h"
 
 #include <QListWidget>
-#include <QTimer>
 #include <QPainter>
 #include <QPixmap>
 
@@ -29,7 +28,7 @@ QPixmap CatalogIconPixmap(CCatalogSet* catalogs, CatalogUiHost* host, uint16_t c
 
 CCatalogBarDlg::CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent)
     : Dialog(kTemplateId, parent), catalogs_(catalogs), host_(host) {
-  SetTutorialHints({15});
+  SetTutorialHints({kTutorialHint});
   BindCommand(kCloseId, [this] {
     window_rect = geometry();
     EndDialog(kCloseResult);
@@ -103,10 +102,6 @@ void CCatalogBarDlg::OnOK() {
 
 void CCatalogBarDlg::OnPaint(QPainter&) {
   SetHelpContext(611);
-  if (painted_) return;
-  painted_ = true;
-  // The hint is a window of its own: it opens after the paint, not inside it.
-  if (host_ != nullptr) QTimer::singleShot(0, this, [this] { host_->ShowTutorial(kTutorialHint); });
 }
 
 }  // namespace tebin

@@ -42,7 +42,6 @@ class CCatalogBarDlg : public Dialog {
 
   CCatalogSet* catalogs_;
   CatalogUiHost* host_;
-  bool painted_ = false;
 };
 
 // The catalog's icon as a small picture (empty when it has none or it

@@ -22,8 +22,6 @@ class CatalogUiHost {
   virtual void ShowDbError(int code) = 0;
   // The map set's image folder, ending with a separator.
   virtual std::string ImageFolder() const = 0;
-  // Tutorial hint n, when the tutorial mode is on.
-  virtual void ShowTutorial(int message) = 0;
   // Draws the picture file `path` fitted and centred into `rect`, magenta
   // see-through when `transparent` (the icon form); false when it gives no
   // picture. A null painter only checks that it can be drawn.

@@ -56,6 +56,8 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
       Box(res::kCtlRouteStopsElementBox)->clear();
       elements_filled_ = false;
     }
+    // The element list of the new catalog is ready before it is opened.
+    if (IsButtonChecked(res::kCtlCatalogElement) != 0) FillElements();
   });
   BindNotify(res::kCtlRouteStopsElementBox, CBN_SELCHANGE, [this] { OnElementChosen(); });
   BindCommand(res::kCtlAddress, [this] { EnableCatalogBoxes(); });
@@ -290,7 +292,7 @@ void CRouteStopsDlg::UpdateButtons() {
   EnableItem(res::kCtlRouteStopsDelete, selected);
   EnableItem(res::kCtlRouteStopsEdit, selected);
   EnableItem(res::kCtlRouteStopsSelect, !stops.empty());
-  EnableItem(res::kCtlClearSel, filtering_);
+  EnableItem(res::kCtlClearSel, filter_active());
 }
 
 bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
@@ -308,7 +310,7 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
       return ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
     case 3: {
       std::string zone_name;
-      if (!services_->ChooseAddress(address, &zone_name)) return false;
+      if (!services_->ChooseAddress(NetworkId(), address, &zone_name)) return false;
       selecting_ = true;
       zone_box_->SetEditText(zone_name);
       selecting_ = false;
@@ -382,14 +384,13 @@ void CRouteStopsDlg::Delete() {
 }
 
 void CRouteStopsDlg::Select() {
-  if (!services_->SelectSegments()) return;
-  if (!filtering_) {
-    saved_stops_ = stops;
-    filtering_ = true;
-  }
+  CSegmentConditionList edited = conditions;
+  if (!services_->SelectSegments(&edited)) return;
+  conditions = std::move(edited);
+  if (!filter_active()) saved_stops = stops;
   std::vector<RouteStop> kept;
   for (const RouteStop& s : stops)
-    if (services_->StopMatches(s)) kept.push_back(s);
+    if (services_->StopMatches(conditions, s)) kept.push_back(s);
   stops = std::move(kept);
   FillList();
   if (stops.empty()) FocusItem(res::kCtlRouteStopsAdd);
@@ -397,10 +398,9 @@ void CRouteStopsDlg::Select() {
 }
 
 void CRouteStopsDlg::Unselect() {
-  if (!filtering_) return;
-  stops = std::move(saved_stops_);
-  saved_stops_.clear();
-  filtering_ = false;
+  if (!filter_active()) return;
+  stops = std::move(saved_stops);
+  saved_stops.clear();
   FillList();
   FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
@@ -440,7 +440,9 @@ bool CRouteStopsDlg::Confirm() {
   return true;
 }
 
-void CRouteStopsDlg::OnPaint(QPainter&) { SetHelpContext(kHelpTopic); }
+void CRouteStopsDlg::OnPaint(QPainter&) {
+  SetHelpContext(kHelpTopic);
+}
 
 void CRouteStopsDlg::OnOK() {
   if (!Confirm()) return;

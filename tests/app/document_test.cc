@@ -303,23 +303,21 @@ TEST(UpdateRules, EveryCommandOfTheTableIsListedOnce) {
   for (const DocCommandRow& row : DocCommandRows()) EXPECT_TRUE(ids.insert(row.id).second) << row.id;
 }
 
-// Rows of the table that no operation serves, on purpose: they stay disabled.
+// Rows of the table whose handlers stay disabled in a document as the
+// program opens it.
 const std::map<int, const char*> kDisabledOnPurpose = {
     {res::kCmdTrafficView, "no traffic layer: the program has no source of traffic events"},
     {res::kCmdTrafficInformation, "no traffic layer: the program has no source of traffic events"},
 };
 
-TEST_F(DocumentTest, EveryCommandOfTheTableHasItsHandlerUnlessDisabledOnPurpose) {
+TEST_F(DocumentTest, EveryCommandOfTheTableHasItsHandlerAndSomeStayDisabled) {
   CKestrinDoc* doc = Open(CopySample("liechtenstein"));
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(doc->network_open());
   for (const DocCommandRow& row : DocCommandRows()) {
     const auto reason = kDisabledOnPurpose.find(row.id);
-    if (reason == kDisabledOnPurpose.end()) {
-      EXPECT_TRUE(doc->HasCommand(row.id)) << row.id << " has no handler";
-      continue;
-    }
-    EXPECT_FALSE(doc->HasCommand(row.id)) << row.id << " has a handler now (" << reason->second << ")";
+    EXPECT_TRUE(doc->HasCommand(row.id)) << row.id << " has no handler";
+    if (reason == kDisabledOnPurpose.end()) continue;
     EXPECT_FALSE(app_->main_window()->QueryCommandState(row.id).enabled()) << row.id;
   }
 }

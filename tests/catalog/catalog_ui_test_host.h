@@ -16,13 +16,11 @@ class CatalogTestHost : public CatalogUiHost {
   explicit CatalogTestHost(std::string image_folder = "/nonexistent/") : folder_(std::move(image_folder)) {}
   void ShowDbError(int code) override { errors.push_back(code); }
   std::string ImageFolder() const override { return folder_; }
-  void ShowTutorial(int message) override { hints.push_back(message); }
   bool DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) override {
     return DrawCachedPicture(&cache, painter, rect, path, transparent);
   }
 
   std::vector<int> errors;
-  std::vector<int> hints;
   PictureCache cache;
 
  private:

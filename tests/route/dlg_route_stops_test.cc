@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
 
@@ -46,8 +47,12 @@ class FakeStopServices : public RouteStopServices {
     s->zone = (1u << 4) | 2;
     return true;
   }
-  bool SelectSegments() override { return true; }
-  bool StopMatches(const RouteStop& s) override { return s.streetId % 2 == 0; }
+  bool ChooseAddress(uint16_t, RouteStop*, std::string*) override { return false; }
+  bool SelectSegments(CSegmentConditionList* conditions) override {
+    conditions->SetName("pari");
+    return true;
+  }
+  bool StopMatches(const CSegmentConditionList&, const RouteStop& s) override { return s.streetId % 2 == 0; }
 
   int result = 1;
   int lookups = 0;
@@ -223,6 +228,31 @@ TEST_F(RouteStopsDlgTest, SelectionFiltersTwiceAndUnselectRestoresTheFullList) {
     Click(dlg, IDOK);
   });
   EXPECT_EQ(Streets(dlg.stops), (std::vector<uint32_t>{2, 3, 4, 6}));
+}
+
+TEST_F(RouteStopsDlgTest, TheFilterAndItsConditionsGoBackToTheOpenerAndComeAgain) {
+  CRouteStopsDlg first(&services_);
+  first.stops = {Stop(2), Stop(3), Stop(4)};
+  RunModal(first, [&] {
+    QApplication::processEvents();  // the first paint
+    Click(first, res::kCtlRouteStopsSelect);
+    Click(first, IDOK);
+  });
+  EXPECT_EQ(Streets(first.stops), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(Streets(first.saved_stops), (std::vector<uint32_t>{2, 3, 4}));
+  EXPECT_EQ(first.conditions.name(), "pari");
+
+  CRouteStopsDlg again(&services_);
+  again.stops = first.stops;
+  again.saved_stops = first.saved_stops;
+  again.conditions = first.conditions;
+  RunModal(again, [&] {
+    EXPECT_TRUE(again.Item(res::kCtlClearSel)->isEnabled());
+    Click(again, res::kCtlClearSel);
+    EXPECT_EQ(again.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItemCount(), 3);
+    Click(again, IDOK);
+  });
+  EXPECT_TRUE(again.saved_stops.empty());
 }
 
 }  // namespace

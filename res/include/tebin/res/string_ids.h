@@ -190,6 +190,7 @@
   X(kStrActivatingNetwork, 63021) \
   X(kStrWritingChangesPermanently, 63022) \
   X(kStrDiskFull, 63030) \
+  X(kStrElementNotFound, 63032) \
   X(kStrNameMustHaveLeast, 63035) \
   X(kStrFileNotFound, 63037) \
   X(kStrBadPicture, 63040) \
