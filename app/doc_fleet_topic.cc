@@ -87,6 +87,11 @@ CKestrinView* DocFleetTopic::ActiveView() const {
   return data_->document()->views().empty() ? nullptr : dynamic_cast<CKestrinView*>(data_->document()->views().front());
 }
 
+GpsUi* DocFleetTopic::FindGps(const CKestrinView* view) const {
+  auto it = gps_.find(const_cast<CKestrinView*>(view));
+  return it == gps_.end() ? nullptr : it->second.get();
+}
+
 GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
   auto it = gps_.find(view);
   if (it != gps_.end()) return *it->second;
@@ -127,6 +132,8 @@ void DocFleetTopic::BindGps(CommandTarget* target, int id, GpsAction run, GpsChe
 }
 
 void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
+  // The traffic pop-up's commands come back to the document.
+  for (int id : {CTrafficLayer::kCmdProperties, CTrafficLayer::kCmdRelated}) target->OnCommand(id, HandlerFor(id));
   const auto now = [] { return static_cast<int64_t>(std::time(nullptr)); };
   BindGps(target, kCmdReceiver, [this](CKestrinView* v, GpsUi& g) { ToggleReceiver(v, g); },
           [](GpsUi& g) { return g.live(); });
@@ -155,8 +162,68 @@ void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
 }
 
 std::function<void()> DocFleetTopic::HandlerFor(int id) {
-  if (id == kCmdTrafficOptions) return [this] { EditTrafficOptions(); };
+  // Without a layer the traffic commands have nothing to act on.
+  auto on_layer = [this](void (CTrafficLayer::*run)()) {
+    return [this, run] {
+      if (traffic_) (traffic_.get()->*run)();
+    };
+  };
+  if (id == kCmdTrafficOptions) return on_layer(&CTrafficLayer::EditOptions);
+  if (id == kCmdTrafficView) return on_layer(&CTrafficLayer::ToggleDisplay);
+  if (id == kCmdTrafficInformation) return on_layer(&CTrafficLayer::ShowInformation);
+  if (id == CTrafficLayer::kCmdProperties) return on_layer(&CTrafficLayer::ShowProperties);
+  if (id == CTrafficLayer::kCmdRelated) return on_layer(&CTrafficLayer::ShowRelated);
   return {};
+}
+
+std::function<void(CommandUi&)> DocFleetTopic::OperationFor(int id) {
+  // Without a layer there is nothing to show or to tell about.
+  if (id == kCmdTrafficInformation) return [this](CommandUi& ui) { ui.Enable(traffic_ != nullptr); };
+  if (id != kCmdTrafficView) return {};
+  return [this](CommandUi& ui) {
+    ui.Enable(traffic_ != nullptr);
+    ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0);
+  };
+}
+
+CTrafficLayer& DocFleetTopic::MakeTrafficLayer() {
+  traffic_ = std::make_unique<CTrafficLayer>(static_cast<TrafficLayerHost*>(this));
+  return *traffic_;
+}
+
+QWidget* DocFleetTopic::CurrentView() { return ActiveView(); }
+
+bool DocFleetTopic::GeoToWindow(GeoPoint p, IntPoint* w) {
+  CKestrinView* view = ActiveView();
+  WindowPoint point;
+  if (!view || !view->viewport().GeoToWindow(p.lon, p.lat, &point)) return false;
+  *w = IntPoint{std::clamp(point.x, -16000, 16000), std::clamp(point.y, -16000, 16000)};
+  return true;
+}
+
+int32_t DocFleetTopic::RadiusAtScale(int pixels) {
+  CKestrinView* view = ActiveView();
+  GeoPoint a, b;
+  if (!view || !view->viewport().WindowToGeo(0, 0, &a) || !view->viewport().WindowToGeo(pixels, pixels, &b)) return 0;
+  return std::max(std::abs(b.lon - a.lon), std::abs(b.lat - a.lat));
+}
+
+void DocFleetTopic::InvalidateRect(const gdi::Rect& r) {
+  if (CKestrinView* view = ActiveView()) view->InvalidateRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+}
+
+void DocFleetTopic::RefreshViews() { data_->RefreshViews(); }
+
+void DocFleetTopic::SetRefreshTimer(bool on, uint32_t period_ms) {
+  // The events have no reader in this program: the tick reads nothing.
+  if (!context_) context_ = std::make_unique<QObject>();
+  if (!traffic_timer_) traffic_timer_ = new QTimer(context_.get());
+  if (on) traffic_timer_->start(static_cast<int>(period_ms));
+  else traffic_timer_->stop();
+}
+
+void DocFleetTopic::SendCommand(int id) {
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SendCommand(id);
 }
 
 CTrackDlg& DocFleetTopic::ShowTrackDialog(CKestrinView* view) {
@@ -185,13 +252,6 @@ void DocFleetTopic::EditGpsOptions(CKestrinView* view, GpsUi& gps) {
   gps.settings() = dlg.settings;
   if (data_->document() && !gps.settings().Write(data_->document()->map_set_path()))
     ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
-}
-
-void DocFleetTopic::EditTrafficOptions() {
-  CITOptions sheet(traffic_options_, ActiveView() ? ActiveView()->window() : nullptr);
-  if (sheet.DoModal() != IDOK) return;
-  traffic_options_ = sheet.Result();
-  data_->RefreshViews();
 }
 
 void DocFleetTopic::ToggleReceiver(CKestrinView*, GpsUi& gps) {
@@ -280,7 +340,7 @@ void DocFleetTopic::DrawGps(const OverlayTarget& target, GpsUi& gps) {
   }
 }
 
-void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+void DocFleetTopic::DrawMovingLayer(const OverlayTarget& target) {
   // Vehicles and GPS marks belong to map views: printed pages and the field
   // glass show none.
   CKestrinView* view = ViewOf(target);
@@ -288,6 +348,18 @@ void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().DrawVehicles(target, view);
   auto it = gps_.find(view);
   if (it != gps_.end()) DrawGps(target, *it->second);
+}
+
+void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+  if (!ViewOf(target)) return;
+  if (traffic_) {
+    traffic_->Draw(target.dc, [&target](GeoPoint p, IntPoint* w) {
+      WindowPoint point;
+      if (!target.transform->GeoToWindow(p.lon, p.lat, &point)) return false;
+      *w = IntPoint{point.x, point.y};
+      return true;
+    });
+  }
 }
 
 }  // namespace tebin

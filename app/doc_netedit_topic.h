@@ -59,6 +59,10 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   // The print dialog's filter: the area of the segments the user selects
   // by conditions; false when cancelled or nothing matches.
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);
+  // The route stop editor's "Seleziona": the selection dialog on
+  // `conditions`, its buttons opening and storing archived selections;
+  // true (with the user's list) on Conferma.
+  bool EditStopConditions(CSegmentConditionList* conditions);
 
   // The viewer of the child frame around `view`, made on first use.
   CShowSegFrame* ViewerFor(QWidget* view);

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "tests/app/app_fixture.h"
@@ -34,9 +37,13 @@
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/menus.h"
 #include "tebin/ui/messages.h"
 #include "fleet/ui/gps_dialogs.h"
+#include "fleet/ui/traffic_dialogs.h"
+#include "fleet/ui/traffic_layer.h"
 #include "fleet/ui/traffic_options.h"
+#include "view/dispatch/object_choice_dlg.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -282,6 +289,62 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   }
 }
 
+// While linked, the view keeps its picture of the maps: the repaint tick
+// draws the vehicles afresh over it, so they move on screen without the
+// maps being drawn again; a followed vehicle stays in view.
+TEST_F(FleetAppTest, LinkedVehiclesMoveOverTheKeptMapPictureAndAFollowedOneStaysInView) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  FleetVehicle& car = fleet.table().vehicle(0);
+  car.trail_width = 3;
+  car.trail_colour = kTrailColours[0];
+  ShowRoute();
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));
+  ASSERT_TRUE(topic().supplier()->linked());
+  ASSERT_TRUE(view_->map_bitmap_enabled());
+  ASSERT_TRUE(WaitFor([&] { return car.trail.size() >= 3; }));
+  auto run_for = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  run_for(1200);  // one tick: the kept picture is made
+  const uint8_t maps_drawn = doc_->map().drawing_counter();
+  const int before = CountColour(view_->BackingImage(), Rgb(kTrailColours[0]));
+  const int trail_before = car.trail.size();
+  run_for(2100);  // two more ticks
+  const QImage& picture = view_->BackingImage();
+  EXPECT_GT(car.trail.size(), trail_before);
+  EXPECT_GT(CountColour(picture, Rgb(kTrailColours[0])), before);
+  EXPECT_EQ(doc_->map().drawing_counter(), maps_drawn) << "the maps were drawn again";
+  const std::vector<QPointF> route = RouteOnWindow();
+  int off_route = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((picture.pixel(x, y) & 0xFFFFFF) != (Rgb(kTrailColours[0]) & 0xFFFFFF)) continue;
+      double best = 1e9;
+      for (size_t k = 1; k < route.size(); ++k) best = std::min(best, SegmentDistance(QPointF(x, y), route[k - 1], route[k]));
+      off_route += best > 3.0;
+    }
+  }
+  EXPECT_EQ(off_route, 0);
+
+  // Followed at a close zoom, the vehicle stays inside the view.
+  topic().AdapterOf(view_)->SetFollowedVehicle(0);
+  const GeoPoint at = car.last;
+  view_->ZoomToArea(GeoPoint{at.lon - 1500, at.lat + 1500}, GeoPoint{at.lon + 1500, at.lat - 1500});
+  run_for(2500);
+  ASSERT_NE(car.last, at) << "the vehicle did not move";
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(car.last.lon, car.last.lat, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y)) << w.x << "," << w.y;
+}
+
 TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();
@@ -415,11 +478,18 @@ class GpsWindowsTest : public testing::AppFixture {
   // Runs `act` on the modal dialog of type T once it is up, then `send` it.
   template <class T>
   void OnModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
+    // Looks again until the dialog is up (a click may wait a moment first).
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
       auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
+      if (!dlg && ++*tries < 250) return;
+      poll->stop();
+      poll->deleteLater();
       ASSERT_NE(dlg, nullptr);
       act(*dlg);
     });
+    poll->start(20);
   }
 
   std::string ktr_;
@@ -558,16 +628,117 @@ TEST_F(GpsWindowsTest, GpsOptionsThatCannotBeWrittenAreReported) {
 }
 
 TEST_F(GpsWindowsTest, TrafficOptionsCommandOpensTheSheetAndKeepsItsValues) {
+  CTrafficLayer& layer = topic().MakeTrafficLayer();
   testing::TempDir events;
   OnModal<CITOptions>([&events](CITOptions& sheet) {
     ASSERT_TRUE(sheet.SetActivePage(1));
     sheet.timer.SetItemText(CITOptTimer::kFolder, events.path());
+    sheet.timer.CheckButton(CITOptTimer::kRefreshOn, 1);
     sheet.timer.SetItemText(CITOptTimer::kMinutes, "1");
     sheet.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
   });
   ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficOptions));  // Traffico > Opzioni
-  EXPECT_EQ(topic().traffic_options().event_folder, events.path());
-  EXPECT_EQ(topic().traffic_options().RefreshPeriodMs(), 70000u);
+  EXPECT_EQ(layer.options().event_folder, events.path());
+  EXPECT_EQ(layer.options().RefreshPeriodMs(), 70000u);
+  EXPECT_TRUE(layer.options().refresh_on);
+}
+
+// A layer made by the test, as the program would make one: two messages of
+// two situations lie within the pick square of a click, a third far away.
+class TrafficLayerTest : public GpsWindowsTest {
+ protected:
+  void SetUp() override {
+    GpsWindowsTest::SetUp();
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    layer_ = &topic().MakeTrafficLayer();
+    TrafficLayer& d = layer_->data();
+    d.data_object_codes = {{"ACC", "Incidente"}, {"RMT", "Lavori in corso"}};
+    d.attribute_codes = {{"DLT", "Cancellato"}};
+    a_ = QPoint(view_->width() / 2, view_->height() / 2);
+    b_ = a_ + QPoint(12, 8);
+    for (QPoint p : {a_, b_, a_ + QPoint(300, 200)}) {
+      GeoPoint g;
+      ASSERT_TRUE(view_->viewport().WindowToGeo(p.x(), p.y(), &g));
+      d.locations.push_back({"Via " + std::to_string(d.locations.size() + 1), g});
+    }
+    TrafficMessage accident{{}, 1, 1, 0, 0, 1, "Tamponamento"};
+    TrafficMessage far{{}, 3, 1, 0, 0, 3, "Coda"};
+    TrafficMessage works{{}, 2, 2, 0, 0, 2, "Cantiere"};
+    d.situations = {TrafficEvent{{accident, far}, 10, "Incidente sulla statale"},
+                    TrafficEvent{{works}, 20, "Lavori"}};
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdTrafficSelect));  // Traffico > Seleziona
+    ASSERT_EQ(doc_->data().tool_mode(), 21);
+  }
+  CTrafficLayer* layer_ = nullptr;
+  QPoint a_, b_;
+};
+
+TEST_F(TrafficLayerTest, ClickWithTwoMessagesNearAsksTheChooserAndADoubleClickOpensTheChosen) {
+  std::vector<std::string> offered;
+  std::string shown_ref;
+  // While the layer waits for a second click, one comes.
+  QTimer::singleShot(30, [this] { QTest::mouseDClick(view_, Qt::LeftButton, Qt::NoModifier, a_); });
+  OnModal<CObjectChoiceDlg>([&](CObjectChoiceDlg& chooser) {
+    for (const auto& item : chooser.items) offered.push_back(item.text);
+    auto* list = chooser.ItemAs<QTreeWidget>(CObjectChoiceDlg::kList);
+    list->setCurrentItem(list->topLevelItem(1));
+    OnModal<CTrafficPropertiesDlg>([&](CTrafficPropertiesDlg& props) {
+      shown_ref = props.ItemText(CTrafficPropertiesDlg::kRef);
+      props.EndDialog(IDOK);
+    });
+    chooser.close();
+  });
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, a_);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Tamponamento", "Cantiere"}));
+  ASSERT_EQ(layer_->data().selection.size(), 1u);
+  EXPECT_EQ(layer_->data().selection[0].message_ref, 2u);
+  EXPECT_EQ(shown_ref, "2");
+
+  // The selection is drawn: a ring 60 pixels wide around the message.
+  const QImage picture = view_->CaptureClientBitmap();
+  EXPECT_EQ(picture.pixel(b_.x() + 29, b_.y()) & 0xFFFFFF, qRgb(220, 0, 0) & 0xFFFFFF);
+}
+
+TEST_F(TrafficLayerTest, RightClickOffersThePopupAndRelatedMarksTheSituation) {
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, a_ + QPoint(-300, -200));  // nothing there
+  EXPECT_TRUE(layer_->data().selection.empty());
+  layer_->data().selection = {{10, 3, 0, 1}};  // the far message of the accident
+  std::vector<int> entries;
+  layer_->track_popup = [&entries](QMenu* menu, const QPoint&) {
+    for (QAction* a : menu->actions()) entries.push_back(ActionCommandId(a));
+    return int{CTrafficLayer::kCmdRelated};  // "&Correlati"
+  };
+  QTest::mousePress(view_, Qt::RightButton, Qt::NoModifier, a_);
+  QTest::mouseRelease(view_, Qt::RightButton, Qt::NoModifier, a_);
+  EXPECT_EQ(entries, (std::vector<int>{CTrafficLayer::kCmdProperties, CTrafficLayer::kCmdRelated}));
+  EXPECT_EQ(layer_->data().related, 0);
+  const QImage picture = view_->CaptureClientBitmap();
+  EXPECT_EQ(picture.pixel(a_.x() + 24, a_.y()) & 0xFFFFFF, qRgb(255, 150, 0) & 0xFFFFFF);
+
+  // The situation goes: a right click drops the selection, no pop-up.
+  layer_->data().situations.erase(layer_->data().situations.begin());
+  entries.clear();
+  QTest::mousePress(view_, Qt::RightButton, Qt::NoModifier, a_);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(layer_->data().selection.empty());
+}
+
+TEST_F(TrafficLayerTest, InformationWindowShowsEverySituationWithItsClassIcon) {
+  layer_->data().situations[1].messages[0].attributes = {{1, "si"}};  // cancelled: class 4
+  int tops = 0;
+  bool icons = true;
+  OnModal<CTrafficInfoDlg>([&](CTrafficInfoDlg& info) {
+    tops = info.tree()->topLevelItemCount();
+    for (int i = 0; i < tops; ++i) icons = icons && !info.tree()->topLevelItem(i)->icon(0).isNull();
+    EXPECT_EQ(info.tree()->topLevelItem(1)->data(0, CTrafficInfoDlg::kClassRole).toInt(), 4);
+    info.EndDialog(IDOK);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficInformation));  // Traffico > Informazioni
+  EXPECT_EQ(tops, 2);
+  EXPECT_TRUE(icons);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficView));  // Traffico > Visualizza
+  EXPECT_TRUE(layer_->data().display_on);
 }
 
 }  // namespace

@@ -145,6 +145,8 @@
   X(kCmdTrafficInformation, 33170) \
   X(kCmdTrafficOptions, 33171) \
   X(kCmdTrafficSelect, 33172) \
+  X(kCmdTrafficProperties, 33173) \
+  X(kCmdTrafficRelated, 33174) \
   X(kCmdGeoAnalysis, 33178) \
   X(kCmdCatalogBar2, 33179) \
   X(kCmdGeoSave, 33180) \
@@ -175,6 +177,8 @@
   X(kCmdWindowNew, 57648) \
   X(kCmdWindowCascade, 57650) \
   X(kCmdWindowTileHorz, 57651) \
+  X(kCmdWindowNext, 57680) \
+  X(kCmdWindowPrevious, 57681) \
   X(kCmdAppAbout, 57664) \
   X(kCmdAppExit, 57665) \
   X(kCmdHelpFinder, 57667) \
