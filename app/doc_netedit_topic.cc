@@ -215,6 +215,8 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   CSegmentSelectDlg dialog(&host, nullptr);
   dialog.show_go = 0;
   dialog.show_close = 0;
+  // A copy: choosing an area to print leaves the zone as it is.
+  if (!dialog.conditions.CopyFrom(data_->current_zone())) return false;
   if (dialog.DoModal() != IDOK || dialog.conditions.count() == 0) return false;
   ZoneMatchCache matches;
   matches.Attach(data_->net(), data_->names(), &dialog.conditions);
