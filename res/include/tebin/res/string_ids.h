@@ -320,6 +320,8 @@
   X(kStrDeletingBackup, 63270) \
   X(kStrBackingUpTable, 63271) \
   X(kStrStoringTable, 63272) \
+  X(kStrStoringOtherInformation, 63273) \
+  X(kStrBackingUpOtherInformation, 63279) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
   X(kStrFirstVehicle, 63288) \
