@@ -6,9 +6,15 @@
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
+#include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
+#include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
+#include "rastermap/map/tebin_map.h"
 #include "netedit/engine/archive_survey.h"
+#include "netedit/engine/segment_matching.h"
 #include "route/engine/route_statistics.h"
+#include "route/engine/route_stop.h"
 #include "netedit/engine/selection_archive.h"
 #include "view/overlay/network_overlay.h"
 #include "view/overlay/symbol_scale.h"
@@ -146,6 +152,35 @@ void DocNetEditTopic::OnNetworkClosing() {
   zone_matches_.Detach();
 }
 
+void DocNetEditTopic::BindExtraCommands(CommandTarget* target) {
+  target->OnCommand(res::kCmdBeaconRecomputeNodes, [this] { RecomputeNodes(); });
+  target->OnUpdateCommand(res::kCmdBeaconRecomputeNodes, [this](CommandUi& ui) { ui.Enable(data_->net() != nullptr); });
+}
+
+void DocNetEditTopic::RecomputeNodes() {
+  CNetDB* net = data_->net();
+  if (net == nullptr || data_->document() == nullptr) return;
+  CTebinMap& map = data_->document()->map();
+  // Without a ".cm1" there are no previous pairs: the move is nil.
+  map.ReleaseOldCompensation();
+  map.ReadOldCompensation();
+  // Off until the set is opened again: positions go through the map as drawn.
+  map.SetCompensation(false);
+  {
+    WaitCursor wait;
+    const int rc = RepositionNetwork(
+        *net, [&map](GeoPoint p) { return map.RecompensatedPosition(p); },
+        [](uint32_t count) { SetStatusText("Nodi ricalcolati:" + std::to_string(count)); });
+    SetStatusText("Ricalcola i centri");
+    RecomputeAfterReposition(*net);
+    if (rc != 0) ShowDbError(rc);
+  }
+  map.WriteCompensation(true);
+  map.ReleaseOldCompensation();
+  NetworkEdited();
+  data_->RefreshViews();
+}
+
 void DocNetEditTopic::NetworkEdited() {
   zone_matches_.Invalidate();
   data_->SetModifiedFlag(true);
@@ -249,6 +284,32 @@ void DocNetEditTopic::DeleteStoredSelection() {
   SelectionArchive archive(data_->folders().network);
   CSelectionArchiveDlg dialog(&archive);
   dialog.RunDelete();
+}
+
+bool DocNetEditTopic::SelectStopConditions(CSegmentConditionList* conditions) {
+  if (data_->net() == nullptr) return false;
+  ZoneSelectHost host(data_);
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSelectionStore store(&archive);
+  CSegmentSelectDlg dialog(&host, &store);
+  dialog.zone_mode = 0;
+  dialog.conditions.CopyFrom(*conditions);
+  if (dialog.DoModal() != IDOK) return false;
+  conditions->CopyFrom(dialog.conditions);
+  return true;
+}
+
+bool DocNetEditTopic::StopMatches(const RouteStop& stop, const CSegmentConditionList& conditions) {
+  CDocData* owner = nullptr;
+  if (CNetDB* net = data_->net(); net != nullptr && net->header().ID == stop.networkId) {
+    owner = data_;
+  } else if (CKestrinApp* app = CKestrinApp::instance()) {
+    for (const NetworkEntry& e : app->networks().entries())
+      if (e.net != nullptr && e.document != nullptr && e.net->header().ID == stop.networkId) owner = &e.document->data();
+  }
+  if (owner == nullptr || owner->net() == nullptr || owner->names() == nullptr) return false;
+  return stop.nodeId != 0 ? NodeMatches(*owner->net(), *owner->names(), stop.nodeId, conditions)
+                          : SegmentMatches(*owner->net(), *owner->names(), stop.segmentId, conditions);
 }
 
 void DocNetEditTopic::SaveZone() {

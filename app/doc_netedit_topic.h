@@ -24,7 +24,9 @@ class QWidget;
 namespace tebin {
 
 class CDocData;
+class CSegmentConditionList;
 class CShowSegFrame;
+struct RouteStop;
 class CTrapFrame;
 
 class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
@@ -37,6 +39,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
+  void BindExtraCommands(CommandTarget* target) override;
   void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
 
   // The segment editor over the picked segments (the modify tool); true
@@ -56,6 +59,17 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void SetSelectedSlopes(int code);
   // The maintenance panel; nothing in the menus opens it.
   void OpenMaintenancePanel();
+  // Ricalcola nodi of the compensation tool (no menu offers it): every node
+  // and shape point moves by the previous compensation pairs of the map set
+  // and through its map and back, segment times and town centres follow,
+  // and the current pairs become the previous ones.
+  void RecomputeNodes();
+  // The stop editor's "Seleziona": the selection dialog with its open and
+  // save buttons on a copy of `conditions`, taken back on Conferma (true).
+  bool SelectStopConditions(CSegmentConditionList* conditions);
+  // Whether a stop's node, or without one its segment, satisfies
+  // `conditions` on the stop's own network (false when it is not open).
+  bool StopMatches(const RouteStop& stop, const CSegmentConditionList& conditions);
   // The print dialog's filter: the area of the segments the user selects
   // by conditions; false when cancelled or nothing matches.
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);

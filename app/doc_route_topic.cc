@@ -5,6 +5,7 @@
 #include "app/current_objects.h"
 #include "route/dialogs/route_stats_dlg.h"
 #include "app/doc_data.h"
+#include "app/doc_netedit_topic.h"
 #include "app/doc_overlays.h"
 #include "app/lateral_bar.h"
 #include "route/engine/route_statistics.h"
@@ -224,6 +225,12 @@ std::string DocRouteTopic::StopServices::StreetName(uint16_t network, uint32_t s
 std::string DocRouteTopic::StopServices::ZoneName(uint16_t network, uint32_t zone) const {
   ElementNames* names = data_->names();
   return names ? names->GetZoneName(zone, true) : std::string();
+}
+
+bool DocRouteTopic::StopServices::SelectSegments() { return data_->netedit_topic().SelectStopConditions(&conditions_); }
+
+bool DocRouteTopic::StopServices::StopMatches(const RouteStop& stop) {
+  return data_->netedit_topic().StopMatches(stop, conditions_);
 }
 
 // The lateral bar's itinerary scroll bar follows the report's selection.

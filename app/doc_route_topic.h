@@ -16,6 +16,7 @@
 #include "route/engine/settings_warnings.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
+#include "foundation/conditions/condition_list.h"
 #include "view/route_draw/overlay_messages.h"
 #include "view/route_draw/route_drawer.h"
 
@@ -93,9 +94,12 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
     std::vector<Item> Networks() const override;
     std::string StreetName(uint16_t network, uint32_t street) const override;
     std::string ZoneName(uint16_t network, uint32_t zone) const override;
+    bool SelectSegments() override;
+    bool StopMatches(const RouteStop& stop) override;
 
    private:
     CDocData* data_;
+    CSegmentConditionList conditions_;  // of the last segment selection
   };
 
   CDocData* data_;
