@@ -136,9 +136,11 @@ void CDocData::SetDrawingZoom(double zoom) {
 }
 
 void CDocData::CompleteHyperlink(const HyperLinkEnd& other_end) {
-  // Building links between networks is not offered by this program's menus
-  // (the trimmed Hyper Link pop-up); the pending end is dropped.
+  // This network's end first: the link belongs to the network that holds it.
+  const HyperLink link{tools_->dispatcher().pending_link_end(), other_end};
+  if (net_.is_open()) net_.AddHyperLink(link);
   tools_->dispatcher().ClearPendingLinkEnd();
+  RefreshViews();
 }
 
 CDocData::~CDocData() { Close(); }
@@ -174,7 +176,9 @@ int CDocData::Open(CKestrinDoc* document) {
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   const NetOpenOutcome outcome = MapNetOpenCode(code);
   if (code != DBERR_OK) {
-    if (outcome.string_id) ShowMessageBox(LoadResString(outcome.string_id), MB_OK | MB_ICONHAND);
+    // Why, and which folder.
+    if (outcome.string_id)
+      ShowMessageBox(LoadResString(outcome.string_id) + "\n" + document->GetNetFolder(), MB_OK | MB_ICONHAND);
     return outcome.result;
   }
 
@@ -192,6 +196,7 @@ int CDocData::Open(CKestrinDoc* document) {
       for (const NetworkEntry& e : app->networks().entries())
         if (e.net == &net_) slot_id_ = e.slot_id;
     }
+    route_->AttachEngine(&app->networks());
   }
   overlays_->LoadStyles(folders_.network);
   route_->CreateReportWindows();
@@ -222,11 +227,13 @@ int CDocData::Open(CKestrinDoc* document) {
 void CDocData::Close() {
   if (net_.is_open())
     for (DocTopic* topic : topics_) topic->OnNetworkClosing();
-  if (network_open_ || registered_) path_.ClearStops();
+  // Clearing tells the routes of other networks this one drives.
+  if (network_open_ || registered_) route_->commands().ClearRoute(false);
   if (registered_) {
     if (CKestrinApp* app = CKestrinApp::instance()) app->networks().Unregister(slot_id_);
     registered_ = false;
   }
+  route_->DetachEngine();
   names_.reset();
   catalog_topic_->OnNetworkChanged();
   if (net_.is_open()) net_.Close();
@@ -243,6 +250,8 @@ void CDocData::OnLastViewClosing() {
     if (v) ++views;
   if (views > 1) return;
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
+  gis_topic_->project().Reset();
+  tools_->switcher().CancelElementTool();
   if (route_) {
     route_->commands().ClearRoute(true);
     route_->SaveSettings(document_->config().save_params_on_exit != 0);
@@ -250,6 +259,14 @@ void CDocData::OnLastViewClosing() {
   element_selection_.Clear();
   if (route_) route_->DestroyReportWindows();
   network_open_ = 0;
+}
+
+void CDocData::OnViewActivated(View* view) {
+  // The itinerary's scroll bar and the route text follow the active set.
+  if (!route_ || !path_.routeDone()) return;
+  if (CReport* report = route_->itinerary_report()) report->UpdateScrollBar();
+  const RouteViewState& state = route_->commands().state();
+  if (state.routeText) SetStatusText(state.chronometer);
 }
 
 void CDocData::SetModifiedFlag(bool modified) {

@@ -87,6 +87,11 @@ CKestrinView* DocFleetTopic::ActiveView() const {
   return data_->document()->views().empty() ? nullptr : dynamic_cast<CKestrinView*>(data_->document()->views().front());
 }
 
+GpsUi* DocFleetTopic::FindGps(const CKestrinView* view) const {
+  auto it = gps_.find(const_cast<CKestrinView*>(view));
+  return it == gps_.end() ? nullptr : it->second.get();
+}
+
 GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
   auto it = gps_.find(view);
   if (it != gps_.end()) return *it->second;
@@ -172,8 +177,13 @@ std::function<void()> DocFleetTopic::HandlerFor(int id) {
 }
 
 std::function<void(CommandUi&)> DocFleetTopic::OperationFor(int id) {
+  // Without a layer there is nothing to show or to tell about.
+  if (id == kCmdTrafficInformation) return [this](CommandUi& ui) { ui.Enable(traffic_ != nullptr); };
   if (id != kCmdTrafficView) return {};
-  return [this](CommandUi& ui) { ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0); };
+  return [this](CommandUi& ui) {
+    ui.Enable(traffic_ != nullptr);
+    ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0);
+  };
 }
 
 CTrafficLayer& DocFleetTopic::MakeTrafficLayer() {
@@ -330,7 +340,7 @@ void DocFleetTopic::DrawGps(const OverlayTarget& target, GpsUi& gps) {
   }
 }
 
-void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+void DocFleetTopic::DrawMovingLayer(const OverlayTarget& target) {
   // Vehicles and GPS marks belong to map views: printed pages and the field
   // glass show none.
   CKestrinView* view = ViewOf(target);
@@ -338,6 +348,10 @@ void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().DrawVehicles(target, view);
   auto it = gps_.find(view);
   if (it != gps_.end()) DrawGps(target, *it->second);
+}
+
+void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+  if (!ViewOf(target)) return;
   if (traffic_) {
     traffic_->Draw(target.dc, [&target](GeoPoint p, IntPoint* w) {
       WindowPoint point;

@@ -62,12 +62,17 @@ class DocFleetTopic final : public DocTopic, private TrafficLayerHost {
   std::function<void()> HandlerFor(int id) override;
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void BindExtraCommands(CommandTarget* target) override;
-  // The vehicles of the program's fleet and the view's GPS track, trail and
-  // star over the pass of a map view.
+  // The traffic layer's events and marks in the pass of a map view.
   void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
+  // The vehicles of the program's fleet and the view's GPS track, trail and
+  // star: the layer over a map view's picture that moves without a redraw
+  // of the maps.
+  void DrawMovingLayer(const OverlayTarget& target);
 
   // The GPS object of a view, made on first use with the set's settings.
   GpsUi& GpsOf(CKestrinView* view);
+  // The view's GPS object when it has one (none is made here).
+  GpsUi* FindGps(const CKestrinView* view) const;
   // One update of every view's GPS object (the timer's tick).
   void UpdateGps(int64_t now);
   // The view's track dialog, made and shown on first use ("&Registratore...").

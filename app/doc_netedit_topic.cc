@@ -2,19 +2,17 @@
 
 #include <QWidget>
 
+#include "app/doc_catalog_topic.h"
 #include "app/doc_data.h"
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
-#include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
 #include "rastermap/map/tebin_map.h"
 #include "netedit/engine/archive_survey.h"
-#include "netedit/engine/segment_matching.h"
 #include "route/engine/route_statistics.h"
-#include "route/engine/route_stop.h"
 #include "netedit/engine/selection_archive.h"
 #include "view/overlay/network_overlay.h"
 #include "view/overlay/symbol_scale.h"
@@ -70,8 +68,7 @@ class ZoneSelectHost final : public SegmentSelectHost {
   }
   std::vector<std::string> CatalogNames() override {
     std::vector<std::string> names;
-    for (const CatalogRecord& r : data_->catalogs().records())
-      if (r.Id != 0) names.push_back(r.Name);
+    for (const CatalogListItem& c : data_->catalog_topic().CatalogList()) names.push_back(c.text);
     return names;
   }
 
@@ -261,6 +258,18 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   return true;
 }
 
+bool DocNetEditTopic::EditStopConditions(CSegmentConditionList* conditions) {
+  if (data_->net() == nullptr) return false;
+  ZoneSelectHost host(data_);
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSelectionStore store(&archive);
+  CSegmentSelectDlg dialog(&host, &store);
+  dialog.zone_mode = 0;
+  dialog.conditions.CopyFrom(*conditions);
+  if (dialog.DoModal() != IDOK) return false;
+  return conditions->CopyFrom(dialog.conditions);
+}
+
 void DocNetEditTopic::ClearZone() {
   if (data_->zone_shown()) data_->ToggleZoneShown();
   data_->current_zone().Clear();
@@ -284,32 +293,6 @@ void DocNetEditTopic::DeleteStoredSelection() {
   SelectionArchive archive(data_->folders().network);
   CSelectionArchiveDlg dialog(&archive);
   dialog.RunDelete();
-}
-
-bool DocNetEditTopic::SelectStopConditions(CSegmentConditionList* conditions) {
-  if (data_->net() == nullptr) return false;
-  ZoneSelectHost host(data_);
-  SelectionArchive archive(data_->folders().network);
-  ArchiveSelectionStore store(&archive);
-  CSegmentSelectDlg dialog(&host, &store);
-  dialog.zone_mode = 0;
-  dialog.conditions.CopyFrom(*conditions);
-  if (dialog.DoModal() != IDOK) return false;
-  conditions->CopyFrom(dialog.conditions);
-  return true;
-}
-
-bool DocNetEditTopic::StopMatches(const RouteStop& stop, const CSegmentConditionList& conditions) {
-  CDocData* owner = nullptr;
-  if (CNetDB* net = data_->net(); net != nullptr && net->header().ID == stop.networkId) {
-    owner = data_;
-  } else if (CKestrinApp* app = CKestrinApp::instance()) {
-    for (const NetworkEntry& e : app->networks().entries())
-      if (e.net != nullptr && e.document != nullptr && e.net->header().ID == stop.networkId) owner = &e.document->data();
-  }
-  if (owner == nullptr || owner->net() == nullptr || owner->names() == nullptr) return false;
-  return stop.nodeId != 0 ? NodeMatches(*owner->net(), *owner->names(), stop.nodeId, conditions)
-                          : SegmentMatches(*owner->net(), *owner->names(), stop.segmentId, conditions);
 }
 
 void DocNetEditTopic::SaveZone() {
@@ -373,7 +356,11 @@ bool DocNetEditTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
   dialog.show_confirm_all = 0;
   dialog.FindCommonFields(*list);
   dialog.info = list->front();
-  if (dialog.DoModal() != kSegmentEditConfirm) return false;
+  uint8_t& tab = data_->route()->doc_settings().dlgPages[3];
+  dialog.tab_index = tab;
+  const int result = dialog.DoModal();
+  tab = dialog.tab_index;
+  if (result != kSegmentEditConfirm) return false;
   dialog.ApplyToSelection(*list);
   // The writes follow in the dispatcher; the zone's answers may change.
   zone_matches_.Invalidate();
@@ -410,8 +397,13 @@ CShowSegFrame* DocNetEditTopic::ViewerFor(QWidget* view) {
   if (frame == nullptr || data_->net() == nullptr) return nullptr;
   QPointer<CShowSegFrame>& viewer = viewers_[frame];
   if (viewer.isNull()) {
-    viewer = new CShowSegFrame(data_->net(), data_->names(), frame);
-    viewer->set_on_close([this] { data_->tools().ResetSegmentInfo(); });
+    std::array<uint8_t, 5>& pages = data_->route()->doc_settings().dlgPages;
+    viewer = new CShowSegFrame(data_->net(), data_->names(), frame, pages[4]);
+    CShowSegFrame* made = viewer.data();
+    viewer->set_on_close([this, made, &pages] {
+      pages[4] = made->active_page();
+      data_->tools().ResetSegmentInfo();
+    });
   }
   return viewer.data();
 }

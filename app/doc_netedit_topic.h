@@ -24,9 +24,7 @@ class QWidget;
 namespace tebin {
 
 class CDocData;
-class CSegmentConditionList;
 class CShowSegFrame;
-struct RouteStop;
 class CTrapFrame;
 
 class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
@@ -64,15 +62,13 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   // and through its map and back, segment times and town centres follow,
   // and the current pairs become the previous ones.
   void RecomputeNodes();
-  // The stop editor's "Seleziona": the selection dialog with its open and
-  // save buttons on a copy of `conditions`, taken back on Conferma (true).
-  bool SelectStopConditions(CSegmentConditionList* conditions);
-  // Whether a stop's node, or without one its segment, satisfies
-  // `conditions` on the stop's own network (false when it is not open).
-  bool StopMatches(const RouteStop& stop, const CSegmentConditionList& conditions);
   // The print dialog's filter: the area of the segments the user selects
   // by conditions; false when cancelled or nothing matches.
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);
+  // The route stop editor's "Seleziona": the selection dialog on
+  // `conditions`, its buttons opening and storing archived selections;
+  // true (with the user's list) on Conferma.
+  bool EditStopConditions(CSegmentConditionList* conditions);
 
   // The viewer of the child frame around `view`, made on first use.
   CShowSegFrame* ViewerFor(QWidget* view);

@@ -159,7 +159,10 @@ void DocToolTopic::EndViewTools() {
 }
 
 void DocToolTopic::ClearCalculatedRoute() {
-  if (data_->route() && data_->route()->commands().state().routeText) data_->route()->commands().ClearRoute(true);
+  if (!data_->route() || !data_->route()->commands().state().routeText) return;
+  data_->route()->commands().ClearRoute(true);
+  // The views drop the route they still show.
+  data_->RefreshViews();
 }
 
 std::vector<CKestrinView*> DocToolTopic::map_views() {

@@ -3,7 +3,11 @@
 #include <QImage>
 #include <QTimer>
 
+#include "app/child_frame.h"
 #include "app/current_objects.h"
+#include "app/doc_fleet_topic.h"
+#include "app/frame_lateral_topic.h"
+#include "app/lateral_overview.h"
 #include "app/doc_names_topic.h"
 #include "app/doc_netedit_topic.h"
 #include "app/doc_overlays.h"
@@ -19,6 +23,7 @@
 #include "view/overlay/overlay_target.h"
 #include "view/route_draw/route_markers.h"
 #include "view/ui/kestrin_view.h"
+#include "tebin/gdi/device_context.h"
 
 namespace tebin {
 
@@ -45,7 +50,34 @@ void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, Ge
 void CKestrinDoc::OnViewActivated(CKestrinView* view) {
   SetLastView(view);
   SetLastDocument(this);
-  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().OnViewActivated(view);
+  UpdateCurrentObjects();
+  BuildOverview(view);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+    // The view's own tool-bar set, and the scales of its set in the bar.
+    if (auto* child = dynamic_cast<CChildFrame*>(view->parent_frame())) frame->SyncToolbarWithView(child->toolbar_set_ptr());
+    frame->lateral().FillScales(map_set_path_);
+    frame->OnViewActivated(view);
+  }
+  data_.OnViewActivated(view);
+}
+
+std::optional<int> CKestrinDoc::GpsSpeed(const CKestrinView* view) const {
+  const GpsUi* gps = const_cast<CDocData&>(data_).fleet_topic().FindGps(view);
+  if (!gps || !gps->live()) return std::nullopt;
+  return static_cast<int>(gps->speed());
+}
+
+void CKestrinDoc::DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom) {
+  CKestrinApp* app = CKestrinApp::instance();
+  QImage cover = app ? app->CoverImage(QSize(right, bottom)) : QImage();
+  if (cover.isNull()) {
+    MapViewHost::DrawCoverPicture(dc, left, top, right, bottom);
+    return;
+  }
+  // The picture starts at 0,0 and stretches to the rectangle's right and
+  // bottom; the context's clipping keeps the drawn map.
+  gdi::DeviceContext picture(&cover);
+  dc->BitBlt(0, 0, right, bottom, &picture, 0, 0, gdi::SRCCOPY);
 }
 
 bool CKestrinDoc::DispatchMouse(const MapMouseEvent& event) {
@@ -84,6 +116,11 @@ void CKestrinDoc::SetHouseNumbersShown(bool on) { data_.overlays().state().house
 
 bool CKestrinDoc::GetRouteStartPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(true, out); }
 bool CKestrinDoc::GetRouteEndPosition(GeoPoint* out) { return data_.names_topic().GetRouteStopPosition(false, out); }
+
+void CKestrinDoc::DrawVehicles(const ViewTarget& target) {
+  if (!target.dc || !target.transform || !target.view) return;
+  data_.fleet_topic().DrawMovingLayer(OverlayTarget{target.dc, target.transform, target.view, nullptr});
+}
 
 bool CKestrinDoc::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) {
   return data_.netedit_topic().SelectAreaByConditions(north_west, south_east);

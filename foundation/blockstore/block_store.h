@@ -274,6 +274,8 @@ class CBlockStore : private BlockIO {
   const std::string& main_folder() const { return main_; }
   const std::string& temp_folder() const { return temp_; }
   const std::string& backup_folder() const { return backup_; }
+  // The maximum cache budget of Open (bytes); 0 for a table that was Setup.
+  uint64_t max_budget() const { return max_budget_; }
   // File names (not paths) of data block n, ID block n and list file n.
   std::string DataBlockName(uint16_t n) const { return data_mask_.Format(n); }
   std::string IDBlockName(uint16_t n) const { return id_mask_.Format(n); }

@@ -15,7 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "foundation/ui/xcombo_box.h"
+#include "tebin/ui/controls.h"
 
 namespace tebin {
 
@@ -135,5 +138,17 @@ class CElementCombo : public NameComboBase {
   void LoadItems();
   std::string GetItemText(int index, ComboColor* colors) override;
 };
+
+// A name box in the place of a dialog's placeholder control (a frame or the
+// edit it stands for), with the placeholder's id when `id` is 0; its list
+// reaches `list_height` pixels lower.
+template <class Box>
+std::unique_ptr<Box> NameBoxOver(QWidget* dialog, int placeholder_id, int id, int list_height) {
+  PlaceholderSlot slot = TakePlaceholder(dialog, placeholder_id, QRect(0, 0, 200, 24));
+  slot.rect.setHeight((slot.rect.height() < 20 ? 24 : slot.rect.height()) + list_height);
+  auto box = std::make_unique<Box>();
+  box->Create(slot.rect, slot.parent, id != 0 ? id : placeholder_id);
+  return box;
+}
 
 }  // namespace tebin

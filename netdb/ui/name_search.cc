@@ -176,10 +176,7 @@ void NameSearch::FillStreetTypeList(CElementCombo* box) {
 
 void NameSearch::FillNetworkCombo(QComboBox* combo, CNetDBList& registry) {
   if (combo == nullptr) return;
-  for (const NetworkEntry& entry : registry.entries()) {
-    if (entry.net == nullptr) continue;
-    combo->addItem(ToQString(entry.net->header().Commento), QVariant(static_cast<uint>(entry.net->network_id())));
-  }
+  for (const NetworkName& net : OpenNetworkNames(registry)) combo->addItem(ToQString(net.text), QVariant(net.id));
 }
 
 }  // namespace tebin

@@ -289,6 +289,62 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   }
 }
 
+// While linked, the view keeps its picture of the maps: the repaint tick
+// draws the vehicles afresh over it, so they move on screen without the
+// maps being drawn again; a followed vehicle stays in view.
+TEST_F(FleetAppTest, LinkedVehiclesMoveOverTheKeptMapPictureAndAFollowedOneStaysInView) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  FleetVehicle& car = fleet.table().vehicle(0);
+  car.trail_width = 3;
+  car.trail_colour = kTrailColours[0];
+  ShowRoute();
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));
+  ASSERT_TRUE(topic().supplier()->linked());
+  ASSERT_TRUE(view_->map_bitmap_enabled());
+  ASSERT_TRUE(WaitFor([&] { return car.trail.size() >= 3; }));
+  auto run_for = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  run_for(1200);  // one tick: the kept picture is made
+  const uint8_t maps_drawn = doc_->map().drawing_counter();
+  const int before = CountColour(view_->BackingImage(), Rgb(kTrailColours[0]));
+  const int trail_before = car.trail.size();
+  run_for(2100);  // two more ticks
+  const QImage& picture = view_->BackingImage();
+  EXPECT_GT(car.trail.size(), trail_before);
+  EXPECT_GT(CountColour(picture, Rgb(kTrailColours[0])), before);
+  EXPECT_EQ(doc_->map().drawing_counter(), maps_drawn) << "the maps were drawn again";
+  const std::vector<QPointF> route = RouteOnWindow();
+  int off_route = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((picture.pixel(x, y) & 0xFFFFFF) != (Rgb(kTrailColours[0]) & 0xFFFFFF)) continue;
+      double best = 1e9;
+      for (size_t k = 1; k < route.size(); ++k) best = std::min(best, SegmentDistance(QPointF(x, y), route[k - 1], route[k]));
+      off_route += best > 3.0;
+    }
+  }
+  EXPECT_EQ(off_route, 0);
+
+  // Followed at a close zoom, the vehicle stays inside the view.
+  topic().AdapterOf(view_)->SetFollowedVehicle(0);
+  const GeoPoint at = car.last;
+  view_->ZoomToArea(GeoPoint{at.lon - 1500, at.lat + 1500}, GeoPoint{at.lon + 1500, at.lat - 1500});
+  run_for(2500);
+  ASSERT_NE(car.last, at) << "the vehicle did not move";
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(car.last.lon, car.last.lat, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y)) << w.x << "," << w.y;
+}
+
 TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/geo/geo_point.h"
@@ -136,7 +137,12 @@ class MapViewHost {
   // The application's coordinate display: 1 angle text, 2 decimal degrees,
   // 3 national grid metres.
   virtual int coordinate_format() const { return 1; }
-  // The vehicles of the fleet link, drawn after the maps and overlays.
+  // The speed of the view's GPS receiver while one is connected, for the
+  // zone pane; none otherwise (the default: a host without receivers).
+  virtual std::optional<int> GpsSpeed(const CKestrinView* view) const { return std::nullopt; }
+  // The vehicles of the fleet link and the GPS marks, drawn over the
+  // picture of maps and overlays on every repaint (the picture may be the
+  // view's off-screen copy: nothing drawn here may go into it).
   virtual void DrawVehicles(const ViewTarget& target) {}
   // The print dialog's "&Filtro": the bounding rectangle of the network
   // elements the user selects by conditions; false when none (the default).

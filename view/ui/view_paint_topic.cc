@@ -180,6 +180,11 @@ void ViewPaintTopic::Paint(QPainter& painter, const QRect& dirty) {
   painter.drawImage(dirty, view_.BackingImage(), dirty);
 }
 
+void ViewPaintTopic::DrawOverPicture(gdi::DeviceContext* dc) {
+  MapViewHost* h = view_.host();
+  if (h && view_.map_set_open()) h->DrawVehicles(ViewTarget{dc, &view_, &view_.viewport()});
+}
+
 void ViewPaintTopic::DrawLayers(gdi::DeviceContext* dc) {
   for (ViewTopic* topic : view_.topics()) topic->DrawOverPicture(dc);
 }
@@ -290,7 +295,6 @@ void ViewPaintTopic::DrawPass(gdi::DeviceContext* dc, int parts) {
                   static_cast<int32_t>(area.map_top + area.map_height + pad), &se);
     h->DrawOverlays(ViewTarget{target, &view_, &viewport}, nw, se, overlay_flags());
   }
-  if (ok) h->DrawVehicles(ViewTarget{target, &view_, &viewport});
   if (ok && target != dc) {
     dc->BitBlt(0, 0, area.drawn_width, area.drawn_height, target, 0, 0, gdi::SRCCOPY);
   }

@@ -28,6 +28,9 @@ class ViewPaintTopic final : public ViewTopic {
   explicit ViewPaintTopic(CKestrinView& view);
 
   void BindCommands() override;
+  // The moving layer: the fleet's vehicles and the GPS marks, drawn afresh
+  // over the picture (which may come from the off-screen copy) every time.
+  void DrawOverPicture(gdi::DeviceContext* dc) override;
 
   // ---- Stale picture --------------------------------------------------------
   void Invalidate();

@@ -316,6 +316,13 @@ std::optional<std::string> ViewScrollTopic::IndicatorText(uint32_t id) const {
       }
       return FormatAngle(v, true);
     }
+    case res::kStrIndicatorZone: {
+      // The zone pane shows the speed of a connected GPS receiver.
+      const std::optional<int> speed = view_.host()->GpsSpeed(&view_);
+      if (!speed) return std::nullopt;
+      std::snprintf(buf, sizeof buf, "%d", *speed);
+      return std::string(buf);
+    }
     default: return std::nullopt;
   }
 }

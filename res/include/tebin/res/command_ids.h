@@ -177,6 +177,8 @@
   X(kCmdWindowNew, 57648) \
   X(kCmdWindowCascade, 57650) \
   X(kCmdWindowTileHorz, 57651) \
+  X(kCmdWindowNext, 57680) \
+  X(kCmdWindowPrevious, 57681) \
   X(kCmdAppAbout, 57664) \
   X(kCmdAppExit, 57665) \
   X(kCmdHelpFinder, 57667) \

@@ -1,0 +1,147 @@
+// The network's names in the boxes of the program's dialogs, on the Monaco
+// sample: boxes built without a document of their own follow the current
+// document's network.
+#include <QApplication>
+
+#include <map>
+
+#include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
+#include <QComboBox>
+
+#include "app/doc_data.h"
+#include "app/kestrin_doc.h"
+#include "catalog/engine/element_match.h"
+#include "catalog/ui/element_select_dlg.h"
+#include "netdb/ui/name_combos.h"
+#include "netedit/engine/segment_matching.h"
+#include "netedit/ui/segment_select_dlg.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+
+namespace tebin {
+namespace {
+
+class NameListsTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    QApplication::processEvents();
+  }
+  CDocData& data() { return doc_->data(); }
+  // Row i of a street box: the street of name-index entry i with its type.
+  std::string StreetRow(uint32_t i) {
+    return data().names()->GetStreetName(data().network().NameIndexEntry(NAME_STREETS, i), true);
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+};
+
+TEST_F(NameListsTest, TheZoneSelectionsStreetValuesAreTheNetworksStreets) {
+  uint32_t streets = 0;
+  ASSERT_EQ(data().network().GetStreetCount(&streets), 0);
+  ASSERT_GT(streets, 100u);
+  std::vector<std::string> rows;
+  int count = 0;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CSegmentSelectDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->SelectAttribute(SATTR_STREET));
+    CElementCombo* box = dialog->value_box();
+    count = box->GetCount();
+    for (int i : {0, 1, count - 1}) rows.push_back(box->GetItemText(i, nullptr));
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaNew));  // Rete > Zona > Nuovo
+  EXPECT_EQ(count, static_cast<int>(streets));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], StreetRow(0));
+  EXPECT_EQ(rows[1], StreetRow(1));
+  EXPECT_EQ(rows[2], StreetRow(streets - 1));
+  EXPECT_FALSE(rows[0].empty());
+}
+
+// "Nome Via" lists the street names the condition compares (without their
+// road type), "Città" the towns with their province, "Tipo Via" the road
+// types; the other attributes take free text.
+TEST_F(NameListsTest, TheElementSelectionsValueBoxListsTheNamesItsAttributeCompares) {
+  uint32_t streets = 0, towns = 0;
+  ASSERT_EQ(data().network().GetStreetCount(&streets), 0);
+  ASSERT_EQ(data().network().GetTownCount(&towns), 0);
+  struct Seen {
+    int count = -1;
+    std::string first;
+  };
+  std::map<int, Seen> seen;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CElementSelectDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    auto* attributes = d->ItemAs<QComboBox>(CElementSelectDlg::kAttributeListId);
+    for (int attribute : {kAttrStreetName, kAttrStreetType, kAttrTown, kAttrName}) {
+      const int row = attributes->findData(attribute);
+      attributes->setCurrentIndex(row);
+      Q_EMIT attributes->activated(row);  // as the user's choice
+      CElementCombo* box = dialog->value_box();
+      seen[attribute] = {box->GetCount(), box->GetCount() > 0 ? box->GetItemText(0, nullptr) : std::string()};
+    }
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogElementSelection));
+  const uint32_t first_street = data().network().NameIndexEntry(NAME_STREETS, 0);
+  EXPECT_EQ(seen[kAttrStreetName].count, static_cast<int>(streets));
+  EXPECT_EQ(seen[kAttrStreetName].first, data().names()->GetStreetName(first_street, false));
+  EXPECT_EQ(seen[kAttrStreetType].count, 44);
+  EXPECT_EQ(seen[kAttrStreetType].first, "Autostrada");
+  EXPECT_EQ(seen[kAttrTown].count, static_cast<int>(towns));
+  EXPECT_EQ(seen[kAttrTown].first,
+            data().names()->GetTownName(data().network().NameIndexEntry(NAME_TOWNS, 0), true));
+  EXPECT_EQ(seen[kAttrName].count, 0);
+}
+
+// With a second map set open, the stop editor's Cartina lists both
+// networks, and its name boxes list the names of the one chosen: here the
+// first set's, from the editor of the second.
+TEST_F(NameListsTest, TheStopEditorListsEveryOpenNetworkAndTheChosenOnesNames) {
+  auto* second = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(CopySample("liechtenstein")));
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->network_open());
+  QApplication::processEvents();
+  CKestrinDoc* other = doc_;
+  uint32_t other_towns = 0;
+  ASSERT_EQ(other->data().network().GetTownCount(&other_towns), 0);
+  std::vector<std::string> networks;
+  int streets = -1;
+  std::string first_town;
+  int town_count = -1;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* maps = d->ItemAs<QComboBox>(res::kCtlMapBox);
+    for (int i = 0; i < maps->count(); ++i) networks.push_back(maps->itemText(i).toStdString());
+    // The network of the other map set, then the towns level.
+    maps->setCurrentIndex(maps->findData(static_cast<uint>(other->data().network().network_id())));
+    auto* levels = d->ItemAs<QComboBox>(res::kCtlTypeBox);
+    levels->setCurrentIndex(1);  // "Città"
+    auto* street_box = dynamic_cast<CStreetCombo*>(d->Item(res::kCtlRouteStopsStreetBox));
+    auto* zone_box = dynamic_cast<CElementCombo*>(d->Item(res::kCtlRouteStopsZoneBox));
+    ASSERT_NE(street_box, nullptr);
+    ASSERT_NE(zone_box, nullptr);
+    streets = street_box->GetCount();
+    town_count = zone_box->GetCount();
+    first_town = zone_box->GetItemText(0, nullptr);
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNewRoute));  // Percorsi > Nuovo
+  ASSERT_EQ(networks.size(), 2u);
+  EXPECT_EQ(networks[0], data().network().header().Commento);
+  EXPECT_EQ(networks[1], second->data().network().header().Commento);
+  uint32_t other_streets = 0;
+  ASSERT_EQ(other->data().network().GetStreetCount(&other_streets), 0);
+  EXPECT_EQ(streets, static_cast<int>(other_streets));
+  EXPECT_EQ(town_count, static_cast<int>(other_towns));
+  EXPECT_EQ(first_town, other->data().names()->GetTownName(other->data().network().NameIndexEntry(NAME_TOWNS, 0), true));
+}
+
+}  // namespace
+}  // namespace tebin
