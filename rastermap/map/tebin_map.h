@@ -230,6 +230,11 @@ class CTebinMap {
   void CompensatePoint(GeoPoint* p) const;
   void UncompensatePoint(GeoPoint* p) const;
   void CompensateWithOld(GeoPoint* p) const;
+  // Where a network position belongs after a new compensation ("Ricalcola
+  // nodi"): moved by the previous pairs, then through the map and back
+  // with compensation off (call with it off). A position the map cannot
+  // convert keeps the move alone.
+  GeoPoint RecompensatedPosition(GeoPoint p) const;
 
   // ---- Drawing and the image cache ----------------------------------------
   // Paints the part of the set in the map rectangle (MapPoint units) into the

@@ -80,7 +80,6 @@ class FakeDocument : public Document, public MapViewHost {
 class MonacoViewTest : public testing::DialogTest {
  protected:
   void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     doc_ = std::make_unique<FakeDocument>(map_.get(), set_.ktr());
