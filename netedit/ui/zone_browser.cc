@@ -139,9 +139,10 @@ bool CZoneBrowserDlg::OnInitDialog() {
     });
   }
   if (page_) {
-    QWidget* placeholder = Item(ZoneBrowserKindOf(level_).placeholder);
-    QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 0, 0);
-    page_->CreateIn(this, rect);
+    // The record page takes its placeholder's place in the browser's layout.
+    const PlaceholderSlot slot = TakePlaceholder(this, ZoneBrowserKindOf(level_).placeholder, QRect());
+    page_->CreateIn(this, slot.rect);
+    if (auto* page = dynamic_cast<QWidget*>(page_)) slot.Put(page);
   }
   if (CPageTabCtrl* tab = tabs()) {
     tab->CentrePages();

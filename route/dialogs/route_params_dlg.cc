@@ -425,6 +425,7 @@ bool CIsoZonesPage::OnInitDialog() {
     const PlaceholderSlot slot = TakePlaceholder(this, placeholder_id, QRect(0, 0, 16, 16));
     auto* swatch = new CFillSwatch();
     swatch->Create(slot.rect, slot.parent, id);
+    slot.Put(swatch);
     return swatch;
   };
   for (size_t n = 0; n < kReachBands; ++n) {
