@@ -370,7 +370,13 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
     if (editor != nullptr) {
       EXPECT_EQ(editor->info.segment.id, segment);
-      EXPECT_FALSE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());  // the level is not offered here
+      // One segment picked: its own values show and may be edited.
+      EXPECT_TRUE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());
+      EXPECT_EQ(editor->fields().ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), ClassLevel(before.class_byte));
+      EXPECT_EQ(editor->fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), std::to_string(before.length));
+      EXPECT_TRUE(editor->toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
+      EXPECT_EQ(editor->toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox),
+                data().names()->GetStreetName(before.street_id, true));
       editor->fields().CheckRadioButton(res::kCtlBothWays, res::kCtlTowardsStart, way == WAY_TO_END ? res::kCtlTowardsEnd : res::kCtlTowardsStart);
       edited = true;
     }
