@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "route/dialogs/report_options_dlg.h"
+#include "route/dialogs/report_print_dlg.h"
 #include "foundation/listwnd/column_def.h"
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/list_export.h"
@@ -224,13 +225,17 @@ bool CReport::OnExport() {
 }
 
 void CReport::OnPrint() {
-  ExportOptions options = options_;
-  if (!RunOptionsDialog(&options, false)) return;
-  options_.type = options.type;
-  PrintDialogRequest request;
-  request.printer = &ReportPrinter();
-  request.parent = this;
-  if (RunPrintDialog(request) != IDOK) return;
+  CReportPrintDlg dialog(&ReportPrinter(), &options_.type, this);
+  if (options_dialog_) {
+    dialog.options_dialog = [this](int32_t* type, QWidget*) {
+      ExportOptions options = options_;
+      options.type = *type;
+      if (!options_dialog_(&options, false)) return false;
+      *type = options.type;
+      return true;
+    };
+  }
+  if (dialog.DoModal() != IDOK) return;
   PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
   if (view_) view_->Relayout();
 }

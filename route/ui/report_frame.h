@@ -93,7 +93,8 @@ class CReport : public FrameWindow, public ReportSettingsIo {
   // Export through the options dialog (cancel ends) and the save dialog. False when cancelled or the
   // file could not be written (then "Errore di scrittura su disco!").
   bool OnExport();
-  // The options dialog (print type), then the print dialog and the pages.
+  // The print dialog (CReportPrintDlg: "Opzioni..." chooses the print type),
+  // then the pages.
   void OnPrint();
   // The preview of the pages of the current print type; its print button
   // runs OnPrint. "Comando non riuscito." when no preview can be made.

@@ -2,6 +2,8 @@
 // a selected row shows its stretch on the map, rows name their stops in
 // visiting order, catalog stops name their catalog and element, and a typed
 // address becomes the segment the update file made.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -248,8 +250,12 @@ TEST_F(RouteItineraryTest, TheItineraryOpensWideEnoughForItsColumnsAndTheirTitle
 struct PrintToPdf : CommonDialogHooks {
   std::string path;
   int dialogs = 0;
+  std::string extra_button;
+  std::function<void(PrintDialogRequest&)> act;  // what the user does in the dialog
   int Print(PrintDialogRequest& request) override {
     ++dialogs;
+    extra_button = request.extra_button;
+    if (act) act(request);
     request.printer->setOutputFormat(QPrinter::PdfFormat);
     request.printer->setOutputFileName(ToQString(path));
     return IDOK;
@@ -284,7 +290,6 @@ TEST_F(RouteItineraryTest, ThePreviewShowsTheReportsPagesAndItsPrintButtonPrints
     ASSERT_NE(preview, nullptr);
     QApplication::processEvents();
     previewed = preview->preview_widget()->pageCount();
-    testing::OnNextModal([](Dialog* options) { Press(options, IDOK); });  // "Opzioni di stampa", Normale
     preview->PressPrint();
   });
   ASSERT_TRUE(report->SendCommand(kCmdReportPreview));
@@ -293,6 +298,37 @@ TEST_F(RouteItineraryTest, ThePreviewShowsTheReportsPagesAndItsPrintButtonPrints
   EXPECT_GE(previewed, 1);
   EXPECT_EQ(answer.dialogs, 1);
   EXPECT_EQ(PdfPages(answer.path), previewed) << "the preview shows the pages that print";
+}
+
+TEST_F(RouteItineraryTest, ThePrintDialogsOptionsButtonChoosesThePrintType) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CReport* report = Report(doc);
+  testing::TempDir out;
+  PrintToPdf answer;
+  answer.path = out.path() + "/punti.pdf";
+  bool line_length_asked = true;
+  answer.act = [&](PrintDialogRequest& request) {
+    testing::OnNextModal([&](Dialog* options) {
+      line_length_asked = options->Item(res::kCtlLargestNumberEdit)->isEnabled();
+      for (QAbstractButton* radio : options->findChildren<QAbstractButton*>())
+        if (FromQString(radio->text()) == "&Punti Principali") radio->click();
+      Press(options, IDOK);
+    });
+    ASSERT_TRUE(request.on_extra_button);
+    request.on_extra_button(nullptr);
+  };
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  ASSERT_TRUE(report->SendCommand(kCmdReportPrint));
+  SetCommonDialogHooks(previous);
+
+  EXPECT_EQ(answer.dialogs, 1) << "no options dialog before the print dialog";
+  EXPECT_EQ(answer.extra_button, "Opzioni...");
+  EXPECT_FALSE(line_length_asked);
+  EXPECT_EQ(report->options().type, kPrintMainPoints);
+  EXPECT_GE(PdfPages(answer.path), 1);
 }
 
 }  // namespace

@@ -323,6 +323,7 @@
   X(kStrDeletingBackup, 63270) \
   X(kStrBackingUpTable, 63271) \
   X(kStrStoringTable, 63272) \
+  X(kStrReportPrintOptions, 63280) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
   X(kStrFirstVehicle, 63288) \
