@@ -18,8 +18,9 @@
 #include "catalog/ui/catalog_ui_host.h"
 #include "catalog/ui/import_dlgs.h"
 #include "catalog/ui/info_wnd.h"
-#include "view/dispatch/drop_address.h"
+#include "catalog/engine/element_address.h"
 #include "view/dispatch/tool_dispatcher.h"
+#include "app/doc_element_tools.h"
 #include "app/doc_topic.h"
 
 #include <QObject>

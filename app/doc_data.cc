@@ -167,6 +167,12 @@ int CDocData::Open(CKestrinDoc* document) {
   ReadTraceLevel();
 
   net_.SetProfilePath(ApplicationProfilePath());
+  // Opening (with the indexes it may rebuild), saving and rebuilding indexes
+  // report their phases and steps in the status bar.
+  net_.SetProgressCallbacks({[](const std::string& text) { SetStatusText(text); },
+                             [](int32_t range, const std::string& text) { ShowStatusProgress(range, text); },
+                             [](int32_t position, const std::string& text) { StepStatusProgress(position, text); },
+                             [] { HideStatusProgress(); }});
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   const NetOpenOutcome outcome = MapNetOpenCode(code);
   if (code != DBERR_OK) {

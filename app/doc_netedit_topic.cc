@@ -7,7 +7,10 @@
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
+#include "app/kestrin_doc.h"
+#include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
+#include "rastermap/map/tebin_map.h"
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
 #include "netedit/engine/selection_archive.h"
@@ -146,6 +149,35 @@ void DocNetEditTopic::OnNetworkClosing() {
   zone_matches_.Detach();
 }
 
+void DocNetEditTopic::BindExtraCommands(CommandTarget* target) {
+  target->OnCommand(res::kCmdBeaconRecomputeNodes, [this] { RecomputeNodes(); });
+  target->OnUpdateCommand(res::kCmdBeaconRecomputeNodes, [this](CommandUi& ui) { ui.Enable(data_->net() != nullptr); });
+}
+
+void DocNetEditTopic::RecomputeNodes() {
+  CNetDB* net = data_->net();
+  if (net == nullptr || data_->document() == nullptr) return;
+  CTebinMap& map = data_->document()->map();
+  // Without a ".cm1" there are no previous pairs: the move is nil.
+  map.ReleaseOldCompensation();
+  map.ReadOldCompensation();
+  // Off until the set is opened again: positions go through the map as drawn.
+  map.SetCompensation(false);
+  {
+    WaitCursor wait;
+    const int rc = RepositionNetwork(
+        *net, [&map](GeoPoint p) { return map.RecompensatedPosition(p); },
+        [](uint32_t count) { SetStatusText("Nodi ricalcolati:" + std::to_string(count)); });
+    SetStatusText("Ricalcola i centri");
+    RecomputeAfterReposition(*net);
+    if (rc != 0) ShowDbError(rc);
+  }
+  map.WriteCompensation(true);
+  map.ReleaseOldCompensation();
+  NetworkEdited();
+  data_->RefreshViews();
+}
+
 void DocNetEditTopic::NetworkEdited() {
   zone_matches_.Invalidate();
   data_->SetModifiedFlag(true);
@@ -215,6 +247,8 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   CSegmentSelectDlg dialog(&host, nullptr);
   dialog.show_go = 0;
   dialog.show_close = 0;
+  // A copy: choosing an area to print leaves the zone as it is.
+  if (!dialog.conditions.CopyFrom(data_->current_zone())) return false;
   if (dialog.DoModal() != IDOK || dialog.conditions.count() == 0) return false;
   ZoneMatchCache matches;
   matches.Attach(data_->net(), data_->names(), &dialog.conditions);

@@ -37,6 +37,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
+  void BindExtraCommands(CommandTarget* target) override;
   void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
 
   // The segment editor over the picked segments (the modify tool); true
@@ -56,6 +57,11 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void SetSelectedSlopes(int code);
   // The maintenance panel; nothing in the menus opens it.
   void OpenMaintenancePanel();
+  // Ricalcola nodi of the compensation tool (no menu offers it): every node
+  // and shape point moves by the previous compensation pairs of the map set
+  // and through its map and back, segment times and town centres follow,
+  // and the current pairs become the previous ones.
+  void RecomputeNodes();
   // The print dialog's filter: the area of the segments the user selects
   // by conditions; false when cancelled or nothing matches.
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);

@@ -108,6 +108,16 @@ std::string CKestrinDoc::GetMapTipText(GeoPoint position) {
 
 void CKestrinDoc::ResetTool() { data_.tools().switcher().ResetTool(); }
 
+bool CKestrinDoc::position_correction_on() const {
+  auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  return frame && frame->fleet().fleet() && frame->fleet().fleet()->correction_mode();
+}
+
+void CKestrinDoc::SetImageDiskFolder(const std::string& folder) {
+  SetDiskFolder(folder);
+  map_.ReloadTileFolders();
+}
+
 bool CKestrinDoc::house_numbers_shown() const {
   return const_cast<CDocData&>(data_).overlays().state().house_numbers;
 }

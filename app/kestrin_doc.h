@@ -80,6 +80,9 @@ class CKestrinDoc : public Document, public MapViewHost {
   bool DispatchMouse(const MapMouseEvent& event) override;
   bool SetToolCursor(CKestrinView* view) override;
   std::string GetMapTipText(GeoPoint position) override;
+  bool position_correction_on() const override;
+  std::string image_disk_folder() const override { return GetDiskFolder().value_or(""); }
+  void SetImageDiskFolder(const std::string& folder) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
   bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override;

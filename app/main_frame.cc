@@ -348,6 +348,7 @@ void CMainFrame::SwitchLanguage(int language) {
     toolbar_->RefreshLabelTexts();
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
+  if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {

@@ -91,12 +91,11 @@ void PositionFixGrid::Correct(IntPoint* p) const {
 bool PositionFixGrid::AddCorrection(IntPoint reported, IntPoint corrected) {
   if (!active_ || cells_.empty()) return false;
   Correct(&reported);
-  // The target cell takes the quotients rounded up (the origin is not
-  // subtracted), one cell right of and below the one Correct reads for a
-  // point inside a cell.
+  // The correction goes into the cell Correct reads for the point, so that
+  // the vehicle the user clicked for is drawn where the user clicked.
   if (reported.x < 0 || reported.y < 0) return false;
-  const int32_t target_column = reported.x / cell_w_ + (reported.x % cell_w_ > 0 ? 1 : 0);
-  const int32_t target_row = reported.y / cell_h_ + (reported.y % cell_h_ > 0 ? 1 : 0);
+  const int32_t target_column = reported.x / cell_w_;
+  const int32_t target_row = reported.y / cell_h_;
   if (target_column >= columns_ || target_row >= rows_) return false;
   empty_ = false;
   FixCell& target = cells_[static_cast<size_t>(target_row * columns_ + target_column)];

@@ -288,6 +288,10 @@ class CBlockStore : private BlockIO {
   int IDSlotOf(uint16_t block) const;
   uint16_t DataSlotsInUse() const { return data_cache_ ? data_cache_->used_slots() : 0; }
 
+  // The names (no folders) of every file of the open table: its data and ID
+  // block files and its definition, as a save stages them.
+  std::vector<std::string> TableFileNames() const;
+
  protected:
   Env* env() const { return env_; }
 
@@ -320,7 +324,6 @@ class CBlockStore : private BlockIO {
   std::string PhaseText(uint32_t ids, const char* fallback) const;
   void Progress(uint32_t k, uint32_t total);
   int CommitFileSet(const std::vector<std::string>& names, const std::string& marker_name);
-  std::vector<std::string> TableFileNames() const;
   // Called at the start of every call that invalidates views: no cell handle
   // (place_) is held then, so the caches may grow here.
   void InvalidateViews() {

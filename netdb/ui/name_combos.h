@@ -42,6 +42,10 @@ NameComboHost* SetCurrentNameHost(NameComboHost* host);
 int CompareStreetTexts(std::string_view item, std::string_view typed, ElementNames* names);
 int CompareBoroughTexts(std::string_view item, std::string_view typed);
 int CompareTownTexts(std::string_view item, std::string_view typed);
+// The mega index rows' comparison: both texts read as addresses
+// ("name[,parent[,grandparent]],level") and compared as name keys, in the
+// order the index is sorted in.
+int CompareAddressTexts(std::string_view item, std::string_view typed);
 
 // Text colours of mega index rows by the entry's kind (0x00BBGGRR); 0
 // together with false when the kind keeps the list's colour.

@@ -111,14 +111,7 @@ void CShowSegPage3::Refresh() {
     SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
   }
   for (int c = 0; c < kTimeColumns; ++c) {
-    std::string head;
-    if (db && (urban || c < 3)) {
-      char text[16];
-      snprintf(text, sizeof(text), "%02d:%02d", db->timing().params.TimeZoneHour[static_cast<size_t>(c)],
-               db->timing().params.TimeZoneMinute[static_cast<size_t>(c)]);
-      head = text;
-    }
-    SetItemText(kColumnHeadIds[c], head);
+    SetItemText(kColumnHeadIds[c], db && (urban || c < 3) ? BandStartText(db->timing().params, c) : "");
   }
   // Networks of a wider scale keep three travel times per segment.
   for (int row = 0; row < kTimeRows; ++row) {

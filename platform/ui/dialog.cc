@@ -466,6 +466,9 @@ Dialog::~Dialog() {
 }
 
 bool Dialog::Build() {
+  // Looked up at each build: a dialog built again after a language switch
+  // takes the template of the language in force.
+  if (template_id_ != 0) template_ = CurrentResources().Dialog(template_id_);
   if (template_id_ != 0 && !template_) return false;
   for (QWidget* w : built_controls_) delete w;
   built_controls_.clear();

@@ -11,6 +11,10 @@
 
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
+#include "app/ktr_bars.h"
+#include "app/main_frame.h"
+#include "foundation/util/names.h"
+#include "netdb/enumerate/mega_code.h"
 #include "catalog/engine/element_match.h"
 #include "catalog/ui/element_select_dlg.h"
 #include "netdb/ui/name_combos.h"
@@ -62,6 +66,40 @@ TEST_F(NameListsTest, TheZoneSelectionsStreetValuesAreTheNetworksStreets) {
   EXPECT_EQ(rows[1], StreetRow(1));
   EXPECT_EQ(rows[2], StreetRow(streets - 1));
   EXPECT_FALSE(rows[0].empty());
+}
+
+// With a mega index, the route bar's place boxes list it in its own order
+// and find a typed address however much of it is typed: the whole row, or
+// the name with its level alone.
+TEST_F(NameListsTest, TheRouteBarFindsTypedAddressesAmongTheMegaIndexRows) {
+  CNetDB& net = data().network();
+  CMegaIndexNamer namer(net);
+  ASSERT_EQ(net.BuildMegaIndex([&](uint32_t code, uint32_t second) {
+    NameKey key;
+    namer.GetTexts(&key, code, second);
+    return key;
+  }), 0);
+  data().FillRouteBarBoxes();
+  CElementCombo* box = app_->main_window()->toolbar()->box(kBoxGoto);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetCount(), static_cast<int>(net.mega_index().size()));
+  int town = -1;
+  int street = -1;
+  for (size_t i = 0; i < net.mega_index().size(); ++i) {
+    const uint32_t kind = MegaKindOf(net.mega_index()[i].code);
+    if (kind == MEGA_TOWN && town < 0) town = static_cast<int>(i);
+    if (kind == MEGA_TOWN_STREET) street = static_cast<int>(i);
+  }
+  ASSERT_GE(town, 0);
+  ASSERT_GE(street, 0);
+  const std::string town_row = box->GetItemText(town, nullptr);
+  const std::string town_name = town_row.substr(0, town_row.find(','));
+  const std::string street_row = box->GetItemText(street, nullptr);
+  for (const std::string& typed : {town_row, town_name + "," + std::string(LevelAbbreviation(MEGA_TOWN)), street_row}) {
+    const int found = box->FindItem(-1, typed);
+    ASSERT_GE(found, 0) << typed;
+    EXPECT_EQ(box->GetItemText(found, nullptr), typed == street_row ? street_row : town_row) << typed;
+  }
 }
 
 // "Nome Via" lists the street names the condition compares (without their

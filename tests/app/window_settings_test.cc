@@ -2,6 +2,7 @@
 // its window opens and goes back into the file when the document closes
 // (the catalog tables' memory, the catalogs bar's rectangle, the catalog
 // browser's column widths, the go-to address, the segment windows' pages).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QMenuBar>
@@ -16,6 +17,9 @@
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
+#include "netdb/spatial/segment_info.h"
+#include "foundation/ui/shared_controls.h"
+#include "netedit/ui/segment_editor.h"
 #include "netedit/ui/segment_viewer.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
@@ -133,6 +137,28 @@ TEST_F(WindowSettingsTest, TheSegmentViewerOpensOnItsKeptPageClearOfTheMenus) {
   viewer->close();  // as the user closes it
   Close();
   EXPECT_EQ(Get("DlgPages"), "0,0,0,1,4");
+}
+
+// The segment editor opens on the kept tab and keeps the tab it was
+// confirmed on.
+TEST_F(WindowSettingsTest, TheSegmentEditorOpensOnItsKeptTab) {
+  Set("DlgPages", "0,0,0,2,1");
+  Open();
+  std::vector<SegmentInfo> list(1);
+  ASSERT_EQ(GetSegmentInfo(data().network(), 1, &list.front()), 0);
+  int opened_on = -1;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->tabs(), nullptr);
+    opened_on = editor->tabs()->current();
+    editor->tabs()->SetCurPage(3);
+    qobject_cast<QAbstractButton*>(editor->Item(IDOK))->click();
+  });
+  data().netedit_topic().RunSegmentDataDialog(&list);
+  EXPECT_EQ(opened_on, 2);
+  Close();
+  EXPECT_EQ(Get("DlgPages"), "0,0,0,3,1");
 }
 
 }  // namespace

@@ -71,27 +71,30 @@ TEST(PositionFixTest, CorrectionsInterpolateWithinACell) {
   EXPECT_EQ(Corrected(g, {240, 100}).x, 270);  // only a left neighbour
 }
 
-TEST(PositionFixTest, LaterCorrectionsFillCellsBelowAndRightOfTheRoundedUpCell) {
+TEST(PositionFixTest, LaterCorrectionsMoveTheirOwnCellAndFillCellsBelowAndRight) {
   PositionFixGrid g;
   g.Init(0, 0, 1000, 1000);
   g.AddCorrection({50, 50}, {55, 55});
-  EXPECT_EQ(g.cell(1, 1).measured, 1);  // 50 / 100 rounded up
+  EXPECT_EQ(g.cell(0, 0).measured, 1);
+  EXPECT_EQ(Corrected(g, {50, 50}), (IntPoint{55, 55}));
   g.AddCorrection({455, 455}, {435, 435});  // drawn at 460: offset -25 from there
-  EXPECT_EQ(g.cell(5, 5).measured, 1);
-  EXPECT_EQ(Corrected(g, {650, 650}), (IntPoint{625, 625}));  // below and right
-  EXPECT_EQ(g.cell(5, 5).entries.size(), 2u);  // its filled corner and the correction
-  EXPECT_EQ(Corrected(g, {650, 150}), (IntPoint{655, 155}));  // above: unchanged fill
-  // Drawn at (400, 305): a whole quotient stays, a remainder rounds up.
-  g.AddCorrection({395, 300}, {410, 320});
   EXPECT_EQ(g.cell(4, 4).measured, 1);
+  EXPECT_EQ(g.cell(4, 4).entries.size(), 2u);  // its filled corner and the correction
+  // The clicked vehicle moves to the click, not one cell further on.
+  EXPECT_EQ(Corrected(g, {455, 455}), (IntPoint{433, 433}));
+  EXPECT_EQ(Corrected(g, {650, 650}), (IntPoint{625, 625}));  // below and right
+  EXPECT_EQ(Corrected(g, {650, 150}), (IntPoint{655, 155}));  // above: unchanged fill
+  // Drawn at (400, 305): row 3, column 4.
+  g.AddCorrection({395, 300}, {410, 320});
+  EXPECT_EQ(g.cell(3, 4).measured, 1);
 }
 
 TEST(PositionFixTest, EntryArrayGrowsByTen) {
   PositionFixGrid g;
   g.Init(0, 0, 1000, 1000);
   for (int i = 0; i < 12; ++i) g.AddCorrection({i * 5 + 1, 1}, {i * 5 + 1, 1});
-  EXPECT_EQ(g.cell(1, 1).entries.size(), 12u);
-  EXPECT_EQ(g.cell(1, 1).capacity, 20u);
+  EXPECT_EQ(g.cell(0, 0).entries.size(), 12u);
+  EXPECT_EQ(g.cell(0, 0).capacity, 20u);
 }
 
 TEST(PositionFixTest, FileRoundTripWithPinnedBytes) {
@@ -101,11 +104,10 @@ TEST(PositionFixTest, FileRoundTripWithPinnedBytes) {
   const std::string bytes = g.Encode();
   ASSERT_EQ(bytes.size(), 28u + 100u * 14u + 100u * 32u);
   EXPECT_EQ(bytes.substr(0, 28), std::string("\0\0\0\0\0\0\0\0\x64\0\0\0\x64\0\0\0\x0a\0\0\0\x0a\0\0\0\x64\0\0\0", 28));
-  // Row 1, column 2 (cell 12, the quotients rounded up): one measured
-  // entry, room 10.
-  EXPECT_EQ(bytes.substr(28 + 12 * 14, 14), std::string("\x01\0\0\0\x0a\0\0\0\x01\0\0\0\0\0", 14));
-  // Its entry is the thirteenth: reported (150, 80), corrected (160, 90), 16 zeros.
-  EXPECT_EQ(bytes.substr(28 + 1400 + 12 * 32, 32),
+  // Row 0, column 1 (cell 1): one measured entry, room 10.
+  EXPECT_EQ(bytes.substr(28 + 1 * 14, 14), std::string("\x01\0\0\0\x0a\0\0\0\x01\0\0\0\0\0", 14));
+  // Its entry is the second: reported (150, 80), corrected (160, 90), 16 zeros.
+  EXPECT_EQ(bytes.substr(28 + 1400 + 1 * 32, 32),
             std::string("\x96\0\0\0\x50\0\0\0\xa0\0\0\0\x5a\0\0\0", 16) + std::string(16, '\0'));
 
   testing::TempDir dir;

@@ -110,7 +110,7 @@ class RouteCommandsFixture : public DialogTest {
  protected:
   void SetUp() override {
     db_ = LiechtensteinNetwork();
-    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
+    ASSERT_NE(db_, nullptr);
     host_ = std::make_unique<CommandsHost>(db_, dir_.path());
     commands_ = std::make_unique<RouteCommands>(host_.get());
   }

@@ -11,6 +11,7 @@
 #include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
 #include "view/palette/palette_dlg.h"
+#include "view/places/small_dialogs.h"
 #include "view/print/map_printer.h"
 #include "view/production/map_production.h"
 #include "view/ui/field_glass_dlg.h"
@@ -30,6 +31,7 @@ std::vector<CKestrinView*>& Views() {
   return views;
 }
 CZoomDlg* g_zoom_dialog = nullptr;
+CPositionDlg* g_position_dialog = nullptr;
 // The colour table and the view it redraws (the one that showed it last).
 CPaletteDlg* g_palette_dialog = nullptr;
 CKestrinView* g_palette_view = nullptr;
@@ -66,6 +68,8 @@ CKestrinView::~CKestrinView() {
   if (views.empty()) {
     delete g_zoom_dialog;
     g_zoom_dialog = nullptr;
+    delete g_position_dialog;
+    g_position_dialog = nullptr;
     MapPrinter::ReleaseSharedDialog();
     delete g_palette_dialog;
     g_palette_dialog = nullptr;
@@ -76,6 +80,11 @@ CKestrinView::~CKestrinView() {
 }
 
 CZoomDlg* CKestrinView::zoom_dialog() { return g_zoom_dialog; }
+
+CPositionDlg* CKestrinView::position_dialog(bool make) {
+  if (!g_position_dialog && make) g_position_dialog = new CPositionDlg;
+  return g_position_dialog;
+}
 int CKestrinView::view_count() { return static_cast<int>(Views().size()); }
 
 MapViewHost* CKestrinView::host() const { return dynamic_cast<MapViewHost*>(document()); }

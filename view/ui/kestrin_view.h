@@ -40,6 +40,7 @@ class DeviceContext;
 }
 
 class CPaletteDlg;
+class CPositionDlg;
 class MapPrinter;
 class MapProduction;
 
@@ -78,6 +79,9 @@ class CKestrinView : public View, public ZoomClient {
 
   // The zoom dialog shared by all views (made with the first view).
   static CZoomDlg* zoom_dialog();
+  // The position window shared by all views ("Cursore..."), made on first
+  // use; null until then unless `make`.
+  static CPositionDlg* position_dialog(bool make = false);
   static int view_count();
 
   MapViewHost* host() const;
@@ -164,8 +168,8 @@ class CKestrinView : public View, public ZoomClient {
   // The text a tool tip shows at the last mouse position (cut to 79 bytes);
   // empty for an unknown tool or when there is none.
   std::string ToolTipText(int tool) const;
-  // The saved position dialog state ("StateCursorDialog": shown, left, top,
-  // width, height), kept for the settings until that dialog exists.
+  // The position window's state for the settings ("StateCursorDialog":
+  // shown, left, top, width, height).
   const int* cursor_dialog_state() const { return settings_.cursor_dialog_state(); }
   int EndViewTool(int passed);
   int EndAllTools(int passed);

@@ -106,6 +106,13 @@ class MapViewHost {
   // The view became the active one.
   virtual void OnViewActivated(CKestrinView* view) = 0;
 
+  // ---- Map images -----------------------------------------------------------
+  // The folder the set's map images are looked for in ([DISKS] Disk1).
+  virtual std::string image_disk_folder() const = 0;
+  // The user named another one after an image was missing: kept in the set
+  // and looked in from now on.
+  virtual void SetImageDiskFolder(const std::string& folder) = 0;
+
   // ---- Tools ---------------------------------------------------------------
   // ToolMode 0-21.
   virtual int tool_mode() const = 0;
@@ -119,6 +126,9 @@ class MapViewHost {
   virtual bool SetToolCursor(CKestrinView* view) = 0;
   // Tool tip at a position; empty for none.
   virtual std::string GetMapTipText(GeoPoint position) = 0;
+  // The fleet link's position correction is on: a click on the map moves
+  // the followed vehicle there (the view shows the cross cursor).
+  virtual bool position_correction_on() const = 0;
 
   // ---- Commands the view runs over document data --------------------------
   // The house-number switch of the overlay pass.

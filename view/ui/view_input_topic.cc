@@ -136,15 +136,16 @@ void ViewInputTopic::RelayMapTip(QPoint p) {
 }
 
 void ViewInputTopic::SetCursorForState() {
+  MapViewHost* h = view_.host();
   CursorState s;
   s.inside_client = view_.ClientRect().contains(last_mouse_);
+  s.fleet_correction = h && h->position_correction_on();
   s.zoom_area = zoom_area();
   s.region_selection = view_.selection().mode();
   CFieldGlassDlg* glass = CFieldGlassDlg::instance();
   s.lens_or_field_glass = view_.lens().on() || (glass && glass->shown());
   s.measurer = view_.measurer_on();
   s.clicks_to_document = clicks_to_document_;
-  MapViewHost* h = view_.host();
   s.tool_mode = h ? h->tool_mode() : 0;
   const int cursor = CursorFor(s);
   if (cursor == kToolOwnCursor) {

@@ -50,7 +50,7 @@ void ShiftPixels(QImage* image, int dx, int dy) {
 
 }  // namespace
 
-ViewPaintTopic::ViewPaintTopic(CKestrinView& view) : ViewTopic(view), stale_(view.ClientRect()) {}
+ViewPaintTopic::ViewPaintTopic(CKestrinView& view) : ViewTopic(view), stale_(view.ClientRect()), failures_(view) {}
 
 void ViewPaintTopic::ToggleAndRedraw(bool* flag) {
   *flag = !*flag;
@@ -85,17 +85,19 @@ void ViewPaintTopic::BindCommands() {
   });
   v.OnCommand(res::kCmdRedraw, [this] { Invalidate(); });
   v.OnUpdateCommand(res::kCmdRedraw, [this](CommandUi& ui) { ui.Enable(tools_enabled_); });
-  v.OnCommand(res::kCmdViewMaps, [this, &v] {
-    maps_shown_ = !maps_shown_;
-    if (v.host()) v.host()->SetDrawMaps(maps_shown_);
-    if (CTebinMap* map = v.raster_map()) map->SetMapsShown(maps_shown_);
-    Invalidate();
-    InvalidateMapBitmap();
-  });
+  v.OnCommand(res::kCmdViewMaps, [this] { SetMapsShown(!maps_shown_); });
   v.OnUpdateCommand(res::kCmdViewMaps, [this, &v](CommandUi& ui) {
     ui.Enable(v.map_set_open());
     ui.SetCheck(maps_shown_);
   });
+}
+
+void ViewPaintTopic::SetMapsShown(bool on) {
+  maps_shown_ = on;
+  if (view_.host()) view_.host()->SetDrawMaps(on);
+  if (CTebinMap* map = view_.raster_map()) map->SetMapsShown(on);
+  Invalidate();
+  InvalidateMapBitmap();
 }
 
 void ViewPaintTopic::ExtendDrawnArea(WindowPoint a, WindowPoint b) {
@@ -275,14 +277,11 @@ void ViewPaintTopic::DrawPass(gdi::DeviceContext* dc, int parts) {
       const int status = DrawMap(map, target, 0, 0, area.drawn_width, area.drawn_height, area.map_left, area.map_top,
                                  area.map_width, area.map_height, viewport.zoom());
       if (status != kMapOk) {
-        ok = false;
         copy_valid_ = false;
-        if (status == kMapImageMissing && map->missing_map() != last_missing_map_) {
-          // Asked once per missing map: the map-set document's missing-image
-          // dialog is not part of the view; the text goes to the status bar.
-          last_missing_map_ = map->missing_map();
-          SetStatusText(map->error_text());
-        }
+        // Images that failed are holes and the pass goes on over the rest;
+        // the user hears of them after it.
+        if (map->failed_map() >= 0) failures_.Note(*map);
+        else ok = false;
       }
     }
   }

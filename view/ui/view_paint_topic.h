@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include "view/ui/image_failure_report.h"
 #include "view/ui/map_view_host.h"
 #include "view/ui/view_topic.h"
 #include "view/viewport/viewport.h"
@@ -66,6 +67,8 @@ class ViewPaintTopic final : public ViewTopic {
   bool network_shown() const { return network_shown_; }
   bool signs_shown() const { return signs_shown_; }
   bool maps_shown() const { return maps_shown_; }
+  // The maps drawn or left white (the document's draw-maps switch follows).
+  void SetMapsShown(bool on);
   void SetOverlaySwitches(bool network, bool signs) {
     network_shown_ = network;
     signs_shown_ = signs;
@@ -101,7 +104,7 @@ class ViewPaintTopic final : public ViewTopic {
   double last_pos_[2] = {-1.0, -1.0};
   QSize last_client_;
   DrawArea last_area_;
-  int last_missing_map_ = -1;
+  ImageFailureReport failures_;
 };
 
 }  // namespace tebin

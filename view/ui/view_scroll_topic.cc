@@ -14,6 +14,7 @@
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/messages.h"
+#include "view/places/small_dialogs.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -58,6 +59,12 @@ void ViewScrollTopic::BindCommands() {
     CZoomDlg* zoom = CKestrinView::zoom_dialog();
     ui.Enable(v.tools_enabled());
     ui.SetCheck(zoom && zoom->zoom_area_mode());
+  });
+  v.OnCommand(res::kCmdViewCursor, [this] { TogglePositionDialog(); });
+  v.OnUpdateCommand(res::kCmdViewCursor, [&v](CommandUi& ui) {
+    CPositionDlg* position = CKestrinView::position_dialog();
+    ui.Enable(v.tools_enabled());
+    ui.SetCheck(position && position->created && position->isVisible());
   });
   v.OnCommand(res::kCmdKeyRouteStart, [this] { ScrollToRouteEnd(true); });
   v.OnCommand(res::kCmdKeyRouteEnd, [this] { ScrollToRouteEnd(false); });
@@ -288,6 +295,38 @@ void ViewScrollTopic::TrackMousePosition(int x, int y) {
   viewport.WindowToGeo(x, y, &mouse_position_);
   viewport.WindowToGeo(viewport.client_width() / 2, viewport.client_height() / 2, &centre_position_);
   PushIndicators();
+  ShowPositionInDialog();
+}
+
+void ViewScrollTopic::TogglePositionDialog() {
+  CPositionDlg* dialog = CKestrinView::position_dialog(true);
+  if (!dialog->created) {
+    dialog->Open(view_.window());
+  } else {
+    dialog->setVisible(!dialog->isVisible());
+  }
+  dialog->shown = dialog->isVisible() ? 1 : 0;
+  ShowPositionInDialog();
+}
+
+void ViewScrollTopic::ShowPositionDialogAt(int left, int top) {
+  CPositionDlg* dialog = CKestrinView::position_dialog(true);
+  if (!dialog->created) dialog->Open(view_.window());
+  dialog->move(left, top);
+  dialog->show();
+  dialog->shown = 1;
+  ShowPositionInDialog();
+}
+
+void ViewScrollTopic::ShowPositionInDialog() {
+  CPositionDlg* dialog = CKestrinView::position_dialog();
+  if (!dialog || !dialog->created || !dialog->isVisible() || !view_.map_set_open()) return;
+  // The centre's map point in document pixels.
+  const Viewport& viewport = view_.viewport();
+  const MapPoint centre = viewport.WindowToMap(WindowPoint{viewport.client_width() / 2, viewport.client_height() / 2});
+  const double to_pixels = 10000.0 / viewport.zoom();
+  dialog->ShowPosition(FormatAngle(mouse_position_.lon, true), FormatAngle(mouse_position_.lat, true),
+                       static_cast<int32_t>(centre.x * to_pixels), static_cast<int32_t>(centre.y * to_pixels));
 }
 
 void ViewScrollTopic::MoveCursorTo(int x, int y) { QCursor::setPos(view_.mapToGlobal(QPoint(x, y))); }

@@ -53,8 +53,14 @@ class ViewScrollTopic final : public ViewTopic {
   // The text of a status-bar indicator, or nothing when it keeps its text.
   std::optional<std::string> IndicatorText(uint32_t id) const;
   void MoveCursorTo(int x, int y);
+  // The position window ("Cursore..."): shown or hidden; while shown it
+  // follows the mouse.
+  void TogglePositionDialog();
+  // Opens it where the settings placed it.
+  void ShowPositionDialogAt(int left, int top);
 
  private:
+  void ShowPositionInDialog();
   QPoint ClientCentre() const;
   void SyncScrollBars();
   void ShowViewMark();

@@ -1,11 +1,13 @@
 #include "view/ui/view_settings_topic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "foundation/util/settings.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
+#include "view/places/small_dialogs.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/int_list_text.h"
 #include "view/ui/kestrin_view.h"
@@ -40,6 +42,9 @@ void ViewSettingsTopic::ReadDialogStates(const std::string& file) {
   std::string text;
   ReadIniString("Records", "StateCursorDialog", kNoDialogState, &text, file);
   ScanInts(text.substr(0, kDialogStateChars), cursor_dialog_state_, 5);
+  CPositionDlg* position = CKestrinView::position_dialog();
+  if (cursor_dialog_state_[0] == 1 && !(position && position->isVisible()))
+    view_.scroll().ShowPositionDialogAt(cursor_dialog_state_[1], cursor_dialog_state_[2]);
   CZoomDlg* zoom = CKestrinView::zoom_dialog();
   if (!zoom || (zoom->built() && zoom->shown())) return;
   ReadIniString("Records", "StateZoomDialog", kNoDialogState, &text, file);
@@ -70,6 +75,11 @@ void ViewSettingsTopic::Write() {
     std::snprintf(buf, sizeof buf, "%1d,%3d,%3d,%3d,%3d", zoom->built() && zoom->shown() ? 1 : 0, r.left(), r.top(),
                   r.width(), r.height());
     ini.SetString("Records", "StateZoomDialog", buf);
+  }
+  if (const CPositionDlg* position = CKestrinView::position_dialog(); position && position->created) {
+    const int state[5] = {position->isVisible() ? 1 : 0, position->left, position->top, position->width,
+                          position->height};
+    std::copy(state, state + 5, cursor_dialog_state_);
   }
   const int* c = cursor_dialog_state_;
   std::snprintf(buf, sizeof buf, "%1d,%3d,%3d,%3d,%3d", c[0], c[1], c[2], c[3], c[4]);

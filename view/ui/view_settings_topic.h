@@ -17,8 +17,8 @@ class ViewSettingsTopic final : public ViewTopic {
   void Write();
   // Scrolls to the stored centre, or to the set's centre without one.
   void RestoreCentre();
-  // The saved position dialog state ("StateCursorDialog": shown, left, top,
-  // width, height).
+  // The position window's state ("StateCursorDialog": shown, left, top,
+  // width, height), as read or as the window last stood.
   const int* cursor_dialog_state() const { return cursor_dialog_state_; }
 
  private:

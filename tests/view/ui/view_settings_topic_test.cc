@@ -2,12 +2,12 @@
 // and switches round trip, 32-bit, and a zero zoom is refused; the zoom and
 // position dialogs come back where they were.
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tebin/core/ini_file.h"
 #include "tests/view/ui/monaco_view.h"
+#include "view/places/small_dialogs.h"
 
 namespace tebin {
 namespace {
@@ -41,18 +41,20 @@ TEST_F(MonacoViewTest, DialogStatesComeBackFromTheMapSetFile) {
     ASSERT_TRUE(ini.Save());
   }
   view_->ReadViewSettings();
-  const int* cursor = view_->cursor_dialog_state();
-  EXPECT_EQ((std::vector<int>(cursor, cursor + 5)), (std::vector<int>{1, 10, 20, 300, 200}));
+  // Each window opens where it was; its template keeps its size.
+  const CPositionDlg* position = CKestrinView::position_dialog();
+  ASSERT_TRUE(position && position->isVisible());
+  EXPECT_EQ(position->pos(), QPoint(10, 20));
   CZoomDlg* zoom = CKestrinView::zoom_dialog();
   ASSERT_TRUE(zoom->built());
   EXPECT_TRUE(zoom->shown());
-  // Placed where it was; its template keeps its size.
   EXPECT_EQ(zoom->geometry().topLeft(), QPoint(30, 40));
 
   view_->WriteViewSettings();
   IniFile ini(set_.ktr());
   ASSERT_TRUE(ini.Load());
-  EXPECT_EQ(ini.GetString("Records", "StateCursorDialog", ""), "1, 10, 20,300,200");
+  const std::string size = "," + std::to_string(position->width) + "," + std::to_string(position->height);
+  EXPECT_EQ(ini.GetString("Records", "StateCursorDialog", ""), "1, 10, 20" + size);
   EXPECT_EQ(ini.GetString("Records", "StateZoomDialog", "").substr(0, 10), "1, 30, 40,");
   zoom->Show(false);
 }

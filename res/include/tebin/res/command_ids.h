@@ -185,9 +185,11 @@
   X(kCmdViewStatusBar, 59393)
 
 // Commands that only the command tables name: a tool-bar button made in
-// code, or an entry of a pop-up menu built at run time.
+// code, an entry of a pop-up menu built at run time, or a command no menu
+// offers (the compensation tool's).
 #define TEBIN_CODE_COMMAND_IDS(X) \
   X(kCmdZoneButton, 32811) \
+  X(kCmdBeaconRecomputeNodes, 32979) \
   X(kCmdViewOptionButton, 33145) \
   X(kCmdPolygonMultiSelection, 42016)
 

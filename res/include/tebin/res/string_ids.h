@@ -323,6 +323,8 @@
   X(kStrDeletingBackup, 63270) \
   X(kStrBackingUpTable, 63271) \
   X(kStrStoringTable, 63272) \
+  X(kStrStoringOtherInformation, 63273) \
+  X(kStrBackingUpOtherInformation, 63279) \
   X(kStrReportPrintOptions, 63280) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
@@ -367,6 +369,12 @@
   X(kStrAreaCode, 63347) \
   X(kStrTooFewStopsLeft, 63348) \
   X(kStrNodes, 63349) \
+  X(kStrLocalities, 63352) \
+  X(kStrTowns, 63353) \
+  X(kStrProvinces, 63354) \
+  X(kStrRegions, 63355) \
+  X(kStrStates, 63356) \
+  X(kStrNations, 63357) \
   X(kStrProvince, 63358) \
   X(kStrRegion, 63359) \
   X(kStrNation, 63360) \

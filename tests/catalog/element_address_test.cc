@@ -1,4 +1,4 @@
-#include "view/dispatch/drop_address.h"
+#include "catalog/engine/element_address.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,25 @@
 
 #include "netdb/db/net_db.h"
 #include "catalog/engine/catalog_table.h"
-#include "tests/view/overlay/monaco_network.h"
+#include "tests/support/network/sample_network_copy.h"
 
 namespace tebin {
 namespace {
 
+// A private copy of the network of the built Monaco sample set, open.
+class MonacoNetwork {
+ public:
+  MonacoNetwork() : copy_("monaco") { EXPECT_EQ(copy_.Open(&db_), 0); }
+  CNetDB& db() { return db_; }
+
+ private:
+  testing::SampleNetworkCopy copy_;
+  CNetDB db_;
+};
+
 class DropAddressTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { monaco_ = new testing::MonacoNetwork(); }
+  static void SetUpTestSuite() { monaco_ = new MonacoNetwork(); }
   static void TearDownTestSuite() {
     delete monaco_;
     monaco_ = nullptr;
@@ -29,9 +40,9 @@ class DropAddressTest : public ::testing::Test {
     e.PhonePrefix = 42;
     return e;
   }
-  static testing::MonacoNetwork* monaco_;
+  static MonacoNetwork* monaco_;
 };
-testing::MonacoNetwork* DropAddressTest::monaco_ = nullptr;
+MonacoNetwork* DropAddressTest::monaco_ = nullptr;
 
 TEST_F(DropAddressTest, ZonesGiveTheirCodes) {
   TownRecord town;

@@ -1,4 +1,4 @@
-#include "view/dispatch/drop_address.h"
+#include "catalog/engine/element_address.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,7 @@
-// The address a catalog element takes when it is dropped with Ctrl held:
-// the street and zone of the network at the drop point, with the postal
-// code and telephone area code of the zone's town.
+// The address a catalog element takes from the network at its position
+// (when it is dropped there with Ctrl held, or the element dialog asks):
+// the street and zone found there, with the postal code and telephone area
+// code of the zone's town.
 #pragma once
 
 #include <cstdint>
