@@ -325,6 +325,7 @@
   X(kStrStoringTable, 63272) \
   X(kStrStoringOtherInformation, 63273) \
   X(kStrBackingUpOtherInformation, 63279) \
+  X(kStrReportPrintOptions, 63280) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
   X(kStrFirstVehicle, 63288) \
