@@ -75,8 +75,18 @@ NetOpenOutcome MapNetOpenCode(int code) {
     case DBERR_READ: return {res::kStrGisReadError, kDocOpenReadError};
     case DBERR_NO_MEMORY: return {res::kStrNoMemory, kDocOpenNoMemory};
     case DBERR_OLD_VERSION: return {res::kStrDatabaseBelongsEarlierVersions, kDocOpenOldVersion};
-    default: return {0, kDocOpenNetworkFailed};
+    case DBERR_BAD_TEMP_FOLDER: return {res::kStrNetworkTempFolderTaken, kDocOpenNetworkFailed};
+    default: return {res::kStrNetworkOpenFailed, kDocOpenNetworkFailed};
   }
+}
+
+std::string NetOpenMessage(int code, const DocFolders& folders) {
+  const uint32_t id = MapNetOpenCode(code).string_id;
+  if (id == 0) return {};
+  const std::string text = LoadResString(id);
+  if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {folders.temp});
+  if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), folders.network});
+  return text + "\n" + folders.network;
 }
 
 RoadTypeNames LoadRoadTypeNames() {
@@ -164,10 +174,9 @@ int CDocData::Open(CKestrinDoc* document) {
 
   net_.SetProfilePath(ApplicationProfilePath());
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
-  const NetOpenOutcome outcome = MapNetOpenCode(code);
   if (code != DBERR_OK) {
-    if (outcome.string_id) ShowMessageBox(LoadResString(outcome.string_id), MB_OK | MB_ICONHAND);
-    return outcome.result;
+    ShowMessageBox(NetOpenMessage(code, folders_), MB_OK | MB_ICONHAND);
+    return MapNetOpenCode(code).result;
   }
 
   names_ = std::make_unique<ElementNames>(net_, road_types_);
