@@ -37,7 +37,6 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
-  void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
 
   // The segment editor over the picked segments (the modify tool); true
   // when confirmed, the edited fields then copied into every record.
