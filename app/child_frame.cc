@@ -2,40 +2,84 @@
 
 #include <cstdio>
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QEvent>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPointer>
+
+#include <vector>
 
 #include "app/current_objects.h"
+#include "app/doc_catalog_topic.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
 #include "tebin/ui/qt_text.h"
+#include "app/window_titles.h"
 
 namespace tebin {
 
 CChildFrame::CChildFrame() {
   SetLastChildFrame(this);
   if (CKestrinApp* app = CKestrinApp::instance()) app->child_frames().push_back(this);
+  // "Barra 2": the catalogs tree bar of this frame.
+  OnCommand(res::kCmdCatalogBar2, [this] {
+    if (QDockWidget* bar = TreeBar()) bar->setVisible(bar->isHidden());
+  });
+  OnUpdateCommand(res::kCmdCatalogBar2, [this](CommandUi& ui) {
+    QDockWidget* bar = TreeBar();
+    ui.Enable(bar != nullptr);
+    ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
+  });
+  // Cartine > Chiudi: every frame of the set closes as its close box closes
+  // it; the last one asks to save and closes the set.
+  OnCommand(ID_FILE_CLOSE, [this] {
+    Document* doc = document();
+    if (!doc) return;
+    std::vector<QPointer<QWidget>> frames;
+    for (View* view : doc->views())
+      if (QWidget* frame = view ? view->parent_frame() : nullptr) frames.emplace_back(frame);
+    for (const QPointer<QWidget>& frame : frames)
+      if (frame && !frame->close()) return;
+  });
 }
 
 CChildFrame::~CChildFrame() {
+  bool last = false;
   if (CKestrinApp* app = CKestrinApp::instance()) {
     auto& list = app->child_frames();
     std::erase(list, this);
+    last = list.empty();
   }
   ForgetChildFrame(this);
-  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->mdi_area()->viewport()->update();
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+    if (last) frame->OnLastChildFrameClosed();
+    frame->mdi_area()->viewport()->update();
+  }
+  // The frame's view still counts until it goes: the titles wait for that.
+  if (!last) QMetaObject::invokeMethod(qApp, [] { RefreshChildFrameTitles(); }, Qt::QueuedConnection);
+}
+
+QDockWidget* CChildFrame::TreeBar() const {
+  for (QDockWidget* dock : dock_host()->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (ControlId(dock) == res::kCmdCatalogBar2) return dock;
+  return nullptr;
 }
 
 void CChildFrame::ActivateFrame() {
   SetLastChildFrame(this);
-  if (Document* doc = document()) setWindowTitle(ToQString(doc->title()));
   ChildFrame::ActivateFrame();
   if (activated_once_) return;
   activated_once_ = true;
+  RefreshChildFrameTitles();
+  // A frame opened on a set whose network is open has its catalogs tree.
+  if (auto* doc = dynamic_cast<CKestrinDoc*>(document()); doc && doc->network_open())
+    doc->data().catalog_topic().CreateTreeBars();
   // A set opened for the first time fills the workspace.
   ApplyNow(pending_state_.value_or(StoredState{3, 0, 0, 0, 0}));
   pending_state_.reset();
@@ -60,6 +104,9 @@ void CChildFrame::SaveWindowState() {
   char text[64];
   std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  // The bars go with the view settings of the set.
+  if (doc->save_settings_on_exit())
+    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SaveMapSetBars(doc->map_set_path());
   if (doc->network_open() && doc->data().network_open()) doc->data().OnLastViewClosing();
 }
 

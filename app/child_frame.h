@@ -10,6 +10,7 @@
 
 #include "tebin/ui/frame.h"
 
+class QDockWidget;
 class QMdiArea;
 
 namespace tebin {
@@ -29,6 +30,7 @@ class CChildFrame : public ChildFrame {
 
   int toolbar_set() const { return toolbar_set_; }
   void set_toolbar_set(int set) { toolbar_set_ = set; }
+  int* toolbar_set_ptr() { return &toolbar_set_; }
 
  protected:
   bool OnClose() override;
@@ -39,6 +41,8 @@ class CChildFrame : public ChildFrame {
     int state = 0, left = 0, top = 0, right = 0, bottom = 0;
   };
   void ApplyNow(const StoredState& s);
+  // The catalogs tree bar docked in this frame, or null.
+  QDockWidget* TreeBar() const;
 
   int toolbar_set_ = 1;
   bool activated_once_ = false;

@@ -42,7 +42,6 @@ namespace tebin {
 
 namespace {
 
-constexpr const char* kNoCatalogSet = "Memoria insufficiente per gestire i cataloghi!";
 constexpr const char* kNotAStop = "Gli elementi selezionati non sono\n validi come punti del percorso!";
 constexpr const char* kClientFile = "catclien.dat";
 
@@ -82,17 +81,19 @@ DocCatalogTopic::DocCatalogTopic(CDocData* data)
     : data_(data), icons_(this, &cache_), layer_(this, &icons_, &data->route()->messages()) {}
 
 DocCatalogTopic::~DocCatalogTopic() {
-  DestroyTreeBar();
+  DestroyTreeBars();
   delete info_wnd_.data();
 }
 
 void DocCatalogTopic::OnNetworkOpened() {
+  const std::array<uint32_t, 2>& memory = data_->route()->doc_settings().catalogsMemory;
+  data_->catalogs().SetMemoryBudgets(memory[0], memory[1]);
   // The frame of the document's views exists once the open has returned.
-  QTimer::singleShot(0, &posted_, [this] { CreateTreeBar(); });
+  QTimer::singleShot(0, &posted_, [this] { CreateTreeBars(); });
 }
 
 void DocCatalogTopic::OnNetworkClosing() {
-  DestroyTreeBar();
+  DestroyTreeBars();
   delete info_wnd_.data();
 }
 
@@ -120,33 +121,47 @@ void DocCatalogTopic::ImportCatalogs() {
              dlg.element_format,  dlg.catalog_format};
 }
 
-void DocCatalogTopic::DestroyTreeBar() {
-  if (!tree_bar_) return;
-  tree_bar_->DestroyBar();
-  delete tree_bar_.data();
+CCatalogTreeBar* DocCatalogTopic::tree_bar() {
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) return bar.data();
+  return nullptr;
 }
 
-void DocCatalogTopic::CreateTreeBar() {
-  if (tree_bar_ || !data_->catalogs().opened()) return;
-  data_->BeginViewScan();
-  View* view = data_->NextMapView();
-  FrameWindow* frame = nullptr;
-  for (QWidget* w = view; w != nullptr && frame == nullptr; w = w->parentWidget()) frame = dynamic_cast<FrameWindow*>(w);
-  if (frame == nullptr) return;
-  auto* bar = new CCatalogTreeBar(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
-    // The root's catalog 0 names no catalog.
-    CElementConditionList selection;
-    for (const ElementCondition& c : ticked.conditions())
-      if (c.catalog_id != 0) selection.Add(c);
-    data_->element_selection().CopyFrom(selection);
-    data_->RefreshViews();
-  });
-  if (!bar->CreateBar(frame, Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
-    delete bar;
-    return;
+void DocCatalogTopic::DestroyTreeBars() {
+  for (QPointer<CCatalogTreeBar>& bar : tree_bars_) {
+    if (!bar) continue;
+    bar->DestroyBar();
+    delete bar.data();
   }
-  tree_bar_ = bar;
-  tree_bar_->Refill();
+  tree_bars_.clear();
+}
+
+void DocCatalogTopic::CreateTreeBars() {
+  if (!data_->catalogs().opened()) return;
+  std::erase_if(tree_bars_, [](const QPointer<CCatalogTreeBar>& bar) { return bar.isNull(); });
+  auto* main = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  data_->BeginViewScan();
+  while (View* view = data_->NextMapView()) {
+    auto* child = dynamic_cast<ChildFrame*>(view->parent_frame());
+    if (!main || !child) continue;
+    const bool has_bar = std::any_of(tree_bars_.begin(), tree_bars_.end(), [child](const auto& bar) {
+      return bar->dock() && bar->dock()->parentWidget() == child->dock_host();
+    });
+    if (has_bar) continue;
+    auto* bar = new CCatalogTreeBar(&data_->catalogs(), this, [this](const CElementConditionList& ticked) {
+      // The root's catalog 0 names no catalog.
+      CElementConditionList selection;
+      for (const ElementCondition& c : ticked.conditions())
+        if (c.catalog_id != 0) selection.Add(c);
+      ApplySelection(selection, false);
+    });
+    if (!bar->CreateBar(main, child->dock_host(), Qt::LeftDockWidgetArea, CCatalogTreeBar::kBarId)) {
+      delete bar;
+      continue;
+    }
+    bar->Refill();
+    tree_bars_.emplace_back(bar);
+  }
 }
 
 void DocCatalogTopic::OnNetworkChanged() {
@@ -200,6 +215,10 @@ void DocCatalogTopic::ShowDbError(int code) { tebin::ShowDbError(code); }
 
 std::string DocCatalogTopic::ImageFolder() const { return data_->folders().image; }
 
+bool DocCatalogTopic::DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) {
+  return DrawCachedPicture(&cache_, painter, rect, path, transparent);
+}
+
 // ---- element tools ----------------------------------------------------------------
 
 uint16_t DocCatalogTopic::default_catalog() {
@@ -218,6 +237,24 @@ DropAddress DocCatalogTopic::FindAddressAtPoint(int32_t lon, int32_t lat) {
   return DropAddress{true, address.street, address.zone};
 }
 
+std::vector<CatalogListItem> DocCatalogTopic::CatalogList() {
+  return data_->catalogs().opened() ? CatalogItems(data_->catalogs()) : std::vector<CatalogListItem>();
+}
+
+bool DocCatalogTopic::ElementList(uint16_t catalog, std::vector<CatalogListItem>* items) {
+  const int rc = ElementItems(data_->catalogs(), catalog, items);
+  if (rc != kCatalogOk) ShowDbError(rc);
+  return rc == kCatalogOk;
+}
+
+std::string DocCatalogTopic::ElementText(uint16_t catalog, uint32_t element) {
+  return CatalogElementText(data_->catalogs(), catalog, element);
+}
+
+int DocCatalogTopic::ReadCatalogElement(uint16_t catalog, uint32_t element_id, CatalogElement* element) {
+  return tebin::ReadCatalogElement(data_->catalogs(), catalog, element_id, element);
+}
+
 bool DocCatalogTopic::RunElementDialog(ElementDialogRequest* request) {
   if (!CheckOpened()) return false;
   CCatalogSet& set = data_->catalogs();
@@ -228,18 +265,10 @@ bool DocCatalogTopic::RunElementDialog(ElementDialogRequest* request) {
                             request->rect.bottom - request->rect.top);
   if (const CatalogRecord* r = set.Record(request->catalog)) dlg.record = *r;
   dlg.element = request->element;
-  dlg.SetAddressFiller([this](CatalogElement* e) {
-    CNetDB* db = data_->net();
-    const DropAddress address = FindAddressAtPoint(e->Lon, e->Lat);
-    if (db == nullptr || !address.found) return false;
-    ApplyDropAddress(*db, address, e);
-    return (address.zone >> 4) != 0;
-  });
+  dlg.SetAddressFiller([this](CatalogElement* e) { return FillClickedAddress(e); });
   // A changed address is checked and located on the network at OK.
-  NetPlaceLookup places(data_->net(), data_->names(), [this](const PointAddress& a, int32_t* lon, int32_t* lat) {
-    return data_->tools().helpers().GetStopPosition(a.segment, 0, a.node, lon, lat);
-  });
-  if (data_->net() != nullptr && data_->names() != nullptr) dlg.pages().place().SetPlaceLookup(&places);
+  std::unique_ptr<PlaceLookup> places = MakePlaceLookup();
+  if (places) dlg.pages().place().SetPlaceLookup(places.get());
   if (dlg.DoModal() != IDOK) return false;
   request->element = dlg.element;
   request->catalog = dlg.record.Id;
@@ -303,14 +332,35 @@ void DocCatalogTopic::FinishConversation() {
 
 bool DocCatalogTopic::CheckOpened() {
   if (data_->catalogs().opened()) return true;
-  ShowMessageBox(kNoCatalogSet, MB_OK | MB_ICONSTOP);
+  ShowMessageBox(LoadResString(res::kStrNoCatalogSet), MB_OK | MB_ICONSTOP);
   return false;
+}
+
+bool DocCatalogTopic::CheckCatalogsDefined() {
+  if (!CheckOpened()) return false;
+  if (!CatalogItems(data_->catalogs()).empty()) return true;
+  ShowMessageBox(LoadResString(res::kStrNoCatalogDefined), MB_OK | MB_ICONSTOP);
+  return false;
+}
+
+void DocCatalogTopic::ApplySelection(const CElementConditionList& conditions, bool show_in_tree) {
+  data_->element_selection().CopyFrom(conditions);
+  if (show_in_tree)
+    for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+      if (bar) bar->ShowSelection(conditions);
+  data_->RefreshViews();
+  // A chosen selection is there to be read: the read-element tool comes on.
+  if (data_->tool_mode() != TOOL_READ_ELEMENT) {
+    data_->tools().switcher().RunCommand(res::kCmdReadElement);
+    if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
+  }
 }
 
 void DocCatalogTopic::AfterCatalogChange() {
   const int rc = data_->catalogs().Save();
   if (rc != 0) ShowDbError(rc);
-  if (tree_bar_) tree_bar_->Refill();
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->Refill();
   data_->RefreshViews();
 }
 
@@ -320,8 +370,36 @@ void DocCatalogTopic::CentreOn(const CatalogElement& element) {
   view->ScrollToPoint(element.Lon, element.Lat, view->width() / 2, view->height() / 2, true, false);
 }
 
+std::unique_ptr<PlaceLookup> DocCatalogTopic::MakePlaceLookup() {
+  if (data_->net() == nullptr || data_->names() == nullptr) return nullptr;
+  return std::make_unique<NetPlaceLookup>(data_, NameListScratch{data_->folders().temp},
+                                          [this](const PointAddress& a, int32_t* lon, int32_t* lat) {
+                                            return data_->tools().helpers().GetStopPosition(a.segment, 0, a.node, lon,
+                                                                                            lat);
+                                          });
+}
+
+bool DocCatalogTopic::FillClickedAddress(CatalogElement* element) {
+  CNetDB* db = data_->net();
+  ElementNames* names = data_->names();
+  if (db == nullptr || names == nullptr) return false;
+  PointAddress address;
+  if (!PlaceSearch(*db, *names).FindAddressAtPoint(element->Lon, element->Lat, 0, db->search_radius(), &address))
+    return false;
+  ApplyDropAddress(*db, DropAddress{true, address.street, address.zone}, element);
+  // The full names the place page's checks find again ("name,type",
+  // "name,parent"), so that the element is confirmed as it was proposed.
+  element->Street = address.street != 0 ? names->GetStreetName(address.street, true) : std::string();
+  element->ZoneName = names->GetZoneName(address.zone, true);
+  element->HouseNumber = address.house_number;
+  return ZoneRefId(address.zone) != 0;
+}
+
 void DocCatalogTopic::RunBrowser(CatalogBrowserRun& run) {
   CCatalogBrowserDlg browser(&data_->catalogs(), this, DialogParent());
+  // Elements added or moved in the browser are located on the network too.
+  std::unique_ptr<PlaceLookup> places = MakePlaceLookup();
+  if (places) browser.pages().place().SetPlaceLookup(places.get());
   browser.record = run.record;
   browser.widths = run.widths;
   run.result = browser.DoModal();
@@ -333,22 +411,24 @@ void DocCatalogTopic::RunBrowser(CatalogBrowserRun& run) {
 
 void DocCatalogTopic::NewCatalog() {
   if (!CheckOpened()) return;
+  std::array<int32_t, 3>& widths = data_->route()->doc_settings().catDlgColWidth;
   CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
-  chooser.column_widths = column_widths_;
+  std::copy(widths.begin(), widths.end(), chooser.column_widths.begin());
   chooser.SetBrowserRunner([this](CatalogBrowserRun& run) { RunBrowser(run); });
   chooser.CreateNewCatalog();
-  column_widths_ = chooser.column_widths;
+  std::copy(chooser.column_widths.begin(), chooser.column_widths.end(), widths.begin());
   AfterCatalogChange();
 }
 
 void DocCatalogTopic::OpenCatalog() {
   if (!CheckOpened()) return;
+  std::array<int32_t, 3>& widths = data_->route()->doc_settings().catDlgColWidth;
   CCatalogChooserDlg chooser(&data_->catalogs(), this, DialogParent());
   chooser.mode = kChooserOpen;
-  chooser.column_widths = column_widths_;
+  std::copy(widths.begin(), widths.end(), chooser.column_widths.begin());
   chooser.SetBrowserRunner([this](CatalogBrowserRun& run) { RunBrowser(run); });
   chooser.DoModal();
-  column_widths_ = chooser.column_widths;
+  std::copy(chooser.column_widths.begin(), chooser.column_widths.end(), widths.begin());
   if (chooser.dde_request) SendElement(chooser.element_catalog_id, chooser.element);
   if (chooser.goto_request) CentreOn(chooser.element);
   data_->RefreshViews();
@@ -380,29 +460,19 @@ bool DocCatalogTopic::RunSelectionDialog(CElementConditionList* conditions, bool
   CElementSelectDlg dlg(&data_->catalogs(), DialogParent());
   dlg.show_close = show_close ? 1 : 0;
   dlg.conditions.CopyFrom(*conditions);
-  const RoadTypeNames types = data_->road_types();
-  dlg.SetValueLister([types](uint8_t attribute) {
-    std::vector<std::string> names;
-    if (attribute == kAttrStreetType) names.assign(types.full.begin(), types.full.end());
-    return names;
-  });
+  dlg.SetNameHost(data_);
   *result = dlg.DoModal();
   if (*result == IDOK) conditions->CopyFrom(dlg.conditions);
   return *result == IDOK;
 }
 
 void DocCatalogTopic::SelectElements() {
-  if (!CheckOpened()) return;
+  if (!CheckCatalogsDefined()) return;
   int result = 0;
   CElementConditionList conditions;
   conditions.CopyFrom(data_->element_selection());
   if (RunSelectionDialog(&conditions, true, &result)) {
-    data_->element_selection().CopyFrom(conditions);
-    data_->RefreshViews();
-    if (data_->tool_mode() != TOOL_READ_ELEMENT) {
-      data_->tools().switcher().RunCommand(res::kCmdReadElement);
-      if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->SetZoomAreaMode(false);
-    }
+    ApplySelection(conditions);
   } else if (result == CElementSelectDlg::kCloseResult) {
     DropSelection();
   }
@@ -410,32 +480,35 @@ void DocCatalogTopic::SelectElements() {
 
 void DocCatalogTopic::DropSelection() {
   data_->element_selection().Clear();
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->ShowSelection(data_->element_selection());
   if (data_->tool_mode() >= TOOL_ADD_ELEMENT && data_->tool_mode() <= TOOL_READ_ELEMENT) data_->SetToolMode(0);
   data_->RefreshViews();
 }
 
 void DocCatalogTopic::RunCatalogBar() {
-  if (!CheckOpened()) return;
+  if (!CheckCatalogsDefined()) return;
+  DocSettings& settings = data_->route()->doc_settings();
+  const std::array<int32_t, 4>& r = settings.catBarSize;
   CCatalogBarDlg dlg(&data_->catalogs(), this, DialogParent());
-  dlg.window_rect = bar_rect_;
+  dlg.window_rect = QRect(QPoint(r[0], r[1]), QPoint(r[2] - 1, r[3] - 1));
   dlg.conditions.CopyFrom(data_->element_selection());
   const int result = dlg.DoModal();
+  if (result != IDOK && result != CCatalogBarDlg::kCloseResult) return;
+  const QRect kept = dlg.window_rect;
+  settings.catBarSize = {kept.left(), kept.top(), kept.right() + 1, kept.bottom() + 1};
   if (result == IDOK) {
-    data_->element_selection().CopyFrom(dlg.conditions);
-  } else if (result == CCatalogBarDlg::kCloseResult) {
-    data_->element_selection().Clear();
+    ApplySelection(dlg.conditions);
   } else {
-    return;
+    DropSelection();
   }
-  bar_rect_ = dlg.window_rect;
-  data_->RefreshViews();
 }
 
 void DocCatalogTopic::ExportCatalog() {
   if (!CheckOpened()) return;
   CCatalogSet& set = data_->catalogs();
-  if (set.records().size() <= set.free_slots()) {
-    ShowMessageBox("Non \xE8 ancora stato definito alcun catalogo!", MB_OK | MB_ICONSTOP);
+  if (CatalogItems(set).empty()) {
+    ShowMessageBox(LoadResString(res::kStrNoCatalogDefined), MB_OK | MB_ICONSTOP);
     return;
   }
   CCatalogExportDlg dlg(data_->folders().network + kExportFormatFile, DialogParent());
@@ -464,6 +537,7 @@ class DialogConverterPrompts : public ConverterPrompts {
  public:
   bool ChooseOldCatalogFile(std::string* path) override {
     FileDialogRequest request;
+    request.title = "Percorso dei cataloghi da importare";
     request.path = "catalog.dat";
     request.filter = "catalog.dat|catalog.dat|*.*|*.*||";
     request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
@@ -474,6 +548,7 @@ class DialogConverterPrompts : public ConverterPrompts {
   }
   bool ChooseOldPictureFolder(std::string* path) override {
     FileDialogRequest request;
+    request.title = "Percorso delle immagini usate dai vecchi cataloghi";
     request.path = "bmplist.dat";
     request.filter = "*.*|*.*||";
     request.flags = OFN_HIDEREADONLY;

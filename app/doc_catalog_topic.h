@@ -11,14 +11,16 @@
 #include "catalog/draw/catalog_icons.h"
 #include "catalog/draw/catalog_layer.h"
 #include "catalog/draw/picture_cache.h"
+#include "catalog/engine/catalog_lists.h"
 #include "catalog/engine/zone_names.h"
 #include "catalog/server/element_line.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "catalog/ui/import_dlgs.h"
 #include "catalog/ui/info_wnd.h"
-#include "view/dispatch/drop_address.h"
+#include "catalog/engine/element_address.h"
 #include "view/dispatch/tool_dispatcher.h"
+#include "app/doc_element_tools.h"
 #include "app/doc_topic.h"
 
 #include <QObject>
@@ -29,6 +31,7 @@ namespace tebin {
 
 struct CatalogBrowserRun;
 class CDocData;
+class PlaceLookup;
 
 // Results of loading the selected elements into the route.
 enum class LoadIntoRouteResult { kLoaded, kNotAStop, kNoMemory, kNotAppended, kTooFewStops, kTableError };
@@ -56,6 +59,17 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // when no conversation is open).
   void SendElement(uint16_t catalog, const CatalogElement& element);
   DropAddress FindAddressAtPoint(int32_t lon, int32_t lat);
+
+  // ---- the catalog lists any dialog shows (the stop editor's too) ----------
+  // The live catalogs in id order; empty while the set is not open.
+  std::vector<CatalogListItem> CatalogList();
+  // The catalog's elements in id order; false after showing the table's
+  // error when it cannot be opened.
+  bool ElementList(uint16_t catalog, std::vector<CatalogListItem>* items);
+  // "catalog, element"; "" when either is unknown.
+  std::string ElementText(uint16_t catalog, uint32_t element);
+  // The table's result code, 0 with the element read.
+  int ReadCatalogElement(uint16_t catalog, uint32_t element_id, CatalogElement* element);
 
   // ---- the "Cataloghi" commands ------------------------------------------------
   void NewCatalog();
@@ -89,11 +103,12 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
 
-  // The catalogs tree bar of the document's frame (null until it is made).
-  CCatalogTreeBar* tree_bar() { return tree_bar_.data(); }
-  // Makes the tree bar docked in the frame of the document's first view.
-  void CreateTreeBar();
-  void DestroyTreeBar();
+  // The catalogs tree bar of the document's first frame (null until made).
+  CCatalogTreeBar* tree_bar();
+  // Makes a tree bar, hidden, in each child frame of the document that has
+  // none ("Barra 2" shows it).
+  void CreateTreeBars();
+  void DestroyTreeBars();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -105,14 +120,25 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // CatalogUiHost
   void ShowDbError(int code) override;
   std::string ImageFolder() const override;
+  bool DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) override;
 
  private:
   // False (after the message) when the catalog set is not open.
   bool CheckOpened();
+  // CheckOpened, and false (after the message) when no catalog exists.
+  bool CheckCatalogsDefined();
+  // A chosen selection becomes the document's (the tree bar shows it when
+  // it came from elsewhere) and the read-element tool comes on.
+  void ApplySelection(const CElementConditionList& conditions, bool show_in_tree = true);
   void AfterCatalogChange();
   void CentreOn(const CatalogElement& element);
   // The element browser on the chooser's catalog.
   void RunBrowser(CatalogBrowserRun& run);
+  // The network lookup of the place pages; null without a network.
+  std::unique_ptr<PlaceLookup> MakePlaceLookup();
+  // The address at an element's clicked position, as the add dialog
+  // proposes it; true when it lies in a named zone.
+  bool FillClickedAddress(CatalogElement* element);
   std::string ClientFilePath() const;
   bool RunSelectionDialog(CElementConditionList* conditions, bool show_close, int* result);
 
@@ -121,12 +147,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   CatalogIcons icons_;
   CatalogLayer layer_;
   std::unique_ptr<NetZoneNamer> zones_;
-  // Owned by its dock in the frame, so it goes with the frame.
-  QPointer<CCatalogTreeBar> tree_bar_;
+  // One per child frame, owned by its dock there: it goes with the frame.
+  std::vector<QPointer<CCatalogTreeBar>> tree_bars_;
   // Calls posted for later die with the topic.
   QObject posted_;
-  std::array<int, 3> column_widths_{150, 150, 100};
-  QRect bar_rect_;
   // The description of an element the add tool is adding, written once the
   // element has its id.
   struct PendingDescription {

@@ -111,7 +111,7 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdPolygonMultiSelection, R::kPolygonsAtLeast2, 0},  // polygon pop-up
     DocCommandRow{res::kCmdPolygonData, R::kPolygonsExactly1, 0},  // polygon pop-up > Dati
     DocCommandRow{res::kCmdTrafficView, R::kNetworkOperation, 0},  // Traffico > Visualizza
-    DocCommandRow{res::kCmdTrafficInformation, R::kNetwork, 0},        // Traffico > Informazioni
+    DocCommandRow{res::kCmdTrafficInformation, R::kNetworkOperation, 0},  // Traffico > Informazioni
     DocCommandRow{res::kCmdTrafficOptions, R::kNetwork, 0},        // Traffico > Opzioni
     DocCommandRow{res::kCmdTrafficSelect, R::kTool, 21},          // Traffico > Seleziona
     DocCommandRow{res::kCmdGeoAnalysis, R::kGis, 0},            // Geo > Analisi...

@@ -12,6 +12,8 @@
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
+#include "app/frame_server_topic.h"
+#include "app/main_frame.h"
 #include "route/engine/doc_settings.h"
 #include "rastermap/image/dib.h"
 #include "rastermap/image/image_renderers.h"
@@ -83,10 +85,16 @@ NetOpenOutcome MapNetOpenCode(int code) {
 std::string NetOpenMessage(int code, const DocFolders& folders) {
   const uint32_t id = MapNetOpenCode(code).string_id;
   if (id == 0) return {};
+  // Folders are shown as the document names them, without the last slash.
+  auto shown = [](std::string folder) {
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
   const std::string text = LoadResString(id);
-  if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {folders.temp});
-  if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), folders.network});
-  return text + "\n" + folders.network;
+  const std::string network = shown(folders.network);
+  if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {shown(folders.temp)});
+  if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), network});
+  return text + "\n" + network;
 }
 
 RoadTypeNames LoadRoadTypeNames() {
@@ -144,9 +152,11 @@ void CDocData::SetDrawingZoom(double zoom) {
 }
 
 void CDocData::CompleteHyperlink(const HyperLinkEnd& other_end) {
-  // Building links between networks is not offered by this program's menus
-  // (the trimmed Hyper Link pop-up); the pending end is dropped.
+  // This network's end first: the link belongs to the network that holds it.
+  const HyperLink link{tools_->dispatcher().pending_link_end(), other_end};
+  if (net_.is_open()) net_.AddHyperLink(link);
   tools_->dispatcher().ClearPendingLinkEnd();
+  RefreshViews();
 }
 
 CDocData::~CDocData() { Close(); }
@@ -173,6 +183,12 @@ int CDocData::Open(CKestrinDoc* document) {
   ReadTraceLevel();
 
   net_.SetProfilePath(ApplicationProfilePath());
+  // Opening (with the indexes it may rebuild), saving and rebuilding indexes
+  // report their phases and steps in the status bar.
+  net_.SetProgressCallbacks({[](const std::string& text) { SetStatusText(text); },
+                             [](int32_t range, const std::string& text) { ShowStatusProgress(range, text); },
+                             [](int32_t position, const std::string& text) { StepStatusProgress(position, text); },
+                             [] { HideStatusProgress(); }});
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   if (code != DBERR_OK) {
     ShowMessageBox(NetOpenMessage(code, folders_), MB_OK | MB_ICONHAND);
@@ -193,6 +209,7 @@ int CDocData::Open(CKestrinDoc* document) {
       for (const NetworkEntry& e : app->networks().entries())
         if (e.net == &net_) slot_id_ = e.slot_id;
     }
+    route_->AttachEngine(&app->networks());
   }
   overlays_->LoadStyles(folders_.network);
   route_->CreateReportWindows();
@@ -223,11 +240,13 @@ int CDocData::Open(CKestrinDoc* document) {
 void CDocData::Close() {
   if (net_.is_open())
     for (DocTopic* topic : topics_) topic->OnNetworkClosing();
-  if (network_open_ || registered_) path_.ClearStops();
+  // Clearing tells the routes of other networks this one drives.
+  if (network_open_ || registered_) route_->commands().ClearRoute(false);
   if (registered_) {
     if (CKestrinApp* app = CKestrinApp::instance()) app->networks().Unregister(slot_id_);
     registered_ = false;
   }
+  route_->DetachEngine();
   names_.reset();
   catalog_topic_->OnNetworkChanged();
   if (net_.is_open()) net_.Close();
@@ -243,6 +262,9 @@ void CDocData::OnLastViewClosing() {
   for (View* v : document_->views())
     if (v) ++views;
   if (views > 1) return;
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
+  gis_topic_->project().Reset();
+  tools_->switcher().CancelElementTool();
   if (route_) {
     route_->commands().ClearRoute(true);
     route_->SaveSettings(document_->config().save_params_on_exit != 0);
@@ -250,6 +272,14 @@ void CDocData::OnLastViewClosing() {
   element_selection_.Clear();
   if (route_) route_->DestroyReportWindows();
   network_open_ = 0;
+}
+
+void CDocData::OnViewActivated(View* view) {
+  // The itinerary's scroll bar and the route text follow the active set.
+  if (!route_ || !path_.routeDone()) return;
+  if (CReport* report = route_->itinerary_report()) report->UpdateScrollBar();
+  const RouteViewState& state = route_->commands().state();
+  if (state.routeText) SetStatusText(state.chronometer);
 }
 
 void CDocData::SetModifiedFlag(bool modified) {

@@ -108,6 +108,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   int Open(CKestrinDoc* document);
   void Close();
   void OnLastViewClosing();
+  // A map view of the document became active.
+  void OnViewActivated(View* view);
   // Saves the road network (asking first when `ask`); true when it was saved.
   bool SaveNetwork(bool ask) { return network_commands_.SaveNetwork(ask); }
   NetworkCommands& network_commands() { return network_commands_; }

@@ -1,11 +1,13 @@
 #include "app/doc_fleet_topic.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <ctime>
 
 #include "app/current_objects.h"
 #include "app/doc_data.h"
+#include "app/doc_names_topic.h"
 #include "fleet/draw/fleet_draw.h"
 #include "app/frame_fleet_topic.h"
 #include "app/kestrin_doc.h"
@@ -21,6 +23,29 @@
 namespace tebin {
 
 namespace {
+
+// Keeps the K, L, I and M keys held down over a view.
+class SimulationKeyFilter final : public QObject {
+ public:
+  SimulationKeyFilter(SimulationKeys* keys, QObject* parent) : QObject(parent), keys_(keys) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return false;
+    const bool down = event->type() == QEvent::KeyPress;
+    switch (key->key()) {
+      case Qt::Key_K: keys_->k = down; break;
+      case Qt::Key_L: keys_->l = down; break;
+      case Qt::Key_I: keys_->i = down; break;
+      case Qt::Key_M: keys_->m = down; break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  SimulationKeys* keys_;
+};
 
 constexpr const char kTrackFilter[] = "Files di tragitto (*.trk)|*.trk||";
 // Where the receiver's NMEA sentences come from: a file or a serial device
@@ -62,18 +87,32 @@ CKestrinView* DocFleetTopic::ActiveView() const {
   return data_->document()->views().empty() ? nullptr : dynamic_cast<CKestrinView*>(data_->document()->views().front());
 }
 
+GpsUi* DocFleetTopic::FindGps(const CKestrinView* view) const {
+  auto it = gps_.find(const_cast<CKestrinView*>(view));
+  return it == gps_.end() ? nullptr : it->second.get();
+}
+
 GpsUi& DocFleetTopic::GpsOf(CKestrinView* view) {
   auto it = gps_.find(view);
   if (it != gps_.end()) return *it->second;
   auto gps = std::make_unique<GpsUi>();
   if (data_->document()) gps->settings().Read(data_->document()->map_set_path());
+  // "St&ella sulla griglia": positions move onto the nearest road.
+  gps->set_snap([this](IntPoint p) {
+    int32_t lon = p.x, lat = p.y;
+    return data_->names_topic().SnapToNetwork(&lon, &lat) ? IntPoint{lon, lat} : p;
+  });
   GpsUi& ref = *gps;
   gps_.emplace(view, std::move(gps));
   if (!context_) context_ = std::make_unique<QObject>();
   QObject::connect(view, &QObject::destroyed, context_.get(), [this, view] {
     track_dialogs_.erase(view);  // it holds the GPS object
     gps_.erase(view);
+    keys_.erase(view);
+    stars_.erase(view);
   });
+  // The simulation moves with the keys held down over the view.
+  view->installEventFilter(new SimulationKeyFilter(&KeysOf(view), view));
   return ref;
 }
 
@@ -93,19 +132,26 @@ void DocFleetTopic::BindGps(CommandTarget* target, int id, GpsAction run, GpsChe
 }
 
 void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
+  // The traffic pop-up's commands come back to the document.
+  for (int id : {CTrafficLayer::kCmdProperties, CTrafficLayer::kCmdRelated}) target->OnCommand(id, HandlerFor(id));
   const auto now = [] { return static_cast<int64_t>(std::time(nullptr)); };
   BindGps(target, kCmdReceiver, [this](CKestrinView* v, GpsUi& g) { ToggleReceiver(v, g); },
           [](GpsUi& g) { return g.live(); });
   BindGps(target, kCmdTrace, [this](CKestrinView* v, GpsUi& g) { ToggleTrace(v, g); },
           [](GpsUi& g) { return g.recorder().recording(); });
   BindGps(target, kCmdPause, [now](CKestrinView*, GpsUi& g) { g.Pause(now()); },
-          [](GpsUi& g) { return g.recorder().paused(); });
+          [](GpsUi& g) { return g.paused(); });
   BindGps(target, kCmdContinue, [](CKestrinView*, GpsUi& g) { g.Continue(); });
-  BindGps(target, kCmdPlay, [now](CKestrinView*, GpsUi& g) { g.player().Play(now()); },
+  BindGps(target, kCmdPlay, [now](CKestrinView*, GpsUi& g) { g.Play(now()); },
           [](GpsUi& g) { return g.player().replaying(); });
+  BindGps(target, kCmdMonitor, [](CKestrinView*, GpsUi& g) { g.set_monitor(!g.monitor()); },
+          [](GpsUi& g) { return g.monitor(); });
   BindGps(target, kCmdTrail, [](CKestrinView*, GpsUi& g) { g.recorder().set_trail(!g.recorder().trail()); },
           [](GpsUi& g) { return g.recorder().trail(); });
-  BindGps(target, kCmdSimulate, [](CKestrinView*, GpsUi& g) { g.set_simulate(!g.simulate()); },
+  BindGps(target, kCmdSimulate,
+          [](CKestrinView* v, GpsUi& g) {
+            g.set_simulate(!g.simulate(), IntPoint{v->centre_position().lon, v->centre_position().lat});
+          },
           [](GpsUi& g) { return g.simulate(); });
   BindGps(target, kCmdLoadTrack, [this](CKestrinView* v, GpsUi& g) { LoadTrack(v, g); });
   BindGps(target, kCmdShowTrack, [this](CKestrinView* v, GpsUi& g) { ShowTrack(v, g); },
@@ -116,8 +162,68 @@ void DocFleetTopic::BindExtraCommands(CommandTarget* target) {
 }
 
 std::function<void()> DocFleetTopic::HandlerFor(int id) {
-  if (id == kCmdTrafficOptions) return [this] { EditTrafficOptions(); };
+  // Without a layer the traffic commands have nothing to act on.
+  auto on_layer = [this](void (CTrafficLayer::*run)()) {
+    return [this, run] {
+      if (traffic_) (traffic_.get()->*run)();
+    };
+  };
+  if (id == kCmdTrafficOptions) return on_layer(&CTrafficLayer::EditOptions);
+  if (id == kCmdTrafficView) return on_layer(&CTrafficLayer::ToggleDisplay);
+  if (id == kCmdTrafficInformation) return on_layer(&CTrafficLayer::ShowInformation);
+  if (id == CTrafficLayer::kCmdProperties) return on_layer(&CTrafficLayer::ShowProperties);
+  if (id == CTrafficLayer::kCmdRelated) return on_layer(&CTrafficLayer::ShowRelated);
   return {};
+}
+
+std::function<void(CommandUi&)> DocFleetTopic::OperationFor(int id) {
+  // Without a layer there is nothing to show or to tell about.
+  if (id == kCmdTrafficInformation) return [this](CommandUi& ui) { ui.Enable(traffic_ != nullptr); };
+  if (id != kCmdTrafficView) return {};
+  return [this](CommandUi& ui) {
+    ui.Enable(traffic_ != nullptr);
+    ui.SetCheck(traffic_ && traffic_->data().display_on ? 1 : 0);
+  };
+}
+
+CTrafficLayer& DocFleetTopic::MakeTrafficLayer() {
+  traffic_ = std::make_unique<CTrafficLayer>(static_cast<TrafficLayerHost*>(this));
+  return *traffic_;
+}
+
+QWidget* DocFleetTopic::CurrentView() { return ActiveView(); }
+
+bool DocFleetTopic::GeoToWindow(GeoPoint p, IntPoint* w) {
+  CKestrinView* view = ActiveView();
+  WindowPoint point;
+  if (!view || !view->viewport().GeoToWindow(p.lon, p.lat, &point)) return false;
+  *w = IntPoint{std::clamp(point.x, -16000, 16000), std::clamp(point.y, -16000, 16000)};
+  return true;
+}
+
+int32_t DocFleetTopic::RadiusAtScale(int pixels) {
+  CKestrinView* view = ActiveView();
+  GeoPoint a, b;
+  if (!view || !view->viewport().WindowToGeo(0, 0, &a) || !view->viewport().WindowToGeo(pixels, pixels, &b)) return 0;
+  return std::max(std::abs(b.lon - a.lon), std::abs(b.lat - a.lat));
+}
+
+void DocFleetTopic::InvalidateRect(const gdi::Rect& r) {
+  if (CKestrinView* view = ActiveView()) view->InvalidateRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+}
+
+void DocFleetTopic::RefreshViews() { data_->RefreshViews(); }
+
+void DocFleetTopic::SetRefreshTimer(bool on, uint32_t period_ms) {
+  // The events have no reader in this program: the tick reads nothing.
+  if (!context_) context_ = std::make_unique<QObject>();
+  if (!traffic_timer_) traffic_timer_ = new QTimer(context_.get());
+  if (on) traffic_timer_->start(static_cast<int>(period_ms));
+  else traffic_timer_->stop();
+}
+
+void DocFleetTopic::SendCommand(int id) {
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SendCommand(id);
 }
 
 CTrackDlg& DocFleetTopic::ShowTrackDialog(CKestrinView* view) {
@@ -126,7 +232,7 @@ CTrackDlg& DocFleetTopic::ShowTrackDialog(CKestrinView* view) {
     GpsUi& gps = GpsOf(view);
     CTrackDlg::Host host;
     host.play = [this, &gps] {
-      gps.player().Play(static_cast<int64_t>(std::time(nullptr)));
+      gps.Play(static_cast<int64_t>(std::time(nullptr)));
       StartTimer();
     };
     host.toggle_recording = [this, view, &gps] { ToggleTrace(view, gps); };
@@ -146,13 +252,6 @@ void DocFleetTopic::EditGpsOptions(CKestrinView* view, GpsUi& gps) {
   gps.settings() = dlg.settings;
   if (data_->document() && !gps.settings().Write(data_->document()->map_set_path()))
     ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
-}
-
-void DocFleetTopic::EditTrafficOptions() {
-  CITOptions sheet(traffic_options_, ActiveView() ? ActiveView()->window() : nullptr);
-  if (sheet.DoModal() != IDOK) return;
-  traffic_options_ = sheet.Result();
-  data_->RefreshViews();
 }
 
 void DocFleetTopic::ToggleReceiver(CKestrinView*, GpsUi& gps) {
@@ -198,9 +297,9 @@ void DocFleetTopic::UpdateGps(int64_t now) {
   for (auto& [view, gps] : gps_) {
     if (!gps->live() && !gps->player().replaying() && !gps->simulate()) continue;
     const IntPoint before = gps->position();
-    if (!gps->UpdatePosition(now)) ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
+    if (!gps->UpdatePosition(now, keys_[view])) ShowMessageBox(kGpsWriteErrorText, MB_ICONSTOP);
     if (gps->position() != before && (gps->position().x != 0 || gps->position().y != 0)) {
-      view->FollowPosition(gps->position().x, gps->position().y);
+      if (gps->monitor() || gps->player().replaying()) view->FollowPosition(gps->position().x, gps->position().y);
       view->Invalidate();
     }
   }
@@ -232,11 +331,16 @@ void DocFleetTopic::DrawGps(const OverlayTarget& target, GpsUi& gps) {
     DrawTrackLine(target, gps.recorder().points(), s.colour_trail, s.width_trail);
   const IntPoint p = gps.position();
   WindowPoint w;
-  if ((p.x != 0 || p.y != 0) && target.transform->GeoToWindow(p.x, p.y, &w))
-    DrawGpsStar(target.dc, IntPoint{w.x, w.y}, 0.0, s.colour_star, s.width_star);
+  CKestrinView* view = ViewOf(target);
+  if (view && (p.x != 0 || p.y != 0) && target.transform->GeoToWindow(p.x, p.y, &w)) {
+    stars_[view].Draw(target.dc, IntPoint{w.x, w.y}, gps.StarAngle(), s.colour_star, s.width_star);
+    // Document pixels: the place stays the same while the view scrolls.
+    gps.RememberStar(IntPoint{w.x + static_cast<int32_t>(view->viewport().position(Axis::kX)),
+                              w.y + static_cast<int32_t>(view->viewport().position(Axis::kY))});
+  }
 }
 
-void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+void DocFleetTopic::DrawMovingLayer(const OverlayTarget& target) {
   // Vehicles and GPS marks belong to map views: printed pages and the field
   // glass show none.
   CKestrinView* view = ViewOf(target);
@@ -244,6 +348,18 @@ void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->fleet().DrawVehicles(target, view);
   auto it = gps_.find(view);
   if (it != gps_.end()) DrawGps(target, *it->second);
+}
+
+void DocFleetTopic::DrawOverlay(const OverlayTarget& target, const GeoRect&) {
+  if (!ViewOf(target)) return;
+  if (traffic_) {
+    traffic_->Draw(target.dc, [&target](GeoPoint p, IntPoint* w) {
+      WindowPoint point;
+      if (!target.transform->GeoToWindow(p.lon, p.lat, &point)) return false;
+      *w = IntPoint{point.x, point.y};
+      return true;
+    });
+  }
 }
 
 }  // namespace tebin

@@ -11,9 +11,11 @@
 
 #include "view/dispatch/tool_dispatcher.h"
 #include "app/doc_topic.h"
+#include "fleet/draw/fleet_draw.h"
 #include "fleet/engine/gps_ui.h"
 #include "fleet/engine/traffic.h"
 #include "fleet/ui/gps_dialogs.h"
+#include "fleet/ui/traffic_layer.h"
 #include "tebin/res/command_ids.h"
 
 class QTimer;
@@ -23,7 +25,7 @@ namespace tebin {
 class CDocData;
 class CKestrinView;
 
-class DocFleetTopic final : public DocTopic {
+class DocFleetTopic final : public DocTopic, private TrafficLayerHost {
  public:
   // The GPS commands of a map view (reached by id: no menu of the program
   // carries them).
@@ -40,32 +42,41 @@ class DocFleetTopic final : public DocTopic {
     kCmdLoadTrack = res::kCmdLoadTrack,
     kCmdRecorder = res::kCmdRecorder,
     kCmdGpsOptions = res::kCmdGpsOptions,
+    kCmdMonitor = res::kCmdGpsMonitor,
   };
-  // Traffico > Opzioni.
+  // The Traffico menu and the traffic pop-up.
   static constexpr int kCmdTrafficOptions = res::kCmdTrafficOptions;
+  static constexpr int kCmdTrafficView = res::kCmdTrafficView;
+  static constexpr int kCmdTrafficInformation = res::kCmdTrafficInformation;
   // The GPS objects move once a second while one has a source.
   static constexpr int kGpsPeriodMs = 1000;
 
   explicit DocFleetTopic(CDocData* data);
   ~DocFleetTopic() override;
 
-  // The traffic layer of tool mode 21. Nothing makes one: the layer has no
-  // source of traffic events in this program.
-  LayerMouseTarget* traffic_layer() { return nullptr; }
+  // The traffic layer of tool mode 21; null until one is made. The program
+  // has no source of traffic events, so it makes none itself.
+  CTrafficLayer* traffic_layer() { return traffic_.get(); }
+  CTrafficLayer& MakeTrafficLayer();
 
   std::function<void()> HandlerFor(int id) override;
+  std::function<void(CommandUi&)> OperationFor(int id) override;
   void BindExtraCommands(CommandTarget* target) override;
-  // The vehicles of the program's fleet and the view's GPS track, trail and
-  // star over the pass of a map view.
+  // The traffic layer's events and marks in the pass of a map view.
   void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
+  // The vehicles of the program's fleet and the view's GPS track, trail and
+  // star: the layer over a map view's picture that moves without a redraw
+  // of the maps.
+  void DrawMovingLayer(const OverlayTarget& target);
 
   // The GPS object of a view, made on first use with the set's settings.
   GpsUi& GpsOf(CKestrinView* view);
+  // The view's GPS object when it has one (none is made here).
+  GpsUi* FindGps(const CKestrinView* view) const;
   // One update of every view's GPS object (the timer's tick).
   void UpdateGps(int64_t now);
   // The view's track dialog, made and shown on first use ("&Registratore...").
   CTrackDlg& ShowTrackDialog(CKestrinView* view);
-  const TrafficOptions& traffic_options() const { return traffic_options_; }
 
  private:
   CKestrinView* ViewOf(const OverlayTarget& target) const;
@@ -78,16 +89,26 @@ class DocFleetTopic final : public DocTopic {
   void LoadTrack(CKestrinView* view, GpsUi& gps);
   void ShowTrack(CKestrinView* view, GpsUi& gps);
   void EditGpsOptions(CKestrinView* view, GpsUi& gps);
-  void EditTrafficOptions();
+  // TrafficLayerHost
+  QWidget* CurrentView() override;
+  bool GeoToWindow(GeoPoint p, IntPoint* w) override;
+  int32_t RadiusAtScale(int pixels) override;
+  void InvalidateRect(const gdi::Rect& r) override;
+  void RefreshViews() override;
+  void SetRefreshTimer(bool on, uint32_t period_ms) override;
+  void SendCommand(int id) override;
   void DrawGps(const OverlayTarget& target, GpsUi& gps);
   void StartTimer();
+  // The K, L, I and M keys held down over a view, for the simulation.
+  SimulationKeys& KeysOf(CKestrinView* view) { return keys_[view]; }
 
   CDocData* data_;
   std::map<CKestrinView*, std::unique_ptr<GpsUi>> gps_;
   std::map<CKestrinView*, std::unique_ptr<CTrackDlg>> track_dialogs_;
-  // The traffic display and refresh options: no layer holds them, as the
-  // program has no source of traffic events.
-  TrafficOptions traffic_options_;
+  std::map<CKestrinView*, SimulationKeys> keys_;
+  std::map<CKestrinView*, GpsStarMark> stars_;
+  std::unique_ptr<CTrafficLayer> traffic_;
+  QTimer* traffic_timer_ = nullptr;
   std::unique_ptr<QObject> context_;
   QTimer* timer_ = nullptr;
 };

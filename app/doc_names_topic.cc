@@ -21,7 +21,25 @@ namespace {
 
 constexpr uint32_t kNoSuchAddress = 63001;  // "Indirizzo inesistente!"
 
+// Asked at every row, so a box follows the document whose view is active.
+class CurrentDocNameHost final : public NameComboHost {
+ public:
+  CNetDB* net() override {
+    CDocData* data = GetCurrentDocData();
+    return data ? data->net() : nullptr;
+  }
+  ElementNames* names() override {
+    CDocData* data = GetCurrentDocData();
+    return data ? data->names() : nullptr;
+  }
+};
+
 }  // namespace
+
+NameComboHost* CurrentDocumentNameHost() {
+  static CurrentDocNameHost host;
+  return &host;
+}
 
 DocNamesTopic::DocNamesTopic(CDocData* data) : data_(data) {}
 DocNamesTopic::~DocNamesTopic() = default;
@@ -33,8 +51,12 @@ PlaceSearch DocNamesTopic::Places() const { return PlaceSearch(*data_->net(), *d
 uint32_t DocNamesTopic::StandingRadius() const { return data_->tools().pick_radii().StandingSearchRadius(); }
 
 void DocNamesTopic::OnNetworkOpened() {
+  // The go-to address of the map set's settings (checked against the
+  // network when they were read).
+  const DocSettings& settings = data_->route()->doc_settings();
   goto_address_ = PointAddress{};
-  goto_address_.zone = ZONE_TOWN;
+  goto_address_.street = settings.gotoStreetId;
+  goto_address_.zone = settings.gotoZone;
 }
 
 void DocNamesTopic::RefreshRadii() {
@@ -55,6 +77,7 @@ bool DocNamesTopic::RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) {
   dialog.address = goto_address_;
   if (dialog.DoModal() != IDOK) return false;
   goto_address_ = dialog.address;
+  KeepGotoAddress();
   GeoRect place;
   bool found = false;
   if (!dialog.lon_text.empty() && !dialog.lat_text.empty()) {
@@ -89,6 +112,13 @@ void DocNamesTopic::RememberGotoPlace(const std::string& text) {
   if (!Places().AddressOfPlace(text, &place)) return;
   goto_address_.street = place.street;
   goto_address_.zone = place.zone;
+  KeepGotoAddress();
+}
+
+void DocNamesTopic::KeepGotoAddress() {
+  DocSettings& settings = data_->route()->doc_settings();
+  settings.gotoStreetId = goto_address_.street;
+  settings.gotoZone = goto_address_.zone;
 }
 
 bool DocNamesTopic::RouteBetweenPlaces(const std::string& from, const std::string& to, int from_index,

@@ -14,6 +14,12 @@
 namespace tebin {
 
 class CDocData;
+class NameComboHost;
+
+// The host of the name boxes built without a document of their own: the
+// current map-set document's network and names (none without one). The
+// application installs it for its whole life.
+NameComboHost* CurrentDocumentNameHost();
 
 class DocNamesTopic final : public DocTopic {
  public:
@@ -52,6 +58,8 @@ class DocNamesTopic final : public DocTopic {
   PlaceSearch Places() const;
   uint32_t StandingRadius() const;
   void RefreshRadii();
+  // The go-to address into the map set's settings ("GotoDlgCombo").
+  void KeepGotoAddress();
 
   CDocData* data_;
   PointAddress goto_address_;

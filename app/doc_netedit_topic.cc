@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+#include "app/doc_catalog_topic.h"
 #include "app/doc_data.h"
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
+#include "app/kestrin_doc.h"
+#include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
+#include "rastermap/map/tebin_map.h"
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
 #include "netedit/engine/selection_archive.h"
@@ -62,8 +66,7 @@ class ZoneSelectHost final : public SegmentSelectHost {
   }
   std::vector<std::string> CatalogNames() override {
     std::vector<std::string> names;
-    for (const CatalogRecord& r : data_->catalogs().records())
-      if (r.Id != 0) names.push_back(r.Name);
+    for (const CatalogListItem& c : data_->catalog_topic().CatalogList()) names.push_back(c.text);
     return names;
   }
 
@@ -130,6 +133,35 @@ void DocNetEditTopic::OnNetworkClosing() {
   viewers_.clear();
   panel_.reset();
   zone_matches_.Detach();
+}
+
+void DocNetEditTopic::BindExtraCommands(CommandTarget* target) {
+  target->OnCommand(res::kCmdBeaconRecomputeNodes, [this] { RecomputeNodes(); });
+  target->OnUpdateCommand(res::kCmdBeaconRecomputeNodes, [this](CommandUi& ui) { ui.Enable(data_->net() != nullptr); });
+}
+
+void DocNetEditTopic::RecomputeNodes() {
+  CNetDB* net = data_->net();
+  if (net == nullptr || data_->document() == nullptr) return;
+  CTebinMap& map = data_->document()->map();
+  // Without a ".cm1" there are no previous pairs: the move is nil.
+  map.ReleaseOldCompensation();
+  map.ReadOldCompensation();
+  // Off until the set is opened again: positions go through the map as drawn.
+  map.SetCompensation(false);
+  {
+    WaitCursor wait;
+    const int rc = RepositionNetwork(
+        *net, [&map](GeoPoint p) { return map.RecompensatedPosition(p); },
+        [](uint32_t count) { SetStatusText("Nodi ricalcolati:" + std::to_string(count)); });
+    SetStatusText("Ricalcola i centri");
+    RecomputeAfterReposition(*net);
+    if (rc != 0) ShowDbError(rc);
+  }
+  map.WriteCompensation(true);
+  map.ReleaseOldCompensation();
+  NetworkEdited();
+  data_->RefreshViews();
 }
 
 void DocNetEditTopic::NetworkEdited() {
@@ -201,6 +233,8 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   CSegmentSelectDlg dialog(&host, nullptr);
   dialog.show_go = 0;
   dialog.show_close = 0;
+  // A copy: choosing an area to print leaves the zone as it is.
+  if (!dialog.conditions.CopyFrom(data_->current_zone())) return false;
   if (dialog.DoModal() != IDOK || dialog.conditions.count() == 0) return false;
   ZoneMatchCache matches;
   matches.Attach(data_->net(), data_->names(), &dialog.conditions);
@@ -210,6 +244,18 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   *north_west = GeoPoint{area.west, area.north};
   *south_east = GeoPoint{area.east, area.south};
   return true;
+}
+
+bool DocNetEditTopic::EditStopConditions(CSegmentConditionList* conditions) {
+  if (data_->net() == nullptr) return false;
+  ZoneSelectHost host(data_);
+  SelectionArchive archive(data_->folders().network);
+  ArchiveSelectionStore store(&archive);
+  CSegmentSelectDlg dialog(&host, &store);
+  dialog.zone_mode = 0;
+  dialog.conditions.CopyFrom(*conditions);
+  if (dialog.DoModal() != IDOK) return false;
+  return conditions->CopyFrom(dialog.conditions);
 }
 
 void DocNetEditTopic::ClearZone() {
@@ -276,7 +322,11 @@ bool DocNetEditTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
   dialog.show_confirm_all = 0;
   dialog.FindCommonFields(*list);
   dialog.info = list->front();
-  if (dialog.DoModal() != kSegmentEditConfirm) return false;
+  uint8_t& tab = data_->route()->doc_settings().dlgPages[3];
+  dialog.tab_index = tab;
+  const int result = dialog.DoModal();
+  tab = dialog.tab_index;
+  if (result != kSegmentEditConfirm) return false;
   dialog.ApplyToSelection(*list);
   // The writes follow in the dispatcher; the zone's answers may change.
   zone_matches_.Invalidate();
@@ -313,8 +363,13 @@ CShowSegFrame* DocNetEditTopic::ViewerFor(QWidget* view) {
   if (frame == nullptr || data_->net() == nullptr) return nullptr;
   QPointer<CShowSegFrame>& viewer = viewers_[frame];
   if (viewer.isNull()) {
-    viewer = new CShowSegFrame(data_->net(), data_->names(), frame);
-    viewer->set_on_close([this] { data_->tools().ResetSegmentInfo(); });
+    std::array<uint8_t, 5>& pages = data_->route()->doc_settings().dlgPages;
+    viewer = new CShowSegFrame(data_->net(), data_->names(), frame, pages[4]);
+    CShowSegFrame* made = viewer.data();
+    viewer->set_on_close([this, made, &pages] {
+      pages[4] = made->active_page();
+      data_->tools().ResetSegmentInfo();
+    });
   }
   return viewer.data();
 }

@@ -37,6 +37,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
+  void BindExtraCommands(CommandTarget* target) override;
 
   // The segment editor over the picked segments (the modify tool); true
   // when confirmed, the edited fields then copied into every record.
@@ -55,9 +56,18 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void SetSelectedSlopes(int code);
   // The maintenance panel; nothing in the menus opens it.
   void OpenMaintenancePanel();
+  // Ricalcola nodi of the compensation tool (no menu offers it): every node
+  // and shape point moves by the previous compensation pairs of the map set
+  // and through its map and back, segment times and town centres follow,
+  // and the current pairs become the previous ones.
+  void RecomputeNodes();
   // The print dialog's filter: the area of the segments the user selects
   // by conditions; false when cancelled or nothing matches.
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east);
+  // The route stop editor's "Seleziona": the selection dialog on
+  // `conditions`, its buttons opening and storing archived selections;
+  // true (with the user's list) on Conferma.
+  bool EditStopConditions(CSegmentConditionList* conditions);
 
   // The viewer of the child frame around `view`, made on first use.
   CShowSegFrame* ViewerFor(QWidget* view);

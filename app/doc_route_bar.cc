@@ -24,8 +24,8 @@ void CDocData::FillRouteBarBoxes() {
     box->ResetContent(0);
     if (!net_.mega_index().empty()) {
       box->Kind = kElementMega;
-      box->CompareFunc = nullptr;
-      box->Sorted = 0;
+      box->CompareFunc = CompareAddressTexts;
+      box->Sorted = 1;
       box->LoadItems();
     } else if (net_.header().Scala == 0) {
       box->Kind = kElementStreets;

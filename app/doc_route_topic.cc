@@ -1,13 +1,18 @@
 #include "app/doc_route_topic.h"
 
+#include <QApplication>
 #include <QPen>
+#include <QTimer>
 
 #include "app/current_objects.h"
 #include "route/dialogs/route_stats_dlg.h"
 #include "app/doc_data.h"
 #include "app/doc_overlays.h"
-#include "app/lateral_bar.h"
+#include "app/frame_shell_topic.h"
+#include "app/main_frame.h"
+#include "app/doc_tool_topic.h"
 #include "route/engine/route_statistics.h"
+#include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "route/ui/network_places.h"
 #include "route/ui/report_frame.h"
@@ -18,6 +23,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/tutorial_hook.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -27,7 +33,8 @@ constexpr const char* kSummaryTitle = "Resoconto";
 
 }  // namespace
 
-DocRouteTopic::DocRouteTopic(CDocData* data) : data_(data), commands_(this), stop_services_(data) {}
+DocRouteTopic::DocRouteTopic(CDocData* data)
+    : data_(data), commands_(this), stop_services_(data), params_services_(data) {}
 
 DocRouteTopic::~DocRouteTopic() { DestroyReportWindows(); }
 
@@ -39,6 +46,31 @@ void DocRouteTopic::Bind(CommandTarget* target) {
   });
 }
 
+void DocRouteTopic::AttachEngine(CNetDBList* registry) {
+  CPath& p = path();
+  p.SetRegistry(registry);
+  p.SetDocumentData(data_);
+  // A route driven by another network's route is cleared through that
+  // route's document, so its report, route text and ready flag follow.
+  p.SetClearRouteHandler([registry](CPath* driver) {
+    NetworkEntry* entry = registry != nullptr ? registry->FindByPath(driver) : nullptr;
+    auto* owner = entry != nullptr ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+    if (owner != nullptr && owner->route() != nullptr) {
+      owner->route()->commands().ClearRoute(true);
+      owner->RefreshViews();
+      return;
+    }
+    driver->ClearStops();
+    driver->DropResults(false);
+  });
+}
+
+void DocRouteTopic::DetachEngine() {
+  CPath& p = path();
+  p.SetClearRouteHandler(nullptr);
+  p.SetRegistry(nullptr);
+}
+
 void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   CNetDB* net = network();
   if (!net || !data_->document()) return;
@@ -46,18 +78,38 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   settings_ = RouteSettings();
   LoadRouteParams(net_folder(), &settings_, this, warnings);
   path().vehicles() = settings_.vehicles;
-  LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, report_.data(), warnings);
+  LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, &report_settings_, warnings);
   data_->SetToolMode(doc_.toolMode);
   path().SetRouteType(doc_.routeType);
-  if (report_)
+  path().SetPathMemory(doc_.pathMemory);
+  if (report_) {
+    report_->SetPlacement(doc_.reportWindow);
+    report_->SetEnabledFlags(doc_.reportOptions);
     for (int i = 0; i < 4; ++i) report_->SetParamColumnTitle(i, settings_.ParamText[static_cast<size_t>(i)]);
+  }
 }
 
 void DocRouteTopic::SaveSettings(bool save_map_set) {
   if (!data_->document()) return;
   doc_.toolMode = data_->tool_mode();
   doc_.routeType = path().routeType();
-  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, report_.data());
+  if (report_) {
+    doc_.reportWindow = report_->Placement();
+    doc_.reportOptions = report_->EnabledFlags();
+  }
+  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_);
+}
+
+void DocRouteTopic::ReportWindowsSettings::LoadReportSettings(const IniFile& map_set, const char* section) {
+  if (topic_->report_) topic_->report_->LoadReportSettings(map_set, section);
+  if (topic_->reach_summary_) topic_->reach_summary_->LoadSettings(map_set, section);
+  if (topic_->second_summary_) topic_->second_summary_->LoadSettings(map_set, section);
+}
+
+void DocRouteTopic::ReportWindowsSettings::SaveReportSettings(IniFile* map_set, const char* section) {
+  if (topic_->report_) topic_->report_->SaveReportSettings(map_set, section);
+  if (topic_->reach_summary_) topic_->reach_summary_->SaveSettings(map_set, section);
+  if (topic_->second_summary_) topic_->second_summary_->SaveSettings(map_set, section);
 }
 
 void DocRouteTopic::CreateReportWindows() {
@@ -91,6 +143,13 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
   reach.SetPicture(&markers[0]);
   reach.SetSegmentPainter(painter);
   drawer.SetReachabilityDrawer([&reach](gdi::DeviceContext& d, const MapTransform& t) { reach.Draw(d, t); });
+  // Asked from inside a drawing pass: the hint opens once the pass is over.
+  drawer.SetTutorial([](int message) { QTimer::singleShot(0, qApp, [message] { ShowTutorialHint(message); }); });
+  // A highlighted leg stays marked over the route when the view redraws.
+  drawer.SetShowLeg([&](int leg, const std::string&) {
+    drawer.DrawRouteLeg(dc, transform, static_cast<uint16_t>(leg), data_->overlays().pens().filter, highlight_first_,
+                        highlight_last_);
+  });
   drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
@@ -101,6 +160,10 @@ CPath& DocRouteTopic::path() { return data_->path(); }
 std::string DocRouteTopic::net_folder() const { return data_->folders().network; }
 int DocRouteTopic::tool_mode() const { return data_->tool_mode(); }
 void DocRouteTopic::SetToolMode(int mode) { data_->SetToolMode(mode); }
+bool DocRouteTopic::tutorial_mode() const { return data_->tools().tutorial_mode(); }
+void DocRouteTopic::ShowTutorial(int message) { data_->tools().ShowTutorial(message); }
+void DocRouteTopic::Beep() { QApplication::beep(); }
+void DocRouteTopic::ShowLegend() { data_->ShowLegend(); }
 
 FrameWindow* DocRouteTopic::reach_summary() { return reach_summary_.data(); }
 FrameWindow* DocRouteTopic::second_summary() { return second_summary_.data(); }
@@ -119,6 +182,24 @@ void DocRouteTopic::InvalidateMapBitmap() {
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
 }
 
+void DocRouteTopic::InvalidateFocusWindow() {
+  QWidget* focus = QApplication::focusWidget();
+  for (QWidget* w = focus; w != nullptr; w = w->parentWidget()) {
+    // A map view draws its picture again; another window only repaints.
+    if (auto* view = dynamic_cast<CKestrinView*>(w)) {
+      view->Invalidate();
+      return;
+    }
+  }
+  if (focus != nullptr) focus->window()->update();
+  else RefreshViews();
+}
+
+void DocRouteTopic::InvalidateMainWindow() {
+  if (auto* main = static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame))) main->update();
+  RefreshViews();
+}
+
 void DocRouteTopic::SendShowRouteCommand() {
   commands_.ShowNextRoute();
   DrawRoute(true);
@@ -126,7 +207,8 @@ void DocRouteTopic::SendShowRouteCommand() {
 
 void DocRouteTopic::DrawRoute(bool show) {
   // Drawn at once into every view, as the command expects (the show pass
-  // writes the chronometer text); a shown route stays in later passes.
+  // writes the chronometer text). Later passes follow the route text flag,
+  // so a route cleared meanwhile is not shown again.
   show_pass_ = show || commands_.state().routeText;
   data_->BeginDrawTargets(nullptr, nullptr);
   while (ViewDC* target = data_->NextDrawTarget()) {
@@ -136,6 +218,7 @@ void DocRouteTopic::DrawRoute(bool show) {
     Draw(*target->dc, view->viewport(), show);
     view->RefreshScreen();
   }
+  show_pass_ = false;
   messages_.Flush();
 }
 
@@ -173,16 +256,6 @@ std::string DocRouteTopic::GetCrossStreetName(const RouteStep& row) {
   return SegmentStreetName(*net, names, row.stepTurn);
 }
 
-bool DocRouteTopic::GetStopTexts(uint16_t ordinal, StopTexts* out) {
-  const auto& stops = path().workStops();
-  if (ordinal >= stops.size() || !out) return false;
-  const RouteStop& stop = stops[ordinal];
-  *out = StopTexts();
-  out->house_number = stop.houseNumber;
-  for (int i = 0; i < 4; ++i) out->params[static_cast<size_t>(i)] = stop.ParamText(i);
-  return true;
-}
-
 void DocRouteTopic::ShowRouteStatistics() {
   if (!path().routeDone()) return;
   const auto levels = RouteStatistics(path());
@@ -210,25 +283,12 @@ bool DocRouteTopic::IsValidZoneRef(uint32_t zone) const {
   return net && net->IsValidZoneRef(zone);
 }
 
-std::vector<RouteStopServices::Item> DocRouteTopic::StopServices::Networks() const {
-  std::vector<Item> items;
-  if (CNetDB* net = data_->net()) items.push_back({net->header().Commento, net->header().ID});
-  return items;
-}
-
-std::string DocRouteTopic::StopServices::StreetName(uint16_t network, uint32_t street) const {
-  ElementNames* names = data_->names();
-  return names ? names->GetStreetName(street, true) : std::string();
-}
-
-std::string DocRouteTopic::StopServices::ZoneName(uint16_t network, uint32_t zone) const {
-  ElementNames* names = data_->names();
-  return names ? names->GetZoneName(zone, true) : std::string();
-}
-
 // The lateral bar's itinerary scroll bar follows the report's selection.
 void DocRouteTopic::SetRouteScrollBar(int range_max, int position) {
-  if (auto* bar = static_cast<CLateralBar*>(GetGlobalObject(kSlotLateralBar))) bar->SetRouteScroll(range_max, position);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
+    frame->SetRouteScrollRange(0, range_max);
+    frame->SetRouteScrollPos(position);
+  }
 }
 
 }  // namespace tebin

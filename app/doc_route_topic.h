@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <string>
 
+#include "app/doc_route_services.h"
 #include "route/commands/route_commands.h"
-#include "route/dialogs/route_stops_dlg.h"
 #include "route/engine/doc_settings.h"
 #include "route/engine/network_lookup.h"
 #include "route/engine/route_params.h"
@@ -17,11 +17,13 @@
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
 #include "view/route_draw/overlay_messages.h"
+#include "view/dispatch/tool_dispatcher.h"
 #include "view/route_draw/route_drawer.h"
 
 namespace tebin {
 
 class CDocData;
+class CNetDBList;
 class CommandTarget;
 class MapTransform;
 namespace gdi {
@@ -34,9 +36,16 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   ~DocRouteTopic() override;
 
   RouteCommands& commands() { return commands_; }
+  // The route object joins the open networks once its network is open:
+  // stops in another registered network, searches across hyperlinks and the
+  // release of routes that drive or are driven by it. Detach undoes it.
+  void AttachEngine(CNetDBList* registry);
+  void DetachEngine();
   // Reads the settings of the map set and of the network folder; the bad
-  // values that fell back to defaults are returned for one message.
+  // values that fell back to defaults are returned for one message. The
+  // report windows take their placement, columns and list layouts.
   void LoadSettings(SettingsWarnings* warnings);
+  // Takes the report windows' placement and columns back, then writes.
   void SaveSettings(bool save_map_set);
   void CreateReportWindows();
   void DestroyReportWindows();
@@ -48,6 +57,13 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);
   OverlayMessages& messages() { return messages_; }
 
+  // The fixed start address of the route parameters located on the
+  // network: 1 found, 2 only the nearest number, 0 not found.
+  int FindCurrentAddressSegment(PointAddress* address);
+  // The working stop of itinerary stop ordinal `ordinal` (ItineraryTable::
+  // StopOfRow) in the route on display; -1 when there is none.
+  int GetStopIndex(uint16_t ordinal);
+
   // ---- RouteCommandHost -------------------------------------------------------
   bool network_open() const override;
   CNetDB* network() override;
@@ -57,15 +73,22 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   std::string net_folder() const override;
   int tool_mode() const override;
   void SetToolMode(int mode) override;
+  bool tutorial_mode() const override;
+  void ShowTutorial(int message) override;  // also ReportOwner's
+  void Beep() override;
   CReport* itinerary_report() override { return report_.data(); }
   FrameWindow* reach_summary() override;
   FrameWindow* second_summary() override;
   void SetReachSummaryRows(std::vector<ReachSummaryRow> rows) override;
   RouteStopServices* stop_services() override { return &stop_services_; }
+  RouteParamsServices* params_services() override { return &params_services_; }
   int& params_tab() override { return params_tab_; }
   void SetModified() override;
+  void ShowLegend() override;
   void RefreshViews() override;
   void InvalidateMapBitmap() override;
+  void InvalidateFocusWindow() override;
+  void InvalidateMainWindow() override;
   void SendShowRouteCommand() override;
   void DrawRoute(bool show) override;
   void RedrawRouteStops() override;
@@ -75,6 +98,8 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   RowPlaces GetRowPlaces(const RouteStep& row) override;
   std::string GetCrossStreetName(const RouteStep& row) override;
   bool GetStopTexts(uint16_t ordinal, StopTexts* out) override;
+  void ShowRouteLeg(int leg, uint32_t first_segment, uint32_t last_segment, const std::string& caption) override;
+  void ShowStopElement(uint16_t ordinal) override;
   void ShowRouteStatistics() override;
   void SetRouteScrollBar(int range_max, int position) override;
   void ToggleSummaryList() override { commands_.ToggleSecondSummary(); }
@@ -87,23 +112,33 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   // The network of a row: the route's list entry, else this document's own.
   CNetDB* RowNetwork(const RouteStep& row);
 
-  class StopServices : public RouteStopServices {
+  // The working stop of an ordinal, null when none.
+  const RouteStop* StopOfOrdinal(uint16_t ordinal);
+  // The three report windows read and write their own [DB_SETTINGS] keys.
+  class ReportWindowsSettings final : public ReportSettingsIo {
    public:
-    explicit StopServices(CDocData* data) : data_(data) {}
-    std::vector<Item> Networks() const override;
-    std::string StreetName(uint16_t network, uint32_t street) const override;
-    std::string ZoneName(uint16_t network, uint32_t zone) const override;
+    explicit ReportWindowsSettings(DocRouteTopic* topic) : topic_(topic) {}
+    void LoadReportSettings(const IniFile& map_set, const char* section) override;
+    void SaveReportSettings(IniFile* map_set, const char* section) override;
 
    private:
-    CDocData* data_;
+    DocRouteTopic* topic_;
   };
 
   CDocData* data_;
   RouteSettings settings_;
   DocSettings doc_;
   RouteCommands commands_;
-  StopServices stop_services_;
+  DocStopServices stop_services_;
+  DocParamsServices params_services_;
+  ReportWindowsSettings report_settings_{this};
   int params_tab_ = 0;
+  // The stretch of the highlighted leg and its text, redrawn with the route.
+  uint32_t highlight_first_ = 0;
+  uint32_t highlight_last_ = 0;
+  std::string highlight_caption_;
+  // Where the element dialog of a stop was last.
+  DialogRect element_rect_;
   // Windows of the main frame: it deletes them when it goes first.
   QPointer<CReport> report_;
   QPointer<CTPReport> reach_summary_;

@@ -23,7 +23,8 @@
 
 namespace tebin {
 
-DocToolTopic::DocToolTopic(CDocData* data) : data_(data), dispatcher_(this), switcher_(this), helpers_(this) {}
+DocToolTopic::DocToolTopic(CDocData* data) : data_(data), dispatcher_(this), switcher_(this), helpers_(this),
+      element_tools_(data) {}
 
 void DocToolTopic::Configure(const PickRanges& ranges, double reference_zoom, uint8_t scale_class) {
   radii_.set_ranges(ranges);
@@ -128,16 +129,6 @@ LayerMouseTarget* DocToolTopic::polygon_layer() { return data_->gis_topic().poly
 LayerMouseTarget* DocToolTopic::traffic_layer() { return data_->fleet_topic().traffic_layer(); }
 void DocToolTopic::SetPolygonEditState(int state) { data_->gis_topic().SetPolygonEditState(state); }
 
-uint16_t DocToolTopic::default_catalog() { return data_->catalog_topic().default_catalog(); }
-bool DocToolTopic::RunElementDialog(ElementDialogRequest* request) {
-  return data_->catalog_topic().RunElementDialog(request);
-}
-void DocToolTopic::SendElement(uint16_t catalog, const CatalogElement& element) {
-  data_->catalog_topic().SendElement(catalog, element);
-}
-DropAddress DocToolTopic::FindAddressAtPoint(int32_t lon, int32_t lat) {
-  return data_->catalog_topic().FindAddressAtPoint(lon, lat);
-}
 
 bool DocToolTopic::tutorial_mode() const {
   auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
@@ -154,15 +145,7 @@ CNetDBList* DocToolTopic::registry() {
 
 void DocToolTopic::DrawLinkMarker(const HyperLinkEnd& end) { RefreshAll(); }
 
-CCatalogSet* DocToolTopic::catalogs() { return &data_->catalogs(); }
-
-bool DocToolTopic::FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) {
-  return data_->catalog_topic().FindElementAt(lon, lat, reach, element, catalog);
-}
-
-void DocToolTopic::DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) {
-  data_->catalog_topic().DrawElementInViews(catalog, element);
-}
+ElementTools* DocToolTopic::element_tools() { return &element_tools_; }
 
 bool DocToolTopic::multi_select() const { return data_->multi_select(); }
 
@@ -176,7 +159,10 @@ void DocToolTopic::EndViewTools() {
 }
 
 void DocToolTopic::ClearCalculatedRoute() {
-  if (data_->route() && data_->route()->commands().state().routeText) data_->route()->commands().ClearRoute(true);
+  if (!data_->route() || !data_->route()->commands().state().routeText) return;
+  data_->route()->commands().ClearRoute(true);
+  // The views drop the route they still show.
+  data_->RefreshViews();
 }
 
 std::vector<CKestrinView*> DocToolTopic::map_views() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/doc_element_tools.h"
 #include "view/dispatch/pick_radius.h"
 #include "view/dispatch/segment_pick.h"
 #include "view/dispatch/tool_dispatcher.h"
@@ -64,15 +65,9 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   bool RunSegmentDataDialog(std::vector<SegmentInfo>* list) override;
   LayerMouseTarget* polygon_layer() override;
   LayerMouseTarget* traffic_layer() override;
-  void SendElement(uint16_t catalog, const CatalogElement& element) override;
   CNetDBList* registry() override;
   void DrawLinkMarker(const HyperLinkEnd& end) override;
-  CCatalogSet* catalogs() override;
-  bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) override;
-  uint16_t default_catalog() override;
-  bool RunElementDialog(ElementDialogRequest* request) override;
-  void DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) override;
-  DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) override;
+  ElementTools* element_tools() override;
 
   void CancelToolState() override;
   void EndViewTools() override;
@@ -99,6 +94,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   ToolDispatcher dispatcher_;
   ToolSwitcher switcher_;
   InteractionHelpers helpers_;
+  DocElementTools element_tools_;
   PickedSegment current_;
   std::unique_ptr<gdi::DeviceContext> feedback_;
 };

@@ -10,6 +10,7 @@
 #include "fleet/draw/fleet_draw.h"
 #include "rastermap/image_draw/dib_draw.h"
 #include "app/kestrin_doc.h"
+#include "app/frame_shell_topic.h"
 #include "app/main_frame.h"
 #include "rastermap/map_draw/vectors.h"
 #include "tebin/core/hooks.h"
@@ -151,7 +152,7 @@ void FrameFleetTopic::CreateFleet() {
   copy_handler_.set_link(supplier_.get());
 }
 
-void FrameFleetTopic::ToggleFleet() {
+void FrameFleetTopic::ToggleBar() {
   CreateFleet();
   if (bar_shown_) {
     if (bar_ && bar_->dock()) bar_->dock()->hide();
@@ -165,7 +166,11 @@ void FrameFleetTopic::ToggleFleet() {
     bar_shown_ = bar_ != nullptr;
   }
   frame_->RecalcLayoutAndTitle();
-  ReadSettings();
+}
+
+void FrameFleetTopic::ToggleFleet() {
+  ToggleBar();
+  ReadSettings(MapSetPath());
 }
 
 void FrameFleetTopic::ToggleLink(CKestrinView* view) {
@@ -174,13 +179,17 @@ void FrameFleetTopic::ToggleLink(CKestrinView* view) {
   if (bar_) bar_->InitControls();
 }
 
-void FrameFleetTopic::ReadSettings() {
-  const std::string path = MapSetPath();
-  CKestrinView* view = CurrentMapView();
-  if (path.empty() || !view) return;
-  const Viewport& vp = view->viewport();
-  fleet_->ReadSettings(path, vp.origin_x(), vp.origin_y(), vp.origin_x() + vp.set_width(),
-                       vp.origin_y() + vp.set_height());
+void FrameFleetTopic::ReadSettings(const std::string& path) {
+  // The set named, which may be opening and not yet current.
+  const CTebinMap* map = nullptr;
+  for (CKestrinView* view : AllMapViews()) {
+    auto* doc = dynamic_cast<CKestrinDoc*>(view->document());
+    if (doc && doc->map_set_path() == path) map = &doc->map();
+  }
+  if (path.empty() || !map || !map->is_open()) return;
+  const MapSetHeader& set = map->GetSetHeader();
+  fleet_->ReadSettings(path, set.origin_x, set.origin_y, set.origin_x + set.pixel_width,
+                       set.origin_y + set.pixel_height);
   if (bar_) bar_->RefreshList();
 }
 
@@ -207,6 +216,22 @@ void FrameFleetTopic::DrawVehicles(const OverlayTarget& target, CKestrinView* vi
 
 void FrameFleetTopic::OnMapClick(CKestrinView* view, IntPoint map_point) {
   if (fleet_ && view) fleet_->AddPositionCorrection(map_point, *AdapterOf(view));
+}
+
+void FrameFleetTopic::OnViewActivated(CKestrinView* view) {
+  if (!fleet_ || !view) return;
+  MapViewFleetView* adapter = AdapterOf(view);
+  fleet_->FollowViewVehicle(*adapter);
+  if (bar_) {
+    bar_->SyncFollowButton(adapter);
+    bar_->RefreshList();
+  }
+}
+
+void FrameFleetTopic::RestoreBar(const std::string& map_set_path, bool shown, int position) {
+  if (!bar_ && position >= 1 && position <= 4) bar_position_ = position;
+  if (shown && !bar_shown_) ToggleBar();
+  if (fleet_) ReadSettings(map_set_path);
 }
 
 MapViewFleetView* FrameFleetTopic::AdapterOf(CKestrinView* view) {
@@ -341,7 +366,7 @@ void FrameFleetTopic::SetCorrectionMode(bool on) {
   if (fleet_) fleet_->set_correction_mode(on);
 }
 
-bool FrameFleetTopic::TutorialMode() const { return GetCurrentDocData() != nullptr; }
+bool FrameFleetTopic::TutorialMode() const { return frame_ && frame_->shell().tutorial_mode(); }
 
 void FrameFleetTopic::ShowTutorial(int message) {
   CDocData* data = GetCurrentDocData();

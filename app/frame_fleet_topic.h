@@ -78,6 +78,14 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   void OnMapClick(CKestrinView* view, IntPoint map_point);
   // The fleet's part of the map-set file, written with the view settings.
   void WriteSettings(const std::string& map_set_path);
+  // A map view became active: the selected vehicle is the one it follows.
+  void OnViewActivated(CKestrinView* view);
+  // A map set's stored bar state ([Fleet] FleetBar): the side a bar not yet
+  // made takes, and a shown bar is shown; the fleet settings of the set are
+  // read whenever the fleet exists.
+  void RestoreBar(const std::string& map_set_path, bool shown, int position);
+  // The side of the bar (1 top, 2 left, 3 bottom, 4 right).
+  int bar_position() const { return bar_position_; }
 
   MapViewFleetView* AdapterOf(CKestrinView* view);
 
@@ -110,7 +118,10 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   VehiclePictureLoader PictureLoader() override;
 
   void CreateFleet();
-  void ReadSettings();
+  // Makes the fleet on first use; shows or hides the bar.
+  void ToggleBar();
+  // The fleet settings of the set (open, perhaps not yet current).
+  void ReadSettings(const std::string& map_set_path);
   void RepaintViews();
   void Pump();
   std::string MapSetPath() const;

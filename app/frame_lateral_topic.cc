@@ -7,12 +7,18 @@
 #include "app/current_objects.h"
 #include "app/doc_data.h"
 #include "app/doc_route_topic.h"
+#include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/lateral_bar.h"
+#include "app/lateral_overview.h"
 #include "app/main_frame.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/document.h"
 #include "route/ui/report_frame.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {
@@ -60,32 +66,83 @@ FrameLateralTopic::~FrameLateralTopic() = default;
 void FrameLateralTopic::Bind(CMainFrame* frame) {
   frame_ = frame;
   frame->OnCommand(kCmdLateralBar, [this] { Toggle(); });
-  frame->OnUpdateCommand(kCmdLateralBar, [this](CommandUi& ui) { ui.SetCheck(shown()); });
+  // Offered while the current map view has drawn its set.
+  frame->OnUpdateCommand(kCmdLateralBar, [this](CommandUi& ui) {
+    auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+    ui.Enable(view != nullptr && view->tools_enabled());
+    ui.SetCheck(shown_);
+  });
 }
 
-bool FrameLateralTopic::shown() const { return bar_ && bar_->created() && bar_->dock() && bar_->dock()->isVisible(); }
+void FrameLateralTopic::Create() {
+  auto bar = std::make_unique<CLateralBar>();
+  if (!bar->Create(frame_)) return;
+  bar_ = std::move(bar);
+  bar_->SetItineraryMover([](int code, int position) { ScrollItinerary(GetCurrentDocData(), code, position); });
+  bar_->SetTutorial([this](int hint) {
+    if (frame_->shell().tutorial_mode()) frame_->shell().ShowTutorial(hint);
+  });
+  bar_->SetItemText(CLateralBar::kRouteLabel, LoadResString(res::kStrLateralRoute));
+  bar_->SetItemText(CLateralBar::kScaleLabel, LoadResString(res::kStrLateralScale));
+  scales_of_.clear();
+  FillScales(frame_->map_set_file());
+  bar_->SetRouteScrollRange(scroll_minimum_, scroll_maximum_);
+  bar_->SetRouteScrollPos(scroll_position_);
+  ShowViewOnLateralBar(dynamic_cast<CKestrinView*>(UpdateCurrentObjects()));
+}
+
+void FrameLateralTopic::ShowBar(bool show) {
+  shown_ = show ? 1 : 0;
+  if (shown_ && !bar_) Create();
+  if (bar_ && bar_->dock()) bar_->dock()->setVisible(shown_ != 0);
+  frame_->RecalcLayoutAndTitle();
+}
 
 void FrameLateralTopic::Toggle() {
-  if (!frame_) return;
-  if (!bar_) {
-    bar_ = std::make_unique<CLateralBar>();
-    if (!bar_->Create(frame_)) {
-      bar_.reset();
-      return;
-    }
-    bar_->SetItineraryMover([](int code, int position) { ScrollItinerary(GetCurrentDocData(), code, position); });
-    return;
+  if (frame_) ShowBar(!shown_);
+}
+
+void FrameLateralTopic::Hide() {
+  if (frame_ && shown_) ShowBar(false);
+}
+
+void FrameLateralTopic::Show() {
+  if (frame_ && !shown_) ShowBar(true);
+}
+
+void FrameLateralTopic::FillScales(const std::string& map_set_path) {
+  if (!bar_ || map_set_path.empty() || map_set_path == scales_of_) return;
+  scales_of_ = map_set_path;
+  IniFile ini(map_set_path);
+  ini.Load();
+  std::vector<std::string> scales;
+  for (int i = 1;; ++i) {
+    const std::string value = ini.GetString("SCALES", "scale" + std::to_string(i), "", 100);
+    if (value.empty()) break;
+    scales.push_back(value);
   }
-  if (QDockWidget* dock = bar_->dock()) dock->setVisible(!dock->isVisible());
+  if (!scales.empty()) bar_->SetScaleList(scales);
+}
+
+void FrameLateralTopic::SetRouteScrollRange(int minimum, int maximum) {
+  scroll_minimum_ = minimum;
+  scroll_maximum_ = maximum;
+  if (bar_) bar_->SetRouteScrollRange(minimum, maximum);
+}
+
+int FrameLateralTopic::SetRouteScrollPos(int position) {
+  scroll_position_ = position;
+  return bar_ ? bar_->SetRouteScrollPos(position) : 0;
 }
 
 void FrameLateralTopic::OnLanguageChanged() {
   // The bar is built again from the template of the new language.
   if (!bar_ || !frame_) return;
-  const bool was_shown = shown();
   bar_->DestroyBar();
   bar_.reset();
-  if (was_shown) Toggle();
+  Create();
+  if (bar_ && bar_->dock()) bar_->dock()->setVisible(shown_ != 0);
+  frame_->RecalcLayoutAndTitle();
 }
 
 }  // namespace tebin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/frame_topic.h"
 #include "tebin/res/command_ids.h"
@@ -30,12 +31,33 @@ class FrameLateralTopic final : public FrameTopic {
 
   // Null until the bar is first shown.
   CLateralBar* bar() const { return bar_.get(); }
-  bool shown() const;
+  bool shown() const { return shown_ != 0; }
+  // "Barra laterale": shows or hides the bar, making it the first time.
   void Toggle();
+  // Hides the bar when it is shown (the last map view closed).
+  void Hide();
+  // Shows the bar, making it when needed (a map set that kept it shown).
+  void Show();
+  // The scale box lists the [SCALES] of this map set (the template's list
+  // stays for a set without one).
+  void FillScales(const std::string& map_set_path);
+
+  // The itinerary's scroll bar: kept until the bar exists. The position
+  // call returns the previous position, 0 while the values are only kept.
+  void SetRouteScrollRange(int minimum, int maximum);
+  int SetRouteScrollPos(int position);
 
  private:
+  void Create();
+  void ShowBar(bool show);
+
   CMainFrame* frame_ = nullptr;
   std::unique_ptr<CLateralBar> bar_;
+  int shown_ = 0;
+  std::string scales_of_;
+  int scroll_minimum_ = 0;
+  int scroll_maximum_ = 0;
+  int scroll_position_ = 0;
 };
 
 }  // namespace tebin

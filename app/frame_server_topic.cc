@@ -33,6 +33,13 @@ bool FrameServerTopic::has_document() {
   return GetCurrentDocData() != nullptr;
 }
 
+void FrameServerTopic::ConversationStarted() { conversation_document_ = GetCurrentDocData(); }
+
+void FrameServerTopic::EndConversationOf(const CDocData* data) {
+  if (server_.active() && conversation_document_ == data) server_.Terminate();
+  if (conversation_document_ == data) conversation_document_ = nullptr;
+}
+
 std::optional<RouteFigures> FrameServerTopic::RouteValues() {
   UpdateCurrentObjects();
   CDocData* data = GetCurrentDocData();

@@ -12,6 +12,8 @@ class QTimer;
 
 namespace tebin {
 
+class CDocData;
+
 class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
  public:
   FrameServerTopic();
@@ -21,15 +23,20 @@ class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
   void Bind(CMainFrame* frame) override;
 
   CatalogServer& server() { return server_; }
+  // The document's last view is closing: its conversation ends.
+  void EndConversationOf(const CDocData* data);
 
   // CatalogServerHost
   bool has_document() override;
   std::optional<RouteFigures> RouteValues() override;
+  void ConversationStarted() override;
 
  private:
   CMainFrame* frame_ = nullptr;
   CatalogServer server_{this};
   QTimer* pump_ = nullptr;
+  // The document the conversation was answered for; compared, never used.
+  const CDocData* conversation_document_ = nullptr;
 };
 
 }  // namespace tebin

@@ -15,6 +15,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/tutorial_hook.h"
 #include "tebin/ui/window.h"
 #include "view/ui/kestrin_view.h"
 #include "foundation/util/path_utils.h"
@@ -44,13 +45,20 @@ bool StartProgramIn(const std::string& folder) {
 }  // namespace
 
 FrameShellTopic::FrameShellTopic() = default;
-FrameShellTopic::~FrameShellTopic() { SetCtrlDoubleClickHook(nullptr); }
+FrameShellTopic::~FrameShellTopic() {
+  SetCtrlDoubleClickHook(nullptr);
+  SetTutorialHook(nullptr);
+}
 
 void FrameShellTopic::Bind(CMainFrame* frame) {
   frame_ = frame;
   demo_ = std::make_unique<CDemoDriver>(frame);
   tutorial_.Start(frame->language());
   SetCtrlDoubleClickHook([](QWidget* window) { RunScreenCapture(window); });
+  // Every window's hint comes here; the mode decides whether it shows.
+  SetTutorialHook([this](int hint) {
+    if (tutorial_mode()) ShowTutorial(hint);
+  });
 
   frame->OnCommand(kCmdPreferences, [this] { RunConfiguration(); });
   frame->OnCommand(ID_APP_ABOUT, [this] { RunAbout(); });
@@ -83,9 +91,11 @@ void FrameShellTopic::RunConfiguration() {
   UpdateCurrentObjects();
   CKestrinDoc* document = Current().document;
   CConfigDlg dialog(document, frame_);
-  if (document) dialog.saved().space_for_bitmaps = document->config().space_for_bitmaps;
+  if (document) dialog.saved() = document->config();
   const int tutorial_before = tutorial_.mode();
   if (dialog.DoModal() != IDOK) return;
+  // The open set works with the values now in force.
+  if (document) document->SetConfig(dialog.saved());
   const int tutorial_now = dialog.saved().tutorial_mode ? 1 : 0;
   if (tutorial_now != tutorial_before) {
     if (tutorial_now) {

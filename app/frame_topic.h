@@ -5,6 +5,7 @@
 
 namespace tebin {
 
+class CKestrinView;
 class CMainFrame;
 
 class FrameTopic {
@@ -18,6 +19,8 @@ class FrameTopic {
   virtual bool OnFrameClosing() { return true; }
   // The main frame's timer (every second while the program runs).
   virtual void OnTimer() {}
+  // A map view became active; topics that follow no view ignore it.
+  virtual void OnViewActivated(CKestrinView* view) {}
 };
 
 }  // namespace tebin

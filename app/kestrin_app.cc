@@ -2,19 +2,20 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QSvgRenderer>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
 #include "app/doc_data.h"
+#include "app/doc_names_topic.h"
 #include "rastermap/image/dib.h"
 #include "app/image_services.h"
 #include "app/kestrin_doc.h"
@@ -25,6 +26,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/qt_hooks.h"
@@ -67,12 +69,14 @@ QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::D
 CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
     : strings_(strings), make_view_(std::move(make_view)) {
   g_app = this;
+  SetCurrentNameHost(CurrentDocumentNameHost());
 }
 
 CKestrinApp::~CKestrinApp() {
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
   frame_.reset();
+  if (GetCurrentNameHost() == CurrentDocumentNameHost()) SetCurrentNameHost(nullptr);
   if (g_app == this) g_app = nullptr;
 }
 
@@ -120,7 +124,7 @@ void CKestrinApp::ReloadStrings() {
 }
 
 bool CKestrinApp::LoadCoverPicture() {
-  if (!cover_.isNull()) return true;
+  if (!cover_.isNull() || !cover_svg_.isEmpty()) return true;
   const std::string folder = GetProgramFolder();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize s = screen ? screen->geometry().size() : QSize(640, 480);
@@ -138,7 +142,7 @@ bool CKestrinApp::LoadCoverPicture() {
     return true;
   // A metafile that once failed is not played again on every paint.
   const std::string wmf = folder + "/tebin.wmf";
-  if (cover_metafile_failed_ || !env->FileExists(wmf)) return false;
+  if (cover_metafile_failed_ || !env->FileExists(wmf)) return LoadDrawnCover();
   gdi::Palette palette;
   CWmf reader;
   const gdi::Bitmap bitmap = reader.RenderToBitmap(wmf, &palette, 800, 800);
@@ -146,15 +150,34 @@ bool CKestrinApp::LoadCoverPicture() {
     // Said once: the picture is not tried again on every repaint.
     cover_metafile_failed_ = true;
     ShowMessageBox("ERRORE", MB_OK | MB_ICONHAND);
-    return false;
+    return LoadDrawnCover();
   }
   cover_ = bitmap.image()->copy();
   return !cover_.isNull();
 }
 
+bool CKestrinApp::LoadDrawnCover() {
+  if (!cover_svg_.isEmpty()) return true;
+  const std::string path = CurrentResources().FindFile("bitmaps", "cover", {".svg"});
+  std::string svg;
+  if (path.empty() || !Env::Default()->ReadFileToString(path, &svg)) return false;
+  cover_svg_ = QByteArray::fromStdString(svg);
+  return true;
+}
+
 QImage CKestrinApp::CoverImage(QSize size) {
-  if (!LoadCoverPicture()) return {};
-  return cover_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (!LoadCoverPicture() || size.isEmpty()) return {};
+  if (!cover_.isNull()) return cover_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // The drawn cover keeps its proportions; its backdrop reaches past its
+  // frame and fills the rest.
+  QSvgRenderer renderer(cover_svg_);
+  renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter);
+  return image;
 }
 
 int RunApplication(int argc, char** argv) {
@@ -181,10 +204,7 @@ int RunApplication(int argc, char** argv) {
       if (argc > 1) {
         // Absolute, so that the set's folders and the recent-file list do not
         // depend on where the program was started.
-        std::error_code error;
-        const std::filesystem::path given(argv[1]);
-        const std::filesystem::path absolute = std::filesystem::absolute(given, error);
-        const std::string path = error ? given.string() : absolute.lexically_normal().string();
+        const std::string path = AbsolutePath(argv[1]);
         QMetaObject::invokeMethod(
             app.main_window(), [&app, path] { app.OpenDocumentFile(path); }, Qt::QueuedConnection);
       }

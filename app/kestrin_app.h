@@ -58,7 +58,11 @@ class CKestrinApp : public Application {
   CNetDBList networks_;
   std::vector<CChildFrame*> child_frames_;
   std::unique_ptr<CMainFrame> frame_;
+  // The cover drawn for the program, when the program folder has none.
+  bool LoadDrawnCover();
+
   QImage cover_;
+  QByteArray cover_svg_;
   bool cover_metafile_failed_ = false;
 };
 

@@ -101,7 +101,8 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   }
   if (map_.OpenProject(path) != kMapOk) {
     map_set_open_ = 0;
-    if (!map_.error_text().empty()) ShowMessageBox(map_.error_text(), MB_OK | MB_ICONHAND);
+    // The set that did not open, then why.
+    if (!map_.error_text().empty()) ShowMessageBox(path + "\n\n" + map_.error_text(), MB_OK | MB_ICONHAND);
     return false;
   }
   map_set_open_ = 1;

@@ -39,6 +39,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   double min_scale() const override { return min_scale_; }
   double max_scale() const override { return max_scale_; }
   const ConfigSnapshot& config() const { return config_; }
+  void SetConfig(const ConfigSnapshot& config) { config_ = config; }
   uint8_t view_option_flag() const { return view_option_; }
   void ToggleViewOptionFlag() { view_option_ = view_option_ ? 0 : 1; }
 
@@ -79,13 +80,19 @@ class CKestrinDoc : public Document, public MapViewHost {
   bool DispatchMouse(const MapMouseEvent& event) override;
   bool SetToolCursor(CKestrinView* view) override;
   std::string GetMapTipText(GeoPoint position) override;
+  bool position_correction_on() const override;
+  std::string image_disk_folder() const override { return GetDiskFolder().value_or(""); }
+  void SetImageDiskFolder(const std::string& folder) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
   bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override;
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) override;
+  void DrawVehicles(const ViewTarget& target) override;
   bool GetRouteStartPosition(GeoPoint* out) override;
   bool GetRouteEndPosition(GeoPoint* out) override;
   int coordinate_format() const override;
+  void DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom) override;
+  std::optional<int> GpsSpeed(const CKestrinView* view) const override;
 
  private:
   void RegisterCommands();

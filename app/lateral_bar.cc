@@ -55,9 +55,9 @@ bool CLateralBar::OnInitDialog() {
       control->setMouseTracking(true);
     }
   }
-  // Stand-in captions while the buttons have no pictures of their own.
-  SetItemText(kPrevious, "<");
-  SetItemText(kNext, ">");
+  // Moves over the bar between its pictures end a run of moves over one.
+  setMouseTracking(true);
+  installEventFilter(this);
   BindCommand(kPrevious, [this] {
     if (mover_ && CurrentView()) mover_(kPrev, 0);
   });
@@ -128,6 +128,13 @@ bool CLateralBar::eventFilter(QObject* watched, QEvent* event) {
   auto* control = qobject_cast<QWidget*>(watched);
   const bool overview = control && control == Item(kOverview);
   const bool pad = control && control == Item(kPad);
+  if (event->type() == QEvent::MouseMove) {
+    if (overview || pad) {
+      CountMove(overview, pad);
+      return true;  // not passed on to the bar, where it would end the run
+    }
+    if (watched == this) CountMove(false, false);
+  }
   if (!overview && !pad) return DialogBar::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Paint:
@@ -237,12 +244,38 @@ void CLateralBar::ScaleChosen() {
   view->Invalidate();
 }
 
-void CLateralBar::SetRouteScroll(int range_max, int position) {
+void CLateralBar::SetRouteScrollRange(int minimum, int maximum) {
   auto* bar = qobject_cast<QScrollBar*>(Item(kRouteScroll));
   if (!bar) return;
   const QSignalBlocker quiet(bar);
-  bar->setRange(0, std::max(0, range_max));
-  bar->setValue(std::clamp(position, 0, std::max(0, range_max)));
+  bar->setRange(minimum, std::max(minimum, maximum));
+}
+
+int CLateralBar::SetRouteScrollPos(int position) {
+  auto* bar = qobject_cast<QScrollBar*>(Item(kRouteScroll));
+  if (!bar) return 0;
+  const QSignalBlocker quiet(bar);
+  const int previous = bar->value();
+  bar->setValue(position);
+  return previous;
+}
+
+void CLateralBar::SetScaleList(const std::vector<std::string>& scales) {
+  auto* box = ItemAs<QComboBox>(kScaleBox);
+  if (!box) return;
+  const QSignalBlocker quiet(box);
+  const QString text = box->currentText();
+  box->clear();
+  for (const std::string& scale : scales) box->addItem(ToQString(scale));
+  box->setEditText(text);
+}
+
+void CLateralBar::CountMove(bool overview, bool pad) {
+  overview_moves_ = overview ? overview_moves_ + 1 : 0;
+  pad_moves_ = pad ? pad_moves_ + 1 : 0;
+  if (!tutorial_) return;
+  if (overview_moves_ == kHintMoves) tutorial_(kOverviewHint);
+  if (pad_moves_ == kHintMoves) tutorial_(kPadHint);
 }
 
 void CLateralBar::RouteScrolled(int code, int position, QWidget* bar) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QImage>
 #include <QTimer>
@@ -29,7 +31,12 @@ class CLateralBar : public DialogBar {
     kPrevious = res::kCtlPrevious,
     kNext = res::kCtlLateralBarNext,
     kScaleBox = res::kCtlLateralBarScaleBox,
+    kRouteLabel = res::kCtlLateralBarRouteLabel,
+    kScaleLabel = res::kCtlLateralBarScaleLabel,
   };
+  // Consecutive mouse moves over the overview (the pad) that ask for its
+  // tutorial hint.
+  enum : int { kHintMoves = 50, kOverviewHint = 1, kPadHint = 2 };
   // How the itinerary moves (the route scroll bar and its two buttons).
   enum ItineraryMove : int { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kPrev = 4, kNextStep = 5,
                              kThumb = 6 };
@@ -51,6 +58,15 @@ class CLateralBar : public DialogBar {
   // The current view's scale in the scale box ("%ld" with thousands dots).
   void ShowScale(double zoom);
 
+  // What the overview shows: the picture, the part of it the set covers,
+  // its scale and the map point of its top-left corner.
+  bool overview_valid() const { return overview_valid_; }
+  const QImage& overview() const { return overview_; }
+  QSize overview_size() const { return {overview_width_, overview_height_}; }
+  double overview_scale() const { return overview_scale_; }
+  int32_t origin_x() const { return origin_x_; }
+  int32_t origin_y() const { return origin_y_; }
+
   bool pad_scrolling() const { return pad_scrolling_; }
   int32_t mark_x() const { return mark_x_; }
   int32_t mark_y() const { return mark_y_; }
@@ -58,9 +74,15 @@ class CLateralBar : public DialogBar {
   // The map point under a pixel of the overview picture control.
   void OverviewToMap(int px, int py, int32_t* x, int32_t* y) const;
 
-  // The route scroll bar follows the itinerary: rows 0..`range_max`, the
-  // selected one at `position`. Setting it moves nothing.
-  void SetRouteScroll(int range_max, int position);
+  // The route scroll bar follows the itinerary: its rows and the selected
+  // one. Setting it moves nothing; the position call returns the previous
+  // position.
+  void SetRouteScrollRange(int minimum, int maximum);
+  int SetRouteScrollPos(int position);
+  // The scale box's list (the map set's own scales).
+  void SetScaleList(const std::vector<std::string>& scales);
+  // Asks for a tutorial hint (set by the frame's topic).
+  void SetTutorial(std::function<void(int hint)> hint) { tutorial_ = std::move(hint); }
 
   // Routes the itinerary moves (set by the frame's topic).
   void SetItineraryMover(std::function<void(int code, int position)> mover) { mover_ = std::move(mover); }
@@ -82,6 +104,8 @@ class CLateralBar : public DialogBar {
   void ScaleChosen();
   void RouteScrolled(int code, int position, QWidget* bar);
   void Repaint();
+  // Counts a move over the overview or the pad (neither: both start again).
+  void CountMove(bool overview, bool pad);
 
   QImage overview_;
   double overview_scale_ = 10000;
@@ -98,6 +122,9 @@ class CLateralBar : public DialogBar {
   // Scrolling repeats on a timer while the mouse rests on the pad.
   QTimer pad_timer_;
   std::function<void(int, int)> mover_;
+  std::function<void(int)> tutorial_;
+  int overview_moves_ = 0;
+  int pad_moves_ = 0;
 };
 
 }  // namespace tebin

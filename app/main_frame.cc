@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/ktr_bars.h"
+#include "app/window_titles.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/core/hooks.h"
@@ -52,12 +54,26 @@ std::string FormatState(int state, const QRect& r) {
   return text;
 }
 
+// The part of the screen windows may use.
+QRect ScreenArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
 int ScreenWidth() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().width() : 1024;
 }
 
 }  // namespace
+
+QRect FitOnScreen(const QRect& window, const QRect& screen) {
+  if (!screen.isValid()) return window;
+  QRect r(window.topLeft(), window.size().boundedTo(screen.size()));
+  r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() + 1 - r.height()));
+  return r;
+}
 
 const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
 
@@ -76,9 +92,9 @@ CMainFrame::CMainFrame(QWidget* parent)
   int s = 0, left = 0, top = 0, right = 0, bottom = 0;
   if (std::sscanf(state.c_str(), "%d,%d,%d,%d,%d", &s, &left, &top, &right, &bottom) == 5 && right > left &&
       bottom > top)
-    setGeometry(left, top, right - left, bottom - top);
+    setGeometry(FitOnScreen(QRect(left, top, right - left, bottom - top), ScreenArea()));
   else
-    resize(1024, 768);
+    setGeometry(FitOnScreen(QRect(0, 0, 1024, 768), ScreenArea()));
 
   LoadFrame(res::kMenuNoMapSet);
   language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
@@ -129,9 +145,8 @@ void CMainFrame::CreateCommands() {
       if (index > 0) ui.SetText({});
       return;
     }
-    const std::string& path = app->recent_files()[index];
-    const size_t slash = path.find_last_of('/');
-    ui.SetText("&" + std::to_string(index + 1) + " " + (slash == std::string::npos ? path : path.substr(slash + 1)));
+    // Files of the same name show the folders that tell them apart.
+    ui.SetText("&" + std::to_string(index + 1) + " " + DistinctNames(app->recent_files())[index]);
   });
   OnCommand(res::kCmdFieldGlass, [this] { ToggleFieldGlass(); });
   OnUpdateCommand(res::kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
@@ -219,6 +234,22 @@ void CMainFrame::ToggleStatusBar() {
   RecalcLayoutAndTitle();
 }
 
+void CMainFrame::HideLateralBar() { lateral_->Hide(); }
+
+void CMainFrame::SetRouteScrollRange(int minimum, int maximum) { lateral_->SetRouteScrollRange(minimum, maximum); }
+
+int CMainFrame::SetRouteScrollPos(int position) { return lateral_->SetRouteScrollPos(position); }
+
+void CMainFrame::OnViewActivated(CKestrinView* view) {
+  for (FrameTopic* topic : topics_) topic->OnViewActivated(view);
+}
+
+void CMainFrame::OnLastChildFrameClosed() {
+  if (field_glass_->shown()) field_glass_->Toggle(nullptr);
+  HideLateralBar();
+  ToggleActiveToolbar();
+}
+
 void CMainFrame::SetRouteFromText(const std::string& text) {
   if (toolbar_) toolbar_->SetBoxText(kBoxFrom, text);
 }
@@ -257,11 +288,13 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   int shown = 1;
   std::sscanf(ini.GetString("Records", "StatusBar", "1").c_str(), "%d", &shown);
   if ((shown == 1) != (status_bar_shown_ != 0)) ToggleStatusBar();
+  if (ini.GetInt("Records", "LateralBar", 0) != 0) lateral_->Show();
   auto* view = dynamic_cast<CKestrinView*>(Current().view);
   if (view) field_glass_->ReadSettings(view, path);
   if (ini.GetInt("Records", "flagFieldGlassPar", 0) != 0 && view && !field_glass_->shown()) field_glass_->Toggle(view);
-  std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown_, &fleet_bar_place_);
-  if (fleet_bar_shown_ == 1 && !fleet_->bar_shown()) fleet_->ToggleFleet();
+  int fleet_bar_shown = 0, fleet_bar_place = 1;
+  std::sscanf(ini.GetString("Fleet", "FleetBar", "0,1").c_str(), "%d,%d", &fleet_bar_shown, &fleet_bar_place);
+  fleet_->RestoreBar(path, fleet_bar_shown == 1, fleet_bar_place);
 }
 
 void CMainFrame::SaveMapSetBars(const std::string& path) {
@@ -269,10 +302,9 @@ void CMainFrame::SaveMapSetBars(const std::string& path) {
   if (!ini.Load()) return;
   ini.SetString("Records", "flagFieldGlassPar", field_glass_->shown() ? "1" : "0");
   ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
-  ini.SetString("Records", "LateralBar", "0");
-  fleet_bar_shown_ = fleet_->bar_shown() ? 1 : 0;
+  ini.SetString("Records", "LateralBar", lateral_->shown() ? "1" : "0");
   char fleet[32];
-  std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_bar_shown_, fleet_bar_place_);
+  std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_->bar_shown() ? 1 : 0, fleet_->bar_position());
   ini.SetString("Fleet", "FleetBar", fleet);
   ini.SetString("Records", "StatusBar", std::to_string(status_bar_shown_));
   ini.Save();
@@ -316,6 +348,7 @@ void CMainFrame::SwitchLanguage(int language) {
     toolbar_->RefreshLabelTexts();
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
+  if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {
@@ -348,7 +381,7 @@ bool CMainFrame::OnClose() {
     if (!topic->OnFrameClosing()) return false;
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
   const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, geometry()));
+  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(geometry(), ScreenArea())));
   WriteProfileString(profile, "Records", "Language", std::to_string(language_));
   UpdateCurrentObjects();
   for (ChildFrame* child : Children())

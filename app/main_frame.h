@@ -18,6 +18,7 @@ namespace tebin {
 
 class CFieldGlassDlg;
 class CKTRToolBar;
+class CKestrinView;
 class FrameFleetTopic;
 class FrameLateralTopic;
 class FrameServerTopic;
@@ -35,6 +36,9 @@ struct ToolbarSetInfo {
 };
 const ToolbarSetInfo& ToolbarSetOf(int set);  // set 1..5
 
+// `window` moved and cut to lie on `screen` (unchanged for an invalid one).
+QRect FitOnScreen(const QRect& window, const QRect& screen);
+
 class CMainFrame : public MdiFrame {
  public:
   explicit CMainFrame(QWidget* parent = nullptr);
@@ -47,6 +51,18 @@ class CMainFrame : public MdiFrame {
   void SyncToolbarWithView(int* view_set);
   void ToggleActiveToolbar();
   void RecalcLayoutAndTitle();
+
+  // The lateral bar: hidden when the last map view closes; its itinerary
+  // scroll bar keeps its values until the bar exists.
+  void HideLateralBar();
+  void SetRouteScrollRange(int minimum, int maximum);
+  int SetRouteScrollPos(int position);
+  // The map-set file whose bar states were restored last.
+  const std::string& map_set_file() const { return map_set_file_; }
+  // A map view became active (each topic follows it).
+  void OnViewActivated(CKestrinView* view);
+  // The last child frame went: the set's bars and the field glass go too.
+  void OnLastChildFrameClosed();
 
   void SetRouteFromText(const std::string& text);
   void SetRouteToText(const std::string& text);
@@ -95,8 +111,6 @@ class CMainFrame : public MdiFrame {
   int italian_ticked_ = 1;
   int english_ticked_ = 0;
   int status_bar_shown_ = 1;
-  int fleet_bar_place_ = 1;
-  int fleet_bar_shown_ = 0;
   bool first_paint_done_ = false;
   std::string map_set_file_;
 };

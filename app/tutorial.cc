@@ -44,6 +44,11 @@ void CTutorialDlg::OnOK() {
   Dialog::OnOK();
 }
 
+void CTutorialDlg::OnCancel() {
+  tutorial_->OnContinue();
+  Dialog::OnCancel();
+}
+
 Tutorial::Tutorial() = default;
 
 Tutorial::~Tutorial() {

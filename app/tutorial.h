@@ -31,7 +31,9 @@ class CTutorialDlg : public Dialog {
   void ShowHint();
 
  protected:
+  // "Continua", the close box and Escape all close the hint the same way.
   void OnOK() override;
+  void OnCancel() override;
 
  private:
   Tutorial* tutorial_;

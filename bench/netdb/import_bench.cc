@@ -1,4 +1,4 @@
-// Importing the Liechtenstein update file (../shared/data) into an empty
+// Importing the Liechtenstein update file (the project sample) into an empty
 // network: the tables grow from nothing, so this measures how the record
 // caches follow them. Each iteration starts from a fresh empty network;
 // the save is part of the import.

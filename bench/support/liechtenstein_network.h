@@ -1,11 +1,9 @@
-// The Liechtenstein network as the benchmarks build it from the shared
-// sample data: the header of the network the update file applies to
-// (samples/liechtenstein/network.ini) and that network created empty.
+// The Liechtenstein network as the benchmarks build it from the project's
+// sample: the network its update file applies to (described by
+// samples/liechtenstein/network.ini), created empty.
 #pragma once
 
 #include <string>
-
-#include "netdb/db/db_data.h"
 
 namespace tebin {
 
@@ -14,11 +12,11 @@ struct NetworkFolders;
 
 namespace bench {
 
-DBData LiechtensteinHeader();
-// The shared data's update file for it.
+// The sample's update file.
 std::string LiechtensteinUpdateFile();
 // Creates the network empty but for its seed records in `folders` and opens
-// it in `db`; CreateSeededNetwork's result.
+// it in `db`; CreateSeededNetwork's result, or DBERR_READ when the sample's
+// description cannot be read.
 int CreateEmptyLiechtenstein(CNetDB& db, const NetworkFolders& folders);
 
 }  // namespace bench

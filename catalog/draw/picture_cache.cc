@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
 #include "rastermap/image_draw/dib_draw.h"
 #include "tebin/core/hooks.h"
 
@@ -89,6 +93,33 @@ gdi::Bitmap PictureCache::Fetch(const std::string& path, int width, int height) 
 bool PictureCache::DrawPicture(const std::string& path, gdi::DeviceContext* dc, int x, int y, int width, int height,
                                bool transparent) {
   return DrawBitmapFitted(Fetch(path, width, height), dc, x, y, width, height, transparent);
+}
+
+bool DrawCachedPicture(PictureCache* cache, QPainter* painter, const QRect& rect, const std::string& path,
+                       bool transparent) {
+  if (cache == nullptr) return false;
+  if (painter == nullptr || rect.isEmpty()) return cache->Prepare(path, std::max(rect.width(), 1), std::max(rect.height(), 1));
+  // Transparent: drawn over magenta, which then becomes see-through, so
+  // that both the picture's own magenta and the margins show the painter's
+  // background. Opaque: the margins alone stay see-through.
+  QImage canvas(rect.size(), transparent ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(transparent ? QColor(255, 0, 255) : QColor(Qt::transparent));
+  bool drawn = false;
+  {
+    gdi::DeviceContext dc(&canvas);
+    drawn = cache->DrawPicture(path, &dc, 0, 0, rect.width(), rect.height(), transparent);
+  }
+  if (!drawn) return false;
+  if (transparent) {
+    canvas = canvas.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < canvas.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+      for (int x = 0; x < canvas.width(); ++x)
+        if ((line[x] & 0xFFFFFFu) == 0xFF00FFu) line[x] = 0;
+    }
+  }
+  painter->drawImage(rect.topLeft(), canvas);
+  return true;
 }
 
 }  // namespace tebin

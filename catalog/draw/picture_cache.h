@@ -16,6 +16,9 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
+class QPainter;
+class QRect;
+
 namespace tebin {
 
 // Magenta, the transparent colour of catalog pictures.
@@ -42,6 +45,10 @@ class PictureCache {
   bool DrawPicture(const std::string& path, gdi::DeviceContext* dc, int x, int y, int width, int height,
                    bool transparent);
 
+  // Loads the picture into the cache when it is not there; false when the
+  // file gives none.
+  bool Prepare(const std::string& path, int width, int height) { return !Fetch(path, width, height).IsNull(); }
+
   size_t size() const { return entries_.size(); }
   // Most recent first.
   const std::string& path_at(size_t index) const { return entries_[index].path; }
@@ -59,5 +66,12 @@ class PictureCache {
   Loader loader_;
   std::vector<Entry> entries_;  // most recent first, at most kCapacity
 };
+
+// The dialogs' form of DrawPicture: the picture drawn through the cache into
+// `rect` of a widget's painter, the painter's own pixels staying under the
+// transparent ones and around the fitted picture. A null painter or an
+// empty rectangle only loads the picture.
+bool DrawCachedPicture(PictureCache* cache, QPainter* painter, const QRect& rect, const std::string& path,
+                       bool transparent);
 
 }  // namespace tebin

@@ -164,7 +164,7 @@ int CCatalogSet::StageSet(std::vector<std::string>* names, std::vector<int>* slo
   for (int s = 0; s < CATALOG_SLOTS; ++s) {
     if (slot_ids_[s] == 0 || !slot_dirty_[s]) continue;
     if (tables_[s]->StageSave() != 0) return kCatalogWriteError;
-    for (std::string& n : tables_[s]->FileNames()) names->push_back(std::move(n));
+    for (std::string& n : tables_[s]->TableFileNames()) names->push_back(std::move(n));
     slots->push_back(s);
   }
   return StageFile(kCatalogFile, catalogs, names);

@@ -229,16 +229,6 @@ int CCatalogTable::Open(const std::string& main_folder, const std::string& temp_
   return CBlockStore::Open(main_folder, temp_folder, backup_folder, prefix + "def.cat", budget1, budget2, 0);
 }
 
-std::vector<std::string> CCatalogTable::FileNames() const {
-  std::vector<std::string> names;
-  const BlockStoreDefinition& d = definition();
-  names.reserve(size_t{d.BlocksNum} + d.IDBlocksNum + 1);
-  for (uint16_t k = 0; k < d.BlocksNum; ++k) names.push_back(DataBlockName(k));
-  for (uint16_t k = 0; k < d.IDBlocksNum; ++k) names.push_back(IDBlockName(k));
-  names.push_back(d.DefinitionFileName());
-  return names;
-}
-
 bool CCatalogTable::ReadElement(uint32_t id, CatalogElement* element) {
   if (element == nullptr) element = &own_;
   element->Clear();

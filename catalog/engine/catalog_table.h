@@ -122,9 +122,6 @@ class CCatalogTable : public CBlockStore {
   static BlockStoreDefinition NewDefinition(const std::string& prefix, const std::vector<uint16_t>& fixed_fields,
                                             const std::vector<uint16_t>& optional_fields, uint32_t budget1,
                                             uint32_t budget2);
-  // The names (no folders) of every file of the open table: its data and ID
-  // block files and its definition, as a save stages them.
-  std::vector<std::string> FileNames() const;
   // Opens through prefix + "def.cat" in the main folder. The store's code.
   int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
            const std::string& prefix, uint32_t budget1, uint32_t budget2);

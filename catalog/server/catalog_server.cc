@@ -39,6 +39,7 @@ bool CatalogServer::AcceptTopic(const std::string& topic) {
     return false;  // the conversation in course, if any, stays
   }
   client_ = server_.current_peer();
+  host_->ConversationStarted();
   return true;
 }
 

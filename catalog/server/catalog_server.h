@@ -35,6 +35,9 @@ class CatalogServerHost {
   virtual bool has_document() = 0;
   // The current route's figures; nothing when no route is computed.
   virtual std::optional<RouteFigures> RouteValues() = 0;
+  // A conversation was answered: it belongs to the current document, whose
+  // last view closing ends it.
+  virtual void ConversationStarted() = 0;
 };
 
 class CatalogServer final : public ipc::ServiceHandler {

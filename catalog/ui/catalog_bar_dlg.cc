@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "catalog/engine/catalog_lists.h"
 #include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
@@ -20,25 +21,14 @@ QPixmap CatalogIconPixmap(CCatalogSet* catalogs, CatalogUiHost* host, uint16_t c
   const CatalogRecord* r = catalogs->Record(catalog);
   const std::string name = r != nullptr && r->Icon != 0 ? catalogs->GetPictureName(r->Icon) : std::string();
   if (name.empty() || host == nullptr) return pixmap;
-  const std::string path = host->ImageFolder() + name;
-  QImage image(ToQString(path));
-  if (image.isNull()) return pixmap;
-  // Magenta is the catalog pictures' transparent colour.
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
-  }
   QPainter painter(&pixmap);
-  const QSize size = image.size().scaled(width, height, Qt::KeepAspectRatio);
-  painter.drawImage(QRect((width - size.width()) / 2, (height - size.height()) / 2, size.width(), size.height()),
-                    image);
+  host->DrawPicture(&painter, QRect(0, 0, width, height), host->ImageFolder() + name, true);
   return pixmap;
 }
 
 CCatalogBarDlg::CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent)
     : Dialog(kTemplateId, parent), catalogs_(catalogs), host_(host) {
+  SetTutorialHints({kTutorialHint});
   BindCommand(kCloseId, [this] {
     window_rect = geometry();
     EndDialog(kCloseResult);
@@ -52,10 +42,10 @@ bool CCatalogBarDlg::OnInitDialog() {
     list->clear();
     list->setIconSize(QSize(20, 20));
     list->setSortingEnabled(true);
-    for (const CatalogRecord& r : catalogs_->records()) {
-      if (r.Id == 0) continue;
-      auto* item = new QListWidgetItem(QIcon(CatalogIconPixmap(catalogs_, host_, r.Id, 20, 20)), ToQString(r.Name));
-      item->setData(Qt::UserRole, r.Id);
+    for (const CatalogListItem& c : CatalogItems(*catalogs_)) {
+      const auto id = static_cast<uint16_t>(c.id);
+      auto* item = new QListWidgetItem(QIcon(CatalogIconPixmap(catalogs_, host_, id, 20, 20)), ToQString(c.text));
+      item->setData(Qt::UserRole, id);
       item->setSizeHint(QSize(0, 22));
       list->addItem(item);
     }
@@ -64,9 +54,28 @@ bool CCatalogBarDlg::OnInitDialog() {
         if (list->item(i)->data(Qt::UserRole).toUInt() == c.catalog_id) list->item(i)->setSelected(true);
     QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
   }
+  // The bar is sized by the user (its template only places the controls)
+  // and opens where it was left.
+  setMinimumSize(QSize(120, 100));
+  setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   if (!window_rect.isEmpty()) setGeometry(window_rect);
+  PlaceList();
   UpdateOk();
   return true;
+}
+
+void CCatalogBarDlg::PlaceList() {
+  auto* list = ItemAs<QListWidget>(kListId);
+  QWidget* ok = Item(IDOK);
+  if (list == nullptr || ok == nullptr) return;
+  // Below the button row, one pixel wider than the window on both sides.
+  const int top = ok->geometry().bottom() + 3;
+  list->setGeometry(-1, top, width() + 2, std::max(0, height() - top + 1));
+}
+
+void CCatalogBarDlg::resizeEvent(QResizeEvent* event) {
+  Dialog::resizeEvent(event);
+  PlaceList();
 }
 
 void CCatalogBarDlg::UpdateOk() {
@@ -91,6 +100,8 @@ void CCatalogBarDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-void CCatalogBarDlg::OnPaint(QPainter&) { SetHelpContext(611); }
+void CCatalogBarDlg::OnPaint(QPainter&) {
+  SetHelpContext(611);
+}
 
 }  // namespace tebin

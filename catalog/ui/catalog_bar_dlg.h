@@ -22,6 +22,7 @@ class CCatalogBarDlg : public Dialog {
   static constexpr int kListId = res::kCtlCatalogBarList;
   static constexpr int kCloseId = res::kCtlCatalogBarClose;
   static constexpr int kCloseResult = 10;
+  static constexpr int kTutorialHint = 15;
 
   CCatalogBarDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidget* parent = nullptr);
 
@@ -32,9 +33,12 @@ class CCatalogBarDlg : public Dialog {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnPaint(QPainter& painter) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdateOk();
+  // The list fills the window below the buttons.
+  void PlaceList();
 
   CCatalogSet* catalogs_;
   CatalogUiHost* host_;

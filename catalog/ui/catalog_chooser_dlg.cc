@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPainter>
 
+#include "catalog/ui/catalog_combos.h"
 #include "catalog/engine/catalog_set.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
@@ -37,14 +38,8 @@ bool CCatalogChooserDlg::OnInitDialog() {
 void CCatalogChooserDlg::FillCatalogs() {
   auto* list = ItemAs<QComboBox>(kCatalogListId);
   if (list == nullptr) return;
-  list->clear();
-  std::vector<std::pair<std::string, uint16_t>> entries;
-  if (catalogs_ != nullptr) {
-    for (const CatalogRecord& r : catalogs_->records())
-      if (r.Id != 0) entries.emplace_back(r.Name, r.Id);
-  }
-  std::sort(entries.begin(), entries.end());
-  for (const auto& [text, id] : entries) list->addItem(ToQString(text), id);
+  FillCatalogCombo(list, catalogs_);
+  list->model()->sort(0);
   list->setCurrentIndex(list->count() > 0 ? 0 : -1);
   reported_id_ = 0;
   update();
@@ -67,7 +62,7 @@ bool CCatalogChooserDlg::DrawSelectedIcon(QPainter* painter) {
   if (QWidget* frame = Item(kIconFrameId)) rect = frame->geometry();
   if (painter != nullptr) painter->fillRect(rect, QColor(192, 192, 192));
   bool ok = host_ != nullptr && !name.empty() &&
-            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + name);
+            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + name, true);
   // A missing icon is reported once per selected catalog: a message box on
   // every paint would bring the next paint and never end.
   if (!ok && painter != nullptr && reported_id_ != id) {

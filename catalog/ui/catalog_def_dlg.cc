@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QPainter>
 
+#include "catalog/ui/catalog_combos.h"
 #include "catalog/engine/catalog_set.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
@@ -31,16 +32,13 @@ CCatalogDefDlg::CCatalogDefDlg(CCatalogSet* catalogs, CatalogUiHost* host, QWidg
 bool CCatalogDefDlg::OnInitDialog() {
   show_text = label_field != 0 ? 1 : 0;
   if (auto* parents = ItemAs<QComboBox>(kParentListId)) {
-    parents->clear();
-    std::vector<std::pair<std::string, uint16_t>> entries;
-    if (catalogs_ != nullptr) {
-      for (const CatalogRecord& r : catalogs_->records())
-        if (r.Id != 0 && (editing_id == 0 || catalogs_->ParentAllowed(editing_id, r.Id)))
-          entries.emplace_back(r.Name, r.Id);
-    }
-    std::sort(entries.begin(), entries.end());
-    parents->addItem(ToQString("Nessuno"), 0);
-    for (const auto& [text, id] : entries) parents->addItem(ToQString(text), id);
+    FillCatalogCombo(parents, catalogs_);
+    // A catalog cannot sit below itself or one of its own sub-catalogs.
+    for (int i = parents->count() - 1; i >= 0 && editing_id != 0; --i)
+      if (!catalogs_->ParentAllowed(editing_id, static_cast<uint16_t>(parents->itemData(i).toUInt())))
+        parents->removeItem(i);
+    parents->model()->sort(0);
+    parents->insertItem(0, ToQString("Nessuno"), 0);
     int at = parents->findData(parent_id);
     parents->setCurrentIndex(at < 0 ? 0 : at);
   }
@@ -80,7 +78,7 @@ bool CCatalogDefDlg::DrawIconPreview(bool show_message, QPainter* painter) {
   QRect rect;
   if (QWidget* frame = Item(kIconFrameId)) rect = frame->geometry().adjusted(1, 1, -1, -1);
   bool ok = host_ != nullptr && !icon_file.empty() &&
-            host_->DrawPicture(painter, rect, host_->ImageFolder() + icon_file);
+            host_->DrawPicture(painter, rect, host_->ImageFolder() + icon_file, true);
   icon_valid = ok ? 1 : 0;
   if (!ok && show_message) ShowMessageBox("Immagine non valida o non trovata!", MB_OK | MB_ICONSTOP);
   return ok;

@@ -1,6 +1,9 @@
 #include "catalog/ui/catalog_tree_bar.h"
 
 #include <QDockWidget>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -31,11 +34,60 @@ bool CCatalogTreeBar::OnInitDialog() {
     QObject::connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int) {
       if (!filling_) OnTreeChanged();
     });
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-      SetCheckBelow(item, item->checkState(0) == Qt::Checked);
-    });
+    // Only a double click on a check box spreads its tick (its first click
+    // has toggled the box already); elsewhere it opens or closes the branch.
+    tree->viewport()->installEventFilter(this);
   }
   return true;
+}
+
+bool CCatalogTreeBar::eventFilter(QObject* watched, QEvent* event) {
+  auto* tree = ItemAs<QTreeWidget>(kTreeId);
+  if (tree != nullptr && watched == tree->viewport()) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (QTreeWidgetItem* item = tree->itemAt(at); item != nullptr && OnCheckBox(at)) {
+        SetCheckBelow(item, item->checkState(0) == Qt::Checked);
+        // The release that ends the double click would toggle the box back.
+        eat_release_ = true;
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease && eat_release_) {
+      eat_release_ = false;
+      return true;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+      eat_release_ = false;
+    }
+  }
+  return DialogBar::eventFilter(watched, event);
+}
+
+bool CCatalogTreeBar::OnCheckBox(const QPoint& viewport_point) const {
+  auto* tree = ItemAs<QTreeWidget>(kTreeId);
+  QTreeWidgetItem* item = tree ? tree->itemAt(viewport_point) : nullptr;
+  if (item == nullptr) return false;
+  // The box's place as the tree's style lays out an item with a check box
+  // and an icon.
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  option.rect = tree->visualItemRect(item);
+  option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                    QStyleOptionViewItem::HasDecoration;
+  option.decorationSize = tree->iconSize();
+  option.text = item->text(0);
+  const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+  return box.contains(viewport_point);
+}
+
+void CCatalogTreeBar::ShowSelection(const CElementConditionList& selection) {
+  conditions_.Clear();
+  for (const ElementCondition& c : selection.conditions()) {
+    if (Ticked(c.catalog_id)) continue;
+    ElementCondition only_catalog;
+    only_catalog.catalog_id = c.catalog_id;
+    conditions_.Add(only_catalog);
+  }
+  Refill();
 }
 
 bool CCatalogTreeBar::Ticked(uint16_t catalog) const {

@@ -1,6 +1,7 @@
 // The catalogs tree bar: every catalog under a root "Tutti", each with a
-// check box and its icon. Ticking a box (a double click ticks a branch)
-// applies at once: the ticked catalogs become the map's element selection.
+// check box and its icon. Ticking a box (a double click on a box ticks its
+// branch) applies at once: the ticked catalogs become the map's element
+// selection.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 
+class QPoint;
 class QTreeWidgetItem;
 
 namespace tebin {
@@ -38,12 +40,18 @@ class CCatalogTreeBar : public DialogBar {
   // that still exist.
   void Refill();
   const CElementConditionList& conditions() const { return conditions_; }
+  // Ticks exactly the catalogs of a selection made elsewhere (nothing is
+  // applied).
+  void ShowSelection(const CElementConditionList& selection);
+  // Whether a point of the tree's viewport lies on an item's check box.
+  bool OnCheckBox(const QPoint& viewport_point) const;
   // Ticks or unticks an item and every item below it, then applies.
   void SetCheckBelow(QTreeWidgetItem* item, bool check);
   void OnTreeChanged();
 
  protected:
   bool OnInitDialog() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void DropStaleConditions();
@@ -57,6 +65,7 @@ class CCatalogTreeBar : public DialogBar {
   CElementConditionList conditions_;
   std::map<uint32_t, QIcon> icons_;  // by picture number; shared by catalogs
   bool filling_ = false;
+  bool eat_release_ = false;
 };
 
 }  // namespace tebin

@@ -1,9 +1,5 @@
 #include "catalog/ui/catalog_ui_host.h"
 
-#include <QImage>
-#include <QPainter>
-#include <QRect>
-
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
@@ -11,17 +7,6 @@
 #include "foundation/util/file_utils.h"
 
 namespace tebin {
-
-bool CatalogUiHost::DrawPicture(QPainter* painter, const QRect& rect, const std::string& path) {
-  QImage image(ToQString(path));
-  if (image.isNull()) return false;
-  if (painter == nullptr || rect.isEmpty()) return true;
-  QSize size = image.size().scaled(rect.size(), Qt::KeepAspectRatio);
-  QRect target(QPoint(0, 0), size);
-  target.moveCenter(rect.center());
-  painter->drawImage(target, image);
-  return true;
-}
 
 namespace {
 std::string BareName(const std::string& path) {

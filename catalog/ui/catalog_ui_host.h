@@ -1,6 +1,6 @@
 // What the catalog dialogs need from the document that opens them: error
-// reports, the image folder and picture drawing. The document implements it;
-// tests give a small fake.
+// reports, the image folder and picture drawing. The document implements it
+// over its catalog picture cache.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,10 @@ class CatalogUiHost {
   virtual void ShowDbError(int code) = 0;
   // The map set's image folder, ending with a separator.
   virtual std::string ImageFolder() const = 0;
-  // Draws the picture file `path` fitted and centred into `rect`; false when
-  // it cannot be read. A null painter only checks that it can be drawn.
-  virtual bool DrawPicture(QPainter* painter, const QRect& rect, const std::string& path);
+  // Draws the picture file `path` fitted and centred into `rect`, magenta
+  // see-through when `transparent` (the icon form); false when it gives no
+  // picture. A null painter only checks that it can be drawn.
+  virtual bool DrawPicture(QPainter* painter, const QRect& rect, const std::string& path, bool transparent) = 0;
 };
 
 // The picture-file flow shared by the catalog dialogs: file-open dialog,

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "catalog/ui/catalog_combos.h"
 #include "catalog/engine/catalog_set.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/help.h"
@@ -21,9 +22,7 @@ bool CElementDlg::OnInitDialog() {
   if (!window_rect.isEmpty()) setGeometry(window_rect);
   pages_.Create(this, tab);
   if (auto* box = ItemAs<QComboBox>(kCatalogListId)) {
-    box->clear();
-    for (const CatalogRecord& r : catalogs_->records())
-      if (r.Id != 0) box->addItem(ToQString(r.Name), r.Id);
+    FillCatalogCombo(box, catalogs_);
     box->model()->sort(0);
     box->setCurrentIndex(record.Id != 0 ? box->findData(record.Id) : -1);
   }

@@ -1,18 +1,32 @@
 #include "catalog/ui/element_pages.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "catalog/engine/catalog_set.h"
 #include "foundation/geo/angle_text.h"
+#include "foundation/ui/xcombo_messages.h"
+#include "foundation/util/compare_names.h"
+#include "netdb/ui/name_search.h"
+#include "tebin/ui/controls.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
+#include "catalog/ui/picture_popup.h"
 #include "catalog/ui/place_lookup.h"
 #include "foundation/ui/small_dialogs.h"
 
 namespace tebin {
+
+namespace {
+
+constexpr int kBoxTextLimit = 60;
+constexpr uint8_t kAllLevels = 0x7F;  // "Nessuna" to "Nazione"
+
+}  // namespace
 
 CElementPlacePage::CElementPlacePage(CatalogElement* element) : Dialog(kTemplateId), element_(element) {
   BindNotify(kNameId, EN_CHANGE, [this] {
@@ -20,35 +34,125 @@ CElementPlacePage::CElementPlacePage(CatalogElement* element) : Dialog(kTemplate
   });
   // Street and number edits re-locate only on detailed networks; the zone
   // always does.
-  for (int id : {kStreetId, kHouseNumberId})
-    BindNotify(id, EN_CHANGE, [this] {
-      if (!loading_ && (lookup_ == nullptr || lookup_->detailed())) address_changed = 1;
-    });
-  BindNotify(kZoneNameId, EN_CHANGE, [this] {
-    if (!loading_) address_changed = 1;
+  BindNotify(kHouseNumberId, EN_CHANGE, [this] {
+    if (!loading_ && (lookup_ == nullptr || lookup_->detailed())) address_changed = 1;
+  });
+  OnMessage(XCN_CHANGE, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (loading_) return 0;
+    if (static_cast<int>(id) == kZoneNameId || lookup_ == nullptr || lookup_->detailed()) address_changed = 1;
+    return 0;
   });
   BindNotify(kZoneKindId, CBN_SELCHANGE, [this] {
-    if (!loading_) address_changed = 1;
+    if (loading_) return;
+    address_changed = 1;
+    FillZoneList();
+  });
+  OnMessage(XCN_DROPDOWN, [this](WPARAM id, LPARAM) -> LRESULT {
+    OnListAsked(static_cast<int>(id));
+    return 0;
+  });
+  OnMessage(XCN_SELCHANGE, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (static_cast<int>(id) == kZoneNameId && !loading_) OnZoneChosen();
+    return 0;
   });
 }
+
+CElementPlacePage::~CElementPlacePage() = default;
 
 bool CElementPlacePage::OnInitDialog() {
   if (auto* kinds = ItemAs<QComboBox>(kZoneKindId)) {
     kinds->clear();
-    for (const char* k : kZoneKinds) kinds->addItem(ToQString(k));
+    NameSearch(nullptr, {}).FillLevelCombo(kinds, kAllLevels);
   }
+  NameComboHost* host = lookup_ != nullptr ? lookup_->name_host() : nullptr;
+  search_ = std::make_unique<NameSearch>(host, lookup_ != nullptr ? lookup_->name_scratch() : NameListScratch{});
+  street_box_ = NameBoxOver<CStreetCombo>(this, kStreetId, 0, 90);
+  street_box_->LimitText(kBoxTextLimit);
+  street_box_->DocData = host;
+  street_box_->LoadItems();
+  zone_box_ = NameBoxOver<CElementCombo>(this, kZoneNameId, 0, 90);
+  zone_box_->LimitText(kBoxTextLimit);
+  zone_box_->DocData = host;
   loading_ = true;
   Dialog::OnInitDialog();
   loading_ = false;
   return true;
 }
 
+void CElementPlacePage::FillZoneList() {
+  if (!zone_box_) return;
+  CElementCombo& box = *zone_box_;
+  const int level = SelectedLevel();
+  box.ResetContent(1);
+  box.Kind = kElementNone;
+  box.Sorted = 0;
+  box.CompareFunc = [](std::string_view a, std::string_view b) { return CompareNames(a, b); };
+  box.SetCount(0);
+  if (level < static_cast<int>(ZONE_BOROUGH) || level > static_cast<int>(ZONE_NATION)) return;
+  box.Kind = level;
+  box.Sorted = 1;
+  // Localities and towns are "name,parent": a typed pair finds its row.
+  if (level == ZONE_BOROUGH || level == ZONE_TOWN) box.CompareFunc = CompareTownTexts;
+  box.LoadItems();
+  if (box.GetCount() > 0) box.SetCurSel(0);
+}
+
+int CElementPlacePage::SelectedLevel() const {
+  auto* kinds = ItemAs<QComboBox>(kZoneKindId);
+  return kinds != nullptr ? std::max(0, kinds->currentIndex()) : 0;
+}
+
+void CElementPlacePage::TakeAddressTexts() {
+  if (street_box_) street_ = street_box_->GetEditText();
+  if (zone_box_) zone_ = zone_box_->GetEditText();
+  zone_kind_ = SelectedLevel();
+}
+
+void CElementPlacePage::OnListAsked(int box_id) {
+  if (lookup_ == nullptr || !search_) return;
+  TakeAddressTexts();
+  const bool was_loading = loading_;
+  loading_ = true;  // the checks rewrite the texts with the names found
+  if (box_id == kZoneNameId) {
+    if (zone_kind_ >= static_cast<int>(ZONE_BOROUGH) && CheckStreet())
+      search_->FillStreetZoneList(zone_kind_, zone_box_.get(), address.street);
+    else
+      ::tebin::PostMessage(zone_box_.get(), XCM_SHOWDROPDOWN, 0, 0);
+  } else if (box_id == kStreetId) {
+    if (CheckZone(true, true))
+      search_->FillStreetList(street_box_.get(), address.zone);
+    else
+      ::tebin::PostMessage(street_box_.get(), XCM_SHOWDROPDOWN, 0, 0);
+  }
+  loading_ = was_loading;
+}
+
+void CElementPlacePage::OnZoneChosen() {
+  if (lookup_ == nullptr) return;
+  TakeAddressTexts();
+  if (zone_kind_ != static_cast<int>(ZONE_BOROUGH) && zone_kind_ != static_cast<int>(ZONE_TOWN)) return;
+  loading_ = true;
+  const bool found = CheckZone(true, false);
+  loading_ = false;
+  std::string post_code;
+  uint16_t prefix = 0;
+  if (!found || !lookup_->ZoneContacts(address.zone, &post_code, &prefix)) return;
+  post_code_ = post_code;
+  phone_prefix_ = prefix;
+  SetItemText(kPostCodeId, post_code_);
+  SetItemInt(kPhonePrefixId, phone_prefix_);
+}
+
 void CElementPlacePage::DoDataExchange(DataExchange& dx) {
   dx.Text(kNameId, name_, 80);
-  dx.Text(kStreetId, street_, 60);
+  if (dx.saving()) {
+    TakeAddressTexts();
+  } else {
+    if (street_box_) street_box_->SetEditText(street_);
+    if (zone_box_) zone_box_->SetEditText(zone_);
+  }
   dx.Int(kHouseNumberId, house_number_);
   dx.Index(kZoneKindId, zone_kind_);
-  dx.Text(kZoneNameId, zone_, 60);
   dx.Text(kContactId, contact_, 50);
   dx.Text(kPostCodeId, post_code_, 7);
   dx.Int(kPhonePrefixId, phone_prefix_);
@@ -71,6 +175,8 @@ void CElementPlacePage::LoadElement() {
   fax_ = element_->Fax;
   if (!built()) return;
   loading_ = true;
+  if (auto* kinds = ItemAs<QComboBox>(kZoneKindId)) kinds->setCurrentIndex(zone_kind_);
+  FillZoneList();
   UpdateData(false);
   const bool placed = element_->Lon != kNoCoordinate && element_->Lat != kNoCoordinate;
   SetItemText(kLonId, placed ? FormatCoord(element_->Lon) : std::string());
@@ -89,7 +195,7 @@ bool CElementPlacePage::CheckStreet() {
   if (lookup_->FindStreet(part, &id, &full)) {
     address.street = id;
     street_ = full;
-    SetItemText(kStreetId, street_);
+    if (street_box_) street_box_->SetEditText(street_);
     return true;
   }
   address.street = 0;
@@ -139,7 +245,7 @@ bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
   }
   address.zone = MakeZoneRef(id, static_cast<uint32_t>(level));
   zone_ = full;
-  SetItemText(kZoneNameId, zone_);
+  if (zone_box_) zone_box_->SetEditText(zone_);
   return true;
 }
 
@@ -172,7 +278,7 @@ bool CElementPlacePage::LocateAddress() {
       if (!lookup_->ChooseAddress(&address, &zone_name)) return false;
       zone_ = zone_name;
       loading_ = true;
-      SetItemText(kZoneNameId, zone_);
+      if (zone_box_) zone_box_->SetEditText(zone_);
       loading_ = was_loading;
       break;
     }
@@ -306,7 +412,7 @@ bool CElementIconPage::DrawSlot(size_t slot, QPainter* painter, bool show_messag
   QRect rect;
   if (QWidget* frame = Item(FrameId(slot))) rect = frame->geometry();
   bool ok = host_ != nullptr && !names_[slot].empty() &&
-            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + names_[slot]);
+            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + names_[slot], true);
   valid_[slot] = ok ? 1 : 0;
   if (!ok && show_message) ShowMessageBox("Immagine non valida o non trovata!", MB_OK | MB_ICONSTOP);
   return ok;
@@ -390,13 +496,22 @@ void CElementIconPage::StoreElement() {
 CElementPicturePage::CElementPicturePage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element)
     : Dialog(kTemplateId), catalogs_(catalogs), host_(host), element_(element) {
   BindCommand(kBrowseId, [this] { OnBrowse(); });
+  BindCommand(kEnlargeId, [this] { OnEnlarge(); });
+}
+
+CElementPicturePage::~CElementPicturePage() { delete popup_.data(); }
+
+void CElementPicturePage::OnEnlarge() {
+  if (!valid_ || host_ == nullptr) return;
+  delete popup_.data();
+  popup_ = CPicturePopup::Show(host_, host_->ImageFolder() + name_, window());
 }
 
 bool CElementPicturePage::DrawPicture(QPainter* painter, bool show_message) {
   QRect rect;
   if (QWidget* frame = Item(kFrameId)) rect = frame->geometry();
   bool ok = host_ != nullptr && !name_.empty() &&
-            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + name_);
+            host_->DrawPicture(painter, rect.adjusted(1, 1, -1, -1), host_->ImageFolder() + name_, false);
   valid_ = ok ? 1 : 0;
   if (!ok && show_message) ShowMessageBox("Immagine non valida o non trovata!", MB_OK | MB_ICONSTOP);
   return ok;

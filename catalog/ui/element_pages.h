@@ -13,6 +13,11 @@
 #include "catalog/engine/catalog_record.h"
 #include "catalog/engine/catalog_table.h"
 #include "netdb/naming/point_address.h"
+#include <memory>
+
+#include <QPointer>
+
+#include "catalog/ui/picture_popup.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -21,11 +26,18 @@ namespace tebin {
 
 class CCatalogSet;
 class CatalogUiHost;
+class CElementCombo;
+class CPicturePopup;
+class CStreetCombo;
+class NameSearch;
 class PlaceLookup;
 
 // The place page ("Informazioni"): name, address, zone, contacts and the
-// position (shown, not edited). The element keeps the position it was
-// given; the address texts are stored as typed.
+// position (shown, not edited). The street and zone are name boxes over the
+// lookup's network: "Tipo" chooses the zone list, each box lists what the
+// other names, and a chosen town or locality gives its CAP and Prefisso.
+// The element keeps the position it was given until a changed address is
+// located; the address texts are stored as shown.
 class CElementPlacePage : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgElementPlace;
@@ -47,6 +59,7 @@ class CElementPlacePage : public Dialog {
                                                          "Regione", "Stato",    "Nazione"};
 
   explicit CElementPlacePage(CatalogElement* element);
+  ~CElementPlacePage() override;
 
   void LoadElement();
   bool SaveData();
@@ -55,8 +68,14 @@ class CElementPlacePage : public Dialog {
   // Told on every change of the name text (the browser scrolls its list).
   void SetOnNameChanged(std::function<void(const std::string&)> fn) { on_name_ = std::move(fn); }
   // With a lookup a changed address is checked against the network and
-  // located there when the page is checked.
+  // located there when the page is checked, and the boxes list its names.
+  // Set before the page is made.
   void SetPlaceLookup(PlaceLookup* lookup) { lookup_ = lookup; }
+
+  CStreetCombo* street_box() const { return street_box_.get(); }
+  CElementCombo* zone_box() const { return zone_box_.get(); }
+  // The zone list of the level chosen in "Tipo" (emptied, its text too).
+  void FillZoneList();
 
   // The street text (up to its first comma) found in the network, or
   // accepted as missing; the text becomes the street's full name.
@@ -78,9 +97,17 @@ class CElementPlacePage : public Dialog {
  private:
   // Street, zone and segment of a changed address, then its position.
   bool LocateAddress();
+  // The boxes' texts and the level into the members the checks read.
+  void TakeAddressTexts();
+  int SelectedLevel() const;
+  void OnListAsked(int box_id);
+  void OnZoneChosen();
 
   CatalogElement* element_;
   PlaceLookup* lookup_ = nullptr;
+  std::unique_ptr<CStreetCombo> street_box_;
+  std::unique_ptr<CElementCombo> zone_box_;
+  std::unique_ptr<NameSearch> search_;
   int32_t lon_ = 0, lat_ = 0;
   bool located_ = false;
   std::function<void(const std::string&)> on_name_;
@@ -211,6 +238,7 @@ class CElementPicturePage : public Dialog {
   static constexpr int kEnlargeId = res::kCtlEnlarge;
 
   CElementPicturePage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);
+  ~CElementPicturePage() override;
 
   void LoadElement();
   // Registers a valid picture's name in the picture list.
@@ -218,6 +246,9 @@ class CElementPicturePage : public Dialog {
   void StoreElement();
   void ClearPicture();
   void OnBrowse();
+  // "&Ingrandisci": the valid picture enlarged over the whole screen.
+  void OnEnlarge();
+  CPicturePopup* popup() const { return popup_.data(); }
 
   const std::string& picture_name() const { return name_; }
   bool picture_valid() const { return valid_ != 0; }
@@ -236,6 +267,8 @@ class CElementPicturePage : public Dialog {
   std::string name_;
   uint8_t valid_ = 0;
   uint32_t index_ = 0;
+  // Lives as long as the page at most; gone once the user closed it.
+  QPointer<CPicturePopup> popup_;
 };
 
 }  // namespace tebin

@@ -1,16 +1,33 @@
 #include "catalog/ui/element_select_dlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "catalog/ui/catalog_combos.h"
 #include "catalog/engine/catalog_set.h"
 #include "catalog/engine/element_match.h"
+#include "foundation/util/compare_names.h"
+#include "netdb/ui/name_search.h"
 #include "tebin/core/hooks.h"
+#include "tebin/ui/controls.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
+namespace {
+
+// The name box kind of an attribute that compares network names, else the
+// empty kind: 1 the street names, 4 to 9 localities to nations.
+int NameKindOf(uint8_t attribute) {
+  if (attribute == kAttrStreetName) return kElementStreets;
+  if (attribute >= kAttrLocality && attribute <= kAttrNation) return kElementBoroughs + (attribute - kAttrLocality);
+  return kElementNone;
+}
+
+}  // namespace
 
 CElementSelectDlg::CElementSelectDlg(const CCatalogSet* catalogs, QWidget* parent)
     : Dialog(kTemplateId, parent), catalogs_(catalogs) {
@@ -21,6 +38,8 @@ CElementSelectDlg::CElementSelectDlg(const CCatalogSet* catalogs, QWidget* paren
   BindNotify(kConditionListId, LBN_SELCHANGE, [this] { UpdateButtons(); });
 }
 
+CElementSelectDlg::~CElementSelectDlg() = default;
+
 std::string CElementSelectDlg::CatalogName(uint16_t id) const {
   const CatalogRecord* r = catalogs_ != nullptr ? catalogs_->Record(id) : nullptr;
   return r != nullptr ? r->Name : std::string();
@@ -29,10 +48,7 @@ std::string CElementSelectDlg::CatalogName(uint16_t id) const {
 bool CElementSelectDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   if (auto* box = ItemAs<QComboBox>(kCatalogListId)) {
-    box->clear();
-    if (catalogs_ != nullptr)
-      for (const CatalogRecord& r : catalogs_->records())
-        if (r.Id != 0) box->addItem(ToQString(r.Name), r.Id);
+    FillCatalogCombo(box, catalogs_);
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
   }
   if (auto* box = ItemAs<QComboBox>(kAttributeListId)) {
@@ -46,6 +62,10 @@ bool CElementSelectDlg::OnInitDialog() {
     for (const char* op : kConditionOperatorTexts) box->addItem(ToQString(op));
     box->setCurrentIndex(0);
   }
+  // The value box is a name box in the place of the template's combo box,
+  // its list reaching lower.
+  value_box_ = NameBoxOver<CElementCombo>(this, kValueBoxId, 0, 90);
+  value_box_->LimitText(static_cast<int>(ElementCondition::kMaxValueLength));
   SetupValueBox();
   if (auto* list = ItemAs<QListWidget>(kConditionListId)) {
     list->clear();
@@ -58,15 +78,31 @@ bool CElementSelectDlg::OnInitDialog() {
 }
 
 void CElementSelectDlg::SetupValueBox() {
-  auto* box = ItemAs<QComboBox>(kValueBoxId);
   auto* attributes = ItemAs<QComboBox>(kAttributeListId);
-  if (box == nullptr) return;
-  box->clear();
-  box->setEditText(QString());
-  if (attributes == nullptr || attributes->currentIndex() < 0 || !values_) return;
-  for (const std::string& name : values_(static_cast<uint8_t>(attributes->currentData().toInt())))
-    box->addItem(ToQString(name));
-  if (box->count() > 0) box->setCurrentIndex(0);
+  if (!value_box_) return;
+  CElementCombo& box = *value_box_;
+  box.ResetContent(1);
+  box.DocData = names_;
+  box.Kind = kElementNone;
+  box.Sorted = 0;
+  box.CompareFunc = [](std::string_view a, std::string_view b) { return CompareNames(a, b); };
+  box.SetCount(0);
+  if (attributes == nullptr || attributes->currentIndex() < 0 || names_ == nullptr) return;
+  const auto attribute = static_cast<uint8_t>(attributes->currentData().toInt());
+  if (attribute == kAttrStreetType) {
+    box.Kind = kElementTexts;
+    NameSearch(names_, {}).FillStreetTypeList(&box);
+  } else if (const int kind = NameKindOf(attribute); kind != kElementNone) {
+    // Street names without their road type: "Nome Via" compares the name.
+    box.Kind = kind;
+    box.WithRoadType = 0;
+    box.Sorted = 1;
+    if (kind == kElementBoroughs) box.CompareFunc = CompareBoroughTexts;
+    if (kind == kElementTowns) box.CompareFunc = CompareTownTexts;
+    NameComboHost* host = names_;
+    box.SetCount(host->net() != nullptr ? static_cast<int>(LevelLiveCount(*host->net(), kind)) : 0);
+  }
+  if (box.GetCount() > 0) box.SetCurSel(0);
 }
 
 void CElementSelectDlg::OnAdd() {
@@ -79,7 +115,7 @@ void CElementSelectDlg::OnAdd() {
   c.catalog_id = static_cast<uint16_t>(catalogs->currentData().toUInt());
   c.attribute = static_cast<uint8_t>(attributes->currentData().toInt());
   c.comparison = static_cast<uint8_t>(std::max(0, operators->currentIndex()));
-  c.value = ItemText(kValueBoxId).substr(0, ElementCondition::kMaxValueLength);
+  c.value = value_box_ ? value_box_->GetEditText().substr(0, ElementCondition::kMaxValueLength) : std::string();
   if (conditions.Add(c) < 0) {
     ShowMessageBox("Memoria insufficiente!", MB_OK | MB_ICONSTOP);
     return;

@@ -3,9 +3,8 @@
 // ends with kCloseResult: the selection is to be dropped.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "foundation/conditions/condition_list.h"
 #include "tebin/ui/dialog.h"
@@ -15,6 +14,8 @@
 namespace tebin {
 
 class CCatalogSet;
+class CElementCombo;
+class NameComboHost;
 
 class CElementSelectDlg : public Dialog {
  public:
@@ -29,13 +30,14 @@ class CElementSelectDlg : public Dialog {
   static constexpr int kCloseId = res::kCtlElementSelectClose;
   static constexpr int kCloseResult = 10;
 
-  // The names the value box lists for an attribute (street names, road
-  // types, zone names); empty for free text.
-  using ValueLister = std::function<std::vector<std::string>(uint8_t attribute)>;
-
   explicit CElementSelectDlg(const CCatalogSet* catalogs, QWidget* parent = nullptr);
+  ~CElementSelectDlg() override;
 
-  void SetValueLister(ValueLister lister) { values_ = std::move(lister); }
+  // The network whose names the value box lists: street names, road types
+  // and the zone names of the attributes that compare them (must outlive
+  // the dialog; null: free text only).
+  void SetNameHost(NameComboHost* host) { names_ = host; }
+  CElementCombo* value_box() const { return value_box_.get(); }
 
   CElementConditionList conditions;
   int show_close = 1;
@@ -53,7 +55,8 @@ class CElementSelectDlg : public Dialog {
   void UpdateButtons();
 
   const CCatalogSet* catalogs_;
-  ValueLister values_;
+  NameComboHost* names_ = nullptr;
+  std::unique_ptr<CElementCombo> value_box_;
 };
 
 }  // namespace tebin

@@ -5,6 +5,7 @@
 #include "tebin/ui/dialog.h"
 #include "catalog/ui/address_choice_dlg.h"
 #include "catalog/ui/place_lookup.h"
+#include "netdb/ui/name_combos.h"
 #include "foundation/util/names.h"
 
 namespace tebin {
@@ -14,6 +15,13 @@ namespace {
 std::string PostCodeOf(const char (&zip)[8]) { return std::string(zip, strnlen(zip, 7)); }
 
 }  // namespace
+
+NetPlaceLookup::NetPlaceLookup(NameComboHost* host, NameListScratch scratch, PositionFn position)
+    : host_(host),
+      scratch_(std::move(scratch)),
+      db_(host ? host->net() : nullptr),
+      names_(host ? host->names() : nullptr),
+      position_(std::move(position)) {}
 
 bool NetPlaceLookup::FindStreet(std::string_view text, uint32_t* id, std::string* full_name) {
   if (db_ == nullptr || names_ == nullptr) return false;

@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "netdb/names/name_lists.h"
 #include "netdb/naming/point_address.h"
 
 namespace tebin {
 
 class CNetDB;
 class ElementNames;
+class NameComboHost;
 
 class PlaceLookup {
  public:
@@ -37,6 +39,10 @@ class PlaceLookup {
   virtual bool ZoneContacts(ZoneRef zone, std::string* post_code, uint16_t* prefix) = 0;
   // Detailed networks (scale level 0) re-locate on street and number edits.
   virtual bool detailed() const = 0;
+  // The names the street and zone boxes list (null: none) and where their
+  // working lists page.
+  virtual NameComboHost* name_host() = 0;
+  virtual NameListScratch name_scratch() const = 0;
 };
 
 class NetPlaceLookup : public PlaceLookup {
@@ -44,8 +50,8 @@ class NetPlaceLookup : public PlaceLookup {
   // The position of a located address (segment, node).
   using PositionFn = std::function<bool(const PointAddress& address, int32_t* lon, int32_t* lat)>;
 
-  NetPlaceLookup(CNetDB* db, ElementNames* names, PositionFn position)
-      : db_(db), names_(names), position_(std::move(position)) {}
+  // `host` (the document's names; must outlive the lookup) may be null.
+  NetPlaceLookup(NameComboHost* host, NameListScratch scratch, PositionFn position);
 
   bool FindStreet(std::string_view text, uint32_t* id, std::string* full_name) override;
   uint32_t FindZone(std::string_view text, int level, std::string* full_name) override;
@@ -54,8 +60,12 @@ class NetPlaceLookup : public PlaceLookup {
   bool AddressPosition(const PointAddress& address, int32_t* lon, int32_t* lat) override;
   bool ZoneContacts(ZoneRef zone, std::string* post_code, uint16_t* prefix) override;
   bool detailed() const override;
+  NameComboHost* name_host() override { return host_; }
+  NameListScratch name_scratch() const override { return scratch_; }
 
  private:
+  NameComboHost* host_;
+  NameListScratch scratch_;
   CNetDB* db_;
   ElementNames* names_;
   PositionFn position_;

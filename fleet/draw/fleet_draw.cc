@@ -1,5 +1,7 @@
 #include "fleet/draw/fleet_draw.h"
 
+#include <algorithm>
+
 #include "fleet/engine/gps_track.h"
 
 namespace tebin {
@@ -77,6 +79,33 @@ void DrawGpsStar(gdi::DeviceContext* dc, IntPoint centre, double angle, uint32_t
   dc->MoveTo(arms[2].x, arms[2].y);
   dc->LineTo(arms[4].x, arms[4].y);
   dc->SelectObject(old);
+}
+
+void GpsStarMark::Draw(gdi::DeviceContext* dc, IntPoint centre, double angle, uint32_t colour, int width) {
+  const auto arms = StarPoints(centre, angle);
+  int left = centre.x, top = centre.y, right = centre.x, bottom = centre.y;
+  for (const IntPoint& a : arms) {
+    left = std::min(left, a.x);
+    top = std::min(top, a.y);
+    right = std::max(right, a.x);
+    bottom = std::max(bottom, a.y);
+  }
+  rect_ = gdi::Rect{left - kMargin, top - kMargin, right + kMargin, bottom + kMargin};
+  under_ = gdi::Bitmap::Create(rect_.right - rect_.left, rect_.bottom - rect_.top);
+  if (!under_.IsNull()) {
+    gdi::DeviceContext memory;
+    memory.SelectObject(under_);
+    memory.BitBlt(0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top, dc, rect_.left, rect_.top, gdi::SRCCOPY);
+  }
+  DrawGpsStar(dc, centre, angle, colour, width);
+}
+
+void GpsStarMark::Restore(gdi::DeviceContext* dc) {
+  if (under_.IsNull()) return;
+  gdi::DeviceContext memory;
+  memory.SelectObject(under_);
+  dc->BitBlt(rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top, &memory, 0, 0, gdi::SRCCOPY);
+  under_ = gdi::Bitmap();
 }
 
 }  // namespace tebin

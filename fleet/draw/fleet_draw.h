@@ -68,4 +68,21 @@ class FleetDrawer {
 // 3 and 4 (StarPoints), with a solid pen.
 void DrawGpsStar(gdi::DeviceContext* dc, IntPoint centre, double angle, uint32_t colour, int width);
 
+// The GPS star of one view with the picture under it: Draw saves the box of
+// the centre and the arms, widened by 25 pixels, before drawing; Restore
+// puts it back and so takes the star off.
+class GpsStarMark {
+ public:
+  static constexpr int kMargin = 25;
+
+  void Draw(gdi::DeviceContext* dc, IntPoint centre, double angle, uint32_t colour, int width);
+  void Restore(gdi::DeviceContext* dc);
+  bool saved() const { return !under_.IsNull(); }
+  const gdi::Rect& saved_rect() const { return rect_; }
+
+ private:
+  gdi::Bitmap under_;
+  gdi::Rect rect_;
+};
+
 }  // namespace tebin

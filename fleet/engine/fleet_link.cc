@@ -107,10 +107,12 @@ void FleetLink::StopPlayback() {
   replay_timer_ = false;
 }
 
+bool FleetLink::FollowViewVehicle(const FleetView& view) {
+  table_.set_selected(view.FollowedVehicle());
+  return view.FollowedVehicle() >= 0;
+}
+
 bool FleetLink::AddPositionCorrection(IntPoint clicked, const FleetView& view) {
-  // Any click on the map reaches here: only the correction mode makes one a
-  // correction, or every click of an ordinary tool would shift the grid.
-  if (!correction_mode_) return false;
   const int16_t i = table_.selected();
   if (i < 0 || i >= table_.count() || !grid_.active()) return false;
   return grid_.AddCorrection(view.GeoToMap(table_.vehicle(i).last), clicked);

@@ -56,6 +56,10 @@ class FleetLink {
   const FleetRecording& recording_data() const { return recorder_.recording(); }
   int32_t replay_index() const { return replay_.index(); }
 
+  // A map view became active: the vehicle it follows becomes the selected
+  // one (none when it follows none). Returns whether it follows one.
+  bool FollowViewVehicle(const FleetView& view);
+
   // The map view last drawn on or given; null for none. Borrowed.
   void set_current_view(FleetView* view) { view_ = view; }
   FleetView* current_view() const { return view_; }
@@ -85,10 +89,10 @@ class FleetLink {
   void StopPlayback();
 
   // ---- Corrections --------------------------------------------------------
-  // "&Correggi": clicks on the map correct positions only while it is on.
+  // "&Correggi": the map view shows the cross cursor while it is on.
   void set_correction_mode(bool on) { correction_mode_ = on; }
   bool correction_mode() const { return correction_mode_; }
-  // A click on the map in correction mode: the selected vehicle's last
+  // A left-button release on the map while a vehicle is selected: its last
   // position should be at `clicked` (a map point of `view`).
   bool AddPositionCorrection(IntPoint clicked, const FleetView& view);
 

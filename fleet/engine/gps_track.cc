@@ -121,6 +121,12 @@ bool GpsSettings::Write(const std::string& map_set_path, Env* env) const {
   return ini.Save();
 }
 
+std::string TrackBackupName(const std::string& track_file) {
+  const std::string name = FileNameOf(track_file);
+  const size_t dot = name.find('.');
+  return FolderOf(track_file) + (dot == std::string::npos ? name : name.substr(0, dot)) + ".bak";
+}
+
 GpsTrackRecorder::GpsTrackRecorder(Env* env) : env_(env ? env : Env::Default()) {}
 
 void GpsTrackRecorder::Start(const std::string& track_file, int32_t save_interval) {
@@ -184,15 +190,14 @@ bool GpsTrackRecorder::AppendTrackFile() {
 
 bool GpsTrackRecorder::SaveTrackFile() {
   if (points_.empty()) return true;
-  // The previous track goes to ".bak" by a replace of its own: a failed save
-  // leaves the old backup or a whole new one, never a part.
-  bool ok = true;
+  // The previous track moves to its ".bak" name unless that exists already:
+  // an older backup is kept, and the file is then written over (each save
+  // holds every point since the buffer was last emptied).
   if (env_->FileExists(file_)) {
-    std::string previous;
-    ok = env_->ReadFileToString(file_, &previous) &&
-         env_->ReplaceFileContents(ReplaceExtension(file_, "bak"), previous);
+    const std::string bak = TrackBackupName(file_);
+    if (!env_->FileExists(bak)) env_->RenameFile(file_, bak);
   }
-  if (ok) ok = env_->ReplaceFileContents(file_, EncodeTrackFile({}, points_));
+  const bool ok = env_->ReplaceFileContents(file_, EncodeTrackFile({}, points_));
   if (!ok) recording_ = false;
   return ok;
 }
@@ -266,7 +271,9 @@ void GpsTrackPlayer::Update(int64_t now) {
 
 double TravelAngle(IntPoint drawn_last, IntPoint previous_point, bool reverse, double previous) {
   if (drawn_last == previous_point) return previous;
-  double a = VectorAngle(drawn_last.x, drawn_last.y, previous_point.x, previous_point.y) - 3 * kPi / 2;
+  // The backward vector's angle counts counter-clockwise from east with y
+  // north; the star turns clockwise from up on the screen: 3pi/2 - angle.
+  double a = 3 * kPi / 2 - VectorAngle(drawn_last.x, drawn_last.y, previous_point.x, previous_point.y);
   if (a < 0) a += kTwoPi;
   if (reverse) {
     a += kPi;

@@ -53,6 +53,10 @@ struct GpsSettings {
   bool Write(const std::string& map_set_path, Env* env = nullptr) const;
 };
 
+// The backup name of a track file: its name from the first "." on replaced
+// by ".bak" (".bak" appended to a name without one), in the same folder.
+std::string TrackBackupName(const std::string& track_file);
+
 // Records points into a buffer of 30000 and writes them to the track file:
 // periodically (the whole buffer again, the old file kept as ".bak") and when
 // the buffer is full (then emptied, and later points go to a numbered next
@@ -110,6 +114,7 @@ class GpsTrackPlayer {
 
   void Play(int64_t now);
   void Pause() { paused_ = true; }
+  void Resume() { paused_ = false; }
   void PlayFromStart(int64_t now);
   void JumpToEnd();
   void ToggleReverse();

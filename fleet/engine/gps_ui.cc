@@ -1,5 +1,7 @@
 #include "fleet/engine/gps_ui.h"
 
+#include <algorithm>
+
 #include "tebin/core/env.h"
 
 namespace tebin {
@@ -8,12 +10,62 @@ void GpsUi::StartRecording(const std::string& track_file) {
   recorder_.Start(track_file, settings_.save_interval);
 }
 
+void GpsUi::set_simulate(bool on, IntPoint start) {
+  if (on && !simulate_) position_ = start;
+  simulate_ = on;
+}
+
 void GpsUi::Pause(int64_t) {
   recorder_.set_paused(true);
   player_.Pause();
 }
 
-void GpsUi::Continue() { recorder_.set_paused(false); }
+void GpsUi::Continue() {
+  recorder_.set_paused(false);
+  player_.Resume();
+}
+
+void GpsUi::Play(int64_t now) {
+  if (!paused()) ClearRing();
+  player_.Play(now);
+  recorder_.set_paused(false);
+}
+
+void GpsUi::PlayFromStart(int64_t now) {
+  ClearRing();
+  player_.PlayFromStart(now);
+  recorder_.set_paused(false);
+}
+
+void GpsUi::JumpToEnd() {
+  ClearRing();
+  player_.JumpToEnd();
+}
+
+double GpsUi::StarAngle() {
+  if (player_.replaying() && player_.size() > 0) {
+    const int32_t previous = std::max(player_.index() - 1, 0);
+    const TrackPoint& p = player_.points()[static_cast<size_t>(previous)];
+    star_angle_ = TravelAngle(position_, IntPoint{p.lon, p.lat}, player_.reverse(), star_angle_);
+  }
+  return star_angle_;
+}
+
+std::array<IntPoint, GpsUi::kRingSlots> GpsUi::EmptyRing() {
+  std::array<IntPoint, kRingSlots> ring;
+  ring.fill(IntPoint{-1, -1});
+  return ring;
+}
+
+void GpsUi::RememberStar(IntPoint place) {
+  ring_[static_cast<size_t>(ring_next_)] = place;
+  ring_next_ = (ring_next_ + 1) % kRingSlots;
+}
+
+void GpsUi::ClearRing() {
+  ring_ = EmptyRing();
+  ring_next_ = 0;
+}
 
 bool GpsUi::LoadTrack(const std::string& path, std::string* error) {
   std::string data;

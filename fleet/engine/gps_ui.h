@@ -4,6 +4,7 @@
 // UpdatePosition; the window side draws the star and shows the messages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +28,11 @@ class GpsUi {
   float speed() const { return speed_; }
   bool live() const { return receiver_.is_open(); }
   bool simulate() const { return simulate_; }
-  void set_simulate(bool on) { simulate_ = on; }
+  // Switching the simulation on starts it at `start` (the view's place).
+  void set_simulate(bool on, IntPoint start = {});
+  // "&Monitor": the view keeps the position in sight.
+  bool monitor() const { return monitor_; }
+  void set_monitor(bool on) { monitor_ = on; }
   bool track_loaded() const { return track_loaded_; }
   bool track_shown() const { return track_shown_; }
   void set_track_shown(bool on) { track_shown_ = on; }
@@ -40,9 +45,27 @@ class GpsUi {
   void StartRecording(const std::string& track_file);
   // Saves the track; false when the file could not be written.
   bool StopRecording() { return recorder_.Stop(); }
-  // "Pause": a break point while recording, and the replay waits.
+  // One pause for the recording and the replay. "Pause": a break point
+  // while recording, and the replay waits; "Continue" and "Play" resume
+  // both. "Play" also starts the replay, emptying the star's ring unless it
+  // resumes a pause.
   void Pause(int64_t now);
   void Continue();
+  void Play(int64_t now);
+  // The track dialog's "&Fine" (replay from the first point, resumed) and
+  // "&Inizio" (to the last point); both empty the star's ring.
+  void PlayFromStart(int64_t now);
+  void JumpToEnd();
+  bool paused() const { return recorder_.paused(); }
+
+  // The star's direction (radians, clockwise from up): during a replay the
+  // direction of travel from the previous track point, else the last one.
+  double StarAngle();
+  // The last 30 places the star was drawn at (document pixels), -1 empty.
+  static constexpr int kRingSlots = 30;
+  void RememberStar(IntPoint place);
+  void ClearRing();
+  const std::array<IntPoint, kRingSlots>& ring() const { return ring_; }
 
   // Reads a track file; false with *error (the loaded track is kept).
   bool LoadTrack(const std::string& path, std::string* error);
@@ -63,6 +86,11 @@ class GpsUi {
   float speed_ = 0.0f;
   int32_t time_ = 0;
   bool simulate_ = false;
+  bool monitor_ = false;
+  double star_angle_ = 0.0;
+  std::array<IntPoint, kRingSlots> ring_ = EmptyRing();
+  int ring_next_ = 0;
+  static std::array<IntPoint, kRingSlots> EmptyRing();
   bool track_loaded_ = false;
   bool track_shown_ = false;
 };

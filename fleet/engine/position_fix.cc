@@ -91,13 +91,14 @@ void PositionFixGrid::Correct(IntPoint* p) const {
 bool PositionFixGrid::AddCorrection(IntPoint reported, IntPoint corrected) {
   if (!active_ || cells_.empty()) return false;
   Correct(&reported);
-  // The cell is the one Correct looks in, so that the correction applies
-  // where it was made.
-  const int index = CellIndex(reported);
-  if (index < 0) return false;
+  // The correction goes into the cell Correct reads for the point, so that
+  // the vehicle the user clicked for is drawn where the user clicked.
+  if (reported.x < 0 || reported.y < 0) return false;
+  const int32_t target_column = reported.x / cell_w_;
+  const int32_t target_row = reported.y / cell_h_;
+  if (target_column >= columns_ || target_row >= rows_) return false;
   empty_ = false;
-  const int target_row = index / columns_, target_column = index % columns_;
-  FixCell& target = cells_[static_cast<size_t>(index)];
+  FixCell& target = cells_[static_cast<size_t>(target_row * columns_ + target_column)];
   target.has_array = true;
   target.measured = 1;
   target.entries.push_back({reported, corrected});
@@ -109,13 +110,19 @@ bool PositionFixGrid::AddCorrection(IntPoint reported, IntPoint corrected) {
   const bool first = count_ == 1;
   const int start_row = first ? 0 : target_row + 1;
   const int start_column = first ? 0 : target_column + 1;
+  // The filled entries' reported points start one cell back from the first
+  // filled cell after a later correction; each grows by a cell per step.
+  const int first_x_step = first ? 0 : target_column;
+  const int first_y_step = first ? 0 : target_row;
   for (int row = start_row; row < rows_; ++row) {
     for (int column = start_column; column < columns_; ++column) {
       FixCell& cell = cells_[static_cast<size_t>(row * columns_ + column)];
       if (cell.measured && !cell.entries.empty()) continue;
       const bool had_entries = !cell.entries.empty();
-      const int32_t x = TruncToInt32(static_cast<double>(origin_.x) + static_cast<double>(column) * cell_w_);
-      const int32_t y = TruncToInt32(static_cast<double>(origin_.y) + static_cast<double>(row) * cell_h_);
+      const double x_step = first_x_step + (column - start_column);
+      const double y_step = first_y_step + (row - start_row);
+      const int32_t x = TruncToInt32(static_cast<double>(origin_.x) + x_step * cell_w_);
+      const int32_t y = TruncToInt32(static_cast<double>(origin_.y) + y_step * cell_h_);
       cell.has_array = true;
       cell.entries.assign(1, FixEntry{{x, y},
                                       {TruncToInt32(static_cast<double>(x + off_x)),

@@ -138,6 +138,17 @@ bool IsValidEventFolder(const std::string& folder, Env* env) {
   return env->IsDirectory(ResolvePath(FromWindowsPath(folder), env));
 }
 
+TrafficInUse::TrafficInUse(TrafficLayer* layer) : layer_(layer) { layer_->in_use = true; }
+TrafficInUse::~TrafficInUse() { layer_->in_use = false; }
+
+std::vector<TrafficSelection> TrafficLayer::MessagesOf(int situation) const {
+  std::vector<TrafficSelection> out;
+  if (situation < 0 || static_cast<size_t>(situation) >= situations.size()) return out;
+  const TrafficEvent& s = situations[static_cast<size_t>(situation)];
+  for (size_t m = 0; m < s.messages.size(); ++m) out.push_back({s.ref, s.messages[m].ref, situation, static_cast<int32_t>(m)});
+  return out;
+}
+
 const TrafficCode* TrafficLayer::Code(const std::vector<TrafficCode>& table, int code) const {
   if (code < 1 || static_cast<size_t>(code) > table.size()) return nullptr;
   return &table[static_cast<size_t>(code) - 1];

@@ -90,6 +90,21 @@ struct TrafficOptions {
 // The timer page's folder check: the folder must exist.
 bool IsValidEventFolder(const std::string& folder, Env* env = nullptr);
 
+class TrafficLayer;
+
+// Marks the layer's arrays in use for a scope (while they are read or
+// copied).
+class TrafficInUse {
+ public:
+  explicit TrafficInUse(TrafficLayer* layer);
+  ~TrafficInUse();
+  TrafficInUse(const TrafficInUse&) = delete;
+  TrafficInUse& operator=(const TrafficInUse&) = delete;
+
+ private:
+  TrafficLayer* layer_;
+};
+
 class TrafficLayer {
  public:
   std::vector<TrafficCode> attribute_codes, data_object_codes, phrase_codes;
@@ -99,7 +114,8 @@ class TrafficLayer {
   TrafficOptions options;
   int32_t related = -1;
   bool display_on = false;
-  bool busy = false;
+  bool busy = false;     // every operation returns at once
+  bool in_use = false;   // the arrays are being read or copied
   bool disabled = false;
 
   // 0-4: 4 when an attribute's code text is "DLT"; else by the data-object
@@ -127,6 +143,8 @@ class TrafficLayer {
   const std::vector<TrafficSelection>& Pick(
       GeoPoint p, int32_t radius,
       const std::function<std::optional<size_t>(const std::vector<TrafficSelection>&)>& choose);
+  // Every message of a situation as selection items.
+  std::vector<TrafficSelection> MessagesOf(int situation) const;
   // The selected message's situation becomes the related one; false when
   // the selection is unusable (it is then emptied).
   bool SetRelatedFromSelection();

@@ -113,8 +113,7 @@ void CFleetBar::DisableSelectionButtons() {
   if (link_->table().selected() < 0) EnableItem(kFollow, false);
 }
 
-void CFleetBar::SyncFollowButton() {
-  FleetView* view = host_->CurrentView();
+void CFleetBar::SyncFollowButton(const FleetView* view) {
   if (!view || view->FollowedVehicle() < 0) Uncheck(kFollow);
 }
 

@@ -96,8 +96,8 @@ class CFleetBar : public DialogBar {
   void InitControls();
   void RefreshList();
   void DisableSelectionButtons();
-  // "&Segui" is unchecked when the current view follows no vehicle.
-  void SyncFollowButton();
+  // "&Segui" is unchecked when `view` (null: none) follows no vehicle.
+  void SyncFollowButton(const FleetView* view);
   void UncheckReplay();
 
   // Button and list handlers.

@@ -65,17 +65,19 @@ CTrackDlg::CTrackDlg(GpsUi* gps, Host host, QWidget* parent) : Dialog(kTemplateI
   BindCommand(kFastForward, [this] {
     Run([this] {
       gps_->player().set_step(step_);
+      if (!gps_->player().fast_forward()) gps_->ClearRing();
       gps_->player().ToggleFastForward();
     });
   });
   BindCommand(kReverse, [this] {
     Run([this] {
       gps_->player().set_step(step_);
+      if (!gps_->player().reverse()) gps_->ClearRing();
       gps_->player().ToggleReverse();
     });
   });
-  BindCommand(kFromStart, [this] { Run([this] { gps_->player().PlayFromStart(host_.now()); }); });
-  BindCommand(kToEnd, [this] { Run([this] { gps_->player().JumpToEnd(); }); });
+  BindCommand(kFromStart, [this] { Run([this] { gps_->PlayFromStart(host_.now()); }); });
+  BindCommand(kToEnd, [this] { Run([this] { gps_->JumpToEnd(); }); });
   BindCommand(kRecord, [this] { Run(host_.toggle_recording); });
 }
 

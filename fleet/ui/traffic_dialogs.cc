@@ -39,18 +39,6 @@ void AddRow(QTreeWidget* list, const std::string& name, const std::string& value
 
 int ClampClass(int c) { return c < 0 || c > 4 ? 0 : c; }
 
-// Marks the layer in use for the time of a copy.
-class InUse {
- public:
-  explicit InUse(TrafficLayer* layer) : layer_(layer) { layer_->busy = true; }
-  ~InUse() { layer_->busy = false; }
-  InUse(const InUse&) = delete;
-  InUse& operator=(const InUse&) = delete;
-
- private:
-  TrafficLayer* layer_;
-};
-
 }  // namespace
 
 std::vector<std::string> SplitTimeFields(int32_t time) {
@@ -208,7 +196,7 @@ void CTrafficPropertiesDlg::OnSituations() {
   if (layer_->busy || layer_->disabled) return;
   std::vector<TrafficEvent> copy;
   {
-    InUse in_use(layer_);
+    TrafficInUse in_use(layer_);
     copy = layer_->situations;
   }
   CTrafficInfoDlg dlg(layer_, std::move(copy), this);

@@ -278,6 +278,8 @@ class CBlockStore : private BlockIO {
   const std::string& main_folder() const { return main_; }
   const std::string& temp_folder() const { return temp_; }
   const std::string& backup_folder() const { return backup_; }
+  // The maximum cache budget of Open (bytes); 0 for a table that was Setup.
+  uint64_t max_budget() const { return max_budget_; }
   // File names (not paths) of data block n, ID block n and list file n.
   std::string DataBlockName(uint16_t n) const { return data_mask_.Format(n); }
   std::string IDBlockName(uint16_t n) const { return id_mask_.Format(n); }
@@ -289,6 +291,10 @@ class CBlockStore : private BlockIO {
   int DataSlotOf(uint16_t block) const;
   int IDSlotOf(uint16_t block) const;
   uint16_t DataSlotsInUse() const { return data_cache_ ? data_cache_->used_slots() : 0; }
+
+  // The names (no folders) of every file of the open table: its data and ID
+  // block files and its definition, as a save stages them.
+  std::vector<std::string> TableFileNames() const;
 
  protected:
   Env* env() const { return env_; }
@@ -322,7 +328,6 @@ class CBlockStore : private BlockIO {
   std::string PhaseText(uint32_t ids, const char* fallback) const;
   void Progress(uint32_t k, uint32_t total);
   int CommitFileSet(const std::vector<std::string>& names, const std::string& marker_name);
-  std::vector<std::string> TableFileNames() const;
   // Called at the start of every call that invalidates views: no cell handle
   // (place_) is held then, so the caches may grow here.
   void InvalidateViews() {

@@ -4,9 +4,13 @@
 #include <QPainter>
 #include <QTabBar>
 
+#include "foundation/util/text_utils.h"
+#include "tebin/ui/dialog.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
+
+uint32_t GetItemULong(const Dialog& dialog, int id) { return ParseTruncatedULong(dialog.ItemText(id)); }
 
 // ---- CPageTabCtrl ----
 

@@ -1,8 +1,9 @@
 // Small controls that many dialogs share: a tab control whose tabs carry
-// page windows, a report list with row operations, and a window that paints
-// one line of text.
+// page windows, a report list with row operations, a window that paints
+// one line of text, and the reading of a number from a dialog item.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "tebin/ui/window.h"
 
 namespace tebin {
+
+class Dialog;
+
+// The item's text read as a real number and truncated to an unsigned 32-bit
+// value (ParseTruncatedULong): "12.7" gives 12, no number 0.
+uint32_t GetItemULong(const Dialog& dialog, int id);
 
 // Tabs whose item data is a page window (or none). Pages are siblings of
 // the control, made by the owner; the control centres them below its tabs

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 
 namespace tebin {
 
@@ -39,6 +42,18 @@ void GroupThousands(std::string* text) {
   while (end < text->size() && is_digit((*text)[end])) ++end;
   // Insert from the right so that earlier positions stay valid.
   for (size_t at = end; at > begin + 3; at -= 3) text->insert(at - 3, 1, '.');
+}
+
+uint32_t ParseTruncatedULong(std::string_view text) {
+  const std::string head(text.substr(0, 11));
+  // strtod's leading-part reading in the C locale: the stored texts use '.'.
+  std::istringstream in(head);
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> value;
+  if (in.fail() || !(value > 0)) return 0;
+  if (value >= 4294967295.0) return UINT32_MAX;
+  return static_cast<uint32_t>(std::trunc(value));
 }
 
 std::string FillPlaceholders(std::string_view text, std::initializer_list<std::string_view> values) {

@@ -1,6 +1,7 @@
 // Small text helpers on cp1252 texts.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ void RemoveDots(std::string* text);
 // first run of digits; a sign or blanks before it and anything after it stay.
 //   "123" -> "123", "1234" -> "1.234", "-1234567" -> "-1.234.567".
 void GroupThousands(std::string* text);
+
+// The first 11 characters read as a real number (its leading part, as the C
+// library reads one), truncated toward zero to an unsigned 32-bit value: 0
+// for no number or a negative one, the largest value beyond it.
+//   "12.7" -> 12;  "173 m" -> 173;  "abc" -> 0;  "-3" -> 0.
+uint32_t ParseTruncatedULong(std::string_view text);
 
 // printf into a string of whatever length the result needs.
 std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

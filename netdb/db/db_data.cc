@@ -25,7 +25,7 @@
 //   36   standard zone type          u8
 //   37   Aggiornamento               u8
 //   38   Compattato                  u8
-//   39   a further value             u32
+//   39   total length, km            u32
 //
 // A text is a u16 byte count followed by the bytes, no terminator. The
 // writer puts out tags 0 to 39 once each in ascending order; the reader
@@ -92,7 +92,7 @@ std::string EncodeDBData(const DBData& h) {
       case 36: PutFixed8(&out, h.StandardZoneType); break;
       case 37: PutFixed8(&out, h.Aggiornamento); break;
       case 38: PutFixed8(&out, h.Compattato); break;
-      case 39: PutFixed32(&out, h.Tag39); break;
+      case 39: PutFixed32(&out, h.TotalLength); break;
       default: {
         // 14..33: LastID then TotDel of the ten kinds.
         bool last = tag < 24;
@@ -141,7 +141,7 @@ int DecodeDBData(std::string_view bytes, DBData* h) {
       case 36: ok = in.ReadU8(&h->StandardZoneType); break;
       case 37: ok = in.ReadU8(&h->Aggiornamento); break;
       case 38: ok = in.ReadU8(&h->Compattato); break;
-      case 39: ok = in.ReadU32(&h->Tag39); break;
+      case 39: ok = in.ReadU32(&h->TotalLength); break;
       default:
         if (tag >= 14 && tag <= 33) {
           bool last = tag < 24;

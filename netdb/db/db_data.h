@@ -53,7 +53,7 @@ struct DBData {
   uint8_t StandardZoneType = 0;
   uint8_t Aggiornamento = 0;
   uint8_t Compattato = 0;
-  uint32_t Tag39 = 0;  // kept and written back
+  uint32_t TotalLength = 0;  // km of road, set by the total-length tool (tag 39)
 
   friend bool operator==(const DBData&, const DBData&) = default;
 };

@@ -23,6 +23,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "foundation/util/text_utils.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -527,7 +528,7 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   }
   // 3-5. The backup folder receives copies of the header and the deletion
   //      lists being replaced (copies, so the main folder never lacks one).
-  Status(63279, "Copia di riserva delle altre informazioni");
+  Status(res::kStrBackingUpOtherInformation, "Copia di riserva delle altre informazioni");
   auto keep_backup = [&](const char* name) {
     std::string old;
     env_->RemoveFile(backup_ + name);
@@ -537,7 +538,7 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   for (const char* name : kDeletionListFiles) keep_backup(name);
   // 6-8. The new header, deletion lists and name indexes replace the old
   //      ones by rename (the name indexes keep no backup).
-  Status(63273, "Archiviazione delle altre informazioni");
+  Status(res::kStrStoringOtherInformation, "Archiviazione delle altre informazioni");
   auto move_in = [&](const std::string& name) {
     if (env_->FileExists(temp_ + name) && !env_->RenameFile(temp_ + name, main_ + name)) {
       env_->RenameFile(temp_ + name, main_ + name);

@@ -1,5 +1,7 @@
 #include "netdb/db/net_params.h"
 
+#include <cstdio>
+
 namespace tebin {
 
 namespace {
@@ -9,6 +11,14 @@ constexpr double kDeg150 = 2.6179938779914944;
 constexpr double kDeg180 = 3.141592653589793;
 
 }  // namespace
+
+std::string BandStartText(const NetParams& params, int band) {
+  if (band < 0 || band >= kTimeBands) return {};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", params.TimeZoneHour[static_cast<size_t>(band)],
+                params.TimeZoneMinute[static_cast<size_t>(band)]);
+  return text;
+}
 
 NetParams NetParams::Defaults() {
   NetParams p;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "netdb/tables/records.h"  // kRoadLevels
 
@@ -31,6 +32,9 @@ struct NetParams {
   static NetParams Defaults();
   friend bool operator==(const NetParams&, const NetParams&) = default;
 };
+
+// "%02d:%02d" of the start of band 0-4, the head of its column of times.
+std::string BandStartText(const NetParams& params, int band);
 
 // A turning sector: turn times in seconds by node sign, and the bounds of
 // its turning angle in radians. A turn falls into the first of sectors 0-2

@@ -1,1 +1,1 @@
-list(APPEND NETDB_EXTRA_SOURCES edit/edit_journal.cc edit/topology.cc edit/zone_transfer.cc)
+list(APPEND NETDB_EXTRA_SOURCES edit/edit_journal.cc edit/topology.cc edit/zone_transfer.cc edit/reposition.cc)

@@ -154,6 +154,12 @@ uint64_t TotalSegmentLength(CNetDB& db, ProgressSink& progress) {
   return total;
 }
 
+uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress) {
+  const uint64_t metres = TotalSegmentLength(db, progress);
+  db.mutable_header().TotalLength = static_cast<uint32_t>(std::min<uint64_t>(metres / 1000, UINT32_MAX));
+  return metres;
+}
+
 int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress) {
   const uint32_t last_town = db.LastId(kTownKind);
   std::vector<uint64_t> sums(static_cast<size_t>(last_town) + 1, 0);

@@ -38,6 +38,9 @@ std::string FormatLevelCounts(const std::array<LevelCount, 14>& counts);
 
 // Sum of the stored segment lengths (metres).
 uint64_t TotalSegmentLength(CNetDB& db, ProgressSink& progress);
+// The sum in kilometres (truncated) becomes the header's total length, saved
+// with the header; returns the sum in metres.
+uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress);
 
 // Towns whose population is below the sum of their boroughs' get a report
 // entry; every other town with boroughs gets its core population set to

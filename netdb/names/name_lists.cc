@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "netdb/db/net_db_list.h"
 #include "netdb/enumerate/net_enumerator.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/scratch_bits.h"
@@ -228,6 +229,13 @@ std::vector<int> SortedRoadTypes(const RoadTypeNames& types) {
     order.insert(after, t);
   }
   return order;
+}
+
+std::vector<NetworkName> OpenNetworkNames(const CNetDBList& registry) {
+  std::vector<NetworkName> names;
+  for (const NetworkEntry& entry : registry.entries())
+    if (entry.net != nullptr) names.push_back({entry.net->header().Commento, entry.net->network_id()});
+  return names;
 }
 
 }  // namespace tebin

@@ -18,6 +18,7 @@
 
 namespace tebin {
 
+class CNetDBList;
 class ElementNames;
 class ProgressSink;
 struct RoadTypeNames;
@@ -83,5 +84,13 @@ std::vector<std::string> LevelComboNames(uint8_t mask, bool has_mega);
 // Road types 0-43 in byte order of their full names (equal names keep
 // road-type order).
 std::vector<int> SortedRoadTypes(const RoadTypeNames& types);
+
+// The open networks in registry order: the header's comment (the name the
+// database information shows) and the network id.
+struct NetworkName {
+  std::string text;
+  uint16_t id = 0;
+};
+std::vector<NetworkName> OpenNetworkNames(const CNetDBList& registry);
 
 }  // namespace tebin

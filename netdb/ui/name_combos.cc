@@ -1,6 +1,7 @@
 // Zone and street name boxes.
 #include "netdb/ui/name_combos.h"
 
+#include "netdb/db/name_index.h"
 #include "netdb/db/net_db.h"
 #include "netdb/names/name_lists.h"
 #include "netdb/naming/element_names.h"
@@ -24,6 +25,15 @@ int CompareNamePairTexts(std::string_view item, std::string_view typed) {
   const std::string_view item_parent = ic == std::string_view::npos ? std::string_view() : item.substr(ic + 1);
   const std::string_view typed_parent = tc == std::string_view::npos ? std::string_view() : typed.substr(tc + 1);
   return CompareNames(item_parent, typed_parent);
+}
+
+NameKey AddressKey(std::string_view text) {
+  bool last_is_level = true;
+  ParsedAddress address = ParseAddress(text, &last_is_level);
+  // A typed last part that names no level is the parent, not a level.
+  if (address.level == kNoLevel && !last_is_level) address = ParseAddress(text, nullptr);
+  return NameKey{address.name, address.second, address.third,
+                 address.level == kNoLevel ? kAnyNameKeyType : static_cast<int>(address.level)};
 }
 
 }  // namespace
@@ -50,6 +60,18 @@ int CompareStreetTexts(std::string_view item, std::string_view typed, ElementNam
 
 int CompareBoroughTexts(std::string_view item, std::string_view typed) { return CompareNamePairTexts(item, typed); }
 int CompareTownTexts(std::string_view item, std::string_view typed) { return CompareNamePairTexts(item, typed); }
+
+int CompareAddressTexts(std::string_view item, std::string_view typed) {
+  const NameKey a = AddressKey(item);
+  const NameKey b = AddressKey(typed);
+  const int r = CompareNameKeys(a, b);
+  // Levels are an order, never a prefix: a difference of two must not read
+  // as "the typed text begins this row".
+  if (CompareNames(a.name, b.name) == 0 && a.type != b.type && a.type != kAnyNameKeyType &&
+      b.type != kAnyNameKeyType)
+    return r < 0 ? -1 : 1;
+  return r;
+}
 
 bool MegaKindColor(uint32_t mega_kind, ComboColor* color) {
   switch (mega_kind) {

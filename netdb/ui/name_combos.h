@@ -15,7 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "foundation/ui/xcombo_box.h"
+#include "tebin/ui/controls.h"
 
 namespace tebin {
 
@@ -39,6 +42,10 @@ NameComboHost* SetCurrentNameHost(NameComboHost* host);
 int CompareStreetTexts(std::string_view item, std::string_view typed, ElementNames* names);
 int CompareBoroughTexts(std::string_view item, std::string_view typed);
 int CompareTownTexts(std::string_view item, std::string_view typed);
+// The mega index rows' comparison: both texts read as addresses
+// ("name[,parent[,grandparent]],level") and compared as name keys, in the
+// order the index is sorted in.
+int CompareAddressTexts(std::string_view item, std::string_view typed);
 
 // Text colours of mega index rows by the entry's kind (0x00BBGGRR); 0
 // together with false when the kind keeps the list's colour.
@@ -135,5 +142,17 @@ class CElementCombo : public NameComboBase {
   void LoadItems();
   std::string GetItemText(int index, ComboColor* colors) override;
 };
+
+// A name box in the place of a dialog's placeholder control (a frame or the
+// edit it stands for), with the placeholder's id when `id` is 0; its list
+// reaches `list_height` pixels lower.
+template <class Box>
+std::unique_ptr<Box> NameBoxOver(QWidget* dialog, int placeholder_id, int id, int list_height) {
+  PlaceholderSlot slot = TakePlaceholder(dialog, placeholder_id, QRect(0, 0, 200, 24));
+  slot.rect.setHeight((slot.rect.height() < 20 ? 24 : slot.rect.height()) + list_height);
+  auto box = std::make_unique<Box>();
+  box->Create(slot.rect, slot.parent, id != 0 ? id : placeholder_id);
+  return box;
+}
 
 }  // namespace tebin

@@ -54,10 +54,7 @@ void NameSearch::SetupZoneNameList(QComboBox* level_combo, CElementCombo* zone_b
   zone_box->Kind = position + 1;
   if (zone_box->Kind == kElementBoroughs) zone_box->CompareFunc = CompareBoroughTexts;
   if (zone_box->Kind == kElementTowns) zone_box->CompareFunc = CompareTownTexts;
-  if (zone_box->Kind == kElementMega) {
-    // Mega texts are "name[,parent...],level": the name pair decides.
-    zone_box->CompareFunc = CompareTownTexts;
-  }
+  if (zone_box->Kind == kElementMega) zone_box->CompareFunc = CompareAddressTexts;
   zone_box->Sorted = 1;
   zone_box->LoadItems();
   if (zone_box->GetCount() > 0) zone_box->SetCurSel(0);
@@ -176,10 +173,7 @@ void NameSearch::FillStreetTypeList(CElementCombo* box) {
 
 void NameSearch::FillNetworkCombo(QComboBox* combo, CNetDBList& registry) {
   if (combo == nullptr) return;
-  for (const NetworkEntry& entry : registry.entries()) {
-    if (entry.net == nullptr) continue;
-    combo->addItem(ToQString(entry.net->header().Commento), QVariant(static_cast<uint>(entry.net->network_id())));
-  }
+  for (const NetworkName& net : OpenNetworkNames(registry)) combo->addItem(ToQString(net.text), QVariant(net.id));
 }
 
 }  // namespace tebin

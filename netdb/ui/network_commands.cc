@@ -5,7 +5,6 @@
 
 #include "netdb/db/net_db.h"
 #include "netdb/db/result_codes.h"
-#include "netdb/enumerate/net_enumerator.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
@@ -156,66 +155,6 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
     ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(rc)));
   }
   return rc;
-}
-
-bool NetworkCommands::ReassignStreet(uint32_t old_street, const std::string& name, int road_type) {
-  CNetDB* db = owner_->OpenNetwork();
-  if (db == nullptr) return false;
-  WaitCursor wait;
-  uint32_t street = 0;
-  if (db->SearchStreetIndex(name, road_type, &street, true) != DBERR_OK || street == 0) return false;
-  CNetEnumerator walk(*db, nullptr);
-  walk.StartAll();
-  for (auto [kind, id] = walk.Next(); kind != ENUM_END; std::tie(kind, id) = walk.Next()) {
-    if (kind == ENUM_SEGMENT && db->segments().GetStreetId(id) == old_street) db->segments().SetStreetId(id, street);
-    if (kind == ENUM_NODE && db->nodes().GetStreetId(id) == old_street) db->nodes().SetStreetId(id, street);
-  }
-  NetworkChanged();
-  return true;
-}
-
-void NetworkCommands::ReplaceZone(CNetDB& db, uint32_t from, uint32_t to) {
-  CNetEnumerator walk(db, nullptr);
-  walk.StartAll();
-  for (auto [kind, id] = walk.Next(); kind != ENUM_END; std::tie(kind, id) = walk.Next()) {
-    if (kind == ENUM_SEGMENT && db.segments().GetUpZone(id) == from) db.segments().SetUpZone(id, to);
-    if (kind == ENUM_NODE && db.nodes().GetUpZone(id) == from) db.nodes().SetUpZone(id, to);
-  }
-}
-
-bool NetworkCommands::ReassignBorough(uint32_t old_borough, const std::string& name, uint32_t town) {
-  CNetDB* db = owner_->OpenNetwork();
-  if (db == nullptr) return false;
-  WaitCursor wait;
-  uint32_t borough = 0;
-  if (db->SearchBoroughIndex(name, town, &borough, true) != DBERR_OK || borough == 0) return false;
-  ReplaceZone(*db, MakeZoneRef(old_borough, ZONE_BOROUGH), MakeZoneRef(borough, ZONE_BOROUGH));
-  NetworkChanged();
-  return true;
-}
-
-void NetworkCommands::MoveBoroughs(CNetDB& db, uint32_t from_town, uint32_t to_town) {
-  // The borough index orders by name and then by town name: a borough that
-  // changes town leaves the index and goes back in at its new place, or
-  // later searches by town would miss it.
-  for (uint32_t b = 1; b <= db.LastId(kBoroughKind); ++b) {
-    if (!db.IsValidBoroughId(b) || db.boroughs().GetTownId(b) != from_town) continue;
-    db.RemoveFromNameIndex(NAME_BOROUGHS, b, true);
-    db.boroughs().SetTownId(b, to_town);
-    db.InsertInNameIndex(NAME_BOROUGHS, b);
-  }
-}
-
-bool NetworkCommands::ReassignTown(uint32_t old_town, const std::string& name, uint16_t shire) {
-  CNetDB* db = owner_->OpenNetwork();
-  if (db == nullptr) return false;
-  WaitCursor wait;
-  uint32_t town = 0;
-  if (db->SearchTownIndex(name, shire, &town, true) != DBERR_OK || town == 0) return false;
-  ReplaceZone(*db, MakeZoneRef(old_town, ZONE_TOWN), MakeZoneRef(town, ZONE_TOWN));
-  MoveBoroughs(*db, old_town, town);
-  NetworkChanged();
-  return true;
 }
 
 }  // namespace tebin

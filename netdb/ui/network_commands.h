@@ -1,9 +1,9 @@
 // The road-network commands of a map set and the one message box through
 // which every part of the program reports a network result code: saving,
-// the integrity check, update files and the re-pointing of network records
-// from one street, borough or town to another. The document data object
-// owns one NetworkCommands and forwards to it; what the commands need of
-// the document comes through NetworkCommandsOwner.
+// the integrity check and update files. (Moving what hangs on a street,
+// locality or town to another is netdb/edit/zone_transfer.h.) The document
+// data object owns one NetworkCommands and forwards to it; what the commands
+// need of the document comes through NetworkCommandsOwner.
 #pragma once
 
 #include <cstdint>
@@ -81,22 +81,10 @@ class NetworkCommands {
   // refreshed and the document marked modified.
   int ApplyUpdateFileAt(const std::string& path);
 
-  // Re-point every segment and node of `old_id` to the element found by
-  // name in exact mode (a street by name and road type, a borough in its
-  // town, a town in its shire); the town form also moves the old town's
-  // boroughs. The old element stays. False when no element has that name
-  // (nothing changes, nothing is shown) or no network is open.
-  bool ReassignStreet(uint32_t old_street, const std::string& name, int road_type);
-  bool ReassignBorough(uint32_t old_borough, const std::string& name, uint32_t town);
-  bool ReassignTown(uint32_t old_town, const std::string& name, uint16_t shire);
-
   // The export command of the map view's menu: nothing to export.
   void Export() {}
 
  private:
-  // Replaces the zone reference `from` by `to` in every segment and node.
-  void ReplaceZone(CNetDB& db, uint32_t from, uint32_t to);
-  void MoveBoroughs(CNetDB& db, uint32_t from_town, uint32_t to_town);
   void NetworkChanged();
 
   NetworkCommandsOwner* owner_;

@@ -26,7 +26,7 @@ std::string DbReleaseDateText(const DBData& header) {
 DbInfo DbInfoFromNetwork(const CNetDB& db, uint16_t catalogs) {
   DbInfo info;
   const DBData& h = db.header();
-  info.name = h.Nome;
+  info.name = h.Commento;
   info.version = DbVersionText(h);
   info.release_date = DbReleaseDateText(h);
   db.GetNodeCount(&info.nodes);

@@ -16,7 +16,7 @@ class CNetDB;
 struct DBData;
 
 struct DbInfo {
-  std::string name;
+  std::string name;  // the header's description (Commento)
   std::string version;       // "major.minor"
   std::string release_date;  // "MM/YYYY"
   uint32_t nodes = 0;

@@ -76,7 +76,8 @@ void CTrapPage1::Run(int operation) {
       text = FormatLevelCounts(CountSegmentsByLevel(*db, progress));
       break;
     case kTotalLength:
-      text = "Lunghezza totale: " + std::to_string(TotalSegmentLength(*db, progress)) + " m";
+      text = "Lunghezza totale: " + std::to_string(StoreTotalLength(*db, progress)) + " m";
+      if (services.mark_modified) services.mark_modified();
       break;
     case kTownPopulations: {
       std::string report;

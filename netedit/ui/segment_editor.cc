@@ -6,6 +6,7 @@
 #include "netdb/edit/topology.h"
 #include "foundation/ui/shared_controls.h"
 #include "netdb/measure/measures.h"
+#include "netedit/ui/zone_pages.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/res/control_ids.h"
@@ -19,10 +20,12 @@ int WriteEditedSegment(CNetDB& db, const SegmentInfo& info) { return ModifySegme
 CSegmentDataDlg::CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditorServices services, QWidget* parent)
     : Dialog(res::kDlgSegmentData, parent),
       net_(net),
+      names_(names),
       services_(std::move(services)),
       toponymy_(&info, net, names),
       fields_(&info),
-      times_(&info, net != nullptr ? net->header().Scala : 0),
+      times_(&info, net != nullptr ? net->header().Scala : 0,
+             net != nullptr ? net->timing().params : NetParams::Defaults()),
       turns_(&info),
       options_(&info) {
   RegisterControlClass("pagetab", [](const ControlTemplate&, QWidget* p) -> QWidget* { return new CPageTabCtrl(p); });
@@ -40,28 +43,47 @@ CSegmentDataDlg::CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditor
     RescaleTurnTimes();
     return 1;
   });
+  for (int level = 0; level < 7; ++level)
+    OnMessage(static_cast<int>(kRecordPageMessage) + level, [this, level](WPARAM code, LPARAM sender) {
+      OnZonePageChanged(level, static_cast<int>(code), sender);
+      return 1;
+    });
 }
 
 CSegmentDataDlg::~CSegmentDataDlg() = default;
+
+CZoneRecordPage* CSegmentDataDlg::zone_page(int level) const {
+  return level >= 0 && level < 7 ? zone_pages_[static_cast<size_t>(level)].get() : nullptr;
+}
 
 CPageTabCtrl* CSegmentDataDlg::tabs() const { return dynamic_cast<CPageTabCtrl*>(Item(res::kCtlSegmentDataPage1)); }
 
 bool CSegmentDataDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   CSegmentEditorPage* pages[] = {&toponymy_, &fields_, &times_, &turns_, &options_};
-  static const uint32_t kTitles[] = {res::kStrToponymy, res::kStrData, res::kStrTimes, res::kStrTurnTimes,
-                                     res::kStrPageOptions};
+  static const uint32_t kTitles[] = {res::kStrToponymy, res::kStrData,    res::kStrTimes,     res::kStrTurnTimes,
+                                     res::kStrPageOptions, res::kStrStreets, res::kStrLocalities, res::kStrTowns,
+                                     res::kStrProvinces,   res::kStrRegions, res::kStrStates,     res::kStrNations};
   for (CSegmentEditorPage* page : pages) {
     page->CreateChild(this);
     page->set_notify(this);
   }
+  // The zone record pages report their changes to this dialog, their parent.
+  for (int level = 0; level < 7; ++level) {
+    auto page = std::make_unique<CZoneRecordPage>(level, static_cast<NameComboHost*>(this));
+    page->CreateChild(this);
+    zone_pages_[static_cast<size_t>(level)] = std::move(page);
+  }
   CPageTabCtrl* tab = tabs();
-  if (tab != nullptr)
+  if (tab != nullptr) {
     for (int i = 0; i < 5; ++i) tab->AddPage(i, LoadResString(kTitles[i]), pages[i]);
+    for (int level = 0; level < 7; ++level)
+      tab->AddPage(5 + level, LoadResString(kTitles[5 + level]), zone_pages_[static_cast<size_t>(level)].get());
+  }
   for (CSegmentEditorPage* page : pages) page->Load();
   if (tab != nullptr) {
     tab->CentrePages();
-    tab->SetCurPage(tab_index < 5 ? tab_index : 0);
+    tab->SetCurPage(tab_index < 12 ? tab_index : 0);
     tab->ShowCurrentPage();
   }
   ShowItem(res::kCtlConfirmAll, show_confirm_all != 0);
@@ -77,6 +99,17 @@ bool CSegmentDataDlg::OnInitDialog() {
 }
 
 void CSegmentDataDlg::OnPaint(QPainter&) { SetHelpContext(401); }
+
+void CSegmentDataDlg::OnZonePageChanged(int level, int code, LPARAM sender) {
+  CZoneRecordPage* page = zone_page(level);
+  if (page == nullptr || sender != reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(page))) return;
+  if (code < 0 || code > 2) return;  // 3: an element was only shown
+  if (level == 0) {
+    toponymy_.RefreshStreets();
+  } else if (toponymy_.ZoneType() == level) {
+    toponymy_.RefreshZones();
+  }
+}
 
 void CSegmentDataDlg::Confirm(int result) {
   CSegmentEditorPage* pages[] = {&toponymy_, &fields_, &times_, &turns_, &options_};
@@ -111,9 +144,9 @@ void CSegmentDataDlg::RecomputeTimes() {
   if (level < 0 || level >= kRoadLevels) level = ClassLevel(info.segment.class_byte) % kRoadLevels;
   const int type = toponymy_.ZoneType();
   const bool in_town = type < 0 ? ZoneRefType(info.segment.up_zone) == ZONE_TOWN : type == static_cast<int>(ZONE_TOWN);
-  uint32_t length = 0;
-  if (!fields_.length_enabled) length = info.segment.length;
-  else if (!ParseInteger(fields_.ItemText(res::kCtlSegmentEditDataLengthMetresEdit), &length)) length = 0;
+  const uint32_t length = fields_.length_enabled
+                              ? GetItemULong(fields_, res::kCtlSegmentEditDataLengthMetresEdit)
+                              : info.segment.length;
   LegTimes out;
   ComputeLegTimes(*net_, info.node1.longitude, info.node1.latitude, info.node2.longitude, info.node2.latitude, level,
                   &out, static_cast<uint8_t>(static_cast<int8_t>(slope)), in_town, length);
@@ -137,15 +170,18 @@ void CSegmentDataDlg::RescaleTurnTimes() {
 }
 
 void CSegmentDataDlg::FindCommonFields(const std::vector<SegmentInfo>& selection) {
+  // One segment shows and edits all of its own values; several share only
+  // what they agree on.
+  const uint8_t own = selection.size() == 1 ? 1 : 0;
   CSegmentToponymyPage& t = toponymy_;
-  t.street_enabled = t.zone_enabled = 0;
+  t.street_enabled = t.zone_enabled = own;
   CSegmentFieldsPage& f = fields_;
   f.civics_enabled = f.sign1_enabled = f.sign2_enabled = f.length_enabled = f.level_enabled = f.slope_enabled =
-      f.zip_enabled = f.priority_enabled = 0;
+      f.zip_enabled = f.priority_enabled = own;
   f.way_enabled = f.class_enabled = 1;
-  times_.times_enabled = 0;
-  turns_.turns_enabled = 0;
-  for (uint8_t& bit : options_.bit_enabled) bit = 0;
+  times_.times_enabled = own;
+  turns_.turns_enabled = own;
+  for (uint8_t& bit : options_.bit_enabled) bit = own;
   for (size_t i = 1; i < selection.size(); ++i) {
     const uint8_t first = selection[0].segment.class_byte, other = selection[i].segment.class_byte;
     if (ClassCapacity(first) != ClassCapacity(other)) f.class_enabled = 0;
@@ -185,11 +221,8 @@ void CSegmentDataDlg::ApplyToSelection(std::vector<SegmentInfo>& selection) cons
       r.flags = static_cast<uint8_t>((r.flags & ~bit) | (w.flags & bit));
     }
   }
-  // The table is the first segment's only when the dialog showed what it
-  // is computed from (level, length and zone) or the table itself; times
-  // recomputed from hidden values never reach a segment.
-  const bool times_shown = times_.times_enabled || (f.level_enabled && f.length_enabled && toponymy_.zone_enabled);
-  if (!selection.empty() && times_shown)
+  // The times page's table (as shown, or as recomputed) is the first segment's.
+  if (!selection.empty())
     std::copy(&w.times[0][0], &w.times[0][0] + kTimeRows * kTimeColumns, &selection[0].segment.times[0][0]);
 }
 

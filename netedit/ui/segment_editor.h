@@ -1,17 +1,22 @@
 // "Dati segmento": the modal editor of road segments. It shows its working
-// copy of one SegmentInfo on the five segment pages and, on confirmation,
-// validates every page, stores them into the working copy and (when a
-// writer is set) writes the segment through the network's validated edit
-// operations; a refused write shows its DBERR_* code and keeps the dialog
-// open. Cancel changes neither the network nor the caller's data.
+// copy of one SegmentInfo on the five segment pages, followed by the seven
+// zone record pages (streets to nations) that show the network's names, and
+// on confirmation validates every segment page, stores them into the working
+// copy and (when a writer is set) writes the segment through the network's
+// validated edit operations; a refused write shows its DBERR_* code and
+// keeps the dialog open. Cancel changes neither the network nor the
+// caller's data. A change a zone record page reports refreshes the street
+// or zone names of the toponymy page.
 //
-// For several picked segments the caller runs FindCommonFields first (only
-// the direction and the vehicle class stay editable, each while every
-// segment agrees on it) and ApplyToSelection after a confirmed run.
+// The caller runs FindCommonFields with the picked segments first (one
+// segment: every field editable; several: only the direction and the
+// vehicle class, each while every segment agrees on it) and
+// ApplyToSelection after a confirmed run.
 //
 // What the dialog needs of the document lies behind SegmentEditorServices.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,12 +24,14 @@
 
 #include "netdb/spatial/segment_info.h"
 #include "tebin/ui/dialog.h"
+#include "netdb/ui/name_combos.h"
 #include "netedit/ui/segment_editor_pages.h"
 
 namespace tebin {
 
 class CNetDB;
 class CPageTabCtrl;
+class CZoneRecordPage;
 class ElementNames;
 
 // The document's side of the editor; every member may be left empty.
@@ -49,7 +56,7 @@ inline constexpr int kSegmentEditConfirm = 1;
 inline constexpr int kSegmentEditConfirmAll = 10;
 inline constexpr int kSegmentEditCancel = 2;
 
-class CSegmentDataDlg : public Dialog {
+class CSegmentDataDlg : public Dialog, private NameComboHost {
  public:
   // `net` and `names` must outlive the dialog; `names` may be null.
   CSegmentDataDlg(CNetDB* net, ElementNames* names, SegmentEditorServices services = {},
@@ -69,6 +76,9 @@ class CSegmentDataDlg : public Dialog {
   CSegmentTimesPage& times() { return times_; }
   CSegmentTurnTimesPage& turn_times() { return turns_; }
   CSegmentOptionsPage& options() { return options_; }
+  // The zone record page of a level (0 streets .. 6 nations); null before
+  // the dialog is built.
+  CZoneRecordPage* zone_page(int level) const;
   CPageTabCtrl* tabs() const;
 
   // The recomputations the pages' notifications start (public for the tool callers).
@@ -83,14 +93,22 @@ class CSegmentDataDlg : public Dialog {
 
  private:
   void Confirm(int result);
+  // A zone record page of `level` reported `code` (0 added, 1 deleted, 2
+  // modified, 3 shown).
+  void OnZonePageChanged(int level, int code, LPARAM sender);
+  // NameComboHost: the zone pages' name boxes.
+  CNetDB* net() override { return net_; }
+  ElementNames* names() override { return names_; }
 
   CNetDB* net_;
+  ElementNames* names_;
   SegmentEditorServices services_;
   CSegmentToponymyPage toponymy_;
   CSegmentFieldsPage fields_;
   CSegmentTimesPage times_;
   CSegmentTurnTimesPage turns_;
   CSegmentOptionsPage options_;
+  std::array<std::unique_ptr<CZoneRecordPage>, 7> zone_pages_;
 };
 
 }  // namespace tebin

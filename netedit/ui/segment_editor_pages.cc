@@ -292,8 +292,8 @@ const int CSegmentTimesPage::kIds[kTimeRows * kTimeColumns] = {
     3711, 3712, 3713, 3714, 3715, 3717, 3719, 3721, 3723, 3726, 3727, 3767, 3768, 3769, 3771, 3773, 3775, 3777,
     3779, 3781, 3783, 3785, 3787, 3789, 3792, 3794, 3796, 3797, 3798, 3799, 3800, 3801, 3802, 3803, 3804};
 
-CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level)
-    : CSegmentEditorPage(res::kDlgSegmentEditTimes, info), scale_level_(scale_level) {}
+CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level, const NetParams& bands)
+    : CSegmentEditorPage(res::kDlgSegmentEditTimes, info), scale_level_(scale_level), bands_(bands) {}
 
 bool CSegmentTimesPage::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -308,9 +308,8 @@ bool CSegmentTimesPage::OnInitDialog() {
   for (int r = 0; r < kTimeRows; ++r)
     SetItemText(kRowLabels[r], scale_level_ == 0 ? kDays[r] : (r == 0 ? "1" : ""));
   for (int c = 0; c < kTimeColumns; ++c) {
-    // Band heads: the band number (the header keeps no band start times).
     const bool shown = scale_level_ == 0 || c < 3;
-    SetItemText(kHeads[c], shown ? std::to_string(c + 1) : "");
+    SetItemText(kHeads[c], shown ? BandStartText(bands_, c) : "");
   }
   for (int i = 0; i < kTimeRows * kTimeColumns; ++i) {
     EnableItem(kIds[i], times_enabled != 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "netdb/db/net_params.h"
 #include "netdb/spatial/segment_info.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/dialog_ids.h"
@@ -99,7 +100,8 @@ class CSegmentFieldsPage : public CSegmentEditorPage {
 
 class CSegmentTimesPage : public CSegmentEditorPage {
  public:
-  CSegmentTimesPage(SegmentInfo* info, int scale_level);
+  // `bands` gives the column heads: the start of each time band.
+  CSegmentTimesPage(SegmentInfo* info, int scale_level, const NetParams& bands);
   static const int kIds[kTimeRows * kTimeColumns];
 
   uint8_t times_enabled = 1;
@@ -115,6 +117,7 @@ class CSegmentTimesPage : public CSegmentEditorPage {
 
  private:
   int scale_level_;
+  NetParams bands_;
   uint32_t times_[kTimeRows * kTimeColumns] = {};
 };
 

@@ -1,8 +1,11 @@
 #include "netedit/ui/segment_viewer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "netdb/db/net_db.h"
@@ -108,14 +111,7 @@ void CShowSegPage3::Refresh() {
     SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
   }
   for (int c = 0; c < kTimeColumns; ++c) {
-    std::string head;
-    if (db && (urban || c < 3)) {
-      char text[16];
-      snprintf(text, sizeof(text), "%02d:%02d", db->timing().params.TimeZoneHour[static_cast<size_t>(c)],
-               db->timing().params.TimeZoneMinute[static_cast<size_t>(c)]);
-      head = text;
-    }
-    SetItemText(kColumnHeadIds[c], head);
+    SetItemText(kColumnHeadIds[c], db && (urban || c < 3) ? BandStartText(db->timing().params, c) : "");
   }
   // Networks of a wider scale keep three travel times per segment.
   for (int row = 0; row < kTimeRows; ++row) {
@@ -208,9 +204,10 @@ void CShowSegSheet::RefreshPages() {
 
 // ---- Frame --------------------------------------------------------------------
 
-CShowSegFrame::CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent)
+CShowSegFrame::CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent, uint8_t start_page)
     : QWidget(parent, Qt::Tool), sheet_(std::make_unique<CShowSegSheet>(net, names)) {
   setWindowTitle(ToQString(LoadResString(res::kStrSegmentData)));
+  sheet_->start_page = start_page;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   sheet_->CreateChild(this);
@@ -225,7 +222,29 @@ CShowSegFrame::~CShowSegFrame() {
 void CShowSegFrame::ShowSegment(const SegmentInfo& picked) {
   sheet_->info = picked;
   sheet_->RefreshPages();
-  if (isHidden()) show();
+  if (!isHidden()) return;
+  PlaceFirstTime();
+  show();
+}
+
+void CShowSegFrame::PlaceFirstTime() {
+  if (placed_) return;
+  placed_ = true;
+  adjustSize();
+  // Over the map's top right corner, clear of the owner's menu and tool
+  // bars, where it covers least of the map the user clicks on.
+  QWidget* owner = parentWidget();
+  QRect area = owner != nullptr ? QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()) : QRect();
+  const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  if (area.isEmpty()) area = available;
+  QPoint at(area.right() - width() - 16, area.top() + 32);
+  at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
+  at.setY(std::clamp(at.y(), std::max(available.top(), area.top()), std::max(area.top(), available.bottom() - height())));
+  // Never over the menus: a viewer taller than the room below is cut to it.
+  const int room = available.bottom() - at.y();
+  if (height() > room) resize(width(), std::max(room, 200));
+  move(at);
 }
 
 void CShowSegFrame::OnClose() {

@@ -109,14 +109,18 @@ class CShowSegSheet : private ShowSegPagesHolder, public PropertySheet {
 // The floating window holding the sheet.
 class CShowSegFrame : public QWidget {
  public:
-  CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent = nullptr);
+  // The sheet opens on `start_page` (the document's "DlgPages" fifth value).
+  CShowSegFrame(CNetDB* net, ElementNames* names, QWidget* parent = nullptr, uint8_t start_page = 0);
   ~CShowSegFrame() override;
 
   CShowSegSheet& sheet() { return *sheet_; }
   // Called when the user closes the window (the document clears its segment).
   void set_on_close(std::function<void()> fn) { on_close_ = std::move(fn); }
-  // Copies a picked segment in, refreshes the pages and shows the window.
+  // Copies a picked segment in, refreshes the pages and shows the window;
+  // the first time inside its owner's top right corner, on the screen.
   void ShowSegment(const SegmentInfo& picked);
+  // The page shown now, to be opened on next time.
+  uint8_t active_page() const { return static_cast<uint8_t>(sheet_->active_index()); }
   // Hides the window and calls the close callback (the tool reset uses it too).
   void OnClose();
 
@@ -124,8 +128,11 @@ class CShowSegFrame : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void PlaceFirstTime();
+
   std::unique_ptr<CShowSegSheet> sheet_;
   std::function<void()> on_close_;
+  bool placed_ = false;
 };
 
 }  // namespace tebin

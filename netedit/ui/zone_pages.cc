@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "foundation/geo/angle_text.h"
 #include "netdb/naming/element_names.h"
@@ -12,6 +13,7 @@
 #include "tebin/ui/qt_text.h"
 #include "netdb/ui/name_combos.h"
 #include "tebin/res/control_ids.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/dialog_ids.h"
 
 namespace tebin {
@@ -49,6 +51,14 @@ CZoneRecordPage::CZoneRecordPage(int level, NameComboHost* host)
     if (static_cast<int>(id) == kNameBox && name_box_ && name_box_->GetCurSel() >= 0) ShowElement(name_box_->GetCurSel());
     return 1;
   });
+  // A name reached with the keyboard (typed, then Return) is shown as a
+  // clicked one. The box matches the typed text only after telling of its
+  // close-up, so the page looks once that is done.
+  for (uint32_t code : {static_cast<uint32_t>(XCN_CLOSEUP), static_cast<uint32_t>(XCN_RETURN)})
+    OnMessage(code, [this](WPARAM id, LPARAM) -> LRESULT {
+      if (static_cast<int>(id) == kNameBox) QTimer::singleShot(0, this, [this] { ShowHighlighted(); });
+      return 0;
+    });
   BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { FillUpperArea(); });
   BindCommand(kButtons[0], [this] { Add(); });
   BindCommand(kButtons[1], [this] { Modify(); });
@@ -171,6 +181,14 @@ void CZoneRecordPage::SelectInBox(NameComboBase* box, int level, uint32_t id) {
     }
   }
   box->SetCurSel(-1);
+}
+
+void CZoneRecordPage::ShowHighlighted() {
+  CNetDB* db = net();
+  const int index = name_box_ ? name_box_->GetCurSel() : -1;
+  if (db == nullptr || index < 0) return;
+  // A row the mouse picked is on show already.
+  if (LevelIndexEntry(*db, level_, static_cast<uint32_t>(index)) != ShownId()) ShowElement(index);
 }
 
 bool CZoneRecordPage::ShowElement(int index) {

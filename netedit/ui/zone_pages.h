@@ -50,6 +50,8 @@ class CZoneRecordPage : public Dialog, public ZoneRecordPageLink {
   // Shows the element at position `index` of the level's name index; false
   // (nothing changes) when the position or the record cannot be read.
   bool ShowElement(int index);
+  // Shows the element the name box highlights, unless it is on show.
+  void ShowHighlighted();
   NameComboBase* name_box() const { return name_box_.get(); }
 
   // The three buttons. Each reports a refusal through the network's error

@@ -1,5 +1,7 @@
 #include "tebin/core/paths.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "tebin/core/cp1252.h"
@@ -77,6 +79,24 @@ std::string ResolvePath(const std::string& path, Env* env) {
 std::string FileNameOf(std::string_view path) {
   const size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
+
+std::string PathTail(std::string_view path, size_t count) {
+  // The tail starts after the count-th '/' from the end.
+  size_t end = path.size();
+  for (size_t n = 0; n < count; ++n) {
+    const size_t slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
+    if (slash == std::string_view::npos) return std::string(path);
+    if (n + 1 == count) return std::string(path.substr(slash + 1));
+    end = slash;
+  }
+  return std::string(path);
 }
 
 std::string FolderOf(std::string_view path) {

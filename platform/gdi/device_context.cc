@@ -584,8 +584,8 @@ int DeviceContext::GetDeviceCaps(int index) const {
     case VERTSIZE: return caps_.vert_size_mm;
     case HORZRES: return caps_.horz_res;
     case VERTRES: return caps_.vert_res;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
+    case BITSPIXEL: return caps_.bits_pixel;
+    case PLANES: return caps_.planes;
     case NUMCOLORS: return -1;
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX: return caps_.logpixels_x;

@@ -1,5 +1,6 @@
 #include "tebin/gdi/objects.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -129,6 +130,15 @@ Font::Font() {
   log_.height = 16;
   log_.weight = FW_BOLD;
   log_.face_name = "Arial";
+}
+
+bool FontFamilyExists(std::string_view face) {
+  if (face.empty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  const QString family = Cp1252ToQString(face);
+  if (QFontDatabase::hasFamily(family)) return true;
+  // An unknown family falls to the default one; a known alias does not.
+  const QString fallback = QFontInfo(QFont(QStringLiteral("\x01 no such family"))).family();
+  return QFontInfo(QFont(family)).family() != fallback;
 }
 
 QFont LogFontToQFont(const LogFont& log) {

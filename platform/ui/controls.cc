@@ -90,6 +90,12 @@ QWidget* MakeButton(const ControlTemplate& c, QWidget* parent) {
     QImage picture = CurrentResources().Bitmap(image);
     if (!picture.isNull()) button->setIcon(QPixmap::fromImage(picture));
   }
+  // A picture button of a command tells what it does in its tip.
+  const std::string icon = c.Value("icon");
+  if (!icon.empty()) {
+    button->setIcon(CurrentResources().Icon(icon));
+    if (c.text.empty()) button->setToolTip(CommandPrompt(c.id).second);
+  }
   return button;
 }
 
@@ -290,6 +296,9 @@ std::string GetWindowText(const QWidget* c) {
   if (auto* x = qobject_cast<const QAbstractButton*>(c)) return FromQString(x->text());
   if (auto* x = qobject_cast<const QComboBox*>(c)) return FromQString(x->currentText());
   if (auto* x = qobject_cast<const QGroupBox*>(c)) return FromQString(x->title());
+  // A compound box (an edit line with its own list) reads as its edit line.
+  if (!c->isWindow())
+    if (auto* x = c->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) return FromQString(x->text());
   return FromQString(c->windowTitle());
 }
 
@@ -305,6 +314,8 @@ void SetWindowText(QWidget* c, std::string_view cp1252) {
     if (x->isEditable()) x->setEditText(text);
     else x->setCurrentIndex(x->findText(text));
   } else if (auto* x = qobject_cast<QGroupBox*>(c)) x->setTitle(text);
+  else if (auto* x = c->isWindow() ? nullptr : c->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+    x->setText(text);
   else c->setWindowTitle(text);
 }
 

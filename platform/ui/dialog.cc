@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/tutorial_hook.h"
 
 namespace tebin {
 namespace {
@@ -464,6 +466,9 @@ Dialog::~Dialog() {
 }
 
 bool Dialog::Build() {
+  // Looked up at each build: a dialog built again after a language switch
+  // takes the template of the language in force.
+  if (template_id_ != 0) template_ = CurrentResources().Dialog(template_id_);
   if (template_id_ != 0 && !template_) return false;
   for (QWidget* w : built_controls_) delete w;
   built_controls_.clear();
@@ -637,6 +642,8 @@ void Dialog::FocusItem(int id) {
 }
 
 bool Dialog::event(QEvent* event) {
+  // Each opening asks for the dialog's hints after its first paint.
+  if (event->type() == QEvent::Show && !event->spontaneous()) hints_due_ = true;
   if (TranslateEvent(event)) return true;
   return QDialog::event(event);
 }
@@ -645,6 +652,13 @@ void Dialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
   OnPaint(painter);
+  if (hints_due_) {
+    hints_due_ = false;
+    // The hint window opens after the paint, never inside it.
+    QTimer::singleShot(0, this, [hints = tutorial_hints_] {
+      for (int hint : hints) ShowTutorialHint(hint);
+    });
+  }
 }
 
 void Dialog::resizeEvent(QResizeEvent* event) {

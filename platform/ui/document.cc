@@ -316,7 +316,7 @@ void Application::AddDocTemplate(std::unique_ptr<DocTemplate> doc_template) {
 Document* Application::OpenDocumentFile(const std::string& path) {
   for (const auto& t : templates_) {
     for (const auto& d : t->documents()) {
-      if (!path.empty() && d->path_name() == path) {
+      if (!path.empty() && AbsolutePath(d->path_name()) == AbsolutePath(path)) {
         if (!d->views().empty())
           if (auto* child = dynamic_cast<ChildFrame*>(d->views().front()->parent_frame())) child->ActivateFrame();
         return d.get();
@@ -334,13 +334,17 @@ void Application::LoadStdProfileSettings(int max_recent) {
   profile.Load();
   for (int i = 1; i <= max_recent; ++i) {
     const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i));
-    if (!path.empty()) recent_.push_back(path);
+    const bool listed = std::any_of(recent_.begin(), recent_.end(),
+                                    [&path](const std::string& p) { return AbsolutePath(p) == AbsolutePath(path); });
+    if (!path.empty() && !listed) recent_.push_back(path);
   }
 }
 
-void Application::AddToRecentFileList(const std::string& path) {
-  if (max_recent_ <= 0 || path.empty()) return;
-  recent_.erase(std::remove(recent_.begin(), recent_.end(), path), recent_.end());
+void Application::AddToRecentFileList(const std::string& given) {
+  if (max_recent_ <= 0 || given.empty()) return;
+  // One entry per file, however its path was written.
+  const std::string path = AbsolutePath(given);
+  std::erase_if(recent_, [&path](const std::string& p) { return AbsolutePath(p) == path; });
   recent_.insert(recent_.begin(), path);
   if (recent_.size() > static_cast<size_t>(max_recent_)) recent_.resize(static_cast<size_t>(max_recent_));
   SaveRecentFiles();

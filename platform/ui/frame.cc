@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <set>
 
 #include "tebin/core/string_table.h"
@@ -56,14 +58,6 @@ class IdleTrigger : public QObject {
  private:
   FrameWindow* frame_;
 };
-
-// "prompt\ntip" of a command.
-std::pair<QString, QString> PromptOf(int id) {
-  const QString text = ToQString(LoadResString(static_cast<uint32_t>(id)));
-  const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-  if (nl < 0) return {text, text};
-  return {text.left(nl), text.mid(nl + 1)};
-}
 
 }  // namespace
 
@@ -166,9 +160,13 @@ void FrameWindow::IdleUpdate() {
           handled = true;
           break;
         }
-      if (!handled) continue;
+      // A pane nothing updates shows nothing, as a disabled one does.
+      if (!handled) {
+        status_bar_->EnablePane(i, false);
+        continue;
+      }
       if (ui.text()) status_bar_->SetPaneText(i, *ui.text(), false);
-      if (QLabel* label = status_bar_->pane(i)) label->setEnabled(ui.enabled());
+      status_bar_->EnablePane(i, ui.enabled());
     }
   }
 }
@@ -193,6 +191,7 @@ StatusBar* FrameWindow::CreateStatusBar(const std::vector<uint32_t>& indicators)
   bar->show();  // also when the frame is already on screen
   status_bar_ = bar;
   AddControlBar(bar, ID_VIEW_STATUS_BAR);
+  RequestIdleUpdate();  // the indicator panes take their first state
   return bar;
 }
 
@@ -275,11 +274,62 @@ MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(thi
   OnCommand(ID_WINDOW_CASCADE, [this] { mdi_->cascadeSubWindows(); });
   OnCommand(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); });
   OnCommand(ID_WINDOW_TILE_VERT, [this] { mdi_->tileSubWindows(); });
+  OnCommand(ID_WINDOW_NEXT, [this] { ActivateNextChild(1); });
+  OnCommand(ID_WINDOW_PREVIOUS, [this] { ActivateNextChild(-1); });
+  OnCommand(ID_WINDOW_NEW, [this] { OpenNewWindow(); });
+  OnUpdateCommand(ID_WINDOW_NEW, [this](CommandUi& ui) {
+    ChildFrame* child = ActiveChild();
+    ui.Enable(child && child->document() && child->document()->doc_template());
+  });
+}
+
+void MdiFrame::ActivateNextChild(int step) {
+  const std::vector<ChildFrame*> children = Children();
+  if (children.size() < 2) return;
+  const auto at = std::find(children.begin(), children.end(), ActiveChild());
+  const int n = static_cast<int>(children.size());
+  const int index = at == children.end() ? 0 : static_cast<int>(at - children.begin());
+  children[static_cast<size_t>(((index + step) % n + n) % n)]->ActivateFrame();
+}
+
+void MdiFrame::OpenNewWindow() {
+  ChildFrame* active = ActiveChild();
+  Document* doc = active ? active->document() : nullptr;
+  if (!doc || !doc->doc_template()) return;
+  ChildFrame* child = doc->doc_template()->CreateNewFrame(doc, this);
+  if (View* view = child->view()) view->OnInitialUpdate();
+  child->ActivateFrame();
+}
+
+void MdiFrame::ListWindowsIn(Menu* menu) {
+  QMenu* popup = menu ? menu->FindPopupWithCommand(ID_WINDOW_CASCADE) : nullptr;
+  if (!popup || popup->property("tebin_window_list").toBool()) return;
+  popup->setProperty("tebin_window_list", true);
+  QObject::connect(popup, &QMenu::aboutToShow, this, [this, popup] { FillWindowList(popup); });
+}
+
+void MdiFrame::FillWindowList(QMenu* popup) {
+  constexpr int kListed = 9;
+  for (QAction* a : popup->actions())
+    if (a->property("tebin_window_entry").toBool()) delete a;
+  const std::vector<ChildFrame*> children = Children();
+  if (children.empty()) return;
+  popup->addSeparator()->setProperty("tebin_window_entry", true);
+  ChildFrame* active = ActiveChild();
+  for (size_t i = 0; i < children.size() && i < kListed; ++i) {
+    ChildFrame* child = children[i];
+    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+    entry->setProperty("tebin_window_entry", true);
+    entry->setCheckable(true);
+    entry->setChecked(child == active);
+    QObject::connect(entry, &QAction::triggered, child, [child] { child->ActivateFrame(); });
+  }
 }
 
 MdiFrame::~MdiFrame() {
-  // The children go with the MDI area after this object is gone.
-  for (QMdiSubWindow* w : mdi_->subWindowList())
+  // The children go with the MDI area after this object is gone (closed
+  // ones too, still waiting for their deletion).
+  for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>())
     if (auto* child = dynamic_cast<ChildFrame*>(w)) child->main_ = nullptr;
   QObject::disconnect(mdi_, nullptr, this, nullptr);
 }
@@ -328,6 +378,7 @@ void MdiFrame::OnChildActivated(ChildFrame* child) {
       if (child->view()) child->view()->OnActivateView(true);
     }
     SetMenu(child->shared_menu() ? child->shared_menu() : default_menu_);
+    ListWindowsIn(menu());
   } else if (Children().empty()) {
     last_active_ = nullptr;
     SetMenu(default_menu_);
@@ -338,6 +389,7 @@ void MdiFrame::OnChildActivated(ChildFrame* child) {
 void MdiFrame::ChildClosing(ChildFrame* child) {
   if (last_active_ == child) last_active_ = nullptr;
   if (Children().empty()) SetMenu(default_menu_);
+  RequestIdleUpdate();
 }
 
 bool MdiFrame::OnClose() {
@@ -381,8 +433,11 @@ bool ChildFrame::OnClose() {
   Document* doc = document();
   if (!doc) return true;
   int frames = 0;
-  for (View* v : doc->views())
-    if (v->parent_frame() != this) ++frames;
+  for (View* v : doc->views()) {
+    // A frame already closed (its deletion pending) keeps nothing open.
+    auto* other = dynamic_cast<ChildFrame*>(v->parent_frame());
+    if (v->parent_frame() != this && !(other && other->closing())) ++frames;
+  }
   if (frames > 0) return true;  // other frames keep the document open
   if (!doc->SaveModified()) return false;
   doc->OnCloseDocument();
@@ -429,14 +484,15 @@ bool ToolBar::LoadToolBar(int resource_id) {
   items_.clear();
   image_size_ = QSize(t->image_width, t->image_height);
   int image = 0;
-  for (int id : t->buttons) {
+  for (size_t index = 0; index < t->buttons.size(); ++index) {
+    const int id = t->buttons[index];
     Item item;
     item.id = id;
     item.separator = id == 0;
     if (id != 0) {
       auto* action = new QAction(this);
       SetActionCommandId(action, id);
-      const auto [prompt, tip] = PromptOf(id);
+      const auto [prompt, tip] = CommandPrompt(id);
       action->setText(tip.isEmpty() ? QString::number(id) : tip);
       action->setToolTip(tip);
       action->setStatusTip(prompt);
@@ -446,6 +502,9 @@ bool ToolBar::LoadToolBar(int resource_id) {
         // The strip's button-face grey is the transparent colour.
         pixmap.setMask(pixmap.createMaskFromColor(QColor(192, 192, 192)));
         action->setIcon(QIcon(pixmap));
+      } else if (index < t->icons.size() && !t->icons[index].empty()) {
+        // Without its picture a button shows its text.
+        action->setIcon(CurrentResources().Icon(t->icons[index]));
       }
       QObject::connect(action, &QAction::triggered, this, [this, id] { frame_->SendCommand(id); });
       owned_.push_back(action);
@@ -536,7 +595,7 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), progress_(new QProgr
 }
 
 void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
-  for (auto& [id, label] : panes_) delete label;
+  for (Pane& p : panes_) delete p.label;
   panes_.clear();
   for (uint32_t id : ids) {
     auto* label = new QLabel(this);
@@ -552,30 +611,41 @@ void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
       label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 10);
       addPermanentWidget(label);
     }
-    panes_.emplace_back(id, label);
+    panes_.push_back(Pane{id, label, label->text(), true});
   }
 }
 
 uint32_t StatusBar::PaneId(int index) const {
-  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].first : 0;
+  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].id : 0;
 }
 
 int StatusBar::CommandToIndex(uint32_t id) const {
   for (size_t i = 0; i < panes_.size(); ++i)
-    if (panes_[i].first == id) return static_cast<int>(i);
+    if (panes_[i].id == id) return static_cast<int>(i);
   return -1;
 }
 
 QLabel* StatusBar::pane(int index) const {
-  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].second : nullptr;
+  return index >= 0 && index < pane_count() ? panes_[static_cast<size_t>(index)].label : nullptr;
 }
 
 void StatusBar::SetPaneText(int index, std::string_view text, bool update) {
-  QLabel* label = pane(index);
-  if (!label) return;
-  label->setText(ToQString(text));
+  if (index < 0 || index >= pane_count()) return;
+  Pane& p = panes_[static_cast<size_t>(index)];
+  p.text = ToQString(text);
+  if (!p.enabled) return;
+  p.label->setText(p.text);
   // Inside another widget's paint only a queued repaint is safe.
-  if (update) InsidePaint() ? label->update() : label->repaint();
+  if (update) InsidePaint() ? p.label->update() : p.label->repaint();
+}
+
+void StatusBar::EnablePane(int index, bool enable) {
+  if (index < 0 || index >= pane_count()) return;
+  Pane& p = panes_[static_cast<size_t>(index)];
+  if (p.enabled == enable) return;
+  p.enabled = enable;
+  p.label->setEnabled(enable);
+  p.label->setText(enable ? p.text : QString());
 }
 
 std::string StatusBar::PaneText(int index) const {
@@ -586,16 +656,25 @@ std::string StatusBar::PaneText(int index) const {
 // ---- DialogBar ----
 
 bool DialogBar::CreateBar(FrameWindow* frame, Qt::DockWidgetArea area, int id) {
+  if (!CreateBar(frame, frame, area, id)) return false;
+  frame->AddControlBar(dock_, id);
+  registered_ = true;
+  dock_->show();
+  return true;
+}
+
+bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetArea area, int id) {
   frame_ = frame;
-  if (!Build()) return false;
-  dock_ = new QDockWidget(frame);
+  if (!host || !Build()) return false;
+  dock_ = new QDockWidget(host);
   dock_->setObjectName(QStringLiteral("dialogbar%1").arg(id));
+  SetControlId(dock_, id);
   dock_->setTitleBarWidget(new QWidget(dock_));
   dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
   setWindowFlags(Qt::Widget);
   dock_->setWidget(this);
-  frame->addDockWidget(area, dock_);
-  frame->AddControlBar(dock_, id);
+  host->addDockWidget(area, dock_);
+  dock_->hide();
   OnInitDialog();
   show();
   return true;
@@ -603,10 +682,9 @@ bool DialogBar::CreateBar(FrameWindow* frame, Qt::DockWidgetArea area, int id) {
 
 void DialogBar::DestroyBar() {
   if (!dock_) return;
-  if (frame_) {
-    frame_->RemoveControlBar(ControlId(dock_));
-    frame_->removeDockWidget(dock_);
-  }
+  if (frame_ && registered_) frame_->RemoveControlBar(ControlId(dock_));
+  if (auto* host = qobject_cast<QMainWindow*>(dock_->parentWidget())) host->removeDockWidget(dock_);
+  registered_ = false;
   setParent(nullptr);
   delete dock_;
   dock_ = nullptr;

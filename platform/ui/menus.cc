@@ -195,6 +195,21 @@ AcceleratorFilter::~AcceleratorFilter() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
+namespace {
+
+// The key a table names by its character ("Plus", "Minus") for a press that
+// types that character: on the main block or the keypad, with Shift where
+// the layout needs it (Shift+= on a US keyboard). 0 for other keys.
+int CharacterKeyOf(const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 bool AcceleratorFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -203,7 +218,10 @@ bool AcceleratorFilter::eventFilter(QObject* watched, QEvent* event) {
   const int vk = VirtualKeyOf(key);
   if (vk == 0) return false;
   const Qt::KeyboardModifiers m = key->modifiers();
-  const int command = table_.Find(vk, m & Qt::ControlModifier, m & Qt::ShiftModifier, m & Qt::AltModifier);
+  const bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
+  int command = table_.Find(vk, ctrl, m & Qt::ShiftModifier, alt);
+  if (const int character = CharacterKeyOf(key); command == 0 && character != 0)
+    command = table_.Find(character, ctrl, false, alt);
   if (command == 0) return false;
   execute_(command);
   return true;

@@ -72,10 +72,16 @@ class CancelPoll : public QObject {
       case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
         return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonRelease:
+        // Held, not dropped: a widget pressed before the operation (a
+        // scroll bar's arrow that repeats until the button goes up) must
+        // see its button go up.
+        held.emplace_back(target, e->clone());
+        return true;
       case QEvent::KeyRelease:
       case QEvent::Shortcut:
       case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
       case QEvent::Wheel:
@@ -90,7 +96,6 @@ class CancelPoll : public QObject {
       case QEvent::DragMove:
       case QEvent::Drop:
       case QEvent::NonClientAreaMouseButtonPress:
-      case QEvent::NonClientAreaMouseButtonRelease:
       case QEvent::NonClientAreaMouseButtonDblClick:
         return true;
       default:

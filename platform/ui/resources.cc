@@ -11,6 +11,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/svg_icon.h"
 
 namespace tebin {
 namespace {
@@ -398,10 +399,13 @@ bool ParseToolBarTemplate(std::string_view utf8, ToolBarTemplate* out, std::stri
     }
     if (head == "separator" && t.size() == 1) {
       out->buttons.push_back(0);
+      out->icons.resize(out->buttons.size());
       return true;
     }
-    if (head == "button" && t.size() == 2 && ToInt(t[1].text, &id) && id != 0) {
+    if (head == "button" && (t.size() == 2 || t.size() == 3) && ToInt(t[1].text, &id) && id != 0) {
       out->buttons.push_back(id);
+      out->icons.resize(out->buttons.size());
+      if (t.size() == 3) out->icons.back() = t[2].text;
       return true;
     }
     *why = "bad line";
@@ -571,9 +575,20 @@ QCursor Resources::Cursor(int id) const {
   return QCursor(picture, hx, hy);
 }
 
-QIcon Resources::Icon(int id) const {
-  const std::string path = FindFile("icons", std::to_string(id), {".png", ".ico", ".bmp", ".xpm"});
-  return path.empty() ? QIcon() : QIcon(QString::fromStdString(path));
+QIcon Resources::Icon(std::string_view name) const {
+  const std::string path = FindFile("icons", name, {".svg", ".png", ".ico", ".bmp", ".xpm"});
+  if (path.empty()) return QIcon();
+  if (FileExtension(path) != "svg") return QIcon(QString::fromStdString(path));
+  std::string svg;
+  if (!Env::Default()->ReadFileToString(path, &svg)) return QIcon();
+  return SvgIcon(QByteArray::fromStdString(svg));
+}
+
+std::pair<QString, QString> CommandPrompt(int id) {
+  const QString text = ToQString(LoadResString(static_cast<uint32_t>(id)));
+  const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+  if (nl < 0) return {text, text};
+  return {text.left(nl), text.mid(nl + 1)};
 }
 
 namespace {

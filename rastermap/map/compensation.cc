@@ -138,4 +138,12 @@ void CTebinMap::CompensateWithOld(GeoPoint* p) const {
   if (!old_pairs_.empty()) NearestPairMove(old_pairs_, true, p);
 }
 
+GeoPoint CTebinMap::RecompensatedPosition(GeoPoint p) const {
+  CompensateWithOld(&p);
+  MapPoint m;
+  GeoPoint back;
+  if (GeoToMapPoint(p, &m) && MapToGeoPoint(m, &back)) return back;
+  return p;
+}
+
 }  // namespace tebin

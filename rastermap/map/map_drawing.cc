@@ -85,6 +85,7 @@ int CTebinMap::DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double
   request_.h = mh;
   ++counter_;
   header_.current_projection = 0;
+  failed_map_ = -1;
 
   int result = kMapOk;
   if (!maps_shown_ || !open_) {
@@ -102,7 +103,8 @@ int CTebinMap::DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double
       const ImageRect src{sx, sy, TruncInt((x2 - m.box.left) * f) - sx, TruncInt((y2 - m.box.top) * f) - sy};
       const int32_t ex = TruncInt((x1 - r.x) * g) + r.device.x, ey = TruncInt((y1 - r.y) * g) + r.device.y;
       const DeviceRect dst{ex, ey, TruncInt((x2 - r.x) * g) + r.device.x - ex, TruncInt((y2 - r.y) * g) + r.device.y - ey};
-      result = LoadAndDrawMap(i, m.record.area, src, dst);
+      const int res = LoadAndDrawMap(i, m.record.area, src, dst);
+      if (res != kMapOk && !DrawAround(i, res)) result = res;
     }
   } else {
     // Clip to the set's pixel extent.
@@ -133,6 +135,12 @@ int CTebinMap::DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double
       r.device.height = TruncInt(std::floor(r.h * g + 0.5));
     }
     if (r.w > 0 && r.h > 0 && r.device.width > 0 && r.device.height > 0) result = DrawSplit(r);
+  }
+  if (result == kMapOk && failed_map_ >= 0) {
+    missing_map_ = failed_missing_map_;
+    missing_disk_ = failed_missing_disk_;
+    SetError(failed_code_, failed_text_);
+    result = failed_code_;
   }
   canvas->End();
   canvas_ = nullptr;
@@ -283,14 +291,21 @@ int CTebinMap::DrawInArea(const Request& r, int ai) {
         const ImageRect src{sx, sy, TruncInt((x2 - e.box.left) * f) - sx, TruncInt((y2 - e.box.top) * f) - sy};
         const int32_t dx = TruncInt((x - r.x) * g) + r.device.x;
         const int32_t dy = TruncInt((y - r.y) * g) + r.device.y;
-        const DeviceRect dst{dx, dy, TruncInt((x2 - r.x) * g) + r.device.x - dx,
-                             TruncInt((y2 - r.y) * g) + r.device.y - dy};
+        // A piece that reaches the request's edge reaches its device edge:
+        // w x zoom / 10000 x 10000 / zoom may come back a hair under w.
+        const int32_t right = x2 >= xr ? r.device.x + r.device.width : TruncInt((x2 - r.x) * g) + r.device.x;
+        const int32_t bottom = y2 >= yb ? r.device.y + r.device.height : TruncInt((y2 - r.y) * g) + r.device.y;
+        const DeviceRect dst{dx, dy, right - dx, bottom - dy};
         if (dst.width > 0 && dst.height > 0) {
           const int res = e.record.format == kFormatVectorTile
                               ? LoadAndDrawTile(best, ai, src, dst)
                               : LoadAndDrawMap(best, ai, src, dst);
-          if (res != kMapOk) return res;
-          if (static_cast<size_t>(best) != hole) canvas_->ExcludeRect(dst);
+          if (res != kMapOk) {
+            if (!DrawAround(best, res)) return res;
+            made_hole = true;  // its piece takes the hole fill
+          } else if (static_cast<size_t>(best) != hole) {
+            canvas_->ExcludeRect(dst);
+          }
         }
       }
       next_y = std::min(next_y, y2);
@@ -300,6 +315,18 @@ int CTebinMap::DrawInArea(const Request& r, int ai) {
   }
   if (made_hole) canvas_->FillHole(r.device, hole_colour_, hole_pattern_.empty() ? nullptr : &hole_pattern_);
   return kMapOk;
+}
+
+bool CTebinMap::DrawAround(int map, int code) {
+  if (code == kMapNoMemory) return false;
+  if (failed_map_ < 0) {
+    failed_map_ = map;
+    failed_code_ = code;
+    failed_text_ = error_text_;
+    failed_missing_map_ = missing_map_;
+    failed_missing_disk_ = missing_disk_;
+  }
+  return true;
 }
 
 int CTebinMap::LoadAndDrawMap(int map, int ai, const ImageRect& src_in, const DeviceRect& dst) {
@@ -357,9 +384,10 @@ int CTebinMap::LoadImage(int map, int ai) {
           SetError(kMapNoMemory, "LoadAndDrawMap:EM_MEMORY_PROBLEM");
           return kMapNoMemory;
         }
-        const int code = loader.LastError() < 0 ? loader.LastError() : kMapBadData;
-        SetError(code, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
-        return code;
+        // The loader's own codes overlap the map's (its read error is the
+        // missing-image code): an image that is there but unreadable is bad data.
+        SetError(kMapBadData, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
+        return kMapBadData;
       }
       if (substitute_) CDib::RemapColors(&dib, substitution_.data());
       if (a.palette.empty()) {

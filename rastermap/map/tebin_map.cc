@@ -95,6 +95,10 @@ std::string CTebinMap::TileFolderForDisk(int disk) const {
   return WithTrailingSlash(ResolveSetPath(value));
 }
 
+void CTebinMap::ReloadTileFolders() {
+  for (MapArea& a : areas_) a.tile_folder = TileFolderForDisk(a.disk);
+}
+
 bool CTebinMap::WriteFlag(const char* section, const char* key, const char* value) {
   IniFile ini(header_.path, env_);
   if (!ini.Load()) return false;

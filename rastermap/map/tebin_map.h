@@ -89,6 +89,10 @@ class CTebinMap {
   // For kMapImageMissing: the map and its area's disk number.
   int missing_map() const { return missing_map_; }
   int missing_disk() const { return missing_disk_; }
+  // The first map whose image could not be drawn by the last DrawMap, or -1.
+  // Its piece was filled as a hole and every other map drawn; last_error()
+  // and error_text() say why.
+  int failed_map() const { return failed_map_; }
 
   // ---- Set contents ------------------------------------------------------
   const std::string& project_path() const { return header_.path; }
@@ -226,13 +230,22 @@ class CTebinMap {
   void CompensatePoint(GeoPoint* p) const;
   void UncompensatePoint(GeoPoint* p) const;
   void CompensateWithOld(GeoPoint* p) const;
+  // Where a network position belongs after a new compensation ("Ricalcola
+  // nodi"): moved by the previous pairs, then through the map and back
+  // with compensation off (call with it off). A position the map cannot
+  // convert keeps the move alone.
+  GeoPoint RecompensatedPosition(GeoPoint p) const;
 
   // ---- Drawing and the image cache ----------------------------------------
   // Paints the part of the set in the map rectangle (MapPoint units) into the
   // device rectangle at zoom z (z / 10000 units per device pixel). Result
-  // kMapOk or the error of the first image that failed.
+  // kMapOk or the error of the first image that failed (see failed_map());
+  // only a lack of memory ends the drawing early.
   int DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double mx, double my, double mw, double mh,
               double zoom);
+  // The areas look for their images where the map-set file's [DISKS] says
+  // now (after the user named another folder for them).
+  void ReloadTileFolders();
   // Frees n bytes of cached images in map order (-1: all), keeping map `keep`.
   void FreeBitmapCache(int64_t n, int keep);
   void ApplyPaletteChange();
@@ -300,6 +313,9 @@ class CTebinMap {
   int LoadAndDrawMap(int map, int area, const ImageRect& src, const DeviceRect& dst);
   int LoadAndDrawTile(int map, int area, const ImageRect& src, const DeviceRect& dst);
   int LoadImage(int map, int area);
+  // A map's image failed with `code`: true when the drawing goes on around
+  // it (the first failure is kept for the result), false when it must end.
+  bool DrawAround(int map, int code);
   // The folders a map image is looked for in: the area's tile folder, then
   // the extra image folders.
   std::vector<std::string> ImageFoldersOf(const MapArea& area) const;
@@ -330,6 +346,12 @@ class CTebinMap {
   std::string error_text_;
   int missing_map_ = -1;
   int missing_disk_ = 0;
+  // The first failure of the draw in progress.
+  int failed_map_ = -1;
+  int failed_code_ = kMapOk;
+  std::string failed_text_;
+  int failed_missing_map_ = -1;
+  int failed_missing_disk_ = 0;
 
   bool maps_shown_ = true;
   DrawMode draw_mode_ = DrawMode::kFast;

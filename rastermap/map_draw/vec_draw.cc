@@ -376,7 +376,7 @@ class CVectors::DrawPass {
                              : gdi::Pen(o.pen_style, std::max(1, PenWidth(std::trunc(o.outline_width * zoom_))),
                                         v_->Colour(o.outline));
     const gdi::Pen old_pen = dc_->SelectObject(pen);
-    const gdi::Brush old_brush = dc_->SelectObject(gdi::Brush::Solid(v_->Colour(o.fill)));
+    const gdi::Brush old_brush = dc_->SelectObject(v_->FillBrush(o.fill));
     for (const auto& pts : Points(o, o.closed)) {
       if (o.closed && pts.size() >= 2) dc_->Polygon(pts.data(), static_cast<int>(pts.size()));
       if (!o.closed && pts.size() >= 2) dc_->Polyline(pts.data(), static_cast<int>(pts.size()));
@@ -390,20 +390,23 @@ class CVectors::DrawPass {
     for (const VecVertex& v : o.vertices) pts.push_back(Map(v.x, v.y));
     if (pts.size() < 2) return;
     const gdi::Pen old_pen = dc_->SelectObject(gdi::Pen(gdi::PS_NULL, 1, 0));
-    const gdi::Brush old_brush = dc_->SelectObject(gdi::Brush::Solid(v_->Colour(o.fill)));
+    const gdi::Brush old_brush = dc_->SelectObject(v_->FillBrush(o.fill));
     dc_->Polygon(pts.data(), static_cast<int>(pts.size()));
-    // Each edge a band reaching width / 2 + 1 pixels to both sides (the
-    // display's pixels are square).
+    // Each edge a band reaching width / 2 + 1 pixels to both sides, turned
+    // in millimetres so that it is as wide across as along on a display
+    // whose pixels are not square.
+    const double mx = v_->mm_per_pixel_x() > 0 ? v_->mm_per_pixel_x() : 1;
+    const double my = v_->mm_per_pixel_y() > 0 ? v_->mm_per_pixel_y() : mx;
     for (size_t i = 0; i < pts.size(); ++i) {
       const gdi::Point a = pts[i], b = pts[(i + 1) % pts.size()];
-      const double dx = b.x - a.x, dy = b.y - a.y;
+      const double dx = (b.x - a.x) * mx, dy = (b.y - a.y) * my;
       const double len = std::hypot(dx, dy);
       if (len == 0) continue;
-      const double half = o.vertices[i].width / 2 + 1;
-      const int nx = static_cast<int>(std::lround(-dy / len * half));
-      const int ny = static_cast<int>(std::lround(dx / len * half));
+      const double half = (o.vertices[i].width / 2 + 1) * mx;
+      const int nx = static_cast<int>(std::lround(-dy / len * half / mx));
+      const int ny = static_cast<int>(std::lround(dx / len * half / my));
       const gdi::Point quad[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
-      dc_->SelectObject(gdi::Brush::Solid(v_->Colour(o.vertices[i].colour)));
+      dc_->SelectObject(v_->FillBrush(o.vertices[i].colour));
       dc_->Polygon(quad, 4);
     }
     dc_->SelectObject(old_brush);

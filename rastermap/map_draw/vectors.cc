@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "rastermap/image/dib.h"
 #include "rastermap/image/gif.h"
 #include "rastermap/map_draw/map_drawer.h"
+#include "tebin/core/dib_format.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/dib.h"
@@ -24,15 +27,26 @@ std::vector<gdi::Point> ToPoints(const std::vector<TvcPoint>& in) {
   return out;
 }
 
+double RoundTo5Places(double v) { return std::round(v * 100000.0) / 100000.0; }
+
 }  // namespace
 
 CVectors::CVectors() {
+  const gdi::DeviceCaps display = gdi::DeviceCaps::Display();
+  bits_per_pixel_ = display.bits_pixel;
+  planes_ = display.planes;
+  horz_res_ = display.horz_res;
+  vert_res_ = display.vert_res;
+  if (horz_res_ > 0) mm_per_pixel_x_ = RoundTo5Places(static_cast<double>(display.horz_size_mm) / horz_res_);
+  if (vert_res_ > 0) mm_per_pixel_y_ = RoundTo5Places(static_cast<double>(display.vert_size_mm) / vert_res_);
   const std::string face = ReadProfileString(ApplicationProfilePath(), "Fonts", "FontName", "Arial");
-  gdi::LogFont font;
-  font.height = 16;
-  font.face_name = face.substr(0, gdi::LogFont::kFaceNameSize - 1);
-  // 0 and 0x3FF00000 together are the bit pattern of the double 1.0.
-  AddFont(font, 0, 0x3FF00000, 400, -1);
+  if (gdi::FontFamilyExists(face)) {
+    gdi::LogFont font;
+    font.height = 16;
+    font.face_name = face.substr(0, gdi::LogFont::kFaceNameSize - 1);
+    // 0 and 0x3FF00000 together are the bit pattern of the double 1.0.
+    AddFont(font, 0, 0x3FF00000, 400, -1);
+  }
   SetLayerGroups("2,3,4,5,6,7,8,9,10,11,12,13,14,15.16.1.18.17.");
 }
 
@@ -40,6 +54,38 @@ CVectors::~CVectors() { DeleteContents(); }
 
 void CVectors::SetPalette(const Palette& palette) {
   palette_.assign(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(256, palette.size())));
+  for (PackedDib& pattern : patterns_) pattern.clear();
+}
+
+gdi::Brush CVectors::FillBrush(int index) {
+  if (bits_per_pixel_ != 8 || index < 0 || index > 255) return gdi::Brush::Solid(Colour(index));
+  // An exact palette colour on an 8-bit display, without dithering.
+  PackedDib& pattern = patterns_[static_cast<size_t>(index)];
+  if (pattern.empty())
+    pattern = CDib::CreatePatternDib(Colour(index), static_cast<uint8_t>(index), &palette_, bits_per_pixel_);
+  const std::optional<gdi::Brush> brush = gdi::Brush::DibPattern(pattern.data(), pattern.size());
+  return brush ? *brush : gdi::Brush::Solid(Colour(index));
+}
+
+size_t CVectors::cached_patterns() const {
+  return static_cast<size_t>(
+      std::count_if(patterns_.begin(), patterns_.end(), [](const PackedDib& p) { return !p.empty(); }));
+}
+
+Palette CVectors::ReadTilePalette(const std::string& path) {
+  std::unique_ptr<FileHandle> file = Env::Default()->Open(path, OpenMode::kRead);
+  if (!file) return {};
+  std::string head(kTvcHeaderSize, '\0');
+  size_t got = 0;
+  TvcHeader header;
+  if (!file->ReadAt(0, head.data(), head.size(), &got) || got != head.size() ||
+      !TvcTile::ParseHeader(head, &header) || header.palette_count <= 0 || header.palette_count > 256)
+    return {};
+  std::vector<uint8_t> entries(4 * static_cast<size_t>(header.palette_count));
+  if (!file->ReadAt(kTvcHeaderSize, entries.data(), entries.size(), &got) || got != entries.size()) return {};
+  Palette palette;
+  for (size_t i = 0; i < entries.size(); i += 4) palette.push_back(DecodePaletteEntry(&entries[i]));
+  return palette;
 }
 
 void CVectors::AddFont(const gdi::LogFont& font, int32_t a, int32_t b, int32_t c, int slot) {
@@ -111,7 +157,7 @@ gdi::Bitmap CVectors::RenderVectorImage(const TvcImage& image) {
   if (bitmap.IsNull()) return {};
   gdi::DeviceContext dc;
   dc.SelectObject(bitmap);
-  dc.FillRect(gdi::Rect{0, 0, bitmap.width(), bitmap.height()}, gdi::Brush::Solid(Colour(image.background)));
+  dc.FillRect(gdi::Rect{0, 0, bitmap.width(), bitmap.height()}, FillBrush(image.background));
 
   std::vector<uint16_t> passes(image.objects.size(), 0);
   layer_flags_.fill(0);
@@ -133,7 +179,7 @@ gdi::Bitmap CVectors::RenderVectorImage(const TvcImage& image) {
         const gdi::Pen pen = p.outline_width == 0 ? gdi::Pen(gdi::PS_NULL, 1, 0)
                                                   : gdi::Pen(p.pen_style, p.outline_width, Colour(p.outline));
         const gdi::Pen old_pen = dc.SelectObject(pen);
-        const gdi::Brush old_brush = dc.SelectObject(gdi::Brush::Solid(Colour(p.fill)));
+        const gdi::Brush old_brush = dc.SelectObject(FillBrush(p.fill));
         if (pts.size() >= 2) dc.Polygon(pts.data(), static_cast<int>(pts.size()));
         dc.SelectObject(old_brush);
         dc.SelectObject(old_pen);
@@ -236,24 +282,10 @@ PackedDib RenderVectorTileFile(const std::string& path, Palette* palette) {
   CVectors vectors;
   const Palette pal = TilePalette(tile, 0);
   vectors.SetPalette(pal);
-  gdi::Bitmap whole = gdi::Bitmap::Create(tile.header().width, tile.header().height);
-  if (whole.IsNull()) return {};
-  gdi::DeviceContext dc;
-  dc.SelectObject(whole);
-  gdi::DeviceContext piece_dc;
-  for (int i = 0; i < tile.image_count(); ++i) {
-    gdi::Bitmap piece = vectors.RenderPieceBitmap(tile, i);
-    if (piece.IsNull()) continue;
-    int x, y, w, h;
-    tile.PieceRect(i, &x, &y, &w, &h);
-    piece_dc.SelectObject(piece);
-    dc.BitBlt(x, y, std::min(w, piece.width()), std::min(h, piece.height()), &piece_dc, 0, 0, gdi::SRCCOPY);
-    piece_dc.SelectObject(gdi::Bitmap());
-  }
-  dc.Flush();
-  dc.SelectObject(gdi::Bitmap());
+  const gdi::Bitmap piece = vectors.RenderPieceBitmap(tile, 0);
+  if (piece.IsNull()) return {};
   if (palette) *palette = pal;
-  return gdi::BitmapToDib(whole, 24);
+  return gdi::BitmapToDib(piece, 24);
 }
 
 }  // namespace tebin

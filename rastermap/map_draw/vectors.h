@@ -12,8 +12,11 @@
 // changes the loaded drawing either: which objects a call has drawn, the
 // pictures and the sub-drawings' renderers are kept here.
 //
-// The display is true colour, so every fill is a solid colour and the
-// per-colour pattern cache of 8-bit displays is never needed.
+// It reads the display's figures when it is made: on a display of 8 bits
+// per pixel a fill is a pattern brush of an 8 x 8 bitmap of its palette
+// index (made once per index and palette and kept), on any other a solid
+// colour; the millimetres per pixel keep drawn bands as wide across as
+// along on displays with non-square pixels.
 #pragma once
 
 #include "tebin/gdi/device_context.h"
@@ -37,16 +40,38 @@ inline constexpr size_t kMaxFonts = 50;
 
 class CVectors final : public TilePieceRenderer {
  public:
-  // Reads the face of [Fonts] FontName of the program's profile (default
-  // "Arial") into the font table.
+  // Reads the display's figures and, when the family named by [Fonts]
+  // FontName of the program's profile (default "Arial") exists, puts it
+  // into the font table; otherwise the table stays empty and texts are not
+  // drawn.
   CVectors();
   ~CVectors() override;
   CVectors(const CVectors&) = delete;
   CVectors& operator=(const CVectors&) = delete;
 
-  // Copies up to 256 entries into the renderer's own palette.
+  // Copies up to 256 entries into the renderer's own palette and empties
+  // the pattern cache.
   void SetPalette(const Palette& palette) override;
   const Palette& palette() const { return palette_; }
+
+  // The display's figures read at construction.
+  int bits_per_pixel() const { return bits_per_pixel_; }
+  int planes() const { return planes_; }
+  int horizontal_resolution() const { return horz_res_; }
+  int vertical_resolution() const { return vert_res_; }
+  // Rounded to 0.00001.
+  double mm_per_pixel_x() const { return mm_per_pixel_x_; }
+  double mm_per_pixel_y() const { return mm_per_pixel_y_; }
+  // The brush of a palette index: a pattern of the cached 8 x 8 bitmap on
+  // an 8-bit display, a solid colour otherwise.
+  gdi::Brush FillBrush(int index);
+  // Palette indexes with a cached pattern bitmap.
+  size_t cached_patterns() const;
+
+  // The tile palette of a file; empty when the file does not open, is no
+  // vector tile or has no tile palette. Reads only the header and the
+  // palette.
+  static Palette ReadTilePalette(const std::string& path);
 
   // A font record: three values kept with it and the LOGFONT. Slot -1
   // appends; a full table (50) ignores the call. The font becomes current.
@@ -130,6 +155,9 @@ class CVectors final : public TilePieceRenderer {
   CVectors* SubDrawing(int entry);
 
   Palette palette_;
+  std::array<PackedDib, 256> patterns_;
+  int bits_per_pixel_ = 32, planes_ = 1, horz_res_ = 0, vert_res_ = 0;
+  double mm_per_pixel_x_ = 0, mm_per_pixel_y_ = 0;
   std::vector<FontRecord> fonts_;
   int current_font_ = -1;
   std::array<uint8_t, 256> layer_flags_{};
@@ -150,9 +178,9 @@ class CVectors final : public TilePieceRenderer {
   std::function<bool()> stop_poll_;
 };
 
-// The whole tile of a file as one 24-bit DIB (its pieces put together), with
-// the tile's palette; empty when the file is not a vector tile. For the image
-// loader's renderer seam.
+// Image 0 of a vector tile file as a 24-bit DIB, with the tile's palette
+// (else the image's); empty when the file is not a vector tile. The image
+// loader's fallback for files whose magic it does not know.
 PackedDib RenderVectorTileFile(const std::string& path, Palette* palette);
 
 }  // namespace tebin

@@ -302,6 +302,8 @@ void RouteCommands::EditRoute(bool is_new) {
   if (!is_new) {
     dlg.route_name = path.routeName();
     dlg.stops = path.stops();
+    dlg.saved_stops = stop_editor_list_;
+    dlg.conditions = route_conditions_;
   }
   dlg.param_names = settings.ParamText;
   dlg.default_hours = settings.WaitHours;
@@ -317,6 +319,8 @@ void RouteCommands::EditRoute(bool is_new) {
   doc.pathDlgColWidth = dlg.column_widths;
   ClearRoute(true);
   path.SetRouteName(dlg.route_name);
+  stop_editor_list_ = std::move(dlg.saved_stops);
+  route_conditions_ = std::move(dlg.conditions);
   AppendStops(dlg.stops);
   host_->InvalidateMapBitmap();
   if (dlg.compute != 0) {
@@ -436,6 +440,7 @@ void RouteCommands::RunNetOptions() {
   CNetDB* net = host_->network();
   if (net == nullptr) return;
   CNetOptionsDlg dlg(&net->timing(), net->header().Scala);
+  dlg.on_legend = [this] { host_->ShowLegend(); };
   if (host_->RunDialog(dlg) == IDOK) host_->SetModified();
 }
 

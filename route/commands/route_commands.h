@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conditions/condition_list.h"
 #include "route/commands/route_view_state.h"
 #include "route/engine/doc_settings.h"
 #include "route/engine/reach_summary.h"
@@ -70,7 +71,9 @@ constexpr int kToolNone = 0;
 constexpr int kToolRouteVia = 12;
 constexpr int kToolRouteEnd = 13;
 
-// What the route commands need of the document data object.
+// What the route commands need of the document data object. Every member
+// the commands rely on is pure virtual; the two kept defaults are seams for
+// tests, and the document runs them as they are.
 class RouteCommandHost {
  public:
   virtual ~RouteCommandHost() = default;
@@ -86,32 +89,37 @@ class RouteCommandHost {
   virtual std::string net_folder() const = 0;
   virtual int tool_mode() const = 0;
   virtual void SetToolMode(int mode) = 0;
-  virtual bool tutorial_mode() const { return false; }
-  virtual void ShowTutorial(int message) {}
-  virtual void Beep() {}
-  // The local time now (a seam for tests).
+  virtual bool tutorial_mode() const = 0;
+  virtual void ShowTutorial(int message) = 0;
+  virtual void Beep() = 0;
+  // The local time now. Kept as a default: the clock is the clock; tests
+  // replace it to fix the day.
   virtual std::tm LocalTimeNow() const;
 
   // ---- windows ---------------------------------------------------------------
   // The itinerary report and the two summary lists; null when not created.
   virtual CReport* itinerary_report() = 0;
-  virtual FrameWindow* reach_summary() { return nullptr; }
-  virtual FrameWindow* second_summary() { return nullptr; }
-  virtual void SetReachSummaryRows(std::vector<ReachSummaryRow> rows) {}
-  // Runs a modal dialog (a seam for tests); the default is DoModal.
+  virtual FrameWindow* reach_summary() = 0;
+  virtual FrameWindow* second_summary() = 0;
+  virtual void SetReachSummaryRows(std::vector<ReachSummaryRow> rows) = 0;
+  // Runs a modal dialog. Kept as a default (DoModal): tests replace it to
+  // act in place of the user.
   virtual int RunDialog(Dialog& dialog);
   virtual RouteStopServices* stop_services() = 0;
-  virtual RouteParamsServices* params_services() { return nullptr; }
+  virtual RouteParamsServices* params_services() = 0;
   virtual int& params_tab() = 0;
   // The map-set document took a change (Rete > Opzioni confirmed).
-  virtual void SetModified() {}
+  virtual void SetModified() = 0;
+  // Rete > Opzioni's "&Legenda": the legend of the road levels.
+  virtual void ShowLegend() = 0;
 
   // ---- views -----------------------------------------------------------------
   virtual void RefreshViews() = 0;
   // The current view's map copy is stale.
-  virtual void InvalidateMapBitmap() {}
-  virtual void InvalidateFocusWindow() {}
-  virtual void InvalidateMainWindow() {}
+  virtual void InvalidateMapBitmap() = 0;
+  // The window with the focus, and the main window, repaint (no erase).
+  virtual void InvalidateFocusWindow() = 0;
+  virtual void InvalidateMainWindow() = 0;
   // Percorsi > Visualizza through the main window (next alternative, then
   // the route drawing with its show flag).
   virtual void SendShowRouteCommand() = 0;
@@ -192,7 +200,10 @@ class RouteCommands {
   RouteCommandHost* host_;
   RouteViewState state_;
   bool restore_report_maximised_ = false;
+  // The stop editor's whole list while a selection filters the route's
+  // stops, and the conditions of that selection; kept between edits.
   std::vector<RouteStop> stop_editor_list_;
+  CSegmentConditionList route_conditions_;
 };
 
 }  // namespace tebin

@@ -733,8 +733,8 @@ void CVehiclesPage::EditSpeeds() {
 CRouteParamsDlg::CRouteParamsDlg(RouteParamsServices* services, QWidget* parent)
     : Dialog(res::kDlgRouteParams, parent),
       departure_(&settings, &route_type),
-      start_(&settings, services ? services : &default_services_),
-      coeff_(&settings, services ? services : &default_services_),
+      start_(&settings, services),
+      coeff_(&settings, services),
       vehicles_(&settings.vehicles),
       speedup_(&settings),
       zones_(&settings) {

@@ -27,29 +27,27 @@ class CPageTabCtrl;
 class Env;
 
 // What the pages need from the document of the current network (its
-// document data object is not part of this layer). Every method has a
-// harmless default so a dialog can run without a document.
+// document data object is not part of this layer).
 class RouteParamsServices {
  public:
   virtual ~RouteParamsServices() = default;
   // Non-zero for a wide-area network: only the first three time bands of
   // the first weekday row and of the atmospheric row apply.
-  virtual int NetScaleLevel() const { return 0; }
+  virtual int NetScaleLevel() const = 0;
   // Names of the zone levels 1 (locality) .. 6 (nation) for the Tipo box.
+  // Kept as a default: fixed texts of the program.
   virtual std::vector<std::string> ZoneLevelNames() const;
   // Street name with its type, and the zone name with its parents.
-  virtual std::string StreetName(uint32_t street_id) const { return {}; }
-  virtual std::string ZoneName(uint32_t zone) const { return {}; }
+  virtual std::string StreetName(uint32_t street_id) const = 0;
+  virtual std::string ZoneName(uint32_t zone) const = 0;
   // Resolves a typed address into `point`: -1 the street or zone lookup
   // failed (it showed its own message), 0 no such address, 1 found,
   // 2 only a nearest point exists, 3 several candidates (ChooseAddress).
   virtual int FindAddress(const std::string& street, const std::string& zone, int level, uint16_t house,
-                          DefaultPointSetting* point) {
-    return 0;
-  }
+                          DefaultPointSetting* point) = 0;
   // Lets the user pick one of the candidates of the last FindAddress;
   // false when none was chosen. `zone_name` receives the chosen zone's name.
-  virtual bool ChooseAddress(DefaultPointSetting* point, std::string* zone_name) { return false; }
+  virtual bool ChooseAddress(DefaultPointSetting* point, std::string* zone_name) = 0;
 };
 
 // Tab "Partenza": departure time and day, vehicle, route type, weights.
@@ -247,7 +245,8 @@ class CVehiclesPage : public Dialog {
 
 class CRouteParamsDlg : public Dialog {
  public:
-  explicit CRouteParamsDlg(RouteParamsServices* services = nullptr, QWidget* parent = nullptr);
+  // `services` must outlive the dialog.
+  explicit CRouteParamsDlg(RouteParamsServices* services, QWidget* parent = nullptr);
   ~CRouteParamsDlg() override;
 
   // The copy being edited, and what the opener takes back after IDOK.
@@ -277,7 +276,6 @@ class CRouteParamsDlg : public Dialog {
  private:
   bool ValidateAndCollect();
 
-  RouteParamsServices default_services_;
   CRouteDeparturePage departure_;
   CRouteStartPage start_;
   CRouteCoeffPage coeff_;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QTreeWidget>
 
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
@@ -17,6 +18,7 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kHelpTopic = 500;
+constexpr uint8_t kSixLevels = 0x7E;
 constexpr int kParamEditIds[] = {res::kCtlRouteStopsEdit6, res::kCtlRouteStopsEdit7, res::kCtlRouteStopsEdit4,
                                  res::kCtlRouteStopsEdit5};
 constexpr int kParamLabelIds[] = {res::kCtlRouteStopsLabel3, res::kCtlRouteStopsLabel4, res::kCtlRouteStopsLabel5,
@@ -29,18 +31,33 @@ bool SameAddress(const RouteStop& a, const RouteStop& b) {
 
 }  // namespace
 
-std::vector<std::string> RouteStopServices::ZoneLevelNames() const {
-  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
-}
-
 CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
     : Dialog(res::kDlgRouteStops, parent), services_(services) {
+  SetTutorialHints({18});
   BindNotify(res::kCtlMapBox, CBN_SELCHANGE, [this] { ApplyNetwork(); });
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { SetupZoneList(); });
+  // Each name box lists what the other one names: the streets of the typed
+  // zone, the zones the typed street crosses.
+  OnMessage(XCN_DROPDOWN, [this](WPARAM id, LPARAM) -> LRESULT {
+    if (!search_) return 0;
+    if (static_cast<int>(id) == res::kCtlRouteStopsStreetBox)
+      search_->OnZoneNameEntered(street_box_.get(), Box(res::kCtlTypeBox), zone_box_.get(), &typed_);
+    else if (static_cast<int>(id) == res::kCtlRouteStopsZoneBox)
+      search_->OnStreetNameEntered(street_box_.get(), Box(res::kCtlTypeBox), zone_box_.get(), &typed_);
+    return 0;
+  });
+  // Typing a name drops the element choice.
+  OnMessage(XCN_CHANGE, [this](WPARAM, LPARAM) -> LRESULT {
+    if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
+    return 0;
+  });
   BindNotify(res::kCtlCatalogBox, CBN_SELCHANGE, [this] {
     if (elements_filled_) {
       Box(res::kCtlRouteStopsElementBox)->clear();
       elements_filled_ = false;
     }
+    // The element list of the new catalog is ready before it is opened.
+    if (IsButtonChecked(res::kCtlCatalogElement) != 0) FillElements();
   });
   BindNotify(res::kCtlRouteStopsElementBox, CBN_SELCHANGE, [this] { OnElementChosen(); });
   BindCommand(res::kCtlAddress, [this] { EnableCatalogBoxes(); });
@@ -60,11 +77,7 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
 }
 
 QTreeWidget* CRouteStopsDlg::list() const { return ItemAs<QTreeWidget>(res::kCtlRouteStopsList); }
-QComboBox* CRouteStopsDlg::Box(int id) const {
-  if (id == res::kCtlRouteStopsZoneBox) return zone_box_;
-  if (id == res::kCtlRouteStopsStreetBox) return street_box_;
-  return ItemAs<QComboBox>(id);
-}
+QComboBox* CRouteStopsDlg::Box(int id) const { return ItemAs<QComboBox>(id); }
 
 uint16_t CRouteStopsDlg::NetworkId() const {
   QComboBox* box = Box(res::kCtlMapBox);
@@ -73,16 +86,8 @@ uint16_t CRouteStopsDlg::NetworkId() const {
 
 bool CRouteStopsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  auto make_box = [this](int placeholder_id, int id) {
-    QComboBox* box = CreateEditableComboOver(this, placeholder_id, id);
-    // Typing a name drops the element choice.
-    QObject::connect(box, &QComboBox::editTextChanged, box, [this] {
-      if (!selecting_) Box(res::kCtlRouteStopsElementBox)->setCurrentIndex(-1);
-    });
-    return box;
-  };
-  street_box_ = make_box(res::kCtlRouteStopsStreetPlace, res::kCtlRouteStopsStreetBox);
-  zone_box_ = make_box(res::kCtlRouteStopsNamePlace, res::kCtlRouteStopsZoneBox);
+  street_box_ = NameBoxOver<CStreetCombo>(this, res::kCtlRouteStopsStreetPlace, res::kCtlRouteStopsStreetBox, 90);
+  zone_box_ = NameBoxOver<CElementCombo>(this, res::kCtlRouteStopsNamePlace, res::kCtlRouteStopsZoneBox, 90);
 
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,7 +103,7 @@ bool CRouteStopsDlg::OnInitDialog() {
     });
   }
   if (QComboBox* tipo = Box(res::kCtlTypeBox)) {
-    for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
+    NameSearch(nullptr, {}).FillLevelCombo(tipo, kSixLevels);
     tipo->setCurrentIndex(zone_level >= 1 && zone_level <= tipo->count() ? zone_level - 1 : 1);
   }
   if (QComboBox* nets = Box(res::kCtlMapBox)) {
@@ -179,14 +184,24 @@ void CRouteStopsDlg::RenumberFrom(int row) {
 }
 
 void CRouteStopsDlg::ApplyNetwork() {
-  street_box_->clear();
-  zone_box_->clear();
+  RouteStopServices::NameSource names = services_->Names(NetworkId());
+  search_ = std::make_unique<NameSearch>(names.host, names.scratch);
+  street_box_->ResetContent(1);
+  street_box_->DocData = names.host;
+  zone_box_->DocData = names.host;
+  typed_ = PointAddress{};
+  SetupZoneList();
+  street_box_->LoadItems();
   QComboBox* catalogs = Box(res::kCtlCatalogBox);
   catalogs->clear();
   for (const auto& c : services_->Catalogs(NetworkId())) catalogs->addItem(ToQString(c.text), c.data);
   catalogs->setCurrentIndex(catalogs->count() > 0 ? 0 : -1);
   Box(res::kCtlRouteStopsElementBox)->clear();
   elements_filled_ = false;
+}
+
+void CRouteStopsDlg::SetupZoneList() {
+  if (search_) search_->SetupZoneNameList(Box(res::kCtlTypeBox), zone_box_.get());
 }
 
 void CRouteStopsDlg::FillElements() {
@@ -223,10 +238,14 @@ void CRouteStopsDlg::OnElementChosen() {
 
 void CRouteStopsDlg::ShowAddress(const RouteStop& a) {
   selecting_ = true;
-  street_box_->setEditText(ToQString(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId)));
+  street_box_->SetEditText(services_->StreetName(a.networkId ? a.networkId : NetworkId(), a.streetId));
   const int level = static_cast<int>(a.zone & 0xFu);
-  if (level >= 1 && level <= Box(res::kCtlTypeBox)->count()) Box(res::kCtlTypeBox)->setCurrentIndex(level - 1);
-  zone_box_->setEditText(ToQString(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone)));
+  QComboBox* tipo = Box(res::kCtlTypeBox);
+  if (level >= 1 && level <= tipo->count() && tipo->currentIndex() != level - 1) {
+    tipo->setCurrentIndex(level - 1);
+    SetupZoneList();
+  }
+  zone_box_->SetEditText(services_->ZoneName(a.networkId ? a.networkId : NetworkId(), a.zone));
   SetItemInt(res::kCtlRouteStopsNumberEdit, a.houseNumber);
   house_ = a.houseNumber;
   selecting_ = false;
@@ -273,14 +292,14 @@ void CRouteStopsDlg::UpdateButtons() {
   EnableItem(res::kCtlRouteStopsDelete, selected);
   EnableItem(res::kCtlRouteStopsEdit, selected);
   EnableItem(res::kCtlRouteStopsSelect, !stops.empty());
-  EnableItem(res::kCtlClearSel, filtering_);
+  EnableItem(res::kCtlClearSel, filter_active());
 }
 
 bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
   if (!UpdateData(true)) return false;
   const int level = Box(res::kCtlTypeBox)->currentIndex() + 1;
-  const int found = services_->FindAddress(NetworkId(), FromQString(street_box_->currentText()),
-                                           FromQString(zone_box_->currentText()), level, house_, address);
+  const int found = services_->FindAddress(NetworkId(), street_box_->GetEditText(), zone_box_->GetEditText(), level,
+                                           house_, address);
   switch (found) {
     case -1:
       return false;
@@ -291,9 +310,9 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
       return ShowMessageBox(LoadResString(res::kStrTakeNearest), MB_YESNO | MB_ICONQUESTION) == IDYES;
     case 3: {
       std::string zone_name;
-      if (!services_->ChooseAddress(address, &zone_name)) return false;
+      if (!services_->ChooseAddress(NetworkId(), address, &zone_name)) return false;
       selecting_ = true;
-      zone_box_->setEditText(ToQString(zone_name));
+      zone_box_->SetEditText(zone_name);
       selecting_ = false;
       return true;
     }
@@ -365,14 +384,13 @@ void CRouteStopsDlg::Delete() {
 }
 
 void CRouteStopsDlg::Select() {
-  if (!services_->SelectSegments()) return;
-  if (!filtering_) {
-    saved_stops_ = stops;
-    filtering_ = true;
-  }
+  CSegmentConditionList edited = conditions;
+  if (!services_->SelectSegments(&edited)) return;
+  conditions = std::move(edited);
+  if (!filter_active()) saved_stops = stops;
   std::vector<RouteStop> kept;
   for (const RouteStop& s : stops)
-    if (services_->StopMatches(s)) kept.push_back(s);
+    if (services_->StopMatches(conditions, s)) kept.push_back(s);
   stops = std::move(kept);
   FillList();
   if (stops.empty()) FocusItem(res::kCtlRouteStopsAdd);
@@ -380,10 +398,9 @@ void CRouteStopsDlg::Select() {
 }
 
 void CRouteStopsDlg::Unselect() {
-  if (!filtering_) return;
-  stops = std::move(saved_stops_);
-  saved_stops_.clear();
-  filtering_ = false;
+  if (!filter_active()) return;
+  stops = std::move(saved_stops);
+  saved_stops.clear();
   FillList();
   FocusItem(res::kCtlRouteStopsAdd);
   UpdateButtons();
@@ -423,7 +440,9 @@ bool CRouteStopsDlg::Confirm() {
   return true;
 }
 
-void CRouteStopsDlg::OnPaint(QPainter&) { SetHelpContext(kHelpTopic); }
+void CRouteStopsDlg::OnPaint(QPainter&) {
+  SetHelpContext(kHelpTopic);
+}
 
 void CRouteStopsDlg::OnOK() {
   if (!Confirm()) return;

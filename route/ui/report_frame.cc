@@ -209,6 +209,11 @@ void CReport::OnPrint() {
   request.printer = &ReportPrinter();
   request.parent = this;
   if (RunPrintDialog(request) != IDOK) return;
+  PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
+  if (view_) view_->Relayout();
+}
+
+ItineraryPrintMetrics CReport::WindowMetrics() const {
   ItineraryPrintMetrics window;
   if (view_) {
     window.client_width = view_->width();
@@ -216,14 +221,15 @@ void CReport::OnPrint() {
     window.scroll_x = view_->horizontal_position();
     window.scroll_y = view_->vertical_position();
   }
-  PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), window);
-  if (view_) view_->Relayout();
+  return window;
 }
 
 void CReport::OnPreview() {
   QPrintPreviewDialog preview(&ReportPrinter(), this);
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this](QPrinter* printer) {
-    PrintItinerary(printer, &table_, options_.type, gdi::LogFontToQFont(font_));
+  // "Contenuto Finestra" previews what the window shows, as it prints.
+  const ItineraryPrintMetrics window = WindowMetrics();
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, window](QPrinter* printer) {
+    PrintItinerary(printer, &table_, options_.type, gdi::LogFontToQFont(font_), window);
   });
   preview.exec();
   if (view_) view_->Relayout();

@@ -100,6 +100,8 @@ class CReport : public FrameWindow, public ReportSettingsIo {
  private:
   void ApplyFont();
   bool RunOptionsDialog(ExportOptions* options, bool export_mode);
+  // The view's size and scroll position, for "Contenuto Finestra".
+  ItineraryPrintMetrics WindowMetrics() const;
 
   ItineraryTable table_;
   CReportView* view_ = nullptr;  // owned by the frame's widget tree

@@ -45,16 +45,20 @@ class ReportOwner {
   // when the route has no such stop.
   virtual bool GetStopTexts(uint16_t ordinal, StopTexts* out) = 0;
 
-  // ---- reactions (the defaults do nothing) --------------------------------
+  // ---- reactions to the user's choices --------------------------------------
   // Shows route leg `leg` (0-based) from `first_segment` to `last_segment`
-  // on the map with `caption` in the status area.
-  virtual void ShowRouteLeg(int leg, uint32_t first_segment, uint32_t last_segment, const std::string& caption) {}
-  virtual void ShowStopElement(uint16_t ordinal) {}
-  virtual void ShowRouteStatistics() {}
-  virtual void ToggleSummaryList() {}
+  // on the map with `caption` in the status area: the views scroll to the
+  // stretch and mark it.
+  virtual void ShowRouteLeg(int leg, uint32_t first_segment, uint32_t last_segment, const std::string& caption) = 0;
+  // The catalog element of stop `ordinal` in its element dialog; nothing
+  // for an address stop.
+  virtual void ShowStopElement(uint16_t ordinal) = 0;
+  virtual void ShowRouteStatistics() = 0;
+  virtual void ToggleSummaryList() = 0;
   // The lateral bar's route scroll bar: range 0 .. range_max, position.
-  virtual void SetRouteScrollBar(int range_max, int position) {}
-  virtual void SetHelpContext(int topic) {}
+  virtual void SetRouteScrollBar(int range_max, int position) = 0;
+  // Tutorial message `message` when the tutorial mode is on.
+  virtual void ShowTutorial(int message) = 0;
 };
 
 }  // namespace tebin

@@ -8,13 +8,16 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/window.h"
 
 namespace tebin {
 
 namespace {
 constexpr int kBarWidth = 16;
 constexpr int kHelpTopic = 503;
+constexpr int kTutorialItinerary = 16;
 }  // namespace
 
 CReportView::CReportView(ItineraryTable* table, QWidget* parent) : QWidget(parent), table_(table) {
@@ -129,7 +132,7 @@ void CReportView::SetHorizontalPosition(int position) {
 void CReportView::resizeEvent(QResizeEvent*) { UpdateScrollBars(); }
 
 void CReportView::paintEvent(QPaintEvent*) {
-  if (ReportOwner* owner = table_->owner()) owner->SetHelpContext(kHelpTopic);
+  SetHelpContext(kHelpTopic);
   table_->Layout();
   QPainter painter(this);
   painter.setFont(font_);
@@ -159,6 +162,24 @@ void CReportView::paintEvent(QPaintEvent*) {
     if (top > height()) break;
     DrawLine(painter, lines[i], top);
   }
+  DrawDragFeedback(painter);
+}
+
+void CReportView::DrawDragFeedback(QPainter& painter) {
+  if (drag_mode_ != 2 && drag_mode_ != 4) return;
+  painter.setClipping(false);
+  // Inverted, as the pointer's feedback always is: it shows on any colour.
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  if (drag_mode_ == 2) {
+    painter.fillRect(QRect(drag_x_, 0, 1, height()), Qt::black);
+  } else {
+    const QRect r = drag_cell_.translated(drag_point_ - drag_start_);
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::black);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Qt::black);
+    painter.fillRect(QRect(r.left(), r.top() + 1, 1, std::max(0, r.height() - 2)), Qt::black);
+    painter.fillRect(QRect(r.right(), r.top() + 1, 1, std::max(0, r.height() - 2)), Qt::black);
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void CReportView::DrawLine(QPainter& painter, const ItineraryLine& line, int top) {
@@ -307,17 +328,34 @@ void CReportView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
   if (drag_mode_ == 1) {
     drag_mode_ = 2;
     drag_edge_ = Strip().RightEdge(drag_column_);
+    drag_x_ = drag_edge_;
+    update();
   } else if (drag_mode_ == 3) {
     drag_mode_ = 4;
+    const int right = Strip().RightEdge(drag_column_);
+    const int width = table_->widths()[drag_column_];
+    drag_cell_ = QRect(right - width, 0, width, header_height());
+    drag_start_ = drag_point_ = p;
+    update();
   }
 }
 
 void CReportView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (drag_mode_ == 2 || drag_mode_ == 4) return;
+  if (tutorial_pending_) {
+    tutorial_pending_ = false;
+    if (ReportOwner* owner = table_->owner()) owner->ShowTutorial(kTutorialItinerary);
+  }
+  if (drag_mode_ == 2 || drag_mode_ == 4) {
+    drag_x_ = p.x();
+    drag_point_ = p;
+    update();
+    return;
+  }
   const int border = p.y() < height() - 16 ? BorderAt(p.x()) : -1;
   const int header = p.y() < header_height() ? ColumnAt(p.x()) : -1;
   if (border >= 0 && drag_mode_ != 3) {
@@ -345,6 +383,7 @@ void CReportView::mouseReleaseEvent(QMouseEvent* event) {
   if (drag_mode_ == 4) {
     drag_mode_ = 3;
     DropColumn(drag_column_, p.x());
+    update();  // the rectangle goes even when nothing moved
     return;
   }
   const int final_top = LineTop(last_line());
@@ -355,6 +394,10 @@ void CReportView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CReportView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    RunCtrlDoubleClickHook(this);
+    return;
+  }
   const QPoint p = event->position().toPoint();
   if (p.y() < header_height()) return;
   const int line = LineAt(p.y());

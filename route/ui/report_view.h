@@ -13,6 +13,8 @@
 #include <vector>
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include "route/report_model/report_geometry.h"
@@ -91,6 +93,8 @@ class CReportView : public QWidget {
   void SetVerticalPosition(int position);
   void SetHorizontalPosition(int position);
   void DrawLine(QPainter& painter, const ItineraryLine& line, int top);
+  // The resize line or the moved header cell, inverted over the table.
+  void DrawDragFeedback(QPainter& painter);
   int LineTop(int line) const { return (line + 1) * line_height() - vpos_; }
   int LineAt(int y) const;
   ColumnStrip Strip() const;
@@ -111,7 +115,13 @@ class CReportView : public QWidget {
   int drag_mode_ = 0;
   int drag_column_ = -1;
   int drag_edge_ = 0;
+  int drag_x_ = 0;      // the resize line
+  QRect drag_cell_;     // the moved header cell where the drag began
+  QPoint drag_start_;
+  QPoint drag_point_;
   bool updating_bars_ = false;
+  // The first pointer move over the view explains the table once.
+  bool tutorial_pending_ = true;
 };
 
 }  // namespace tebin

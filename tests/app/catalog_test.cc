@@ -3,6 +3,7 @@
 // client program reading the route's figures and receiving an element line
 // over the program's conversation server.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -14,12 +15,16 @@
 #include "app/frame_server_topic.h"
 #include "app/kestrin_doc.h"
 #include "netdb/naming/place_search.h"
+#include "route/engine/route_statistics.h"
 #include "tebin/ipc/client.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ipc/frame.h"
 #include "view/ui/kestrin_view.h"
 
 #include <QPushButton>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
@@ -130,7 +135,21 @@ TEST_F(CatalogAppTest, SelectedElementsBecomeTheRoutesStopsAndAClientReadsTheRou
   const uint32_t seconds = std::stoul(value);
   EXPECT_GT(seconds, 0u);
   ASSERT_TRUE(client.Request("PathCost", ipc::kFormatText, &value, 3000));
-  EXPECT_EQ(value, std::to_string(topic.RouteValues()->cost));
+  // The engine's figures: the route's time at the driver's hourly cost plus
+  // its length at the cost per km (Monaco has no tolls), as the item gives
+  // them in single precision.
+  CPath& path = data().path();
+  uint64_t metres = 0;
+  for (const LevelStatistics& level : RouteStatistics(path)) metres += level.metres;
+  EXPECT_EQ(metres, path.GetRouteLength());
+  const uint32_t route_seconds = path.GetArrivalTime() - path.ComputeDepartureTime();
+  EXPECT_EQ(route_seconds, seconds);
+  const float distance_cost = static_cast<float>(metres * path.CurrentVehicle().CostPerKm) * 0.001f;
+  const float driver_cost =
+      static_cast<float>(route_seconds) * static_cast<float>(path.CurrentVehicle().DriverCostPerHour) * 0.00027777778f;
+  EXPECT_GT(distance_cost, 0.0f);
+  EXPECT_GT(driver_cost, 0.0f);
+  EXPECT_NEAR(static_cast<double>(std::stoul(value)), std::trunc(driver_cost + distance_cost), 1.0);
 
   // The user sends an element: the client receives its line.
   std::vector<std::pair<std::string, std::string>> received;
@@ -225,6 +244,63 @@ TEST_F(CatalogAppTest, TickedCatalogShowsItsIconsOnTheMap) {
   for (int y = 0; y < after.height(); ++y)
     for (int x = 0; x < after.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
   EXPECT_GT(changed, 100);
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// The catalog client program named in the network folder's catclien.dat,
+// started by the send command while no client talks to the program.
+TEST_F(CatalogAppTest, SendingWithoutAClientStartsTheProgramNamedInTheClientFile) {
+  const uint16_t banks = Catalog("Banche");
+  const CatalogElement bnp = Element(banks, 2);
+  testing::TempDir out;
+  const std::string started = out.File("started");
+  ASSERT_TRUE(WriteProfileString(data().folders().network + "catclien.dat", "CLIENTS", "All",
+                                 "/usr/bin/touch " + started));
+  hooks_.QueueAnswer(IDYES);  // the program named by the data file is shown first
+  data().catalog_topic().SendElement(banks, bnp);
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_NE(hooks_.boxes().back().text.find("/usr/bin/touch"), std::string::npos);
+  for (int i = 0; i < 300 && ::access(started.c_str(), F_OK) != 0; ++i) ::usleep(10000);
+  EXPECT_EQ(::access(started.c_str(), F_OK), 0);
+
+  // Without the file the user is told that no client program is named.
+  ASSERT_EQ(::unlink((data().folders().network + "catclien.dat").c_str()), 0);
+  EXPECT_FALSE(data().catalog_topic().StartCatalogClient());
+  EXPECT_EQ(hooks_.boxes().back().text, "Programma cliente non trovato!");
+}
+
+TEST_F(CatalogAppTest, EndTellsTheClientAndClosingTheSetEndsTheConversation) {
+  FrameServerTopic& topic = app_->main_window()->server();
+  ASSERT_TRUE(topic.server().registered()) << topic.server().error();
+  ipc::IpcClient client;
+  client.set_idle_hook([&topic] { topic.server().Pump(0); });
+  ASSERT_TRUE(client.Connect(topic.server().folder(), "Tebin", "Catalog", 3000)) << client.error();
+  std::vector<std::pair<std::string, std::string>> received;
+  client.set_advise_handler(
+      [&](const std::string& item, uint32_t, const std::string& data) { received.emplace_back(item, data); });
+  auto pump = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) {
+      topic.server().Pump(1);
+      client.Pump(1);
+      QApplication::processEvents();
+    }
+    return done();
+  };
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogEnd));  // Cataloghi > Fine
+  ASSERT_TRUE(pump([&] { return !received.empty(); }));
+  EXPECT_EQ(received[0], std::make_pair(std::string(), std::string()));
+  EXPECT_TRUE(topic.server().active());
+
+  // The set's last view closes: the program ends the conversation itself.
+  view_->parent_frame()->close();
+  ASSERT_TRUE(pump([&] { return !client.connected(); }));
+  EXPECT_FALSE(topic.server().active());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "app/child_frame.h"
 #include "app/doc_commands.h"
 #include "app/doc_data.h"
+#include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/commands.h"
@@ -91,8 +93,8 @@ TEST_F(DocumentTest, ASetCopiedElsewhereAfterItsFirstOpenOpensWithItsNetwork) {
 
 TEST_F(DocumentTest, ARefusedNetworkOpenSaysWhyAndNamesTheFolder) {
   const std::string ktr = CopySample("monaco");
-  const std::string net_folder = ktr.substr(0, ktr.rfind('/')) + "/rete/";
-  WriteFile(net_folder + "db.dat", "cut");
+  const std::string net_folder = ktr.substr(0, ktr.rfind('/')) + "/rete";
+  WriteFile(net_folder + "/db.dat", "cut");
   CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
   EXPECT_FALSE(doc->network_open());
@@ -138,7 +140,7 @@ TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
   EXPECT_TRUE(doc->map_set_open());
   EXPECT_FALSE(doc->network_open());
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, "File non trovato!\n" + set_folder + "/rete/");
+  EXPECT_EQ(hooks_.boxes()[0].text, "File non trovato!\n" + set_folder + "/rete");
   // Commands that need the network stay disabled.
   CommandUi ui(res::kCmdFindRoute);
   ASSERT_TRUE(doc->UpdateOwnCommand(ui) || true);
@@ -186,26 +188,46 @@ TEST_F(DocumentTest, FailedNetworkSaveKeepsTheModifiedFlag) {
   EXPECT_FALSE(hooks_.boxes().empty());
 }
 
-TEST_F(DocumentTest, BarStatesRoundTripThroughTheMapSetFile) {
+TEST_F(DocumentTest, BarStatesRoundTripThroughTheCloseOfTheSet) {
   const std::string ktr = CopySample("monaco");
-  StartApp();
+  ASSERT_NE(Open(ktr), nullptr);
   CMainFrame& frame = *app_->main_window();
-  frame.RestoreMapSetBars(ktr);
   EXPECT_EQ(frame.active_set(), kSetNormal);
   frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
-  EXPECT_EQ(frame.active_set(), kSetRoutes);
-  frame.SaveMapSetBars(ktr);
+  frame.lateral().Toggle();
+  frame.SendCommand(ID_VIEW_STATUS_BAR);
+  // Cartine > Chiudi closes the set the way its window's close box does.
+  ASSERT_TRUE(frame.SendCommand(ID_FILE_CLOSE));
+  QApplication::processEvents();
+  ASSERT_TRUE(app_->doc_templates().front()->documents().empty());
   EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "5");
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "LateralBar", ""), "1");
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "StatusBar", ""), "0");
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "flagFieldGlassPar", ""), "0");
+  EXPECT_EQ(ReadProfileString(ktr, "Fleet", "FleetBar", ""), "0,1");
+  // The set's bars go with its last window.
+  EXPECT_EQ(frame.active_set(), 0);
+  EXPECT_FALSE(frame.lateral().shown());
 
-  // The active set's own command hides the bar: stored as -1, restored hidden.
+  ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+  EXPECT_EQ(frame.active_set(), kSetRoutes);
+  EXPECT_TRUE(frame.lateral().shown());
+  EXPECT_FALSE(frame.status_bar_shown());
+
+  // The active set's own command hides the bar: kept as -1, back hidden.
   frame.SendCommand(ToolbarSetOf(kSetRoutes).command);
   EXPECT_EQ(frame.active_set(), 0);
-  frame.SaveMapSetBars(ktr);
+  ASSERT_TRUE(frame.SendCommand(ID_FILE_CLOSE));
+  QApplication::processEvents();
   EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "-1");
-  frame.SendCommand(ToolbarSetOf(kSetCatalogs).command);
-  frame.RestoreMapSetBars(ktr);
+  ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
   EXPECT_EQ(frame.active_set(), 0);
-  EXPECT_EQ(ReadProfileString(ktr, "Fleet", "FleetBar", ""), "0,1");
+
+  // Closing the program writes them too.
+  frame.SendCommand(ToolbarSetOf(kSetCatalogs).command);
+  frame.close();
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "4");
 }
 
 TEST_F(DocumentTest, NextSetWrapsFromRoutesToNormal) {
@@ -265,9 +287,9 @@ TEST(MapSetRules, ARefusedNetworkOpenNamesItsFolder) {
   DocFolders folders;
   folders.network = "/sets/a/rete/";
   folders.temp = "/sets/a/rete/Temp/";
-  EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders), "File non trovato!\n/sets/a/rete/");
-  EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders), "Cartella occupata:\n/sets/a/rete/Temp/");
-  EXPECT_EQ(NetOpenMessage(DBERR_OTHER_VERSION, folders), "Errore 31:\n/sets/a/rete/");
+  EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders), "File non trovato!\n/sets/a/rete");
+  EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders), "Cartella occupata:\n/sets/a/rete/Temp");
+  EXPECT_EQ(NetOpenMessage(DBERR_OTHER_VERSION, folders), "Errore 31:\n/sets/a/rete");
   EXPECT_EQ(NetOpenMessage(DBERR_OK, folders), "");
   SetCurrentStringTable(nullptr);
 }
@@ -325,6 +347,25 @@ TEST(UpdateRules, EachRuleReadsItsState) {
 TEST(UpdateRules, EveryCommandOfTheTableIsListedOnce) {
   std::set<int> ids;
   for (const DocCommandRow& row : DocCommandRows()) EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+}
+
+// Rows of the table whose handlers stay disabled in a document as the
+// program opens it.
+const std::map<int, const char*> kDisabledOnPurpose = {
+    {res::kCmdTrafficView, "no traffic layer: the program has no source of traffic events"},
+    {res::kCmdTrafficInformation, "no traffic layer: the program has no source of traffic events"},
+};
+
+TEST_F(DocumentTest, EveryCommandOfTheTableHasItsHandlerAndSomeStayDisabled) {
+  CKestrinDoc* doc = Open(CopySample("liechtenstein"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  for (const DocCommandRow& row : DocCommandRows()) {
+    const auto reason = kDisabledOnPurpose.find(row.id);
+    EXPECT_TRUE(doc->HasCommand(row.id)) << row.id << " has no handler";
+    if (reason == kDisabledOnPurpose.end()) continue;
+    EXPECT_FALSE(app_->main_window()->QueryCommandState(row.id).enabled()) << row.id;
+  }
 }
 
 TEST(WorkFolders, FallBackToTheDocumentsTemporaryFolder) {

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "tests/app/app_fixture.h"
@@ -22,16 +27,23 @@
 #include "app/doc_data.h"
 #include "app/doc_fleet_topic.h"
 #include "app/frame_fleet_topic.h"
+#include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
+#include "fleet/ui/fleet_bar.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/menus.h"
 #include "tebin/ui/messages.h"
 #include "fleet/ui/gps_dialogs.h"
+#include "fleet/ui/traffic_dialogs.h"
+#include "fleet/ui/traffic_layer.h"
 #include "fleet/ui/traffic_options.h"
+#include "view/dispatch/object_choice_dlg.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -277,6 +289,62 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   }
 }
 
+// While linked, the view keeps its picture of the maps: the repaint tick
+// draws the vehicles afresh over it, so they move on screen without the
+// maps being drawn again; a followed vehicle stays in view.
+TEST_F(FleetAppTest, LinkedVehiclesMoveOverTheKeptMapPictureAndAFollowedOneStaysInView) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  FleetVehicle& car = fleet.table().vehicle(0);
+  car.trail_width = 3;
+  car.trail_colour = kTrailColours[0];
+  ShowRoute();
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));
+  ASSERT_TRUE(topic().supplier()->linked());
+  ASSERT_TRUE(view_->map_bitmap_enabled());
+  ASSERT_TRUE(WaitFor([&] { return car.trail.size() >= 3; }));
+  auto run_for = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  run_for(1200);  // one tick: the kept picture is made
+  const uint8_t maps_drawn = doc_->map().drawing_counter();
+  const int before = CountColour(view_->BackingImage(), Rgb(kTrailColours[0]));
+  const int trail_before = car.trail.size();
+  run_for(2100);  // two more ticks
+  const QImage& picture = view_->BackingImage();
+  EXPECT_GT(car.trail.size(), trail_before);
+  EXPECT_GT(CountColour(picture, Rgb(kTrailColours[0])), before);
+  EXPECT_EQ(doc_->map().drawing_counter(), maps_drawn) << "the maps were drawn again";
+  const std::vector<QPointF> route = RouteOnWindow();
+  int off_route = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((picture.pixel(x, y) & 0xFFFFFF) != (Rgb(kTrailColours[0]) & 0xFFFFFF)) continue;
+      double best = 1e9;
+      for (size_t k = 1; k < route.size(); ++k) best = std::min(best, SegmentDistance(QPointF(x, y), route[k - 1], route[k]));
+      off_route += best > 3.0;
+    }
+  }
+  EXPECT_EQ(off_route, 0);
+
+  // Followed at a close zoom, the vehicle stays inside the view.
+  topic().AdapterOf(view_)->SetFollowedVehicle(0);
+  const GeoPoint at = car.last;
+  view_->ZoomToArea(GeoPoint{at.lon - 1500, at.lat + 1500}, GeoPoint{at.lon + 1500, at.lat - 1500});
+  run_for(2500);
+  ASSERT_NE(car.last, at) << "the vehicle did not move";
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(car.last.lon, car.last.lat, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y)) << w.x << "," << w.y;
+}
+
 TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();
@@ -321,6 +389,79 @@ TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
   EXPECT_FALSE(fleet.replaying());
 }
 
+// The view the user turns to decides the selected vehicle: the one it
+// follows, or none ("&Segui" unchecked).
+TEST_F(FleetAppTest, ActivatedViewSelectsTheVehicleItFollows) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  doc_->doc_template()->CreateNewFrame(doc_, app_->main_window());  // a second window on the set
+  ASSERT_EQ(doc_->views().size(), 2u);
+  auto* other = dynamic_cast<CKestrinView*>(doc_->views().back());
+  ASSERT_NE(other, nullptr);
+  topic().AdapterOf(view_)->SetFollowedVehicle(1);
+  CFleetBar& bar = *topic().bar();
+  bar.CheckButton(CFleetBar::kFollow, 1);
+
+  other->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), -1);
+  EXPECT_EQ(bar.IsButtonChecked(CFleetBar::kFollow), 0);
+  view_->OnActivateView(true);
+  EXPECT_EQ(fleet.table().selected(), 1);
+  EXPECT_EQ(bar.ItemAs<QListWidget>(CFleetBar::kList)->item(1)->text(), QStringLiteral("Furgone    *"));
+}
+
+// A click on the map while a vehicle is followed tells where that vehicle
+// really is: its reported position is drawn there from then on.
+TEST_F(FleetAppTest, ClickWhileFollowingCorrectsTheVehiclesPosition) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  ASSERT_TRUE(fleet.fix_grid().active());
+  ShowRoute();
+  const TrackPoint& at = track_[track_.size() / 2];
+  fleet.table().vehicle(0).last = {at.lon, at.lat};
+  fleet.table().set_selected(0);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &w));
+  const QPoint click(w.x + 12, w.y - 7);
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, click);
+  EXPECT_GT(fleet.fix_grid().count(), 0);
+  IntPoint m = topic().AdapterOf(view_)->GeoToMap({at.lon, at.lat});
+  fleet.fix_grid().Correct(&m);
+  const IntPoint shown = topic().AdapterOf(view_)->MapToWindow(m);
+  EXPECT_NEAR(shown.x, click.x(), 1);
+  EXPECT_NEAR(shown.y, click.y(), 1);
+}
+
+// The bar's side and whether it shows are kept in the map set: written when
+// the set's window closes, applied when its bars are restored, and a set's
+// fleet settings are read again whenever its bars are restored.
+TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  topic().bar()->ItemAs<QAbstractButton>(CFleetBar::kMove)->click();  // ">>": left
+  QApplication::processEvents();
+  EXPECT_EQ(topic().bar()->position(), 2);
+  FleetLink& fleet = *topic().fleet();
+  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  const std::string fle = work_.File("two.fle");
+  ASSERT_TRUE(fleet.SaveFleet(fle));
+  view_->parent_frame()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(ktr_, "Fleet", "FleetBar"), "1,2");
+  EXPECT_EQ(ReadProfileString(ktr_, "FLEET", "PreviousFleetName"), fle);
+
+  // Tutorial mode off: moves over the bar are not counted.
+  app_->main_window()->shell().tutorial().set_mode(0);
+  for (int i = 0; i < 6; ++i) topic().bar()->OnMouseMove();
+  EXPECT_EQ(topic().tutorial_moves, 0);
+
+  fleet.table() = FleetTable::NewLink();  // forgotten: the set's file brings it back
+  doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr_));
+  ASSERT_NE(doc_, nullptr);
+  EXPECT_EQ(fleet.table().count(), 2);
+  EXPECT_TRUE(topic().bar_shown());
+}
+
 // ---- GPS and traffic windows of a map view ----------------------------------
 
 class GpsWindowsTest : public testing::AppFixture {
@@ -337,11 +478,18 @@ class GpsWindowsTest : public testing::AppFixture {
   // Runs `act` on the modal dialog of type T once it is up, then `send` it.
   template <class T>
   void OnModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
+    // Looks again until the dialog is up (a click may wait a moment first).
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
       auto* dlg = dynamic_cast<T*>(QApplication::activeModalWidget());
+      if (!dlg && ++*tries < 250) return;
+      poll->stop();
+      poll->deleteLater();
       ASSERT_NE(dlg, nullptr);
       act(*dlg);
     });
+    poll->start(20);
   }
 
   std::string ktr_;
@@ -370,6 +518,80 @@ TEST_F(GpsWindowsTest, RecorderCommandShowsOneTrackDialogThatPlaysTheLoadedTrack
   EXPECT_TRUE(gps.player().replaying());
   topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)) + 5);
   EXPECT_EQ(gps.position(), (IntPoint{lon, lat}));  // past the last point back to the first
+}
+
+// A track going north, then east, replayed in the view: the star points the
+// way it goes; a pause made from the view's command or from the track
+// dialog is ended from the other.
+TEST_F(GpsWindowsTest, ReplayedTrackTurnsTheStarAndPausesFromBothSides) {
+  const int32_t lon = 34234527, lat = 169799590;
+  std::vector<TrackPoint> track;
+  for (int i = 0; i < 4; ++i) track.push_back({lon, lat + i * 3000, 5.0f, 100 + i});
+  for (int i = 1; i < 4; ++i) track.push_back({lon + i * 3000, lat + 9000, 5.0f, 103 + i});
+  GpsUi& gps = topic().GpsOf(view_);
+  gps.player().Load(track);
+  CTrackDlg& dlg = topic().ShowTrackDialog(view_);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPlay));
+  ASSERT_TRUE(gps.player().replaying());
+
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  auto step = [&] {
+    now += 2;
+    topic().UpdateGps(now);
+    view_->CaptureClientBitmap();  // a drawing pass draws the star
+  };
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  EXPECT_NEAR(gps.StarAngle(), 0.0, 1e-9);  // north: up the screen
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdPause));
+  step();
+  EXPECT_EQ(gps.player().index(), 2);
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kContinue)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+
+  dlg.ItemAs<QAbstractButton>(CTrackDlg::kPause)->click();
+  step();
+  EXPECT_EQ(gps.player().index(), 3);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdContinue));
+  step();
+  step();
+  EXPECT_EQ(gps.player().index(), 5);
+  EXPECT_NEAR(gps.StarAngle(), kPi / 2, 1e-9);  // east: to the right
+  EXPECT_NE(gps.ring()[0], (IntPoint{-1, -1}));
+}
+
+// The receiver stand-in reads NMEA sentences from the file the profile
+// names; with "&Monitor" on the view keeps the position in sight.
+TEST_F(GpsWindowsTest, ReceiverPositionsComeFromTheNmeaFile) {
+  testing::TempDir dir;
+  auto sentence = [](const std::string& body) {
+    uint8_t sum = 0;
+    for (char c : body) sum ^= static_cast<uint8_t>(c);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+    return "$" + body + tail;
+  };
+  const std::string nmea = dir.File("drive.nmea");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(
+      nmea, sentence("GPRMC,101500,A,4709.000,N,00931.200,E,010.0,000.0,010524,,") +
+                sentence("GPRMC,101501,A,4709.100,N,00931.200,E,010.0,000.0,010524,,")));
+  ASSERT_TRUE(WriteProfileString(ApplicationProfilePath(), "GPS", "Receiver", nmea));
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdReceiver));
+  GpsUi& gps = topic().GpsOf(view_);
+  ASSERT_TRUE(gps.live());
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdMonitor));
+  EXPECT_TRUE(gps.monitor());
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  topic().UpdateGps(now);
+  EXPECT_EQ(gps.position(), (IntPoint{(9 * 60 + 31) * 60000 + 12000, (47 * 60 + 9) * 60000}));
+  topic().UpdateGps(now + 1);
+  EXPECT_EQ(gps.position().y, (47 * 60 + 9) * 60000 + 6000);
+  WindowPoint w;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(gps.position().x, gps.position().y, &w));
+  EXPECT_TRUE(view_->rect().contains(w.x, w.y));
 }
 
 TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
@@ -406,16 +628,117 @@ TEST_F(GpsWindowsTest, GpsOptionsThatCannotBeWrittenAreReported) {
 }
 
 TEST_F(GpsWindowsTest, TrafficOptionsCommandOpensTheSheetAndKeepsItsValues) {
+  CTrafficLayer& layer = topic().MakeTrafficLayer();
   testing::TempDir events;
   OnModal<CITOptions>([&events](CITOptions& sheet) {
     ASSERT_TRUE(sheet.SetActivePage(1));
     sheet.timer.SetItemText(CITOptTimer::kFolder, events.path());
+    sheet.timer.CheckButton(CITOptTimer::kRefreshOn, 1);
     sheet.timer.SetItemText(CITOptTimer::kMinutes, "1");
     sheet.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
   });
   ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficOptions));  // Traffico > Opzioni
-  EXPECT_EQ(topic().traffic_options().event_folder, events.path());
-  EXPECT_EQ(topic().traffic_options().RefreshPeriodMs(), 70000u);
+  EXPECT_EQ(layer.options().event_folder, events.path());
+  EXPECT_EQ(layer.options().RefreshPeriodMs(), 70000u);
+  EXPECT_TRUE(layer.options().refresh_on);
+}
+
+// A layer made by the test, as the program would make one: two messages of
+// two situations lie within the pick square of a click, a third far away.
+class TrafficLayerTest : public GpsWindowsTest {
+ protected:
+  void SetUp() override {
+    GpsWindowsTest::SetUp();
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    layer_ = &topic().MakeTrafficLayer();
+    TrafficLayer& d = layer_->data();
+    d.data_object_codes = {{"ACC", "Incidente"}, {"RMT", "Lavori in corso"}};
+    d.attribute_codes = {{"DLT", "Cancellato"}};
+    a_ = QPoint(view_->width() / 2, view_->height() / 2);
+    b_ = a_ + QPoint(12, 8);
+    for (QPoint p : {a_, b_, a_ + QPoint(300, 200)}) {
+      GeoPoint g;
+      ASSERT_TRUE(view_->viewport().WindowToGeo(p.x(), p.y(), &g));
+      d.locations.push_back({"Via " + std::to_string(d.locations.size() + 1), g});
+    }
+    TrafficMessage accident{{}, 1, 1, 0, 0, 1, "Tamponamento"};
+    TrafficMessage far{{}, 3, 1, 0, 0, 3, "Coda"};
+    TrafficMessage works{{}, 2, 2, 0, 0, 2, "Cantiere"};
+    d.situations = {TrafficEvent{{accident, far}, 10, "Incidente sulla statale"},
+                    TrafficEvent{{works}, 20, "Lavori"}};
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdTrafficSelect));  // Traffico > Seleziona
+    ASSERT_EQ(doc_->data().tool_mode(), 21);
+  }
+  CTrafficLayer* layer_ = nullptr;
+  QPoint a_, b_;
+};
+
+TEST_F(TrafficLayerTest, ClickWithTwoMessagesNearAsksTheChooserAndADoubleClickOpensTheChosen) {
+  std::vector<std::string> offered;
+  std::string shown_ref;
+  // While the layer waits for a second click, one comes.
+  QTimer::singleShot(30, [this] { QTest::mouseDClick(view_, Qt::LeftButton, Qt::NoModifier, a_); });
+  OnModal<CObjectChoiceDlg>([&](CObjectChoiceDlg& chooser) {
+    for (const auto& item : chooser.items) offered.push_back(item.text);
+    auto* list = chooser.ItemAs<QTreeWidget>(CObjectChoiceDlg::kList);
+    list->setCurrentItem(list->topLevelItem(1));
+    OnModal<CTrafficPropertiesDlg>([&](CTrafficPropertiesDlg& props) {
+      shown_ref = props.ItemText(CTrafficPropertiesDlg::kRef);
+      props.EndDialog(IDOK);
+    });
+    chooser.close();
+  });
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, a_);
+  EXPECT_EQ(offered, (std::vector<std::string>{"Tamponamento", "Cantiere"}));
+  ASSERT_EQ(layer_->data().selection.size(), 1u);
+  EXPECT_EQ(layer_->data().selection[0].message_ref, 2u);
+  EXPECT_EQ(shown_ref, "2");
+
+  // The selection is drawn: a ring 60 pixels wide around the message.
+  const QImage picture = view_->CaptureClientBitmap();
+  EXPECT_EQ(picture.pixel(b_.x() + 29, b_.y()) & 0xFFFFFF, qRgb(220, 0, 0) & 0xFFFFFF);
+}
+
+TEST_F(TrafficLayerTest, RightClickOffersThePopupAndRelatedMarksTheSituation) {
+  QTest::mouseClick(view_, Qt::LeftButton, Qt::NoModifier, a_ + QPoint(-300, -200));  // nothing there
+  EXPECT_TRUE(layer_->data().selection.empty());
+  layer_->data().selection = {{10, 3, 0, 1}};  // the far message of the accident
+  std::vector<int> entries;
+  layer_->track_popup = [&entries](QMenu* menu, const QPoint&) {
+    for (QAction* a : menu->actions()) entries.push_back(ActionCommandId(a));
+    return int{CTrafficLayer::kCmdRelated};  // "&Correlati"
+  };
+  QTest::mousePress(view_, Qt::RightButton, Qt::NoModifier, a_);
+  QTest::mouseRelease(view_, Qt::RightButton, Qt::NoModifier, a_);
+  EXPECT_EQ(entries, (std::vector<int>{CTrafficLayer::kCmdProperties, CTrafficLayer::kCmdRelated}));
+  EXPECT_EQ(layer_->data().related, 0);
+  const QImage picture = view_->CaptureClientBitmap();
+  EXPECT_EQ(picture.pixel(a_.x() + 24, a_.y()) & 0xFFFFFF, qRgb(255, 150, 0) & 0xFFFFFF);
+
+  // The situation goes: a right click drops the selection, no pop-up.
+  layer_->data().situations.erase(layer_->data().situations.begin());
+  entries.clear();
+  QTest::mousePress(view_, Qt::RightButton, Qt::NoModifier, a_);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_TRUE(layer_->data().selection.empty());
+}
+
+TEST_F(TrafficLayerTest, InformationWindowShowsEverySituationWithItsClassIcon) {
+  layer_->data().situations[1].messages[0].attributes = {{1, "si"}};  // cancelled: class 4
+  int tops = 0;
+  bool icons = true;
+  OnModal<CTrafficInfoDlg>([&](CTrafficInfoDlg& info) {
+    tops = info.tree()->topLevelItemCount();
+    for (int i = 0; i < tops; ++i) icons = icons && !info.tree()->topLevelItem(i)->icon(0).isNull();
+    EXPECT_EQ(info.tree()->topLevelItem(1)->data(0, CTrafficInfoDlg::kClassRole).toInt(), 4);
+    info.EndDialog(IDOK);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficInformation));  // Traffico > Informazioni
+  EXPECT_EQ(tops, 2);
+  EXPECT_TRUE(icons);
+  ASSERT_TRUE(app_->main_window()->SendCommand(DocFleetTopic::kCmdTrafficView));  // Traffico > Visualizza
+  EXPECT_TRUE(layer_->data().display_on);
 }
 
 }  // namespace

@@ -218,7 +218,8 @@ TEST_F(NamesTest, LateralBarMovesThroughTheItinerary) {
   ScrollItinerary(GetCurrentDocData(), CLateralBar::kThumb, 2);
   EXPECT_EQ(rows.selected_row(), static_cast<uint32_t>(table.LineToRow(2)));
   // The bar shows where the itinerary stands without moving it again.
-  bar->SetRouteScroll(last - 1, 1);
+  bar->SetRouteScrollRange(0, last - 1);
+  bar->SetRouteScrollPos(1);
   auto* scroll = qobject_cast<QScrollBar*>(bar->Item(CLateralBar::kRouteScroll));
   ASSERT_NE(scroll, nullptr);
   EXPECT_EQ(scroll->maximum(), last - 1);

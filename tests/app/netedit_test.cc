@@ -37,6 +37,7 @@
 #include "view/ui/kestrin_view.h"
 #include "netdb/ui/name_combos.h"
 #include "netedit/ui/segment_editor.h"
+#include "netedit/ui/segment_select_dlg.h"
 #include "netedit/ui/segment_viewer.h"
 #include "netedit/ui/zone_browser.h"
 #include "netedit/ui/zone_pages.h"
@@ -369,7 +370,13 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
     if (editor != nullptr) {
       EXPECT_EQ(editor->info.segment.id, segment);
-      EXPECT_FALSE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());  // the level is not offered here
+      // One segment picked: its own values show and may be edited.
+      EXPECT_TRUE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());
+      EXPECT_EQ(editor->fields().ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), ClassLevel(before.class_byte));
+      EXPECT_EQ(editor->fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), std::to_string(before.length));
+      EXPECT_TRUE(editor->toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
+      EXPECT_EQ(editor->toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox),
+                data().names()->GetStreetName(before.street_id, true));
       editor->fields().CheckRadioButton(res::kCtlBothWays, res::kCtlTowardsStart, way == WAY_TO_END ? res::kCtlTowardsEnd : res::kCtlTowardsStart);
       edited = true;
     }
@@ -479,6 +486,14 @@ TEST_F(NetEditTest, FailedMultiSegmentWriteLeavesEveryRecordAsBefore) {
   EXPECT_EQ(r.slope, 9);
 }
 
+SegmentCondition Equals(int attribute, std::string value) {
+  SegmentCondition condition;
+  condition.attribute = static_cast<uint8_t>(attribute);
+  condition.comparison = OP_EQUAL;
+  condition.value = std::move(value);
+  return condition;
+}
+
 // Town and level conditions select exactly the segments the update file
 // puts in that town (itself or one of its localities) at that level, and
 // the zone shown on the map draws them.
@@ -500,16 +515,8 @@ TEST_F(NetEditTest, SelectionByTownAndLevelMatchesTheUpdateFile) {
 
   CSegmentConditionList& zone = data().current_zone();
   zone.Clear();
-  SegmentCondition town;
-  town.attribute = SATTR_TOWN;
-  town.comparison = OP_EQUAL;
-  town.value = "Vaduz";
-  SegmentCondition at_level;
-  at_level.attribute = SATTR_LEVEL;
-  at_level.comparison = OP_EQUAL;
-  at_level.value = std::to_string(level);
-  ASSERT_GE(zone.Add(town), 0);
-  ASSERT_GE(zone.Add(at_level), 0);
+  ASSERT_GE(zone.Add(Equals(SATTR_TOWN, "Vaduz")), 0);
+  ASSERT_GE(zone.Add(Equals(SATTR_LEVEL, std::to_string(level))), 0);
   ZoneMatchCache& matches = data().netedit_topic().zone_matches();
   matches.Invalidate();
 
@@ -568,6 +575,36 @@ TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkModifySegment));  // another tool
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);  // the copy stays
+}
+
+// Choosing an area by conditions (the print filter) starts from the zone's
+// conditions and leaves the zone as it was.
+TEST_F(NetEditTest, AreaByConditionsStartsFromACopyOfTheZone) {
+  CSegmentConditionList& zone = data().current_zone();
+  zone.Clear();
+  const SegmentCondition town = Equals(SATTR_TOWN, "Vaduz");
+  ASSERT_GE(zone.Add(town), 0);
+  int offered = -1;
+  OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CSegmentSelectDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    offered = dialog->conditions.count();
+    dialog->conditions.Clear();  // the user's change stays in the dialog
+    ASSERT_GE(dialog->conditions.Add(town), 0);
+    ASSERT_GE(dialog->conditions.Add(town), 0);
+    d->EndDialog(IDOK);
+  });
+  GeoPoint north_west, south_east;
+  ASSERT_TRUE(data().netedit_topic().SelectAreaByConditions(&north_west, &south_east));
+  EXPECT_EQ(offered, 1);
+  EXPECT_EQ(zone.count(), 1);
+  GeoRect vaduz;
+  data().netedit_topic().zone_matches().Invalidate();
+  ASSERT_TRUE(data().netedit_topic().zone_matches().MatchingArea(&vaduz));
+  EXPECT_EQ(north_west.lon, vaduz.west);
+  EXPECT_EQ(north_west.lat, vaduz.north);
+  EXPECT_EQ(south_east.lon, vaduz.east);
+  EXPECT_EQ(south_east.lat, vaduz.south);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,7 @@
 
 #include "app/about_dlg.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
 #include "app/config_dlg.h"
 #include "app/demo_driver.h"
 #include "app/frame_shell_topic.h"
@@ -120,6 +122,15 @@ class TutorialTest : public AppFixture {
     return tutorial;
   }
   std::string Profile() const { return ApplicationProfilePath(); }
+  // A marks file of 34 shown hints, the mode on, and hint `n`'s window.
+  CTutorialDlg* OpenHintWindow(Tutorial& tutorial, int n) {
+    WriteProfileString(Profile(), "TUTORIAL", "TutorialMode", "1");
+    std::filesystem::create_directories(FolderOf(Tutorial::DefaultMarksPath()));
+    WriteFile(Tutorial::DefaultMarksPath(), std::string(34, '\0'));
+    EXPECT_EQ(tutorial.Start(kLanguageItalian), 1);
+    tutorial.ShowTutorial(n);
+    return tutorial.window();
+  }
   std::vector<std::pair<int, std::string>> shown_;
 };
 
@@ -152,12 +163,8 @@ TEST_F(TutorialTest, ASwitchedOffHintStaysOffOnTheNextRun) {
 }
 
 TEST_F(TutorialTest, SwitchingTheModeOffInTheHintWindowDeletesTheMarks) {
-  std::filesystem::create_directories(FolderOf(Tutorial::DefaultMarksPath()));
-  WriteFile(Tutorial::DefaultMarksPath(), std::string(34, '\0'));
   Tutorial tutorial;
-  ASSERT_EQ(tutorial.Start(kLanguageItalian), 1);
-  tutorial.ShowTutorial(8);
-  CTutorialDlg* window = tutorial.window();
+  CTutorialDlg* window = OpenHintWindow(tutorial, 8);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->ItemText(res::kCtlIdText), tutorial.hints().Line(8));
   EXPECT_EQ(window->IsButtonChecked(res::kCtlIdShowAgain), 1);
@@ -169,6 +176,26 @@ TEST_F(TutorialTest, SwitchingTheModeOffInTheHintWindowDeletesTheMarks) {
   EXPECT_FALSE(tutorial.mode());
   tutorial.ShowTutorial(9);
   EXPECT_EQ(window->ItemText(res::kCtlIdText), tutorial.hints().Line(8));
+}
+
+TEST_F(TutorialTest, HowEverTheHintWindowIsClosedSwitchingTheModeOffHolds) {
+  enum Close { kContinue, kEscape, kCloseBox };
+  for (Close how : {kContinue, kEscape, kCloseBox}) {
+    SCOPED_TRACE(how);
+    Tutorial tutorial;
+    CTutorialDlg* window = OpenHintWindow(tutorial, 9);
+    ASSERT_NE(window, nullptr);
+    Click(*window, res::kCtlIdSwitchOff);
+    switch (how) {
+      case kContinue: Click(*window, 1); break;
+      case kEscape: QTest::keyClick(window, Qt::Key_Escape); break;
+      case kCloseBox: window->close(); break;
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(tutorial.mode());
+    EXPECT_FALSE(std::filesystem::exists(Tutorial::DefaultMarksPath()));
+    EXPECT_EQ(ReadProfileInt(Profile(), "TUTORIAL", "TutorialMode", 1), 0);
+  }
 }
 
 TEST_F(TutorialTest, AMissingHintFileTurnsTheModeOffForTheRun) {
@@ -270,6 +297,25 @@ TEST_F(ConfigTest, MemoryAndFoldersOfTheOpenSetAskForARestart) {
   EXPECT_EQ(ReadProfileString(ktr, "MEMORY", "SpaceForBitmaps", ""), "4000");
   EXPECT_EQ(ReadProfileString(ktr, "PATHS", "dirOfNet", ""), answers.folder);
   EXPECT_EQ(doc->GetNetFolder(), answers.folder);
+}
+
+TEST_F(ConfigTest, ConfirmingTheDialogUpdatesTheOpenSetsSnapshot) {
+  const std::string ktr = CopySample("monaco");
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->config().save_params_on_exit, 1);
+  testing::OnNextModal([](Dialog* dialog) {
+    dialog->CheckButton(res::kCtlIdSaveOnExit, 0);
+    Click(*dialog, res::kCtlConfigConfirm);
+  });
+  app_->main_window()->shell().RunConfiguration();
+  EXPECT_EQ(doc->config().save_params_on_exit, 0);
+  // Closing the set now keeps its view and bar settings as they were.
+  const std::string before = ReadProfileString(ktr, "Records", "PreviusToolbar", "none");
+  app_->main_window()->SendCommand(res::kCmdToolbarRoutes);
+  ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", "none"), before);
 }
 
 // ---- about box ---------------------------------------------------------------

@@ -1,9 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 namespace {
+
+// True once the process catches SIGTERM: its start-up has reached the point
+// where a request to stop takes the File > Exit path. A loaded machine can
+// take many seconds to get there, so the test waits for it, not for a time.
+bool CatchesTerminate(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("SigCgt:")) continue;
+    const unsigned long long mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return (mask >> (SIGTERM - 1)) & 1;
+  }
+  return false;
+}
 
 QStringList OffscreenEnv() {
   QStringList env = QProcess::systemEnvironment();
@@ -16,6 +35,12 @@ TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   program.setEnvironment(OffscreenEnv());
   program.start(QStringLiteral(TEBIN_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(10000));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(CatchesTerminate(program.processId())) << program.readAllStandardError().toStdString();
   // Still running after start-up: the main window is up and idle.
   EXPECT_FALSE(program.waitForFinished(1500));
   program.terminate();

@@ -17,7 +17,9 @@ class FakeHost : public CatalogServerHost {
  public:
   bool has_document() override { return document; }
   std::optional<RouteFigures> RouteValues() override { return route; }
+  void ConversationStarted() override { ++started; }
   bool document = true;
+  int started = 0;
   std::optional<RouteFigures> route;
 };
 
@@ -63,8 +65,10 @@ TEST_F(CatalogServerTest, TopicsAreAnsweredOnlyWithADocument) {
   };
   for (const Case& k : cases) {
     host.document = k.document;
+    const int started = host.started;
     auto c = Client(k.topic);
     EXPECT_EQ(connected, k.answered) << k.topic;
+    EXPECT_EQ(host.started - started, k.answered ? 1 : 0) << k.topic;
     if (k.answered) EXPECT_EQ(server.topic(), k.as);
   }
 }

@@ -10,6 +10,7 @@
 #include "catalog/engine/catalog_set.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/catalog/catalog_ui_test_host.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_def_dlg.h"
 #include "catalog/ui/catalog_ui_host.h"
@@ -30,16 +31,7 @@
 namespace tebin {
 namespace {
 
-class FakeHost : public CatalogUiHost {
- public:
-  explicit FakeHost(std::string folder) : folder_(std::move(folder)) {}
-  void ShowDbError(int code) override { errors.push_back(code); }
-  std::string ImageFolder() const override { return folder_; }
-  std::vector<int> errors;
-
- private:
-  std::string folder_;
-};
+using FakeHost = testing::CatalogTestHost;
 
 class PickFile : public CommonDialogHooks {
  public:

@@ -22,6 +22,7 @@
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/resources.h"
+#include "tests/catalog/catalog_ui_test_host.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "catalog/ui/catalog_browser_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
@@ -30,20 +31,12 @@
 #include "catalog/ui/element_dlg.h"
 #include "catalog/ui/element_select_dlg.h"
 #include "foundation/ui/shared_controls.h"
+#include "netdb/ui/name_combos.h"
 
 namespace tebin {
 namespace {
 
-class FakeHost : public CatalogUiHost {
- public:
-  explicit FakeHost(std::string folder) : folder_(std::move(folder)) {}
-  void ShowDbError(int code) override { errors.push_back(code); }
-  std::string ImageFolder() const override { return folder_; }
-  std::vector<int> errors;
-
- private:
-  std::string folder_;
-};
+using FakeHost = testing::CatalogTestHost;
 
 class ElementDialogsTest : public ::testing::Test {
  protected:
@@ -176,7 +169,7 @@ TEST_F(ElementDialogsTest, SelectionDialogListsConditionsAndCloseDropsTheSelecti
   EXPECT_FALSE(dlg.Item(IDOK)->isEnabled());
   dlg.ItemAs<QComboBox>(CElementSelectDlg::kAttributeListId)->setCurrentIndex(18);  // Prezzo
   dlg.ItemAs<QComboBox>(CElementSelectDlg::kOperatorListId)->setCurrentIndex(5);    // >=
-  dlg.ItemAs<QComboBox>(CElementSelectDlg::kValueBoxId)->setEditText("20");
+  dlg.value_box()->SetEditText("20");
   Click(dlg, CElementSelectDlg::kAddId);
   ASSERT_EQ(dlg.conditions.count(), 1u);
   EXPECT_EQ(dlg.conditions.at(0), (ElementCondition{c, 18, 5, "20"}));

@@ -6,11 +6,16 @@
 #include "catalog/engine/catalog_set.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
+#include "tests/catalog/catalog_ui_test_host.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "catalog/ui/element_pages.h"
+#include "catalog/ui/picture_popup.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include "tests/support/qt_test_app.h"
 #include "tebin/ui/resources.h"
@@ -19,12 +24,7 @@
 namespace tebin {
 namespace {
 
-class NullHost : public CatalogUiHost {
- public:
-  void ShowDbError(int code) override { errors.push_back(code); }
-  std::string ImageFolder() const override { return "/nonexistent/"; }
-  std::vector<int> errors;
-};
+using NullHost = testing::CatalogTestHost;
 
 class ElementPagesTest : public ::testing::Test {
  protected:
@@ -161,6 +161,35 @@ TEST_F(ElementPagesTest, PicturePageRegistersAValidPictureAndDropsAMissingOne) {
     page.StoreElement();
     EXPECT_EQ(element_.Picture, 0u);
   }
+}
+
+TEST_F(ElementPagesTest, EnlargeShowsThePictureOverTheScreenUntilAKey) {
+  std::filesystem::create_directories(dir_.path() + "img");
+  QImage image(100, 50, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(dir_.path() + "img/FOTO.BMP"), "BMP"));
+  testing::CatalogTestHost host(dir_.path() + "img/");
+  uint32_t foto = 0;
+  ASSERT_EQ(set_.AddPictureName("FOTO.BMP", &foto), kCatalogOk);
+  CElementPicturePage page(&set_, &host, &element_);
+  ASSERT_TRUE(page.Create());
+  page.ItemAs<QPushButton>(res::kCtlEnlarge)->click();
+  EXPECT_EQ(page.popup(), nullptr);  // no picture yet: nothing to enlarge
+  element_.Picture = foto;
+  page.LoadElement();
+  page.ItemAs<QPushButton>(res::kCtlEnlarge)->click();
+  QPointer<CPicturePopup> popup = page.popup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->isMaximized());
+  EXPECT_EQ(popup->path(), dir_.path() + "img/FOTO.BMP");
+  popup->resize(400, 300);
+  const QImage shot = popup->grab().toImage();
+  EXPECT_EQ(shot.pixel(200, 150) & 0xFFFFFF, 0x0000FFu);  // the picture, fitted 400 x 200 and centred
+  EXPECT_NE(shot.pixel(200, 20) & 0xFFFFFF, 0x0000FFu);   // the hatch above it
+  QTest::keyClick(popup.data(), Qt::Key_Space);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(popup.isNull());
 }
 
 TEST_F(ElementPagesTest, IconPageKeepsElevenIndependentIcons) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "catalog/ui/element_pages.h"
 #include "catalog/ui/place_lookup.h"
 #include "foundation/ui/small_dialogs.h"
+#include "netdb/ui/name_combos.h"
 
 namespace tebin {
 namespace {
@@ -61,6 +63,8 @@ class FakeLookup : public PlaceLookup {
     return true;
   }
   bool detailed() const override { return is_detailed; }
+  NameComboHost* name_host() override { return nullptr; }
+  NameListScratch name_scratch() const override { return {}; }
 
   std::map<std::string, std::pair<uint32_t, std::string>> streets{{"Grimaldi,Rue", {5, "Grimaldi,Rue"}}};
   std::map<std::string, std::pair<uint32_t, std::string>> zones{{"2:monaco,monaco", {3, "Monaco,Monaco"}},
@@ -90,11 +94,17 @@ class PlaceChecksTest : public ::testing::Test {
     page_.reset();
     SetCurrentResources(previous_);
   }
-  // Types an address; the edits mark it changed.
+  // Types an address; the typing marks it changed.
   void Type(const std::string& street, int level, const std::string& zone) {
-    page_->SetItemText(CElementPlacePage::kStreetId, street);
     page_->ItemAs<QComboBox>(CElementPlacePage::kZoneKindId)->setCurrentIndex(level);
-    page_->SetItemText(CElementPlacePage::kZoneNameId, zone);
+    TypeInto(page_->street_box(), street);
+    TypeInto(page_->zone_box(), zone);
+  }
+  static void TypeInto(XComboBox* box, const std::string& text) {
+    box->SetEditText("");
+    box->AutoDrop = 0;  // the lists are the network's, which this lookup has not
+    QTest::keyClicks(box->edit(), QString::fromLatin1(text.c_str()));
+    if (text.empty()) QTest::keyClick(box->edit(), Qt::Key_Backspace);
   }
   std::string LastBox() const { return hooks_.boxes().empty() ? std::string() : hooks_.boxes().back().text; }
 
@@ -178,7 +188,7 @@ TEST_F(PlaceChecksTest, SegmentResultsTable) {
     EXPECT_EQ(hooks_.boxes().size() > before ? LastBox() : std::string(), c.message) << c.result;
   }
   // The chosen candidate's zone replaces the zone text.
-  EXPECT_EQ(page_->ItemText(CElementPlacePage::kZoneNameId), "Monte-Carlo,Monaco");
+  EXPECT_EQ(page_->zone_box()->GetEditText(), "Monte-Carlo,Monaco");
 }
 
 TEST_F(PlaceChecksTest, AMissingStreetIsAcceptedOnlyWhenAllowed) {
@@ -198,12 +208,12 @@ TEST_F(PlaceChecksTest, AMissingStreetIsAcceptedOnlyWhenAllowed) {
 TEST_F(PlaceChecksTest, WideAreaNetworksRelocateOnlyOnZoneChanges) {
   lookup_.is_detailed = false;
   page_->address_changed = 0;
-  page_->SetItemText(CElementPlacePage::kStreetId, "Grimaldi,Rue");
+  TypeInto(page_->street_box(), "Grimaldi,Rue");
   page_->SetItemText(CElementPlacePage::kHouseNumberId, "12");
   EXPECT_EQ(page_->address_changed, 0);
   EXPECT_TRUE(page_->SaveData());
   EXPECT_EQ(lookup_.street_calls, 0);
-  page_->SetItemText(CElementPlacePage::kZoneNameId, "x");
+  TypeInto(page_->zone_box(), "x");
   EXPECT_EQ(page_->address_changed, 1);
 }
 

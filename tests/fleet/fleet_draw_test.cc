@@ -111,5 +111,27 @@ TEST_F(FleetDrawTest, GpsStarLines) {
   EXPECT_EQ(Pixel(96, 116), qRgb(0, 128, 0));   // on the line from the centre to (92, 133)
 }
 
+TEST_F(FleetDrawTest, GpsStarSavesThePictureUnderItAndPutsItBack) {
+  image_.fill(kWhite);
+  {
+    gdi::DeviceContext dc(&image_);
+    dc.FillRect(gdi::Rect{0, 100, 200, 200}, gdi::Brush::Solid(gdi::RGB(0, 0, 255)));
+    dc.Flush();
+  }
+  const QImage before = image_.copy();
+  GpsStarMark star;
+  gdi::DeviceContext dc(&image_);
+  star.Draw(&dc, {100, 100}, kPi / 2, gdi::RGB(0, 128, 0), 2);  // heading east
+  dc.Flush();
+  EXPECT_NE(image_, before);
+  // The box of the centre and the arms, 25 pixels wider on each side.
+  EXPECT_EQ(star.saved_rect().left, 100 - 33 - 25);
+  EXPECT_EQ(star.saved_rect().right, 100 + 25);
+  star.Restore(&dc);
+  dc.Flush();
+  EXPECT_EQ(image_, before);
+  EXPECT_FALSE(star.saved());
+}
+
 }  // namespace
 }  // namespace tebin

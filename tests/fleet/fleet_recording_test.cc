@@ -213,7 +213,6 @@ TEST_F(FleetLinkTest, SettingsRememberFleetAndCorrections) {
   ASSERT_TRUE(link_.fix_grid().active());
   link_.table().set_selected(0);
   link_.table().vehicle(0).last = {150, -80};  // map point (150, 80) on the fake view
-  link_.set_correction_mode(true);
   ASSERT_TRUE(link_.AddPositionCorrection({160, 90}, view_));
   ASSERT_TRUE(link_.WriteSettings(map_set));
 
@@ -227,19 +226,19 @@ TEST_F(FleetLinkTest, SettingsRememberFleetAndCorrections) {
   EXPECT_EQ(p, (IntPoint{510, 510}));
 }
 
-TEST_F(FleetLinkTest, CorrectionNeedsCorrectionModeSelectedVehicleAndActiveGrid) {
-  link_.set_correction_mode(true);
+TEST_F(FleetLinkTest, ClickCorrectsTheSelectedVehicleOnAnActiveGrid) {
   EXPECT_FALSE(link_.AddPositionCorrection({1, 1}, view_));  // grid inactive
   link_.fix_grid().Init(0, 0, 1000, 1000);
   EXPECT_FALSE(link_.AddPositionCorrection({1, 1}, view_));  // nothing selected
+  EXPECT_EQ(link_.fix_grid().count(), 0);
   link_.table().set_selected(0);
   link_.table().vehicle(0).last = {150, -80};
-  link_.set_correction_mode(false);
-  // An ordinary click of another tool corrects nothing.
-  EXPECT_FALSE(link_.AddPositionCorrection({160, 90}, view_));
-  EXPECT_EQ(link_.fix_grid().count(), 0);
-  link_.set_correction_mode(true);
+  // The "&Correggi" mode changes only the cursor: any click corrects.
+  ASSERT_FALSE(link_.correction_mode());
   EXPECT_TRUE(link_.AddPositionCorrection({160, 90}, view_));
+  IntPoint p{150, 80};
+  link_.fix_grid().Correct(&p);
+  EXPECT_EQ(p, (IntPoint{160, 90}));
 }
 
 }  // namespace

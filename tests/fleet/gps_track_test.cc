@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fleet/engine/gps_track.h"
+#include "fleet/engine/gps_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 
@@ -109,6 +110,26 @@ TEST(GpsTrackRecorderTest, FullBufferIsKeptAndLaterPointsGoToTheNextFile) {
   EXPECT_EQ(rest.size(), 1u);
 }
 
+TEST(GpsTrackRecorderTest, BackupNameReplacesTheNameFromItsFirstDot) {
+  EXPECT_EQ(TrackBackupName("/d.x/run.2024.trk"), "/d.x/run.bak");
+  EXPECT_EQ(TrackBackupName("/d.x/run"), "/d.x/run.bak");
+}
+
+TEST(GpsTrackRecorderTest, AnExistingBackupIsKeptAndTheTrackWrittenOver) {
+  testing::TempDir dir;
+  GpsTrackRecorder rec;
+  rec.Start(dir.File("a.trk"), 0);  // a save at every point
+  rec.Add({1, 1, 0, 10});
+  rec.Add({2, 2, 0, 11});
+  rec.Add({3, 3, 0, 12});
+  std::vector<TrackPoint> now, bak;
+  std::string error;
+  ASSERT_TRUE(DecodeTrackFile(testing::ReadFile(dir.File("a.trk")), &now, &error));
+  ASSERT_TRUE(DecodeTrackFile(testing::ReadFile(dir.File("a.bak")), &bak, &error));
+  EXPECT_EQ(now.size(), 3u);
+  EXPECT_EQ(bak.size(), 1u);  // the first save's
+}
+
 TEST(GpsTrackRecorderTest, PeriodicSaveKeepsTheOldFileAsBak) {
   testing::TempDir dir;
   GpsTrackRecorder rec;
@@ -160,13 +181,77 @@ TEST(GpsStarTest, ArmsTurnWithTheAngle) {
   EXPECT_EQ(turned[2], (IntPoint{82, 100}));
 }
 
+// The star points the way the position goes (geographic y grows north; the
+// star turns clockwise from up on the screen).
 TEST(GpsStarTest, TravelAngleAndSimulation) {
-  EXPECT_NEAR(TravelAngle({0, 0}, {0, 10}, false, 1.0), kPi, 1e-9);
+  struct Case {
+    const char* going;
+    IntPoint now, before;
+    double angle;
+  } cases[] = {
+      {"north", {0, 10}, {0, 0}, 0.0},          {"east", {10, 0}, {0, 0}, kPi / 2},
+      {"south", {0, 0}, {0, 10}, kPi},          {"west", {0, 0}, {10, 0}, 3 * kPi / 2},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(TravelAngle(c.now, c.before, false, 1.0), c.angle, 1e-9) << c.going;
+  // In reverse the previous point lies ahead.
   EXPECT_NEAR(TravelAngle({0, 0}, {0, 10}, true, 1.0), kTwoPi, 1e-9);
-  EXPECT_NEAR(TravelAngle({0, 0}, {10, 0}, false, 1.0), kPi / 2, 1e-9);
   EXPECT_DOUBLE_EQ(TravelAngle({5, 5}, {5, 5}, false, 1.25), 1.25);
   EXPECT_EQ(SimulateMove({0, 0}, {.k = true, .i = true}), (IntPoint{-10000, 10000}));
   EXPECT_EQ(SimulateMove({0, 0}, {.l = true, .m = true}), (IntPoint{10000, -10000}));
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// Recording and replay share one pause: either "Continue" or "Play" ends it
+// for both.
+TEST(GpsUiTest, OnePauseForTheRecordingAndTheReplay) {
+  testing::TempDir dir;
+  GpsUi gps;
+  gps.player().Load({{0, 0, 0, 100}, {0, 10, 0, 101}, {0, 20, 0, 102}});
+  gps.StartRecording(dir.File("a.trk"));
+  gps.Play(1000);
+  gps.Pause(1000);
+  EXPECT_TRUE(gps.paused());
+  EXPECT_TRUE(gps.player().paused());
+  gps.Continue();
+  EXPECT_FALSE(gps.player().paused());
+  gps.Pause(1001);
+  gps.Play(1001);
+  EXPECT_FALSE(gps.paused());
+  EXPECT_FALSE(gps.player().paused());
+}
+
+TEST(GpsUiTest, StarFollowsTheReplayedTrackAndRingKeepsThirtyPlaces) {
+  GpsUi gps;
+  // Northwards, then eastwards.
+  gps.player().Load({{0, 0, 0, 100}, {0, 1000, 0, 101}, {1000, 1000, 0, 102}});
+  gps.Play(1000);
+  ASSERT_TRUE(gps.UpdatePosition(1002));
+  EXPECT_EQ(gps.player().index(), 1);
+  EXPECT_NEAR(gps.StarAngle(), 0.0, 1e-9);
+  ASSERT_TRUE(gps.UpdatePosition(1004));
+  EXPECT_EQ(gps.player().index(), 2);
+  EXPECT_NEAR(gps.StarAngle(), kPi / 2, 1e-9);
+
+  for (int i = 0; i < 31; ++i) gps.RememberStar({i, i});
+  EXPECT_EQ(gps.ring()[0], (IntPoint{30, 30}));  // after slot 29 comes slot 0
+  EXPECT_EQ(gps.ring()[29], (IntPoint{29, 29}));
+  gps.Pause(1005);
+  gps.Play(1005);  // resumed: the ring stays
+  EXPECT_EQ(gps.ring()[0], (IntPoint{30, 30}));
+  gps.Play(1006);  // started afresh: emptied
+  EXPECT_EQ(gps.ring()[0], (IntPoint{-1, -1}));
+}
+
+TEST(GpsUiTest, SimulationStartsAtTheGivenPlaceAndMovesWithTheKeys) {
+  GpsUi gps;
+  gps.set_simulate(true, {5000000, 6000000});
+  ASSERT_TRUE(gps.UpdatePosition(10, SimulationKeys{.l = true, .i = true}));
+  EXPECT_EQ(gps.position(), (IntPoint{5010000, 6010000}));
 }
 
 }  // namespace

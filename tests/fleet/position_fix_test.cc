@@ -39,30 +39,54 @@ TEST(PositionFixTest, FirstCorrectionShiftsTheWholeGrid) {
   EXPECT_EQ(Corrected(g, {1500, 10}), (IntPoint{1500, 10}));
 }
 
+// A grid of 10 x 10 cells of 250 whose cell (0, 0) holds `entries`, as a
+// correction file gives it.
+std::string GridFile(const std::vector<FixEntry>& entries) {
+  std::string b;
+  auto i32 = [&b](int64_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (int64_t v : {0, 0, 250, 250, 10, 10}) i32(v);
+  i32(static_cast<int64_t>(entries.size()));
+  for (int cell = 0; cell < 100; ++cell) {
+    i32(cell == 0 ? static_cast<int64_t>(entries.size()) : 0);
+    i32(10);
+    b += std::string(cell == 0 ? "\x01\0" : "\0\0", 2);
+    i32(0);
+  }
+  for (const FixEntry& e : entries) {
+    for (int64_t v : {e.reported.x, e.reported.y, e.corrected.x, e.corrected.y}) i32(v);
+    b += std::string(16, '\0');
+  }
+  return b;
+}
+
 TEST(PositionFixTest, CorrectionsInterpolateWithinACell) {
   PositionFixGrid g;
-  g.Init(0, 0, 2500, 2500);  // cells of 250
-  ASSERT_TRUE(g.AddCorrection({100, 100}, {110, 100}));  // +10 in x
-  // The second is made on the corrected map: reported 190 is drawn at 200.
-  ASSERT_TRUE(g.AddCorrection({190, 100}, {230, 100}));
-  const FixCell& cell = g.cell(0, 0);
-  ASSERT_EQ(cell.entries.size(), 2u);
-  EXPECT_EQ(cell.entries[1].reported.x, 200);
-  EXPECT_EQ(cell.entries[1].corrected.x, 230);
+  std::string error;
+  ASSERT_TRUE(g.Decode(GridFile({{{100, 100}, {110, 100}}, {{200, 100}, {230, 100}}}), &error)) << error;
   EXPECT_EQ(Corrected(g, {150, 100}).x, 170);  // 10 + (20 / 100) x 50
   EXPECT_EQ(Corrected(g, {200, 100}).x, 230);  // on a reported x: its own offset
   EXPECT_EQ(Corrected(g, {50, 100}).x, 60);    // only a right neighbour
   EXPECT_EQ(Corrected(g, {240, 100}).x, 270);  // only a left neighbour
 }
 
-TEST(PositionFixTest, LaterCorrectionsFillCellsBelowAndRight) {
+TEST(PositionFixTest, LaterCorrectionsMoveTheirOwnCellAndFillCellsBelowAndRight) {
   PositionFixGrid g;
   g.Init(0, 0, 1000, 1000);
   g.AddCorrection({50, 50}, {55, 55});
+  EXPECT_EQ(g.cell(0, 0).measured, 1);
+  EXPECT_EQ(Corrected(g, {50, 50}), (IntPoint{55, 55}));
   g.AddCorrection({455, 455}, {435, 435});  // drawn at 460: offset -25 from there
+  EXPECT_EQ(g.cell(4, 4).measured, 1);
+  EXPECT_EQ(g.cell(4, 4).entries.size(), 2u);  // its filled corner and the correction
+  // The clicked vehicle moves to the click, not one cell further on.
+  EXPECT_EQ(Corrected(g, {455, 455}), (IntPoint{433, 433}));
   EXPECT_EQ(Corrected(g, {650, 650}), (IntPoint{625, 625}));  // below and right
   EXPECT_EQ(Corrected(g, {650, 150}), (IntPoint{655, 155}));  // above: unchanged fill
-  EXPECT_EQ(Corrected(g, {50, 50}), (IntPoint{55, 55}));      // measured cell keeps its own
+  // Drawn at (400, 305): row 3, column 4.
+  g.AddCorrection({395, 300}, {410, 320});
+  EXPECT_EQ(g.cell(3, 4).measured, 1);
 }
 
 TEST(PositionFixTest, EntryArrayGrowsByTen) {

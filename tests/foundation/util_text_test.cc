@@ -44,6 +44,19 @@ TEST(GroupThousands, InsertsDotsFromTheRightAndRemoveDotsUndoesThem) {
   }
 }
 
+TEST(ParseTruncatedULong, ReadsARealNumberAndTruncatesIt) {
+  struct Case {
+    const char* text;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"12.7", 12},          {"173", 173},   {" 173 m", 173},       {"", 0},
+      {"abc", 0},            {"-3", 0},      {"0.9", 0},            {"4294967295", 4294967295u},
+      {"99999999999", 4294967295u},          {"123456789012.5", 4294967295u},  // 11 characters read
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseTruncatedULong(c.text), c.value) << c.text;
+}
+
 TEST(LevelAbbreviation, NamesLevelsZeroToSeven) {
   const char* expected[] = {"Naz.", "Sta.", "Reg.", "Pro.", "Com.", "Fra.", "Str.", "Fra.", ""};
   for (int level = 0; level <= 8; ++level) EXPECT_EQ(LevelAbbreviation(level), expected[level]) << level;

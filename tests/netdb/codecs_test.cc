@@ -38,7 +38,7 @@ DBData SampleHeader() {
   h.StandardZoneType = 2;
   h.Aggiornamento = 3;
   h.Compattato = 1;
-  h.Tag39 = 0xCAFEBABE;
+  h.TotalLength = 0xCAFEBABE;
   return h;
 }
 

@@ -145,6 +145,28 @@ TEST_F(NameCombosTest, MegaRowsAreColouredByKind) {
   EXPECT_FALSE(MegaKindColor(9, &c));
 }
 
+// Mega rows read as addresses: what a typed text finds (0 equal, 2 the row
+// begins with it) and where the others lie.
+TEST(CompareAddressTexts, TypedAddressesAgainstMegaRows) {
+  struct Case {
+    const char* row;
+    const char* typed;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Milano,MI,Com.", "Milano,MI,Com.", 0},
+      {"Milano,MI,Com.", "Milano,Com.", 2},        // the level without the parent
+      {"Milano,MI,Com.", "Milano,MI", 0},          // a last part naming no level is the parent
+      {"Milano,MI,Com.", "Mil", 2},
+      {"Milano,MI,Brera,Fra.", "Milano,MI,Brera", 0},
+      {"Milano,MI,Via Roma,Str.", "Milano,Com.", 1},  // a town's streets follow the town
+      {"Milano,MI,Com.", "Milano,MI,Via Roma,Str.", -1},
+      {"Milano,Reg.", "Milano,Com.", -1},         // two levels apart: an order, not a prefix
+      {"Bergamo,BG,Com.", "Milano", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompareAddressTexts(c.row, c.typed), c.expected) << c.row << " / " << c.typed;
+}
+
 TEST_F(NameCombosTest, StreetListFollowsTheZone) {
   CElementCombo zone;
   CStreetCombo street;

@@ -284,70 +284,9 @@ TEST_F(NetworkCommandsTest, CancelledFileChoiceDoesNothing) {
   EXPECT_TRUE(hooks_.boxes().empty());
 }
 
-TEST_F(NetworkCommandsTest, ReassignStreetMovesEverySegmentAndLeavesTheOldStreet) {
-  const uint32_t old_street = net_.streets.via_roma_5;
-  ASSERT_TRUE(commands_.ReassignStreet(old_street, "Via Rovigo", 5));
-  for (uint32_t s = 1; s <= db_.LastId(kSegmentKind); ++s) {
-    EXPECT_NE(db_.segments().GetStreetId(s), old_street) << s;
-  }
-  EXPECT_EQ(db_.segments().GetStreetId(net_.segments[0]), net_.streets.via_rovigo);
-  EXPECT_EQ(db_.segments().GetStreetId(net_.segments[8]), net_.streets.via_rovigo);
-  EXPECT_TRUE(db_.IsValidStreetId(old_street));
-  EXPECT_TRUE(owner_.modified);
-}
-
-TEST_F(NetworkCommandsTest, ReassignToAMissingNameChangesNothing) {
-  owner_.modified = false;
-  EXPECT_FALSE(commands_.ReassignStreet(net_.streets.via_roma_5, "Via Inesistente", 5));
-  EXPECT_FALSE(commands_.ReassignBorough(net_.borough_brera, "Brera", net_.town_bergamo));
-  EXPECT_FALSE(commands_.ReassignTown(net_.town_milano, "Milano", net_.shire_bergamo));
-  EXPECT_EQ(db_.segments().GetStreetId(net_.segments[0]), net_.streets.via_roma_5);
-  EXPECT_FALSE(owner_.modified);
-  EXPECT_TRUE(hooks_.boxes().empty());
-}
-
-TEST_F(NetworkCommandsTest, ReassignBoroughMovesSegmentZones) {
-  const ZoneRef brera = MakeZoneRef(net_.borough_brera, ZONE_BOROUGH);
-  ASSERT_EQ(db_.segments().GetUpZone(net_.segments[0]), brera);
-  ASSERT_TRUE(commands_.ReassignBorough(net_.borough_brera, "Citt\xE0 Studi", net_.town_milano));
-  EXPECT_EQ(db_.segments().GetUpZone(net_.segments[0]), MakeZoneRef(net_.borough_citta_studi, ZONE_BOROUGH));
-  for (uint32_t s = 1; s <= db_.LastId(kSegmentKind); ++s) EXPECT_NE(db_.segments().GetUpZone(s), brera) << s;
-}
-
-TEST_F(NetworkCommandsTest, ReassignTownMovesZonesAndKeepsTheBoroughIndexInOrder) {
-  // Equal borough names in three towns: the index orders them by town name
-  // (Cinisello-Balsamo, Milano, Sesto San Giovanni). Moving Sesto's to
-  // Bergamo puts it first.
-  testing::NetworkBuilder b(&db_);
-  const uint32_t in_cinisello = b.Borough("Centro", net_.town_cinisello, 33140000, 163730000);
-  b.Borough("Centro", net_.town_milano, 33120000, 163650000);
-  const uint32_t in_sesto = b.Borough("Centro", net_.town_sesto, 33170000, 163710000);
-  const ZoneRef milano = MakeZoneRef(net_.town_milano, ZONE_TOWN);
-  ASSERT_EQ(db_.segments().GetUpZone(net_.segments[5]), milano);
-
-  ASSERT_TRUE(commands_.ReassignTown(net_.town_sesto, "Bergamo", net_.shire_bergamo));
-  EXPECT_EQ(db_.boroughs().GetTownId(in_sesto), net_.town_bergamo);
-  EXPECT_EQ(db_.boroughs().GetTownId(in_cinisello), net_.town_cinisello);
-  const uint32_t n = db_.LiveCount(kBoroughKind);
-  for (uint32_t i = 1; i < n; ++i) {
-    const uint32_t a = db_.NameIndexEntry(NAME_BOROUGHS, i - 1);
-    const uint32_t z = db_.NameIndexEntry(NAME_BOROUGHS, i);
-    EXPECT_LE(CompareNamePairs(db_.BoroughKeyOf(a), db_.BoroughKeyOf(z)), 0) << "entries " << a << ", " << z;
-  }
-  uint32_t found = 0;
-  ASSERT_EQ(db_.SearchBoroughIndex("Centro", net_.town_bergamo, &found, true), 0);
-  EXPECT_EQ(found, in_sesto);
-
-  // The town form also moves segments and nodes.
-  ASSERT_TRUE(commands_.ReassignTown(net_.town_milano, "Bergamo", net_.shire_bergamo));
-  for (uint32_t s = 1; s <= db_.LastId(kSegmentKind); ++s) EXPECT_NE(db_.segments().GetUpZone(s), milano) << s;
-  EXPECT_EQ(db_.nodes().GetUpZone(net_.branch_node), MakeZoneRef(net_.town_bergamo, ZONE_TOWN));
-}
-
-TEST_F(NetworkCommandsTest, NothingOpenSavesAndReassignsNothing) {
+TEST_F(NetworkCommandsTest, NothingOpenSavesNothing) {
   owner_.db = nullptr;
   EXPECT_FALSE(commands_.SaveNetwork(false));
-  EXPECT_FALSE(commands_.ReassignStreet(1, "Via Rovigo", 5));
   EXPECT_NE(commands_.ApplyUpdateFileAt(dir_.File("x.upd")), 0);
   EXPECT_EQ(hooks_.boxes().size(), 1u);  // the update command says it could not run
 }

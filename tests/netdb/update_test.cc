@@ -172,7 +172,7 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
   return rows;
 }
 
-const std::string kMonaco = std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/";
+const std::string kMonaco = std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/";
 
 DBData MonacoHeader() {
   DBData h = testing::TestHeader(1, 3, 0, 0);

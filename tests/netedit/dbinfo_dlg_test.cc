@@ -59,7 +59,8 @@ TEST_F(DbInfoDlgTest, ShowsTheCountsOfTheSampleNetwork) {
   CNetDB db;
   ASSERT_EQ(testing::OpenNetwork(&db, net), 0);
   DBData& h = db.mutable_header();
-  h.Nome = "Lombardia Nord";
+  h.Nome = "LN";  // the table files' prefix, not shown
+  h.Commento = "Lombardia Nord";
   h.MajorVersion = 3;
   h.MinorVersion = 4;
   h.Mese = 3;

@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "netdb/naming/element_names.h"
+#include "netdb/names/maintenance.h"
 #include "tests/support/network/test_network.h"
 #include "tests/support/dialog_test.h"
 #include "tests/support/recording_hooks.h"
@@ -73,7 +74,20 @@ TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
 
   RunOperation(CTrapPage1::kRecomputeRects);
   EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel), "Rettangoli e centri ricalcolati.");
-  EXPECT_EQ(modified_, 1);
+  EXPECT_EQ(modified_, 2);  // the total length and the rectangles
+}
+
+TEST_F(MaintenancePanelTest, TotalLengthGoesIntoTheSavedHeaderInKilometres) {
+  db_.mutable_header().TotalLength = 12345;
+  ASSERT_EQ(db_.Save(SAVE_ALL), 0);
+  RunOperation(CTrapPage1::kTotalLength);
+  const uint64_t metres = TotalSegmentLength(db_, NullProgress());
+  EXPECT_EQ(db_.header().TotalLength, metres / 1000);
+  EXPECT_NE(db_.ModifiedFlags() & SAVE_HEADER, 0u);
+  ASSERT_EQ(db_.Save(SAVE_ALL), 0);
+  DBData saved;
+  ASSERT_EQ(db_.ReadHeader({}, &saved), 0);
+  EXPECT_EQ(saved.TotalLength, metres / 1000);
 }
 
 TEST_F(MaintenancePanelTest, ValuesFollowSlidersAndReachTheDocument) {

@@ -12,6 +12,7 @@
 #include "netdb/db/result_codes.h"
 #include "netdb/edit/topology.h"
 #include "netdb/naming/element_names.h"
+#include "netedit/ui/zone_pages.h"
 #include "tests/support/network/test_network.h"
 #include "tests/netedit/sample_network_dialog_test.h"
 #include "tests/support/recording_hooks.h"
@@ -43,6 +44,15 @@ class SegmentEditorTest : public testing::SampleNetworkDialogTest {
     EXPECT_TRUE(dlg_->Create());
     return *dlg_;
   }
+  // The editor as the modify tool runs it on the picked segments.
+  CSegmentDataDlg& OpenForModifyTool(const std::vector<SegmentInfo>& selection) {
+    dlg_ = std::make_unique<CSegmentDataDlg>(&db_, names_.get());
+    dlg_->show_confirm_all = 0;
+    dlg_->FindCommonFields(selection);
+    dlg_->info = selection[0];
+    EXPECT_TRUE(dlg_->Create());
+    return *dlg_;
+  }
   QComboBox* Combo(Dialog& page, int id) { return page.ItemAs<QComboBox>(id); }
   // A user's pick: the box reports it as the user's selection does.
   static void Pick(QComboBox* box, int index) {
@@ -68,9 +78,15 @@ TEST_F(SegmentEditorTest, LoadsTheSegmentIntoThePages) {
   EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesEdit), std::to_string(Info(seg).segment.times[0][0]));
   EXPECT_EQ(dlg.options().IsButtonChecked(res::kCtlTollRoad), 1);  // toll
   EXPECT_TRUE(dlg.ItemAs<QPushButton>(res::kCtlConfirmAll)->isVisible());
+  // Columns headed by the starts of the network's time bands.
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesTimesSecondsLabel), "07:00");
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesLabel10), "09:30");
   ASSERT_NE(dlg.tabs(), nullptr);
-  EXPECT_EQ(dlg.tabs()->count(), 5);
-  EXPECT_EQ(dlg.tabs()->tab_bar()->tabText(3), "Tempi di svolta");
+  const char* const titles[] = {"Toponomastica", "Dati",    "Tempi",   "Tempi di svolta", "Opzioni", "Strade",
+                                "Localit\xE0",   "Citt\xE0", "Province", "Regioni",         "Stati",   "Nazioni"};
+  ASSERT_EQ(dlg.tabs()->count(), 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(dlg.tabs()->tab_bar()->tabText(i), ToQString(titles[i])) << i;
+  for (int level = 0; level < 7; ++level) EXPECT_EQ(dlg.tabs()->Page(5 + level), dlg.zone_page(level)) << level;
 }
 
 TEST_F(SegmentEditorTest, ConfirmWritesDirectionLevelAndStreet) {
@@ -176,12 +192,7 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
       (same_way ? ((ClassWay(selection[0].segment.class_byte) + 1) % 3) << 2 : selection[1].segment.class_byte & 0x0C));
   const std::vector<SegmentInfo> before = selection;
 
-  dlg_ = std::make_unique<CSegmentDataDlg>(&db_, names_.get());
-  CSegmentDataDlg& dlg = *dlg_;
-  dlg.show_confirm_all = 0;
-  dlg.FindCommonFields(selection);
-  dlg.info = selection[0];
-  ASSERT_TRUE(dlg.Create());
+  CSegmentDataDlg& dlg = OpenForModifyTool(selection);
   EXPECT_FALSE(dlg.ItemAs<QPushButton>(res::kCtlConfirmAll)->isVisible());
   EXPECT_FALSE(dlg.fields().Item(res::kCtlBothWays)->isEnabled());
   EXPECT_TRUE(dlg.fields().Item(res::kCtlSegmentEditDataPassabilityBox)->isEnabled());
@@ -203,10 +214,63 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
     EXPECT_EQ(selection[i].segment.length, before[i].segment.length) << i;
     EXPECT_EQ(selection[i].segment.flags, before[i].segment.flags) << i;
   }
-  // The table was recomputed from a level, length and zone the dialog did
-  // not show: no segment takes it, the first keeps its own.
-  EXPECT_EQ(selection[0].segment.times[0][0], before[0].segment.times[0][0]);
+  // The times page's table goes into the first segment only.
+  EXPECT_EQ(selection[0].segment.times[0][0], 77u);
   EXPECT_EQ(selection[1].segment.times[0][0], before[1].segment.times[0][0]);
+}
+
+TEST_F(SegmentEditorTest, OneSegmentPickedShowsAndEditsItsOwnValues) {
+  const uint32_t seg = net_.segments[7];
+  std::vector<SegmentInfo> selection = {Info(seg)};
+  ASSERT_GT(selection[0].segment.length, 0u);
+  CSegmentDataDlg& dlg = OpenForModifyTool(selection);
+  for (int id : {res::kCtlSegmentEditNamesRoadBox, res::kCtlTypeBox, res::kCtlNameBox})
+    EXPECT_TRUE(dlg.toponymy().Item(id)->isEnabled()) << id;
+  for (int id : {res::kCtlLevelBox, res::kCtlPostcodeEdit, res::kCtlSegmentEditDataLengthMetresEdit})
+    EXPECT_TRUE(dlg.fields().Item(id)->isEnabled()) << id;
+  EXPECT_EQ(dlg.toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox), "Stra\xDF" "e S\xFC" "d,A0");
+  EXPECT_EQ(Combo(dlg.fields(), 3729)->currentIndex(), 7);
+  EXPECT_EQ(dlg.fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit),
+            std::to_string(selection[0].segment.length));
+
+  Combo(dlg.fields(), 3729)->setCurrentIndex(4);
+  dlg.fields().SetItemText(res::kCtlPostcodeEdit, "20100");
+  Click(1);
+  ASSERT_EQ(dlg.result_code(), kSegmentEditConfirm);
+  dlg.ApplyToSelection(selection);
+  EXPECT_EQ(ClassLevel(selection[0].segment.class_byte), 4);
+  EXPECT_STREQ(selection[0].segment.zip, "20100");
+}
+
+TEST_F(SegmentEditorTest, ZonePageChangesRefreshTheToponymyNames) {
+  CSegmentDataDlg& dlg = Open(net_.segments[7]);
+  QComboBox* streets = Combo(dlg.toponymy(), 3269);
+  const int street_rows = streets->count();
+  const QString shown = streets->currentText();
+  CZoneRecordPage* street_page = dlg.zone_page(0);
+  ASSERT_NE(street_page, nullptr);
+  street_page->SetItemText(ZoneRecordNameEdit(0), "Via Nuova");
+  ASSERT_TRUE(street_page->Add());
+  EXPECT_EQ(streets->count(), street_rows + 1);
+  EXPECT_EQ(streets->currentText(), shown);
+
+  // A report from a page of another level than "Tipo" shows, or one that
+  // only showed an element, refreshes nothing.
+  Pick(Combo(dlg.toponymy(), 3046), 3);  // provinces
+  QComboBox* zones = Combo(dlg.toponymy(), 3203);
+  const int zone_rows = zones->count();
+  const auto report = [&](int level, int code) {
+    SendMessage(&dlg, kRecordPageMessage + static_cast<uint32_t>(level), static_cast<WPARAM>(code),
+                reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(dlg.zone_page(level))));
+  };
+  ShireRecord bergamo;
+  ASSERT_EQ(db_.GetShire(net_.shire_bergamo, &bergamo), 0);
+  testing::NetworkBuilder(&db_).Shire("Lodi", bergamo.up_zone);
+  report(2, 0);
+  report(3, 3);
+  EXPECT_EQ(zones->count(), zone_rows);
+  report(3, 0);
+  EXPECT_EQ(zones->count(), zone_rows + 1);
 }
 
 TEST_F(SegmentEditorTest, SignChangeRescalesTurnTimesThroughTheDocument) {

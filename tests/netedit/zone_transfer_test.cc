@@ -63,6 +63,28 @@ TEST_F(ZoneTransferTest, TownHandsOverItsSegmentsAndLocalities) {
   EXPECT_EQ(db_.DeleteTown(net_.town_milano, true), 0);
 }
 
+TEST_F(ZoneTransferTest, LocalitiesOfATransferredTownKeepTheirIndexInOrder) {
+  // Equal locality names in three towns: the index orders them by town name
+  // (Cinisello-Balsamo, Milano, Sesto San Giovanni). Moving Sesto's to
+  // Bergamo puts it first.
+  testing::NetworkBuilder b(&db_);
+  const uint32_t in_cinisello = b.Borough("Centro", net_.town_cinisello, 33140000, 163730000);
+  b.Borough("Centro", net_.town_milano, 33120000, 163650000);
+  const uint32_t in_sesto = b.Borough("Centro", net_.town_sesto, 33170000, 163710000);
+  ASSERT_EQ(TransferTown(db_, net_.town_sesto, net_.town_bergamo), 0);
+  EXPECT_EQ(db_.boroughs().GetTownId(in_sesto), net_.town_bergamo);
+  EXPECT_EQ(db_.boroughs().GetTownId(in_cinisello), net_.town_cinisello);
+  const uint32_t n = db_.LiveCount(kBoroughKind);
+  for (uint32_t i = 1; i < n; ++i) {
+    const uint32_t a = db_.NameIndexEntry(NAME_BOROUGHS, i - 1);
+    const uint32_t z = db_.NameIndexEntry(NAME_BOROUGHS, i);
+    EXPECT_LE(CompareNamePairs(db_.BoroughKeyOf(a), db_.BoroughKeyOf(z)), 0) << "entries " << a << ", " << z;
+  }
+  uint32_t found = 0;
+  ASSERT_EQ(db_.SearchBoroughIndex("Centro", net_.town_bergamo, &found, true), 0);
+  EXPECT_EQ(found, in_sesto);
+}
+
 TEST_F(ZoneTransferTest, StreetHandsOverItsSegments) {
   const uint32_t from = net_.streets.via_rovigo, to = net_.streets.viale_monza;
   const int moving = SegmentsOf(from, true), staying = SegmentsOf(to, true);

@@ -178,6 +178,33 @@ TEST(UiCommands, AcceleratorKeepsWorkingAfterItsMenuEntryIsRemoved) {
   EXPECT_TRUE(shell.log.empty());
 }
 
+TEST(UiCommands, CharacterAcceleratorsMatchHoweverTheCharacterIsTypedAndRunOnce) {
+  EnsureTestApplication();
+  TestResources res;
+  WriteMenuResources(res);
+  res.Write("accelerators/128.txt", "accelerators 128\nPlus 601\nMinus 602\nShift+F4 5010\nF4 602\n");
+  Shell shell;
+  ASSERT_TRUE(shell.frame.LoadFrame(128));
+  // Deep in the window, as a map view is: each parent would see the press.
+  auto* inner = new QWidget(new QWidget(shell.frame.mdi_area()));
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* ran;
+  } cases[] = {
+      {Qt::Key_Plus, Qt::NoModifier, "main:601"},
+      {Qt::Key_Plus, Qt::ShiftModifier, "main:601"},   // Shift+= of a US keyboard
+      {Qt::Key_Plus, Qt::KeypadModifier, "main:601"},
+      {Qt::Key_Minus, Qt::KeypadModifier, "main:602"},
+      {Qt::Key_F4, Qt::NoModifier, "main:602"},        // other keys compare Shift exactly
+  };
+  for (const auto& c : cases) {
+    shell.log.clear();
+    QTest::keyClick(inner, c.key, c.modifiers);
+    EXPECT_EQ(shell.log, (std::vector<std::string>{c.ran})) << c.key << " " << c.modifiers;
+  }
+}
+
 TEST(UiCommands, MenuEntriesAreUpdatedBeforeThePopupOpens) {
   EnsureTestApplication();
   TestResources res;

@@ -249,9 +249,8 @@ TEST(GifWriteTest, DepthsOtherThan1_4_8AreRefused) {
 }
 
 TEST(GifWriteTest, ImageMagickReadsWhatWeWrite) {
-  if (std::system("convert -version > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ImageMagick's convert is not installed";
-  }
+  // The scripts install ImageMagick; without it this check cannot be made.
+  ASSERT_EQ(std::system("convert -version > /dev/null 2>&1"), 0) << "ImageMagick's convert is not installed";
   testing::TempDir dir;
   std::mt19937 rng(3);
   const PackedDib dib = MakeDib(150, 90, 8, 0, [&](int x, int y) {

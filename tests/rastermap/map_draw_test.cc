@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <tuple>
 
 #include "tebin/gdi/device_context.h"
 
@@ -47,6 +48,29 @@ class MapDrawTest : public ::testing::Test {
     return r;
   }
   QRgb At(int x, int y) const { return image_.pixel(x, y) | 0xFF000000u; }
+
+  // An image that cannot be drawn (`file` of the set's folder, removed or cut
+  // short) is a hole; every other map is drawn and the failure is reported.
+  void ExpectDrawnAround(const char* file, bool cut, int map, int x, int y) {
+    Open();
+    const std::string path = set_.folder() + file;
+    if (cut) {
+      testing::WriteFile(path, testing::ReadFile(path).substr(0, 300));
+    } else {
+      ASSERT_TRUE(Env::Default()->RemoveFile(path));
+    }
+    const int result = Draw(128, 128, 1000, 2000, 10000);
+    EXPECT_EQ(result, cut ? kMapBadData : kMapImageMissing);
+    EXPECT_EQ(map_.failed_map(), map);
+    EXPECT_NE(map_.error_text().find(file + 10), std::string::npos) << map_.error_text();
+    EXPECT_EQ(At(x, y), kHole);
+    for (const auto& [px, py, colour] : {std::tuple{10, 10, kRed}, {70, 10, kGreen}, {10, 70, kBlue}})
+      if (px != x || py != y) EXPECT_EQ(At(px, py), colour) << px << "," << py;
+    EXPECT_EQ(At(70, 70), kHole);
+    // The next draw tries the image again and fails the same way.
+    EXPECT_EQ(Draw(128, 128, 1000, 2000, 10000), result);
+    EXPECT_EQ(map_.failed_map(), map);
+  }
 
   TestMapSet set_;
   CTebinMap map_;
@@ -147,6 +171,14 @@ TEST_F(MapDrawTest, MissingImageReportsItsFolderAndMap) {
   EXPECT_EQ(map_.missing_disk(), 1);
   EXPECT_EQ(map_.error_text(), "Nella directory \"" + set_.folder() + "cartine/\" non esiste la mappa \"0\\b.gif\":\n"
                                " Inserire il nome della directory corretta");
+}
+
+TEST_F(MapDrawTest, AMissingImageIsAHoleAndEveryOtherMapIsDrawn) {
+  ExpectDrawnAround("cartine/0/b.gif", false, 1, 70, 10);
+}
+
+TEST_F(MapDrawTest, AnImageCutShortIsAHoleAndEveryOtherMapIsDrawn) {
+  ExpectDrawnAround("cartine/0/a.bmp", true, 0, 10, 10);
 }
 
 TEST_F(MapDrawTest, ExtraImageFoldersAreSearched) {

@@ -20,25 +20,23 @@ namespace {
 
 using testing::TempDir;
 
-std::string SharedSet(const std::string& name) {
-  return std::string(TEBIN_SHARED_DATA_DIR) + "/" + name + "/mapset/";
+std::string SampleSet(const std::string& name) {
+  return std::string(TEBIN_SOURCE_DIR) + "/samples/" + name + "/mapset/";
 }
 
+// A private copy of a sample's raster set (opening a set writes into it).
 class RealSet {
  public:
   explicit RealSet(const std::string& name) {
-    available_ = Env::Default()->IsDirectory(SharedSet(name));
-    if (!available_) return;
-    testing::CopyTree(SharedSet(name), dir_.path());
+    EXPECT_TRUE(Env::Default()->IsDirectory(SampleSet(name))) << SampleSet(name);
+    testing::CopyTree(SampleSet(name), dir_.path());
     ktr_ = dir_.File(name + ".ktr");
   }
-  bool available() const { return available_; }
   const std::string& ktr() const { return ktr_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
 
  private:
   TempDir dir_;
-  bool available_ = false;
   std::string ktr_;
 };
 
@@ -83,7 +81,6 @@ QRgb TilePixel(const std::string& path, int x, int y) {
 
 TEST(RealMapSetTest, MonacoOpensWithTheHeaderOfItsReadme) {
   RealSet set("monaco");
-  if (!set.available()) GTEST_SKIP() << "no shared data";
   CTebinMap map;
   ASSERT_EQ(map.OpenProject(set.ktr()), kMapOk) << map.error_text();
   const MapSetHeader& h = map.GetSetHeader();
@@ -116,7 +113,6 @@ TEST(RealMapSetTest, MonacoOpensWithTheHeaderOfItsReadme) {
 
 TEST(RealMapSetTest, MonacoLandmarksLandOnTheirTilePixels) {
   RealSet set("monaco");
-  if (!set.available()) GTEST_SKIP() << "no shared data";
   CTebinMap map;
   ASSERT_EQ(map.OpenProject(set.ktr()), kMapOk) << map.error_text();
   for (const Landmark& l : kMonaco) {
@@ -140,7 +136,6 @@ TEST(RealMapSetTest, MonacoLandmarksLandOnTheirTilePixels) {
 // the colour under it.
 TEST(RealMapSetTest, MonacoDrawsAtEachScaleWithTheLandmarkColours) {
   RealSet set("monaco");
-  if (!set.available()) GTEST_SKIP() << "no shared data";
   CTebinMap map;
   ASSERT_EQ(map.OpenProject(set.ktr()), kMapOk) << map.error_text();
   for (double zoom : {5000.0, 10000.0, 20000.0}) {
@@ -171,7 +166,6 @@ TEST(RealMapSetTest, MonacoDrawsAtEachScaleWithTheLandmarkColours) {
 
 TEST(RealMapSetTest, LiechtensteinOpensAndDrawsWholeAtItsCoarsestScale) {
   RealSet set("liechtenstein");
-  if (!set.available()) GTEST_SKIP() << "no shared data";
   CTebinMap map;
   ASSERT_EQ(map.OpenProject(set.ktr()), kMapOk) << map.error_text();
   EXPECT_EQ(map.total_maps(), 44);

@@ -1,6 +1,8 @@
 // Rendering of hand-made vector tiles, and a map set whose map is one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QImage>
 
 #include "tebin/gdi/device_context.h"
@@ -12,7 +14,10 @@
 #include "tests/rastermap/map_fixture.h"
 #include "tests/support/qt_gui_app.h"
 #include "tests/support/temp_dir.h"
+#include "tebin/core/dib_format.h"
 #include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 
 namespace tebin {
 namespace {
@@ -149,9 +154,9 @@ TEST(VectorTileTest, PolygonWithoutOutlineAndTextWithAnyFontNumber) {
   EXPECT_GT(grey, 5);  // its halo
 }
 
-// A map set whose only map is a vector tile of two pieces.
-TEST(VectorTileTest, MapSetDrawsVectorTilePieces) {
-  testing::TempDir dir;
+// A 40 x 40 tile of two 20-pixel pieces: the polygons of layer 3 over a
+// blue background, and a yellow background alone.
+std::string TwoPieceTile() {
   TvcImage left = BaseImage({1, 3});
   left.background = 4;
   left.width = 20;
@@ -164,9 +169,116 @@ TEST(VectorTileTest, MapSetDrawsVectorTilePieces) {
   h.piece_width = 20;
   h.piece_height = 40;
   h.kind = kTvcKindVector;
+  return BuildTvcTile(h, VectorPalette(), {BuildTvcVectorImage(left), BuildTvcVectorImage(right)});
+}
+
+// Renders a polygon image on a display with the given depth.
+struct DepthRendering {
+  size_t patterns_after_render = 0;
+  size_t patterns_after_new_palette = 0;
+  QRgb fill = 0, background = 0;
+};
+DepthRendering RenderAtDepth(int bits) {
+  const gdi::DeviceCaps saved = gdi::DeviceCaps::Display();
+  gdi::DeviceCaps caps = saved;
+  caps.bits_pixel = bits;
+  gdi::SetDisplayCaps(caps);
+  DepthRendering out;
+  {
+    CVectors vectors;
+    vectors.SetPalette(VectorPalette());
+    const gdi::Bitmap b = vectors.RenderPieceBitmap(OneImageTile(BaseImage({1, 3})), 0);
+    out.patterns_after_render = vectors.cached_patterns();
+    out.fill = Pixel(b, 5, 5);
+    out.background = Pixel(b, 20, 20);
+    vectors.SetPalette(VectorPalette());
+    out.patterns_after_new_palette = vectors.cached_patterns();
+  }
+  gdi::SetDisplayCaps(saved);
+  return out;
+}
+
+TEST(VectorTileTest, EightBitDisplaysFillThroughCachedPatternsOthersWithSolidColours) {
+  const DepthRendering eight = RenderAtDepth(8);
+  EXPECT_EQ(eight.patterns_after_render, 2u);  // the background and the polygon's colour
+  EXPECT_EQ(eight.patterns_after_new_palette, 0u);
+  EXPECT_EQ(eight.fill, qRgb(200, 0, 0));
+  EXPECT_EQ(eight.background, qRgb(255, 255, 255));
+  const DepthRendering full = RenderAtDepth(32);
+  EXPECT_EQ(full.patterns_after_render, 0u);
+  EXPECT_EQ(full.fill, qRgb(200, 0, 0));
+}
+
+TEST(VectorTileTest, TheDisplayFiguresAreReadWhenTheRendererIsMade) {
+  const gdi::DeviceCaps saved = gdi::DeviceCaps::Display();
+  gdi::DeviceCaps caps = saved;
+  caps.horz_res = 1000;
+  caps.vert_res = 800;
+  caps.horz_size_mm = 250;
+  caps.vert_size_mm = 300;
+  gdi::SetDisplayCaps(caps);
+  CVectors vectors;
+  gdi::SetDisplayCaps(saved);
+  EXPECT_EQ(vectors.horizontal_resolution(), 1000);
+  EXPECT_EQ(vectors.vertical_resolution(), 800);
+  EXPECT_DOUBLE_EQ(vectors.mm_per_pixel_x(), 0.25);
+  EXPECT_DOUBLE_EQ(vectors.mm_per_pixel_y(), 0.375);
+}
+
+TEST(VectorTileTest, TheFontOfTheProfileIsTakenOnlyWhenItsFamilyExists) {
+  tebin::testing::EnsureTestGuiApplication();
+  testing::TempDir home;
+  const char* previous = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = previous ? previous : "";
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  const auto fonts_with = [](const char* face) {
+    IniFile profile(ApplicationProfilePath());
+    profile.SetString("Fonts", "FontName", face);
+    EXPECT_TRUE(profile.Save());
+    return CVectors().font_count();
+  };
+  ASSERT_TRUE(Env::Default()->CreateDir(FolderOf(ApplicationProfilePath())));
+  const size_t with_arial = fonts_with("Arial");
+  const size_t with_unknown = fonts_with("No Such Family Qwz");
+  if (previous) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(with_arial, 1u);
+  EXPECT_EQ(with_unknown, 0u);
+}
+
+TEST(VectorTileTest, TilePaletteIsReadFromTheFileHeader) {
+  testing::TempDir dir;
+  TvcHeader h;
+  h.width = h.piece_width = 40;
+  h.height = h.piece_height = 40;
+  h.kind = kTvcKindVector;
+  testing::WriteFile(dir.File("with.tvc"), BuildTvcTile(h, VectorPalette(), {BuildTvcVectorImage(BaseImage({0}))}));
+  testing::WriteFile(dir.File("without.tvc"), BuildTvcTile(h, {}, {BuildTvcVectorImage(BaseImage({0}))}));
+  testing::WriteFile(dir.File("other.tvc"), "tvc200 and nothing a tile holds");
+  const Palette palette = CVectors::ReadTilePalette(dir.File("with.tvc"));
+  ASSERT_EQ(palette.size(), 256u);
+  EXPECT_EQ(palette[3].red, 200);
+  for (const char* name : {"without.tvc", "other.tvc", "missing.tvc"})
+    EXPECT_TRUE(CVectors::ReadTilePalette(dir.File(name)).empty()) << name;
+}
+
+TEST(VectorTileTest, TheImageLoaderFallbackRendersTheFirstPieceOnly) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.File("t.tvc"), TwoPieceTile());
+  Palette palette;
+  const PackedDib dib = RenderVectorTileFile(dir.File("t.tvc"), &palette);
+  DibLayout layout;
+  ASSERT_TRUE(InspectDib(dib, &layout));
+  EXPECT_EQ(layout.header.width, 20);
+  EXPECT_EQ(std::abs(layout.header.height), 40);
+  EXPECT_EQ(palette.size(), 256u);
+}
+
+// A map set whose only map is a vector tile of two pieces.
+TEST(VectorTileTest, MapSetDrawsVectorTilePieces) {
+  testing::TempDir dir;
   ASSERT_TRUE(Env::Default()->CreateDir(dir.File("cartine")));
-  testing::WriteFile(dir.File("cartine/t.tvc"),
-                     BuildTvcTile(h, VectorPalette(), {BuildTvcVectorImage(left), BuildTvcVectorImage(right)}));
+  testing::WriteFile(dir.File("cartine/t.tvc"), TwoPieceTile());
   AreaFileContent area;
   AreaFileEntry e;
   e.name = "t.tvc";

@@ -38,8 +38,20 @@ class CommandsHost : public RouteCommandHost {
   std::string net_folder() const override { return folder_; }
   int tool_mode() const override { return tool; }
   void SetToolMode(int mode) override { tool = mode; }
+  bool tutorial_mode() const override { return false; }
+  void ShowTutorial(int) override {}
+  void Beep() override { ++beeps; }
   std::tm LocalTimeNow() const override { return now; }
   CReport* itinerary_report() override { return &report_; }
+  FrameWindow* reach_summary() override { return nullptr; }
+  FrameWindow* second_summary() override { return nullptr; }
+  void SetReachSummaryRows(std::vector<ReachSummaryRow>) override {}
+  RouteParamsServices* params_services() override { return nullptr; }
+  void SetModified() override {}
+  void ShowLegend() override {}
+  void InvalidateMapBitmap() override {}
+  void InvalidateFocusWindow() override {}
+  void InvalidateMainWindow() override {}
   int RunDialog(Dialog& dialog) override {
     ++dialogs;
     return script ? script(dialog) : IDCANCEL;
@@ -59,15 +71,31 @@ class CommandsHost : public RouteCommandHost {
   std::tm now{};
   std::function<int(Dialog&)> script;
   int dialogs = 0;
+  int beeps = 0;
   int refreshes = 0;
   int show_commands = 0;
   int stop_redraws = 0;
   std::vector<RouteStop> centred;
 
  private:
+  // The commands' tests script the editor itself; nothing is looked up.
   class NoServices : public RouteStopServices {
    public:
     std::vector<Item> Networks() const override { return {}; }
+    NameSource Names(uint16_t) override { return {}; }
+    std::string StreetName(uint16_t, uint32_t) const override { return {}; }
+    std::string ZoneName(uint16_t, uint32_t) const override { return {}; }
+    std::string ElementText(uint16_t, uint16_t, uint32_t) const override { return {}; }
+    std::vector<Item> Catalogs(uint16_t) const override { return {}; }
+    bool Elements(uint16_t, uint16_t, std::vector<Item>*) override { return true; }
+    bool ElementAddress(uint16_t, uint16_t, uint32_t, RouteStop*) override { return false; }
+    int FindAddress(uint16_t, const std::string&, const std::string&, int, uint16_t, RouteStop*) override {
+      return 0;
+    }
+    bool ChooseAddress(uint16_t, RouteStop*, std::string*) override { return false; }
+    bool FixedStart(RouteStop*) override { return false; }
+    bool SelectSegments(CSegmentConditionList*) override { return false; }
+    bool StopMatches(const CSegmentConditionList&, const RouteStop&) override { return true; }
   };
   CNetDB* db_;
   std::string folder_;
@@ -82,7 +110,7 @@ class RouteCommandsFixture : public DialogTest {
  protected:
   void SetUp() override {
     db_ = LiechtensteinNetwork();
-    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
+    ASSERT_NE(db_, nullptr);
     host_ = std::make_unique<CommandsHost>(db_, dir_.path());
     commands_ = std::make_unique<RouteCommands>(host_.get());
   }

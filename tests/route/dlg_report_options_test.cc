@@ -65,9 +65,10 @@ class FakeHost : public RouteParamsHost {
 
 TEST_F(ReportOptionsDlgTest, RouteParamsCommandTakesValuesBackOnlyOnConferma) {
   FakeHost host;
+  FakeParamsServices services;
   host.settings.vehicles = host.vehicles;
   const RouteSettings before = host.settings;
-  EXPECT_EQ(EditRouteParams(host, nullptr,
+  EXPECT_EQ(EditRouteParams(host, &services,
                             [&](CRouteParamsDlg& dlg) {
                               return RunModal(dlg, [&] {
                                 dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "5");
@@ -78,7 +79,7 @@ TEST_F(ReportOptionsDlgTest, RouteParamsCommandTakesValuesBackOnlyOnConferma) {
   EXPECT_EQ(host.settings, before);
   EXPECT_TRUE(host.applied.empty());
 
-  EXPECT_EQ(EditRouteParams(host, nullptr,
+  EXPECT_EQ(EditRouteParams(host, &services,
                             [&](CRouteParamsDlg& dlg) {
                               return RunModal(dlg, [&] {
                                 dlg.departure().SetItemText(res::kCtlRouteDepartureHourEdit, "5");

@@ -17,26 +17,6 @@ namespace {
 
 const char kRangeHour[] = "Digitare un numero intero compreso tra 0 e 23.";
 
-// A document stand-in that records the address lookups of the start page.
-class FakeServices : public RouteParamsServices {
- public:
-  int NetScaleLevel() const override { return scale; }
-  std::string StreetName(uint32_t id) const override { return id == 7 ? "Via Roma" : ""; }
-  std::string ZoneName(uint32_t zone) const override { return zone ? "Milano" : ""; }
-  int FindAddress(const std::string& street, const std::string& zone, int level, uint16_t house,
-                  DefaultPointSetting* point) override {
-    ++lookups;
-    last_street = street;
-    point->streetId = 9;
-    point->zone = (5u << 4) | static_cast<uint32_t>(level);
-    return result;
-  }
-  int scale = 0;
-  int result = 1;
-  int lookups = 0;
-  std::string last_street;
-};
-
 RouteSettings SampleSettings() {
   RouteSettings s;
   s.params.Hour = 8;
@@ -77,7 +57,7 @@ class RouteParamsDlgTest : public RouteDialogTest {
     return result;
   }
 
-  FakeServices services_;
+  FakeParamsServices services_;
   RouteSettings doc_ = SampleSettings();
   int route_type_ = 0;
   int tab_ = 0;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
 
@@ -13,6 +14,7 @@ namespace {
 class FakeStopServices : public RouteStopServices {
  public:
   std::vector<Item> Networks() const override { return {{"Nord", 1}, {"Sud", 2}}; }
+  NameSource Names(uint16_t) override { return {}; }
   std::string StreetName(uint16_t, uint32_t street) const override { return "Via " + std::to_string(street); }
   std::string ZoneName(uint16_t, uint32_t zone) const override { return "Zona " + std::to_string(zone >> 4); }
   std::string ElementText(uint16_t, uint16_t c, uint32_t e) const override {
@@ -45,8 +47,12 @@ class FakeStopServices : public RouteStopServices {
     s->zone = (1u << 4) | 2;
     return true;
   }
-  bool SelectSegments() override { return true; }
-  bool StopMatches(const RouteStop& s) override { return s.streetId % 2 == 0; }
+  bool ChooseAddress(uint16_t, RouteStop*, std::string*) override { return false; }
+  bool SelectSegments(CSegmentConditionList* conditions) override {
+    conditions->SetName("pari");
+    return true;
+  }
+  bool StopMatches(const CSegmentConditionList&, const RouteStop& s) override { return s.streetId % 2 == 0; }
 
   int result = 1;
   int lookups = 0;
@@ -64,10 +70,11 @@ class RouteStopsDlgTest : public RouteDialogTest {
     return s;
   }
   void Type(CRouteStopsDlg& dlg, uint32_t street, int house) {
-    dlg.SetItemText(res::kCtlRouteStopsStreetBox, "Via " + std::to_string(street));
-    dlg.SetItemText(res::kCtlRouteStopsZoneBox, "Zona 3");
+    NameBox(dlg, res::kCtlRouteStopsStreetBox)->SetEditText("Via " + std::to_string(street));
+    NameBox(dlg, res::kCtlRouteStopsZoneBox)->SetEditText("Zona 3");
     dlg.SetItemText(res::kCtlRouteStopsNumberEdit, std::to_string(house));
   }
+  static XComboBox* NameBox(CRouteStopsDlg& dlg, int id) { return dynamic_cast<XComboBox*>(dlg.Item(id)); }
   static std::vector<uint32_t> Streets(const std::vector<RouteStop>& stops) {
     std::vector<uint32_t> v;
     for (const auto& s : stops) v.push_back(s.streetId);
@@ -146,7 +153,7 @@ TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
     ASSERT_EQ(elements->count(), 2);
     elements->setCurrentIndex(1);
     Q_EMIT elements->activated(1);  // as the user's choice
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsStreetBox), "Via 50");
+    EXPECT_EQ(NameBox(dlg, res::kCtlRouteStopsStreetBox)->GetEditText(), "Via 50");
     EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsNumberEdit), "12");
     Click(dlg, res::kCtlRouteStopsAdd);
     auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
@@ -221,6 +228,31 @@ TEST_F(RouteStopsDlgTest, SelectionFiltersTwiceAndUnselectRestoresTheFullList) {
     Click(dlg, IDOK);
   });
   EXPECT_EQ(Streets(dlg.stops), (std::vector<uint32_t>{2, 3, 4, 6}));
+}
+
+TEST_F(RouteStopsDlgTest, TheFilterAndItsConditionsGoBackToTheOpenerAndComeAgain) {
+  CRouteStopsDlg first(&services_);
+  first.stops = {Stop(2), Stop(3), Stop(4)};
+  RunModal(first, [&] {
+    QApplication::processEvents();  // the first paint
+    Click(first, res::kCtlRouteStopsSelect);
+    Click(first, IDOK);
+  });
+  EXPECT_EQ(Streets(first.stops), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(Streets(first.saved_stops), (std::vector<uint32_t>{2, 3, 4}));
+  EXPECT_EQ(first.conditions.name(), "pari");
+
+  CRouteStopsDlg again(&services_);
+  again.stops = first.stops;
+  again.saved_stops = first.saved_stops;
+  again.conditions = first.conditions;
+  RunModal(again, [&] {
+    EXPECT_TRUE(again.Item(res::kCtlClearSel)->isEnabled());
+    Click(again, res::kCtlClearSel);
+    EXPECT_EQ(again.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItemCount(), 3);
+    Click(again, IDOK);
+  });
+  EXPECT_TRUE(again.saved_stops.empty());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class LiechtensteinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     db_ = testing::LiechtensteinNetwork();
-    if (db_ == nullptr) GTEST_SKIP() << "Liechtenstein data not available";
+    ASSERT_NE(db_, nullptr);
     path_ = std::make_unique<CPath>();
     ASSERT_EQ(path_->AttachNetwork(db_), 0);
     path_->vehicles() = {testing::PlainVehicle(0), testing::PlainVehicle(1), testing::PlainVehicle(2),

@@ -193,7 +193,7 @@ namespace tebin {
 namespace {
 
 // Names read from the network itself, as the document gives them.
-class NetworkOwner : public ReportOwner {
+class NetworkOwner : public testing::FakeOwner {
  public:
   NetworkOwner(CNetDB& db, RoadTypeNames types) : db_(db), names_(db, std::move(types)) {}
   RowPlaces GetRowPlaces(const RouteStep& row) override { return ResolveRowPlaces(db_, names_, row); }

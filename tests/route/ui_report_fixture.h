@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/route/engine_route_fixture.h"
 #include "route/ui/itinerary_table.h"
@@ -31,6 +32,16 @@ class FakeOwner : public ReportOwner {
     *out = it->second;
     return true;
   }
+  // The reactions are recorded where a test reads them.
+  void ShowRouteLeg(int, uint32_t, uint32_t, const std::string&) override {}
+  void ShowStopElement(uint16_t ordinal) override { stop_elements.push_back(ordinal); }
+  void ShowRouteStatistics() override {}
+  void ToggleSummaryList() override {}
+  void SetRouteScrollBar(int, int) override {}
+  void ShowTutorial(int message) override { tutorials.push_back(message); }
+
+  std::vector<uint16_t> stop_elements;
+  std::vector<int> tutorials;
 };
 
 // A route row of `time` seconds and `metres` on `segment`.

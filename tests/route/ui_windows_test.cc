@@ -22,6 +22,7 @@
 #include "tebin/ui/menus.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
+#include "tebin/ui/window.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tests/support/dialog_test.h"
 #include "tests/support/recording_hooks.h"
@@ -118,6 +119,47 @@ TEST_F(ReportWindowTest, DoubleClickTogglesLegAndCollapseMovesSelection) {
   EXPECT_EQ(view->selected_row(), 0u);
   QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(100, view->header_height() + lh + lh / 2));
   EXPECT_EQ(view->selected_row(), 4u);
+}
+
+TEST_F(ReportWindowTest, CtrlDoubleClickCapturesTheWindowAndLeavesTheLegs) {
+  QWidget* captured = nullptr;
+  SetCtrlDoubleClickHook([&](QWidget* window) { captured = window; });
+  CReportView* view = report_.view();
+  const int leg1_y = view->header_height() + view->line_height() / 2;
+  QTest::mouseDClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(100, leg1_y));
+  SetCtrlDoubleClickHook(nullptr);
+  EXPECT_EQ(captured, view);
+  EXPECT_TRUE(report_.table().expanded(0));
+}
+
+TEST_F(ReportWindowTest, TheFirstPointerMoveExplainsTheTableOnce) {
+  CReportView* view = report_.view();
+  QTest::mouseMove(view, QPoint(200, 80));
+  QTest::mouseMove(view, QPoint(220, 90));
+  EXPECT_EQ(owner_.tutorials, (std::vector<int>{16}));
+}
+
+TEST_F(ReportWindowTest, ColumnDragsShowInvertedFeedbackUntilRelease) {
+  CReportView* view = report_.view();
+  const QImage before = view->grab().toImage();
+  // The border of "Riga" (right edge 14 + 70), inside the data area.
+  const int border = CReportView::kTableLeft + report_.table().widths()[kColRow];
+  const int y = view->header_height() + view->line_height() / 2;
+  QTest::mouseMove(view, QPoint(border - 2, y));
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(border - 2, y));
+  QTest::mouseMove(view, QPoint(border + 40, y));
+  // The line at the pointer inverts what lies under it.
+  auto inverted = [&](const QImage& image, int x) {
+    const QColor under = before.pixelColor(x, y + 20);
+    return image.pixelColor(x, y + 20) == QColor(255 - under.red(), 255 - under.green(), 255 - under.blue());
+  };
+  EXPECT_TRUE(inverted(view->grab().toImage(), border + 40));
+  QTest::mouseMove(view, QPoint(border + 60, y));
+  const QImage moved = view->grab().toImage();
+  EXPECT_TRUE(inverted(moved, border + 60));
+  EXPECT_FALSE(inverted(moved, border + 40)) << "the line moves with the pointer";
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(border + 60, y));
+  EXPECT_EQ(report_.table().widths()[kColRow], 70 + 60);
 }
 
 TEST_F(ReportWindowTest, ColumnResizeAndMove) {

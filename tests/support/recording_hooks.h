@@ -30,10 +30,13 @@ class RecordingHooks : public UiHooks {
 
   const std::vector<Box>& boxes() const { return boxes_; }
   const std::vector<std::string>& status_texts() const { return status_texts_; }
+  // The texts progress displays were started with.
+  const std::vector<std::string>& progress_texts() const { return progress_texts_; }
   int wait_depth() const { return wait_depth_; }
 
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
   void SetStatusText(const std::string& text) override { status_texts_.push_back(text); }
+  void ShowProgress(int32_t, const std::string& text) override { progress_texts_.push_back(text); }
   void BeginWaitCursor() override { ++wait_depth_; }
   void EndWaitCursor() override { --wait_depth_; }
   bool PollCancel() override;
@@ -43,6 +46,7 @@ class RecordingHooks : public UiHooks {
   std::deque<int> answers_;
   std::vector<Box> boxes_;
   std::vector<std::string> status_texts_;
+  std::vector<std::string> progress_texts_;
   int wait_depth_ = 0;
   int cancel_after_ = -1;
 };

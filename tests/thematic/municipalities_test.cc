@@ -17,7 +17,7 @@ namespace {
 // The copy the build makes the sample project from.
 const std::string kBoundaries =
     std::string(TEBIN_SOURCE_DIR) + "/tools/make_sample_thematic/liechtenstein-municipalities.csv";
-const std::string kUpdateFile = std::string(TEBIN_SHARED_DATA_DIR) + "/liechtenstein/liechtenstein.upd";
+const std::string kUpdateFile = std::string(TEBIN_SOURCE_DIR) + "/samples/liechtenstein/liechtenstein.upd";
 
 std::string ReadAll(const std::string& path) {
   std::string text;

@@ -5,20 +5,17 @@
 //
 //   make_sample_set <set folder> <update file> <network.ini> <output folder>
 //
-// network.ini, section [NETWORK], gives the header of the empty network:
-// ID, Version (major.minor), Class, Comment, Month, Year, X1, Y1, X2, Y2,
-// CellWidth, CellHeight, StandardZoneName, StandardZoneType, and the name
-// (Zones) and code (ZoneCode) of nation, state, county and shire 1.
+// network.ini describes the empty network and the keys the built set's
+// map-set file gets (netdb/db/network_ini.h).
 // Exits with 1 and a message on stderr on any failure.
-#include <array>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/network_ini.h"
 #include "netdb/db/network_seed.h"
 #include "netdb/db/result_codes.h"
 #include "netdb/names/maintenance.h"
@@ -35,7 +32,6 @@ namespace {
 
 // The map set's network folder when its file names none (`dirOfNet`).
 constexpr const char* kNetFolder = "rete/";
-constexpr const char* kSection = "NETWORK";
 
 class Failure {
  public:
@@ -45,70 +41,6 @@ class Failure {
  private:
   std::string what_;
 };
-
-struct SampleNetworkPlan {
-  DBData header;
-  std::string zones;
-  std::string code;
-  // Keys written into the built copy's map-set file, [section] key=value.
-  std::vector<std::array<std::string, 3>> map_set_keys;
-};
-
-int32_t RequiredInt(const IniFile& ini, const char* key) {
-  const std::optional<std::string> text = ini.Find(kSection, key);
-  if (!text || text->empty()) throw Failure(ini.path() + ": [NETWORK] " + key + " is missing");
-  return ini.GetInt(kSection, key, 0);
-}
-
-uint8_t RequiredByte(const IniFile& ini, const char* key) {
-  const int32_t v = RequiredInt(ini, key);
-  if (v < 0 || v > 255) throw Failure(ini.path() + ": [NETWORK] " + key + " is out of range");
-  return static_cast<uint8_t>(v);
-}
-
-SampleNetworkPlan ReadSampleNetworkPlan(const std::string& path) {
-  IniFile ini(path);
-  if (!Env::Default()->FileExists(path) || !ini.Load()) throw Failure(path + ": cannot read the network header");
-  SampleNetworkPlan plan;
-  // [MAP SET] "Section.Key=value": how the sample set first shows itself.
-  for (const std::string& key : ini.Keys("MAP SET")) {
-    const size_t dot = key.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == key.size())
-      throw Failure(path + ": [MAP SET] keys read Section.Key");
-    plan.map_set_keys.push_back({key.substr(0, dot), key.substr(dot + 1), ini.GetString("MAP SET", key)});
-  }
-  DBData& h = plan.header;
-  const int32_t id = RequiredInt(ini, "ID");
-  if (id <= 0 || id > 0xFFFF) throw Failure(path + ": [NETWORK] ID is out of range");
-  h.ID = static_cast<uint16_t>(id);
-  unsigned major = 0, minor = 0;
-  const std::string version = ini.GetString(kSection, "Version");
-  if (std::sscanf(version.c_str(), "%u.%u", &major, &minor) != 2 || major > 255 || minor > 255) {
-    throw Failure(path + ": [NETWORK] Version must read major.minor");
-  }
-  h.MajorVersion = static_cast<uint8_t>(major);
-  h.MinorVersion = static_cast<uint8_t>(minor);
-  h.Scala = RequiredByte(ini, "Class");
-  h.Commento = ini.GetString(kSection, "Comment");
-  h.Mese = RequiredByte(ini, "Month");
-  h.Anno = RequiredByte(ini, "Year");
-  h.X1 = RequiredInt(ini, "X1");
-  h.Y1 = RequiredInt(ini, "Y1");
-  h.X2 = RequiredInt(ini, "X2");
-  h.Y2 = RequiredInt(ini, "Y2");
-  const int32_t width = RequiredInt(ini, "CellWidth");
-  const int32_t height = RequiredInt(ini, "CellHeight");
-  if (width <= 0 || height <= 0) throw Failure(path + ": [NETWORK] the cell size must be positive");
-  h.Larghezza = static_cast<uint32_t>(width);
-  h.Altezza = static_cast<uint32_t>(height);
-  h.TimeMul = 2;
-  h.StandardZoneName = ini.GetString(kSection, "StandardZoneName");
-  h.StandardZoneType = RequiredByte(ini, "StandardZoneType");
-  plan.zones = ini.GetString(kSection, "Zones");
-  if (plan.zones.empty()) throw Failure(path + ": [NETWORK] Zones (the name of shire 1 and above) is missing");
-  plan.code = ini.GetString(kSection, "ZoneCode");
-  return plan;
-}
 
 void ReplaceWithCopy(const fs::path& from, const fs::path& to) {
   if (!fs::is_directory(from)) throw Failure(from.string() + ": no such map-set folder");
@@ -147,7 +79,7 @@ class ScratchFolder {
   fs::path path_;
 };
 
-void BuildNetwork(const std::string& set_folder, const std::string& update_file, const SampleNetworkPlan& plan,
+void BuildNetwork(const std::string& set_folder, const std::string& update_file, const NetworkIni& plan,
                   const fs::path& scratch_path) {
   ScratchFolder scratch(scratch_path);
   NetworkFolders folders;
@@ -162,7 +94,7 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   NetworkLayout layout = DefaultNetworkLayout(plan.header.Scala);
   std::erase(layout.tables[1].optional, static_cast<uint16_t>(segment_field::kPriority));
   Check(CreateSeededNetwork(Env::Default(), db, folders, plan.header, layout,
-                            plan.zones, plan.code),
+                            plan.zones, plan.zone_code),
         "creating the empty network in " + folders.main);
   UpdateReport report;
   Check(ImportUpdateFile(db, update_file, &report), "applying " + update_file);
@@ -183,7 +115,7 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
 }
 
 // Writes the plan's map-set keys into every ".ktr" file of the built set.
-void WriteMapSetKeys(const fs::path& set_folder, const SampleNetworkPlan& plan) {
+void WriteMapSetKeys(const fs::path& set_folder, const NetworkIni& plan) {
   if (plan.map_set_keys.empty()) return;
   for (const auto& entry : fs::directory_iterator(set_folder)) {
     if (!entry.is_regular_file() || FileExtension(entry.path().string()) != "ktr") continue;
@@ -207,7 +139,9 @@ int Run(int argc, char** argv) {
   }
   try {
     const fs::path output = fs::absolute(argv[4]).lexically_normal();
-    const SampleNetworkPlan plan = ReadSampleNetworkPlan(argv[3]);
+    NetworkIni plan;
+    std::string error;
+    if (!ReadNetworkIni(argv[3], &plan, &error)) throw Failure(error);
     if (!Env::Default()->FileExists(argv[2])) throw Failure(std::string(argv[2]) + ": no such update file");
     // Built beside the output and moved in place at the end, so a failure
     // leaves the old copy as it was and no half-built set.

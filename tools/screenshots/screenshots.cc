@@ -1,5 +1,6 @@
 // What a person sees: the program with the Monaco set open and its network
-// drawn, the Liechtenstein set with a route and its itinerary, and an owner-
+// drawn, its lateral bar with the overview beside the tool bar's pictures,
+// the Liechtenstein set with a route and its itinerary, and an owner-
 // drawn combo box with its list dropped down. Saves a picture of the screen
 // after each. Runs on private copies of the built sample sets.
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "app/doc_data.h"
 #include "app/doc_route_topic.h"
+#include "app/frame_lateral_topic.h"
 #include "app/image_services.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
@@ -85,6 +87,11 @@ bool ShowSets(CKestrinApp& app, const std::string& samples, const std::string& w
   Document* monaco = app.OpenDocumentFile(CopySet(samples, work, "monaco"));
   Settle();
   ok = monaco && SaveScreen(outdir + "/monaco.png") && ok;
+  // The lateral bar with the set's overview, beside the tool bar's pictures.
+  frame.lateral().Show();
+  Settle();
+  ok = SaveScreen(outdir + "/lateral_bar.png") && ok;
+  frame.lateral().Hide();
 
   auto* doc = dynamic_cast<CKestrinDoc*>(app.OpenDocumentFile(CopySet(samples, work, "liechtenstein")));
   Settle();

@@ -9,7 +9,6 @@
 #include "view/dispatch/pick_radius.h"
 #include "view/dispatch/tool_modes.h"
 #include "netdb/edit/topology.h"
-#include "catalog/engine/catalog_set.h"
 #include "route/engine/path.h"
 #include "netdb/measure/measures.h"
 #include "view/overlay/symbol_scale.h"
@@ -49,7 +48,7 @@ int ToolDispatchHost::AddDrawnSegments(const std::vector<PickedSegment>&) { retu
 int ToolDispatchHost::SplitPickedSegments(const std::vector<PickedSegment>&) { return DBERR_NOT_OPEN; }
 int ToolDispatchHost::JoinPickedNodes(const std::vector<PickedSegment>&) { return DBERR_NOT_OPEN; }
 
-ToolDispatcher::ToolDispatcher(ToolDispatchHost* host) : host_(host) { dragged_element_.Clear(); }
+ToolDispatcher::ToolDispatcher(ToolDispatchHost* host) : host_(host) {}
 
 SegmentPicker ToolDispatcher::Picker() { return SegmentPicker(host_->network(), &host_->pick_radii()); }
 
@@ -397,52 +396,35 @@ void ToolDispatcher::AddHyperlinkEnd(GeoPoint position) {
 // ---- Catalog elements --------------------------------------------------------------
 
 void ToolDispatcher::AddElement(GeoPoint position) {
-  ElementDialogRequest request;
-  request.mode = ElementDialogRequest::kAdd;
-  request.catalog = host_->default_catalog();
-  request.rect = element_rect_;
-  request.element.Clear();
-  request.element.Lon = position.lon;
-  request.element.Lat = position.lat;
-  if (!host_->RunElementDialog(&request)) return;
-  element_rect_ = request.rect;
-  if (request.send) host_->SendElement(request.catalog, request.element);
-  CCatalogSet* set = host_->catalogs();
-  if (set == nullptr) return;
-  const int rc = set->AddElement(request.catalog, &request.element);
-  if (rc == 0) host_->DrawCatalogLabels(request.catalog, request.element);
-  else host_->ShowDbError(rc);
+  if (ElementTools* tools = host_->element_tools()) tools->AddElement(position);
 }
 
 void ToolDispatcher::DeleteElement(GeoPoint position) {
-  CatalogElement element;
-  uint16_t catalog = 0;
-  CCatalogSet* set = host_->catalogs();
-  if (set == nullptr || !host_->FindElementAt(position.lon, position.lat, ElementReach(), &element, &catalog)) return;
+  ElementTools* tools = host_->element_tools();
+  PickedElement element;
+  if (tools == nullptr || !tools->FindElementAt(position, ElementReach(), &element)) return;
   if (!Ask(kIdsDeleteElement, MB_YESNO)) return;
-  const int rc = set->DeleteElement(catalog, element.Id);
+  const int rc = tools->DeleteElement(element);
   if (rc != 0) {
     host_->ShowDbError(rc);
     return;
   }
-  host_->InvalidateMarkerRect(GeoPoint{element.Lon, element.Lat}, kSymbolWidth + 4, kSymbolHeight + 4, kAnchorCentre,
-                              false, nullptr);
+  host_->InvalidateMarkerRect(element.position, kSymbolWidth + 4, kSymbolHeight + 4, kAnchorCentre, false, nullptr);
 }
 
 void ToolDispatcher::BeginElementDrag(const MapMouseEvent& event) {
-  if (!host_->FindElementAt(event.position.lon, event.position.lat, ElementReach(), &dragged_element_,
-                            &dragged_catalog_))
-    return;
+  ElementTools* tools = host_->element_tools();
+  if (tools == nullptr || !tools->FindElementAt(event.position, ElementReach(), &dragged_element_)) return;
   copy_address_ = (event.flags & kMouseControl) != 0;
   drag_active_ = true;
   drag_view_ = event.view;
   // The record keeps where the element started and where the press was.
   PickedSegment start;
-  SetPosition(&start.info.node2, GeoPoint{dragged_element_.Lon, dragged_element_.Lat});
+  SetPosition(&start.info.node2, dragged_element_.position);
   start.piece_start = event.point;
   picked_.push_back(start);
-  host_->InvalidateMarkerRect(GeoPoint{dragged_element_.Lon, dragged_element_.Lat}, kSymbolWidth + 4,
-                              kSymbolHeight + 4, kAnchorCentre, false, event.view);
+  host_->InvalidateMarkerRect(dragged_element_.position, kSymbolWidth + 4, kSymbolHeight + 4, kAnchorCentre, false,
+                              event.view);
   host_->ConfineCursor(event.view, true);
   drag_fresh_ = true;
 }
@@ -461,50 +443,19 @@ void ToolDispatcher::DropElement(const MapMouseEvent& event) {
   if (!drag_fresh_) XorSymbolBox(event.view, picked_.front().piece_start);
   EndDrag(event.view);
   const GeoPoint start{picked_.front().info.node2.longitude, picked_.front().info.node2.latitude};
-  CCatalogSet* set = host_->catalogs();
-  int rc = set != nullptr ? set->MoveElement(dragged_catalog_, dragged_element_.Id, event.position.lon,
-                                             event.position.lat)
-                          : DBERR_NOT_OPEN;
-  if (rc != 0) {
-    host_->ShowDbError(rc);
-  } else {
-    dragged_element_.Lon = event.position.lon;
-    dragged_element_.Lat = event.position.lat;
-    if (copy_address_ && host_->network() != nullptr) {
-      ApplyDropAddress(*host_->network(), host_->FindAddressAtPoint(event.position.lon, event.position.lat),
-                       &dragged_element_);
-      rc = set->ModifyElement(dragged_catalog_, dragged_element_);
-      if (rc != 0) host_->ShowDbError(rc);
-    }
-  }
+  if (ElementTools* tools = host_->element_tools()) tools->MoveElement(dragged_element_, event.position, copy_address_);
   host_->InvalidateMarkerRect(start, kSymbolWidth + 4, kSymbolHeight + 4, kAnchorCentre, false, nullptr);
-  host_->DrawCatalogLabels(dragged_catalog_, dragged_element_);
   picked_.clear();
 }
 
 void ToolDispatcher::EditElement(int32_t tool, GeoPoint position) {
-  ElementDialogRequest request;
-  if (!host_->FindElementAt(position.lon, position.lat, ElementReach(), &request.element, &request.catalog)) return;
+  ElementTools* tools = host_->element_tools();
+  PickedElement element;
+  if (tools == nullptr || !tools->FindElementAt(position, ElementReach(), &element)) return;
   const bool modify = tool == TOOL_MODIFY_ELEMENT;
   if (modify)
-    host_->InvalidateMarkerRect(GeoPoint{request.element.Lon, request.element.Lat}, kSymbolWidth + 4,
-                                kSymbolHeight + 4, kAnchorCentre, false, nullptr);
-  request.mode = modify ? ElementDialogRequest::kModify : ElementDialogRequest::kRead;
-  request.rect = element_rect_;
-  const bool ok = host_->RunElementDialog(&request);
-  if (!modify) {
-    if (ok && request.send) host_->SendElement(request.catalog, request.element);
-    element_rect_ = request.rect;
-    return;
-  }
-  if (ok) {
-    element_rect_ = request.rect;
-    if (request.send) host_->SendElement(request.catalog, request.element);
-    CCatalogSet* set = host_->catalogs();
-    const int rc = set != nullptr ? set->ModifyElement(request.catalog, request.element) : DBERR_NOT_OPEN;
-    if (rc != 0) host_->ShowDbError(rc);
-  }
-  host_->DrawCatalogLabels(request.catalog, request.element);
+    host_->InvalidateMarkerRect(element.position, kSymbolWidth + 4, kSymbolHeight + 4, kAnchorCentre, false, nullptr);
+  tools->EditElement(element, modify);
 }
 
 // ---- Drawing a segment (tool 1) and moving a node (tool 3) --------------------------

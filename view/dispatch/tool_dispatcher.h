@@ -29,9 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "view/dispatch/drop_address.h"
+#include "view/dispatch/element_tools.h"
 #include "view/dispatch/segment_pick.h"
-#include "catalog/engine/catalog_table.h"
 #include "foundation/geo/geo_point.h"
 #include "netdb/tables/records.h"
 #include "view/ui/map_view_host.h"
@@ -40,7 +39,6 @@
 
 namespace tebin {
 
-class CCatalogSet;
 class CKestrinView;
 class CNetDB;
 class CNetDBList;
@@ -88,22 +86,6 @@ class LayerMouseTarget {
   virtual void OnMouseMove(int32_t x, int32_t y, uint32_t flags) {}
   virtual void OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, uint32_t flags) {}
   virtual void OnRButtonDown(int32_t x, int32_t y, uint32_t flags) = 0;
-};
-
-// The window rectangle of the element dialog, handed in and back.
-struct DialogRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool empty() const { return left >= right || top >= bottom; }
-};
-
-// One run of the catalog element dialog.
-struct ElementDialogRequest {
-  enum Mode : int { kRead = 0, kAdd = 1, kModify = 2 };
-  int mode = kRead;
-  uint16_t catalog = 0;  // catalog id, 0 for none (add without a bar catalog)
-  CatalogElement element;
-  DialogRect rect;    // in: where to open (when not empty); out: where it was
-  bool send = false;  // out: send the element to the catalog client
 };
 
 // What the dispatcher needs of the document data object and its views.
@@ -181,18 +163,8 @@ class ToolDispatchHost {
   virtual void DrawLinkMarker(const HyperLinkEnd& end) = 0;
 
   // ---- catalogs ----------------------------------------------------------------------
-  virtual CCatalogSet* catalogs() = 0;
-  // The first element of the shown catalogs whose position lies within
-  // `reach` (GeoPoint units) of the position on each axis.
-  virtual bool FindElementAt(int32_t lon, int32_t lat, double reach, CatalogElement* element, uint16_t* catalog) = 0;
-  // The catalog of the catalog bar's first entry, 0 when the bar is empty.
-  virtual uint16_t default_catalog() = 0;
-  virtual bool RunElementDialog(ElementDialogRequest* request) = 0;
-  virtual void SendElement(uint16_t catalog, const CatalogElement& element) {}
-  // Draws the element's icon and label in every view.
-  virtual void DrawCatalogLabels(uint16_t catalog, const CatalogElement& element) = 0;
-  // The address of the network at a position (FindAddressAtPoint with 1).
-  virtual DropAddress FindAddressAtPoint(int32_t lon, int32_t lat) = 0;
+  // What the element tools do to the catalogs; null while there are none.
+  virtual ElementTools* element_tools() = 0;
 
   // ---- layers -------------------------------------------------------------------------
   virtual LayerMouseTarget* polygon_layer() { return nullptr; }
@@ -244,7 +216,6 @@ class ToolDispatcher {
   bool drag_active() const { return drag_active_; }
   GeoPoint start_mark_pos() const { return start_mark_; }
   GeoPoint end_mark_pos() const { return end_mark_; }
-  const DialogRect& element_dialog_rect() const { return element_rect_; }
   // The pending end is stored once the link is complete (CompleteHyperlink).
   void ClearPendingLinkEnd() { pending_link_ = HyperLinkEnd{}; }
   // `listener` (may be null) must outlive the dispatcher or be unset first.
@@ -299,9 +270,7 @@ class ToolDispatcher {
   CKestrinView* drag_view_ = nullptr;
   GeoPoint start_mark_;
   GeoPoint end_mark_;
-  CatalogElement dragged_element_;
-  uint16_t dragged_catalog_ = 0;
-  DialogRect element_rect_;
+  PickedElement dragged_element_;
   // Tool 3: the node or shape point being dragged.
   uint32_t moved_node_ = 0;
   uint32_t moved_point_ = 0;

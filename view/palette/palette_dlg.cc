@@ -26,6 +26,7 @@ uint32_t ColourOf(const PaletteEntry& e) {
 }  // namespace
 
 CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
+  SetTutorialHints({3, 4});
   BindCommand(kSave, [this] { SaveToAreaFile(); });
   BindCommand(kOriginal, [this] { RestoreOriginal(); });
   BindCommand(kSaveAs, [this] {

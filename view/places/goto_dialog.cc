@@ -15,21 +15,12 @@ namespace {
 
 constexpr uint8_t kSixLevels = 0x7E;
 
-// A name box over its placeholder, its list reaching lower.
-template <class Box>
-std::unique_ptr<Box> BoxOver(Dialog* dialog, int placeholder_id, int id) {
-  PlaceholderSlot slot = TakePlaceholder(dialog, placeholder_id, QRect(0, 0, 200, 24));
-  if (slot.rect.height() < 20) slot.rect.setHeight(24);
-  slot.rect.setBottom(slot.rect.bottom() + 120);
-  auto box = std::make_unique<Box>();
-  box->Create(slot.rect, slot.parent, id);
-  return box;
-}
-
 }  // namespace
 
 CGoToDlg::CGoToDlg(NameComboHost* host, NameListScratch scratch, QWidget* parent)
-    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {}
+    : Dialog(kTemplate, parent), host_(host), search_(host, std::move(scratch)) {
+  SetTutorialHints({14});
+}
 
 CGoToDlg::~CGoToDlg() = default;
 
@@ -38,10 +29,10 @@ QComboBox* CGoToDlg::level_combo() const { return ItemAs<QComboBox>(kLevelCombo)
 bool CGoToDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   filling_ = true;
-  street_box_ = BoxOver<CStreetCombo>(this, kStreetPlaceholder, kStreetBox);
+  street_box_ = NameBoxOver<CStreetCombo>(this, kStreetPlaceholder, kStreetBox, 120);
   street_box_->DocData = host_;
   street_box_->LoadItems();
-  zone_box_ = BoxOver<CElementCombo>(this, kZonePlaceholder, kZoneBox);
+  zone_box_ = NameBoxOver<CElementCombo>(this, kZonePlaceholder, kZoneBox, 120);
   zone_box_->DocData = host_;
   if (QComboBox* levels = level_combo()) {
     search_.FillLevelCombo(levels, kSixLevels);

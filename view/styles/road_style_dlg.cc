@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "foundation/listwnd/style_dialogs.h"
 #include "view/styles/sample_label.h"
@@ -17,6 +20,30 @@ namespace tebin {
 
 namespace {
 
+// The dialog's contents when its window is smaller than its design: steps
+// of 40 and 70 pixels across, 20 and 40 down, kept over every resize (the
+// area sets its page steps to the viewport on each one).
+class ContentsScroller final : public QScrollArea {
+ public:
+  explicit ContentsScroller(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    SetSteps();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    SetSteps();
+  }
+
+ private:
+  void SetSteps() {
+    horizontalScrollBar()->setSingleStep(40);
+    horizontalScrollBar()->setPageStep(70);
+    verticalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setPageStep(40);
+  }
+};
 
 // White ground; the pen as a horizontal line across the middle half; a red
 // frame inset by 2 on the selected cell.
@@ -67,7 +94,31 @@ bool CRoadStyleDlg::OnInitDialog() {
     PaintCell(i);
   }
   if (QWidget* confirm = Item(kConfirm)) confirm->installEventFilter(this);
+  MakeScrollable();
   return true;
+}
+
+void CRoadStyleDlg::MakeScrollable() {
+  const QSize design = size();
+  auto* contents = new QWidget;
+  for (QObject* child : children()) {
+    auto* control = qobject_cast<QWidget*>(child);
+    if (!control || control->isWindow()) continue;
+    const QRect place = control->geometry();
+    const bool hidden = control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden();
+    control->setParent(contents);  // hides it
+    control->setGeometry(place);
+    control->setVisible(!hidden);
+  }
+  contents->setFixedSize(design);
+  auto* scroller = new ContentsScroller(this);
+  scroller->setWidget(contents);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroller);
+  setMinimumSize(0, 0);
+  setMaximumSize(design);
+  resize(design);
 }
 
 void CRoadStyleDlg::PaintCell(int index) {

@@ -4,7 +4,8 @@
 // the selected cell) changes its colour and width, the Delete key released
 // on "&Conferma" empties it. "&Salva " writes "dispparm.dat" and leaves the
 // dialog open; "&Conferma" takes the zoom texts and ends with IDOK;
-// "&Annulla" puts back the cells of the moment the dialog opened.
+// "&Annulla" puts back the cells of the moment the dialog opened. A window
+// smaller than the design scrolls its contents.
 //
 //   CRoadStyleDlg dlg(&doc.styles, net_folder, mapset_path);
 //   if (dlg.DoModal() == IDOK) { rebuild the pens; refresh the views; }
@@ -62,6 +63,9 @@ class CRoadStyleDlg : public Dialog {
                                                                   kFirstColumnCombo + 3, kFirstColumnCombo + 4,
                                                                   kFirstColumnCombo + 5};
 
+  // Puts the controls into an area that scrolls when the window is smaller
+  // than the design.
+  void MakeScrollable();
   void PaintCell(int index);
   void ModifySelectedCell();
   void TakeZoomTexts();

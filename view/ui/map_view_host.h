@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/geo/geo_point.h"
@@ -105,6 +106,13 @@ class MapViewHost {
   // The view became the active one.
   virtual void OnViewActivated(CKestrinView* view) = 0;
 
+  // ---- Map images -----------------------------------------------------------
+  // The folder the set's map images are looked for in ([DISKS] Disk1).
+  virtual std::string image_disk_folder() const = 0;
+  // The user named another one after an image was missing: kept in the set
+  // and looked in from now on.
+  virtual void SetImageDiskFolder(const std::string& folder) = 0;
+
   // ---- Tools ---------------------------------------------------------------
   // ToolMode 0-21.
   virtual int tool_mode() const = 0;
@@ -118,6 +126,9 @@ class MapViewHost {
   virtual bool SetToolCursor(CKestrinView* view) = 0;
   // Tool tip at a position; empty for none.
   virtual std::string GetMapTipText(GeoPoint position) = 0;
+  // The fleet link's position correction is on: a click on the map moves
+  // the followed vehicle there (the view shows the cross cursor).
+  virtual bool position_correction_on() const = 0;
 
   // ---- Commands the view runs over document data --------------------------
   // The house-number switch of the overlay pass.
@@ -136,7 +147,12 @@ class MapViewHost {
   // The application's coordinate display: 1 angle text, 2 decimal degrees,
   // 3 national grid metres.
   virtual int coordinate_format() const { return 1; }
-  // The vehicles of the fleet link, drawn after the maps and overlays.
+  // The speed of the view's GPS receiver while one is connected, for the
+  // zone pane; none otherwise (the default: a host without receivers).
+  virtual std::optional<int> GpsSpeed(const CKestrinView* view) const { return std::nullopt; }
+  // The vehicles of the fleet link and the GPS marks, drawn over the
+  // picture of maps and overlays on every repaint (the picture may be the
+  // view's off-screen copy: nothing drawn here may go into it).
   virtual void DrawVehicles(const ViewTarget& target) {}
   // The print dialog's "&Filtro": the bounding rectangle of the network
   // elements the user selects by conditions; false when none (the default).

@@ -26,13 +26,13 @@ std::string ViewToolTip::Text() const {
 
 void ViewToolTip::RelayMouseMove(QPoint point) {
   if (!active_) return;
-  if (skip_next_move_) {
-    skip_next_move_ = false;
-    return;
-  }
   point_ = point;
   if (shown_) {
-    Show();  // the tip follows the mouse
+    Show();  // the tip follows the mouse with the text of this point
+    return;
+  }
+  if (skip_next_move_) {
+    skip_next_move_ = false;
     return;
   }
   delay_.start();
@@ -47,7 +47,6 @@ void ViewToolTip::Show() {
   }
   QToolTip::showText(owner_->mapToGlobal(point_), ToQString(text), owner_, QRect(), kPopDelay);
   shown_ = true;
-  skip_next_move_ = true;
 }
 
 void ViewToolTip::Hide() {

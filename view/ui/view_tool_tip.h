@@ -1,8 +1,8 @@
 // One tool tip of a map view over its whole client area, whose text is
 // asked for when it is about to show (the map tip, tool id 1; the
 // measurer's distance, tool id 2). It shows after the mouse rests for the
-// initial delay, follows the mouse, hides after the pop delay, and is not
-// shown again by the move that follows a show or a pop.
+// initial delay, follows the mouse with the text of each point, hides after
+// the pop delay, and is not shown again by the move that follows a pop.
 #pragma once
 
 #include <cstdint>

@@ -87,10 +87,10 @@ bool CZoomDlg::OnInitDialog() {
 
 void CZoomDlg::Recreate() {
   if (!built()) return;
-  QWidget* parent = parentWidget();
+  // Built again in place: the views keep their pointer to the one dialog.
   const bool was_shown = shown_;
-  DestroyWindow();
-  Create(parent);
+  hide();
+  Create(parentWidget());
   Show(was_shown);
 }
 

@@ -43,6 +43,8 @@ class CZoomDlg : public Dialog {
   ZoomClient* client() const { return client_; }
 
   bool Open(QWidget* parent = nullptr);
+  // After a language switch: built again from the template of the new
+  // language, shown again when it was.
   void Recreate();
   bool shown() const { return shown_; }
   void Show(bool show);

@@ -1,30 +1,29 @@
-// The header of the network the Monaco sample's update file applies to
-// (samples/monaco/network.ini), for the fuzz fixtures and their seeds.
+// The network the Monaco sample's update file applies to, as the sample
+// describes it (samples/monaco/network.ini), for the fuzz fixtures and their
+// seeds. A description that cannot be read ends the program.
 #pragma once
 
-#include "netdb/db/db_data.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "netdb/db/network_ini.h"
 
 namespace tebin::fuzz {
 
-inline DBData MonacoHeader() {
-  DBData h;
-  h.ID = 1;
-  h.MajorVersion = 3;
-  h.MinorVersion = 0;
-  h.Scala = 0;
-  h.Commento = "Monaco";
-  h.Mese = 3;
-  h.Anno = 16;
-  h.X1 = 26662000;
-  h.Y1 = 157517000;
-  h.X2 = 26793000;
-  h.Y2 = 157399000;
-  h.Larghezza = 10000;
-  h.Altezza = 10000;
-  h.TimeMul = 2;
-  h.StandardZoneName = "Monaco";
-  h.StandardZoneType = 2;
-  return h;
+inline const NetworkIni& MonacoNetwork() {
+  static const NetworkIni plan = [] {
+    NetworkIni p;
+    std::string error;
+    if (!ReadNetworkIni(std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/network.ini", &p, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
+    return p;
+  }();
+  return plan;
 }
+
+inline DBData MonacoHeader() { return MonacoNetwork().header; }
 
 }  // namespace tebin::fuzz

@@ -19,8 +19,9 @@ inline const NetworkFolders& EmptyNetwork() {
     NetworkFolders f{root + "net/", root + "net_tmp/", root + "net_bak/"};
     CNetDB db;
     db.SetProfilePath(root + "profile.ini");  // the save's date goes here
-    const DBData header = MonacoHeader();
-    if (CreateSeededNetwork(Env::Default(), db, f, header, DefaultNetworkLayout(header.Scala), "Monaco", "MC") != 0 ||
+    const NetworkIni& monaco = MonacoNetwork();
+    if (CreateSeededNetwork(Env::Default(), db, f, monaco.header, DefaultNetworkLayout(monaco.header.Scala),
+                            monaco.zones, monaco.zone_code) != 0 ||
         db.Save(SAVE_ALL) != 0 || db.Close() != 0) {
       std::abort();
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "route/commands/route_view_state.h"
@@ -38,6 +40,33 @@ struct MarkerCall {
 struct InvalidateCall {
   GeoPoint at;
   int anchor;
+};
+
+// One catalog element at a fixed place; every call is recorded as a line.
+class RecordingElementTools : public ElementTools {
+ public:
+  PickedElement element{3, 41, GeoPoint{26720000, 157440000}};
+  std::vector<std::string> calls;
+
+  bool FindElementAt(GeoPoint at, double reach, PickedElement* found) override {
+    if (std::abs(at.lon - element.position.lon) > reach || std::abs(at.lat - element.position.lat) > reach)
+      return false;
+    *found = element;
+    return true;
+  }
+  void AddElement(GeoPoint) override { calls.push_back("add"); }
+  int DeleteElement(const PickedElement& e) override {
+    calls.push_back("delete " + std::to_string(e.id));
+    return 0;
+  }
+  void MoveElement(const PickedElement& e, GeoPoint to, bool take_address) override {
+    calls.push_back("move " + std::to_string(e.id) + (take_address ? " with address" : ""));
+    moved_to = to;
+  }
+  void EditElement(const PickedElement& e, bool modify) override {
+    calls.push_back((modify ? "modify " : "read ") + std::to_string(e.id));
+  }
+  GeoPoint moved_to;
 };
 
 class FakeHost : public ToolDispatchHost {
@@ -76,12 +105,7 @@ class FakeHost : public ToolDispatchHost {
   }
   CNetDBList* registry() override { return nullptr; }
   void DrawLinkMarker(const HyperLinkEnd&) override {}
-  CCatalogSet* catalogs() override { return nullptr; }
-  bool FindElementAt(int32_t, int32_t, double, CatalogElement*, uint16_t*) override { return false; }
-  uint16_t default_catalog() override { return 0; }
-  bool RunElementDialog(ElementDialogRequest*) override { return false; }
-  void DrawCatalogLabels(uint16_t, const CatalogElement&) override {}
-  DropAddress FindAddressAtPoint(int32_t, int32_t) override { return {}; }
+  ElementTools* element_tools() override { return &elements; }
 
   const LinearTransform& transform() const { return transform_; }
 
@@ -94,6 +118,7 @@ class FakeHost : public ToolDispatchHost {
   std::vector<MarkerCall> markers;
   std::vector<InvalidateCall> invalidated;
   std::vector<PickedSegment> shown;
+  RecordingElementTools elements;
 
  private:
   CNetDB* db_;
@@ -141,6 +166,30 @@ MonacoNetwork* ToolDispatcherTest::monaco_ = nullptr;
 bool SegmentTouches(CNetDB& db, uint32_t segment, uint32_t node) {
   SegmentRecord r;
   return db.GetSegment(segment, &r) == 0 && (r.node1 == node || r.node2 == node);
+}
+
+TEST_F(ToolDispatcherTest, ElementToolsActOnTheElementUnderTheClick) {
+  const GeoPoint at = host.elements.element.position;
+  Click(TOOL_READ_ELEMENT, at);
+  Click(TOOL_MODIFY_ELEMENT, at);
+  hooks.QueueAnswer(IDYES);  // "delete the element?"
+  Click(TOOL_DELETE_ELEMENT, at);
+  hooks.QueueAnswer(IDNO);
+  Click(TOOL_DELETE_ELEMENT, at);
+  Click(TOOL_READ_ELEMENT, GeoPoint{at.lon + 500000, at.lat});  // nothing there
+  // A drag with Ctrl held: the element takes the address at the drop point.
+  host.tool = TOOL_MOVE_ELEMENT;
+  tools.Dispatch(ClickAt(at, kMouseControl));
+  MapMouseEvent drop = ClickAt(GeoPoint{at.lon + 2000, at.lat - 1000});
+  drop.kind = MapMouseKind::kLButtonUp;
+  tools.Dispatch(drop);
+  EXPECT_EQ(host.elements.calls,
+            (std::vector<std::string>{"read 41", "modify 41", "delete 41", "move 41 with address"}));
+  EXPECT_EQ(host.elements.moved_to, drop.position);
+  // The deleted element's marker area and the one it was dragged from.
+  int at_element = 0;
+  for (const InvalidateCall& call : host.invalidated) at_element += call.at == at ? 1 : 0;
+  EXPECT_GE(at_element, 2);
 }
 
 // Sample car routes of the Monaco data: start and end nodes.

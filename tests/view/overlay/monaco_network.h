@@ -31,7 +31,7 @@ inline std::vector<std::vector<std::string>> ReadCsvRows(const std::string& path
   return rows;
 }
 
-inline std::string MonacoDataFolder() { return std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/"; }
+inline std::string MonacoDataFolder() { return std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/"; }
 
 // Monaco's extent with a margin, in GeoPoint units.
 inline constexpr GeoRect kMonacoRect{26662000, 157517000, 26793000, 157399000};

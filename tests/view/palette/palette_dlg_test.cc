@@ -11,7 +11,6 @@ namespace {
 class PaletteDlgTest : public testing::DialogTest {
  protected:
   void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     ASSERT_FALSE(map_->areas().empty());

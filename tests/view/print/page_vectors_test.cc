@@ -13,7 +13,6 @@ namespace {
 
 TEST(PageVectorsTest, APrintedPageDrawsTheSetsVectorDrawingInMapUnits) {
   testing::MonacoSet set;
-  if (!set.available()) GTEST_SKIP() << "shared Monaco set not found";
   std::unique_ptr<CTebinMap> probe = set.Open();
   ASSERT_TRUE(probe);
   const MapSetHeader h = probe->GetSetHeader();

@@ -13,7 +13,6 @@ namespace {
 class PrintParamsDlgTest : public testing::DialogTest {
  protected:
   void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     // A4 with a 96 dpi screen: about 37.8 screen pixels per centimetre.

@@ -216,7 +216,7 @@ std::vector<std::string> SortedNames(const std::string& folder) {
 // whole, the area file is old or new, no scratch file stays and the set
 // reopens.
 TEST_F(MapProductionTest, ACutOnAFailingDiskLeavesWholeFilesAndSaysSo) {
-  const std::string shared = std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/mapset/";
+  const std::string sample = std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/mapset/";
   const char* const kTiles[] = {"0_0.teb", "1_0.teb", "0_1.teb", "1_1.teb"};
   struct Cut {
     CutResult result;
@@ -226,7 +226,7 @@ TEST_F(MapProductionTest, ACutOnAFailingDiskLeavesWholeFilesAndSaysSo) {
   // A fresh copy of the set, opened on a healthy disk, cut with the disk
   // failing at operation `fail_at` (0: none).
   const auto cut = [&](const testing::TempDir& dir, int fail_at) {
-    testing::CopyTree(shared, dir.path());
+    testing::CopyTree(sample, dir.path());
     testing::FaultEnv env;
     CTebinMap map(&env);
     Cut out;
@@ -251,7 +251,7 @@ TEST_F(MapProductionTest, ACutOnAFailingDiskLeavesWholeFilesAndSaysSo) {
   std::map<std::string, std::string> new_files;
   for (const char* tile : kTiles) new_files[tile] = testing::ReadFile(clean_dir.File(tile));
   new_files["monaco.are"] = testing::ReadFile(clean_dir.File("monaco.are"));
-  const std::string old_area = testing::ReadFile(shared + "monaco.are");
+  const std::string old_area = testing::ReadFile(sample + "monaco.are");
   ASSERT_NE(new_files["monaco.are"], old_area);
   const std::vector<std::string> clean_names = SortedNames(clean_dir.path());
 

@@ -1,8 +1,11 @@
 #include "view/styles/road_style_dlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/support/dialog_test.h"
@@ -98,6 +101,37 @@ TEST_F(RoadStyleDlgTest, SaveFailureIsReported) {
   ASSERT_TRUE(dlg->Create());
   Click(*dlg, CRoadStyleDlg::kSave);
   EXPECT_EQ(BoxesWith(LoadResString(res::kStrWriteError)), 1);
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+TEST_F(RoadStyleDlgTest, AWindowSmallerThanItsDesignScrollsItsContents) {
+  auto dlg = Open();
+  const QSize design = dlg->size();
+  auto* area = dlg->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  dlg->resize(design / 2);
+  QApplication::processEvents();
+  ASSERT_EQ(dlg->size(), design / 2);
+  QScrollBar* h = area->horizontalScrollBar();
+  QScrollBar* v = area->verticalScrollBar();
+  EXPECT_EQ((std::vector<int>{h->singleStep(), h->pageStep(), v->singleStep(), v->pageStep()}),
+            (std::vector<int>{40, 70, 20, 40}));
+  // Scrolled to its end, the last control is in the window.
+  h->setValue(h->maximum());
+  v->setValue(v->maximum());
+  QWidget* confirm = dlg->Item(CRoadStyleDlg::kConfirm);
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_TRUE(dlg->rect().contains(QRect(confirm->mapTo(dlg.get(), QPoint(0, 0)), confirm->size())));
+  // At its design size nothing scrolls.
+  dlg->resize(design);
+  QApplication::processEvents();
+  EXPECT_EQ(h->maximum(), 0);
+  EXPECT_EQ(v->maximum(), 0);
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ class FakeDocument : public Document, public MapViewHost {
   }
   bool SetToolCursor(CKestrinView*) override { return false; }
   std::string GetMapTipText(GeoPoint) override { return tip_text; }
+  bool position_correction_on() const override { return false; }
+  std::string image_disk_folder() const override { return {}; }
+  void SetImageDiskFolder(const std::string&) override {}
   bool house_numbers_shown() const override { return false; }
   void SetHouseNumbersShown(bool) override {}
   bool RunGotoDialog(GeoPoint*, GeoPoint*) override { return false; }
@@ -77,7 +80,6 @@ class FakeDocument : public Document, public MapViewHost {
 class MonacoViewTest : public testing::DialogTest {
  protected:
   void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     doc_ = std::make_unique<FakeDocument>(map_.get(), set_.ktr());

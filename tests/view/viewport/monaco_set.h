@@ -1,5 +1,5 @@
-// The real Monaco map set, opened from a temporary copy (opening writes into
-// the set's folder), and its landmarks from the set's README.
+// The Monaco sample's raster set, opened from a temporary copy (opening
+// writes into the set's folder), and its landmarks from the set's README.
 #pragma once
 
 #include <memory>
@@ -33,12 +33,11 @@ inline constexpr MonacoLandmark kMonacoLandmarks[] = {
 class MonacoSet {
  public:
   MonacoSet() {
-    const std::string shared = std::string(TEBIN_SHARED_DATA_DIR) + "/monaco/mapset/";
-    if (!Env::Default()->IsDirectory(shared)) return;
-    CopyTree(shared, dir_.path());
+    const std::string sample = std::string(TEBIN_SOURCE_DIR) + "/samples/monaco/mapset/";
+    EXPECT_TRUE(Env::Default()->IsDirectory(sample)) << sample;
+    CopyTree(sample, dir_.path());
     ktr_ = dir_.File("monaco.ktr");
   }
-  bool available() const { return !ktr_.empty(); }
   const std::string& ktr() const { return ktr_; }
   // A raster map object open on the copy, or null (with a test failure).
   std::unique_ptr<CTebinMap> Open() const {

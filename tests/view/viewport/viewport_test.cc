@@ -40,7 +40,6 @@ TEST(ViewportZoom, RefusesZoomsThatCannotBeDividedBy) {
 class MonacoViewport : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!set_.available()) GTEST_SKIP() << "shared Monaco set not found";
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     view_.SetMap(map_.get());

@@ -24,6 +24,12 @@ std::string FromWindowsPath(std::string_view path, bool* had_drive = nullptr);
 // matches.
 std::string ResolvePath(const std::string& path, Env* env = nullptr);
 
+// The path made absolute from the working folder, without "." and ".."
+// parts or doubled slashes: one spelling per file.
+std::string AbsolutePath(const std::string& path);
+// The last `count` components ("/a/b/c.ktr", 2 -> "b/c.ktr"); the whole
+// path when it has no more.
+std::string PathTail(std::string_view path, size_t count);
 // The last component ("a/b.c/d.ktr" -> "d.ktr").
 std::string FileNameOf(std::string_view path);
 // Everything up to and including the last '/' ("" for a bare name).

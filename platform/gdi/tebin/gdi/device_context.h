@@ -28,7 +28,7 @@
 namespace tebin::gdi {
 
 // What GetDeviceCaps reports. The display is true colour: 32 bits, 1 plane,
-// no palette.
+// no palette (tests may set other figures through SetDisplayCaps).
 struct DeviceCaps {
   int technology = DT_RASDISPLAY;
   int horz_res = 1280;  // pixels
@@ -37,6 +37,8 @@ struct DeviceCaps {
   int logpixels_y = 96;
   int horz_size_mm = 339;  // horz_res * 25.4 / logpixels_x
   int vert_size_mm = 271;
+  int bits_pixel = 32;  // BITSPIXEL; a test may ask for a palette display (8)
+  int planes = 1;
 
   // The display's figures: SetDisplayCaps' values, else those of the primary
   // screen when a QGuiApplication runs, else the defaults above.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tebin/core/dib_format.h"
@@ -175,6 +176,11 @@ QFont LogFontToQFont(const LogFont& log);
 // The LOGFONT of a QFont (height as a negative character height in pixels),
 // for the font dialog.
 LogFont QFontToLogFont(const QFont& font);
+// Whether text can be drawn in the font family `face` (cp1252): it is
+// installed, or the font system stands in for it with a metric-compatible
+// family (Liberation Sans for Arial), not with its default. False without a
+// QGuiApplication.
+bool FontFamilyExists(std::string_view face);
 
 // ---- Palettes -------------------------------------------------------------
 

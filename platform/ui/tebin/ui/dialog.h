@@ -181,6 +181,10 @@ class Dialog : public QDialog, public MessageTarget {
   // The button group of the radio that starts the group holding `id`.
   QButtonGroup* RadioGroupOf(int id) const;
 
+  // Tutorial hints shown, one after the other, after the first paint of
+  // each opening of the dialog (tebin/ui/tutorial_hook.h).
+  void SetTutorialHints(std::vector<int> hints) { tutorial_hints_ = std::move(hints); }
+
  protected:
   virtual bool OnInitDialog();
   virtual void DoDataExchange(DataExchange& dx) {}
@@ -215,6 +219,8 @@ class Dialog : public QDialog, public MessageTarget {
   int default_button_id_ = 0;
   std::map<std::pair<int, int>, std::function<void()>> bindings_;
   std::vector<QButtonGroup*> radio_groups_;
+  std::vector<int> tutorial_hints_;
+  bool hints_due_ = false;
 };
 
 // Builds the controls of `tmpl` into `parent`, wiring their notifications

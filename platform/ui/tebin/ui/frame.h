@@ -143,12 +143,25 @@ class MdiFrame : public FrameWindow {
  protected:
   // A child frame became active (or none: null). Shows the right menu.
   virtual void OnChildActivated(ChildFrame* child);
+  // Activates the child after (`step` 1) or before (-1) the active one, in
+  // the order they were made, round.
+  void ActivateNextChild(int step);
+  // "Nuova finestra": another frame and view on the active document.
+  void OpenNewWindow();
   // Asks each child frame whether it may close.
   bool OnClose() override;
 
  private:
   friend class ChildFrame;
   void ChildClosing(ChildFrame* child);
+
+ protected:
+  // The window menu (the pop-up holding ID_WINDOW_CASCADE) lists the child
+  // frames by title, the active one checked, each time it opens.
+  void ListWindowsIn(Menu* menu);
+  void FillWindowList(QMenu* popup);
+
+ private:
   QMdiArea* mdi_;
   Menu* default_menu_ = nullptr;
   ChildFrame* last_active_ = nullptr;
@@ -237,12 +250,21 @@ class StatusBar : public QStatusBar {
   uint32_t PaneId(int index) const;
   int CommandToIndex(uint32_t id) const;
   void SetPaneText(int index, std::string_view cp1252, bool update = true);
+  // What the pane shows: nothing while it is disabled.
   std::string PaneText(int index) const;
+  // A disabled pane keeps its text for when it is enabled again.
+  void EnablePane(int index, bool enable);
   QLabel* pane(int index) const;
   QProgressBar* progress() const { return progress_; }
 
  private:
-  std::vector<std::pair<uint32_t, QLabel*>> panes_;
+  struct Pane {
+    uint32_t id = 0;
+    QLabel* label = nullptr;
+    QString text;
+    bool enabled = true;
+  };
+  std::vector<Pane> panes_;
   QProgressBar* progress_;
 };
 
@@ -254,6 +276,10 @@ class DialogBar : public Dialog {
   explicit DialogBar(int template_id) : Dialog(template_id) {}
 
   bool CreateBar(FrameWindow* frame, Qt::DockWidgetArea area, int id);
+  // Docks the bar in `host` (a child frame's window) instead: its buttons
+  // still send their commands to `frame`, which does not list it among its
+  // control bars. The bar starts hidden.
+  bool CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetArea area, int id);
   void DestroyBar();
   QDockWidget* dock() const { return dock_; }
   FrameWindow* frame() const { return frame_; }
@@ -268,6 +294,7 @@ class DialogBar : public Dialog {
  private:
   FrameWindow* frame_ = nullptr;
   QDockWidget* dock_ = nullptr;
+  bool registered_ = false;
 };
 
 }  // namespace tebin

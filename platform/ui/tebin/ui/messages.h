@@ -204,6 +204,8 @@ enum : int {
   ID_WINDOW_CASCADE = res::kCmdWindowCascade,
   ID_WINDOW_TILE_HORZ = res::kCmdWindowTileHorz,
   ID_WINDOW_TILE_VERT = 57652,
+  ID_WINDOW_NEXT = res::kCmdWindowNext,          // Ctrl+Tab, Ctrl+F6
+  ID_WINDOW_PREVIOUS = res::kCmdWindowPrevious,  // Ctrl+Shift+Tab, Ctrl+Shift+F6
   ID_APP_ABOUT = res::kCmdAppAbout,
   ID_APP_EXIT = res::kCmdAppExit,
   ID_HELP_INDEX = 57666,

@@ -5,8 +5,9 @@
 // (a tebin::StatusBar uses its message pane and progress control; any other
 // QStatusBar gets a progress bar of its own). A message box asked for while a
 // window paints is shown after the paint and the caller gets the cautious
-// answer. PollCancel lets paints run, drops other input, notes Escape and
-// holds back timers, sockets and posted messages until it returns.
+// answer. PollCancel lets paints run, drops other input but the release of
+// a mouse button, notes Escape and holds back button releases, timers,
+// sockets and posted messages until it returns.
 #pragma once
 
 #include <functional>

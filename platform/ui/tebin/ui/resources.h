@@ -55,6 +55,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QCursor>
@@ -128,6 +129,9 @@ struct ToolBarTemplate {
   int image_width = 16, image_height = 15;
   std::string bitmap;        // bitmap resource name of the button strip
   std::vector<int> buttons;  // command ids; 0 is a separator
+  // The picture of each button (icons/<name>), parallel to `buttons`; empty
+  // for none: the button then shows its text.
+  std::vector<std::string> icons;
 };
 
 // Parsers of the text formats above (exposed for tests and tools). Each
@@ -180,7 +184,9 @@ class Resources {
   QImage Bitmap(int id) const { return Bitmap(std::to_string(id)); }
   QImage Bitmap(std::string_view name) const;
   QCursor Cursor(int id) const;
-  QIcon Icon(int id) const;
+  // icons/<name>: SVG drawn at the size asked for, or a fixed picture.
+  QIcon Icon(int id) const { return Icon(std::to_string(id)); }
+  QIcon Icon(std::string_view name) const;
 
   // The path of kind/name with one of the extensions (English module first),
   // or "" when none exists.
@@ -208,6 +214,10 @@ class Resources {
   std::map<int, std::unique_ptr<ToolBarTemplate>> toolbars_;
   std::string last_error_;
 };
+
+// The status-bar prompt and the tip of a command: its string-table text
+// "prompt\ntip" (both the whole text when it has no line break).
+std::pair<QString, QString> CommandPrompt(int id);
 
 // The resources in force. Never null: until SetCurrentResources is called it
 // is a loader over DefaultFolder(), created on first use.

@@ -145,6 +145,8 @@
   X(kCmdTrafficInformation, 33170) \
   X(kCmdTrafficOptions, 33171) \
   X(kCmdTrafficSelect, 33172) \
+  X(kCmdTrafficProperties, 33173) \
+  X(kCmdTrafficRelated, 33174) \
   X(kCmdGeoAnalysis, 33178) \
   X(kCmdCatalogBar2, 33179) \
   X(kCmdGeoSave, 33180) \
@@ -175,15 +177,19 @@
   X(kCmdWindowNew, 57648) \
   X(kCmdWindowCascade, 57650) \
   X(kCmdWindowTileHorz, 57651) \
+  X(kCmdWindowNext, 57680) \
+  X(kCmdWindowPrevious, 57681) \
   X(kCmdAppAbout, 57664) \
   X(kCmdAppExit, 57665) \
   X(kCmdHelpFinder, 57667) \
   X(kCmdViewStatusBar, 59393)
 
 // Commands that only the command tables name: a tool-bar button made in
-// code, or an entry of a pop-up menu built at run time.
+// code, an entry of a pop-up menu built at run time, or a command no menu
+// offers (the compensation tool's).
 #define TEBIN_CODE_COMMAND_IDS(X) \
   X(kCmdZoneButton, 32811) \
+  X(kCmdBeaconRecomputeNodes, 32979) \
   X(kCmdViewOptionButton, 33145) \
   X(kCmdPolygonMultiSelection, 42016)
 

@@ -49,6 +49,7 @@
   X(kCtlConfigButton6, 1086) \
   X(kCtlCatalogsFolder, 1087) \
   X(kCtlConfigButton7, 1088) \
+  X(kCtlMissingImagePath, 1089) \
   X(kCtlTileWidth, 1090) \
   X(kCtlTileHeight, 1091) \
   X(kCtlZoom, 1092) \
@@ -1044,6 +1045,10 @@
   X(kCtlFleetElementUpdateEveryMetresEdit, 1019) \
   X(kCtlZoomBox, 1019) \
   X(kCtlConfigMemoryMapKbEdit, 1063) \
+  X(kCtlMissingImageSelect, 1090) \
+  X(kCtlMissingImageRetry, 1091) \
+  X(kCtlMissingImageNoImages, 1092) \
+  X(kCtlMissingImageIgnore, 1099) \
   X(kCtlPrintParamsRoadNetwork, 1100) \
   X(kCtlPromotionDetailsTebinQuadrella, 1100) \
   X(kCtlPrintParamsPageEdit, 1102) \

@@ -29,6 +29,7 @@
   X(kDlgColorSubst, 191) \
   X(kDlgMapText, 192) \
   X(kDlgLink, 195) \
+  X(kDlgMissingImage, 196) \
   X(kDlgPromotion, 197) \
   X(kDlgPromotionDetails, 198) \
   X(kDlgStartTips, 201) \

@@ -7,7 +7,8 @@
   X(kMenuNoMapSet, 128) \
   X(kMenuMapSet, 129) \
   X(kMenuGps, 140) \
-  X(kMenuPolygon, 2123)
+  X(kMenuPolygon, 2123) \
+  X(kMenuTraffic, 199)
 
 #define TEBIN_TOOLBAR_IDS(X) \
   X(kToolbarNormal, 124) \

@@ -190,6 +190,7 @@
   X(kStrActivatingNetwork, 63021) \
   X(kStrWritingChangesPermanently, 63022) \
   X(kStrDiskFull, 63030) \
+  X(kStrElementNotFound, 63032) \
   X(kStrNameMustHaveLeast, 63035) \
   X(kStrFileNotFound, 63037) \
   X(kStrBadPicture, 63040) \
@@ -198,6 +199,7 @@
   X(kStrDrawingNetwork, 63046) \
   X(kStrNodeCannotHave, 63049) \
   X(kStrGisAddNoMemory, 63050) \
+  X(kStrNoCatalogSet, 63051) \
   X(kStrNoStoredSelectionsExist, 63053) \
   X(kStrNoMemory, 63054) \
   X(kStrNameAlreadyUsedAnother, 63058) \
@@ -213,6 +215,7 @@
   X(kStrDeletingTown, 63086) \
   X(kStrThereNoTownName, 63087) \
   X(kStrNameUsedTransferSegments, 63088) \
+  X(kStrNoCatalogDefined, 63089) \
   X(kStrWait, 63090) \
   X(kStrWriteError, 63091) \
   X(kStrBandsNotIncreasing, 63092) \
@@ -320,6 +323,8 @@
   X(kStrDeletingBackup, 63270) \
   X(kStrBackingUpTable, 63271) \
   X(kStrStoringTable, 63272) \
+  X(kStrStoringOtherInformation, 63273) \
+  X(kStrBackingUpOtherInformation, 63279) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
   X(kStrFirstVehicle, 63288) \
@@ -358,9 +363,17 @@
   X(kStrRoadBorghetto, 63329) \
   X(kStrRoadShortBorgo, 63330) \
   X(kStrRoadShortBorghetto, 63331) \
+  X(kStrLateralRoute, 63332) \
+  X(kStrLateralScale, 63333) \
   X(kStrAreaCode, 63347) \
   X(kStrTooFewStopsLeft, 63348) \
   X(kStrNodes, 63349) \
+  X(kStrLocalities, 63352) \
+  X(kStrTowns, 63353) \
+  X(kStrProvinces, 63354) \
+  X(kStrRegions, 63355) \
+  X(kStrStates, 63356) \
+  X(kStrNations, 63357) \
   X(kStrProvince, 63358) \
   X(kStrRegion, 63359) \
   X(kStrNation, 63360) \

@@ -1,1 +1,0 @@
-namespace tebin { int rastermap_library_anchor = 0; }

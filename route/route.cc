@@ -1,1 +1,0 @@
-namespace tebin { int route_library_anchor = 0; }

@@ -1,0 +1,191 @@
+// The catalog windows of the Monaco sample as a user meets them: icons drawn
+// with their magenta see-through, the tree bar's ticks, the selection
+// commands and the tutorial hint of the catalogs bar.
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
+#include "app/doc_catalog_topic.h"
+#include "app/doc_data.h"
+#include "app/frame_shell_topic.h"
+#include "app/kestrin_doc.h"
+#include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/ui/catalog_tree_bar.h"
+#include "catalog/ui/element_select_dlg.h"
+#include "tebin/ui/common_dialogs.h"
+#include "view/dispatch/tool_modes.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
+
+namespace tebin {
+namespace {
+
+class CatalogWindowsTest : public testing::AppFixture {
+ protected:
+  void Open(const char* sample) {
+    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample(sample)));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  CDocData& data() { return doc_->data(); }
+  QTreeWidget* Tree() {
+    CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
+    return bar ? bar->ItemAs<QTreeWidget>(CCatalogTreeBar::kTreeId) : nullptr;
+  }
+  // A double click as the window system delivers it: press, release,
+  // double click, release.
+  static void DoubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+  }
+  static int Ticked(QTreeWidgetItem* root) {
+    int n = 0;
+    for (int i = 0; i < root->childCount(); ++i) n += root->child(i)->checkState(0) == Qt::Checked;
+    return n;
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+};
+
+// The sample's icons are drawn on magenta: the chooser shows the frame's
+// grey where the icon is magenta.
+TEST_F(CatalogWindowsTest, TheChooserDrawsTheIconWithoutItsMagenta) {
+  Open("monaco");
+  QImage shot;
+  QRect frame;
+  testing::OnNextModal([&](Dialog* d) {
+    QApplication::processEvents();
+    frame = d->Item(CCatalogChooserDlg::kIconFrameId)->geometry().adjusted(1, 1, -1, -1);
+    shot = d->grab().toImage();
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+  ASSERT_FALSE(shot.isNull());
+  int magenta = 0, grey = 0, other = 0;
+  for (int y = frame.top(); y <= frame.bottom(); ++y)
+    for (int x = frame.left(); x <= frame.right(); ++x) {
+      const QRgb c = shot.pixel(x, y) & 0xFFFFFF;
+      if (c == 0xFF00FF) ++magenta;
+      else if (c == 0xC0C0C0) ++grey;
+      else ++other;
+    }
+  EXPECT_EQ(magenta, 0);
+  EXPECT_GT(grey, 0);
+  EXPECT_GT(other, 0);  // the icon itself
+}
+
+// A double click on a box gives the whole branch its tick; a double click
+// on the name only opens or closes the branch.
+TEST_F(CatalogWindowsTest, OnlyADoubleClickOnACheckBoxSpreadsItsTick) {
+  Open("monaco");
+  QTreeWidget* tree = Tree();
+  ASSERT_NE(tree, nullptr);
+  CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  ASSERT_GT(root->childCount(), 3);
+  const QRect row = tree->visualItemRect(root);
+  QPoint box(-1, -1);
+  for (int x = row.left(); x < row.right() && box.x() < 0; ++x)
+    if (bar->OnCheckBox(QPoint(x, row.center().y()))) box = QPoint(x + 2, row.center().y());
+  ASSERT_GE(box.x(), 0);
+  const QPoint name(row.right() - 4, row.center().y());
+
+  DoubleClick(tree->viewport(), name);
+  QApplication::processEvents();
+  EXPECT_EQ(Ticked(root), 0);
+  EXPECT_EQ(data().element_selection().count(), 0u);
+
+  DoubleClick(tree->viewport(), box);
+  QApplication::processEvents();
+  EXPECT_EQ(root->checkState(0), Qt::Checked);
+  EXPECT_EQ(Ticked(root), root->childCount());
+  EXPECT_EQ(data().element_selection().count(), static_cast<size_t>(root->childCount()));
+  EXPECT_EQ(data().tool_mode(), TOOL_READ_ELEMENT);
+}
+
+// Selezione elementi > Chiudi drops the selection: the icons go, and so do
+// the tree's ticks.
+TEST_F(CatalogWindowsTest, ClosingTheSelectionUnticksTheTree) {
+  Open("monaco");
+  QTreeWidget* tree = Tree();
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  root->child(0)->setCheckState(0, Qt::Checked);
+  root->child(2)->setCheckState(0, Qt::Checked);
+  QApplication::processEvents();
+  ASSERT_EQ(data().element_selection().count(), 2u);
+  testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(CElementSelectDlg::kCloseId)->click(); });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogElementSelection));
+  EXPECT_EQ(data().element_selection().count(), 0u);
+  EXPECT_EQ(Ticked(Tree()->topLevelItem(0)), 0);
+}
+
+// The catalogs bar asks for its hint on its first paint; its choice shows
+// in the tree and turns the read-element tool on.
+TEST_F(CatalogWindowsTest, TheCatalogsBarShowsItsHintAndItsChoiceInTheTree) {
+  Open("monaco");
+  Tutorial& tutorial = app_->main_window()->shell().tutorial();
+  tutorial.set_mode(1);
+  ASSERT_EQ(tutorial.LoadMessages(kLanguageItalian), 1);
+  std::vector<int> hints;
+  tutorial.set_presenter([&](int hint, const std::string&) { hints.push_back(hint); });
+  testing::OnNextModal([](Dialog* d) {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    d->ItemAs<QListWidget>(CCatalogBarDlg::kListId)->item(1)->setSelected(true);
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar));
+  QApplication::processEvents();
+  ASSERT_FALSE(hints.empty());
+  EXPECT_EQ(hints.front(), CCatalogBarDlg::kTutorialHint);
+  ASSERT_EQ(data().element_selection().count(), 1u);
+  EXPECT_EQ(Ticked(Tree()->topLevelItem(0)), 1);
+  EXPECT_EQ(data().tool_mode(), TOOL_READ_ELEMENT);
+}
+
+TEST_F(CatalogWindowsTest, SelectionCommandsSayWhenNoCatalogExists) {
+  Open("liechtenstein");
+  ASSERT_TRUE(data().catalogs().opened());
+  for (int command : {res::kCmdCatalogElementSelection, res::kCmdCatalogBar}) {
+    const size_t before = hooks_.boxes().size();
+    ASSERT_TRUE(app_->main_window()->SendCommand(command));
+    ASSERT_EQ(hooks_.boxes().size(), before + 1) << command;
+    EXPECT_EQ(hooks_.boxes().back().text, LoadResString(res::kStrNoCatalogDefined));
+  }
+}
+
+// Each file dialog of the conversion says which folder it wants.
+TEST_F(CatalogWindowsTest, TheConversionsFileDialogsSayWhatTheyAskFor) {
+  Open("monaco");
+  struct Titles : CommonDialogHooks {
+    int File(FileDialogRequest& request) override {
+      titles.push_back(request.title);
+      if (titles.size() > 1) return IDCANCEL;
+      request.path = old_catalogs;
+      return IDOK;
+    }
+    std::vector<std::string> titles;
+    std::string old_catalogs;
+  } hooks;
+  testing::TempDir old;
+  testing::WriteFile(old.path() + "catalog.dat", std::string(2, '\0'));
+  hooks.old_catalogs = old.path() + "catalog.dat";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&hooks);
+  app_->main_window()->SendCommand(res::kCmdCatalogConvert);
+  SetCommonDialogHooks(previous);
+  EXPECT_EQ(hooks.titles, (std::vector<std::string>{"Percorso dei cataloghi da importare",
+                                                    "Percorso delle immagini usate dai vecchi cataloghi"}));
+}
+
+}  // namespace
+}  // namespace tebin

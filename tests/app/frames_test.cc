@@ -1,0 +1,396 @@
+// The main window as a person uses it, on the sample sets: the lateral bar's
+// overview and scales, the tool-bar set of the active view, windows of one
+// set and of two, the window list and its keys, and opens that fail.
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include <ctime>
+#include <filesystem>
+
+#include "app/child_frame.h"
+#include "app/current_objects.h"
+#include "app/doc_fleet_topic.h"
+#include "app/doc_gis_topic.h"
+#include "app/frame_lateral_topic.h"
+#include "app/kestrin_doc.h"
+#include "app/ktr_bars.h"
+#include "app/lateral_bar.h"
+#include "app/lateral_overview.h"
+#include "app/window_titles.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/ui/messages.h"
+#include "tests/app/app_fixture.h"
+#include "tebin/res/command_ids.h"
+#include "view/ui/field_glass_dlg.h"
+#include "view/ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+using testing::WriteFile;
+
+class FramesTest : public AppFixture {
+ protected:
+  CKestrinDoc* Open(const std::string& ktr) {
+    if (!app_) StartApp();
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    Settle();
+    return doc;
+  }
+  CMainFrame& frame() { return *app_->main_window(); }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  static CChildFrame* FrameOf(CKestrinDoc* doc, size_t view = 0) {
+    return view < doc->views().size() ? dynamic_cast<CChildFrame*>(doc->views()[view]->parent_frame()) : nullptr;
+  }
+  static CKestrinView* ViewOf(CKestrinDoc* doc) { return dynamic_cast<CKestrinView*>(doc->views().front()); }
+  static std::string Title(QWidget* w) { return w->windowTitle().toStdString(); }
+  // The catalogs tree of a child frame, docked in it.
+  static QDockWidget* TreeOf(CChildFrame* child) {
+    for (QDockWidget* dock : child->dock_host()->findChildren<QDockWidget*>())
+      if (dock->objectName() == QStringLiteral("dialogbar%1").arg(res::kCmdCatalogBar2)) return dock;
+    return nullptr;
+  }
+  // The entries the window menu shows when it opens.
+  QStringList WindowList() {
+    QMenu* popup = frame().menu()->FindPopupWithCommand(ID_WINDOW_CASCADE);
+    if (!popup) return {};
+    Q_EMIT popup->aboutToShow();
+    QStringList entries;
+    for (QAction* a : popup->actions())
+      if (a->property("tebin_window_entry").toBool() && !a->isSeparator())
+        entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    return entries;
+  }
+};
+
+// ---- the lateral bar ----------------------------------------------------------
+
+TEST_F(FramesTest, TheOverviewShowsEachWholeSetAndTheScaleBoxItsScales) {
+  for (const char* name : {"monaco", "liechtenstein"}) {
+    SCOPED_TRACE(name);
+    const std::string ktr = CopySample(name);
+    CKestrinDoc* doc = Open(ktr);
+    ASSERT_NE(doc, nullptr);
+    frame().lateral().Show();
+    CLateralBar* bar = frame().lateral().bar();
+    ASSERT_NE(bar, nullptr);
+    const Viewport& viewport = ViewOf(doc)->viewport();
+    const double w = viewport.set_width(), h = viewport.set_height();
+    const double scale = w > h ? w * 10000 / 93 : h * 10000 / 94;
+    ASSERT_TRUE(bar->overview_valid());
+    EXPECT_DOUBLE_EQ(bar->overview_scale(), scale);
+    EXPECT_EQ(bar->overview().size(), QSize(93, 94));
+    EXPECT_EQ(bar->overview_size(), QSize(static_cast<int>(w * 10000 / scale), static_cast<int>(h * 10000 / scale)));
+    EXPECT_EQ(bar->origin_x(), viewport.origin_x());
+    EXPECT_EQ(bar->origin_y(), viewport.origin_y());
+    // The set's maps are drawn over most of the part it covers.
+    int drawn = 0;
+    const QSize part = bar->overview_size();
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) drawn += bar->overview().pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, part.width() * part.height() / 2);
+
+    auto* box = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+    ASSERT_NE(box, nullptr);
+    IniFile ini(ktr);
+    ASSERT_TRUE(ini.Load());
+    QStringList scales;
+    for (int i = 1; !ini.GetString("SCALES", "scale" + std::to_string(i)).empty(); ++i)
+      scales << QString::fromStdString(ini.GetString("SCALES", "scale" + std::to_string(i)));
+    ASSERT_FALSE(scales.empty());
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    EXPECT_EQ(items, scales);
+    app_.reset();
+  }
+}
+
+TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
+  CKestrinDoc* monaco = Open(CopySample("monaco"));
+  ASSERT_NE(monaco, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdNextSet));  // Monaco's view remembers set 2
+  EXPECT_EQ(frame().active_set(), kSetTourism);
+  CKestrinDoc* vaduz = Open(CopySample("liechtenstein"));
+  ASSERT_NE(vaduz, nullptr);
+  EXPECT_EQ(frame().active_set(), kSetNormal);  // the set's own PreviusToolbar
+  frame().lateral().Show();
+  CLateralBar* bar = frame().lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  const double vaduz_scale = bar->overview_scale();
+  auto* box = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+
+  FrameOf(monaco)->ActivateFrame();
+  Settle();
+  EXPECT_EQ(frame().active_set(), kSetTourism);
+  EXPECT_NE(bar->overview_scale(), vaduz_scale);
+  EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(monaco->map_set_path(), "SCALES", "scale1", ""));
+  FrameOf(vaduz)->ActivateFrame();
+  Settle();
+  EXPECT_EQ(frame().active_set(), kSetNormal);
+  EXPECT_DOUBLE_EQ(bar->overview_scale(), vaduz_scale);
+  EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(vaduz->map_set_path(), "SCALES", "scale1", ""));
+}
+
+TEST_F(FramesTest, TheRouteScrollBarKeepsItsValuesUntilTheBarExists) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  ASSERT_EQ(frame().lateral().bar(), nullptr);
+  frame().SetRouteScrollRange(0, 12);
+  EXPECT_EQ(frame().SetRouteScrollPos(7), 0);  // only kept
+  frame().lateral().Show();
+  auto* scroll = qobject_cast<QScrollBar*>(frame().lateral().bar()->Item(CLateralBar::kRouteScroll));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->maximum(), 12);
+  EXPECT_EQ(scroll->value(), 7);
+  EXPECT_EQ(frame().SetRouteScrollPos(3), 7);
+  // Its labels are the string table's.
+  EXPECT_EQ(frame().lateral().bar()->ItemText(CLateralBar::kRouteLabel), "Percorso");
+  EXPECT_EQ(frame().lateral().bar()->ItemText(CLateralBar::kScaleLabel), "Scala");
+}
+
+TEST_F(FramesTest, LateralBarCommandIsOfferedOnceTheViewHasDrawnItsSet) {
+  StartApp();
+  EXPECT_FALSE(frame().QueryCommandState(res::kCmdLateralBar).enabled());
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ViewOf(doc)->grab();  // one drawing pass
+  EXPECT_TRUE(ViewOf(doc)->tools_enabled());
+  const CommandUi ui = frame().QueryCommandState(res::kCmdLateralBar);
+  EXPECT_TRUE(ui.enabled());
+  EXPECT_EQ(ui.check().value_or(-1), 0);
+}
+
+// ---- closing the last window ------------------------------------------------------
+
+TEST_F(FramesTest, ClosingTheLastWindowPutsAwayTheSetsBarsAndTheFieldGlass) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ViewOf(doc)->grab();
+  frame().lateral().Show();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  ASSERT_NE(CFieldGlassDlg::instance(), nullptr);
+  EXPECT_TRUE(CFieldGlassDlg::instance()->shown());
+  EXPECT_EQ(frame().active_set(), kSetNormal);
+  ASSERT_TRUE(FrameOf(doc)->close());
+  Settle();
+  EXPECT_FALSE(CFieldGlassDlg::instance()->shown());
+  EXPECT_FALSE(CFieldGlassDlg::instance()->isVisible());
+  EXPECT_FALSE(frame().lateral().shown());
+  EXPECT_EQ(frame().active_set(), 0);
+  EXPECT_TRUE(frame().toolbar()->isHidden());
+}
+
+TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
+  CKestrinDoc* doc = Open(CopySample("liechtenstein"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->data().gis_topic().project().IsOpen);
+  doc->data().SetToolMode(16);  // a catalog element tool
+  FrameOf(doc)->SaveWindowState();  // what its close does first
+  EXPECT_FALSE(doc->data().gis_topic().project().IsOpen);
+  EXPECT_EQ(doc->data().tool_mode(), 0);
+}
+
+TEST_F(FramesTest, WhereTheSetDoesNotReachTheViewShowsTheCover) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  CKestrinView* view = ViewOf(doc);
+  view->ZoomAt(doc->max_scale(), view->width() / 2, view->height() / 2, false);
+  view->ScrollToPoint(0, 0, 0, 0, false, false);
+  Settle();
+  const QImage picture = view->CaptureClientBitmap();
+  const QImage cover = app_->CoverImage(picture.size());
+  ASSERT_FALSE(cover.isNull());
+  const QPoint corner(picture.width() - 3, picture.height() - 3);
+  EXPECT_EQ(picture.pixel(corner), cover.pixel(corner));
+  EXPECT_NE(picture.pixel(corner), qRgb(255, 255, 255));
+}
+
+TEST_F(FramesTest, TheZonePaneShowsTheSpeedOfAConnectedGpsReceiver) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  StatusBar* bar = frame().status_bar();
+  const int pane = bar->CommandToIndex(res::kStrIndicatorZone);
+  frame().IdleUpdate();
+  EXPECT_EQ(bar->PaneText(pane), "");  // no receiver, no zone mode
+  testing::TempDir dir;
+  const std::string body = "GPRMC,101500,A,4344.000,N,00725.200,E,010.0,000.0,010524,,";
+  uint8_t sum = 0;
+  for (char c : body) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  WriteFile(dir.File("drive.nmea"), "$" + body + tail);
+  ASSERT_TRUE(WriteProfileString(ApplicationProfilePath(), "GPS", "Receiver", dir.File("drive.nmea")));
+  ASSERT_TRUE(frame().SendCommand(DocFleetTopic::kCmdReceiver));
+  GpsUi& gps = doc->data().fleet_topic().GpsOf(ViewOf(doc));
+  ASSERT_TRUE(gps.live());
+  doc->data().fleet_topic().UpdateGps(static_cast<int64_t>(std::time(nullptr)));
+  ASSERT_GT(gps.speed(), 1.0f);
+  frame().IdleUpdate();
+  EXPECT_EQ(bar->PaneText(pane), std::to_string(static_cast<int>(gps.speed())));
+}
+
+// ---- windows ---------------------------------------------------------------------
+
+TEST_F(FramesTest, ANewWindowOnASetIsNumberedListedAndReachedByItsKeys) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(frame().QueryCommandState(ID_WINDOW_NEW).enabled());
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+  Settle();
+  ASSERT_EQ(doc->views().size(), 2u);
+  CChildFrame* first = FrameOf(doc, 0);
+  CChildFrame* second = FrameOf(doc, 1);
+  EXPECT_EQ(Title(first), "monaco.ktr:1");
+  EXPECT_EQ(Title(second), "monaco.ktr:2");
+  EXPECT_EQ(frame().ActiveChild(), second);
+  EXPECT_EQ(WindowList(), (QStringList{"&1 monaco.ktr:1", "&2 monaco.ktr:2 *"}));
+
+  // Ctrl+Tab and Ctrl+F6 go round the windows; with Shift the other way.
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    ChildFrame* active;
+  } keys[] = {{Qt::Key_Tab, Qt::ControlModifier, first},
+              {Qt::Key_F6, Qt::ControlModifier, second},
+              {Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier, first},
+              {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, second}};
+  for (const Key& k : keys) {
+    QTest::keyClick(ViewOf(doc), k.key, k.modifiers);
+    Settle();
+    EXPECT_EQ(frame().ActiveChild(), k.active) << QKeySequence(k.key | k.modifiers).toString().toStdString();
+  }
+  // A window chosen in the list becomes the active one.
+  QMenu* popup = frame().menu()->FindPopupWithCommand(ID_WINDOW_CASCADE);
+  for (QAction* a : popup->actions())
+    if (a->text() == QStringLiteral("&1 monaco.ktr:1")) a->trigger();
+  Settle();
+  EXPECT_EQ(frame().ActiveChild(), first);
+
+  // Each window has its own catalogs tree, hidden until "Barra 2" shows the
+  // active window's; none docks in the main window.
+  ASSERT_NE(TreeOf(first), nullptr);
+  ASSERT_NE(TreeOf(second), nullptr);
+  EXPECT_TRUE(TreeOf(first)->isHidden());
+  EXPECT_TRUE(TreeOf(second)->isHidden());
+  ASSERT_TRUE(frame().SendCommand(res::kCmdCatalogBar2));
+  EXPECT_FALSE(TreeOf(first)->isHidden());
+  EXPECT_TRUE(TreeOf(second)->isHidden());
+  EXPECT_EQ(frame().QueryCommandState(res::kCmdCatalogBar2).check().value_or(-1), 1);
+  EXPECT_TRUE(frame().findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <= 1u);
+
+  // One window left: its plain name again.
+  ASSERT_TRUE(second->close());
+  Settle();
+  ASSERT_EQ(doc->views().size(), 1u);
+  EXPECT_EQ(Title(FrameOf(doc)), "monaco.ktr");
+  EXPECT_EQ(WindowList(), (QStringList{"&1 monaco.ktr *"}));
+}
+
+TEST_F(FramesTest, TwoCopiesOfASetAreToldApartByTheirFolders) {
+  const std::string a = CopySample("monaco");
+  const std::string copy_folder = sets_.path() + "copia/monaco";
+  std::filesystem::create_directories(copy_folder);
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", copy_folder);
+  const std::string b = copy_folder + "/monaco.ktr";
+  CKestrinDoc* first = Open(a);
+  ASSERT_NE(first, nullptr);
+  // The same set named another way is the set already open.
+  EXPECT_EQ(Open(a.substr(0, a.rfind('/')) + "/./../monaco/monaco.ktr"), first);
+  CKestrinDoc* second = Open(b);
+  ASSERT_NE(second, nullptr);
+  const std::string title_a = Title(FrameOf(first)), title_b = Title(FrameOf(second));
+  EXPECT_NE(title_a, title_b);
+  EXPECT_EQ(title_b, "copia/monaco/monaco.ktr");
+  EXPECT_EQ(title_a.substr(title_a.size() - std::string("/monaco/monaco.ktr").size()), "/monaco/monaco.ktr");
+
+  ASSERT_EQ(app_->recent_files().size(), 2u);
+  QAction* entry = frame().menu()->FindCommand(ID_FILE_MRU_FILE1);
+  ASSERT_NE(entry, nullptr);
+  frame().UpdateAction(entry);
+  EXPECT_EQ(entry->text().toStdString(), "&1 copia/monaco/monaco.ktr");
+  EXPECT_EQ(ReadProfileString(ApplicationProfilePath(), "Recent File List", "File3", ""), "");
+}
+
+TEST(DistinctNamesTest, NamesGrowOnlyWhereTheyRepeat) {
+  EXPECT_EQ(DistinctNames({"/a/monaco/monaco.ktr", "/b/monaco/monaco.ktr", "/c/vaduz.ktr", "/a/monaco/monaco.ktr"}),
+            (std::vector<std::string>{"a/monaco/monaco.ktr", "b/monaco/monaco.ktr", "vaduz.ktr",
+                                      "a/monaco/monaco.ktr"}));
+  EXPECT_EQ(DistinctNames({"/x.ktr", "/y/x.ktr"}), (std::vector<std::string>{"/x.ktr", "y/x.ktr"}));
+  EXPECT_TRUE(DistinctNames({}).empty());
+}
+
+TEST_F(FramesTest, CloseInTheMapMenuClosesEveryWindowOfTheSet) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+  Settle();
+  ASSERT_TRUE(frame().QueryCommandState(ID_FILE_CLOSE).enabled());
+  ASSERT_TRUE(frame().SendCommand(ID_FILE_CLOSE));
+  Settle();
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+  EXPECT_TRUE(frame().Children().empty());
+}
+
+TEST_F(FramesTest, TheMainWindowStaysOnTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow",
+                     "5,  0,  0," + std::to_string(screen.width()) + "," + std::to_string(screen.height() + 385));
+  StartApp();
+  EXPECT_LE(frame().geometry().height(), screen.height());
+  // Sets opened one after the other do not grow it.
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  EXPECT_LE(frame().geometry().height(), screen.height());
+  frame().resize(screen.width(), screen.height() + 200);
+  frame().close();
+  Settle();
+  int state = 0, left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "").c_str(),
+                        "%d,%d,%d,%d,%d", &state, &left, &top, &right, &bottom),
+            5);
+  EXPECT_LE(bottom - top, screen.height());
+  EXPECT_EQ(FitOnScreen(QRect(-50, 700, 400, 300), QRect(0, 0, 1366, 768)), QRect(0, 468, 400, 300));
+}
+
+// ---- opens that fail ------------------------------------------------------------------
+
+TEST_F(FramesTest, FailedOpensNameTheFileAndLeaveTheCoverAndEmptyPanes) {
+  StartApp();
+  const std::string garbage = sets_.path() + "garbage.ktr";
+  const char bytes[] = "\x00\xff[AREAS]\r\nnothing\r\n";
+  WriteFile(garbage, std::string(bytes, sizeof bytes - 1));
+  EXPECT_EQ(app_->OpenDocumentFile(garbage), nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_NE(hooks_.boxes()[0].text.find(garbage), std::string::npos) << hooks_.boxes()[0].text;
+  Settle();
+  // No set: the cover fills the window and the panes say nothing.
+  const QBrush background = frame().mdi_area()->background();
+  EXPECT_FALSE(background.textureImage().isNull());
+  for (int pane = 1; pane < frame().status_bar()->pane_count(); ++pane)
+    EXPECT_EQ(frame().status_bar()->PaneText(pane), "") << pane;
+
+  const std::string ktr = CopySample("monaco");
+  const std::string net = ktr.substr(0, ktr.rfind('/')) + "/rete";
+  std::filesystem::remove_all(net);
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), 2u);
+  EXPECT_EQ(hooks_.boxes()[1].text, "File non trovato!\n" + net);
+  // Where the set does not reach, the view shows the cover too.
+  QImage cover = app_->CoverImage(QSize(40, 30));
+  ASSERT_FALSE(cover.isNull());
+}
+
+}  // namespace
+}  // namespace tebin

@@ -1,0 +1,206 @@
+// The itinerary and the stop editor through the program on the sample sets:
+// a selected row shows its stretch on the map, rows name their stops in
+// visiting order, catalog stops name their catalog and element, and a typed
+// address becomes the segment the update file made.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QTreeWidget>
+
+#include "app/doc_catalog_topic.h"
+#include "app/doc_overlays.h"
+#include "catalog/engine/catalog_set.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/ui/qt_text.h"
+#include "tests/app/route_app_fixture.h"
+#include "tests/support/next_modal.h"
+#include "view/route_draw/route_markers.h"
+
+namespace tebin {
+namespace {
+
+using testing::kBalzersNode;
+using testing::kRuggellNode;
+using testing::kSchaanNode;
+using testing::kVaduzNode;
+
+class RouteItineraryTest : public testing::RouteAppFixture {
+ protected:
+  // The window rectangle of a leg's path nodes.
+  static QRect LegWindowExtent(CKestrinDoc* doc, uint16_t leg) {
+    CNetDB& db = doc->data().network();
+    QRect extent;
+    for (uint32_t key : doc->data().path().legNodes(leg)) {
+      const GeoPoint g = db.nodes().GetPosition(key >> 4);
+      WindowPoint w;
+      if (!ViewOf(doc)->viewport().GeoToWindow(g.lon, g.lat, &w)) continue;
+      extent = extent.united(QRect(w.x, w.y, 1, 1));
+    }
+    return extent;
+  }
+};
+
+TEST_F(RouteItineraryTest, SelectingARowBringsItsLegIntoTheViewAndMarksIt) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  // Ruggell to Schaan, then Schaan to Balzers: the legs meet only at Schaan.
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kRuggellNode), NodeStop(doc, kSchaanNode), NodeStop(doc, kBalzersNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CKestrinView* view = ViewOf(doc);
+  const GeoPoint ruggell = doc->data().network().nodes().GetPosition(kRuggellNode);
+  view->ZoomToArea({ruggell.lon - 40000, ruggell.lat + 40000}, {ruggell.lon + 40000, ruggell.lat - 40000});
+  QApplication::processEvents();
+  // The filter pen, by default the route's own green, in a colour of its own.
+  for (int column = 0; column < RoadStyleTable::kColumns; ++column)
+    doc->data().overlays().styles().set_cell(RoadStyleTable::kFilterRow, column, {gdi::RGB(255, 0, 255), 5});
+  doc->data().overlays().InvalidatePens();
+  CReport* report = Report(doc);
+  report->view()->SelectRow(report->table().leg_starts()[1]);
+  QApplication::processEvents();
+
+  RouteViewState& state = doc->data().route()->commands().state();
+  EXPECT_EQ(state.highlightedLeg, 1);
+  const QRect leg2 = LegWindowExtent(doc, 1);
+  const QPoint centre(view->viewport().client_width() / 2, view->viewport().client_height() / 2);
+  EXPECT_TRUE(leg2.adjusted(-2, -2, 2, 2).contains(centre)) << "the view stays on the first leg";
+  // What the mark adds to the picture lies on the second leg.
+  const QImage marked = view->CaptureClientBitmap();
+  state.highlightedLeg = RouteViewState::kNoLeg;
+  const QImage plain = view->CaptureClientBitmap();
+  ASSERT_EQ(marked.size(), plain.size());
+  int inside = 0, outside = 0;
+  const QRect near_leg2 = leg2.adjusted(-8, -8, 8, 8);
+  for (int y = 0; y < marked.height(); ++y)
+    for (int x = 0; x < marked.width(); ++x)
+      if (marked.pixel(x, y) != plain.pixel(x, y)) (near_leg2.contains(x, y) ? inside : outside) += 1;
+  EXPECT_GT(inside, 50) << "the second leg is marked";
+  EXPECT_EQ(outside, 0) << "only the second leg is marked";
+  EXPECT_FALSE(doc->data().route()->commands().state().chronometer.empty());
+}
+
+TEST_F(RouteItineraryTest, ACircuitNamesItsStopsInVisitingOrderWithTheirHouseNumbers) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  // Entered out of order: Ruggell and Balzers lie at the two ends.
+  std::vector<RouteStop> stops = {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+                                  NodeStop(doc, kSchaanNode)};
+  for (size_t i = 0; i < stops.size(); ++i) {
+    stops[i].houseNumber = static_cast<uint16_t>(11 * (i + 1));
+    stops[i].SetParamText(0, "tappa " + std::to_string(i + 1));
+  }
+  SetRoute(doc, ROUTE_CIRCUIT, {stops[0], stops[1], stops[2], stops[3]});
+  Find(doc);
+  ShowItinerary(doc);
+  CPath& path = doc->data().path();
+  CReport* report = Report(doc);
+  report->SetEnabledFlags([] {
+    std::array<int32_t, kReportColumnCount> on{};
+    on.fill(1);
+    return on;
+  }());
+  ItineraryTable& table = report->table();
+  const std::vector<uint16_t>& order = path.visitOrder();
+  ASSERT_EQ(table.leg_count(), 4);
+  ASSERT_GE(order.size(), 4u);
+  ASSERT_NE(std::vector<uint16_t>(order.begin(), order.begin() + 4), (std::vector<uint16_t>{0, 1, 2, 3}))
+      << "the sample must visit out of the entered order";
+  table.Layout();
+  auto ends_with = [](const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  for (uint16_t leg = 0; leg <= 4; ++leg) {
+    const uint32_t row = leg < 4 ? table.leg_starts()[leg] : table.row_count() - 1;
+    const RouteStop& stop = path.workStops()[order[leg % 4]];
+    SCOPED_TRACE("leg " + std::to_string(leg + 1));
+    EXPECT_TRUE(ends_with(table.CellText(row, kColStreet), ", " + std::to_string(stop.houseNumber)))
+        << table.CellText(row, kColStreet);
+    EXPECT_EQ(table.CellText(row, kColParam1), stop.ParamText(0));
+  }
+}
+
+TEST_F(RouteItineraryTest, CatalogStopsShowTheirCatalogAndElement) {
+  CKestrinDoc* doc = Open("monaco");
+  CDocData& data = doc->data();
+  const uint16_t pharmacies = data.catalogs().FindCatalogByName("Farmacie");
+  ASSERT_NE(pharmacies, 0);
+  data.element_selection().Clear();
+  data.element_selection().Add(ElementCondition{pharmacies, 0, 0, ""});
+  Command(doc, res::kCmdCatalogLoadIntoRoute);  // Cataloghi > Carica nel percorso
+  ASSERT_EQ(data.path().stops().size(), 5u);
+  Find(doc);
+  ShowItinerary(doc);
+  CReport* report = Report(doc);
+  std::array<int32_t, kReportColumnCount> flags = report->EnabledFlags();
+  flags[kColCatalog] = flags[kColElement] = 1;
+  report->SetEnabledFlags(flags);
+  ItineraryTable& table = report->table();
+  table.Layout();
+  CCatalogTable* elements = nullptr;
+  ASSERT_EQ(data.catalogs().OpenTable(pharmacies, &elements), 0);
+  const uint16_t legs = table.leg_count();
+  for (uint16_t leg = 0; leg <= legs; ++leg) {
+    const uint32_t row = leg < legs ? table.leg_starts()[leg] : table.row_count() - 1;
+    const RouteStop& stop = data.path().workStops()[leg];
+    SCOPED_TRACE("leg " + std::to_string(leg + 1));
+    EXPECT_EQ(table.CellText(row, kColCatalog), "Farmacie");
+    EXPECT_EQ(table.CellText(row, kColElement), elements->GetName(stop.elementId));
+  }
+}
+
+TEST_F(RouteItineraryTest, TheStopEditorListsTheCatalogsAndPlacesAnElementAtItsAddress) {
+  CKestrinDoc* doc = Open("monaco");
+  CDocData& data = doc->data();
+  const uint16_t pharmacies = data.catalogs().FindCatalogByName("Farmacie");
+  std::vector<std::string> catalogs;
+  std::vector<RouteStop> added;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CRouteStopsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    Press(dlg, res::kCtlCatalogElement);
+    auto* catalog_box = dlg->ItemAs<QComboBox>(res::kCtlCatalogBox);
+    for (int i = 0; i < catalog_box->count(); ++i) catalogs.push_back(FromQString(catalog_box->itemText(i)));
+    const int farmacie = catalog_box->findData(pharmacies);
+    catalog_box->setCurrentIndex(farmacie);
+    Q_EMIT catalog_box->activated(farmacie);
+    auto* element_box = dlg->ItemAs<QComboBox>(res::kCtlRouteStopsElementBox);
+    ASSERT_EQ(element_box->count(), 5);
+    element_box->setCurrentIndex(0);
+    Q_EMIT element_box->activated(0);
+    EXPECT_FALSE(dlg->ItemText(res::kCtlRouteStopsStreetBox).empty() && dlg->ItemText(res::kCtlRouteStopsZoneBox).empty());
+    Press(dlg, res::kCtlRouteStopsAdd);
+    added = dlg->stops;
+    Press(dlg, IDCANCEL);
+  });
+  data.route()->commands().EditRoute(true);
+  EXPECT_EQ(catalogs.size(), data.catalogs().records().size() - data.catalogs().free_slots());
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].catalogId, pharmacies);
+  EXPECT_EQ(added[0].elementId, 1u);
+  EXPECT_NE(added[0].segmentId, 0u);
+  EXPECT_EQ(data.route()->stop_services()->ElementText(added[0].networkId, pharmacies, 1).rfind("Farmacie, ", 0), 0u);
+}
+
+TEST_F(RouteItineraryTest, ATypedAddressResolvesToTheSegmentOfTheUpdateFile) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  std::vector<RouteStop> added;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CRouteStopsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    dlg->ItemAs<QComboBox>(res::kCtlTypeBox)->setCurrentIndex(1);  // Città
+    dlg->SetItemText(res::kCtlRouteStopsZoneBox, "Balzers,Liechtenstein");
+    dlg->SetItemText(res::kCtlRouteStopsStreetBox, "Alberweg");
+    dlg->SetItemText(res::kCtlRouteStopsNumberEdit, "0");
+    Press(dlg, res::kCtlRouteStopsAdd);
+    added = dlg->stops;
+    Press(dlg, IDCANCEL);
+  });
+  doc->data().route()->commands().EditRoute(true);
+  ASSERT_EQ(added.size(), 1u) << (hooks_.boxes().empty() ? "" : hooks_.boxes().back().text);
+  EXPECT_EQ(added[0].streetId, testing::kAlberwegStreet);
+  EXPECT_EQ(added[0].segmentId, testing::kAlberwegSegment);
+  EXPECT_EQ(added[0].zone, MakeZoneRef(1, ZONE_TOWN));
+  EXPECT_EQ(added[0].networkId, 2);
+}
+
+}  // namespace
+}  // namespace tebin

@@ -1,1 +1,0 @@
-// Anchors the plain library of the map view.
