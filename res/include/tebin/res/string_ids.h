@@ -471,7 +471,9 @@
   X(kStrSaveJourney, 64842) \
   X(kStrConfirmDelete, 64843) \
   X(kStrJourneyNameUsed, 64844) \
-  X(kStrStopInvalid, 64845)
+  X(kStrStopInvalid, 64845) \
+  X(kStrNetworkTempFolderTaken, 64880) \
+  X(kStrNetworkOpenFailed, 64881)
 
 namespace tebin::res {
 
