@@ -112,8 +112,12 @@ ThematicPainter::Appearance ThematicPainter::AppearanceOf(const CGisPolygon& p) 
 
 void ThematicPainter::Draw(const ThematicView& view, gdi::DeviceContext* dc, int pass) {
   CGisProject& g = *project_;
-  if (!g.IsShown) return;
-  if (g.UseDefault && !g.ShowTownPoly && !g.ShowUserPoly) return;
+  if (!g.IsShown || (g.UseDefault && !g.ShowTownPoly && !g.ShowUserPoly)) {
+    // The editor's rubber lines are on screen whether or not the polygons
+    // are; a repaint keeps them so the next move erases them.
+    if (pass == 2 && !view.IsPrinting() && !g.RubberPoints.empty()) DrawOutlineUnderConstruction(view, dc);
+    return;
+  }
   SavedDC saved(dc);
   dc->SelectObject(LabelFont());
   if (pass == 1) {
