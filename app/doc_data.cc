@@ -77,8 +77,24 @@ NetOpenOutcome MapNetOpenCode(int code) {
     case DBERR_READ: return {res::kStrGisReadError, kDocOpenReadError};
     case DBERR_NO_MEMORY: return {res::kStrNoMemory, kDocOpenNoMemory};
     case DBERR_OLD_VERSION: return {res::kStrDatabaseBelongsEarlierVersions, kDocOpenOldVersion};
-    default: return {0, kDocOpenNetworkFailed};
+    case DBERR_BAD_TEMP_FOLDER: return {res::kStrNetworkTempFolderTaken, kDocOpenNetworkFailed};
+    default: return {res::kStrNetworkOpenFailed, kDocOpenNetworkFailed};
   }
+}
+
+std::string NetOpenMessage(int code, const DocFolders& folders) {
+  const uint32_t id = MapNetOpenCode(code).string_id;
+  if (id == 0) return {};
+  // Folders are shown as the document names them, without the last slash.
+  auto shown = [](std::string folder) {
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
+  const std::string text = LoadResString(id);
+  const std::string network = shown(folders.network);
+  if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {shown(folders.temp)});
+  if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), network});
+  return text + "\n" + network;
 }
 
 RoadTypeNames LoadRoadTypeNames() {
@@ -174,12 +190,9 @@ int CDocData::Open(CKestrinDoc* document) {
                              [](int32_t position, const std::string& text) { StepStatusProgress(position, text); },
                              [] { HideStatusProgress(); }});
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
-  const NetOpenOutcome outcome = MapNetOpenCode(code);
   if (code != DBERR_OK) {
-    // Why, and which folder.
-    if (outcome.string_id)
-      ShowMessageBox(LoadResString(outcome.string_id) + "\n" + document->GetNetFolder(), MB_OK | MB_ICONHAND);
-    return outcome.result;
+    ShowMessageBox(NetOpenMessage(code, folders_), MB_OK | MB_ICONHAND);
+    return MapNetOpenCode(code).result;
   }
 
   names_ = std::make_unique<ElementNames>(net_, road_types_);

@@ -50,12 +50,12 @@ enum DocOpenResult : int {
   kDocOpenAlreadyOpen = 3,
   kDocOpenReadError = 5,
   kDocOpenOldVersion = 6,
-  kDocOpenNetworkFailed = 7,  // any other code of the network: no message
+  kDocOpenNetworkFailed = 7,  // any other code of the network
   kDocOpenNoFolder = 9,
 };
 
 // The message string and the result for a code of CNetDB::Open; string 0
-// means no message.
+// (success) means no message.
 struct NetOpenOutcome {
   uint32_t string_id = 0;
   int result = kDocOpenNetworkFailed;
@@ -85,6 +85,10 @@ struct DocFolders {
   std::string backup;
   std::string thematic;
 };
+
+// The message of a refused network open: why, and the folder it concerns
+// (the temporary folder when that was refused, else the network folder).
+std::string NetOpenMessage(int code, const DocFolders& folders);
 
 // Picks the temporary and backup folders, creating them; when a folder
 // cannot be made below the network folder, the document's own temporary

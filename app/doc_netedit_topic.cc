@@ -14,8 +14,6 @@
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
 #include "netedit/engine/selection_archive.h"
-#include "view/overlay/network_overlay.h"
-#include "view/overlay/symbol_scale.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/commands.h"
@@ -74,18 +72,6 @@ class ZoneSelectHost final : public SegmentSelectHost {
 
  private:
   CDocData* data_;
-};
-
-// The network overlay's zone test over the topic's cache.
-class CachedZoneFilter final : public ZoneFilter {
- public:
-  explicit CachedZoneFilter(ZoneMatchCache* cache) : cache_(cache) {}
-  bool empty() const override { return !cache_->HasConditions(); }
-  bool SegmentMatches(uint32_t segment) override { return cache_->SegmentMatches(segment); }
-  bool NodeMatches(uint32_t node) override { return cache_->NodeMatches(node); }
-
- private:
-  ZoneMatchCache* cache_;
 };
 
 // The child frame around a view, or the view itself outside one.
@@ -317,28 +303,6 @@ void DocNetEditTopic::SaveZone() {
 void DocNetEditTopic::ToggleZoneShown() {
   data_->ToggleZoneShown();
   data_->RefreshViews();
-}
-
-void DocNetEditTopic::DrawOverlay(const OverlayTarget& target, const GeoRect& rect) {
-  CNetDB* net = data_->net();
-  if (net == nullptr || !data_->zone_shown() || !zone_matches_.HasConditions() || target.dc == nullptr ||
-      target.transform == nullptr)
-    return;
-  CachedZoneFilter filter(&zone_matches_);
-  NetworkOverlay::Setup setup;
-  setup.net = net;
-  setup.styles = &data_->overlays().styles();
-  setup.pens = &data_->overlays().pens();
-  const double zoom = target.transform->zoom();
-  setup.scale.reference_zoom = data_->reference_scale() > 0 ? data_->reference_scale() : zoom;
-  setup.scale.drawing_zoom = zoom;
-  setup.scale.symbol_factor = SymbolFactorOf(data_->inverse_ratios()[0]);
-  setup.zones = &filter;
-  NetworkOverlay overlay(setup);
-  NetworkOverlayOptions options;
-  options.network = false;
-  options.zone_display = true;
-  overlay.Draw(target, rect, options);
 }
 
 // ---- segments ---------------------------------------------------------------------

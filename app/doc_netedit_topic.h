@@ -38,7 +38,6 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
   void BindExtraCommands(CommandTarget* target) override;
-  void DrawOverlay(const OverlayTarget& target, const GeoRect& rect) override;
 
   // The segment editor over the picked segments (the modify tool); true
   // when confirmed, the edited fields then copied into every record.

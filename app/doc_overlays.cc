@@ -2,6 +2,7 @@
 
 #include "app/doc_catalog_topic.h"
 #include "app/doc_data.h"
+#include "app/doc_netedit_topic.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
 #include "app/doc_topic.h"
@@ -9,6 +10,22 @@
 #include "view/route_draw/link_marks.h"
 
 namespace tebin {
+
+namespace {
+
+// The zone conditions of Rete > Zona, answered through the topic's cache.
+class ZoneConditions final : public ZoneFilter {
+ public:
+  explicit ZoneConditions(ZoneMatchCache* cache) : cache_(cache) {}
+  bool empty() const override { return !cache_->HasConditions(); }
+  bool SegmentMatches(uint32_t segment) override { return cache_->SegmentMatches(segment); }
+  bool NodeMatches(uint32_t node) override { return cache_->NodeMatches(node); }
+
+ private:
+  ZoneMatchCache* cache_;
+};
+
+}  // namespace
 
 DocOverlays::DocOverlays(CDocData* data) : data_(data) { pens_ = ScalePens::Build(styles_, 10000.0); }
 
@@ -22,6 +39,7 @@ void DocOverlays::Run(const OverlayTarget& target, const GeoRect& rect, bool net
   state_.catalogs = data_->catalogs_shown();
   state_.hyperlinks = data_->hyperlinks_shown();
   state_.route_text = data_->route() && data_->route()->commands().state().routeText;
+  state_.zone_display = data_->zone_shown();
   pass_rect_ = rect;
   OverlayPass pass(&state_, this);
   pass.Run(target, rect, network_switch, signs_switch);
@@ -48,13 +66,21 @@ NetworkOverlay::Setup DocOverlays::SetupFor(CNetDB* net, double zoom) {
   const DocSettings& doc = data_->route()->doc_settings();
   setup.house_numbers = HouseNumberStyle{doc.civicOffset, doc.civicHeight, doc.civicWidth,
                                          gdi::RGB(doc.civicBkColor[0], doc.civicBkColor[1], doc.civicBkColor[2])};
+  // Another open network (a route's hyperlinked one) keeps no copy here.
+  if (net == data_->net()) setup.data = &network_data_;
   return setup;
 }
 
 void DocOverlays::DrawNetwork(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) {
   CNetDB* net = data_->net();
   if (!net) return;
-  NetworkOverlay overlay(SetupFor(net, target.transform->zoom()));
+  NetworkOverlay::Setup setup = SetupFor(net, target.transform->zoom());
+  // The zone filters the network while it is shown (Rete > Zona >
+  // Visualizza): with the network switch off only its segments appear.
+  ZoneConditions zones(&data_->netedit_topic().zone_matches());
+  if (options.zone_display) setup.zones = &zones;
+  setup.zone_nodes = net->zone_mode() == 2;
+  NetworkOverlay overlay(setup);
   overlay.Draw(target, rect, options);
 }
 

@@ -59,6 +59,7 @@ class DocOverlays final : public OverlayLayers {
   NetworkOverlay::Setup SetupFor(CNetDB* net, double zoom);
 
   CDocData* data_;
+  NetworkDrawData network_data_;
   NetworkSegmentPainter painter_{this};
   OverlayState state_;
   RoadStyleTable styles_;

@@ -89,10 +89,8 @@ int ResolveTypedAddress(CNetDB& db, ElementNames& names, const std::string& stre
 std::vector<RouteStopServices::Item> DocStopServices::Networks() const {
   std::vector<Item> items;
   CKestrinApp* app = CKestrinApp::instance();
-  if (app != nullptr) {
-    for (const NetworkEntry& e : app->networks().entries())
-      if (e.net != nullptr && e.net->is_open()) items.push_back({e.net->header().Commento, e.net->network_id()});
-  }
+  if (app != nullptr)
+    for (const NetworkName& n : OpenNetworkNames(app->networks())) items.push_back({n.text, n.id});
   // A document outside the registry (no application) still offers its own.
   if (items.empty() && data_->net() != nullptr)
     items.push_back({data_->net()->header().Commento, data_->net()->network_id()});

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <string>
 
+#include "app/doc_element_tools.h"
 #include "app/doc_route_services.h"
 #include "route/commands/route_commands.h"
 #include "route/engine/doc_settings.h"

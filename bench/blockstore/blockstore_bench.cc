@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -189,46 +190,108 @@ void BM_BlockStoreGetRecord(benchmark::State& state) {
   state.counters["handles"] = static_cast<double>(BlockFileHandles::Default()->capacity());
 }
 
+// Point lookups by rowid with a page cache of `budget` bytes, in one read
+// transaction kept open so that the cache survives between lookups.
+class SqliteReader {
+ public:
+  SqliteReader(const std::string& path, uint64_t budget) {
+    if (sqlite3_open_v2(path.c_str(), &h_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+    const std::string pragma = "PRAGMA cache_size=-" + std::to_string(budget / 1024) + "; PRAGMA mmap_size=0;";
+    sqlite3_exec(h_, pragma.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(h_, "SELECT data FROM r WHERE id=?", -1, &q_, nullptr);
+    sqlite3_exec(h_, "BEGIN;", nullptr, nullptr, nullptr);
+  }
+  ~SqliteReader() {
+    sqlite3_exec(h_, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_finalize(q_);
+    sqlite3_close(h_);
+  }
+  SqliteReader(const SqliteReader&) = delete;
+  SqliteReader& operator=(const SqliteReader&) = delete;
+
+  bool ok() const { return q_ != nullptr; }
+  // The record's size plus its first byte.
+  uint64_t Lookup(uint32_t id) {
+    sqlite3_bind_int64(q_, 1, id);
+    uint64_t v = 0;
+    if (sqlite3_step(q_) == SQLITE_ROW) {
+      const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(q_, 0));
+      v = static_cast<uint64_t>(sqlite3_column_bytes(q_, 0)) + blob[0];
+    }
+    sqlite3_reset(q_);
+    return v;
+  }
+
+ private:
+  sqlite3* h_ = nullptr;
+  sqlite3_stmt* q_ = nullptr;
+};
+
 void BM_SqliteRowidLookup(benchmark::State& state) {
   Data& data = TheData();
   const uint64_t budget = data.table_bytes * state.range(0) / 100;
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(data.db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  SqliteReader sqlite(data.db, budget);
+  if (!sqlite.ok()) {
     state.SkipWithError("sqlite open failed");
     return;
   }
-  const std::string pragma = "PRAGMA cache_size=-" + std::to_string(budget / 1024) + "; PRAGMA mmap_size=0;";
-  sqlite3_exec(h, pragma.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_stmt* q = nullptr;
-  sqlite3_prepare_v2(h, "SELECT data FROM r WHERE id=?", -1, &q, nullptr);
-  // Keep one read transaction open so the cache survives between lookups.
-  sqlite3_exec(h, "BEGIN;", nullptr, nullptr, nullptr);
-  auto lookup = [&](uint32_t id) {
-    sqlite3_bind_int64(q, 1, id);
-    uint64_t v = 0;
-    if (sqlite3_step(q) == SQLITE_ROW) {
-      const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(q, 0));
-      v = static_cast<uint64_t>(sqlite3_column_bytes(q, 0)) + blob[0];
-    }
-    sqlite3_reset(q);
-    return v;
-  };
   if (state.range(0) == 100)
-    for (uint32_t id = 1; id <= kRecords; ++id) benchmark::DoNotOptimize(lookup(id));
+    for (uint32_t id = 1; id <= kRecords; ++id) benchmark::DoNotOptimize(sqlite.Lookup(id));
   else
-    for (uint32_t id : data.probes) benchmark::DoNotOptimize(lookup(id));
+    for (uint32_t id : data.probes) benchmark::DoNotOptimize(sqlite.Lookup(id));
   size_t i = 0;
   uint64_t sum = 0;
-  for (auto _ : state) sum += lookup(data.probes[i++ & (data.probes.size() - 1)]);
+  for (auto _ : state) sum += sqlite.Lookup(data.probes[i++ & (data.probes.size() - 1)]);
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(state.iterations());
   state.counters["cache_MB"] = budget / 1e6;
-  sqlite3_exec(h, "COMMIT;", nullptr, nullptr, nullptr);
-  sqlite3_finalize(q);
-  sqlite3_close(h);
+}
+
+// The target's ratio: the same random ids read from both stores in turns,
+// 256 at a time, in processor time of this thread (system time included:
+// the block reads are the kernel's); speed = SQLite's time / the store's.
+void BM_GetRecordToSqlite(benchmark::State& state) {
+  Data& data = TheData();
+  const uint64_t budget = data.table_bytes * state.range(0) / 100;
+  BenchTable t;
+  SqliteReader sqlite(data.db, budget);
+  if (t.Open(data.main, data.tmp, data.bak, "bench.dat", budget, budget, 0) != 0 || !sqlite.ok()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  for (uint32_t id : data.probes) {
+    benchmark::DoNotOptimize(t.GetRecord(id).size());
+    benchmark::DoNotOptimize(sqlite.Lookup(id));
+  }
+  auto cpu_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  };
+  constexpr int kTurn = 256;
+  size_t i = 0;
+  double store_ms = 0, sqlite_ms = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    const size_t from = i;
+    const double t0 = cpu_ms();
+    for (int k = 0; k < kTurn; ++k) sum += t.GetRecord(data.probes[i++ & (data.probes.size() - 1)]).size();
+    const double t1 = cpu_ms();
+    i = from;
+    for (int k = 0; k < kTurn; ++k) sum += sqlite.Lookup(data.probes[i++ & (data.probes.size() - 1)]);
+    const double t2 = cpu_ms();
+    store_ms += t1 - t0;
+    sqlite_ms += t2 - t1;
+  }
+  benchmark::DoNotOptimize(sum);
+  const double reads = kTurn * std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["store_us"] = store_ms * 1000 / reads;
+  state.counters["sqlite_us"] = sqlite_ms * 1000 / reads;
+  state.counters["speed"] = store_ms > 0 ? sqlite_ms / store_ms : 0;
 }
 
 BENCHMARK(BM_BlockStoreGetRecord)->Arg(10)->Arg(100)->MinTime(2.0);
+BENCHMARK(BM_GetRecordToSqlite)->Arg(10)->Arg(100)->MinTime(4.0);
 BENCHMARK(BM_SqliteRowidLookup)->Arg(10)->Arg(100)->MinTime(2.0);
 
 }  // namespace

@@ -8,6 +8,7 @@
 //
 //   FindRouteAcross  the whole of it, with a counter per step (the redraw
 //                    is what the event loop runs after the command)
+//   StopClick        one click of a stop tool
 //   PhaseSearch      the route search alone on the placed stops
 //   PhaseItinerary   the itinerary rows of the route found
 //   PhaseRedraw      a repaint of the view with the route shown
@@ -149,6 +150,19 @@ void BM_FindRouteAcross(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(report->table().row_count());
 }
 BENCHMARK(BM_FindRouteAcross)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One stop click: the start tool picked, a click at Ruggell (the stop moves
+// there again: its old marker and the new one are repainted).
+void BM_StopClick(benchmark::State& state) {
+  Scene& s = Across();
+  ClearRoute(s);
+  s.frame().SendCommand(kCmdStartTool);
+  Click(s.view, s.from);
+  for (auto _ : state) Click(s.view, s.from);
+  if (!s.path().hasStart()) state.SkipWithError("the click placed no stop");
+  BenchApp::Get().CheckNoBoxes(state);
+}
+BENCHMARK(BM_StopClick)->Unit(benchmark::kMillisecond);
 
 // The stops of the route placed and one search done, so that the phases
 // below each repeat one step of it.

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -110,6 +111,13 @@ void BM_StreetPrefixSearch(benchmark::State& state) {
     const uint32_t id = 1 + random() % kStreets;
     prefixes.push_back(db.streets().GetName(id).substr(0, 4 + 2 + random() % 8));
   }
+  // The first search after the open makes the index's name prefixes; it is
+  // timed apart from the rest.
+  const auto t0 = std::chrono::steady_clock::now();
+  uint32_t first = 0;
+  db.SearchStreetIndex(prefixes[0], 0, &first, false);
+  state.counters["first_search_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   size_t next = 0;
   uint32_t found = 0;
   for (auto _ : state) {

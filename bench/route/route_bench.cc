@@ -16,6 +16,7 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -189,29 +190,77 @@ void BM_EngineFullSearch(benchmark::State& state) {
   state.counters["nodes"] = net.nodes();
 }
 
+// Boost Graph's Dijkstra over the same grid from the same source.
+class BoostSearch {
+ public:
+  using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                      boost::property<boost::edge_weight_t, uint32_t>>;
+  explicit BoostSearch(GridNetwork& net) : dist_(net.nodes()), pred_(net.nodes()) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> weights;
+    for (const Edge& e : net.edges()) {
+      pairs.push_back({e.a - 1, e.b - 1});
+      weights.push_back(e.seconds);
+      pairs.push_back({e.b - 1, e.a - 1});
+      weights.push_back(e.seconds);
+    }
+    g_ = Graph(pairs.begin(), pairs.end(), weights.begin(), net.nodes());
+    source_ = boost::vertex(net.nodes() / 2 - 1, g_);
+  }
+  void Run() {
+    using boost::get;
+    using boost::make_iterator_property_map;
+    boost::dijkstra_shortest_paths(
+        g_, source_,
+        boost::predecessor_map(make_iterator_property_map(pred_.begin(), get(boost::vertex_index, g_)))
+            .distance_map(make_iterator_property_map(dist_.begin(), get(boost::vertex_index, g_))));
+    benchmark::DoNotOptimize(dist_.data());
+  }
+
+ private:
+  Graph g_;
+  Graph::vertex_descriptor source_{};
+  std::vector<uint32_t> dist_;
+  std::vector<Graph::vertex_descriptor> pred_;
+};
+
 void BM_BoostFullSearch(benchmark::State& state) {
-  using namespace boost;
-  using Graph = adjacency_list<vecS, vecS, directedS, no_property, property<edge_weight_t, uint32_t>>;
   GridNetwork& net = Network(SideFor(state.range(0)));
-  std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<uint32_t> weights;
-  for (const Edge& e : net.edges()) {
-    pairs.push_back({e.a - 1, e.b - 1});
-    weights.push_back(e.seconds);
-    pairs.push_back({e.b - 1, e.a - 1});
-    weights.push_back(e.seconds);
-  }
-  Graph g(pairs.begin(), pairs.end(), weights.begin(), net.nodes());
-  std::vector<uint32_t> dist(net.nodes());
-  std::vector<Graph::vertex_descriptor> pred(net.nodes());
-  const auto source = vertex(net.nodes() / 2 - 1, g);
-  for (auto _ : state) {
-    dijkstra_shortest_paths(g, source,
-                            predecessor_map(make_iterator_property_map(pred.begin(), get(vertex_index, g)))
-                                .distance_map(make_iterator_property_map(dist.begin(), get(vertex_index, g))));
-    benchmark::DoNotOptimize(dist.data());
-  }
+  BoostSearch boost_search(net);
+  for (auto _ : state) boost_search.Run();
   state.counters["nodes"] = net.nodes();
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The target's ratio: the engine's full search and Boost's in turns, in
+// processor time of this thread; ratio = engine / Boost.
+void BM_FullSearchToBoost(benchmark::State& state) {
+  GridNetwork& net = Network(SideFor(state.range(0)));
+  BoostSearch boost_search(net);
+  auto path = MakePath(net);
+  path->SetRouteType(ROUTE_REACHABILITY);
+  path->SetStart(net.Stop(net.nodes() / 2));
+  if (path->PrepareCalculation(BenchParams(), true) != PATH_OK) std::abort();
+  double engine_ms = 0, boost_ms = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuMs();
+    if (path->RunSearch(0, {}, true, kMaxLabelValue) != PATH_OK) std::abort();
+    const double t1 = ThreadCpuMs();
+    boost_search.Run();
+    const double t2 = ThreadCpuMs();
+    engine_ms += t1 - t0;
+    boost_ms += t2 - t1;
+  }
+  path->FinishCalculation();
+  const double n = std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["engine_ms"] = engine_ms / n;
+  state.counters["boost_ms"] = boost_ms / n;
+  state.counters["ratio"] = boost_ms > 0 ? engine_ms / boost_ms : 0;
 }
 
 // ---- Routes -------------------------------------------------------------------
@@ -264,6 +313,7 @@ void BM_GraphBuild(benchmark::State& state) {
 
 BENCHMARK(BM_EngineFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSearchToBoost)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_EnginePointToPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineCircuit12)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,8 @@
 //                   QPainter into the view's image in the pass's own pens
 //   RawPicture      the limit of a whole redraw: a finished picture of the
 //                   maps copied in, then the raw polylines
+//   RedrawToRaw     the target's ratio: WarmRedraw with the overlay against
+//                   RawPolylines, in turns, in thread processor time
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/view/view_bench
 #include <benchmark/benchmark.h>
@@ -175,6 +177,34 @@ void BM_RawPolylines(benchmark::State& state, double scale) {
   state.counters["segments"] = static_cast<double>(raw.lines.size());
 }
 
+// The target's ratio: a whole redraw with the overlay against the raw
+// polylines of the same segments, in turns within one run, in processor
+// time of this thread (the machine may be loaded by others).
+void BM_RedrawToRaw(benchmark::State& state, double scale) {
+  CKestrinView* view = ShowAt(scale, true);
+  if (!Check(state, view, scale, true)) return;
+  OpenView& set = Liechtenstein();
+  const RawLines raw = CollectLines(set.doc, view);
+  double redraw_ms = 0, raw_ms = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuMs();
+    view->RedrawRect(view->ClientRect());
+    const double t1 = ThreadCpuMs();
+    {
+      QPainter p(&view->BackingImage());
+      DrawLines(p, raw);
+    }
+    const double t2 = ThreadCpuMs();
+    redraw_ms += t1 - t0;
+    raw_ms += t2 - t1;
+  }
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["redraw_ms"] = redraw_ms / n;
+  state.counters["raw_ms"] = raw_ms / n;
+  state.counters["ratio"] = raw_ms > 0 ? redraw_ms / raw_ms : 0;
+  BenchApp::Get().CheckNoBoxes(state);
+}
+
 void BM_RawPicture(benchmark::State& state, double scale) {
   CKestrinView* view = ShowAt(scale, false);
   if (!Check(state, view, scale, false)) return;
@@ -222,6 +252,7 @@ void RegisterAll() {
     ms(benchmark::RegisterBenchmark(("ScrollLine" + at).c_str(), BM_ScrollLine, scale));
     ms(benchmark::RegisterBenchmark(("RawPolylines" + at).c_str(), BM_RawPolylines, scale));
     ms(benchmark::RegisterBenchmark(("RawPicture" + at).c_str(), BM_RawPicture, scale));
+    ms(benchmark::RegisterBenchmark(("RedrawToRaw" + at).c_str(), BM_RedrawToRaw, scale));
   }
 }
 

@@ -55,8 +55,10 @@ bool CCatalogBarDlg::OnInitDialog() {
     QObject::connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
   }
   // The bar is sized by the user (its template only places the controls)
-  // and opens where it was left.
-  setMinimumSize(QSize(120, 100));
+  // and opens where it was left, never so narrow that a button is cut.
+  QWidget* last_button = Item(kCloseId);
+  const int buttons_width = last_button != nullptr ? last_button->geometry().right() + 3 : 0;
+  setMinimumSize(QSize(std::max(120, buttons_width), 100));
   setMaximumSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   if (!window_rect.isEmpty()) setGeometry(window_rect);
   PlaceList();

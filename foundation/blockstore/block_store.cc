@@ -43,15 +43,22 @@ uint16_t SlotsFor(double bytes, uint32_t block_size) {
   return static_cast<uint16_t>(n);
 }
 
-// Splits a budget between the ID and the data cache in proportion to the
-// bytes of the table's blocks; false for a table with no blocks yet.
+// Splits a budget between the ID and the data cache; false for a table
+// with no blocks yet. Every record read passes through an ID block, and the
+// ID blocks are a small part of a table (4 bytes an id), so the ID cache
+// takes all of them when they fit in half the budget (else that half), and
+// never less than their share of the bytes on disk; the data cache has the
+// rest. A cache too small for the ID blocks would cost a second block read
+// on most misses of the data cache.
 bool SplitBudget(const BlockStoreDefinition& def, uint64_t budget, uint16_t* id_slots, uint16_t* data_slots) {
   const double idb = static_cast<double>(def.IDBlockSize) * def.IDBlocksNum;
   const double db = static_cast<double>(def.BlockSize) * def.BlocksNum;
   if (idb + db == 0) return false;
-  const double g = idb / (idb + db);
-  *id_slots = SlotsFor(static_cast<double>(budget) * g, def.IDBlockSize);
-  *data_slots = SlotsFor(static_cast<double>(budget) * (1 - g), def.BlockSize);
+  const double total = static_cast<double>(budget);
+  const double share = total * (idb / (idb + db));
+  const double id_bytes = std::max(share, std::min(idb, total / 2));
+  *id_slots = SlotsFor(id_bytes, def.IDBlockSize);
+  *data_slots = SlotsFor(total - id_bytes, def.BlockSize);
   return true;
 }
 
@@ -151,6 +158,7 @@ int CBlockStore::Setup(const std::string& main_folder, const std::string& temp_f
 }
 
 int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_keys) {
+  ++changes_;
   max_budget_ = 0;
   grow_pending_ = false;
   def_ = def;
@@ -211,6 +219,7 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
 }
 
 void CBlockStore::Close() {
+  ++changes_;
   InvalidateViews();
   if (open_) ForgetOpenBlockFiles();
   data_cache_.reset();
@@ -423,6 +432,7 @@ void CBlockStore::GrowCaches() {
 }
 
 RecordView CBlockStore::GetOrCreateRecord(uint32_t id, uint32_t size, bool* created) {
+  ++changes_;
   InvalidateViews();
   *created = false;
   if (!open_ || id == 0) {
@@ -461,6 +471,7 @@ RecordView CBlockStore::GetOrCreateRecord(uint32_t id, uint32_t size, bool* crea
 }
 
 WriteSpan CBlockStore::WriteRecord(uint32_t id, uint32_t size) {
+  ++changes_;
   size = std::max(size, layout_.var_part_start());
   bool created;
   if (!GetOrCreateRecord(id, size, &created)) return {};
@@ -491,6 +502,7 @@ RecordView CBlockStore::GetField(RecordView record, uint16_t field) const {
 }
 
 WriteSpan CBlockStore::PrepareFieldWrite(uint32_t id, uint16_t field, uint32_t new_size) {
+  ++changes_;
   if (!IsDefined(field)) {
     Fail(kBlockStoreReadFailed);
     return {};
@@ -632,6 +644,7 @@ RecordView CBlockStore::NextField(uint16_t* field) {
 }
 
 int CBlockStore::Delete(uint32_t id) {
+  ++changes_;
   InvalidateViews();
   if (!open_) return Fail(kBlockStoreReadFailed);
   if (id == 0 || (id - 1) / id_per_block_ >= id_cache_->block_count()) return kBlockStoreOk;
@@ -666,6 +679,7 @@ bool CBlockStore::ReadFieldCopy(uint32_t id, uint16_t field, std::string* out) {
 // ---- List index -------------------------------------------------------------
 
 int CBlockStore::OpenListIndex() {
+  ++changes_;
   if (!lists_) return Fail(kBlockStoreReadFailed);
   const CommitFolders folders{main_, temp_, backup_};
   if (!RecoverCommit(env_, folders, CommitMarkerName(lists_->header_name()), /*keep_staged=*/false))
@@ -702,12 +716,14 @@ uint32_t CBlockStore::ListRecencyOf(uint32_t key) const {
 uint32_t CBlockStore::ListKeyCount() const { return lists_ ? lists_->key_count() : 0; }
 
 int CBlockStore::InsertInList(uint32_t key, uint32_t id, uint32_t position) {
+  ++changes_;
   if (!lists_) return Fail(kBlockStoreReadFailed);
   const int rc = lists_->Insert(key, id, position);
   return rc == kBlockStoreOk ? rc : Fail(rc);
 }
 
 int64_t CBlockStore::RemoveFromList(uint32_t key, uint32_t id) {
+  ++changes_;
   if (!lists_) return -1;
   uint32_t position = 0;
   const int rc = lists_->Remove(key, id, &position);
@@ -719,6 +735,7 @@ int64_t CBlockStore::RemoveFromList(uint32_t key, uint32_t id) {
 }
 
 int CBlockStore::MarkListDirty(uint32_t key) {
+  ++changes_;
   if (!lists_) return Fail(kBlockStoreReadFailed);
   const int rc = lists_->MarkDirty(key);
   return rc == kBlockStoreOk ? rc : Fail(rc);

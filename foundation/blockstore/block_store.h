@@ -191,6 +191,10 @@ class CBlockStore : private BlockIO {
 
   // Code of the last call that failed (0 after a successful open).
   int last_error() const { return last_error_; }
+  // Grows with every call that may change a record or a list, and with
+  // every open and close: a copy of table contents taken at one count holds
+  // while the count stays.
+  uint64_t change_count() const { return changes_; }
 
   // ---- Two-phase save -----------------------------------------------------
   // Writes every dirty block, copies every other block file and writes the
@@ -357,6 +361,7 @@ class CBlockStore : private BlockIO {
   uint64_t max_budget_ = 0;    // of Open; 0 for a table that was Setup
   bool grow_pending_ = false;  // blocks were added since the caches were sized
   uint64_t epoch_ = 0;
+  uint64_t changes_ = 0;
   BlockStoreDefinition def_;
   std::string main_, temp_, backup_;
   std::string defn_name_;

@@ -162,6 +162,7 @@ int CBlockStore::BeginBulkLoad() {
 }
 
 WriteSpan CBlockStore::AppendRecord(uint32_t /*id*/, uint32_t size) {
+  ++changes_;
   InvalidateViews();
   if (!bulk_.active || size > def_.BlockSize) {
     Fail(kBlockStoreWriteFailed);

@@ -11,7 +11,10 @@
 namespace tebin {
 
 CXLPreviewView::CXLPreviewView(CXListView* view, QPrinter* printer)
-    : QDialog(view), view_(view), preview_(new QPrintPreviewWidget(printer, this)) {
+    : CXLPreviewView(view, printer, [view](QPrinter* p) { view->PrintTo(*p, true, true); }) {}
+
+CXLPreviewView::CXLPreviewView(QWidget* parent, QPrinter* printer, std::function<void(QPrinter*)> paint)
+    : QDialog(parent), preview_(new QPrintPreviewWidget(printer, this)) {
   setWindowTitle(ToQString("Anteprima di stampa"));
   auto* bar = new QToolBar(this);
   bar->addAction(ToQString("Stampa..."), this, [this] { PressPrint(); });
@@ -29,7 +32,7 @@ CXLPreviewView::CXLPreviewView(CXListView* view, QPrinter* printer)
   layout->addWidget(bar);
   layout->addWidget(preview_, 1);
   QObject::connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-                   [this](QPrinter* p) { view_->PrintTo(*p, true, true); });
+                   [paint = std::move(paint)](QPrinter* p) { paint(p); });
   resize(800, 600);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/util/compare_names.h"
+#include "netdb/db/name_prefixes.h"
 
 namespace tebin {
 
@@ -56,31 +57,43 @@ bool IsPrefixMatch(const std::string& entry, const std::string& searched);
 
 // ---- Search, insertion, removal, sort ------------------------------------
 
-// Bisection over ids[0..n). Exact mode: the first entry met whose key
-// compares equal. Prefix mode: the leftmost entry whose key equals or has
-// the searched key as a prefix. 0 when none.
-template <typename Id, typename Key, typename KeyOf>
-uint32_t FindInNameIndex(const Id* ids, uint32_t n, const Key& searched, KeyOf key_of, bool exact) {
-  if (n == 0) return 0;
+// Bisection over n entries in index order. `order_at(mid)` gives the
+// entry's EntryOrder against the searched key (its prefix_match is read in
+// prefix mode only). Exact mode: the first entry met whose key compares
+// equal. Prefix mode: the leftmost entry whose key equals or has the
+// searched key as a prefix. The entry's position, -1 when none.
+template <typename OrderAt>
+int64_t BisectNameIndex(uint32_t n, bool exact, OrderAt order_at) {
   int64_t lo = 0;
   int64_t hi = static_cast<int64_t>(n) - 1;
-  uint32_t result = 0;
+  int64_t result = -1;
   while (lo <= hi) {
     int64_t mid = (lo + hi) / 2;
-    Key entry = key_of(ids[mid]);
-    int c = CompareKeys(entry, searched);
-    bool match = c == 0 || (!exact && IsPrefixMatch(entry, searched));
+    const EntryOrder order = order_at(mid);
+    bool match = order.c == 0 || (!exact && order.prefix_match);
     if (match) {
-      result = ids[mid];
+      result = mid;
       if (exact || lo == hi) break;
       hi = mid;
-    } else if (c > 0) {
+    } else if (order.c > 0) {
       hi = mid - 1;
     } else {
       lo = mid + 1;
     }
   }
   return result;
+}
+
+// Bisection over ids[0..n), reading each key through `key_of`. The id
+// found, 0 when none.
+template <typename Id, typename Key, typename KeyOf>
+uint32_t FindInNameIndex(const Id* ids, uint32_t n, const Key& searched, KeyOf key_of, bool exact) {
+  const int64_t at = BisectNameIndex(n, exact, [&](int64_t mid) {
+    const Key entry = key_of(ids[mid]);
+    const int c = CompareKeys(entry, searched);
+    return EntryOrder{c, !exact && c != 0 && IsPrefixMatch(entry, searched)};
+  });
+  return at < 0 ? 0 : ids[at];
 }
 
 // The position at which a new key goes among ids[0..n): after every entry

@@ -2,6 +2,7 @@
 // the keys by which they are ordered. The index files hold the ids in index
 // order as raw little-endian u32 (streets, boroughs, towns) or u16 (the
 // other four), no header; the count is the table's live count.
+#include <algorithm>
 #include <new>
 
 #include "netdb/db/net_db.h"
@@ -70,8 +71,14 @@ int CNetDB::InsertInNameIndex(uint32_t kind, uint32_t id) {
   switch (slot) {
     case 0: {
       uint32_t* ids = names_[0]->dwords();
-      pos = NameIndexInsertPosition(ids, n, StreetKeyOf(id), [this](uint32_t e) { return StreetKeyOf(e); });
+      const StreetKey key = StreetKeyOf(id);
+      pos = NameIndexInsertPosition(ids, n, key, [this](uint32_t e) { return StreetKeyOf(e); });
       InsertAt(ids, n, pos, id);
+      if (street_prefixes_.size() == n) {
+        street_prefixes_.Insert(pos, StreetNamePrefixes::KeyOf(key.name, static_cast<uint8_t>(key.type)));
+      } else {
+        street_prefixes_.Clear();
+      }
       break;
     }
     case 1: {
@@ -106,7 +113,15 @@ void CNetDB::RemoveFromNameIndexN(int slot, uint32_t id, uint32_t count) {
   if (names_[slot]->words()) {
     RemoveFromIndex(names_[slot]->words_data(), count, static_cast<uint16_t>(id));
   } else {
-    RemoveFromIndex(names_[slot]->dwords(), count, id);
+    const uint32_t* ids = names_[slot]->dwords();
+    const uint32_t at = static_cast<uint32_t>(std::find(ids, ids + count, id) - ids);
+    if (RemoveFromIndex(names_[slot]->dwords(), count, id) && slot == 0) {
+      if (street_prefixes_.size() == count) {
+        street_prefixes_.Erase(at);
+      } else {
+        street_prefixes_.Clear();
+      }
+    }
   }
   modified_ |= SAVE_STREET_INDEX << slot;
 }
@@ -119,6 +134,7 @@ void CNetDB::RemoveFromNameIndex(uint32_t kind, uint32_t id, bool modifying) {
 }
 
 int CNetDB::RebuildNameIndexes() {
+  street_prefixes_.Clear();
   for (int slot = 0; slot < 7; ++slot) {
     const int kind = slot + kStreetKind;
     CNetTable& tb = table(kind);

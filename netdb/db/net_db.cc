@@ -116,6 +116,14 @@ CNetTable& CNetDB::table(int number) {
   return *tables[number];
 }
 
+uint64_t CNetDB::change_count() const {
+  const CNetTable* tables[kNetTables] = {&nodes_, &segments_, &points_,   &streets_, &boroughs_, &towns_,
+                                         &shires_, &counties_, &states_, &nations_, &boundary_};
+  uint64_t sum = header_changes_;
+  for (const CNetTable* t : tables) sum += t->change_count();
+  return sum;
+}
+
 void CNetDB::SetProgressCallbacks(NetProgressCallbacks callbacks) {
   progress_ = std::move(callbacks);
   for (int t = 0; t < kNetTables; ++t) {
@@ -160,6 +168,7 @@ void CNetDB::Reset() {
   SetTraceLevel(0);
   indexes_rebuilt_ = false;
   modified_ = 0;
+  street_prefixes_.Clear();
 }
 
 void CNetDB::CloseTables() {
@@ -247,14 +256,16 @@ void CNetDB::ShowHeader(const DBData& header) {
 
 // The temporary folder is emptied at every open, so it must be one that
 // belongs to this network alone: a named folder that is neither the main
-// nor the backup folder, and that is empty or carries the marker file
-// naming this network's main folder. Anything else is refused with
-// DBERR_BAD_TEMP_FOLDER and nothing is deleted.
+// nor the backup folder, and that lies inside the main folder (it travels
+// with the network when the folder is copied or moved), is empty, or
+// carries the marker file naming this network's main folder. Anything else
+// is refused with DBERR_BAD_TEMP_FOLDER and nothing is deleted.
 int CNetDB::ClearTempFolder() {
   if (temp_.empty()) return DBERR_BAD_TEMP_FOLDER;
   const std::string temp = Canonical(temp_);
   const std::string main = Canonical(main_);
   if (temp == main || temp == Canonical(backup_) || temp == "/") return DBERR_BAD_TEMP_FOLDER;
+  const bool inside_main = temp.size() > main.size() && temp.compare(0, main.size(), main) == 0;
   if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_BAD_TEMP_FOLDER;
   std::vector<std::string> names;
   if (!env_->ListDir(temp_, &names)) return DBERR_BAD_TEMP_FOLDER;
@@ -267,19 +278,22 @@ int CNetDB::ClearTempFolder() {
       has_files = true;
     }
   }
+  bool marker_current = false;
   if (has_marker) {
     std::string owner;
     if (!env_->ReadFileToString(temp_ + kTempFolderMarker, &owner)) return DBERR_BAD_TEMP_FOLDER;
     while (!owner.empty() && (owner.back() == '\n' || owner.back() == '\r')) owner.pop_back();
-    if (owner != main) return DBERR_BAD_TEMP_FOLDER;
-  } else if (has_files) {
+    marker_current = owner == main;
+    // A marker naming the folder the network was copied or moved from.
+    if (!marker_current && !inside_main) return DBERR_BAD_TEMP_FOLDER;
+  } else if (has_files && !inside_main) {
     return DBERR_BAD_TEMP_FOLDER;
   }
   for (const std::string& name : names) {
     if (name == kTempFolderMarker || env_->IsDirectory(temp_ + name)) continue;
     env_->RemoveFile(temp_ + name);
   }
-  if (!has_marker && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) {
+  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) {
     return DBERR_BAD_TEMP_FOLDER;
   }
   return DBERR_OK;
@@ -392,6 +406,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   ReadTownStreets();
   ReadMegaIndex();
   open_ = true;
+  ++header_changes_;
   for (int s = 0; s < 7; ++s) {
     if (!LoadNameIndex(s)) {
       RebuildNameIndexes();
@@ -427,6 +442,7 @@ bool CNetDB::LoadDeletionList(int kind) {
 // A name index is usable when its file holds the live count of entries,
 // each a distinct live id.
 bool CNetDB::LoadNameIndex(int slot) {
+  if (slot == 0) street_prefixes_.Clear();
   const int kind = slot + kStreetKind;
   const uint32_t n = LiveCount(kind);
   const std::string path = main_ + kNameIndexFiles[slot];

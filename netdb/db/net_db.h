@@ -187,7 +187,14 @@ class CNetDB {
   // ---- Header, parameters --------------------------------------------------
   uint16_t network_id() const { return network_id_; }
   const DBData& header() const { return header_; }
-  DBData& mutable_header() { modified_ |= SAVE_HEADER; return header_; }
+  DBData& mutable_header() {
+    modified_ |= SAVE_HEADER;
+    ++header_changes_;
+    return header_;
+  }
+  // Grows with every change of a record, a list or the header and with
+  // every open and close: what was read at one count holds while it stays.
+  uint64_t change_count() const;
   // The timing parameters (db/net_params.h); the caller that reads the
   // network's parameter files replaces them after the open.
   NetTiming& timing() { return timing_; }
@@ -197,6 +204,11 @@ class CNetDB {
   const std::string& main_folder() const { return main_; }
   const std::string& temp_folder() const { return temp_; }
   const std::string& backup_folder() const { return backup_; }
+  // The zone mode byte (0-2): at 2 the zone display also marks the nodes
+  // that satisfy the zone conditions. Nothing in the network's files holds
+  // it; 0 until set.
+  uint8_t zone_mode() const { return zone_mode_; }
+  void set_zone_mode(uint8_t mode) { zone_mode_ = mode; }
   bool record_deletions() const { return record_deletions_; }
   void set_record_deletions(bool on) { record_deletions_ = on; }
   uint8_t trace_level() const { return trace_level_; }
@@ -465,6 +477,9 @@ class CNetDB {
   int ModifyNamed(int kind, const Rec& r, Validate validate, Write write);
   int DeleteNamed(int kind, uint32_t id, bool check, bool used);
   void RemoveFromNameIndexN(int slot, uint32_t id, uint32_t count);
+  // Makes the in-memory prefixes of the street index from the records
+  // (left empty when memory runs out: searches then read every step).
+  void BuildStreetPrefixes();
 
   Env* env_;
   uint16_t network_id_ = 0;
@@ -488,6 +503,7 @@ class CNetDB {
   // Deletion lists by NetKind; name indexes by slot 0-6 (streets..nations).
   std::unique_ptr<IdList> deletion_[kNetKinds];
   std::unique_ptr<IdList> names_[7];
+  StreetNamePrefixes street_prefixes_;
   uint32_t last_insert_[7] = {};
 
   std::array<uint32_t, kNetKinds> start_budgets_{};
@@ -510,6 +526,8 @@ class CNetDB {
   bool indexes_rebuilt_ = false;
   bool last_id_from_list_ = false;  // where the last NewId came from
   uint32_t modified_ = 0;  // header, lists and name-index bits of the save flags
+  uint64_t header_changes_ = 0;
+  uint8_t zone_mode_ = 0;
 };
 
 }  // namespace tebin

@@ -546,10 +546,49 @@ bool CNetDB::IsZoneUsed(uint32_t type, uint32_t id) {
 
 int CNetDB::SearchStreetIndex(const std::string& name, int type, uint32_t* id, bool exact) {
   if (!open_) return DBERR_NOT_OPEN;
-  StreetKey key{name, type};
-  *id = FindInNameIndex(names_[0]->dwords(), LiveCount(kStreetKind), key,
-                        [this](uint32_t e) { return StreetKeyOf(e); }, exact);
+  const StreetKey key{name, type};
+  const uint32_t n = LiveCount(kStreetKind);
+  const uint32_t* ids = names_[0]->dwords();
+  if (!street_prefixes_.built() || street_prefixes_.size() != n) BuildStreetPrefixes();
+  const StreetNamePrefixes::Key searched = StreetNamePrefixes::KeyOf(name, 0);
+  const int64_t at = BisectNameIndex(n, exact, [&](int64_t mid) {
+    if (street_prefixes_.built()) {
+      if (const std::optional<EntryOrder> order = street_prefixes_.OrderOf(static_cast<uint32_t>(mid), searched, type))
+        return *order;
+    }
+    const StreetKey entry = StreetKeyOf(ids[mid]);
+    const int c = CompareStreetKeys(entry, key);
+    return EntryOrder{c, !exact && c != 0 && IsPrefixMatch(entry, key)};
+  });
+  *id = at < 0 ? 0 : ids[at];
   return DBERR_OK;
+}
+
+void CNetDB::BuildStreetPrefixes() {
+  street_prefixes_.Clear();
+  const uint32_t n = LiveCount(kStreetKind);
+  if (n > names_[0]->length()) return;
+  const uint32_t* ids = names_[0]->dwords();
+  const uint32_t last = header_.LastID[kStreetKind];
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  try {
+    // The records are read in id order (neighbours share blocks), each
+    // key going to its index position.
+    std::vector<uint32_t> position(static_cast<size_t>(last) + 1, kNone);
+    for (uint32_t i = 0; i < n; ++i) {
+      // An id twice or beyond the last: a damaged index keeps plain reads.
+      if (ids[i] > last || position[ids[i]] != kNone) return;
+      position[ids[i]] = i;
+    }
+    std::vector<StreetNamePrefixes::Key> keys(n);
+    for (uint32_t street = 0; street <= last; ++street) {
+      if (position[street] == kNone) continue;
+      keys[position[street]] = StreetNamePrefixes::KeyOf(streets_.GetName(street), streets_.GetType(street));
+    }
+    street_prefixes_.Assign(std::move(keys));
+  } catch (const std::bad_alloc&) {
+    street_prefixes_.Clear();
+  }
 }
 
 int CNetDB::SearchBoroughIndex(const std::string& name, uint32_t town, uint32_t* id, bool exact) {

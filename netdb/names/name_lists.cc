@@ -234,7 +234,8 @@ std::vector<int> SortedRoadTypes(const RoadTypeNames& types) {
 std::vector<NetworkName> OpenNetworkNames(const CNetDBList& registry) {
   std::vector<NetworkName> names;
   for (const NetworkEntry& entry : registry.entries())
-    if (entry.net != nullptr) names.push_back({entry.net->header().Commento, entry.net->network_id()});
+    if (entry.net != nullptr && entry.net->is_open())
+      names.push_back({entry.net->header().Commento, entry.net->network_id()});
   return names;
 }
 

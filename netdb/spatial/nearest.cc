@@ -71,26 +71,32 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t node = db.nodes().GetListEntry(cell, i);
       if (node == 0) continue;
-      const int64_t dx = static_cast<int64_t>(db.nodes().GetLongitude(node)) - lon;
-      const int64_t dy = static_cast<int64_t>(db.nodes().GetLatitude(node)) - lat;
+      // One record lookup for each of position, slots and ends.
+      const GeoPoint at = db.nodes().GetPosition(node);
+      const int64_t dx = static_cast<int64_t>(at.lon) - lon;
+      const int64_t dy = static_cast<int64_t>(at.lat) - lat;
       if (std::llabs(dx) >= radius || std::llabs(dy) >= radius) continue;
-      for (int slot = 0; slot < kNodeSlots; ++slot) {
-        const uint32_t s = db.nodes().GetSegment(node, slot);
+      uint32_t slots[kNodeSlots];
+      db.nodes().GetSegments(node, slots);
+      for (const uint32_t s : slots) {
         if (s == 0 || s > last_segment || (seen[s / 8] & (1u << (s % 8)))) continue;
         seen[s / 8] |= static_cast<uint8_t>(1u << (s % 8));
         if (header.Compattato && s > header.LevelLastSeg[min_level]) continue;
         if (inside_towns && db.ResolveZones(0, s, 2) == 0) continue;
         // The legs from the first end node through the points to the second.
         db.GetSegmentPoints(s, &chain);
-        const uint32_t n1 = db.segments().GetNode1(s);
-        const uint32_t n2 = db.segments().GetNode2(s);
-        double px = db.nodes().GetLongitude(n1);
-        double py = db.nodes().GetLatitude(n1);
+        static constexpr uint16_t kEnds[2] = {segment_field::kNode1, segment_field::kNode2};
+        uint32_t ends[2];
+        db.segments().GetU32s(s, kEnds, 2, ends);
+        const GeoPoint first = db.nodes().GetPosition(ends[0]);
+        const GeoPoint second = db.nodes().GetPosition(ends[1]);
+        double px = first.lon;
+        double py = first.lat;
         uint32_t leg_start = 0;
         for (size_t k = 0; k <= chain.size(); ++k) {
           const bool last = k == chain.size();
-          const double qx = last ? db.nodes().GetLongitude(n2) : chain[k].longitude;
-          const double qy = last ? db.nodes().GetLatitude(n2) : chain[k].latitude;
+          const double qx = last ? second.lon : chain[k].longitude;
+          const double qy = last ? second.lat : chain[k].latitude;
           double fx = 0, fy = 0;
           const double d = NearestPointOnLeg(x, y, px, py, qx, qy, &fx, &fy);
           if (d < best) {

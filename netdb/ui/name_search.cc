@@ -2,7 +2,6 @@
 #include "netdb/ui/name_search.h"
 
 #include <QComboBox>
-#include <QVariant>
 
 #include "netdb/db/net_db.h"
 #include "netdb/db/net_db_list.h"
@@ -169,11 +168,6 @@ void NameSearch::FillStreetTypeList(CElementCombo* box) {
   if (en == nullptr) return;
   for (int type : SortedRoadTypes(en->road_types())) box->AddItem(en->road_types().full[type].c_str());
   box->SetCount(ClampCount(box->items().size()));
-}
-
-void NameSearch::FillNetworkCombo(QComboBox* combo, CNetDBList& registry) {
-  if (combo == nullptr) return;
-  for (const NetworkName& net : OpenNetworkNames(registry)) combo->addItem(ToQString(net.text), QVariant(net.id));
 }
 
 }  // namespace tebin

@@ -21,7 +21,6 @@ class QComboBox;
 
 namespace tebin {
 
-class CNetDBList;
 
 class NameSearch {
  public:
@@ -45,8 +44,6 @@ class NameSearch {
   void FillStreetZoneList(int level, CElementCombo* zone_box, uint32_t street);
   // The 44 road type names in byte order; rows point at the namer's texts.
   void FillStreetTypeList(CElementCombo* box);
-  // One entry per open network: the header's comment, item data the id.
-  void FillNetworkCombo(QComboBox* combo, CNetDBList& registry);
 
  private:
   CNetDB* net() const { return host_ ? host_->net() : nullptr; }

@@ -217,7 +217,9 @@ class DeviceContext::Impl {
     if (p == nullptr) return nullptr;
     dc.ApplyClip(p);
     p->setCompositionMode(Rop2Mode(dc.state_.rop2));
-    p->setBrushOrigin(dc.state_.brush_org.x, dc.state_.brush_org.y);
+    // Setting even the same origin makes the painter set its brush up again.
+    const QPoint origin(dc.state_.brush_org.x, dc.state_.brush_org.y);
+    if (p->brushOrigin() != origin) p->setBrushOrigin(origin);
     return p;
   }
 
@@ -278,18 +280,37 @@ class DeviceContext::Impl {
       p->setPen(gap_pen);
       draw(p, true);
     }
+    if (dashes.isEmpty()) {
+      p->setPen(SolidPen(dc, color, width));
+      draw(p, true);
+      return;
+    }
+    QPen qpen(color, 0);
+    qpen.setCosmetic(true);
+    qpen.setCapStyle(Qt::FlatCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    qpen.setDashPattern(dashes);
+    p->setPen(qpen);
+    draw(p, true);
+  }
+
+  // The painter pen of a solid outline: cosmetic with flat ends at one
+  // pixel, round ends and joins when wider.
+  static const QPen& SolidPen(const DeviceContext& dc, const QColor& color, int width) {
+    const std::pair<QRgb, int> key{color.rgba(), width};
+    if (dc.outline_pen_key_ == key) return dc.outline_pen_;
     QPen qpen(color, width == 1 ? 0 : width);
     if (width == 1) {
       qpen.setCosmetic(true);
       qpen.setCapStyle(Qt::FlatCap);
       qpen.setJoinStyle(Qt::MiterJoin);
-      if (!dashes.isEmpty()) qpen.setDashPattern(dashes);
     } else {
       qpen.setCapStyle(Qt::RoundCap);
       qpen.setJoinStyle(Qt::RoundJoin);
     }
-    p->setPen(qpen);
-    draw(p, true);
+    dc.outline_pen_ = qpen;
+    dc.outline_pen_key_ = key;
+    return dc.outline_pen_;
   }
 
   // A small box shape in the plain copy pen and solid colours is drawn from

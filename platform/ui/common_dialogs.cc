@@ -1,6 +1,8 @@
 #include "tebin/ui/common_dialogs.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPageSetupDialog>
@@ -86,6 +88,14 @@ int CommonDialogHooks::Print(PrintDialogRequest& r) {
   if (r.setup_only) return PageSetup(*r.printer, r.parent);
   QPrintDialog dialog(r.printer, r.parent);
   dialog.setMinMax(r.min_page, r.max_page > 0 ? r.max_page : 9999);
+  if (!r.extra_button.empty()) {
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    QPushButton* extra = box ? box->addButton(ToQString(r.extra_button), QDialogButtonBox::ActionRole)
+                             : new QPushButton(ToQString(r.extra_button), &dialog);
+    QObject::connect(extra, &QPushButton::clicked, &dialog, [&r, &dialog] {
+      if (r.on_extra_button) r.on_extra_button(&dialog);
+    });
+  }
   return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 

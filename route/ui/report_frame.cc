@@ -1,17 +1,22 @@
 #include "route/ui/report_frame.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include "route/dialogs/report_options_dlg.h"
+#include "route/dialogs/report_print_dlg.h"
 #include "foundation/listwnd/column_def.h"
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/list_export.h"
 #include "route/ui/report_settings.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/qt_text.h"
@@ -97,8 +102,23 @@ bool CReport::Fill(std::vector<RouteStep> rows, std::vector<uint32_t> leg_starts
 
 void CReport::PrepareShow() {
   if (view_) view_->ResetLayout();
-  if (!isMaximized()) setGeometry(left_, top_, width_, height_);
+  if (!isMaximized()) setGeometry(OpeningRect());
   filled_ = true;
+}
+
+QRect CReport::OpeningRect() const {
+  QRect r(left_, top_, width_, height_);
+  const int wanted = CReportView::kTableLeft + table_.EnabledWidth() + CReportView::kBarWidth + 2;
+  if (r.width() >= wanted) return r;
+  // Wide enough for the enabled columns, as far as the screen allows.
+  r.setWidth(wanted);
+  if (const QScreen* s = screen()) {
+    const QRect avail = s->availableGeometry();
+    const int decoration = std::max(0, frameGeometry().width() - geometry().width());
+    r.setWidth(std::min(wanted, avail.width() - decoration));
+    if (r.right() + decoration > avail.right()) r.moveLeft(std::max(avail.left(), avail.right() - decoration - r.width()));
+  }
+  return r;
 }
 
 void CReport::HideAndRefresh() {
@@ -146,7 +166,10 @@ void CReport::SetEnabledFlags(const std::array<int32_t, kReportColumnCount>& fla
 
 void CReport::LoadReportSettings(const IniFile& map_set, const char* section) {
   if (LoadItinerarySettings(map_set, section, &table_, &font_)) ApplyFont();
-  if (view_) view_->Relayout();
+  if (view_) {
+    view_->FitColumnsToTitles();
+    view_->Relayout();
+  }
 }
 
 void CReport::SaveReportSettings(IniFile* map_set, const char* section) {
@@ -202,13 +225,17 @@ bool CReport::OnExport() {
 }
 
 void CReport::OnPrint() {
-  ExportOptions options = options_;
-  if (!RunOptionsDialog(&options, false)) return;
-  options_.type = options.type;
-  PrintDialogRequest request;
-  request.printer = &ReportPrinter();
-  request.parent = this;
-  if (RunPrintDialog(request) != IDOK) return;
+  CReportPrintDlg dialog(&ReportPrinter(), &options_.type, this);
+  if (options_dialog_) {
+    dialog.options_dialog = [this](int32_t* type, QWidget*) {
+      ExportOptions options = options_;
+      options.type = *type;
+      if (!options_dialog_(&options, false)) return false;
+      *type = options.type;
+      return true;
+    };
+  }
+  if (dialog.DoModal() != IDOK) return;
   PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
   if (view_) view_->Relayout();
 }
@@ -225,14 +252,23 @@ ItineraryPrintMetrics CReport::WindowMetrics() const {
 }
 
 void CReport::OnPreview() {
-  QPrintPreviewDialog preview(&ReportPrinter(), this);
+  QPrinter& printer = ReportPrinter();
+  if (!printer.isValid()) {
+    ShowMessageBox(LoadResString(res::kStrCommandFailed), MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   // "Contenuto Finestra" previews what the window shows, as it prints.
   const ItineraryPrintMetrics window = WindowMetrics();
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [this, window](QPrinter* printer) {
-    PrintItinerary(printer, &table_, options_.type, gdi::LogFontToQFont(font_), window);
-  });
-  preview.exec();
+  bool print = false;
+  {
+    CRepPreviewView preview(this, &printer, [this, window](QPrinter* p) {
+      PrintItinerary(p, &table_, options_.type, gdi::LogFontToQFont(font_), window);
+    });
+    preview.exec();
+    print = preview.print_requested();
+  }
   if (view_) view_->Relayout();
+  if (print) SendCommand(kCmdReportPrint);
 }
 
 bool CReport::OnClose() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/listwnd/xl_preview.h"
 #include "route/engine/doc_settings.h"
 #include "route/ui/itinerary_export.h"
 #include "route/ui/itinerary_table.h"
@@ -37,6 +38,14 @@ enum : int {
   kCmdReportPreview = 42011,
   kCmdReportExport = 42012,
   kCmdReportMeans = 42013,  // removed from the menu at creation
+};
+
+// The itinerary's print preview: its print button closes the preview and
+// the report prints through its print command (42010), with the options and
+// print dialogs.
+class CRepPreviewView : public CXLPreviewView {
+ public:
+  using CXLPreviewView::CXLPreviewView;
 };
 
 class CReport : public FrameWindow, public ReportSettingsIo {
@@ -84,8 +93,11 @@ class CReport : public FrameWindow, public ReportSettingsIo {
   // Export through the options dialog (cancel ends) and the save dialog. False when cancelled or the
   // file could not be written (then "Errore di scrittura su disco!").
   bool OnExport();
-  // The options dialog (print type), then the print dialog and the pages.
+  // The print dialog (CReportPrintDlg: "Opzioni..." chooses the print type),
+  // then the pages.
   void OnPrint();
+  // The preview of the pages of the current print type; its print button
+  // runs OnPrint. "Comando non riuscito." when no preview can be made.
   void OnPreview();
   // Replaces the options dialog (template 2028) that edits the export or
   // print options; return false to cancel.
@@ -100,6 +112,8 @@ class CReport : public FrameWindow, public ReportSettingsIo {
  private:
   void ApplyFont();
   bool RunOptionsDialog(ExportOptions* options, bool export_mode);
+  // The remembered placement, widened for the enabled columns.
+  QRect OpeningRect() const;
   // The view's size and scroll position, for "Contenuto Finestra".
   ItineraryPrintMetrics WindowMetrics() const;
 

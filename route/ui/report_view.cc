@@ -15,7 +15,6 @@
 namespace tebin {
 
 namespace {
-constexpr int kBarWidth = 16;
 constexpr int kHelpTopic = 503;
 constexpr int kTutorialItinerary = 16;
 }  // namespace
@@ -43,8 +42,23 @@ CReportView::CReportView(ItineraryTable* table, QWidget* parent) : QWidget(paren
 void CReportView::SetTableFont(const QFont& font) {
   font_ = font;
   MeasureText();
+  FitColumnsToTitles();
   Relayout();
   update();
+}
+
+void CReportView::FitColumnsToTitles() {
+  // The default widths suit the original font; another one (or a stand-in
+  // for a missing face) must not cut a title or a number's template.
+  const QFontMetrics metrics(font_);
+  for (int c = 0; c < kReportColumnCount; ++c) {
+    int needed = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
+    if (const char* tmpl = ReportColumnDefault(c).numeric_template)
+      needed = std::max(needed, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+    needed += 2 * kCellMargin + 1;
+    int32_t& width = table_->widths()[c];
+    if (width < needed) width = needed;
+  }
 }
 
 void CReportView::MeasureText() {

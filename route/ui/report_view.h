@@ -32,6 +32,8 @@ class CReportView : public QWidget {
   ItineraryTable* table() const { return table_; }
   const QFont& table_font() const { return font_; }
   void SetTableFont(const QFont& font);
+  // Widens the columns whose title or number template the font would cut.
+  void FitColumnsToTitles();
 
   // New route: expanded flags reset (first leg open), positions 0, row 0
   // selected.
@@ -76,6 +78,7 @@ class CReportView : public QWidget {
   static constexpr int kLineMargin = 1;
   static constexpr int kHeaderMargin = 1;
   static constexpr int kTableLeft = 14;
+  static constexpr int kBarWidth = 16;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

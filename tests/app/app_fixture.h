@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "app/kestrin_app.h"
+#include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
 #include "tests/support/qt_test_app.h"
@@ -18,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::testing {
 
@@ -50,6 +54,18 @@ class AppFixture : public ::testing::Test {
     const std::string folder = sets_.path() + name;
     CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/" + name, folder);
     return folder + "/" + name + ".ktr";
+  }
+
+  // The application started on a copy of the sample set, open with its
+  // network in its map view of a 1200 x 900 main window.
+  void StartOnSample(const std::string& name, CKestrinDoc** doc, CKestrinView** view) {
+    *doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample(name)));
+    ASSERT_NE(*doc, nullptr);
+    ASSERT_TRUE((*doc)->network_open());
+    *view = dynamic_cast<CKestrinView*>((*doc)->views().front());
+    ASSERT_NE(*view, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
   }
 
   RecordingHooks hooks_;

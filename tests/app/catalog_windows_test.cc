@@ -153,6 +153,20 @@ TEST_F(CatalogWindowsTest, TheCatalogsBarShowsItsHintAndItsChoiceInTheTree) {
   EXPECT_EQ(data().tool_mode(), TOOL_READ_ELEMENT);
 }
 
+// A map set that never kept the bar's rectangle opens it at the default
+// one, narrower than the row of buttons: the bar widens to show them all.
+TEST_F(CatalogWindowsTest, TheCatalogsBarShowsItsWholeButtonRow) {
+  Open("monaco");
+  std::vector<int> cut;
+  testing::OnNextModal([&](Dialog* d) {
+    for (int id : {static_cast<int>(IDOK), static_cast<int>(IDCANCEL), CCatalogBarDlg::kCloseId})
+      if (!d->rect().contains(d->Item(id)->geometry())) cut.push_back(id);
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar));
+  EXPECT_TRUE(cut.empty()) << cut.size() << " buttons cut";
+}
+
 TEST_F(CatalogWindowsTest, SelectionCommandsSayWhenNoCatalogExists) {
   Open("liechtenstein");
   ASSERT_TRUE(data().catalogs().opened());

@@ -21,6 +21,7 @@
 #include "tebin/ui/messages.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 namespace {
@@ -72,6 +73,34 @@ TEST_F(DocumentTest, MonacoOpensWithItsNetworkScalesAndFolders) {
   auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->map_set_open());
+}
+
+TEST_F(DocumentTest, ASetCopiedElsewhereAfterItsFirstOpenOpensWithItsNetwork) {
+  const std::string ktr = CopySample("monaco");
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  doc->OnCloseDocument();
+
+  testing::TempDir elsewhere;
+  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
+  testing::CopyTree(set_folder, elsewhere.path() + "moved");
+  doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(elsewhere.path() + "moved/monaco.ktr"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->network_open());
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+}
+
+TEST_F(DocumentTest, ARefusedNetworkOpenSaysWhyAndNamesTheFolder) {
+  const std::string ktr = CopySample("monaco");
+  const std::string net_folder = ktr.substr(0, ktr.rfind('/')) + "/rete";
+  WriteFile(net_folder + "/db.dat", "cut");
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->network_open());
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_NE(hooks_.boxes().front().text.find(LoadResString(res::kStrGisReadError)), std::string::npos);
+  EXPECT_NE(hooks_.boxes().front().text.find(net_folder), std::string::npos) << hooks_.boxes().front().text;
 }
 
 TEST_F(DocumentTest, ClosingWritesOnlyTheSettingsKeys) {
@@ -241,11 +270,28 @@ TEST(MapSetRules, ReferenceScaleAndNetworkCodes) {
     int code;
     uint32_t string_id;
     int result;
-  } cases[] = {{0, 0, 0}, {1, 63019, 3}, {4, 63037, 2}, {5, 63063, 5}, {8, 63054, 1}, {28, 63368, 6}, {32, 0, 7}};
+  } cases[] = {{0, 0, 0},           {1, 63019, 3},     {4, 63037, 2},    {5, 63063, 5},
+               {8, 63054, 1},       {28, 63368, 6},    {32, 64880, 7},   {31, 64881, 7}};
   for (const auto& c : cases) {
     EXPECT_EQ(MapNetOpenCode(c.code).string_id, c.string_id) << c.code;
     EXPECT_EQ(MapNetOpenCode(c.code).result, c.result) << c.code;
   }
+}
+
+TEST(MapSetRules, ARefusedNetworkOpenNamesItsFolder) {
+  StringTable strings;
+  strings.Set(res::kStrFileNotFound, "File non trovato!");
+  strings.Set(res::kStrNetworkTempFolderTaken, "Cartella occupata:\n%s");
+  strings.Set(res::kStrNetworkOpenFailed, "Errore %s:\n%s");
+  SetCurrentStringTable(&strings);
+  DocFolders folders;
+  folders.network = "/sets/a/rete/";
+  folders.temp = "/sets/a/rete/Temp/";
+  EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders), "File non trovato!\n/sets/a/rete");
+  EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders), "Cartella occupata:\n/sets/a/rete/Temp");
+  EXPECT_EQ(NetOpenMessage(DBERR_OTHER_VERSION, folders), "Errore 31:\n/sets/a/rete");
+  EXPECT_EQ(NetOpenMessage(DBERR_OK, folders), "");
+  SetCurrentStringTable(nullptr);
 }
 
 TEST(MapSetRules, ShowCommandOfTheMainWindow) {

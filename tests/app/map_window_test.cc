@@ -208,6 +208,13 @@ class DamagedTileTest : public MapWindowTest {
         changed += image.pixel(x, y) != reference_.pixel(x, y);
     return changed;
   }
+  // Pixels where two pictures of the same size differ.
+  static int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
   int BoxesNaming(const std::string& name) const {
     int n = 0;
     for (const auto& box : hooks_.boxes()) n += box.text.find(name) != std::string::npos;
@@ -248,7 +255,12 @@ TEST_F(DamagedTileTest, ADamagedTileIsAHoleInAMapDrawnWithItsNetworkAndIsToldOnc
   view_->SendMessage(WM_VSCROLL, ScrollWParam(SB_LINEDOWN, 0), 0);
   Settle();
   EXPECT_NE(view_->viewport().position(Axis::kY), position);
-  EXPECT_EQ(Screen(), Fresh());
+  // A line the window's edge cuts may step one pixel apart from the same
+  // line cut elsewhere; an old picture left behind differs everywhere.
+  const QImage scrolled = Screen();
+  const QImage fresh = Fresh();
+  ASSERT_EQ(scrolled.size(), fresh.size());
+  EXPECT_LT(Differing(scrolled, fresh), 20);
   EXPECT_EQ(BoxesNaming(FileNameOf(file_)), 1);
 }
 

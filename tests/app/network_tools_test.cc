@@ -14,7 +14,7 @@
 
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
-#include "tests/app/app_fixture.h"
+#include "tests/app/route_app_fixture.h"
 #include "netdb/spatial/nearest.h"
 #include "netedit/engine/segment_matching.h"
 #include "rastermap/map/tebin_map.h"
@@ -33,15 +33,17 @@ namespace {
 
 using testing::OnNextModal;
 
-class NetworkToolsTest : public testing::AppFixture {
+class NetworkToolsTest : public testing::RouteAppFixture {
  protected:
-  void Open(const std::string& sample) {
-    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample(sample)));
+  void OpenSample(const std::string& sample) {
+    doc_ = Open(sample);
     ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
-    QApplication::processEvents();
   }
-  bool Command(int id) { return app_->main_window()->SendCommand(id); }
+  // A menu command sent to the document's frame.
+  bool Command(int id) {
+    Activate(doc_);
+    return app_->main_window()->SendCommand(id);
+  }
   static bool AnyStartsWith(const std::vector<std::string>& texts, const std::string& prefix) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
   }
@@ -50,7 +52,7 @@ class NetworkToolsTest : public testing::AppFixture {
 };
 
 TEST_F(NetworkToolsTest, SavingTheNetworkShowsEachPhaseInTheStatusBar) {
-  Open("monaco");
+  OpenSample("monaco");
   hooks_.QueueAnswer(IDYES);  // "Salvare la rete stradale?"
   ASSERT_TRUE(Command(res::kCmdNetworkSave));
   const std::vector<std::string>& progress = hooks_.progress_texts();
@@ -72,7 +74,7 @@ TEST_F(NetworkToolsTest, SavingTheNetworkShowsEachPhaseInTheStatusBar) {
 }
 
 TEST_F(NetworkToolsTest, DatabaseInformationNamesTheNetworkByItsDescription) {
-  Open("monaco");
+  OpenSample("monaco");
   std::string name, version;
   OnNextModal([&](Dialog* d) {
     name = d->ItemText(res::kCtlNetworkInfoNameLabel);
@@ -85,9 +87,8 @@ TEST_F(NetworkToolsTest, DatabaseInformationNamesTheNetworkByItsDescription) {
 }
 
 TEST_F(NetworkToolsTest, StopEditorSelectsStopsThroughTheSelectionWithOpenAndSave) {
-  Open("monaco");
+  OpenSample("monaco");
   CNetDB& net = doc_->data().network();
-  CPath& path = doc_->data().path();
   const auto stop_on = [&](uint32_t segment) {
     RouteStop stop;
     stop.networkId = net.header().ID;
@@ -96,8 +97,7 @@ TEST_F(NetworkToolsTest, StopEditorSelectsStopsThroughTheSelectionWithOpenAndSav
     stop.zone = net.segments().GetUpZone(segment);
     return stop;
   };
-  ASSERT_EQ(path.AppendStop(stop_on(10)), PATH_OK);
-  ASSERT_EQ(path.AppendStop(stop_on(20)), PATH_OK);
+  SetRoute(doc_, ROUTE_POINT_TO_POINT, {stop_on(10), stop_on(20)});
 
   int rows_before = -1, rows_after = -1;
   std::string open_text, save_text;
@@ -127,7 +127,7 @@ TEST_F(NetworkToolsTest, StopEditorSelectsStopsThroughTheSelectionWithOpenAndSav
 }
 
 TEST_F(NetworkToolsTest, RecomputeNodesMovesTheNetworkByThePreviousCompensation) {
-  Open("monaco");
+  OpenSample("monaco");
   CNetDB& net = doc_->data().network();
   CTebinMap& map = doc_->map();
   const uint32_t node = 100;
@@ -135,6 +135,9 @@ TEST_F(NetworkToolsTest, RecomputeNodesMovesTheNetworkByThePreviousCompensation)
   uint32_t segment = 0;
   for (int slot = 0; slot < kNodeSlots && segment == 0; ++slot) segment = net.nodes().GetSegment(node, slot);
   ASSERT_NE(segment, 0u);
+  // The sample's lengths are given; this one is to follow its nodes.
+  net.segments().SetU8(segment, segment_field::kFlags,
+                       static_cast<uint8_t>(net.segments().GetFlags(segment) | SEGF_AUTO_LENGTH));
   const uint32_t length_before = net.segments().GetLength(segment);
   const uint32_t other = net.segments().GetNode1(segment) == node ? net.segments().GetNode2(segment)
                                                                   : net.segments().GetNode1(segment);
@@ -164,7 +167,6 @@ TEST_F(NetworkToolsTest, RecomputeNodesMovesTheNetworkByThePreviousCompensation)
   ASSERT_EQ(net.FindNearestNode(after.lon, after.lat, &found), 0);
   EXPECT_EQ(found, node);
   EXPECT_NEAR(net.nodes().GetPosition(other).lon, other_before.lon, 120);
-  ASSERT_TRUE(net.segments().GetAutoLength(segment));
   EXPECT_NE(net.segments().GetLength(segment), length_before);
   // The current pairs (none in this set) are the previous ones now.
   std::string written;

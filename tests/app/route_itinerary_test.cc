@@ -2,19 +2,31 @@
 // a selected row shows its stretch on the map, rows name their stops in
 // visiting order, catalog stops name their catalog and element, and a typed
 // address becomes the segment the update file made.
+#include <functional>
+
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/doc_catalog_topic.h"
 #include "app/doc_overlays.h"
 #include "catalog/engine/catalog_set.h"
+#include "catalog/ui/element_dlg.h"
 #include "route/dialogs/route_stops_dlg.h"
+#include "tebin/core/env.h"
 #include "tebin/res/control_ids.h"
+#include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
+#include "tests/support/temp_dir.h"
 #include "view/route_draw/route_markers.h"
 
 namespace tebin {
@@ -145,6 +157,15 @@ TEST_F(RouteItineraryTest, CatalogStopsShowTheirCatalogAndElement) {
     EXPECT_EQ(table.CellText(row, kColCatalog), "Farmacie");
     EXPECT_EQ(table.CellText(row, kColElement), elements->GetName(stop.elementId));
   }
+  // A right click on a stop's row shows its element.
+  std::string shown;
+  testing::OnNextModal([&](Dialog* d) {
+    if (auto* element = dynamic_cast<CElementDlg*>(d)) shown = element->element.Name;
+    d->EndDialog(IDCANCEL);
+  });
+  CReportView* view = report->view();
+  QTest::mouseClick(view, Qt::RightButton, {}, QPoint(100, view->header_height() + view->line_height() / 2));
+  EXPECT_EQ(shown, elements->GetName(data.path().workStops()[0].elementId));
 }
 
 TEST_F(RouteItineraryTest, TheStopEditorListsTheCatalogsAndPlacesAnElementAtItsAddress) {
@@ -200,6 +221,114 @@ TEST_F(RouteItineraryTest, ATypedAddressResolvesToTheSegmentOfTheUpdateFile) {
   EXPECT_EQ(added[0].segmentId, testing::kAlberwegSegment);
   EXPECT_EQ(added[0].zone, MakeZoneRef(1, ZONE_TOWN));
   EXPECT_EQ(added[0].networkId, 2);
+}
+
+TEST_F(RouteItineraryTest, TheItineraryOpensWideEnoughForItsColumnsAndTheirTitles) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode)});
+  Find(doc);
+  CReport* report = Report(doc);
+  std::array<int32_t, kReportColumnCount> few{};
+  for (int c : {kColRow, kColClock, kColChrono, kColStreet, kColTown, kColVehicleCost}) few[static_cast<size_t>(c)] = 1;
+  report->SetEnabledFlags(few);
+  ShowItinerary(doc);
+  const ItineraryTable& table = report->table();
+  // As wide as the columns, or as the screen when they are wider.
+  const int screen = report->screen()->availableGeometry().width();
+  EXPECT_GE(report->view()->width(), std::min(CReportView::kTableLeft + table.EnabledWidth(), screen - 40))
+      << "the stored 600 x 250 cuts the columns off";
+  const QFontMetrics metrics(report->view()->table_font());
+  for (int c : table.EnabledColumns()) {
+    EXPECT_LE(metrics.horizontalAdvance(ToQString(table.titles()[c])) + 2 * CReportView::kCellMargin,
+              table.widths()[c])
+        << table.titles()[c] << " is cut";
+  }
+}
+
+// The print dialog answered with a PDF file, as a person without a printer
+// would choose.
+struct PrintToPdf : CommonDialogHooks {
+  std::string path;
+  int dialogs = 0;
+  std::string extra_button;
+  std::function<void(PrintDialogRequest&)> act;  // what the user does in the dialog
+  int Print(PrintDialogRequest& request) override {
+    ++dialogs;
+    extra_button = request.extra_button;
+    if (act) act(request);
+    request.printer->setOutputFormat(QPrinter::PdfFormat);
+    request.printer->setOutputFileName(ToQString(path));
+    return IDOK;
+  }
+};
+
+int PdfPages(const std::string& path) {
+  std::string bytes;
+  if (!Env::Default()->ReadFileToString(path, &bytes)) return -1;
+  int pages = 0;
+  for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    pages += bytes.compare(at, 12, "/Type /Pages") != 0 ? 1 : 0;
+  return pages;
+}
+
+TEST_F(RouteItineraryTest, ThePreviewShowsTheReportsPagesAndItsPrintButtonPrintsThem) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CReport* report = Report(doc);
+  report->table().SetExpanded(0, true);  // every row of the one leg
+  report->view()->Relayout();
+  testing::TempDir out;
+  PrintToPdf answer;
+  answer.path = out.path() + "/itinerario.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+
+  int previewed = 0;
+  QTimer::singleShot(0, [&] {
+    auto* preview = dynamic_cast<CRepPreviewView*>(QApplication::activeModalWidget());
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    previewed = preview->preview_widget()->pageCount();
+    preview->PressPrint();
+  });
+  ASSERT_TRUE(report->SendCommand(kCmdReportPreview));
+  SetCommonDialogHooks(previous);
+
+  EXPECT_GE(previewed, 1);
+  EXPECT_EQ(answer.dialogs, 1);
+  EXPECT_EQ(PdfPages(answer.path), previewed) << "the preview shows the pages that print";
+}
+
+TEST_F(RouteItineraryTest, ThePrintDialogsOptionsButtonChoosesThePrintType) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CReport* report = Report(doc);
+  testing::TempDir out;
+  PrintToPdf answer;
+  answer.path = out.path() + "/punti.pdf";
+  bool line_length_asked = true;
+  answer.act = [&](PrintDialogRequest& request) {
+    testing::OnNextModal([&](Dialog* options) {
+      line_length_asked = options->Item(res::kCtlLargestNumberEdit)->isEnabled();
+      for (QAbstractButton* radio : options->findChildren<QAbstractButton*>())
+        if (FromQString(radio->text()) == "&Punti Principali") radio->click();
+      Press(options, IDOK);
+    });
+    ASSERT_TRUE(request.on_extra_button);
+    request.on_extra_button(nullptr);
+  };
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  ASSERT_TRUE(report->SendCommand(kCmdReportPrint));
+  SetCommonDialogHooks(previous);
+
+  EXPECT_EQ(answer.dialogs, 1) << "no options dialog before the print dialog";
+  EXPECT_EQ(answer.extra_button, "Opzioni...");
+  EXPECT_FALSE(line_length_asked);
+  EXPECT_EQ(report->options().type, kPrintMainPoints);
+  EXPECT_GE(PdfPages(answer.path), 1);
 }
 
 }  // namespace

@@ -188,6 +188,13 @@ TEST_F(RouteServicesTest, TheReportWindowsKeepPlacementColumnsAndLayoutsAcrossCl
   EXPECT_EQ(summary->list_view()->columns()[0].width, 77);
 }
 
+TEST_F(RouteServicesTest, PathMemoryOfTheMapSetSizesTheRouteLabelStores) {
+  const std::string ktr = CopySample("liechtenstein");
+  WriteProfileString(ktr, "DB_SETTINGS", "Path Memory", "5000,100000,200000");
+  CKestrinDoc* doc = OpenCopy(ktr);
+  EXPECT_EQ(doc->data().path().pathMemory(), (PathMemory{5000, 100000, 200000}));
+}
+
 TEST_F(RouteServicesTest, EditingTheNetworkTakesTheOldRouteOffTheMap) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode)});

@@ -174,14 +174,25 @@ TEST(BlockStoreDefinition, OpenSizesTheCachesFromTheBudgets) {
   Folders f;
   BlockStoreDefinition d = TestDefinition(1000, 100);
   d.BlocksNum = 9;    // 9,000 bytes of data blocks
-  d.IDBlocksNum = 10;  // 1,000 bytes of ID blocks: g = 0.1
+  d.IDBlocksNum = 10;  // 1,000 bytes of ID blocks: 10% of the table
   WriteFile(f.main + "def.dat", EncodeDefinition(d));
   TestTable t;
   ASSERT_EQ(t.Open(f.main, f.tmp, f.bak, "def.dat", 2000, 5000, 0), 0);
-  EXPECT_EQ(t.definition().StartIDBlocks, 2u);  // 2000 * 0.1 / 100
-  EXPECT_EQ(t.definition().MaxIDBlocks, 5u);    // 5000 * 0.1 / 100
-  EXPECT_EQ(t.definition().StartBlocks, 1u);    // 2000 * 0.9 / 1000 = 1.8
-  EXPECT_EQ(t.definition().MaxBlocks, 4u);      // 5000 * 0.9 / 1000 = 4.5
+  // The ID blocks fit half of either budget: all of them are cached.
+  EXPECT_EQ(t.definition().StartIDBlocks, 10u);  // 1000 / 100
+  EXPECT_EQ(t.definition().MaxIDBlocks, 10u);
+  EXPECT_EQ(t.definition().StartBlocks, 1u);  // (2000 - 1000) / 1000
+  EXPECT_EQ(t.definition().MaxBlocks, 4u);    // (5000 - 1000) / 1000
+
+  // A budget whose half is smaller than the ID blocks gives them that half;
+  // one whose share by bytes is larger gives them their share.
+  Folders h;
+  WriteFile(h.main + "def.dat", EncodeDefinition(d));
+  TestTable small;
+  ASSERT_EQ(small.Open(h.main, h.tmp, h.bak, "def.dat", 1000, 40000, 0), 0);
+  EXPECT_EQ(small.definition().StartIDBlocks, 5u);  // 1000 / 2 / 100
+  EXPECT_EQ(small.definition().MaxIDBlocks, 40u);   // 40000 * 0.1 / 100
+  EXPECT_EQ(small.definition().MaxBlocks, 36u);     // 40000 * 0.9 / 1000
 
   // A table with no blocks at all gets one slot of each.
   Folders g;

@@ -1,6 +1,8 @@
 // Opening and closing a network folder, and what damaged files do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "netdb/db/net_db.h"
 #include "tests/support/network/test_network.h"
 #include "tests/support/temp_dir.h"
@@ -226,6 +228,37 @@ TEST_F(OpenTest, TemporaryFolderIsEmptiedOnlyWhenItIsTheNetworks) {
   SampleNetwork second = testing::BuildSampleNetwork(dir2.path(), 8);
   CNetDB db;
   EXPECT_EQ(db.Open(net_.main, second.temp, net_.backup, budgets, max), DBERR_BAD_TEMP_FOLDER);
+}
+
+TEST_F(OpenTest, ACopiedOrMovedNetworkOwnsTheTemporaryFolderInsideIt) {
+  namespace fs = std::filesystem;
+  // The marker's text: the main folder, canonical, with its slash.
+  auto marker_of = [](const std::string& main) {
+    std::string s = fs::weakly_canonical(main).string();
+    if (s.back() != '/') s += '/';
+    return s + "\r\n";
+  };
+  auto budgets = testing::DefaultStartBudgets();
+  auto max = testing::DefaultMaxBudgets();
+  // Opened once where it was made: the marker names that folder.
+  const std::string inner = net_.main + "Temp/";
+  ASSERT_EQ(db_.Open(net_.main, inner, net_.backup, budgets, max), 0);
+  ASSERT_EQ(db_.Close(), 0);
+  WriteFile(inner + "leftover.dat", "x");
+
+  TempDir elsewhere;
+  const std::string copy = elsewhere.path() + "net/";
+  fs::copy(net_.main, copy, fs::copy_options::recursive);
+  CNetDB db;
+  ASSERT_EQ(db.Open(copy, copy + "Temp/", elsewhere.path() + "bak/", budgets, max), 0);
+  EXPECT_FALSE(Env::Default()->FileExists(copy + "Temp/leftover.dat"));
+  EXPECT_EQ(ReadFile(copy + "Temp/" + kTempFolderMarker), marker_of(copy));
+  ASSERT_EQ(db.Close(), 0);
+
+  // The original keeps its own folder; a temporary folder outside the copy
+  // that names the original is still not the copy's.
+  EXPECT_EQ(ReadFile(inner + kTempFolderMarker), marker_of(net_.main));
+  EXPECT_EQ(db.Open(copy, inner, elsewhere.path() + "bak/", budgets, max), DBERR_BAD_TEMP_FOLDER);
 }
 
 TEST_F(OpenTest, TraceLevelShowsTheHeaderAndIsResetByClose) {

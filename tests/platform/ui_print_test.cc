@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -136,6 +139,30 @@ TEST(UiPrint, ThePrintDialogChoosesThePages) {
     EXPECT_TRUE(view.printed.empty());
   }
   SetCommonDialogHooks(previous);
+}
+
+TEST(UiPrint, ThePrintDialogShowsTheCallersOwnButton) {
+  EnsureTestApplication();
+  QPrinter printer(QPrinter::HighResolution);
+  PrintDialogRequest request;
+  request.printer = &printer;
+  request.extra_button = "Opzioni...";
+  QWidget* pressed_in = nullptr;
+  request.on_extra_button = [&](QWidget* dialog) { pressed_in = dialog; };
+  QWidget* shown = nullptr;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    shown = QApplication::activeModalWidget();
+    if (!shown) return;
+    poll.stop();
+    for (QPushButton* button : shown->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Opzioni...") && button->isVisible()) button->click();
+    shown->close();
+  });
+  poll.start(10);
+  EXPECT_EQ(RunPrintDialog(request), IDCANCEL);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(pressed_in, shown);
 }
 
 }  // namespace

@@ -59,5 +59,37 @@ TEST(EditViewBridge, RubberLinesLeaveTheWindowAsItWas) {
   EXPECT_EQ(invalidated.back(), (EditRect{0, 0, 100, 100}));
 }
 
+TEST(EditViewBridge, ARepaintWhileDrawingKeepsTheRubberLineTheNextMoveErases) {
+  testing::RecordingHooks hooks;
+  QImage image(120, 120, QImage::Format_RGB32);
+  CGisProject project;
+  IdentityView view;
+  ThematicPainter painter(&project);
+  EditViewHost host;
+  host.window_to_geo = [](IntPoint p) { return GeoPoint{p.x, -p.y}; };
+  // The window as a repaint leaves it: white, then the outline pass.
+  auto repaint = [&](QImage* target) {
+    target->fill(Qt::white);
+    gdi::DeviceContext dc(target);
+    painter.Draw(view, &dc, 2);
+  };
+  gdi::DeviceContext dc(&image);
+  PainterEditView bridge(&project, &view, &painter, &dc, host);
+  PolygonEditor editor(&project, &bridge);
+  editor.SelectAddTool();
+  editor.OnLButtonDown(10, 10, 10, -10, 0);
+  editor.OnLButtonUp(10, 10, 10, -10, 0);
+  editor.OnLButtonDown(60, 10, 60, -10, 0);
+  editor.OnLButtonUp(60, 10, 60, -10, 0);
+  editor.OnMouseMove(60, 60, 0);
+  dc.Flush();
+  repaint(&image);
+  editor.OnMouseMove(100, 30, 0);
+  dc.Flush();
+  QImage fresh(image.size(), image.format());
+  repaint(&fresh);
+  EXPECT_EQ(image, fresh);
+}
+
 }  // namespace
 }  // namespace tebin

@@ -46,6 +46,23 @@ bool Meets(const GeoRect& a, const GeoRect& b) {
   return a.east >= b.west && a.west <= b.east && a.south <= b.north && a.north >= b.south;
 }
 
+// True when a ring drawn with a pen `pen_width` wide may touch the clip box.
+bool RingMeetsClip(const gdi::DeviceContext& dc, const std::vector<gdi::Point>& ring, int pen_width) {
+  if (ring.empty()) return false;
+  gdi::Rect clip;
+  dc.GetClipBox(&clip);
+  int left = ring[0].x, right = ring[0].x, top = ring[0].y, bottom = ring[0].y;
+  for (const gdi::Point& p : ring) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const int reach = std::max(pen_width, 1) + 2;
+  return right + reach >= clip.left && left - reach < clip.right && bottom + reach >= clip.top &&
+         top - reach < clip.bottom;
+}
+
 }  // namespace
 
 gdi::Font ThematicPainter::LabelFont() const {
@@ -95,8 +112,12 @@ ThematicPainter::Appearance ThematicPainter::AppearanceOf(const CGisPolygon& p) 
 
 void ThematicPainter::Draw(const ThematicView& view, gdi::DeviceContext* dc, int pass) {
   CGisProject& g = *project_;
-  if (!g.IsShown) return;
-  if (g.UseDefault && !g.ShowTownPoly && !g.ShowUserPoly) return;
+  if (!g.IsShown || (g.UseDefault && !g.ShowTownPoly && !g.ShowUserPoly)) {
+    // The editor's rubber lines are on screen whether or not the polygons
+    // are; a repaint keeps them so the next move erases them.
+    if (pass == 2 && !view.IsPrinting() && !g.RubberPoints.empty()) DrawOutlineUnderConstruction(view, dc);
+    return;
+  }
   SavedDC saved(dc);
   dc->SelectObject(LabelFont());
   if (pass == 1) {
@@ -138,6 +159,9 @@ void ThematicPainter::DrawOnePolygon(const ThematicView& view, gdi::DeviceContex
 
 void ThematicPainter::DrawRing(gdi::DeviceContext* dc, const std::vector<gdi::Point>& ring, const gdi::Pen& pen,
                                const gdi::Brush& brush) {
+  // A repaint of a small part (a stop marker) leaves out the rings that
+  // cannot reach it, outline included.
+  if (!RingMeetsClip(*dc, ring, pen.IsNull() ? 0 : pen.width())) return;
   SavedDC saved(dc);
   dc->SetROP2(gdi::R2_COPYPEN);
   dc->SelectObject(pen);

@@ -111,7 +111,7 @@ void PolygonEditor::OnLButtonDown(int32_t x, int32_t y, int32_t lon, int32_t lat
       [[fallthrough]];
     case kEditDrawing:
       project_->RubberPoints.push_back({lon, lat});
-      RubberEnd = NoPoint;
+      project_->RubberEnd = NoPoint;
       LastClickMap = view_->WindowToMap({x, y});
       break;
     case kEditSelectIdle:
@@ -131,7 +131,7 @@ void PolygonEditor::OnLButtonDown(int32_t x, int32_t y, int32_t lon, int32_t lat
       SetVertexFields(EditPolygon, EditVertex);
       view_->ConfineCursor(true);
       confined_ = true;
-      RubberEnd = NoPoint;
+      project_->RubberEnd = NoPoint;
       PrevVertexMap = view_->WindowToMap(view_->GeoToWindow(points[static_cast<size_t>(EditPrevVertex)]));
       NextVertexMap = view_->WindowToMap(view_->GeoToWindow(points[static_cast<size_t>(EditNextVertex)]));
       state_ = kEditMovingVertex;
@@ -144,7 +144,7 @@ void PolygonEditor::OnLButtonDown(int32_t x, int32_t y, int32_t lon, int32_t lat
       }
       view_->ConfineCursor(true);
       confined_ = true;
-      RubberEnd = NoPoint;
+      project_->RubberEnd = NoPoint;
       project_->RubberPoints = project_->Polygons[static_cast<size_t>(EditPolygon)].Points;
       state_ = kEditMovingPolygon;
       break;
@@ -172,36 +172,36 @@ void PolygonEditor::OnMouseMove(int32_t x, int32_t y, uint32_t /*keys*/) {
   switch (state_) {
     case kEditDrawing: {
       const IntPoint start = view_->MapToWindow(LastClickMap);
-      if (!IsNoPoint(RubberEnd)) view_->XorLine(start, view_->MapToWindow(PointerMap));
+      if (!IsNoPoint(project_->RubberEnd)) view_->XorLine(start, view_->MapToWindow(PointerMap));
       view_->XorLine(start, {x, y});
-      RubberEnd = view_->WindowToGeo({x, y});
+      project_->RubberEnd = view_->WindowToGeo({x, y});
       PointerMap = view_->WindowToMap({x, y});
       break;
     }
     case kEditMovingVertex: {
       const IntPoint p = view_->MapToWindow(PrevVertexMap);
       const IntPoint n = view_->MapToWindow(NextVertexMap);
-      if (!IsNoPoint(RubberEnd)) {
+      if (!IsNoPoint(project_->RubberEnd)) {
         const IntPoint old = view_->MapToWindow(PointerMap);
         view_->XorLine(p, old);
         view_->XorLine(old, n);
       }
       view_->XorLine(p, {x, y});
       view_->XorLine({x, y}, n);
-      RubberEnd = view_->WindowToGeo({x, y});
+      project_->RubberEnd = view_->WindowToGeo({x, y});
       PointerMap = view_->WindowToMap({x, y});
       break;
     }
     case kEditMovingPolygon: {
       if (!IsEditableUser(EditPolygon)) break;
-      if (IsNoPoint(RubberEnd)) {
-        RubberEnd = project_->Polygons[static_cast<size_t>(EditPolygon)].GetCentre();
+      if (IsNoPoint(project_->RubberEnd)) {
+        project_->RubberEnd = project_->Polygons[static_cast<size_t>(EditPolygon)].GetCentre();
       } else {
         DrawMovingOutline();  // erases the outline drawn last
       }
       const GeoPoint g = view_->WindowToGeo({x, y});
-      const int64_t dlon = static_cast<int64_t>(g.lon) - RubberEnd.lon;
-      const int64_t dlat = static_cast<int64_t>(g.lat) - RubberEnd.lat;
+      const int64_t dlon = static_cast<int64_t>(g.lon) - project_->RubberEnd.lon;
+      const int64_t dlat = static_cast<int64_t>(g.lat) - project_->RubberEnd.lat;
       for (GeoPoint& p : project_->RubberPoints) {
         if (IsNoPoint(p)) continue;  // ring separators stay separators
         p.lon = static_cast<int32_t>(std::clamp<int64_t>(p.lon + dlon, std::numeric_limits<int32_t>::min() + 1,
@@ -210,7 +210,7 @@ void PolygonEditor::OnMouseMove(int32_t x, int32_t y, uint32_t /*keys*/) {
                                                          std::numeric_limits<int32_t>::max()));
       }
       DrawMovingOutline();
-      RubberEnd = g;
+      project_->RubberEnd = g;
       break;
     }
     case kEditSelectIdle: {
@@ -258,7 +258,7 @@ void PolygonEditor::DrawMovingOutline() {
 
 void PolygonEditor::OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, uint32_t /*keys*/) {
   if (state_ == kEditMovingVertex) {
-    if (!IsNoPoint(RubberEnd)) {
+    if (!IsNoPoint(project_->RubberEnd)) {
       // Takes the rubber lines away before the repaint.
       const IntPoint p = view_->MapToWindow(PrevVertexMap);
       const IntPoint n = view_->MapToWindow(NextVertexMap);
@@ -269,7 +269,7 @@ void PolygonEditor::OnLButtonUp(int32_t x, int32_t y, int32_t lon, int32_t lat, 
     MoveVertex(lon, lat);
     EndMouseEdit(false);
   } else if (state_ == kEditMovingPolygon) {
-    if (!IsNoPoint(RubberEnd)) DrawMovingOutline();
+    if (!IsNoPoint(project_->RubberEnd)) DrawMovingOutline();
     MovePolygon(lon, lat);
     EndMouseEdit(false);
   }
@@ -322,7 +322,7 @@ void PolygonEditor::MovePolygon(int32_t lon, int32_t lat) {
 
 void PolygonEditor::ClosePolygon() {
   auto& points = project_->RubberPoints;
-  if (!IsNoPoint(RubberEnd)) view_->XorLine(view_->MapToWindow(LastClickMap), view_->MapToWindow(PointerMap));
+  if (!IsNoPoint(project_->RubberEnd)) view_->XorLine(view_->MapToWindow(LastClickMap), view_->MapToWindow(PointerMap));
   for (size_t i = 0; i + 1 < points.size(); ++i)
     view_->XorLine(view_->GeoToWindow(points[i]), view_->GeoToWindow(points[i + 1]));
   // A double click gives the same point twice; repeated points make no ring.
@@ -370,7 +370,7 @@ int PolygonEditor::GetCursor() const {
 void PolygonEditor::EndMouseEdit(bool empty_selection) {
   if (empty_selection) project_->Selection.clear();
   project_->RubberPoints.clear();
-  RubberEnd = NoPoint;
+  project_->RubberEnd = NoPoint;
   GisEditState next = state_;
   if (state_ == kEditDrawing) next = kEditAddIdle;
   if (state_ == kEditMovingVertex) next = kEditOverVertex;

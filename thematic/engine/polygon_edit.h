@@ -103,8 +103,8 @@ class PolygonEditor {
 
   GisEditState state() const { return state_; }
 
-  // Editing fields (read by the drawing of the outline under construction).
-  GeoPoint RubberEnd = NoPoint;
+  // Editing fields. The rubber end is the project's (RubberEnd), where a
+  // repaint of the outline under construction reads it.
   IntPoint LastClickMap, PointerMap, PrevVertexMap, NextVertexMap;
   int32_t EditPolygon = -1;
   int32_t EditVertex = -1, EditPrevVertex = -1, EditNextVertex = -1;

@@ -44,14 +44,14 @@ bool LegMayShow(const WindowPoint& a, const WindowPoint& b, const QRectLike& cli
 
 // The positions a segment is drawn through: its first node, its shape
 // points (left out when zoomed far out, but for level 13), its last node.
-void ShapeOf(CNetDB& net, const SegmentRecord& segment, GeoPoint first, GeoPoint last, double drawing_zoom,
-             std::vector<SegPointRecord>* chain, std::vector<GeoPoint>* out) {
+void ShapeOf(const NetworkDrawData& data, const NetworkDrawData::Segment& segment, GeoPoint first, GeoPoint last,
+             double drawing_zoom, std::vector<GeoPoint>* out) {
   out->clear();
   out->push_back(first);
   const bool straight = drawing_zoom >= NetworkOverlay::kStraightZoom && ClassLevel(segment.class_byte) != 13;
-  if (!straight && segment.point_id != 0) {
-    net.GetSegmentPoints(segment.id, chain);
-    for (const SegPointRecord& p : *chain) out->push_back({p.longitude, p.latitude});
+  if (!straight && segment.shaped) {
+    const std::span<const GeoPoint> points = data.shape(segment);
+    out->insert(out->end(), points.begin(), points.end());
   }
   out->push_back(last);
 }
@@ -76,67 +76,144 @@ bool NetworkOverlay::ShowsSigns(const NetworkOverlayOptions& o) const {
 }
 
 bool NetworkOverlay::Inside(const GeoRect& rect, uint32_t node) {
-  const auto [lon, lat] = s_.net->nodes().GetPosition(node);
-  return lon >= rect.west && lon <= rect.east && lat >= rect.south && lat <= rect.north;
+  const GeoPoint p = data_->node(node).position;
+  return p.lon >= rect.west && p.lon <= rect.east && p.lat >= rect.south && p.lat <= rect.north;
 }
+
+int NetworkOverlay::Reach(const gdi::Pen& pen, unsigned flags) const {
+  if (flags & kDrawHouseNumbers) return -1;
+  const int radius = s_.scale.Size(2);
+  const int line = std::max(pen.width(), 1);
+  const int legs = line + 2 * std::abs(radius) +
+                   static_cast<int>(std::ceil(2 * std::fabs(s_.scale.Real(15)) + std::fabs(s_.scale.Real(5)))) + 4;
+  const int markers = std::abs(s_.scale.Size(6)) + line + 2;
+  return std::max(legs, markers);
+}
+
+// The geographic rectangle whose segments may draw into the clip of a
+// partial repaint (a strip, a marker), so that the rest are passed over
+// without converting a point.
+class NetworkOverlay::ClipArea {
+ public:
+  // Passes every segment.
+  ClipArea() = default;
+  // `reach` pixels around the clip box; inactive when the clip covers the
+  // target or a transform cannot convert its corners.
+  ClipArea(const OverlayTarget& target, int reach) {
+    const QRectLike clip = ClipBoxOf(*target.dc);
+    const MapTransform& t = *target.transform;
+    if (clip.left <= 0 && clip.top <= 0 && clip.right >= t.target_width() && clip.bottom >= t.target_height()) return;
+    // Two pixels more than the reach: converting back and forth rounds.
+    const int margin = reach + 2;
+    const int xs[2] = {clip.left - margin, clip.right + margin};
+    const int ys[2] = {clip.top - margin, clip.bottom + margin};
+    for (int x : xs) {
+      for (int y : ys) {
+        GeoPoint g;
+        if (!t.WindowToGeo(x, y, &g)) return;
+        area_.Include(g);
+      }
+    }
+    active_ = true;
+  }
+  bool MayShow(const GeoRect& bounds) const {
+    return !active_ || (bounds.west <= area_.east && bounds.east >= area_.west && bounds.south <= area_.north &&
+                        bounds.north >= area_.south);
+  }
+
+ private:
+  bool active_ = false;
+  GeoRect area_;
+};
 
 bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options) {
   CNetDB& net = *s_.net;
   if (!net.is_open()) return true;
+  NetworkDrawData& data = *data_;
+  data.Sync(&net);
+  in_pass_ = true;
+  struct PassEnd {
+    bool* flag;
+    ~PassEnd() { *flag = false; }
+  } pass_end{&in_pass_};
   const unsigned flags = SegmentFlags(options);
   const bool shown = options.network || options.zone_display;
   const bool signs = ShowsSigns(options);
   const int cut = s_.styles->LevelCut(s_.pens->scale_class);
+  const bool zone_filter = s_.zones != nullptr && !s_.zones->empty();
+  // A segment wholly outside a partial repaint's clip draws nothing there;
+  // the town layer still wants every drawn segment's leg.
+  int widest = std::max(1, s_.pens->filter.width());
+  for (const gdi::Pen& pen : s_.pens->levels) widest = std::max(widest, pen.width());
+  const int reach = Reach(gdi::Pen(gdi::PS_SOLID, widest, 0), flags);
+  const ClipArea clip_area = reach >= 0 && s_.towns == nullptr ? ClipArea(target, reach) : ClipArea();
+
+  // One visited segment that passed the rectangle and the zone test; false
+  // when Escape ends the pass.
+  uint32_t since_poll = 0;
+  auto draw_visited = [&](uint32_t seg) {
+    const NetworkDrawData::Segment& segment = data.segment(seg);
+    const gdi::Pen* pen = nullptr;
+    if (options.network) {
+      pen = &s_.pens->level(ClassLevel(segment.class_byte));
+    } else if ((flags & kDrawHouseNumbers) || options.zone_display) {
+      pen = &s_.pens->filter;
+    }
+    if (pen != nullptr && pen->width() >= 0 && (!segment.valid || clip_area.MayShow(segment.bounds))) {
+      DrawSegment(target, seg, flags, pen, 0);
+    }
+    if (signs) DrawSegmentSigns(target, seg, segment.node1, segment.node2, ClassWay(segment.class_byte) == WAY_BOTH);
+    if (++since_poll < kCancelPollEvery) return true;
+    since_poll = 0;
+    return !GetUiHooks().PollCancel();
+  };
+
+  // The zone's matches may change between passes: a list is kept only
+  // without zone conditions.
+  if (!zone_filter) {
+    if (const std::vector<uint32_t>* kept = data.visits(rect, cut)) {
+      for (const uint32_t seg : *kept)
+        if (!draw_visited(seg)) return false;
+      return true;
+    }
+  }
+  std::vector<uint32_t> visited;
   const DBData& header = net.header();
   const uint32_t last_segment = net.LastId(kSegmentKind);
   std::vector<bool> drawn(static_cast<size_t>(last_segment) + 1, false);
   std::vector<uint16_t> cells;
   net.GetCellsInRect(rect.west, rect.north, rect.east, rect.south, &cells);
-  const bool zone_filter = s_.zones != nullptr && !s_.zones->empty();
-  uint32_t since_poll = 0;
-  for (uint16_t cell : cells) {
-    const uint32_t count = cut > 0 ? net.nodes().GetCellCountFromLevel(cell, 14 - cut) : net.nodes().ListCount(cell);
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t node = net.nodes().GetListEntry(cell, i);
+  for (uint16_t cell_index : cells) {
+    const NetworkDrawData::Cell& cell = data.cell(cell_index);
+    const uint32_t count = cut > 0 ? cell.count_from_level[14 - cut] : static_cast<uint32_t>(cell.nodes.size());
+    for (uint32_t i = 0; i < count && i < cell.nodes.size(); ++i) {
+      const uint32_t node = cell.nodes[i];
       if (node == 0) continue;
       if (s_.zone_nodes && shown && zone_filter && s_.pens->filter.width() >= 0 && Inside(rect, node) &&
           s_.zones->NodeMatches(node)) {
         DrawZoneNode(target, node);
       }
-      uint32_t node_segments[kNodeSlots];
-      net.nodes().GetSegments(node, node_segments);
-      for (const uint32_t seg : node_segments) {
+      const NetworkDrawData::Node& at = data.node(node);
+      for (const uint32_t seg : at.segments) {
         if (seg == 0 || seg > last_segment || drawn[seg]) continue;
         drawn[seg] = true;
         if (header.Compattato && seg > header.LevelLastSeg[cut]) continue;
-        const uint32_t n1 = net.segments().GetNode1(seg);
-        const uint32_t n2 = net.segments().GetNode2(seg);
-        if (!Inside(rect, n1) && !Inside(rect, n2)) continue;
+        const NetworkDrawData::Segment& segment = data.segment(seg);
+        if (!Inside(rect, segment.node1) && !Inside(rect, segment.node2)) continue;
         if (zone_filter && !s_.zones->SegmentMatches(seg)) continue;
-        const gdi::Pen* pen = nullptr;
-        if (options.network) {
-          pen = &s_.pens->level(net.segments().GetLevel(seg));
-        } else if ((flags & kDrawHouseNumbers) || options.zone_display) {
-          pen = &s_.pens->filter;
-        }
-        if (pen != nullptr && pen->width() >= 0) DrawSegment(target, seg, flags, pen, 0);
-        if (signs) DrawSegmentSigns(target, seg, n1, n2, net.segments().GetWay(seg) == WAY_BOTH);
-        if (++since_poll == kCancelPollEvery) {
-          since_poll = 0;
-          if (GetUiHooks().PollCancel()) return false;
-        }
+        if (!zone_filter) visited.push_back(seg);
+        if (!draw_visited(seg)) return false;
       }
     }
   }
+  if (!zone_filter) data.KeepVisits(rect, cut, std::move(visited));
   return true;
 }
 
 void NetworkOverlay::DrawZoneNode(const OverlayTarget& target, uint32_t node) {
   WindowPoint p;
-  if (!ClampedWindowPoint(*target.transform, s_.net->nodes().GetLongitude(node), s_.net->nodes().GetLatitude(node),
-                          &p)) {
-    return;
-  }
+  const GeoPoint g = data_->node(node).position;
+  if (!ClampedWindowPoint(*target.transform, g.lon, g.lat, &p)) return;
   gdi::DeviceContext& dc = *target.dc;
   const int h = s_.scale.Size(20);
   const gdi::Pen old_pen = dc.SelectObject(s_.pens->filter);
@@ -159,10 +236,11 @@ void NetworkOverlay::DrawSegmentSigns(const OverlayTarget& target, uint32_t segm
     if (slot >= kNodeSlots) continue;
     const int sign = net.nodes().GetSign(end[0], slot);
     if (sign == 0) continue;
+    const GeoPoint from = data_->node(end[0]).position;
+    const GeoPoint to = data_->node(end[1]).position;
     WindowPoint at, other;
-    if (!ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(end[0]), net.nodes().GetLatitude(end[0]), &at) ||
-        !ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(end[1]), net.nodes().GetLatitude(end[1]),
-                            &other)) {
+    if (!ClampedWindowPoint(*target.transform, from.lon, from.lat, &at) ||
+        !ClampedWindowPoint(*target.transform, to.lon, to.lat, &other)) {
       continue;
     }
     symbols.DrawSign(sign, at.x, at.y, other.x, other.y, GetNodeBearing(net, end[0], end[1]), two_way,
@@ -170,30 +248,16 @@ void NetworkOverlay::DrawSegmentSigns(const OverlayTarget& target, uint32_t segm
   }
 }
 
-bool NetworkOverlay::IsDeadEnd(uint32_t node) {
-  uint32_t segments[kNodeSlots];
-  s_.net->nodes().GetSegments(node, segments);
-  int used = 0;
-  for (uint32_t s : segments) used += s != 0;
-  return used == 1;
-}
-
-void NetworkOverlay::SegmentPositions(uint32_t segment, std::vector<GeoPoint>* out) {
-  CNetDB& net = *s_.net;
-  SegmentRecord record;
-  net.segments().ReadRecord(segment, &record);
-  ShapeOf(net, record, net.nodes().GetPosition(record.node1), net.nodes().GetPosition(record.node2),
-          s_.scale.drawing_zoom, &chain_, out);
-}
-
 void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t segment) {
   CNetDB& net = *s_.net;
   if (segment == 0 || !net.IsValidSegmentId(segment) || s_.pens->route.width() < 0) return;
-  const uint32_t n1 = net.segments().GetNode1(segment);
-  const uint32_t n2 = net.segments().GetNode2(segment);
+  if (!in_pass_) data_->Sync(&net);
+  const NetworkDrawData::Segment& s = data_->segment(segment);
+  const GeoPoint g1 = data_->node(s.node1).position;
+  const GeoPoint g2 = data_->node(s.node2).position;
   WindowPoint p1, p2;
-  if (!ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(n1), net.nodes().GetLatitude(n1), &p1) ||
-      !ClampedWindowPoint(*target.transform, net.nodes().GetLongitude(n2), net.nodes().GetLatitude(n2), &p2)) {
+  if (!ClampedWindowPoint(*target.transform, g1.lon, g1.lat, &p1) ||
+      !ClampedWindowPoint(*target.transform, g2.lon, g2.lat, &p2)) {
     return;
   }
   gdi::DeviceContext& dc = *target.dc;
@@ -209,14 +273,13 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
                                  int way_override) {
   CNetDB& net = *s_.net;
   if (!net.IsValidSegmentId(segment)) return;
+  if (!in_pass_) data_->Sync(&net);
   gdi::DeviceContext& dc = *target.dc;
   const MapTransform& transform = *target.transform;
-  // The record read once; its fields are what the single-field getters give.
-  SegmentRecord record;
-  net.segments().ReadRecord(segment, &record);
+  const NetworkDrawData::Segment& record = data_->segment(segment);
   const uint32_t n1 = record.node1;
   const uint32_t n2 = record.node2;
-  const int8_t slope = static_cast<int8_t>(record.slope);
+  const int8_t slope = record.slope;
   const uint8_t own_way = ClassWay(record.class_byte);
   const int way = way_override != 0 ? way_override : own_way;
   const gdi::Pen& use_pen = pen != nullptr ? *pen : s_.pens->level(ClassLevel(record.class_byte));
@@ -224,8 +287,8 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   const bool slopes = (flags & kDrawSlopes) && slope != 0;
   OverlaySymbols symbols(&dc, s_.scale);
 
-  const GeoPoint g1 = net.nodes().GetPosition(n1);
-  const GeoPoint g2 = net.nodes().GetPosition(n2);
+  const GeoPoint g1 = data_->node(n1).position;
+  const GeoPoint g2 = data_->node(n2).position;
   WindowPoint p1, p2;
   const bool ends_ok =
       ClampedWindowPoint(transform, g1.lon, g1.lat, &p1) && ClampedWindowPoint(transform, g2.lon, g2.lat, &p2);
@@ -236,8 +299,8 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   if (n1 == n2) {
     symbols.DrawNodeMarker(p1.x, p1.y, use_pen, true, true);
   } else {
-    std::vector<GeoPoint> positions;
-    ShapeOf(net, record, g1, g2, s_.scale.drawing_zoom, &chain_, &positions);
+    std::vector<GeoPoint>& positions = positions_;
+    ShapeOf(*data_, record, g1, g2, s_.scale.drawing_zoom, &positions);
     const bool shaped = positions.size() > 2;
     int leg_counter = shaped ? -1 : 0;
     Leg longest{p1, p2};
@@ -246,8 +309,8 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     const int height = transform.target_height();
     const int radius = s_.scale.Size(2);
     // Legs whose line, arrow, slope marks and node dot all fall outside the
-    // clip are not drawn: a repaint of a strip walks the whole view's
-    // segments, so that it draws exactly what a whole repaint draws there.
+    // clip are not drawn: a repaint of a strip draws exactly what a whole
+    // repaint draws there.
     const QRectLike clip = ClipBoxOf(dc);
     const int reach = std::max(use_pen.width(), 1) + 2 * std::abs(radius) +
                       static_cast<int>(std::ceil(2 * std::fabs(s_.scale.Real(15)) + std::fabs(s_.scale.Real(5)))) + 4;
@@ -292,9 +355,12 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     if ((flags & kDrawNodeMarks) && s_.scale.drawing_zoom < kStraightZoom) {
       const bool large = own_way != WAY_BOTH;
       const int marker_reach = std::abs(s_.scale.Size(large ? 6 : 3)) + std::max(use_pen.width(), 1) + 2;
-      // A marker off the clip needs no dead-end test (a record read).
-      if (LegMayShow(p1, p1, clip, marker_reach)) symbols.DrawNodeMarker(p1.x, p1.y, use_pen, IsDeadEnd(n1), large);
-      if (LegMayShow(p2, p2, clip, marker_reach)) symbols.DrawNodeMarker(p2.x, p2.y, use_pen, IsDeadEnd(n2), large);
+      if (LegMayShow(p1, p1, clip, marker_reach)) {
+        symbols.DrawNodeMarker(p1.x, p1.y, use_pen, data_->node(n1).dead_end, large);
+      }
+      if (LegMayShow(p2, p2, clip, marker_reach)) {
+        symbols.DrawNodeMarker(p2.x, p2.y, use_pen, data_->node(n2).dead_end, large);
+      }
     }
     if (flags & kDrawHouseNumbers) {
       symbols.DrawHouseNumbers(longest.from.x, longest.from.y, longest.to.x, longest.to.y, record.odd_first,

@@ -17,6 +17,7 @@
 
 #include "netdb/db/net_db.h"
 #include "foundation/geo/geo_point.h"
+#include "view/overlay/network_draw_data.h"
 #include "view/overlay/overlay_symbols.h"
 #include "view/overlay/overlay_target.h"
 #include "view/styles/road_style_table.h"
@@ -76,10 +77,13 @@ class NetworkOverlay {
     ZoneFilter* zones = nullptr;       // null: no zone conditions
     TownLegSink* towns = nullptr;      // null: the town layer is off
     bool zone_nodes = false;           // the network's zone mode is 2: mark matching nodes
+    // What earlier passes read of the network (kept by the document);
+    // null: this object reads what it draws.
+    NetworkDrawData* data = nullptr;
   };
 
   // Everything in `setup` must outlive this object.
-  explicit NetworkOverlay(const Setup& setup) : s_(setup) {}
+  explicit NetworkOverlay(const Setup& setup) : s_(setup), data_(setup.data ? setup.data : &own_data_) {}
 
   // The network part of a pass over the rectangle. False when Escape ended it.
   bool Draw(const OverlayTarget& target, const GeoRect& rect, const NetworkOverlayOptions& options);
@@ -102,15 +106,23 @@ class NetworkOverlay {
     WindowPoint from, to;
   };
 
+  class ClipArea;
+
   bool Inside(const GeoRect& rect, uint32_t node);
   bool ShowsSigns(const NetworkOverlayOptions& options) const;
   void DrawSegmentSigns(const OverlayTarget& target, uint32_t segment, uint32_t node1, uint32_t node2, bool two_way);
   void DrawZoneNode(const OverlayTarget& target, uint32_t node);
-  void SegmentPositions(uint32_t segment, std::vector<GeoPoint>* out);
-  bool IsDeadEnd(uint32_t node);
+  // How far from its legs a segment drawn with `pen` and `flags` may reach,
+  // in pixels; -1 when it may reach anywhere (house numbers).
+  int Reach(const gdi::Pen& pen, unsigned flags) const;
 
   Setup s_;
-  std::vector<SegPointRecord> chain_;  // scratch
+  NetworkDrawData own_data_;
+  NetworkDrawData* data_;
+  // Set while Draw runs: its segments' drawing must not drop the copy that
+  // Draw holds references into.
+  bool in_pass_ = false;
+  std::vector<GeoPoint> positions_;  // scratch
 };
 
 }  // namespace tebin

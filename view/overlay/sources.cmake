@@ -5,3 +5,6 @@ list(APPEND VIEW_DRAW_SOURCES
   overlay/overlay_pass.cc
   overlay/town_layer.cc
 )
+list(APPEND VIEW_SOURCES
+  overlay/network_draw_data.cc
+)

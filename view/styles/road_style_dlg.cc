@@ -20,28 +20,39 @@ namespace tebin {
 
 namespace {
 
+// A scroll bar whose steps stay what the dialog set: the scroll area sets
+// its steps (the page to the viewport) whenever it lays itself out, after any
+// resize handler of ours has run.
+class FixedStepScrollBar final : public QScrollBar {
+ public:
+  FixedStepScrollBar(Qt::Orientation orientation, int single, int page)
+      : QScrollBar(orientation), single_(single), page_(page) {
+    setSingleStep(single);
+    setPageStep(page);
+  }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderStepsChange) {
+      if (singleStep() != single_) setSingleStep(single_);
+      if (pageStep() != page_) setPageStep(page_);
+    }
+    QScrollBar::sliderChange(change);
+  }
+
+ private:
+  int single_;
+  int page_;
+};
+
 // The dialog's contents when its window is smaller than its design: steps
-// of 40 and 70 pixels across, 20 and 40 down, kept over every resize (the
-// area sets its page steps to the viewport on each one).
+// of 40 and 70 pixels across, 20 and 40 down.
 class ContentsScroller final : public QScrollArea {
  public:
   explicit ContentsScroller(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
-    SetSteps();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QScrollArea::resizeEvent(event);
-    SetSteps();
-  }
-
- private:
-  void SetSteps() {
-    horizontalScrollBar()->setSingleStep(40);
-    horizontalScrollBar()->setPageStep(70);
-    verticalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setPageStep(40);
+    setHorizontalScrollBar(new FixedStepScrollBar(Qt::Horizontal, 40, 70));
+    setVerticalScrollBar(new FixedStepScrollBar(Qt::Vertical, 20, 40));
   }
 };
 

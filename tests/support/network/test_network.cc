@@ -49,6 +49,12 @@ int OpenNetwork(CNetDB* db, const SampleNetwork& net) {
   return db->Open(net.main, net.temp, net.backup, DefaultStartBudgets(), DefaultMaxBudgets());
 }
 
+int OpenEmptyNetwork(CNetDB* db, const std::string& root, uint16_t id) {
+  if (const int rc = CreateEmptyNetwork(root + "net/", id); rc != 0) return rc;
+  Env::Default()->CreateDir(root + "bak/");
+  return db->Open(root + "net/", root + "tmp/", root + "bak/", DefaultStartBudgets(), DefaultMaxBudgets());
+}
+
 // ---- NetworkBuilder ------------------------------------------------------------
 
 uint16_t NetworkBuilder::Nation(const std::string& name, const char* code) {

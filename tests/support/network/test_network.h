@@ -107,6 +107,9 @@ struct SampleNetwork {
 SampleNetwork BuildSampleNetwork(const std::string& root, uint16_t network_id = 7, uint8_t scala = 0);
 // Opens a built network with the default budgets; the CNetDB::Open code.
 int OpenNetwork(CNetDB* db, const SampleNetwork& net);
+// Creates an empty network under `root` ("net/", "tmp/", "bak/") and opens
+// it with the default budgets; the first failing code.
+int OpenEmptyNetwork(CNetDB* db, const std::string& root, uint16_t id);
 // Fills an open, empty network with the sample content.
 void BuildSampleContent(CNetDB* net, SampleNetwork* ids);
 

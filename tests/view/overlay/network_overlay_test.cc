@@ -37,7 +37,7 @@ class MonacoOverlayTest : public ::testing::Test {
   // Draws the network part into a white image of the transform's size.
   // With `clip`, the context is clipped to it, as a repaint of a strip is.
   QImage Draw(const testing::LinearTransform& transform, const GeoRect& rect, bool* finished = nullptr,
-              NetworkOverlayOptions options = {}, const QRect* clip = nullptr) {
+              NetworkOverlayOptions options = {}, const QRect* clip = nullptr, NetworkDrawData* data = nullptr) {
     QImage image(transform.target_width(), transform.target_height(), QImage::Format_RGB32);
     image.fill(Qt::white);
     gdi::DeviceContext dc(&image);
@@ -48,6 +48,7 @@ class MonacoOverlayTest : public ::testing::Test {
     setup.styles = &styles_;
     setup.pens = &pens_;
     setup.scale = SymbolScale{transform.zoom(), transform.zoom(), 1};
+    setup.data = data;
     NetworkOverlay overlay(setup);
     OverlayTarget target{&dc, &transform, nullptr, &drawn_};
     const bool done = overlay.Draw(target, rect, options);
@@ -227,15 +228,21 @@ TEST_F(MonacoOverlayTest, APassClippedToAStripDrawsThereWhatTheWholePassDraws) {
                          QRect(400, 300, 24, 24), QRect(123, 457, 5, 300)};
   for (const ViewCase& v : views) {
     const testing::LinearTransform transform(v.west, v.north, v.units_per_pixel, 900, 700, v.zoom);
-    const QImage whole = Draw(transform, transform.VisibleArea());
-    for (const QRect& clip : clips) {
-      SCOPED_TRACE(std::string(v.name) + " clipped to " + std::to_string(clip.x()) + "," + std::to_string(clip.y()));
-      const QImage part = Draw(transform, transform.VisibleArea(), nullptr, {}, &clip);
-      int differ = 0;
-      for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-          differ += part.pixel(x, y) != (clip.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255));
-      EXPECT_EQ(differ, 0);
+    // Read afresh, and from what the whole pass before kept (the order of
+    // its visits included).
+    NetworkDrawData kept;
+    const QImage whole = Draw(transform, transform.VisibleArea(), nullptr, {}, nullptr, &kept);
+    for (NetworkDrawData* data : {static_cast<NetworkDrawData*>(nullptr), &kept}) {
+      for (const QRect& clip : clips) {
+        SCOPED_TRACE(std::string(v.name) + " clipped to " + std::to_string(clip.x()) + "," +
+                     std::to_string(clip.y()) + (data ? ", kept" : ", afresh"));
+        const QImage part = Draw(transform, transform.VisibleArea(), nullptr, {}, &clip, data);
+        int differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+          for (int x = 0; x < whole.width(); ++x)
+            differ += part.pixel(x, y) != (clip.contains(x, y) ? whole.pixel(x, y) : qRgb(255, 255, 255));
+        EXPECT_EQ(differ, 0);
+      }
     }
   }
 }

@@ -10,7 +10,6 @@
 #include "tests/platform/gdi_test_util.h"
 #include "tests/support/network/test_network.h"
 #include "tests/support/temp_dir.h"
-#include "tebin/core/env.h"
 #include "tests/view/overlay/linear_transform.h"
 
 namespace tebin {
@@ -31,19 +30,15 @@ class ZoneList : public ZoneFilter {
  public:
   bool empty() const override { return segments.empty(); }
   bool SegmentMatches(uint32_t segment) override { return segments.count(segment) != 0; }
-  bool NodeMatches(uint32_t) override { return false; }
+  bool NodeMatches(uint32_t node) override { return nodes.count(node) != 0; }
   std::set<uint32_t> segments;
+  std::set<uint32_t> nodes;
 };
 
 class SegmentDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string main = dir_.path() + "net/";
-    ASSERT_EQ(testing::CreateEmptyNetwork(main, 7), 0);
-    Env::Default()->CreateDir(dir_.path() + "bak/");
-    ASSERT_EQ(db_.Open(main, dir_.path() + "tmp/", dir_.path() + "bak/", testing::DefaultStartBudgets(),
-                       testing::DefaultMaxBudgets()),
-              0);
+    ASSERT_EQ(testing::OpenEmptyNetwork(&db_, dir_.path(), 7), 0);
     testing::NetworkBuilder b(&db_);
     const uint32_t street = b.Street("Via Roma", 5);
     auto node = [&](int x, int y) {
@@ -62,7 +57,8 @@ class SegmentDrawingTest : public ::testing::Test {
     both.shape.clear();
     both.odd_first = 1;
     both.odd_last = 9;
-    two_way_ = b.Segment(node(100, 300), node(300, 300), both);
+    zone_node_ = node(100, 300);
+    two_way_ = b.Segment(zone_node_, node(300, 300), both);
     // Thin pens of one colour for every level; no node marks.
     for (int c = 0; c < RoadStyleTable::kColumns; ++c) {
       for (int r = 0; r < RoadStyleTable::kLevelRows; ++r) styles_.set_cell(r, c, {kLevelColor, 1});
@@ -73,7 +69,8 @@ class SegmentDrawingTest : public ::testing::Test {
 
   // Runs `draw` with an overlay for the zoom on a white 500 x 400 image.
   QImage DrawWith(double zoom, ZoneFilter* zones,
-                  const std::function<void(NetworkOverlay&, const OverlayTarget&, const MapTransform&)>& draw) {
+                  const std::function<void(NetworkOverlay&, const OverlayTarget&, const MapTransform&)>& draw,
+                  bool zone_nodes = false) {
     const testing::LinearTransform transform(kWest, kNorth, kUnitsPerPixel, 500, 400, zoom);
     QImage image = gdi::testing::WhiteCanvas(500, 400);
     gdi::DeviceContext dc(&image);
@@ -84,15 +81,20 @@ class SegmentDrawingTest : public ::testing::Test {
     setup.pens = &pens_;
     setup.scale = {zoom, zoom, 1};
     setup.zones = zones;
+    setup.zone_nodes = zone_nodes;
     NetworkOverlay overlay(setup);
     draw(overlay, {&dc, &transform, nullptr, nullptr}, transform);
     dc.Flush();
     return image;
   }
-  QImage Draw(double zoom, const NetworkOverlayOptions& options, ZoneFilter* zones = nullptr) {
-    return DrawWith(zoom, zones, [&](NetworkOverlay& overlay, const OverlayTarget& target, const MapTransform& t) {
-      EXPECT_TRUE(overlay.Draw(target, t.VisibleArea(), options));
-    });
+  QImage Draw(double zoom, const NetworkOverlayOptions& options, ZoneFilter* zones = nullptr,
+              bool zone_nodes = false) {
+    return DrawWith(
+        zoom, zones,
+        [&](NetworkOverlay& overlay, const OverlayTarget& target, const MapTransform& t) {
+          EXPECT_TRUE(overlay.Draw(target, t.VisibleArea(), options));
+        },
+        zone_nodes);
   }
 
   testing::TempDir dir_;
@@ -100,6 +102,7 @@ class SegmentDrawingTest : public ::testing::Test {
   RoadStyleTable styles_;
   ScalePens pens_;
   uint32_t straight_ = 0, shaped_ = 0, two_way_ = 0;
+  uint32_t zone_node_ = 0;
 };
 
 TEST_F(SegmentDrawingTest, StraightOneWayCarriesItsArrowAndAShapedOneStartsOnItsSecondLeg) {
@@ -139,6 +142,24 @@ TEST_F(SegmentDrawingTest, ZoneDisplayAloneDrawsTheMatchingSegmentsInTheFilterPe
   image = Draw(60000, options, &zones);
   EXPECT_EQ(Px(image, 200, 300), kLevelColor);
   EXPECT_EQ(Px(image, 200, 100), kWhite);
+}
+
+TEST_F(SegmentDrawingTest, ZoneNodesAreFilledSquaresOfTheFilterPenInZoneModeTwo) {
+  ZoneList zones;
+  zones.segments = {two_way_};
+  zones.nodes = {zone_node_};
+  NetworkOverlayOptions options;
+  options.network = false;
+  options.zone_display = true;
+  // Half-size 20 at this zoom's size ratio of 1, around (100, 300).
+  const QImage marked = Draw(60000, options, &zones, true);
+  for (const QPoint corner : {QPoint(82, 282), QPoint(117, 282), QPoint(82, 317), QPoint(117, 317)})
+    EXPECT_EQ(Px(marked, corner.x(), corner.y()), kFilterColor) << corner.x() << "," << corner.y();
+  EXPECT_EQ(Px(marked, 123, 282), kWhite);
+  // Not in other zone modes, and not for a node outside the zone.
+  EXPECT_EQ(Px(Draw(60000, options, &zones, false), 82, 282), kWhite);
+  zones.nodes.clear();
+  EXPECT_EQ(Px(Draw(60000, options, &zones, true), 82, 282), kWhite);
 }
 
 TEST_F(SegmentDrawingTest, HiddenLevelDrawsNothingAndHouseNumbersAloneDrawNoLines) {

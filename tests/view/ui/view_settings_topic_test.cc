@@ -1,6 +1,7 @@
 // The map view's settings in the Monaco map-set file: the zoom, centre
 // and switches round trip, 32-bit, and a zero zoom is refused; the zoom and
 // position dialogs come back where they were.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,8 +54,10 @@ TEST_F(MonacoViewTest, DialogStatesComeBackFromTheMapSetFile) {
   view_->WriteViewSettings();
   IniFile ini(set_.ktr());
   ASSERT_TRUE(ini.Load());
-  const std::string size = "," + std::to_string(position->width) + "," + std::to_string(position->height);
-  EXPECT_EQ(ini.GetString("Records", "StateCursorDialog", ""), "1, 10, 20" + size);
+  // Stored as the other numbers are: each at least three characters wide.
+  char size[16];
+  std::snprintf(size, sizeof size, ",%3d,%3d", position->width, position->height);
+  EXPECT_EQ(ini.GetString("Records", "StateCursorDialog", ""), std::string("1, 10, 20") + size);
   EXPECT_EQ(ini.GetString("Records", "StateZoomDialog", "").substr(0, 10), "1, 30, 40,");
   zoom->Show(false);
 }

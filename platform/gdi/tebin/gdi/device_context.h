@@ -293,6 +293,10 @@ class DeviceContext {
   mutable bool clip_dirty_ = true;  // the painter's clip lags state_.clip
   mutable std::optional<LogFont> font_cache_key_;  // device-scaled LOGFONT of font_cache_
   mutable QFont font_cache_;
+  // The painter pen of the last solid outline, reused while its colour and
+  // width stay: the painter then sees the same pen and sets nothing up.
+  mutable std::optional<std::pair<QRgb, int>> outline_pen_key_;
+  mutable QPen outline_pen_;
 };
 
 }  // namespace tebin::gdi

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct PrintDialogRequest {
   int min_page = 1, max_page = 0;  // 0: open range
   bool setup_only = false;         // print setup: printer and paper only
   QWidget* parent = nullptr;
+  // A button of the caller's own beside OK (empty text: none); pressing it
+  // runs `on_extra_button` with the print dialog as parent.
+  std::string extra_button;
+  std::function<void(QWidget* dialog)> on_extra_button;
 };
 
 class CommonDialogHooks {

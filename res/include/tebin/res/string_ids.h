@@ -327,6 +327,7 @@
   X(kStrStoringTable, 63272) \
   X(kStrStoringOtherInformation, 63273) \
   X(kStrBackingUpOtherInformation, 63279) \
+  X(kStrReportPrintOptions, 63280) \
   X(kStrRoadViadotto, 63286) \
   X(kStrRoadShortViadotto, 63287) \
   X(kStrFirstVehicle, 63288) \
@@ -472,7 +473,9 @@
   X(kStrSaveJourney, 64842) \
   X(kStrConfirmDelete, 64843) \
   X(kStrJourneyNameUsed, 64844) \
-  X(kStrStopInvalid, 64845)
+  X(kStrStopInvalid, 64845) \
+  X(kStrNetworkTempFolderTaken, 64880) \
+  X(kStrNetworkOpenFailed, 64881)
 
 namespace tebin::res {
 
