@@ -29,7 +29,7 @@ class CPageTabCtrl : public TabControl {
   explicit CPageTabCtrl(QWidget* parent = nullptr);
 
   // Inserts a tab at `index` carrying `page`; returns the tab's index or -1.
-  // The page fills the area below the tabs (TabControl::SetPage). The
+  // A page is placed below the tabs as TabControl::SetPage does. The
   // layer's tabs have no image lists: `image` is kept with the tab only.
   int AddPage(int index, std::string_view cp1252_caption, QWidget* page, int image = -1);
   // Puts every page below the tabs again.

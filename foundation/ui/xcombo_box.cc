@@ -261,10 +261,13 @@ void XComboBox::LayoutParts() {
 }
 
 int XComboBox::DroppedWidth(int control_width) {
-  constexpr int kMeasured = 4000;
+  // The rows the list shows from its top: a box may hold a whole country's
+  // names, read one by one from the owner, and is never read through.
   const QFontMetrics metrics(font());
+  const int rows = std::max(1, list_height_ / std::max(1, metrics.height())) + 1;
+  const int first = std::max(0, GetTopIndex());
   int widest = 0;
-  for (int i = 0, n = std::min(GetCount(), kMeasured); i < n; ++i)
+  for (int i = first, n = std::min(GetCount(), first + rows); i < n; ++i)
     widest = std::max(widest, metrics.horizontalAdvance(ToQString(GetItemText(i, nullptr))));
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   return std::max(control_width, widest + bar + 4 * metrics.averageCharWidth());

@@ -386,6 +386,16 @@ QString WithoutMnemonics(const QString& text) {
   return shown;
 }
 
+int ButtonCaptionWidth(const QPushButton* push) {
+  const QStyle* style = push->style();
+  const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+  // The style draws the caption inside its frame; a few pixels of air
+  // keep it off the edge.
+  constexpr int kAir = 6;
+  return push->fontMetrics().horizontalAdvance(WithoutMnemonics(push->text())) + icon +
+         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push) + kAir;
+}
+
 std::string GetWindowText(const QWidget* c) {
   if (!c) return {};
   if (auto* x = qobject_cast<const QLineEdit*>(c)) return FromQString(x->text());
@@ -481,7 +491,11 @@ void TabControl::PlacePages() {
   all.push_back(shared_page_);
   for (QWidget* page : all) {
     if (!page) continue;
-    const QSize size = area.size().boundedTo(page->maximumSize()).expandedTo(page->minimumSize());
+    // A page laid out by the dialog rule fills the area; a page of fixed
+    // design keeps the size its owner gave it and is centred.
+    const QSize size = page->layout() == nullptr
+                           ? page->size()
+                           : area.size().boundedTo(page->maximumSize()).expandedTo(page->minimumSize());
     page->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                       size.width(), size.height());
   }

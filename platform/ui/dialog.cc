@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -373,6 +374,36 @@ void ConnectNotifications(QWidget* control, MessageTarget* owner) {
   }
 }
 
+namespace {
+
+// A push button of an exactly placed template whose caption our fonts make
+// wider than the template's room grows into free space beside it: about its
+// centre, else to the right, else to the left; it stays as it is where any
+// way would cover another control or leave the dialog.
+void WidenCutButtons(const std::vector<QWidget*>& widgets, const QRect& dialog) {
+  for (QWidget* w : widgets) {
+    auto* push = qobject_cast<QPushButton*>(w);
+    if (!push || push->text().isEmpty()) continue;
+    const int extra = ButtonCaptionWidth(push) - push->width();
+    if (extra <= 0) continue;
+    const QRect r = push->geometry();
+    const QRect ways[] = {r.adjusted(-extra / 2, 0, extra - extra / 2, 0), r.adjusted(0, 0, extra, 0),
+                          r.adjusted(-extra, 0, 0, 0)};
+    for (const QRect& wider : ways) {
+      bool free = dialog.contains(wider);
+      for (QWidget* other : widgets)
+        if (free && other && other != w && !qobject_cast<QGroupBox*>(other) && other->geometry().intersects(wider))
+          free = false;
+      if (free) {
+        push->setGeometry(wider);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidget* parent, MessageTarget* owner,
                                                  int* default_button_id) {
   std::vector<QButtonGroup*> groups;
@@ -415,11 +446,16 @@ std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidge
       int width = 0, height = 0;
       if (std::sscanf(c.Value("size").c_str(), "%d,%d", &width, &height) == 2)
         w->setMinimumSize(DialogUnitsToPixels(QRect(0, 0, width, height), font).size());
+      // A field for a few characters (a coefficient in a table) takes the
+      // width the template gives, not a line edit's usual one.
+      if (const int fixed = c.IntValue("width", 0); fixed > 0)
+        w->setFixedWidth(DialogUnitsToPixels(QRect(0, 0, fixed, 8), font).width());
     }
     if (c.Has("hidden")) w->setVisible(false);
     if (owner) ConnectNotifications(w, owner);
   }
   if (!exact) ArrangeTemplateControls(t, widgets, parent);
+  if (exact) WidenCutButtons(widgets, DialogUnitsToPixels(QRect(0, 0, t.cx, t.cy), font));
   return groups;
 }
 
@@ -495,12 +531,25 @@ void Dialog::FitToContent() {
   resize(isWindow() ? FitToScreen(this, size) : size);
 }
 
+void Dialog::InitAndFit() {
+  // Qt marks a window resized by its code: the initialisation may give it
+  // a size (one the user left, a design it scrolls).
+  setAttribute(Qt::WA_Resized, false);
+  OnInitDialog();
+  // The controls hold their first values now: the dialog opens at their
+  // size, unless the initialisation chose one.
+  if (!testAttribute(Qt::WA_Resized)) {
+    FitToContent();
+  } else if (layout() && template_ && !template_->FullyPlaced()) {
+    // A size kept from an earlier session is never narrower than the controls.
+    resize(size().expandedTo(QSize(sizeHint().width(), minimumSizeHint().height())));
+  }
+}
+
 int Dialog::DoModal() {
   if (!Build()) return -1;
   result_code_ = IDCANCEL;
-  OnInitDialog();
-  // The controls hold their first values now: the dialog opens at their size.
-  FitToContent();
+  InitAndFit();
   return exec();
 }
 
@@ -508,8 +557,7 @@ bool Dialog::Create(QWidget* parent) {
   if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   if (!Build()) return false;
   result_code_ = IDCANCEL;
-  OnInitDialog();
-  FitToContent();
+  InitAndFit();
   show();
   return true;
 }

@@ -35,6 +35,8 @@ class QComboBox;
 class QTabBar;
 class QToolButton;
 
+class QPushButton;
+
 namespace tebin {
 
 void SetControlId(QWidget* control, int id);
@@ -84,6 +86,9 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent);
 // A label's text as shown without a buddy to take its shortcut: "&x" shows
 // x and "&&" one ampersand.
 QString WithoutMnemonics(const QString& text);
+// The width a push button needs to show its caption whole: the text, its
+// icon, and the style's margins and frame.
+int ButtonCaptionWidth(const QPushButton* push);
 
 // A tab control: a row of tabs over a framed area. Pages are separate windows
 // (siblings of the control) that the owner shows and hides. A page given to

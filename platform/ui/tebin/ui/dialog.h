@@ -208,6 +208,8 @@ class Dialog : public QDialog, public MessageTarget {
   // window); DoModal and Create call it once OnInitDialog filled the
   // controls. Exactly placed templates keep their size.
   void FitToContent();
+  // OnInitDialog, then FitToContent unless OnInitDialog sized the window.
+  void InitAndFit();
   // Runs the handler bound to (id, code); false when there is none.
   bool RunBinding(int id, int code);
   bool HasBinding(int id, int code) const { return bindings_.count({id & 0xFFFF, code}) != 0; }
