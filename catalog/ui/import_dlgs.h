@@ -85,7 +85,7 @@ class CCatalogImportDlg : public Dialog {
   static constexpr int kElementsId = res::kCtlElements;
   static constexpr int kElementFileId = res::kCtlCatalogImportFileEditEdit;
   static constexpr int kElementBrowseId = res::kCtlCatalogImportBrowse;
-  static constexpr int kElementFormatId = res::kCtlCatalogImportButton5;
+  static constexpr int kElementFormatId = res::kCtlCatalogImportFormatButton;
   static constexpr int kElementResetId = res::kCtlElementReset;
   static constexpr int kCatalogsId = res::kCtlCatalogs;
   static constexpr int kCatalogFileId = res::kCtlCatalogImportFileEdit;

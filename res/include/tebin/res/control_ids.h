@@ -37,11 +37,11 @@
   X(kCtlIdSwitchOff, 1069) \
   X(kCtlIdTutorial, 1070) \
   X(kCtlMapsFolder, 1080) \
-  X(kCtlConfigButton4, 1081) \
-  X(kCtlConfigButton5, 1083) \
+  X(kCtlConfigBrowseMaps, 1081) \
+  X(kCtlConfigBrowseNetwork, 1083) \
   X(kCtlImagesFolder, 1084) \
-  X(kCtlConfigButton6, 1086) \
-  X(kCtlConfigButton7, 1088) \
+  X(kCtlConfigBrowseImages, 1086) \
+  X(kCtlConfigBrowseCatalogs, 1088) \
   X(kCtlMissingImagePath, 1089) \
   X(kCtlTileWidth, 1090) \
   X(kCtlTileHeight, 1091) \
@@ -58,7 +58,7 @@
   X(kCtlLastPage, 1103) \
   X(kCtlDefineArea, 1104) \
   X(kCtlScreenCaptureX2Edit, 1105) \
-  X(kCtlPromotionLabel1, 1106) \
+  X(kCtlPromotionText, 1106) \
   X(kCtlIdFileName, 1107) \
   X(kCtlScreenCaptureY1Edit, 1108) \
   X(kCtlScreenCaptureY2Edit, 1109) \
@@ -137,7 +137,7 @@
   X(kCtlCutBitmapsNetwork, 1486) \
   X(kCtlHoles, 1487) \
   X(kCtlOverwrite, 1488) \
-  X(kCtlMapTextEdit1, 1489) \
+  X(kCtlMapTextEdit, 1489) \
   X(kCtlLinkNameEdit, 1497) \
   X(kCtlCopy, 1506) \
   X(kCtlIdVersion, 1507) \
@@ -292,27 +292,27 @@
   X(kCtlNormal, 3728) \
   X(kCtlStartHour, 3731) \
   X(kCtlPriorityLabel, 3732) \
-  X(kCtlAutoStartScroll1, 3734) \
+  X(kCtlAutoStartHourSpin, 3734) \
   X(kCtlStartMinute, 3736) \
-  X(kCtlAutoStartScroll2, 3739) \
+  X(kCtlAutoStartMinuteSpin, 3739) \
   X(kCtlStreetPlaceholder, 3740) \
   X(kCtlKmLabel, 3741) \
   X(kCtlFrequencyDays, 3742) \
   X(kCtlTimeLabel, 3743) \
-  X(kCtlAutoStartScroll3, 3746) \
+  X(kCtlAutoStartRepeatDaysSpin, 3746) \
   X(kCtlFrequencyHours, 3747) \
   X(kCtlCostLabel, 3748) \
   X(kCtlPlaceholder, 3750) \
   X(kCtlSystemTime, 3751) \
   X(kCtlMoreInfo, 3752) \
-  X(kCtlAutoStartScroll4, 3753) \
+  X(kCtlAutoStartRepeatHoursSpin, 3753) \
   X(kCtlDirectionLabel, 3754) \
   X(kCtlOptimal, 3756) \
   X(kCtlDdeOptionsFieldList, 3757) \
   X(kCtlStartDay, 3758) \
   X(kCtlCapacityLabel, 3759) \
   X(kCtlClient, 3760) \
-  X(kCtlAutoStartScroll5, 3761) \
+  X(kCtlAutoStartDaySpin, 3761) \
   X(kCtlStartSignLabel, 3763) \
   X(kCtlGoToNumber, 3791) \
   X(kCtlPageTabs, 3805) \
@@ -391,9 +391,9 @@
   X(kCtlOutlineLabel, 3968) \
   X(kCtlUserDefinedPolygons, 3970) \
   X(kCtlCentreTownsOnly, 3971) \
-  X(kCtlGisImportRadio1, 3972) \
+  X(kCtlGisImportNamesInFirstRow, 3972) \
   X(kCtlWhichAttributeTakesBox, 3973) \
-  X(kCtlGisImportRadio2, 3974) \
+  X(kCtlGisImportNamesInFirstColumn, 3974) \
   X(kCtlImportButton, 3975) \
   X(kCtlOutlineWidthEdit, 3976) \
   X(kCtlDefaultFolderDataEdit, 3978) \
@@ -409,14 +409,14 @@
   X(kCtlGiveEachPolygon, 3992) \
   X(kCtlVerticalEdit, 3993) \
   X(kCtlValueBox, 3995) \
-  X(kCtlLateralBarButton3, 32803) \
-  X(kCtlLateralBarButton4, 32830) \
-  X(kCtlLateralBarButton5, 32831) \
-  X(kCtlLateralBarCheck1, 32833) \
-  X(kCtlLateralBarCheck2, 32993) \
-  X(kCtlLateralBarCheck3, 32995) \
-  X(kCtlLateralBarCheck4, 33145) \
-  X(kCtlLateralBarCheck5, 33146)
+  X(kCtlLateralBarDemo, 32803) \
+  X(kCtlLateralBarZoomOut, 32830) \
+  X(kCtlLateralBarZoomIn, 32831) \
+  X(kCtlLateralBarZoomArea, 32833) \
+  X(kCtlLateralBarCatalogBar, 32993) \
+  X(kCtlLateralBarFieldGlass, 32995) \
+  X(kCtlLateralBarViewOptions, 33145) \
+  X(kCtlLateralBarMeasure, 33146)
 
 #define TEBIN_CONTROL_IDS(X) \
   TEBIN_CONTROL_IDS_COMMON(X) \
@@ -443,7 +443,7 @@
   X(kCtlCutBitmapsNameFileEdit, 1009) \
   X(kCtlFleetBarSideSave, 1009) \
   X(kCtlFleetBarTopSave, 1009) \
-  X(kCtlZoomButton3, 1012) \
+  X(kCtlZoomStepOut, 1012) \
   X(kCtlFleetBarSideFleetGroup, 1013) \
   X(kCtlFleetBarTopFleetElementsGroup, 1013) \
   X(kCtlFleetElementColour, 1014) \
@@ -497,22 +497,22 @@
   X(kCtlSegmentViewNamesEndLatitudeLabel, 3007) \
   X(kCtlLocalityRecordHeightEdit, 3009) \
   X(kCtlTownRecordHeightEdit, 3009) \
-  X(kCtlSegmentEditTimesLabel, 3010) \
+  X(kCtlSegmentEditTimesMondayLabel, 3010) \
   X(kCtlElementPlaceLongitudeEdit, 3011) \
   X(kCtlGoToLongitudeEdit, 3011) \
   X(kCtlLocalityRecordLongitudeEdit, 3011) \
   X(kCtlGisDotsDotDiameterEdit, 3012) \
-  X(kCtlSegmentEditTimesLabel2, 3013) \
-  X(kCtlSegmentEditTimesLabel3, 3015) \
-  X(kCtlSegmentEditTimesLabel4, 3016) \
-  X(kCtlSegmentEditTimesLabel5, 3017) \
-  X(kCtlSegmentEditTimesLabel6, 3018) \
-  X(kCtlSegmentEditTimesLabel7, 3019) \
-  X(kCtlSegmentEditTimesTimesSecondsLabel, 3023) \
-  X(kCtlSegmentEditTimesLabel9, 3024) \
-  X(kCtlSegmentEditTimesLabel10, 3026) \
-  X(kCtlSegmentEditTimesLabel11, 3028) \
-  X(kCtlSegmentEditTimesLabel12, 3030) \
+  X(kCtlSegmentEditTimesTuesdayLabel, 3013) \
+  X(kCtlSegmentEditTimesWednesdayLabel, 3015) \
+  X(kCtlSegmentEditTimesThursdayLabel, 3016) \
+  X(kCtlSegmentEditTimesFridayLabel, 3017) \
+  X(kCtlSegmentEditTimesSaturdayLabel, 3018) \
+  X(kCtlSegmentEditTimesSundayLabel, 3019) \
+  X(kCtlSegmentEditTimesBand1Header, 3023) \
+  X(kCtlSegmentEditTimesBand2Header, 3024) \
+  X(kCtlSegmentEditTimesBand3Header, 3026) \
+  X(kCtlSegmentEditTimesBand4Header, 3028) \
+  X(kCtlSegmentEditTimesBand5Header, 3030) \
   X(kCtlLocalityRecordNameEdit, 3031) \
   X(kCtlSegmentEditNamesLocalityLabel, 3031) \
   X(kCtlSegmentViewNodesLocalityLabel, 3031) \
@@ -539,21 +539,21 @@
   X(kCtlRouteStopsNamePlace, 3047) \
   X(kCtlZoneBrowserNationsLabel, 3048) \
   X(kCtlZoneBrowserProvincesLabel, 3049) \
-  X(kCtlSegmentEditTurnTimesSegment1Edit, 3055) \
-  X(kCtlSegmentEditTurnTimesSegment2Edit, 3057) \
-  X(kCtlSegmentEditTurnTimesSegment3Edit, 3059) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment1, 3055) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment2, 3057) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment3, 3059) \
   X(kCtlCatalogDefN1Edit, 3061) \
   X(kCtlRouteStopsNumberEdit, 3061) \
   X(kCtlCatalogDefN3Edit, 3063) \
-  X(kCtlSegmentEditTurnTimesSegment4Edit, 3063) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment4, 3063) \
   X(kCtlCatalogDefHeightEdit, 3065) \
   X(kCtlSegmentSelectAdd, 3065) \
   X(kCtlCatalogDefWidthEdit, 3066) \
-  X(kCtlSegmentEditTurnTimesSegment5Edit, 3066) \
-  X(kCtlSegmentViewTurnTimesSegment5Label, 3066) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment5, 3066) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment5, 3066) \
   X(kCtlSegmentSelectDelete, 3068) \
-  X(kCtlSegmentEditTurnTimesSegment6Edit, 3070) \
-  X(kCtlSegmentEditTurnTimesSegment7Edit, 3073) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment6, 3070) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment7, 3073) \
   X(kCtlCatalogTreeBarTree, 3099) \
   X(kCtlTrafficInfoTree, 3099) \
   X(kCtlNetOptionsN10Edit, 3129) \
@@ -616,7 +616,7 @@
   X(kCtlNationRecordEdit, 3310) \
   X(kCtlProvinceRecordEdit, 3310) \
   X(kCtlRegionRecordEdit, 3310) \
-  X(kCtlRouteVehiclesButton4, 3310) \
+  X(kCtlRouteVehiclesModify, 3310) \
   X(kCtlStateRecordEdit, 3310) \
   X(kCtlStreetRecordEdit, 3310) \
   X(kCtlTextFormatEdit, 3310) \
@@ -628,27 +628,27 @@
   X(kCtlInputEdit, 3324) \
   X(kCtlNetOptionsSave, 3333) \
   X(kCtlTextFormatSave, 3333) \
-  X(kCtlRouteStatsN0LabelLabel, 3373) \
-  X(kCtlRouteStatsN10LabelLabel, 3375) \
-  X(kCtlRouteStatsN20LabelLabel, 3376) \
-  X(kCtlRouteStatsN30LabelLabel, 3377) \
-  X(kCtlRouteStatsN40LabelLabel, 3378) \
-  X(kCtlRouteStatsN50LabelLabel, 3379) \
-  X(kCtlRouteStatsN60LabelLabel, 3380) \
-  X(kCtlRouteStatsN70LabelLabel, 3381) \
-  X(kCtlRouteStatsN80LabelLabel, 3382) \
-  X(kCtlRouteStatsN90LabelLabel, 3383) \
-  X(kCtlRouteStatsN100LabelLabel, 3384) \
-  X(kCtlReachabilityZonesEdit, 3389) \
-  X(kCtlReachabilityZonesEdit4, 3391) \
-  X(kCtlReachabilityZonesEdit6, 3393) \
-  X(kCtlRouteStatsN110LabelLabel, 3399) \
-  X(kCtlRouteStatsN120LabelLabel, 3400) \
-  X(kCtlRouteStatsN130LabelLabel, 3401) \
+  X(kCtlRouteStatsN0Level, 3373) \
+  X(kCtlRouteStatsN10Level, 3375) \
+  X(kCtlRouteStatsN20Level, 3376) \
+  X(kCtlRouteStatsN30Level, 3377) \
+  X(kCtlRouteStatsN40Level, 3378) \
+  X(kCtlRouteStatsN50Level, 3379) \
+  X(kCtlRouteStatsN60Level, 3380) \
+  X(kCtlRouteStatsN70Level, 3381) \
+  X(kCtlRouteStatsN80Level, 3382) \
+  X(kCtlRouteStatsN90Level, 3383) \
+  X(kCtlRouteStatsN100Level, 3384) \
+  X(kCtlReachabilityZonesValueBand3Edit, 3389) \
+  X(kCtlReachabilityZonesValueBand4Edit, 3391) \
+  X(kCtlReachabilityZonesValueBand5Edit, 3393) \
+  X(kCtlRouteStatsN110Level, 3399) \
+  X(kCtlRouteStatsN120Level, 3400) \
+  X(kCtlRouteStatsN130Level, 3401) \
   X(kCtlElementNotesEdit, 3402) \
-  X(kCtlSegmentEditTimesTimesSecondsLabelLabel, 3402) \
-  X(kCtlSegmentEditTurnTimesTurnTimesSecondsLabel, 3402) \
-  X(kCtlSegmentViewTurnTimesTurnTimesSecondsLabel, 3402) \
+  X(kCtlSegmentEditTimesTitle, 3402) \
+  X(kCtlSegmentEditTurnTimesTitle, 3402) \
+  X(kCtlSegmentViewTurnTimesTitle, 3402) \
   X(kCtlTrafficPropertiesDescriptionEdit, 3402) \
   X(kCtlElementPictureLabel, 3403) \
   X(kCtlProvinceRecordNameEdit, 3467) \
@@ -674,32 +674,32 @@
   X(kCtlSegmentViewDataPostcodeLabel, 3592) \
   X(kCtlZoneStatsPostcodeList, 3592) \
   X(kCtlRouteStatsLabel, 3680) \
-  X(kCtlSegmentEditTurnTimesSegment1EditEdit, 3680) \
-  X(kCtlRouteStatsLabel54, 3681) \
-  X(kCtlSegmentEditTurnTimesSegment2EditEdit, 3681) \
-  X(kCtlRouteStatsLabel55, 3682) \
-  X(kCtlSegmentEditTurnTimesSegment3EditEdit, 3682) \
-  X(kCtlRouteStatsLabel56, 3683) \
-  X(kCtlSegmentEditTurnTimesSegment4EditEdit, 3683) \
-  X(kCtlSegmentEditTurnTimesSegment5EditEdit, 3684) \
-  X(kCtlSegmentEditTurnTimesSegment6EditEdit, 3686) \
-  X(kCtlSegmentEditTurnTimesSegment7EditEdit, 3688) \
-  X(kCtlRouteStatsLabel81, 3711) \
-  X(kCtlSegmentEditTimesEdit, 3711) \
-  X(kCtlRouteStatsLabel82, 3712) \
-  X(kCtlSegmentEditTimesEdit2, 3712) \
-  X(kCtlRouteStatsLabel83, 3713) \
-  X(kCtlSegmentEditTimesEdit3, 3713) \
-  X(kCtlRouteStatsLabel84, 3714) \
-  X(kCtlSegmentEditTimesEdit4, 3714) \
-  X(kCtlSegmentEditTimesEdit5, 3715) \
-  X(kCtlSegmentEditTimesEdit6, 3717) \
-  X(kCtlSegmentEditTimesEdit7, 3719) \
-  X(kCtlSegmentEditTimesEdit8, 3721) \
-  X(kCtlSegmentEditTimesEdit9, 3723) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment1, 3680) \
+  X(kCtlRouteStatsN110Time, 3681) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment2, 3681) \
+  X(kCtlRouteStatsN120Time, 3682) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment3, 3682) \
+  X(kCtlRouteStatsN130Time, 3683) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment4, 3683) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment5, 3684) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment6, 3686) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment7, 3688) \
+  X(kCtlRouteStatsN100Cost, 3711) \
+  X(kCtlSegmentEditTimesMondayBand1, 3711) \
+  X(kCtlRouteStatsN110Cost, 3712) \
+  X(kCtlSegmentEditTimesMondayBand2, 3712) \
+  X(kCtlRouteStatsN120Cost, 3713) \
+  X(kCtlSegmentEditTimesMondayBand3, 3713) \
+  X(kCtlRouteStatsN130Cost, 3714) \
+  X(kCtlSegmentEditTimesMondayBand4, 3714) \
+  X(kCtlSegmentEditTimesMondayBand5, 3715) \
+  X(kCtlSegmentEditTimesTuesdayBand1, 3717) \
+  X(kCtlSegmentEditTimesTuesdayBand2, 3719) \
+  X(kCtlSegmentEditTimesTuesdayBand3, 3721) \
+  X(kCtlSegmentEditTimesTuesdayBand4, 3723) \
   X(kCtlNetCheckCheck, 3724) \
-  X(kCtlSegmentEditTimesEdit10, 3726) \
-  X(kCtlSegmentEditTimesEdit11, 3727) \
+  X(kCtlSegmentEditTimesTuesdayBand5, 3726) \
+  X(kCtlSegmentEditTimesWednesdayBand1, 3727) \
   X(kCtlSegmentViewDataLevelLabel, 3729) \
   X(kCtlPolygonValuesPriorityEdit, 3732) \
   X(kCtlSegmentEditDataPriorityBox, 3732) \
@@ -718,30 +718,30 @@
   X(kCtlJourneyListSaveLabel, 3765) \
   X(kCtlSegmentEditDataEndSignBox, 3765) \
   X(kCtlSegmentViewDataEndSignLabel, 3765) \
-  X(kCtlSegmentEditTimesEdit12, 3767) \
-  X(kCtlSegmentEditTimesEdit13, 3768) \
-  X(kCtlSegmentEditTimesEdit14, 3769) \
-  X(kCtlSegmentEditTimesEdit15, 3771) \
-  X(kCtlSegmentEditTimesEdit16, 3773) \
-  X(kCtlSegmentEditTimesEdit17, 3775) \
-  X(kCtlSegmentEditTimesEdit18, 3777) \
-  X(kCtlSegmentEditTimesEdit19, 3779) \
-  X(kCtlSegmentEditTimesEdit20, 3781) \
-  X(kCtlSegmentEditTimesEdit21, 3783) \
-  X(kCtlSegmentEditTimesEdit22, 3785) \
-  X(kCtlSegmentEditTimesEdit23, 3787) \
-  X(kCtlSegmentEditTimesEdit24, 3789) \
-  X(kCtlSegmentEditTimesEdit25, 3792) \
-  X(kCtlSegmentEditTimesEdit26, 3794) \
-  X(kCtlSegmentEditTimesEdit27, 3796) \
-  X(kCtlSegmentEditTimesEdit28, 3797) \
-  X(kCtlSegmentEditTimesEdit29, 3798) \
-  X(kCtlSegmentEditTimesEdit30, 3799) \
-  X(kCtlSegmentEditTimesEdit31, 3800) \
-  X(kCtlSegmentEditTimesEdit32, 3801) \
-  X(kCtlSegmentEditTimesEdit33, 3802) \
-  X(kCtlSegmentEditTimesEdit34, 3803) \
-  X(kCtlSegmentEditTimesEdit35, 3804) \
+  X(kCtlSegmentEditTimesWednesdayBand2, 3767) \
+  X(kCtlSegmentEditTimesWednesdayBand3, 3768) \
+  X(kCtlSegmentEditTimesWednesdayBand4, 3769) \
+  X(kCtlSegmentEditTimesWednesdayBand5, 3771) \
+  X(kCtlSegmentEditTimesThursdayBand1, 3773) \
+  X(kCtlSegmentEditTimesThursdayBand2, 3775) \
+  X(kCtlSegmentEditTimesThursdayBand3, 3777) \
+  X(kCtlSegmentEditTimesThursdayBand4, 3779) \
+  X(kCtlSegmentEditTimesThursdayBand5, 3781) \
+  X(kCtlSegmentEditTimesFridayBand1, 3783) \
+  X(kCtlSegmentEditTimesFridayBand2, 3785) \
+  X(kCtlSegmentEditTimesFridayBand3, 3787) \
+  X(kCtlSegmentEditTimesFridayBand4, 3789) \
+  X(kCtlSegmentEditTimesFridayBand5, 3792) \
+  X(kCtlSegmentEditTimesSaturdayBand1, 3794) \
+  X(kCtlSegmentEditTimesSaturdayBand2, 3796) \
+  X(kCtlSegmentEditTimesSaturdayBand3, 3797) \
+  X(kCtlSegmentEditTimesSaturdayBand4, 3798) \
+  X(kCtlSegmentEditTimesSaturdayBand5, 3799) \
+  X(kCtlSegmentEditTimesSundayBand1, 3800) \
+  X(kCtlSegmentEditTimesSundayBand2, 3801) \
+  X(kCtlSegmentEditTimesSundayBand3, 3802) \
+  X(kCtlSegmentEditTimesSundayBand4, 3803) \
+  X(kCtlSegmentEditTimesSundayBand5, 3804) \
   X(kCtlCatalogBrowserPage, 3805) \
   X(kCtlSegmentDataPage1, 3805) \
   X(kCtlElementPage, 3805) \
@@ -759,39 +759,39 @@
   X(kCtlSelectionArchiveLabel, 3808) \
   X(kCtlCatalogImportFileEditEdit, 3810) \
   X(kCtlTextImportFileEdit, 3810) \
-  X(kCtlCatalogImportButton5, 3811) \
+  X(kCtlCatalogImportFormatButton, 3811) \
   X(kCtlTextImportFormat, 3811) \
   X(kCtlCatalogImportClearFirst, 3829) \
-  X(kCtlReachabilityZonesValueBandsPlace, 3829) \
-  X(kCtlReachabilityZonesPlace, 3831) \
-  X(kCtlReachabilityZonesPlace6, 3833) \
-  X(kCtlReachabilityZonesPlace7, 3834) \
-  X(kCtlReachabilityZonesPlace8, 3835) \
+  X(kCtlReachabilityZonesValueBand1Swatch, 3829) \
+  X(kCtlReachabilityZonesValueBand2Swatch, 3831) \
+  X(kCtlReachabilityZonesValueBand3Swatch, 3833) \
+  X(kCtlReachabilityZonesTimeBand4Swatch, 3834) \
+  X(kCtlReachabilityZonesTimeBand5Swatch, 3835) \
   X(kCtlFillStyleChange, 3844) \
-  X(kCtlFillStyleButton4, 3845) \
+  X(kCtlFillStyleMainColourChange, 3845) \
   X(kCtlFillStyleLabel, 3848) \
-  X(kCtlReachabilityZonesPlace9, 3848) \
-  X(kCtlReachabilityZonesPlace10, 3850) \
-  X(kCtlReachabilityZonesSpin, 3851) \
+  X(kCtlReachabilityZonesValueBand4Swatch, 3848) \
+  X(kCtlReachabilityZonesValueBand5Swatch, 3850) \
+  X(kCtlReachabilityZonesValueBand5Spin, 3851) \
   X(kCtlGisProgressiveStartValueEdit, 3871) \
   X(kCtlGisProgressiveNumberStepsEdit, 3873) \
-  X(kCtlTrafficPropertiesEdit, 3901) \
-  X(kCtlTrafficPropertiesEdit12, 3902) \
-  X(kCtlRouteCoefficientsMLabel, 3903) \
-  X(kCtlTrafficPropertiesStartEdit, 3903) \
-  X(kCtlTrafficPropertiesEdit14, 3904) \
-  X(kCtlTrafficPropertiesEdit15, 3905) \
-  X(kCtlTrafficPropertiesEdit16, 3906) \
-  X(kCtlTrafficPropertiesEdit17, 3907) \
-  X(kCtlTrafficPropertiesEdit21, 3911) \
-  X(kCtlTrafficPropertiesEdit22, 3912) \
-  X(kCtlTrafficPropertiesEdit23, 3913) \
-  X(kCtlTrafficPropertiesEdit24, 3914) \
+  X(kCtlTrafficPropertiesInputMinute, 3901) \
+  X(kCtlTrafficPropertiesInputSecond, 3902) \
+  X(kCtlRouteCoefficientsWednesdayLabel, 3903) \
+  X(kCtlTrafficPropertiesStartDay, 3903) \
+  X(kCtlTrafficPropertiesStartMonth, 3904) \
+  X(kCtlTrafficPropertiesStartYear, 3905) \
+  X(kCtlTrafficPropertiesStartHour, 3906) \
+  X(kCtlTrafficPropertiesStartMinute, 3907) \
+  X(kCtlTrafficPropertiesStopYear, 3911) \
+  X(kCtlTrafficPropertiesStopHour, 3912) \
+  X(kCtlTrafficPropertiesStopMinute, 3913) \
+  X(kCtlTrafficPropertiesStopSecond, 3914) \
   X(kCtlTrafficTimerOptionsSpin, 3922) \
-  X(kCtlTrafficTimerOptionsSpin2, 3923) \
-  X(kCtlRouteCoefficientsN4Label, 3924) \
+  X(kCtlTrafficTimerOptionsSecondsSpin, 3923) \
+  X(kCtlRouteCoefficientsWeatherBand4Label, 3924) \
   X(kCtlTrafficTimerOptionsSecondsEdit, 3924) \
-  X(kCtlRouteCoefficientsN5Label, 3925) \
+  X(kCtlRouteCoefficientsWeatherBand5Label, 3925) \
   X(kCtlTrafficTimerOptionsExtensionEdit, 3925) \
   X(kCtlCatalogTreeBarCatalogsLabel, 3930) \
   X(kCtlTrafficDisplayOptionsHeightEdit, 3930) \

@@ -9,134 +9,134 @@
   X(kCtlLineStyleBlueBar, 1130) \
   X(kCtlLineStyleWidthBar, 1135) \
   X(kCtlLineStyleSample, 1136) \
-  X(kCtlRoadStyleLabel2, 1139) \
-  X(kCtlRoadStyleLabel3, 1140) \
-  X(kCtlRoadStyleLabel4, 1141) \
-  X(kCtlRoadStyleLabel5, 1142) \
-  X(kCtlRoadStyleLabel6, 1143) \
+  X(kCtlRoadStyleLevel0Zoom2, 1139) \
+  X(kCtlRoadStyleLevel0Zoom3, 1140) \
+  X(kCtlRoadStyleLevel0Zoom4, 1141) \
+  X(kCtlRoadStyleLevel0Zoom5, 1142) \
+  X(kCtlRoadStyleLevel0Zoom6, 1143) \
   X(kCtlLev1Label, 1144) \
-  X(kCtlRoadStyleLabel8, 1145) \
-  X(kCtlRoadStyleLabel9, 1146) \
-  X(kCtlRoadStyleLabel10, 1147) \
-  X(kCtlRoadStyleLabel11, 1148) \
-  X(kCtlRoadStyleLabel12, 1149) \
+  X(kCtlRoadStyleLevel1Zoom2, 1145) \
+  X(kCtlRoadStyleLevel1Zoom3, 1146) \
+  X(kCtlRoadStyleLevel1Zoom4, 1147) \
+  X(kCtlRoadStyleLevel1Zoom5, 1148) \
+  X(kCtlRoadStyleLevel1Zoom6, 1149) \
   X(kCtlLev2Label, 1150) \
-  X(kCtlRoadStyleLabel14, 1151) \
-  X(kCtlRoadStyleLabel15, 1152) \
-  X(kCtlRoadStyleLabel16, 1153) \
-  X(kCtlRoadStyleLabel17, 1154) \
-  X(kCtlRoadStyleLabel18, 1155) \
+  X(kCtlRoadStyleLevel2Zoom2, 1151) \
+  X(kCtlRoadStyleLevel2Zoom3, 1152) \
+  X(kCtlRoadStyleLevel2Zoom4, 1153) \
+  X(kCtlRoadStyleLevel2Zoom5, 1154) \
+  X(kCtlRoadStyleLevel2Zoom6, 1155) \
   X(kCtlLev3Label, 1156) \
-  X(kCtlRoadStyleLabel20, 1157) \
-  X(kCtlRoadStyleLabel21, 1158) \
-  X(kCtlRoadStyleLabel22, 1159) \
-  X(kCtlRoadStyleLabel23, 1160) \
-  X(kCtlRoadStyleLabel24, 1161) \
+  X(kCtlRoadStyleLevel3Zoom2, 1157) \
+  X(kCtlRoadStyleLevel3Zoom3, 1158) \
+  X(kCtlRoadStyleLevel3Zoom4, 1159) \
+  X(kCtlRoadStyleLevel3Zoom5, 1160) \
+  X(kCtlRoadStyleLevel3Zoom6, 1161) \
   X(kCtlLev4Label, 1162) \
-  X(kCtlRoadStyleLabel26, 1163) \
-  X(kCtlRoadStyleLabel27, 1164) \
-  X(kCtlRoadStyleLabel28, 1165) \
-  X(kCtlRoadStyleLabel29, 1166) \
-  X(kCtlRoadStyleLabel30, 1167) \
+  X(kCtlRoadStyleLevel4Zoom2, 1163) \
+  X(kCtlRoadStyleLevel4Zoom3, 1164) \
+  X(kCtlRoadStyleLevel4Zoom4, 1165) \
+  X(kCtlRoadStyleLevel4Zoom5, 1166) \
+  X(kCtlRoadStyleLevel4Zoom6, 1167) \
   X(kCtlLev5Label, 1168) \
-  X(kCtlRoadStyleLabel32, 1169) \
-  X(kCtlRoadStyleLabel33, 1170) \
-  X(kCtlRoadStyleLabel34, 1171) \
-  X(kCtlRoadStyleLabel35, 1172) \
-  X(kCtlRoadStyleLabel36, 1173) \
+  X(kCtlRoadStyleLevel5Zoom2, 1169) \
+  X(kCtlRoadStyleLevel5Zoom3, 1170) \
+  X(kCtlRoadStyleLevel5Zoom4, 1171) \
+  X(kCtlRoadStyleLevel5Zoom5, 1172) \
+  X(kCtlRoadStyleLevel5Zoom6, 1173) \
   X(kCtlLev6Label, 1174) \
-  X(kCtlRoadStyleLabel38, 1175) \
-  X(kCtlRoadStyleLabel39, 1176) \
-  X(kCtlRoadStyleLabel40, 1177) \
-  X(kCtlRoadStyleLabel41, 1178) \
-  X(kCtlRoadStyleLabel42, 1179) \
+  X(kCtlRoadStyleLevel6Zoom2, 1175) \
+  X(kCtlRoadStyleLevel6Zoom3, 1176) \
+  X(kCtlRoadStyleLevel6Zoom4, 1177) \
+  X(kCtlRoadStyleLevel6Zoom5, 1178) \
+  X(kCtlRoadStyleLevel6Zoom6, 1179) \
   X(kCtlLev7Label, 1180) \
-  X(kCtlRoadStyleLabel44, 1181) \
-  X(kCtlRoadStyleLabel45, 1182) \
-  X(kCtlRoadStyleLabel46, 1183) \
-  X(kCtlRoadStyleLabel47, 1184) \
-  X(kCtlRoadStyleLabel48, 1185) \
+  X(kCtlRoadStyleLevel7Zoom2, 1181) \
+  X(kCtlRoadStyleLevel7Zoom3, 1182) \
+  X(kCtlRoadStyleLevel7Zoom4, 1183) \
+  X(kCtlRoadStyleLevel7Zoom5, 1184) \
+  X(kCtlRoadStyleLevel7Zoom6, 1185) \
   X(kCtlLev8Label, 1186) \
-  X(kCtlRoadStyleLabel50, 1187) \
-  X(kCtlRoadStyleLabel51, 1188) \
-  X(kCtlRoadStyleLabel52, 1189) \
-  X(kCtlRoadStyleLabel53, 1190) \
-  X(kCtlRoadStyleLabel54, 1191) \
+  X(kCtlRoadStyleLevel8Zoom2, 1187) \
+  X(kCtlRoadStyleLevel8Zoom3, 1188) \
+  X(kCtlRoadStyleLevel8Zoom4, 1189) \
+  X(kCtlRoadStyleLevel8Zoom5, 1190) \
+  X(kCtlRoadStyleLevel8Zoom6, 1191) \
   X(kCtlLev9Label, 1192) \
-  X(kCtlRoadStyleLabel56, 1193) \
-  X(kCtlRoadStyleLabel57, 1194) \
-  X(kCtlRoadStyleLabel58, 1195) \
-  X(kCtlRoadStyleLabel59, 1196) \
-  X(kCtlRoadStyleLabel60, 1197) \
+  X(kCtlRoadStyleLevel9Zoom2, 1193) \
+  X(kCtlRoadStyleLevel9Zoom3, 1194) \
+  X(kCtlRoadStyleLevel9Zoom4, 1195) \
+  X(kCtlRoadStyleLevel9Zoom5, 1196) \
+  X(kCtlRoadStyleLevel9Zoom6, 1197) \
   X(kCtlLev10Label, 1198) \
-  X(kCtlRoadStyleLabel62, 1199) \
-  X(kCtlRoadStyleLabel63, 1200) \
-  X(kCtlRoadStyleLabel64, 1201) \
-  X(kCtlRoadStyleLabel65, 1202) \
-  X(kCtlRoadStyleLabel66, 1203) \
+  X(kCtlRoadStyleLevel10Zoom2, 1199) \
+  X(kCtlRoadStyleLevel10Zoom3, 1200) \
+  X(kCtlRoadStyleLevel10Zoom4, 1201) \
+  X(kCtlRoadStyleLevel10Zoom5, 1202) \
+  X(kCtlRoadStyleLevel10Zoom6, 1203) \
   X(kCtlLev11Label, 1204) \
-  X(kCtlRoadStyleLabel68, 1205) \
-  X(kCtlRoadStyleLabel69, 1206) \
-  X(kCtlRoadStyleLabel70, 1207) \
-  X(kCtlRoadStyleLabel71, 1208) \
-  X(kCtlRoadStyleLabel72, 1209) \
+  X(kCtlRoadStyleLevel11Zoom2, 1205) \
+  X(kCtlRoadStyleLevel11Zoom3, 1206) \
+  X(kCtlRoadStyleLevel11Zoom4, 1207) \
+  X(kCtlRoadStyleLevel11Zoom5, 1208) \
+  X(kCtlRoadStyleLevel11Zoom6, 1209) \
   X(kCtlLev12Label, 1210) \
-  X(kCtlRoadStyleLabel74, 1211) \
-  X(kCtlRoadStyleLabel75, 1212) \
-  X(kCtlRoadStyleLabel76, 1213) \
-  X(kCtlRoadStyleLabel77, 1214) \
-  X(kCtlRoadStyleLabel78, 1215) \
+  X(kCtlRoadStyleLevel12Zoom2, 1211) \
+  X(kCtlRoadStyleLevel12Zoom3, 1212) \
+  X(kCtlRoadStyleLevel12Zoom4, 1213) \
+  X(kCtlRoadStyleLevel12Zoom5, 1214) \
+  X(kCtlRoadStyleLevel12Zoom6, 1215) \
   X(kCtlLev13Label, 1216) \
-  X(kCtlRoadStyleLabel80, 1217) \
-  X(kCtlRoadStyleLabel81, 1218) \
-  X(kCtlRoadStyleLabel82, 1219) \
-  X(kCtlRoadStyleLabel83, 1220) \
-  X(kCtlRoadStyleLabel84, 1221) \
-  X(kCtlRoadStyleLabel86, 1223) \
-  X(kCtlRoadStyleLabel87, 1224) \
-  X(kCtlRoadStyleLabel88, 1225) \
-  X(kCtlRoadStyleLabel89, 1226) \
-  X(kCtlRoadStyleLabel90, 1227) \
-  X(kCtlRoadStyleLabel92, 1229) \
-  X(kCtlRoadStyleLabel93, 1230) \
-  X(kCtlRoadStyleLabel94, 1231) \
-  X(kCtlRoadStyleLabel95, 1232) \
-  X(kCtlRoadStyleLabel96, 1233) \
-  X(kCtlRoadStyleBox2, 1386) \
-  X(kCtlRoadStyleBox3, 1387) \
-  X(kCtlRoadStyleBox4, 1388) \
-  X(kCtlRoadStyleBox5, 1389) \
-  X(kCtlRoadStyleBox6, 1390) \
+  X(kCtlRoadStyleLevel13Zoom2, 1217) \
+  X(kCtlRoadStyleLevel13Zoom3, 1218) \
+  X(kCtlRoadStyleLevel13Zoom4, 1219) \
+  X(kCtlRoadStyleLevel13Zoom5, 1220) \
+  X(kCtlRoadStyleLevel13Zoom6, 1221) \
+  X(kCtlRoadStyleFilterZoom2, 1223) \
+  X(kCtlRoadStyleFilterZoom3, 1224) \
+  X(kCtlRoadStyleFilterZoom4, 1225) \
+  X(kCtlRoadStyleFilterZoom5, 1226) \
+  X(kCtlRoadStyleFilterZoom6, 1227) \
+  X(kCtlRoadStyleRouteZoom2, 1229) \
+  X(kCtlRoadStyleRouteZoom3, 1230) \
+  X(kCtlRoadStyleRouteZoom4, 1231) \
+  X(kCtlRoadStyleRouteZoom5, 1232) \
+  X(kCtlRoadStyleRouteZoom6, 1233) \
+  X(kCtlRoadStyleZoom2, 1386) \
+  X(kCtlRoadStyleZoom3, 1387) \
+  X(kCtlRoadStyleZoom4, 1388) \
+  X(kCtlRoadStyleZoom5, 1389) \
+  X(kCtlRoadStyleZoom6, 1390) \
   X(kCtlLineStyleRedText, 1395) \
   X(kCtlLineStyleGreenText, 1396) \
-  X(kCtlLineStyleLabel4, 1397) \
-  X(kCtlLineStyleLabel5, 1398) \
+  X(kCtlLineStyleBlueValue, 1397) \
+  X(kCtlLineStyleWidthValue, 1398) \
   X(kCtlCatalogDefName, 3060) \
   X(kCtlCatalogDefN2Edit, 3062) \
   X(kCtlCatalogDefN4Edit, 3064) \
   X(kCtlCatalogDefBrowse, 3067) \
-  X(kCtlElementInfoLabel1, 3076) \
-  X(kCtlElementInfoEdit1, 3081) \
-  X(kCtlElementInfoLabel2, 3084) \
-  X(kCtlElementInfoEdit2, 3087) \
-  X(kCtlElementInfoLabel3, 3090) \
-  X(kCtlElementInfoEdit3, 3092) \
-  X(kCtlElementInfoLabel4, 3095) \
-  X(kCtlElementInfoEdit4, 3097) \
+  X(kCtlElementInfoField1Label, 3076) \
+  X(kCtlElementInfoField1Edit, 3081) \
+  X(kCtlElementInfoField2Label, 3084) \
+  X(kCtlElementInfoField2Edit, 3087) \
+  X(kCtlElementInfoField3Label, 3090) \
+  X(kCtlElementInfoField3Edit, 3092) \
+  X(kCtlElementInfoField4Label, 3095) \
+  X(kCtlElementInfoField4Edit, 3097) \
   X(kCtlCatalogTreeBarClose, 3104) \
   X(kCtlElementSelectDelete, 3141) \
   X(kCtlCatalogElement, 3142) \
   X(kCtlCatalogLabel, 3151) \
   X(kCtlElementLabel, 3155) \
   X(kCtlCatalogBox, 3257) \
-  X(kCtlElementInfoEdit6, 3286) \
-  X(kCtlElementInfoEdit7, 3288) \
-  X(kCtlElementInfoEdit8, 3290) \
-  X(kCtlElementInfoEdit9, 3292) \
-  X(kCtlElementInfoEdit10, 3294) \
-  X(kCtlElementInfoEdit11, 3296) \
-  X(kCtlElementInfoEdit12, 3298) \
-  X(kCtlElementInfoEdit13, 3300) \
+  X(kCtlElementInfoOpenHour1, 3286) \
+  X(kCtlElementInfoOpenMinute1, 3288) \
+  X(kCtlElementInfoCloseMinute1, 3290) \
+  X(kCtlElementInfoCloseHour1, 3292) \
+  X(kCtlElementInfoOpenHour2, 3294) \
+  X(kCtlElementInfoOpenMinute2, 3296) \
+  X(kCtlElementInfoCloseHour2, 3298) \
+  X(kCtlElementInfoCloseMinute2, 3300) \
   X(kCtlElementSelectAdd, 3308) \
   X(kCtlLegendN0Label, 3373) \
   X(kCtlLegendN10Label, 3375) \
@@ -157,15 +157,15 @@
   X(kCtlCatalogBrowse, 3481) \
   X(kCtlElementIconBrowse, 3487) \
   X(kCtlCatalogDefIconFrame, 3495) \
-  X(kCtlElementIconLabel2, 3508) \
-  X(kCtlElementIconLabel3, 3510) \
-  X(kCtlElementIconLabel4, 3512) \
-  X(kCtlElementIconLabel5, 3514) \
-  X(kCtlElementIconLabel6, 3515) \
-  X(kCtlElementIconLabel7, 3516) \
-  X(kCtlElementIconLabel8, 3517) \
-  X(kCtlElementIconLabel9, 3518) \
-  X(kCtlElementIconLabel10, 3519) \
+  X(kCtlElementIconOther2, 3508) \
+  X(kCtlElementIconOther3, 3510) \
+  X(kCtlElementIconOther4, 3512) \
+  X(kCtlElementIconOther5, 3514) \
+  X(kCtlElementIconOther6, 3515) \
+  X(kCtlElementIconOther7, 3516) \
+  X(kCtlElementIconOther8, 3517) \
+  X(kCtlElementIconOther9, 3518) \
+  X(kCtlElementIconOther10, 3519) \
   X(kCtlElementIconIconFrame, 3520) \
   X(kCtlCatalogList, 3525) \
   X(kCtlLevel0Edit, 3544) \

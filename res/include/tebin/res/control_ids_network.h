@@ -6,96 +6,96 @@
   X(kCtlNetFolder, 1082) \
   X(kCtlN16Colours, 1111) \
   X(kCtlSegmentSelectClose, 3000) \
-  X(kCtlSegmentViewTimesLabel1, 3010) \
+  X(kCtlSegmentViewTimesMondayLabel, 3010) \
   X(kCtlTownRecordLongitudeEdit, 3011) \
-  X(kCtlSegmentViewTimesLabel2, 3013) \
-  X(kCtlSegmentViewTimesLabel3, 3015) \
-  X(kCtlSegmentViewTimesLabel4, 3016) \
-  X(kCtlSegmentViewTimesLabel5, 3017) \
-  X(kCtlSegmentViewTimesLabel6, 3018) \
-  X(kCtlSegmentViewTimesLabel7, 3019) \
-  X(kCtlSegmentViewTimesLabel8, 3023) \
-  X(kCtlSegmentViewTimesLabel9, 3024) \
-  X(kCtlSegmentViewTimesLabel10, 3026) \
-  X(kCtlSegmentViewTimesLabel11, 3028) \
-  X(kCtlSegmentViewTimesLabel12, 3030) \
+  X(kCtlSegmentViewTimesTuesdayLabel, 3013) \
+  X(kCtlSegmentViewTimesWednesdayLabel, 3015) \
+  X(kCtlSegmentViewTimesThursdayLabel, 3016) \
+  X(kCtlSegmentViewTimesFridayLabel, 3017) \
+  X(kCtlSegmentViewTimesSaturdayLabel, 3018) \
+  X(kCtlSegmentViewTimesSundayLabel, 3019) \
+  X(kCtlSegmentViewTimesBand1Header, 3023) \
+  X(kCtlSegmentViewTimesBand2Header, 3024) \
+  X(kCtlSegmentViewTimesBand3Header, 3026) \
+  X(kCtlSegmentViewTimesBand4Header, 3028) \
+  X(kCtlSegmentViewTimesBand5Header, 3030) \
   X(kCtlSegmentViewNamesLocalityLabel, 3031) \
-  X(kCtlSegmentViewDataLabel2, 3035) \
+  X(kCtlSegmentViewDataEvenTo, 3035) \
   X(kCtlSegmentViewNamesNationLabel, 3036) \
-  X(kCtlSegmentViewDataLabel4, 3038) \
-  X(kCtlSegmentEditOptionsCheck3, 3041) \
-  X(kCtlSegmentEditOptionsCheck6, 3045) \
+  X(kCtlSegmentViewDataOddTo, 3038) \
+  X(kCtlSegmentEditOptionsAutoLength, 3041) \
+  X(kCtlSegmentEditOptionsAutoTimes, 3045) \
   X(kCtlTownRecordProvinceLabel, 3049) \
-  X(kCtlSegmentViewTurnTimesLabel1, 3055) \
-  X(kCtlSegmentViewTurnTimesLabel2, 3057) \
-  X(kCtlSegmentViewTurnTimesLabel3, 3059) \
-  X(kCtlSegmentViewTurnTimesLabel4, 3063) \
-  X(kCtlSegmentViewTurnTimesLabel6, 3070) \
-  X(kCtlSegmentViewTurnTimesLabel7, 3073) \
-  X(kCtlZoneBrowserRegionsLabel1, 3091) \
-  X(kCtlZoneBrowserStatesLabel1, 3093) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment1, 3055) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment2, 3057) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment3, 3059) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment4, 3063) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment6, 3070) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment7, 3073) \
+  X(kCtlZoneBrowserRegionsPlace, 3091) \
+  X(kCtlZoneBrowserStatesPlace, 3093) \
   X(kCtlN0Edit, 3127) \
   X(kCtlN60Edit, 3143) \
   X(kCtlN70Edit, 3146) \
   X(kCtlN80Edit, 3149) \
   X(kCtlN90Edit, 3153) \
   X(kCtlN100Edit, 3156) \
-  X(kCtlNetOptionsEdit12, 3167) \
-  X(kCtlNetOptionsEdit13, 3169) \
-  X(kCtlNetOptionsEdit14, 3171) \
-  X(kCtlNetOptionsEdit15, 3173) \
-  X(kCtlNetOptionsEdit16, 3175) \
-  X(kCtlNetOptionsEdit17, 3178) \
-  X(kCtlNetOptionsEdit18, 3180) \
-  X(kCtlNetOptionsEdit19, 3182) \
-  X(kCtlNetOptionsEdit20, 3184) \
-  X(kCtlNetOptionsEdit21, 3186) \
-  X(kCtlNetOptionsEdit22, 3188) \
-  X(kCtlNetOptionsEdit23, 3190) \
-  X(kCtlNetOptionsEdit24, 3192) \
-  X(kCtlNetOptionsEdit25, 3194) \
+  X(kCtlNetOptionsMondayBand1, 3167) \
+  X(kCtlNetOptionsMondayBand3, 3169) \
+  X(kCtlNetOptionsTuesdayBand1, 3171) \
+  X(kCtlNetOptionsTuesdayBand2, 3173) \
+  X(kCtlNetOptionsWednesdayBand1, 3175) \
+  X(kCtlNetOptionsWednesdayBand2, 3178) \
+  X(kCtlNetOptionsThursdayBand1, 3180) \
+  X(kCtlNetOptionsThursdayBand2, 3182) \
+  X(kCtlNetOptionsFridayBand1, 3184) \
+  X(kCtlNetOptionsFridayBand2, 3186) \
+  X(kCtlNetOptionsSaturdayBand1, 3188) \
+  X(kCtlNetOptionsSaturdayBand2, 3190) \
+  X(kCtlNetOptionsSundayBand1, 3192) \
+  X(kCtlNetOptionsSundayBand2, 3194) \
   X(kCtlNetOptionsSeparator, 3196) \
   X(kCtlSegmentViewNamesStreetLabel, 3269) \
-  X(kCtlNetOptionsLabel2, 3335) \
-  X(kCtlNetOptionsLabel3, 3337) \
-  X(kCtlNetOptionsLabel4, 3339) \
-  X(kCtlNetOptionsLabel5, 3341) \
-  X(kCtlNetOptionsLabel6, 3343) \
+  X(kCtlNetOptionsBand1RowHeader, 3335) \
+  X(kCtlNetOptionsBand2RowHeader, 3337) \
+  X(kCtlNetOptionsBand3RowHeader, 3339) \
+  X(kCtlNetOptionsBand4RowHeader, 3341) \
+  X(kCtlNetOptionsBand5RowHeader, 3343) \
   X(kCtlN110Edit, 3345) \
   X(kCtlN120Edit, 3347) \
   X(kCtlN130Edit, 3349) \
-  X(kCtlNetOptionsEdit29, 3353) \
-  X(kCtlNetOptionsEdit30, 3354) \
-  X(kCtlNetOptionsEdit31, 3355) \
-  X(kCtlNetOptionsEdit32, 3356) \
-  X(kCtlNetOptionsEdit33, 3357) \
-  X(kCtlNetOptionsEdit34, 3358) \
-  X(kCtlNetOptionsEdit35, 3359) \
-  X(kCtlNetOptionsEdit36, 3360) \
-  X(kCtlNetOptionsEdit37, 3361) \
-  X(kCtlNetOptionsEdit38, 3362) \
-  X(kCtlNetOptionsEdit39, 3363) \
-  X(kCtlNetOptionsEdit40, 3364) \
-  X(kCtlNetOptionsEdit41, 3365) \
-  X(kCtlNetOptionsEdit42, 3366) \
-  X(kCtlNetOptionsEdit43, 3367) \
-  X(kCtlNetOptionsEdit44, 3368) \
-  X(kCtlNetOptionsEdit45, 3369) \
-  X(kCtlNetOptionsEdit46, 3370) \
-  X(kCtlNetOptionsEdit47, 3371) \
-  X(kCtlNetOptionsEdit48, 3372) \
-  X(kCtlNetOptionsEdit49, 3374) \
+  X(kCtlNetOptionsMondayBand2, 3353) \
+  X(kCtlNetOptionsMondayBand4, 3354) \
+  X(kCtlNetOptionsMondayBand5, 3355) \
+  X(kCtlNetOptionsTuesdayBand3, 3356) \
+  X(kCtlNetOptionsTuesdayBand4, 3357) \
+  X(kCtlNetOptionsTuesdayBand5, 3358) \
+  X(kCtlNetOptionsWednesdayBand3, 3359) \
+  X(kCtlNetOptionsWednesdayBand4, 3360) \
+  X(kCtlNetOptionsWednesdayBand5, 3361) \
+  X(kCtlNetOptionsThursdayBand3, 3362) \
+  X(kCtlNetOptionsThursdayBand4, 3363) \
+  X(kCtlNetOptionsThursdayBand5, 3364) \
+  X(kCtlNetOptionsFridayBand3, 3365) \
+  X(kCtlNetOptionsFridayBand4, 3366) \
+  X(kCtlNetOptionsFridayBand5, 3367) \
+  X(kCtlNetOptionsSaturdayBand3, 3368) \
+  X(kCtlNetOptionsSaturdayBand4, 3369) \
+  X(kCtlNetOptionsSaturdayBand5, 3370) \
+  X(kCtlNetOptionsSundayBand3, 3371) \
+  X(kCtlNetOptionsSundayBand4, 3372) \
+  X(kCtlNetOptionsSundayBand5, 3374) \
   X(kCtlNetOptionsHourEdit, 3385) \
   X(kCtlNetOptionsMinuteEdit, 3386) \
-  X(kCtlNetOptionsEdit52, 3387) \
-  X(kCtlNetOptionsEdit53, 3389) \
-  X(kCtlNetOptionsEdit54, 3391) \
-  X(kCtlNetOptionsEdit55, 3393) \
-  X(kCtlNetOptionsEdit56, 3394) \
-  X(kCtlNetOptionsEdit57, 3395) \
-  X(kCtlNetOptionsEdit58, 3396) \
-  X(kCtlNetOptionsEdit59, 3397) \
-  X(kCtlSegmentViewTimesLabel13, 3402) \
+  X(kCtlNetOptionsBand2Hour, 3387) \
+  X(kCtlNetOptionsBand2Minute, 3389) \
+  X(kCtlNetOptionsBand3Hour, 3391) \
+  X(kCtlNetOptionsBand3Minute, 3393) \
+  X(kCtlNetOptionsBand4Hour, 3394) \
+  X(kCtlNetOptionsBand4Minute, 3395) \
+  X(kCtlNetOptionsBand5Hour, 3396) \
+  X(kCtlNetOptionsBand5Minute, 3397) \
+  X(kCtlSegmentViewTimesTitle, 3402) \
   X(kCtlN6Edit, 3409) \
   X(kCtlN7Edit, 3410) \
   X(kCtlN8Edit, 3411) \
@@ -141,79 +141,79 @@
   X(kCtlN53Edit, 3456) \
   X(kCtlSegmentViewNamesProvinceLabel, 3467) \
   X(kCtlSegmentViewNamesTownLabel, 3475) \
-  X(kCtlNetOptionsEdit62, 3489) \
-  X(kCtlNetOptionsEdit63, 3490) \
-  X(kCtlNetOptionsEdit64, 3491) \
-  X(kCtlNetOptionsEdit66, 3493) \
-  X(kCtlNetOptionsEdit67, 3494) \
-  X(kCtlNetOptionsEdit69, 3499) \
-  X(kCtlNetOptionsEdit70, 3501) \
-  X(kCtlNetOptionsEdit72, 3505) \
-  X(kCtlNetOptionsEdit73, 3507) \
-  X(kCtlNetOptionsEdit74, 3509) \
-  X(kCtlNetOptionsEdit75, 3511) \
-  X(kCtlNetOptionsEdit76, 3513) \
-  X(kCtlNetOptionsLabel8, 3571) \
-  X(kCtlNetOptionsLabel9, 3572) \
-  X(kCtlNetOptionsLabel10, 3573) \
-  X(kCtlNetOptionsLabel11, 3574) \
-  X(kCtlNetOptionsLabel12, 3576) \
-  X(kCtlNetOptionsLabel13, 3577) \
+  X(kCtlNetOptionsNoneTurnStraight, 3489) \
+  X(kCtlNetOptionsNoneTurnRight, 3490) \
+  X(kCtlNetOptionsNoneTurnBack, 3491) \
+  X(kCtlNetOptionsGiveWayTurnStraight, 3493) \
+  X(kCtlNetOptionsGiveWayTurnRight, 3494) \
+  X(kCtlNetOptionsStopTurnStraight, 3499) \
+  X(kCtlNetOptionsStopTurnRight, 3501) \
+  X(kCtlNetOptionsTrafficLightTurnStraight, 3505) \
+  X(kCtlNetOptionsTrafficLightTurnRight, 3507) \
+  X(kCtlNetOptionsGiveWayTurnBack, 3509) \
+  X(kCtlNetOptionsStopTurnBack, 3511) \
+  X(kCtlNetOptionsTrafficLightTurnBack, 3513) \
+  X(kCtlNetOptionsTuesdayHeader, 3571) \
+  X(kCtlNetOptionsWednesdayHeader, 3572) \
+  X(kCtlNetOptionsThursdayHeader, 3573) \
+  X(kCtlNetOptionsFridayHeader, 3574) \
+  X(kCtlNetOptionsSaturdayHeader, 3576) \
+  X(kCtlNetOptionsSundayHeader, 3577) \
   X(kCtlN1Edit, 3580) \
-  X(kCtlNetOptionsN2Edit, 3582) \
-  X(kCtlNetOptionsN3Edit, 3584) \
-  X(kCtlNetOptionsLabel15, 3602) \
-  X(kCtlNetOptionsLabel16, 3604) \
-  X(kCtlNetOptionsLabel17, 3606) \
-  X(kCtlNetOptionsLabel18, 3608) \
-  X(kCtlNetOptionsLabel20, 3615) \
-  X(kCtlNetOptionsLabel21, 3617) \
-  X(kCtlNetOptionsLabel22, 3619) \
-  X(kCtlSegmentViewTurnTimesLabel9, 3680) \
-  X(kCtlSegmentViewTurnTimesLabel10, 3681) \
-  X(kCtlSegmentViewTurnTimesLabel11, 3682) \
-  X(kCtlSegmentViewTurnTimesLabel12, 3683) \
+  X(kCtlNetOptionsSlope2, 3582) \
+  X(kCtlNetOptionsSlope3, 3584) \
+  X(kCtlNetOptionsBand2Header, 3602) \
+  X(kCtlNetOptionsBand3Header, 3604) \
+  X(kCtlNetOptionsBand4Header, 3606) \
+  X(kCtlNetOptionsBand5Header, 3608) \
+  X(kCtlNetOptionsTurnRightHeader, 3615) \
+  X(kCtlNetOptionsTurnStraightHeader, 3617) \
+  X(kCtlNetOptionsTurnBackHeader, 3619) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment1, 3680) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment2, 3681) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment3, 3682) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment4, 3683) \
   X(kCtlSegment5Label, 3684) \
-  X(kCtlSegmentViewTurnTimesLabel14, 3686) \
-  X(kCtlSegmentViewTurnTimesLabel15, 3688) \
-  X(kCtlSegmentViewTimesLabel14, 3711) \
-  X(kCtlSegmentViewTimesLabel15, 3712) \
-  X(kCtlSegmentViewTimesLabel16, 3713) \
-  X(kCtlSegmentViewTimesLabel17, 3714) \
-  X(kCtlSegmentViewTimesLabel18, 3715) \
-  X(kCtlSegmentViewTimesLabel19, 3717) \
-  X(kCtlSegmentViewTimesLabel20, 3719) \
-  X(kCtlSegmentViewTimesLabel21, 3721) \
-  X(kCtlSegmentViewTimesLabel22, 3723) \
-  X(kCtlSegmentViewTimesLabel23, 3726) \
-  X(kCtlSegmentViewTimesLabel24, 3727) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment6, 3686) \
+  X(kCtlSegmentViewTurnTimesStartNodeSegment7, 3688) \
+  X(kCtlSegmentViewTimesMondayBand1, 3711) \
+  X(kCtlSegmentViewTimesMondayBand2, 3712) \
+  X(kCtlSegmentViewTimesMondayBand3, 3713) \
+  X(kCtlSegmentViewTimesMondayBand4, 3714) \
+  X(kCtlSegmentViewTimesMondayBand5, 3715) \
+  X(kCtlSegmentViewTimesTuesdayBand1, 3717) \
+  X(kCtlSegmentViewTimesTuesdayBand2, 3719) \
+  X(kCtlSegmentViewTimesTuesdayBand3, 3721) \
+  X(kCtlSegmentViewTimesTuesdayBand4, 3723) \
+  X(kCtlSegmentViewTimesTuesdayBand5, 3726) \
+  X(kCtlSegmentViewTimesWednesdayBand1, 3727) \
   X(kCtlZoneBrowserTownsTownLabel, 3737) \
-  X(kCtlZoneBrowserLocalitiesLabel1, 3745) \
+  X(kCtlZoneBrowserLocalitiesPlace, 3745) \
   X(kCtlSegmentViewDataNameLabel, 3765) \
-  X(kCtlSegmentViewTimesLabel25, 3767) \
-  X(kCtlSegmentViewTimesLabel26, 3768) \
-  X(kCtlSegmentViewTimesLabel27, 3769) \
-  X(kCtlSegmentViewTimesLabel28, 3771) \
-  X(kCtlSegmentViewTimesLabel29, 3773) \
-  X(kCtlSegmentViewTimesLabel30, 3775) \
-  X(kCtlSegmentViewTimesLabel31, 3777) \
-  X(kCtlSegmentViewTimesLabel32, 3779) \
-  X(kCtlSegmentViewTimesLabel33, 3781) \
-  X(kCtlSegmentViewTimesLabel34, 3783) \
-  X(kCtlSegmentViewTimesLabel35, 3785) \
-  X(kCtlSegmentViewTimesLabel36, 3787) \
-  X(kCtlSegmentViewTimesLabel37, 3789) \
-  X(kCtlSegmentViewTimesLabel38, 3792) \
-  X(kCtlSegmentViewTimesLabel39, 3794) \
-  X(kCtlSegmentViewTimesLabel40, 3796) \
-  X(kCtlSegmentViewTimesLabel41, 3797) \
-  X(kCtlSegmentViewTimesLabel42, 3798) \
-  X(kCtlSegmentViewTimesLabel43, 3799) \
-  X(kCtlSegmentViewTimesLabel44, 3800) \
-  X(kCtlSegmentViewTimesLabel45, 3801) \
-  X(kCtlSegmentViewTimesLabel46, 3802) \
-  X(kCtlSegmentViewTimesLabel47, 3803) \
-  X(kCtlSegmentViewTimesLabel48, 3804) \
+  X(kCtlSegmentViewTimesWednesdayBand2, 3767) \
+  X(kCtlSegmentViewTimesWednesdayBand3, 3768) \
+  X(kCtlSegmentViewTimesWednesdayBand4, 3769) \
+  X(kCtlSegmentViewTimesWednesdayBand5, 3771) \
+  X(kCtlSegmentViewTimesThursdayBand1, 3773) \
+  X(kCtlSegmentViewTimesThursdayBand2, 3775) \
+  X(kCtlSegmentViewTimesThursdayBand3, 3777) \
+  X(kCtlSegmentViewTimesThursdayBand4, 3779) \
+  X(kCtlSegmentViewTimesThursdayBand5, 3781) \
+  X(kCtlSegmentViewTimesFridayBand1, 3783) \
+  X(kCtlSegmentViewTimesFridayBand2, 3785) \
+  X(kCtlSegmentViewTimesFridayBand3, 3787) \
+  X(kCtlSegmentViewTimesFridayBand4, 3789) \
+  X(kCtlSegmentViewTimesFridayBand5, 3792) \
+  X(kCtlSegmentViewTimesSaturdayBand1, 3794) \
+  X(kCtlSegmentViewTimesSaturdayBand2, 3796) \
+  X(kCtlSegmentViewTimesSaturdayBand3, 3797) \
+  X(kCtlSegmentViewTimesSaturdayBand4, 3798) \
+  X(kCtlSegmentViewTimesSaturdayBand5, 3799) \
+  X(kCtlSegmentViewTimesSundayBand1, 3800) \
+  X(kCtlSegmentViewTimesSundayBand2, 3801) \
+  X(kCtlSegmentViewTimesSundayBand3, 3802) \
+  X(kCtlSegmentViewTimesSundayBand4, 3803) \
+  X(kCtlSegmentViewTimesSundayBand5, 3804) \
   X(kCtlN1Label, 3911) \
   X(kCtlN4Label, 3914) \
   X(kCtlN5Label, 3915) \
