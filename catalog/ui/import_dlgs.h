@@ -83,7 +83,7 @@ class CCatalogImportDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgCatalogImport;
   static constexpr int kElementsId = res::kCtlElements;
-  static constexpr int kElementFileId = res::kCtlCatalogImportFileEditEdit;
+  static constexpr int kElementFileId = res::kCtlCatalogImportFileNameEdit;
   static constexpr int kElementBrowseId = res::kCtlCatalogImportBrowse;
   static constexpr int kElementFormatId = res::kCtlCatalogImportFormatButton;
   static constexpr int kElementResetId = res::kCtlElementReset;

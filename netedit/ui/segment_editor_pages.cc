@@ -186,7 +186,7 @@ bool CSegmentFieldsPage::OnInitDialog() {
 
 void CSegmentFieldsPage::EnableGroups() {
   for (int id : {res::kCtlSegmentEditDataEvenEdit, res::kCtlSegmentEditDataToEdit, res::kCtlSegmentEditDataOddEdit,
-                 res::kCtlSegmentEditDataToEditEdit})
+                 res::kCtlSegmentEditDataOddToEdit})
     EnableItem(id, civics_enabled != 0);
   for (int id : {res::kCtlBothWays, res::kCtlTowardsEnd, res::kCtlTowardsStart}) EnableItem(id, way_enabled != 0);
   EnableItem(res::kCtlSegmentEditDataStartSignBox, sign1_enabled != 0);
@@ -225,7 +225,7 @@ void CSegmentFieldsPage::DoDataExchange(DataExchange& dx) {
   dx.Int(res::kCtlSegmentEditDataEvenEdit, even_first_);
   dx.Int(res::kCtlSegmentEditDataToEdit, even_last_);
   dx.Int(res::kCtlSegmentEditDataOddEdit, odd_first_);
-  dx.Int(res::kCtlSegmentEditDataToEditEdit, odd_last_);
+  dx.Int(res::kCtlSegmentEditDataOddToEdit, odd_last_);
   dx.Radio(res::kCtlBothWays, way_);
   dx.Index(3763, sign1_);
   dx.Index(3765, sign2_);
@@ -248,7 +248,7 @@ bool CSegmentFieldsPage::Validate() {
       return false;
     }
   }
-  for (int id : {res::kCtlSegmentEditDataOddEdit, res::kCtlSegmentEditDataToEditEdit}) {
+  for (int id : {res::kCtlSegmentEditDataOddEdit, res::kCtlSegmentEditDataOddToEdit}) {
     bool ok = false;
     const int64_t v = ItemInt(id, &ok);
     if (ok && v != 0 && v % 2 == 0) {

@@ -28,7 +28,8 @@ constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
 constexpr int kDirectionHeaders[kTurnSectors] = {res::kCtlTurnTimesPerLabel, res::kCtlNetOptionsTurnStraightHeader,
                                                  res::kCtlNetOptionsTurnRightHeader, res::kCtlNetOptionsTurnBackHeader};
 constexpr uint32_t kDirectionTexts[kTurnSectors] = {res::kStrLeft, res::kStrStraight, res::kStrRight, res::kStrBack};
-constexpr int kSlopeIds[kSlopeLevels] = {res::kCtlN1Edit, res::kCtlNetOptionsSlope2, res::kCtlNetOptionsSlope3};
+constexpr int kSlopeIds[kSlopeLevels] = {
+    res::kCtlNetOptionsSlope1, res::kCtlNetOptionsSlope2, res::kCtlNetOptionsSlope3};
 constexpr int kHourIds[kTimeBands] = {
     res::kCtlNetOptionsHourEdit, res::kCtlNetOptionsBand2Hour, res::kCtlNetOptionsBand3Hour,
     res::kCtlNetOptionsBand4Hour, res::kCtlNetOptionsBand5Hour};

@@ -326,7 +326,7 @@ bool CRouteCoeffPage::OnInitDialog() {
   for (int r = 0; r < kWeekdays; ++r) SetItemText(res::kCtlLLabel + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
   for (int b = 0; b < kTimeBands; ++b) {
     const std::string text = !wide || b < 3 ? std::to_string(b + 1) : std::string();
-    SetItemText(res::kCtlN1Label + b, text);
+    SetItemText(res::kCtlRouteCoefficientsDailyBand1Label + b, text);
     SetItemText(res::kCtlAtmBandLabel + b, text);
   }
   // A wide-area network uses the first three bands of the first row only.

@@ -221,7 +221,7 @@ TEST_F(RouteParamsDlgTest, WideAreaNetworksEditOnlyTheFirstThreeBands) {
     EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsMondayBand4)->isEnabled());
     EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsTuesdayBand1)->isEnabled());
     EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsWeatherBand4)->isEnabled());
-    EXPECT_TRUE(page.Item(res::kCtlN53Edit)->isEnabled());
+    EXPECT_TRUE(page.Item(res::kCtlRouteCoefficientsWeek53)->isEnabled());
     EXPECT_EQ(page.ItemText(res::kCtlLLabel), "1");
     EXPECT_EQ(page.ItemText(res::kCtlMLabel), "");
   });
@@ -323,8 +323,8 @@ TEST_F(RouteParamsDlgTest, SpeedTableReplacesTheSpeedsOnlyOnConferma) {
     CVehiclesPage& page = dlg.vehicles();
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               EXPECT_EQ(speeds.ItemText(res::kCtlN70Edit), "70");
-               speeds.SetItemText(res::kCtlN70Edit, "90");
+               EXPECT_EQ(speeds.ItemText(res::kCtlSpeedLevel70), "70");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "90");
                Click(speeds, IDCANCEL);
              }) == IDOK;
     };
@@ -332,10 +332,10 @@ TEST_F(RouteParamsDlgTest, SpeedTableReplacesTheSpeedsOnlyOnConferma) {
     EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesN70Label), "70");
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               speeds.SetItemText(res::kCtlN70Edit, "70000");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "70000");
                Click(speeds, IDOK);
                EXPECT_TRUE(speeds.isVisible());
-               speeds.SetItemText(res::kCtlN70Edit, "90");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "90");
                Click(speeds, IDOK);
              }) == IDOK;
     };

@@ -463,7 +463,7 @@
   X(kCtlPromotionDetailsTebinQuadrella, 1100) \
   X(kCtlPrintParamsPageEdit, 1102) \
   X(kCtlPromotionDoNotShow, 1102) \
-  X(kCtlPrintParamsPageEditEdit, 1103) \
+  X(kCtlPrintParamsToPageEdit, 1103) \
   X(kCtlPromotionDetailsEdit, 1103) \
   X(kCtlScreenCaptureX1Edit, 1103) \
   X(kCtlPromotionDetailsNextPage, 1104) \
@@ -524,7 +524,7 @@
   X(kCtlSegmentEditNamesNationLabel, 3036) \
   X(kCtlSegmentViewNodesNationLabel, 3036) \
   X(kCtlSegmentEditDataOddEdit, 3037) \
-  X(kCtlSegmentEditDataToEditEdit, 3038) \
+  X(kCtlSegmentEditDataOddToEdit, 3038) \
   X(kCtlSegmentViewOptionsTunnelLabel, 3039) \
   X(kCtlSegmentViewOptionsTollLabel, 3040) \
   X(kCtlSegmentViewOptionsAutomaticRecalculationLengthLabel, 3041) \
@@ -556,11 +556,11 @@
   X(kCtlSegmentEditTurnTimesEndNodeSegment7, 3073) \
   X(kCtlCatalogTreeBarTree, 3099) \
   X(kCtlTrafficInfoTree, 3099) \
-  X(kCtlNetOptionsN10Edit, 3129) \
-  X(kCtlNetOptionsN20Edit, 3130) \
-  X(kCtlNetOptionsN30Edit, 3132) \
-  X(kCtlNetOptionsN40Edit, 3135) \
-  X(kCtlNetOptionsN50Edit, 3139) \
+  X(kCtlSpeedLevel10, 3129) \
+  X(kCtlSpeedLevel20, 3130) \
+  X(kCtlSpeedLevel30, 3132) \
+  X(kCtlSpeedLevel40, 3135) \
+  X(kCtlSpeedLevel50, 3139) \
   X(kCtlCatalogBrowserDelete, 3141) \
   X(kCtlLocalityRecordDelete, 3141) \
   X(kCtlNationRecordDelete, 3141) \
@@ -757,7 +757,7 @@
   X(kCtlZoneBrowserStreetsPage, 3805) \
   X(kCtlZoneBrowserTownsPage, 3805) \
   X(kCtlSelectionArchiveLabel, 3808) \
-  X(kCtlCatalogImportFileEditEdit, 3810) \
+  X(kCtlCatalogImportFileNameEdit, 3810) \
   X(kCtlTextImportFileEdit, 3810) \
   X(kCtlCatalogImportFormatButton, 3811) \
   X(kCtlTextImportFormat, 3811) \

@@ -34,12 +34,12 @@
   X(kCtlSegmentViewTurnTimesEndNodeSegment7, 3073) \
   X(kCtlZoneBrowserRegionsPlace, 3091) \
   X(kCtlZoneBrowserStatesPlace, 3093) \
-  X(kCtlN0Edit, 3127) \
-  X(kCtlN60Edit, 3143) \
-  X(kCtlN70Edit, 3146) \
-  X(kCtlN80Edit, 3149) \
-  X(kCtlN90Edit, 3153) \
-  X(kCtlN100Edit, 3156) \
+  X(kCtlSpeedLevel0, 3127) \
+  X(kCtlSpeedLevel60, 3143) \
+  X(kCtlSpeedLevel70, 3146) \
+  X(kCtlSpeedLevel80, 3149) \
+  X(kCtlSpeedLevel90, 3153) \
+  X(kCtlSpeedLevel100, 3156) \
   X(kCtlNetOptionsMondayBand1, 3167) \
   X(kCtlNetOptionsMondayBand3, 3169) \
   X(kCtlNetOptionsTuesdayBand1, 3171) \
@@ -61,9 +61,9 @@
   X(kCtlNetOptionsBand3RowHeader, 3339) \
   X(kCtlNetOptionsBand4RowHeader, 3341) \
   X(kCtlNetOptionsBand5RowHeader, 3343) \
-  X(kCtlN110Edit, 3345) \
-  X(kCtlN120Edit, 3347) \
-  X(kCtlN130Edit, 3349) \
+  X(kCtlSpeedLevel110, 3345) \
+  X(kCtlSpeedLevel120, 3347) \
+  X(kCtlSpeedLevel130, 3349) \
   X(kCtlNetOptionsMondayBand2, 3353) \
   X(kCtlNetOptionsMondayBand4, 3354) \
   X(kCtlNetOptionsMondayBand5, 3355) \
@@ -96,49 +96,49 @@
   X(kCtlNetOptionsBand5Hour, 3396) \
   X(kCtlNetOptionsBand5Minute, 3397) \
   X(kCtlSegmentViewTimesTitle, 3402) \
-  X(kCtlN6Edit, 3409) \
-  X(kCtlN7Edit, 3410) \
-  X(kCtlN8Edit, 3411) \
-  X(kCtlN9Edit, 3412) \
-  X(kCtlN11Edit, 3414) \
-  X(kCtlN12Edit, 3415) \
-  X(kCtlN13Edit, 3416) \
-  X(kCtlN14Edit, 3417) \
-  X(kCtlN15Edit, 3418) \
-  X(kCtlN16Edit, 3419) \
-  X(kCtlN17Edit, 3420) \
-  X(kCtlN18Edit, 3421) \
-  X(kCtlN19Edit, 3422) \
-  X(kCtlN21Edit, 3424) \
-  X(kCtlN22Edit, 3425) \
-  X(kCtlN23Edit, 3426) \
-  X(kCtlN24Edit, 3427) \
-  X(kCtlN25Edit, 3428) \
-  X(kCtlN26Edit, 3429) \
-  X(kCtlN27Edit, 3430) \
-  X(kCtlN28Edit, 3431) \
-  X(kCtlN29Edit, 3432) \
-  X(kCtlN31Edit, 3434) \
-  X(kCtlN32Edit, 3435) \
-  X(kCtlN33Edit, 3436) \
-  X(kCtlN34Edit, 3437) \
-  X(kCtlN35Edit, 3438) \
-  X(kCtlN36Edit, 3439) \
-  X(kCtlN37Edit, 3440) \
-  X(kCtlN38Edit, 3441) \
-  X(kCtlN39Edit, 3442) \
-  X(kCtlN41Edit, 3444) \
-  X(kCtlN42Edit, 3445) \
-  X(kCtlN43Edit, 3446) \
-  X(kCtlN44Edit, 3447) \
-  X(kCtlN45Edit, 3448) \
-  X(kCtlN46Edit, 3449) \
-  X(kCtlN47Edit, 3450) \
-  X(kCtlN48Edit, 3451) \
-  X(kCtlN49Edit, 3452) \
-  X(kCtlN51Edit, 3454) \
-  X(kCtlN52Edit, 3455) \
-  X(kCtlN53Edit, 3456) \
+  X(kCtlRouteCoefficientsWeek6, 3409) \
+  X(kCtlRouteCoefficientsWeek7, 3410) \
+  X(kCtlRouteCoefficientsWeek8, 3411) \
+  X(kCtlRouteCoefficientsWeek9, 3412) \
+  X(kCtlRouteCoefficientsWeek11, 3414) \
+  X(kCtlRouteCoefficientsWeek12, 3415) \
+  X(kCtlRouteCoefficientsWeek13, 3416) \
+  X(kCtlRouteCoefficientsWeek14, 3417) \
+  X(kCtlRouteCoefficientsWeek15, 3418) \
+  X(kCtlRouteCoefficientsWeek16, 3419) \
+  X(kCtlRouteCoefficientsWeek17, 3420) \
+  X(kCtlRouteCoefficientsWeek18, 3421) \
+  X(kCtlRouteCoefficientsWeek19, 3422) \
+  X(kCtlRouteCoefficientsWeek21, 3424) \
+  X(kCtlRouteCoefficientsWeek22, 3425) \
+  X(kCtlRouteCoefficientsWeek23, 3426) \
+  X(kCtlRouteCoefficientsWeek24, 3427) \
+  X(kCtlRouteCoefficientsWeek25, 3428) \
+  X(kCtlRouteCoefficientsWeek26, 3429) \
+  X(kCtlRouteCoefficientsWeek27, 3430) \
+  X(kCtlRouteCoefficientsWeek28, 3431) \
+  X(kCtlRouteCoefficientsWeek29, 3432) \
+  X(kCtlRouteCoefficientsWeek31, 3434) \
+  X(kCtlRouteCoefficientsWeek32, 3435) \
+  X(kCtlRouteCoefficientsWeek33, 3436) \
+  X(kCtlRouteCoefficientsWeek34, 3437) \
+  X(kCtlRouteCoefficientsWeek35, 3438) \
+  X(kCtlRouteCoefficientsWeek36, 3439) \
+  X(kCtlRouteCoefficientsWeek37, 3440) \
+  X(kCtlRouteCoefficientsWeek38, 3441) \
+  X(kCtlRouteCoefficientsWeek39, 3442) \
+  X(kCtlRouteCoefficientsWeek41, 3444) \
+  X(kCtlRouteCoefficientsWeek42, 3445) \
+  X(kCtlRouteCoefficientsWeek43, 3446) \
+  X(kCtlRouteCoefficientsWeek44, 3447) \
+  X(kCtlRouteCoefficientsWeek45, 3448) \
+  X(kCtlRouteCoefficientsWeek46, 3449) \
+  X(kCtlRouteCoefficientsWeek47, 3450) \
+  X(kCtlRouteCoefficientsWeek48, 3451) \
+  X(kCtlRouteCoefficientsWeek49, 3452) \
+  X(kCtlRouteCoefficientsWeek51, 3454) \
+  X(kCtlRouteCoefficientsWeek52, 3455) \
+  X(kCtlRouteCoefficientsWeek53, 3456) \
   X(kCtlSegmentViewNamesProvinceLabel, 3467) \
   X(kCtlSegmentViewNamesTownLabel, 3475) \
   X(kCtlNetOptionsNoneTurnStraight, 3489) \
@@ -159,7 +159,7 @@
   X(kCtlNetOptionsFridayHeader, 3574) \
   X(kCtlNetOptionsSaturdayHeader, 3576) \
   X(kCtlNetOptionsSundayHeader, 3577) \
-  X(kCtlN1Edit, 3580) \
+  X(kCtlNetOptionsSlope1, 3580) \
   X(kCtlNetOptionsSlope2, 3582) \
   X(kCtlNetOptionsSlope3, 3584) \
   X(kCtlNetOptionsBand2Header, 3602) \
@@ -214,7 +214,7 @@
   X(kCtlSegmentViewTimesSundayBand3, 3802) \
   X(kCtlSegmentViewTimesSundayBand4, 3803) \
   X(kCtlSegmentViewTimesSundayBand5, 3804) \
-  X(kCtlN1Label, 3911) \
-  X(kCtlN4Label, 3914) \
-  X(kCtlN5Label, 3915) \
+  X(kCtlRouteCoefficientsDailyBand1Label, 3911) \
+  X(kCtlRouteCoefficientsDailyBand4Label, 3914) \
+  X(kCtlRouteCoefficientsDailyBand5Label, 3915) \
   X(kCtlTownBoundaries, 3969)
