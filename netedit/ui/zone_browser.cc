@@ -25,11 +25,11 @@ constexpr int kTutorialNotStatistics = 17;
 
 const ZoneBrowserKind kKinds[7] = {
     {res::kDlgZoneBrowserStreets, res::kCtlZoneBrowserStreetsLabel, 408},
-    {res::kDlgZoneBrowserLocalities, res::kCtlZoneBrowserLocalitiesLabel1, 409},
+    {res::kDlgZoneBrowserLocalities, res::kCtlZoneBrowserLocalitiesPlace, 409},
     {res::kDlgZoneBrowserTowns, res::kCtlZoneBrowserTownsTownLabel, 410},
     {res::kDlgZoneBrowserProvinces, res::kCtlZoneBrowserProvincesLabel, 410},
-    {res::kDlgZoneBrowserRegions, res::kCtlZoneBrowserRegionsLabel1, 410},
-    {res::kDlgZoneBrowserStates, res::kCtlZoneBrowserStatesLabel1, 410},
+    {res::kDlgZoneBrowserRegions, res::kCtlZoneBrowserRegionsPlace, 410},
+    {res::kDlgZoneBrowserStates, res::kCtlZoneBrowserStatesPlace, 410},
     {res::kDlgZoneBrowserNations, res::kCtlZoneBrowserNationsLabel, 410},
 };
 
