@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libgif-dev libtiff-dev libboost-graph-dev
   imagemagick xvfb xauth
-  fonts-liberation
+  fonts-liberation qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

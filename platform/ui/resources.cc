@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 
 #include <charconv>
 
@@ -435,6 +436,7 @@ std::string Resources::DefaultFolder() {
 }
 
 void Resources::SetLanguage(int language) {
+  UseQtTranslation(language);
   if (language == language_) return;
   language_ = language;
   dialog_texts_.clear();
@@ -444,6 +446,21 @@ void Resources::SetLanguage(int language) {
   named_menus_.clear();
   accelerators_.clear();
   toolbars_.clear();
+}
+
+void Resources::UseQtTranslation(int language) {
+  if (QCoreApplication::instance() == nullptr) return;
+  if (language != kLanguageItalian) {
+    if (qt_translator_) QCoreApplication::removeTranslator(qt_translator_.get());
+    qt_translator_.reset();
+    return;
+  }
+  if (qt_translator_) return;
+  auto translator = std::make_unique<QTranslator>();
+  // Without the translations installed Qt's texts stay English.
+  if (!translator->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+  QCoreApplication::installTranslator(translator.get());
+  qt_translator_ = std::move(translator);
 }
 
 bool Resources::HasEnglishModule() const {

@@ -773,8 +773,11 @@ bool CRouteParamsDlg::OnInitDialog() {
   for (Dialog* page : pages) page->CreateChild(this);
   zones_.hide();
   if (CPageTabCtrl* tab = tabs()) {
-    static const char* kCaptions[] = {"Partenza", "Standard", "Coefficienti", "Mezzi di trasporto", "Velocizzazione"};
-    for (int i = 0; i < 5; ++i) tab->AddPage(i, kCaptions[i], pages[i]);
+    // The tabs speak the interface's language.
+    static constexpr int kCaptions[] = {res::kStrRouteParamsTabDeparture, res::kStrRouteParamsTabStandard,
+                                        res::kStrRouteParamsTabCoefficients, res::kStrRouteParamsTabVehicles,
+                                        res::kStrRouteParamsTabSpeedup};
+    for (int i = 0; i < 5; ++i) tab->AddPage(i, LoadResString(kCaptions[i]), pages[i]);
   }
   departure_.Load();
   start_.Load();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
@@ -171,6 +173,20 @@ TEST(UiResources, InstalledTemplatesParse) {
   StringTable strings;
   ASSERT_TRUE(r.LoadStrings(&strings));
   EXPECT_EQ(strings.Get(kIdsParseIntRange), "Digitare un numero intero compreso tra %1 e %2.");
+}
+
+// Qt's own texts (the standard buttons of message boxes, the file and print
+// dialogs) follow the interface's language.
+TEST(UiResources, QtsOwnTextsSpeakTheInterfacesLanguage) {
+  testing::EnsureTestApplication();
+  auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  Resources r(TEBIN_SOURCE_DIR "/res/");
+  r.SetLanguage(kLanguageItalian);
+  EXPECT_EQ(cancel(), QStringLiteral("Annulla"));
+  r.SetLanguage(kLanguageEnglish);
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+  r.SetLanguage(kLanguageItalian);
+  EXPECT_EQ(cancel(), QStringLiteral("Annulla"));
 }
 
 }  // namespace

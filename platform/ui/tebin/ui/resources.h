@@ -75,6 +75,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QImage>
+#include <QTranslator>
 
 namespace tebin {
 
@@ -175,6 +176,7 @@ class Resources {
   const std::string& folder() const { return folder_; }
   // Italian is the base; English looks in english/ first. Switching drops
   // the cached templates.
+  // Also switches Qt's own texts (Italian translations when installed).
   void SetLanguage(int language);
   int language() const { return language_; }
   // True when the English module (the folder english/ and the English
@@ -210,12 +212,16 @@ class Resources {
   const std::string& last_error() const { return last_error_; }
 
  private:
+  void UseQtTranslation(int language);
   template <class T>
   const T* LoadTemplate(std::map<int, std::unique_ptr<T>>& cache, std::string_view kind, int id,
                         bool (*parse)(std::string_view, T*, std::string*));
 
   std::string folder_;
   int language_ = kLanguageItalian;
+  // Qt's own texts (standard buttons, file and print dialogs) in Italian;
+  // none in English, Qt's own language.
+  std::unique_ptr<QTranslator> qt_translator_;
   // The module's table of dialog texts, read on first use.
   const std::map<std::string, std::string, std::less<>>& DialogTexts();
 

@@ -475,7 +475,12 @@
   X(kStrJourneyNameUsed, 64844) \
   X(kStrStopInvalid, 64845) \
   X(kStrNetworkTempFolderTaken, 64880) \
-  X(kStrNetworkOpenFailed, 64881)
+  X(kStrNetworkOpenFailed, 64881) \
+  X(kStrRouteParamsTabDeparture, 64882) \
+  X(kStrRouteParamsTabStandard, 64883) \
+  X(kStrRouteParamsTabCoefficients, 64884) \
+  X(kStrRouteParamsTabVehicles, 64885) \
+  X(kStrRouteParamsTabSpeedup, 64886)
 
 namespace tebin::res {
 
