@@ -47,6 +47,7 @@ void DocRouteTopic::Bind(CommandTarget* target) {
 }
 
 void DocRouteTopic::AttachEngine(CNetDBList* registry) {
+  registry_ = registry;
   CPath& p = path();
   p.SetRegistry(registry);
   p.SetDocumentData(data_);
@@ -69,6 +70,7 @@ void DocRouteTopic::DetachEngine() {
   CPath& p = path();
   p.SetClearRouteHandler(nullptr);
   p.SetRegistry(nullptr);
+  registry_ = nullptr;
 }
 
 void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
@@ -132,7 +134,20 @@ void DocRouteTopic::DestroyReportWindows() {
 
 void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
   CNetDB* net = network();
-  if (!net) return;
+  if (!net || DrawItemsOf(net, dc, transform, show)) return;
+  // Driven by another network's route: the driving documents draw what of
+  // theirs lies here. The hop bound keeps a chain that loops from hanging.
+  const CPath* driver = path().drivenBy();
+  for (int hops = 0; driver != nullptr && registry_ != nullptr && hops < 16; ++hops) {
+    NetworkEntry* entry = registry_->FindByPath(driver);
+    auto* owner = entry != nullptr ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+    if (owner == nullptr || owner == data_ || owner->route() == nullptr) return;
+    if (owner->route()->DrawItemsOf(net, dc, transform, false)) return;
+    driver = driver->drivenBy();
+  }
+}
+
+bool DocRouteTopic::DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
   RouteDrawer drawer(&path(), net, &commands_.state());
   const auto& markers = data_->route_markers();
   drawer.SetPictures(StopPictures{&markers[0], &markers[1], &markers[2]});
@@ -150,7 +165,7 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
     drawer.DrawRouteLeg(dc, transform, static_cast<uint16_t>(leg), data_->overlays().pens().filter, highlight_first_,
                         highlight_last_);
   });
-  drawer.DrawRoute(dc, transform, show || show_pass_);
+  return drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
 bool DocRouteTopic::network_open() const { return data_->network_open(); }
@@ -219,6 +234,12 @@ void DocRouteTopic::DrawRoute(bool show) {
     view->RefreshScreen();
   }
   show_pass_ = false;
+  // The documents of the networks this route runs into show their part.
+  for (const NetworkRef& ref : path().networks()) {
+    auto* other = dynamic_cast<CDocData*>(ref.data);
+    if (other != nullptr && other != data_ && ref.path != nullptr && ref.path->drivenBy() == &path())
+      other->RefreshViews();
+  }
   messages_.Flush();
 }
 

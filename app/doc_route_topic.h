@@ -56,6 +56,10 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   // Route and stop markers (or the reachability bands) into one target of a
   // drawing pass; errors of the pass are shown once it is over.
   void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);
+  // This route's items that lie in `net` (another document's network): a
+  // route driven from here is drawn into that document's views by this one.
+  // False when this route is itself driven by another.
+  bool DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTransform& transform, bool show);
   OverlayMessages& messages() { return messages_; }
 
   // The fixed start address of the route parameters located on the
@@ -127,6 +131,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   };
 
   CDocData* data_;
+  CNetDBList* registry_ = nullptr;
   RouteSettings settings_;
   DocSettings doc_;
   RouteCommands commands_;
