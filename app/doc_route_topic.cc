@@ -1,5 +1,8 @@
 #include "app/doc_route_topic.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QPen>
 #include <QTimer>
@@ -191,7 +194,10 @@ void DocRouteTopic::SetModified() {
   if (data_->document()) data_->document()->SetModifiedFlag(true);
 }
 
-void DocRouteTopic::RefreshViews() { data_->RefreshViews(); }
+void DocRouteTopic::RefreshViews() {
+  data_->RefreshViews();
+  RefreshDrivenViews();
+}
 
 void DocRouteTopic::InvalidateMapBitmap() {
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
@@ -234,13 +240,25 @@ void DocRouteTopic::DrawRoute(bool show) {
     view->RefreshScreen();
   }
   show_pass_ = false;
-  // The documents of the networks this route runs into show their part.
-  for (const NetworkRef& ref : path().networks()) {
-    auto* other = dynamic_cast<CDocData*>(ref.data);
-    if (other != nullptr && other != data_ && ref.path != nullptr && ref.path->drivenBy() == &path())
-      other->RefreshViews();
-  }
+  RefreshDrivenViews();
   messages_.Flush();
+}
+
+void DocRouteTopic::RefreshDrivenViews() {
+  std::vector<uint16_t> driven;
+  for (const NetworkRef& ref : path().networks())
+    if (ref.path != nullptr && ref.path != &path() && ref.path->drivenBy() == &path()) driven.push_back(ref.id);
+  // Those it drove when last drawn lose their stretch of a cleared route.
+  std::vector<uint16_t> shown = std::move(driven_networks_);
+  shown.insert(shown.end(), driven.begin(), driven.end());
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  for (const uint16_t id : shown) {
+    NetworkEntry* entry = registry_ != nullptr ? registry_->FindByNetworkId(id) : nullptr;
+    auto* owner = entry != nullptr ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+    if (owner != nullptr && owner != data_) owner->RefreshViews();
+  }
+  driven_networks_ = std::move(driven);
 }
 
 void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }

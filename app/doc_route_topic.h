@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "app/doc_element_tools.h"
 #include "app/doc_route_services.h"
@@ -114,6 +115,9 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   bool IsValidZoneRef(uint32_t zone) const override;
 
  private:
+  // Repaints the views of the other networks' documents this route drives
+  // or drove when last refreshed.
+  void RefreshDrivenViews();
   // The network of a row: the route's list entry, else this document's own.
   CNetDB* RowNetwork(const RouteStep& row);
 
@@ -132,6 +136,7 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
 
   CDocData* data_;
   CNetDBList* registry_ = nullptr;
+  std::vector<uint16_t> driven_networks_;  // network ids
   RouteSettings settings_;
   DocSettings doc_;
   RouteCommands commands_;

@@ -117,6 +117,10 @@ TEST_F(RouteServicesTest, TheNetworkARouteRunsIntoShowsItsPartOfTheRoute) {
   // route that drives Monaco's, without a repaint asked of Monaco.
   EXPECT_GT(PixelsOf(view, route), route_before + 20);
   EXPECT_GT(PixelsOf(view, label), labels_before + 10);
+  // Cleared where it was computed, it leaves Monaco's map too.
+  Command(lie, res::kCmdClearRoute);
+  EXPECT_EQ(PixelsOf(view, route), route_before);
+  EXPECT_EQ(PixelsOf(view, label), labels_before);
 }
 
 TEST_F(RouteServicesTest, ParametriSetsTheStartAddressAndKeepsIt) {
