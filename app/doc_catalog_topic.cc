@@ -686,8 +686,9 @@ std::function<void(CommandUi&)> DocCatalogTopic::OperationFor(int id) {
     default: return {};
   }
   return [this, tool](CommandUi& ui) {
-    ui.Enable(data_->network_open());
-    ui.SetCheck(data_->tool_mode() == tool ? 1 : 0);
+    const CommandState state = ElementToolCommandState(tool, data_->tool_mode(), data_->element_selection().count());
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.check);
   };
 }
 

@@ -87,8 +87,8 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdCatalogExport, R::kNetwork, 0},        // Cataloghi > Esporta...
     DocCommandRow{res::kCmdCatalogLoadIntoRoute, R::kNetworkAndElements, 0},  // Cataloghi > Carica nel percorso
     DocCommandRow{res::kCmdCatalogRemoveSelection, R::kNetworkAndElements, 0},  // Cataloghi > Rimuovi selezione
-    DocCommandRow{res::kCmdAreaView, R::kNetworkOperation, 0},    // Zona > Visualizza
-    DocCommandRow{res::kCmdToolCatalogs, R::kNetworkOperation, 0},    // Strumenti > Cataloghi
+    DocCommandRow{res::kCmdAreaView, R::kOperation, 0},    // Zona > Visualizza
+    DocCommandRow{res::kCmdToolCatalogs, R::kOperation, 0},    // Strumenti > Cataloghi
     DocCommandRow{res::kCmdZoneButton, R::kCheckZone, 0},      // zone tool-bar button
     DocCommandRow{res::kCmdCatalogEnd, R::kAlways, 0},         // Cataloghi > Fine
     DocCommandRow{res::kCmdTypeReachability, R::kRouteType, 4},      // Algoritmo > Raggiungibilita'
@@ -248,7 +248,14 @@ std::function<void()> HandlerFor(CKestrinDoc* doc, int id) {
 }
 
 std::function<void(CommandUi&)> OperationFor(CKestrinDoc* doc, int id) {
-  if (id == res::kCmdToolCatalogs) return [doc](CommandUi& u) { u.SetCheck(doc->data().catalogs_shown() ? 1 : 0); };
+  if (id == res::kCmdToolCatalogs) {
+    return [doc](CommandUi& u) {
+      CDocData& data = doc->data();
+      const CommandState state = CatalogBarCommandState(data.element_selection().count(), data.catalogs_shown());
+      u.Enable(state.enabled);
+      u.SetCheck(state.check);
+    };
+  }
   for (DocTopic* topic : doc->data().topics())
     if (std::function<void(CommandUi&)> operation = topic->OperationFor(id)) return operation;
   return {};

@@ -11,6 +11,7 @@
 #include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
 #include "rastermap/map/tebin_map.h"
+#include "view/dispatch/tool_modes.h"
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
 #include "netedit/engine/selection_archive.h"
@@ -118,7 +119,11 @@ std::function<void(CommandUi&)> DocNetEditTopic::OperationFor(int id) {
         ui.Enable(data_->net() != nullptr && !SelectionArchive(data_->folders().network).IsArchiveEmpty());
       };
     case kZoneShow:
-      return [this](CommandUi& ui) { ui.SetCheck(data_->zone_shown() ? 1 : 0); };
+      return [this](CommandUi& ui) {
+        const CommandState state = ShowZoneCommandState(data_->current_zone().count(), data_->zone_shown());
+        ui.Enable(state.enabled);
+        ui.SetCheck(state.check);
+      };
     default: return {};
   }
 }

@@ -1,5 +1,8 @@
 #include "app/doc_route_topic.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QPen>
 #include <QTimer>
@@ -47,6 +50,7 @@ void DocRouteTopic::Bind(CommandTarget* target) {
 }
 
 void DocRouteTopic::AttachEngine(CNetDBList* registry) {
+  registry_ = registry;
   CPath& p = path();
   p.SetRegistry(registry);
   p.SetDocumentData(data_);
@@ -69,6 +73,7 @@ void DocRouteTopic::DetachEngine() {
   CPath& p = path();
   p.SetClearRouteHandler(nullptr);
   p.SetRegistry(nullptr);
+  registry_ = nullptr;
 }
 
 void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
@@ -132,7 +137,20 @@ void DocRouteTopic::DestroyReportWindows() {
 
 void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
   CNetDB* net = network();
-  if (!net) return;
+  if (!net || DrawItemsOf(net, dc, transform, show)) return;
+  // Driven by another network's route: the driving documents draw what of
+  // theirs lies here. The hop bound keeps a chain that loops from hanging.
+  const CPath* driver = path().drivenBy();
+  for (int hops = 0; driver != nullptr && registry_ != nullptr && hops < 16; ++hops) {
+    NetworkEntry* entry = registry_->FindByPath(driver);
+    auto* owner = entry != nullptr ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+    if (owner == nullptr || owner == data_ || owner->route() == nullptr) return;
+    if (owner->route()->DrawItemsOf(net, dc, transform, false)) return;
+    driver = driver->drivenBy();
+  }
+}
+
+bool DocRouteTopic::DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTransform& transform, bool show) {
   RouteDrawer drawer(&path(), net, &commands_.state());
   const auto& markers = data_->route_markers();
   drawer.SetPictures(StopPictures{&markers[0], &markers[1], &markers[2]});
@@ -150,7 +168,7 @@ void DocRouteTopic::Draw(gdi::DeviceContext& dc, const MapTransform& transform, 
     drawer.DrawRouteLeg(dc, transform, static_cast<uint16_t>(leg), data_->overlays().pens().filter, highlight_first_,
                         highlight_last_);
   });
-  drawer.DrawRoute(dc, transform, show || show_pass_);
+  return drawer.DrawRoute(dc, transform, show || show_pass_);
 }
 
 bool DocRouteTopic::network_open() const { return data_->network_open(); }
@@ -176,7 +194,10 @@ void DocRouteTopic::SetModified() {
   if (data_->document()) data_->document()->SetModifiedFlag(true);
 }
 
-void DocRouteTopic::RefreshViews() { data_->RefreshViews(); }
+void DocRouteTopic::RefreshViews() {
+  data_->RefreshViews();
+  RefreshDrivenViews();
+}
 
 void DocRouteTopic::InvalidateMapBitmap() {
   if (auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects())) view->InvalidateMapBitmap();
@@ -219,7 +240,25 @@ void DocRouteTopic::DrawRoute(bool show) {
     view->RefreshScreen();
   }
   show_pass_ = false;
+  RefreshDrivenViews();
   messages_.Flush();
+}
+
+void DocRouteTopic::RefreshDrivenViews() {
+  std::vector<uint16_t> driven;
+  for (const NetworkRef& ref : path().networks())
+    if (ref.path != nullptr && ref.path != &path() && ref.path->drivenBy() == &path()) driven.push_back(ref.id);
+  // Those it drove when last drawn lose their stretch of a cleared route.
+  std::vector<uint16_t> shown = std::move(driven_networks_);
+  shown.insert(shown.end(), driven.begin(), driven.end());
+  std::sort(shown.begin(), shown.end());
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  for (const uint16_t id : shown) {
+    NetworkEntry* entry = registry_ != nullptr ? registry_->FindByNetworkId(id) : nullptr;
+    auto* owner = entry != nullptr ? dynamic_cast<CDocData*>(entry->data) : nullptr;
+    if (owner != nullptr && owner != data_) owner->RefreshViews();
+  }
+  driven_networks_ = std::move(driven);
 }
 
 void DocRouteTopic::RedrawRouteStops() { data_->RefreshViews(); }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "app/doc_element_tools.h"
 #include "app/doc_route_services.h"
@@ -56,6 +57,10 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   // Route and stop markers (or the reachability bands) into one target of a
   // drawing pass; errors of the pass are shown once it is over.
   void Draw(gdi::DeviceContext& dc, const MapTransform& transform, bool show);
+  // This route's items that lie in `net` (another document's network): a
+  // route driven from here is drawn into that document's views by this one.
+  // False when this route is itself driven by another.
+  bool DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTransform& transform, bool show);
   OverlayMessages& messages() { return messages_; }
 
   // The fixed start address of the route parameters located on the
@@ -110,6 +115,9 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   bool IsValidZoneRef(uint32_t zone) const override;
 
  private:
+  // Repaints the views of the other networks' documents this route drives
+  // or drove when last refreshed.
+  void RefreshDrivenViews();
   // The network of a row: the route's list entry, else this document's own.
   CNetDB* RowNetwork(const RouteStep& row);
 
@@ -127,6 +135,8 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   };
 
   CDocData* data_;
+  CNetDBList* registry_ = nullptr;
+  std::vector<uint16_t> driven_networks_;  // network ids
   RouteSettings settings_;
   DocSettings doc_;
   RouteCommands commands_;

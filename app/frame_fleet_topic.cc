@@ -250,7 +250,7 @@ MapViewFleetView* FrameFleetTopic::AdapterOf(CKestrinView* view) {
 }
 
 void FrameFleetTopic::RepaintViews() {
-  for (CKestrinView* view : AllMapViews()) view->Invalidate();
+  for (CKestrinView* view : AllMapViews()) view->RefreshWithFleet();
 }
 
 void FrameFleetTopic::Pump() {

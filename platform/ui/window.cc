@@ -372,6 +372,10 @@ void Window::paintEvent(QPaintEvent* event) {
   ++g_paint_depth;
   {
     QPainter painter(this);
+    // An opaque window paints every pixel itself, the corner between its
+    // two scroll bars too: else it shows whatever was there before.
+    if (hbar_ && !hbar_->isHidden() && vbar_ && !vbar_->isHidden())
+      painter.fillRect(QRect(vbar_->x(), hbar_->y(), vbar_->width(), hbar_->height()), palette().window());
     painter.setClipRect(ClientRect());
     OnPaint(painter, event->rect() & ClientRect());
   }

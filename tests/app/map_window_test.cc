@@ -1,6 +1,8 @@
 // The map window as a person uses it, on the real sample sets: what stays on
 // screen after the windows are tiled, after the lens is turned off and while
 // the measurer's tip follows the mouse.
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include "foundation/geo/angle_text.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
+#include "tebin/res/string_ids.h"
 #include "view/places/small_dialogs.h"
 #include "rastermap/ui/missing_image_dlg.h"
 #include "tebin/core/env.h"
@@ -139,6 +142,61 @@ TEST_F(MapWindowTest, TheZoomWindowTakesTheNewLanguageAndStaysShown) {
   EXPECT_TRUE(zoom->shown() && zoom->isVisible());
   ASSERT_TRUE(frame.SendCommand(res::kCmdItalian));
   EXPECT_EQ(zoom->ItemText(res::kCtlAreaButton), "&Zona");
+}
+
+TEST_F(MapWindowTest, TheFleetRepaintTickLeavesTheStatusTextAlone) {
+  StartApp();
+  CKestrinView* view = Open("monaco");
+  ASSERT_NE(view, nullptr);
+  Settle();
+  CMainFrame& frame = *app_->main_window();
+  FrameFleetTopic& fleet = frame.fleet();
+  fleet.ToggleFleet();
+  const std::string wait = LoadResString(res::kStrDrawingWait);
+  // How often `text` was written to the status bar since the `from`th text.
+  const auto written = [this](size_t from, const std::string& text) {
+    const auto& texts = hooks_.status_texts();
+    return std::count(texts.begin() + static_cast<std::ptrdiff_t>(from), texts.end(), text);
+  };
+  // A repaint of its own says "Aspetta" while it draws.
+  size_t from = hooks_.status_texts().size();
+  view->Invalidate();
+  view->UpdateWindow();
+  ASSERT_GT(written(from, wait), 0);
+  Settle();
+  // The fleet's one-second tick redraws every view without it.
+  from = hooks_.status_texts().size();
+  FleetHost& host = fleet;
+  host.SetTimer(FleetSupplierLink::kRepaintTimerId, 10);
+  QTest::qWait(100);
+  host.KillTimer(FleetSupplierLink::kRepaintTimerId);
+  EXPECT_GT(written(from, LoadResString(res::kStrDrawingNetwork)), 0) << "the tick drew the views";
+  EXPECT_EQ(written(from, wait), 0);
+}
+
+TEST_F(MapWindowTest, CatalogAndZoneCommandsNeedWhatTheyWorkOn) {
+  StartApp();
+  CKestrinView* view = Open("monaco");
+  ASSERT_NE(view, nullptr);
+  auto* doc = dynamic_cast<CKestrinDoc*>(view->document());
+  ASSERT_TRUE(doc->data().network_open());
+  CMainFrame& frame = *app_->main_window();
+  const int catalog_commands[] = {res::kCmdCatalogAddElement, res::kCmdCatalogDeleteElement,
+                                  res::kCmdCatalogMoveElement, res::kCmdCatalogModifyElement, res::kCmdReadElement,
+                                  res::kCmdToolCatalogs};
+  // An open network alone: no catalog shown, no zone chosen.
+  for (const int id : catalog_commands) EXPECT_FALSE(frame.QueryCommandState(id).enabled()) << id;
+  EXPECT_FALSE(frame.QueryCommandState(res::kCmdAreaView).enabled());
+
+  ASSERT_GE(doc->data().element_selection().Add(ElementCondition{1, 0, 0, ""}), 0);
+  for (const int id : catalog_commands) EXPECT_TRUE(frame.QueryCommandState(id).enabled()) << id;
+  ASSERT_TRUE(frame.SendCommand(res::kCmdReadElement));
+  EXPECT_EQ(frame.QueryCommandState(res::kCmdReadElement).check(), 1);
+  EXPECT_EQ(frame.QueryCommandState(res::kCmdCatalogAddElement).check(), 0);
+
+  ASSERT_GE(doc->data().current_zone().Add(SegmentCondition{1, 0, "1"}), 0);
+  EXPECT_TRUE(frame.QueryCommandState(res::kCmdAreaView).enabled());
+  EXPECT_EQ(frame.QueryCommandState(res::kCmdAreaView).check(), 0);
 }
 
 TEST_F(MapWindowTest, TheFleetPositionCorrectionShowsTheCrossOverTheMap) {

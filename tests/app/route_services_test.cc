@@ -35,30 +35,48 @@ class RouteServicesTest : public testing::RouteAppFixture {
     for (const auto& box : hooks_.boxes()) n += box.text == text ? 1 : 0;
     return n;
   }
+  // Liechtenstein joined to Monaco by a hyperlink; `beyond` is a node of
+  // Monaco a car reaches from the link's end.
+  void LinkMonaco() {
+    lie = Open("liechtenstein");
+    // A link from Vaduz to node 493 of monaco.upd (its 493rd NODE line, a
+    // street corner), as a link file holds it; Monaco, opened next, takes
+    // its mirror.
+    CNetDB& lie_db = lie->data().network();
+    const GeoPoint vaduz = lie_db.nodes().GetPosition(kVaduzNode);
+    lie_db.AddHyperLink(HyperLink{{lie_db.network_id(), vaduz.lon, vaduz.lat, kVaduzNode}, {1, 26686647, 157425312, 493}});
+    mon = Open("monaco");
+    CNetDB& mon_db = mon->data().network();
+    EXPECT_EQ(mon_db.hyperlinks().size(), 1u);
+    const uint32_t landing = mon_db.hyperlinks()[0].first.node_id;
+    EXPECT_EQ(landing, 493u);
+    // The far end of a two-way street a car may take from there.
+    for (int slot = 0; slot < kNodeSlots && beyond == 0; ++slot) {
+      const uint32_t seg = mon_db.nodes().GetSegment(landing, slot);
+      if (seg == 0 || mon_db.segments().GetCapacity(seg) < 2 || mon_db.segments().GetWay(seg) != 0) continue;
+      beyond = mon_db.segments().GetNode1(seg) == landing ? mon_db.segments().GetNode2(seg) : mon_db.segments().GetNode1(seg);
+    }
+    EXPECT_NE(beyond, 0u);
+  }
+  CKestrinDoc* lie = nullptr;
+  CKestrinDoc* mon = nullptr;
+  uint32_t beyond = 0;
+
+  // The view's pixels of `colour`, once pending drawing is done.
+  static int PixelsOf(CKestrinView* view, gdi::COLORREF colour) {
+    QApplication::processEvents();
+    const QRgb wanted = qRgb(gdi::GetRValue(colour), gdi::GetGValue(colour), gdi::GetBValue(colour));
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) == wanted ? 1 : 0;
+    return n;
+  }
 };
 
 TEST_F(RouteServicesTest, ARouteRunsIntoASecondNetworkAcrossAHyperlink) {
-  CKestrinDoc* lie = Open("liechtenstein");
-  // A link from Vaduz to node 493 of monaco.upd (its 493rd NODE line, a
-  // street corner), as a link file holds it; Monaco, opened next, takes
-  // its mirror.
-  CNetDB& lie_db = lie->data().network();
-  const GeoPoint vaduz = lie_db.nodes().GetPosition(kVaduzNode);
-  lie_db.AddHyperLink(HyperLink{{lie_db.network_id(), vaduz.lon, vaduz.lat, kVaduzNode}, {1, 26686647, 157425312, 493}});
-  CKestrinDoc* mon = Open("monaco");
-  CNetDB& mon_db = mon->data().network();
-  ASSERT_EQ(mon_db.hyperlinks().size(), 1u);
-  const uint32_t landing = mon_db.hyperlinks()[0].first.node_id;
-  ASSERT_EQ(landing, 493u);
-  // The far end of a two-way street a car may take from there.
-  uint32_t beyond = 0;
-  for (int slot = 0; slot < kNodeSlots && beyond == 0; ++slot) {
-    const uint32_t seg = mon_db.nodes().GetSegment(landing, slot);
-    if (seg == 0 || mon_db.segments().GetCapacity(seg) < 2 || mon_db.segments().GetWay(seg) != 0) continue;
-    beyond = mon_db.segments().GetNode1(seg) == landing ? mon_db.segments().GetNode2(seg) : mon_db.segments().GetNode1(seg);
-  }
+  LinkMonaco();
   ASSERT_NE(beyond, 0u);
-
   SetRoute(lie, ROUTE_POINT_TO_POINT, {NodeStop(lie, kRuggellNode), NodeStop(mon, beyond)});
   Find(lie);
   CPath& path = lie->data().path();
@@ -76,6 +94,33 @@ TEST_F(RouteServicesTest, ARouteRunsIntoASecondNetworkAcrossAHyperlink) {
   EXPECT_FALSE(lie->data().route_has_stops());
   EXPECT_EQ(Report(lie)->table().row_count(), 0u);
   EXPECT_EQ(mon->data().path().drivenBy(), nullptr);
+}
+
+TEST_F(RouteServicesTest, TheNetworkARouteRunsIntoShowsItsPartOfTheRoute) {
+  LinkMonaco();
+  ASSERT_NE(beyond, 0u);
+  CNetDB& mon_db = mon->data().network();
+  const GeoPoint a = mon_db.nodes().GetPosition(mon_db.hyperlinks()[0].first.node_id);
+  const GeoPoint b = mon_db.nodes().GetPosition(beyond);
+  CKestrinView* view = ViewOf(mon);
+  view->ZoomToArea(GeoPoint{std::min(a.lon, b.lon) - 3000, std::max(a.lat, b.lat) + 3000},
+                   GeoPoint{std::max(a.lon, b.lon) + 3000, std::min(a.lat, b.lat) - 3000});
+  const gdi::COLORREF route = lie->data().overlays().pens().route.color();
+  const gdi::COLORREF label = gdi::RGB(255, 255, 0);
+  const int route_before = PixelsOf(view, route);
+  const int labels_before = PixelsOf(view, label);
+
+  SetRoute(lie, ROUTE_POINT_TO_POINT, {NodeStop(lie, kRuggellNode), NodeStop(mon, beyond)});
+  Find(lie);
+  ASSERT_EQ(mon->data().path().drivenBy(), &lie->data().path());
+  // Monaco's stretch in the route pen and the end marker, drawn by the
+  // route that drives Monaco's, without a repaint asked of Monaco.
+  EXPECT_GT(PixelsOf(view, route), route_before + 20);
+  EXPECT_GT(PixelsOf(view, label), labels_before + 10);
+  // Cleared where it was computed, it leaves Monaco's map too.
+  Command(lie, res::kCmdClearRoute);
+  EXPECT_EQ(PixelsOf(view, route), route_before);
+  EXPECT_EQ(PixelsOf(view, label), labels_before);
 }
 
 TEST_F(RouteServicesTest, ParametriSetsTheStartAddressAndKeepsIt) {
@@ -201,15 +246,7 @@ TEST_F(RouteServicesTest, EditingTheNetworkTakesTheOldRouteOffTheMap) {
   Find(doc);
   CKestrinView* view = ViewOf(doc);
   const gdi::COLORREF c = doc->data().overlays().pens().route.color();
-  const QRgb route = qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
-  auto route_pixels = [&] {
-    QApplication::processEvents();
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) == route ? 1 : 0;
-    return n;
-  };
+  auto route_pixels = [&] { return PixelsOf(view, c); };
   ASSERT_GT(route_pixels(), 100);
 
   Command(doc, res::kCmdNetworkModifySegment);  // Rete > Modifica segmento: the route is cleared

@@ -203,6 +203,27 @@ TEST(UiWindow, BackingImageFollowsTheClientAndIsPainted) {
   EXPECT_EQ(shown.pixel(10, 10), qRgb(255, 0, 0));
 }
 
+TEST(UiWindow, TheCornerBetweenTheScrollBarsShowsTheWindowColour) {
+  EnsureTestApplication();
+  Window w;
+  w.resize(120, 90);
+  w.EnableBackingImage(true);
+  {
+    QPainter p(&w.BackingImage());
+    p.fillRect(w.BackingImage().rect(), Qt::red);
+  }
+  w.SetScrollRange(SB_VERT, 0, 500);
+  w.SetScrollRange(SB_HORZ, 0, 500);
+  const QRect client = w.ClientRect();
+  ASSERT_LT(client.width(), 120);
+  ASSERT_LT(client.height(), 90);
+  const QImage shown = w.grab().toImage();
+  // Neither bar covers it and it is no part of the picture.
+  const QRgb window = w.palette().color(QPalette::Window).rgb();
+  EXPECT_EQ(shown.pixel(118, 88), window);
+  EXPECT_EQ(shown.pixel(client.right() + 1, client.bottom() + 1), window);
+}
+
 TEST(UiWindow, FindControlLooksThroughContainersButNotIntoOtherWindows) {
   EnsureTestApplication();
   Window dialog_like;

@@ -127,6 +127,7 @@ class CKestrinView : public View, public ZoomClient {
   void Invalidate() { paint_.Invalidate(); }
   void InvalidateRect(const QRect& rect) { paint_.InvalidateRect(rect); }
   void UpdateWindow() { paint_.UpdateWindow(); }
+  void RefreshWithFleet() { paint_.RefreshWithFleet(); }
   // Shows what was drawn into the backing image, without redrawing.
   void RefreshScreen(const QRect& rect) { Window::InvalidateRect(rect); }
   void RefreshScreen() { Window::Invalidate(); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <QPainter>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
 #include "view/production/map_production.h"
 #include "view/ui/kestrin_view.h"
@@ -23,7 +25,6 @@ namespace tebin {
 
 namespace {
 
-constexpr uint32_t kWaitText = 57348;  // "Aspetta"
 constexpr const char* kBitmapCreateFailed = "La creazione della bitmap e' fallita";
 
 // Moves the pixels of `image` by (dx, dy) in place; what the move uncovers
@@ -136,6 +137,12 @@ void ViewPaintTopic::UpdateWindow() {
   view_.Window::UpdateWindow();
 }
 
+void ViewPaintTopic::RefreshWithFleet() {
+  Invalidate();
+  quiet_next_pass_ = true;
+  UpdateWindow();
+}
+
 void ViewPaintTopic::RedrawRect(const QRect& rect) {
   MarkStale(rect);
   UpdateWindow();
@@ -201,6 +208,7 @@ void ViewPaintTopic::DrawStale() {
   }
   const QRect clip = stale_.boundingRect() & view_.ClientRect();
   stale_ = QRegion();
+  show_wait_text_ = !std::exchange(quiet_next_pass_, false);
   if (clip.isEmpty()) return;
   painting_ = true;
   // Off the whole picture first: the pass below redraws only the clip.
@@ -219,6 +227,7 @@ void ViewPaintTopic::DrawStale() {
     dc.Flush();
   }
   painting_ = false;
+  show_wait_text_ = true;
   // A paint that came while the picture was busy (the pass lets events
   // through while it polls Escape) showed the old picture: show the new one.
   view_.RefreshScreen(clip);
@@ -233,7 +242,7 @@ void ViewPaintTopic::DrawPass(gdi::DeviceContext* dc, int parts) {
   tools_enabled_ = true;
   viewport.SetMap(map);
   viewport.SetClientSize(client.width(), client.height());
-  if (show_wait_text_) SetStatusText(LoadResString(kWaitText));
+  if (show_wait_text_) SetStatusText(LoadResString(res::kStrDrawingWait));
 
   const bool moved = viewport.position(Axis::kX) != last_pos_[0] || viewport.position(Axis::kY) != last_pos_[1] ||
                      client.size() != last_client_;

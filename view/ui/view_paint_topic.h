@@ -38,6 +38,9 @@ class ViewPaintTopic final : public ViewTopic {
   void InvalidateRect(const QRect& rect);
   // Draws the stale part now (not inside a paint), then repaints the window.
   void UpdateWindow();
+  // The fleet's repaint tick: the whole picture again with the vehicles over
+  // it, quietly (no "Aspetta" each second).
+  void RefreshWithFleet();
   void RedrawRect(const QRect& rect);
   void RedrawRectWithoutOverlays(const QRect& rect);
   // Adds to the stale part without asking for a pass (the caller draws).
@@ -91,6 +94,9 @@ class ViewPaintTopic final : public ViewTopic {
   bool signs_shown_ = false;
   bool maps_shown_ = true;
   bool show_wait_text_ = true;
+  // The fleet tick's pass is quiet also when it waits for a pass under way
+  // (a pass polling Escape lets the next tick in).
+  bool quiet_next_pass_ = false;
   QRect drawn_area_;
 
   QRegion stale_;

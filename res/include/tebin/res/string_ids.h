@@ -137,6 +137,7 @@
   X(kStrPromptGeoDots, 33187) \
   X(kStrPromptGeoCircles, 33188) \
   X(kStrIdleMessage, 57345) \
+  X(kStrDrawingWait, 57348) \
   X(kStrPromptFileOpen, 57601) \
   X(kStrPromptFileClose, 57602) \
   X(kStrPromptFilePrintSetup, 57606) \
