@@ -27,10 +27,10 @@ CConfigDlg::CConfigDlg(CKestrinDoc* document, QWidget* parent) : Dialog(res::kDl
   ReadValues();
   saved_.space_for_bitmaps = edited_.space_for_bitmaps;
   BindCommand(res::kCtlConfigConfirm, [this] { Confirm(); });
-  BindCommand(res::kCtlConfigButton4, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
-  BindCommand(res::kCtlConfigButton6, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
-  BindCommand(res::kCtlConfigButton5, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
-  BindCommand(res::kCtlConfigButton7, [this] { Browse(kCatalogsFolder, "dat", "Cataloghi (dat)|*.dat||"); });
+  BindCommand(res::kCtlConfigBrowseMaps, [this] { Browse(kMapsFolder, "teb", "Immagini (*.*)|*.*||"); });
+  BindCommand(res::kCtlConfigBrowseImages, [this] { Browse(kImagesFolder, "bmp", "Immagini (*.*)|*.*||"); });
+  BindCommand(res::kCtlConfigBrowseNetwork, [this] { Browse(kNetFolder, "dat", "Rete stradale (*.dat)|*.dat||"); });
+  BindCommand(res::kCtlConfigBrowseCatalogs, [this] { Browse(kCatalogsFolder, "dat", "Cataloghi (dat)|*.dat||"); });
 }
 
 ConfigSnapshot CConfigDlg::ReadSettings(const std::string& map_set_path) {

@@ -114,8 +114,8 @@ void CDemoDriver::Start() {
   escape_ = std::make_unique<EscapeWatch>(this);
   auto* caption = new Dialog(res::kDlgDemoDriver, frame_);
   if (caption->Create(frame_)) {
-    caption->SetItemText(res::kCtlDemoDriverLabel1, LoadResString(res::kStrPressEscape));
-    if (QWidget* text = caption->Item(res::kCtlDemoDriverLabel1))
+    caption->SetItemText(res::kCtlDemoDriverText, LoadResString(res::kStrPressEscape));
+    if (QWidget* text = caption->Item(res::kCtlDemoDriverText))
       text->setStyleSheet(QStringLiteral("color: red; background: white;"));
     caption_ = caption;
   } else {

@@ -10,7 +10,7 @@
 #include "app/kestrin_app.h"
 #include "app/main_frame.h"
 #include "view/places/goto_dialog.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"

@@ -7,7 +7,7 @@
 
 #include "view/overlay/network_overlay.h"
 #include "view/overlay/overlay_pass.h"
-#include "view/route_draw/route_drawer.h"
+#include "view/route_draw/segment_painter.h"
 #include "view/styles/road_style_table.h"
 #include "view/styles/scale_pens.h"
 

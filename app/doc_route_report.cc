@@ -14,7 +14,8 @@
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "view/overlay/overlay_target.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
+#include "view/route_draw/segment_painter.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {

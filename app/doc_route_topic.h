@@ -19,7 +19,7 @@
 #include "route/ui/summary_lists.h"
 #include "view/route_draw/overlay_messages.h"
 #include "view/dispatch/tool_dispatcher.h"
-#include "view/route_draw/route_drawer.h"
+#include "route/draw/route_drawer.h"
 
 namespace tebin {
 

@@ -47,8 +47,11 @@ std::string DocToolTopic::MapTipText(GeoPoint position) {
 int32_t DocToolTopic::tool_mode() const { return data_->tool_mode(); }
 void DocToolTopic::SetToolMode(int32_t tool) { data_->SetToolMode(tool); }
 CNetDB* DocToolTopic::network() { return data_->net(); }
-CPath& DocToolTopic::path() { return data_->path(); }
-RouteViewState& DocToolTopic::route_state() { return data_->route()->commands().state(); }
+RouteStopTools& DocToolTopic::route_stops() {
+  // The route topic is made after this one: bind to its state on use.
+  stop_placer_ = RouteStopPlacer(&data_->path(), &data_->route()->commands().state());
+  return stop_placer_;
+}
 
 int DocToolTopic::level_cut() const {
   return LevelCutAt(data_->overlays().styles(), radii_.drawing_zoom() > 0 ? radii_.drawing_zoom() : 10000.0);

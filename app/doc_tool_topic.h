@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/doc_element_tools.h"
+#include "route/commands/route_stop_placer.h"
 #include "view/dispatch/pick_radius.h"
 #include "view/dispatch/segment_pick.h"
 #include "view/dispatch/tool_dispatcher.h"
@@ -42,8 +43,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   void SetToolMode(int32_t tool) override;
   bool multi_select() const override;
   CNetDB* network() override;
-  CPath& path() override;
-  RouteViewState& route_state() override;
+  RouteStopTools& route_stops() override;
   const PickRadii& pick_radii() const override { return radii_; }
   int level_cut() const override;
   void SetModified() override;
@@ -95,6 +95,7 @@ class DocToolTopic final : public ToolDispatchHost, public ToolSwitchHost, publi
   ToolSwitcher switcher_;
   InteractionHelpers helpers_;
   DocElementTools element_tools_;
+  RouteStopPlacer stop_placer_{nullptr, nullptr};
   PickedSegment current_;
   std::unique_ptr<gdi::DeviceContext> feedback_;
 };

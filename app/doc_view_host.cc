@@ -21,7 +21,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "view/overlay/overlay_target.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/gdi/device_context.h"
 

@@ -64,7 +64,7 @@ CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(res::kDlgPromotion, paren
 
 bool CPromotionDlg::OnInitDialog() {
   Dialog::OnInitDialog();
-  SetItemText(res::kCtlPromotionLabel1, LoadResString(res::kStrInvitation));
+  SetItemText(res::kCtlPromotionText, LoadResString(res::kStrInvitation));
   return true;
 }
 

@@ -122,16 +122,16 @@ class CElementPlacePage : public Dialog {
 class CElementInfoPage : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgElementInfo;
-  static constexpr std::array<int, 4> kParamIds{res::kCtlElementInfoEdit1, res::kCtlElementInfoEdit2,
-                                                res::kCtlElementInfoEdit3, res::kCtlElementInfoEdit4};
-  static constexpr std::array<int, 4> kParamLabelIds{res::kCtlElementInfoLabel1, res::kCtlElementInfoLabel2,
-                                                     res::kCtlElementInfoLabel3, res::kCtlElementInfoLabel4};
+  static constexpr std::array<int, 4> kParamIds{res::kCtlElementInfoField1Edit, res::kCtlElementInfoField2Edit,
+                                                res::kCtlElementInfoField3Edit, res::kCtlElementInfoField4Edit};
+  static constexpr std::array<int, 4> kParamLabelIds{res::kCtlElementInfoField1Label, res::kCtlElementInfoField2Label,
+                                                     res::kCtlElementInfoField3Label, res::kCtlElementInfoField4Label};
   // Hours[0..7]: first opening hour, minute, first closing hour, minute,
   // then the same for the second period.
-  static constexpr std::array<int, 8> kHourIds{res::kCtlElementInfoEdit6, res::kCtlElementInfoEdit7,
-                                               res::kCtlElementInfoEdit9, res::kCtlElementInfoEdit8,
-                                               res::kCtlElementInfoEdit10, res::kCtlElementInfoEdit11,
-                                               res::kCtlElementInfoEdit12, res::kCtlElementInfoEdit13};
+  static constexpr std::array<int, 8> kHourIds{res::kCtlElementInfoOpenHour1, res::kCtlElementInfoOpenMinute1,
+                                               res::kCtlElementInfoCloseHour1, res::kCtlElementInfoCloseMinute1,
+                                               res::kCtlElementInfoOpenHour2, res::kCtlElementInfoOpenMinute2,
+                                               res::kCtlElementInfoCloseHour2, res::kCtlElementInfoCloseMinute2};
   static constexpr int kPriceId = res::kCtlPrice;
   static constexpr int kCategoryId = res::kCtlCategory;
 
@@ -193,11 +193,11 @@ class CElementIconPage : public Dialog {
   static constexpr int kTemplateId = res::kDlgElementIcon;
   static constexpr int kIconFrameId = res::kCtlElementIconIconFrame;
   static constexpr int kBrowseId = res::kCtlElementIconBrowse;
-  static constexpr std::array<int, 10> kSmallFrameIds{res::kCtlOtherIconsLabel, res::kCtlElementIconLabel2,
-                                                      res::kCtlElementIconLabel3, res::kCtlElementIconLabel4,
-                                                      res::kCtlElementIconLabel5, res::kCtlElementIconLabel6,
-                                                      res::kCtlElementIconLabel7, res::kCtlElementIconLabel8,
-                                                      res::kCtlElementIconLabel9, res::kCtlElementIconLabel10};
+  static constexpr std::array<int, 10> kSmallFrameIds{res::kCtlOtherIconsLabel, res::kCtlElementIconOther2,
+                                                      res::kCtlElementIconOther3, res::kCtlElementIconOther4,
+                                                      res::kCtlElementIconOther5, res::kCtlElementIconOther6,
+                                                      res::kCtlElementIconOther7, res::kCtlElementIconOther8,
+                                                      res::kCtlElementIconOther9, res::kCtlElementIconOther10};
   static constexpr size_t kSlots = 11;  // slot 0 the icon, 1..10 the small icons
 
   CElementIconPage(CCatalogSet* catalogs, CatalogUiHost* host, CatalogElement* element);

@@ -83,9 +83,9 @@ class CCatalogImportDlg : public Dialog {
  public:
   static constexpr int kTemplateId = res::kDlgCatalogImport;
   static constexpr int kElementsId = res::kCtlElements;
-  static constexpr int kElementFileId = res::kCtlCatalogImportFileEditEdit;
+  static constexpr int kElementFileId = res::kCtlCatalogImportFileNameEdit;
   static constexpr int kElementBrowseId = res::kCtlCatalogImportBrowse;
-  static constexpr int kElementFormatId = res::kCtlCatalogImportButton5;
+  static constexpr int kElementFormatId = res::kCtlCatalogImportFormatButton;
   static constexpr int kElementResetId = res::kCtlElementReset;
   static constexpr int kCatalogsId = res::kCtlCatalogs;
   static constexpr int kCatalogFileId = res::kCtlCatalogImportFileEdit;

@@ -25,7 +25,7 @@ class CFillStyleDlg : public Dialog {
     kBackSample = res::kCtlBackgroundColourLabel,
     kMainSample = res::kCtlMainSample,
     kChangeBack = res::kCtlFillStyleChange,
-    kChangeMain = res::kCtlFillStyleButton4,
+    kChangeMain = res::kCtlFillStyleMainColourChange,
     kTransparent = res::kCtlTransparent,
     kFillSample = res::kCtlFillStyleLabel,
   };
@@ -65,8 +65,8 @@ class CLineStyleDlg : public Dialog {
     kWidthBar = res::kCtlLineStyleWidthBar,
     kRedText = res::kCtlLineStyleRedText,
     kGreenText = res::kCtlLineStyleGreenText,
-    kBlueText = res::kCtlLineStyleLabel4,
-    kWidthText = res::kCtlLineStyleLabel5,
+    kBlueText = res::kCtlLineStyleBlueValue,
+    kWidthText = res::kCtlLineStyleWidthValue,
     kSample = res::kCtlLineStyleSample,
     kNoColor = res::kCtlNoColor,
   };

@@ -25,24 +25,11 @@ int CPageTabCtrl::AddPage(int index, std::string_view cp1252_caption, QWidget* p
   const int at = InsertItem(index, cp1252_caption);
   if (at < 0) return -1;
   tabs_.insert(tabs_.begin() + std::min<size_t>(static_cast<size_t>(at), tabs_.size()), Tab{page, image});
-  if (page) CentrePage(page, 1);
+  SetPage(at, page);
   return at;
 }
 
-void CPageTabCtrl::CentrePage(QWidget* page, int rows) const {
-  const int tab_height = count() > 0 ? tab_bar()->tabRect(0).height() : TabHeight();
-  const QRect box = geometry();
-  const QRect area(box.left(), box.top() + rows * tab_height, box.width(), box.height() - rows * tab_height);
-  page->move(area.left() + (area.width() - page->width()) / 2, area.top() + (area.height() - page->height()) / 2);
-}
-
-void CPageTabCtrl::CentrePages() {
-  // One row: the layer's tab bar scrolls its tabs instead of wrapping them.
-  constexpr int kRows = 1;
-  for (const Tab& tab : tabs_) {
-    if (tab.page) CentrePage(tab.page, kRows);
-  }
-}
+void CPageTabCtrl::CentrePages() { PlacePages(); }
 
 int CPageTabCtrl::ShowCurrentPage() {
   const int selected = current();

@@ -29,10 +29,10 @@ class CPageTabCtrl : public TabControl {
   explicit CPageTabCtrl(QWidget* parent = nullptr);
 
   // Inserts a tab at `index` carrying `page`; returns the tab's index or -1.
-  // A page is centred, keeping its size, below one row of tabs. The layer's
-  // tabs have no image lists: `image` is kept with the tab only.
+  // A page is placed below the tabs as TabControl::SetPage does. The
+  // layer's tabs have no image lists: `image` is kept with the tab only.
   int AddPage(int index, std::string_view cp1252_caption, QWidget* page, int image = -1);
-  // Centres every page below all rows of tabs.
+  // Puts every page below the tabs again.
   void CentrePages();
   // Shows the selected tab's page, hides the others; returns the tab count.
   int ShowCurrentPage();
@@ -43,8 +43,6 @@ class CPageTabCtrl : public TabControl {
   int Image(int index) const;
 
  private:
-  void CentrePage(QWidget* page, int rows) const;
-
   struct Tab {
     QWidget* page;
     int image;

@@ -232,10 +232,45 @@ bool XComboBox::Create(const QRect& rect, QWidget* parent, int id) {
     return false;
   }
   dropped_ = 0;
+  list_height_ = height() - (top_height_ - 1);
+  natural_width_ = width();
+  setSizePolicy(QSizePolicy::Preferred, DropDown ? QSizePolicy::Fixed : QSizePolicy::Preferred);
   setFocusProxy(edit_);
   UpdateMask();
   show();
   return true;
+}
+
+QSize XComboBox::sizeHint() const {
+  if (!created()) return Window::sizeHint();
+  return QSize(natural_width_, DropDown ? top_height_ : top_height_ - 1 + list_height_);
+}
+
+QSize XComboBox::minimumSizeHint() const {
+  if (!created()) return Window::minimumSizeHint();
+  return QSize(button_width_ + 6 * fontMetrics().averageCharWidth(), sizeHint().height());
+}
+
+void XComboBox::LayoutParts() {
+  const int w = width();
+  if (outer_frame_) outer_frame_->setGeometry(0, 0, w, top_height_);
+  if (inner_frame_) inner_frame_->setGeometry(QRect(QPoint(2, 2), QPoint(w - button_width_ - 2 - 1, top_height_ - 2 - 1)));
+  if (edit_) edit_->setGeometry(QRect(QPoint(3, 3), QPoint(w - 3 - button_width_ - 1, 3 + line_height_ - 1)));
+  if (button_) button_->setGeometry(QRect(QPoint(w - button_width_ - 2, 2), QPoint(w - 2 - 1, line_height_ + 4 - 1)));
+  if (list_ && !DropDown) list_->setGeometry(ListIndent, top_height_ - 1, w - ListIndent, height() - (top_height_ - 1));
+}
+
+int XComboBox::DroppedWidth(int control_width) {
+  // The rows the list shows from its top: a box may hold a whole country's
+  // names, read one by one from the owner, and is never read through.
+  const QFontMetrics metrics(font());
+  const int rows = std::max(1, list_height_ / std::max(1, metrics.height())) + 1;
+  const int first = std::max(0, GetTopIndex());
+  int widest = 0;
+  for (int i = first, n = std::min(GetCount(), first + rows); i < n; ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(ToQString(GetItemText(i, nullptr))));
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return std::max(control_width, widest + bar + 4 * metrics.averageCharWidth());
 }
 
 void XComboBox::GrowBy(int pixels) { resize(width(), height() + pixels); }
@@ -249,7 +284,9 @@ void XComboBox::UpdateMask() {
 
 void XComboBox::resizeEvent(QResizeEvent* event) {
   Window::resizeEvent(event);
-  if (created()) UpdateMask();
+  if (!created()) return;
+  LayoutParts();
+  UpdateMask();
 }
 
 void XComboBox::changeEvent(QEvent* event) {
@@ -431,7 +468,10 @@ void XComboBox::DropDownList(bool matching) {
   if (!list_ || !DropDown) return;
   QRect control = GlobalRect(this);
   control.setLeft(control.left() + ListIndent);
-  const int list_height = control.height() - (top_height_ - 1);
+  // Wide enough for its names, however narrow the control a layout made.
+  control.setWidth(DroppedWidth(control.width()));
+  const int list_height = std::max(control.height() - (top_height_ - 1), list_height_);
+  control.setHeight(top_height_ - 1 + list_height);
   const QScreen* screen = this->screen();
   const int screen_bottom = screen ? screen->geometry().bottom() + 1 : INT_MAX;
   QRect placed;

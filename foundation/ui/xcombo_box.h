@@ -153,6 +153,12 @@ class XComboBox : public Window {
 
   // Sends notification `code` to the parent (wParam: the control id).
   void Notify(uint32_t code);
+
+  // In a layout the control asks for its edit line (and, with the list
+  // always shown, the list) at the width it was made with; its parts follow
+  // the size the layout gives it.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   // The list made itself taller by `pixels`; the control follows.
   void GrowBy(int pixels);
 
@@ -178,6 +184,10 @@ class XComboBox : public Window {
   QWidget* NextTabStop() const;
   void FocusEdit();
   void UpdateMask();
+  void LayoutParts();
+  // The width the dropped list needs for its widest item (of the first few
+  // thousand), at least the control's.
+  int DroppedWidth(int control_width);
   // A mouse message while the list is dropped, routed by screen position.
   void RouteMouse(uint32_t message, uint32_t flags, QPoint point);
   // The list saw a button-up that did not come through RouteMouse.
@@ -195,6 +205,8 @@ class XComboBox : public Window {
 
   int line_height_ = 0;
   int top_height_ = 0;
+  int list_height_ = 0;    // the list's height as made (the drop-down's too)
+  int natural_width_ = 0;  // the width it was made with
   int button_width_ = 0;
   int dropped_ = 0;
   bool list_above_ = false;

@@ -152,6 +152,7 @@ std::unique_ptr<Box> NameBoxOver(QWidget* dialog, int placeholder_id, int id, in
   slot.rect.setHeight((slot.rect.height() < 20 ? 24 : slot.rect.height()) + list_height);
   auto box = std::make_unique<Box>();
   box->Create(slot.rect, slot.parent, id != 0 ? id : placeholder_id);
+  slot.Put(box.get());
   return box;
 }
 

@@ -186,7 +186,7 @@ bool CSegmentFieldsPage::OnInitDialog() {
 
 void CSegmentFieldsPage::EnableGroups() {
   for (int id : {res::kCtlSegmentEditDataEvenEdit, res::kCtlSegmentEditDataToEdit, res::kCtlSegmentEditDataOddEdit,
-                 res::kCtlSegmentEditDataToEditEdit})
+                 res::kCtlSegmentEditDataOddToEdit})
     EnableItem(id, civics_enabled != 0);
   for (int id : {res::kCtlBothWays, res::kCtlTowardsEnd, res::kCtlTowardsStart}) EnableItem(id, way_enabled != 0);
   EnableItem(res::kCtlSegmentEditDataStartSignBox, sign1_enabled != 0);
@@ -225,7 +225,7 @@ void CSegmentFieldsPage::DoDataExchange(DataExchange& dx) {
   dx.Int(res::kCtlSegmentEditDataEvenEdit, even_first_);
   dx.Int(res::kCtlSegmentEditDataToEdit, even_last_);
   dx.Int(res::kCtlSegmentEditDataOddEdit, odd_first_);
-  dx.Int(res::kCtlSegmentEditDataToEditEdit, odd_last_);
+  dx.Int(res::kCtlSegmentEditDataOddToEdit, odd_last_);
   dx.Radio(res::kCtlBothWays, way_);
   dx.Index(3763, sign1_);
   dx.Index(3765, sign2_);
@@ -248,7 +248,7 @@ bool CSegmentFieldsPage::Validate() {
       return false;
     }
   }
-  for (int id : {res::kCtlSegmentEditDataOddEdit, res::kCtlSegmentEditDataToEditEdit}) {
+  for (int id : {res::kCtlSegmentEditDataOddEdit, res::kCtlSegmentEditDataOddToEdit}) {
     bool ok = false;
     const int64_t v = ItemInt(id, &ok);
     if (ok && v != 0 && v % 2 == 0) {
@@ -289,22 +289,35 @@ void CSegmentFieldsPage::Save() {
 // ---- travel times ------------------------------------------------------------
 
 const int CSegmentTimesPage::kIds[kTimeRows * kTimeColumns] = {
-    3711, 3712, 3713, 3714, 3715, 3717, 3719, 3721, 3723, 3726, 3727, 3767, 3768, 3769, 3771, 3773, 3775, 3777,
-    3779, 3781, 3783, 3785, 3787, 3789, 3792, 3794, 3796, 3797, 3798, 3799, 3800, 3801, 3802, 3803, 3804};
+    res::kCtlSegmentEditTimesMondayBand1, res::kCtlSegmentEditTimesMondayBand2, res::kCtlSegmentEditTimesMondayBand3,
+    res::kCtlSegmentEditTimesMondayBand4, res::kCtlSegmentEditTimesMondayBand5, res::kCtlSegmentEditTimesTuesdayBand1,
+    res::kCtlSegmentEditTimesTuesdayBand2, res::kCtlSegmentEditTimesTuesdayBand3, res::kCtlSegmentEditTimesTuesdayBand4,
+    res::kCtlSegmentEditTimesTuesdayBand5, res::kCtlSegmentEditTimesWednesdayBand1,
+    res::kCtlSegmentEditTimesWednesdayBand2, res::kCtlSegmentEditTimesWednesdayBand3,
+    res::kCtlSegmentEditTimesWednesdayBand4, res::kCtlSegmentEditTimesWednesdayBand5,
+    res::kCtlSegmentEditTimesThursdayBand1, res::kCtlSegmentEditTimesThursdayBand2,
+    res::kCtlSegmentEditTimesThursdayBand3, res::kCtlSegmentEditTimesThursdayBand4,
+    res::kCtlSegmentEditTimesThursdayBand5, res::kCtlSegmentEditTimesFridayBand1, res::kCtlSegmentEditTimesFridayBand2,
+    res::kCtlSegmentEditTimesFridayBand3, res::kCtlSegmentEditTimesFridayBand4, res::kCtlSegmentEditTimesFridayBand5,
+    res::kCtlSegmentEditTimesSaturdayBand1, res::kCtlSegmentEditTimesSaturdayBand2,
+    res::kCtlSegmentEditTimesSaturdayBand3, res::kCtlSegmentEditTimesSaturdayBand4,
+    res::kCtlSegmentEditTimesSaturdayBand5, res::kCtlSegmentEditTimesSundayBand1, res::kCtlSegmentEditTimesSundayBand2,
+    res::kCtlSegmentEditTimesSundayBand3, res::kCtlSegmentEditTimesSundayBand4, res::kCtlSegmentEditTimesSundayBand5};
 
 CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level, const NetParams& bands)
     : CSegmentEditorPage(res::kDlgSegmentEditTimes, info), scale_level_(scale_level), bands_(bands) {}
 
 bool CSegmentTimesPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  static const int kRowLabels[kTimeRows] = {res::kCtlSegmentEditTimesLabel, res::kCtlSegmentEditTimesLabel2,
-                                            res::kCtlSegmentEditTimesLabel3, res::kCtlSegmentEditTimesLabel4,
-                                            res::kCtlSegmentEditTimesLabel5, res::kCtlSegmentEditTimesLabel6,
-                                            res::kCtlSegmentEditTimesLabel7};
+  static const int kRowLabels[kTimeRows] = {
+      res::kCtlSegmentEditTimesMondayLabel, res::kCtlSegmentEditTimesTuesdayLabel,
+      res::kCtlSegmentEditTimesWednesdayLabel, res::kCtlSegmentEditTimesThursdayLabel,
+      res::kCtlSegmentEditTimesFridayLabel, res::kCtlSegmentEditTimesSaturdayLabel,
+      res::kCtlSegmentEditTimesSundayLabel};
   static const char* kDays[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
-  static const int kHeads[kTimeColumns] = {res::kCtlSegmentEditTimesTimesSecondsLabel, res::kCtlSegmentEditTimesLabel9,
-                                           res::kCtlSegmentEditTimesLabel10, res::kCtlSegmentEditTimesLabel11,
-                                           res::kCtlSegmentEditTimesLabel12};
+  static const int kHeads[kTimeColumns] = {res::kCtlSegmentEditTimesBand1Header, res::kCtlSegmentEditTimesBand2Header,
+                                           res::kCtlSegmentEditTimesBand3Header, res::kCtlSegmentEditTimesBand4Header,
+                                           res::kCtlSegmentEditTimesBand5Header};
   for (int r = 0; r < kTimeRows; ++r)
     SetItemText(kRowLabels[r], scale_level_ == 0 ? kDays[r] : (r == 0 ? "1" : ""));
   for (int c = 0; c < kTimeColumns; ++c) {

@@ -84,6 +84,7 @@ bool CSegmentSelectDlg::OnInitDialog() {
   rect.setBottom(rect.bottom() + 90);
   value_box_ = std::make_unique<CElementCombo>();
   value_box_->Create(rect, slot.parent, kValueBox);
+  slot.Put(value_box_.get());
   value_box_->LimitText(static_cast<int>(SegmentCondition::kMaxValueLength));
 
   if (QComboBox* a = attributes()) {

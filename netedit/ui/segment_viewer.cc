@@ -22,16 +22,31 @@ namespace {
 
 // The 35 value controls of the time table, row by row.
 constexpr int kTimeIds[kTimeRows][kTimeColumns] = {
-    {3711, 3712, 3713, 3714, 3715}, {3717, 3719, 3721, 3723, 3726}, {3727, 3767, 3768, 3769, 3771},
-    {3773, 3775, 3777, 3779, 3781}, {3783, 3785, 3787, 3789, 3792}, {3794, 3796, 3797, 3798, 3799},
-    {3800, 3801, 3802, 3803, 3804}};
-constexpr int kRowLabelIds[kTimeRows] = {res::kCtlSegmentViewTimesLabel1, res::kCtlSegmentViewTimesLabel2,
-                                         res::kCtlSegmentViewTimesLabel3, res::kCtlSegmentViewTimesLabel4,
-                                         res::kCtlSegmentViewTimesLabel5, res::kCtlSegmentViewTimesLabel6,
-                                         res::kCtlSegmentViewTimesLabel7};
-constexpr int kColumnHeadIds[kTimeColumns] = {res::kCtlSegmentViewTimesLabel8, res::kCtlSegmentViewTimesLabel9,
-                                              res::kCtlSegmentViewTimesLabel10, res::kCtlSegmentViewTimesLabel11,
-                                              res::kCtlSegmentViewTimesLabel12};
+    {res::kCtlSegmentViewTimesMondayBand1, res::kCtlSegmentViewTimesMondayBand2, res::kCtlSegmentViewTimesMondayBand3,
+     res::kCtlSegmentViewTimesMondayBand4, res::kCtlSegmentViewTimesMondayBand5},
+    {res::kCtlSegmentViewTimesTuesdayBand1, res::kCtlSegmentViewTimesTuesdayBand2,
+     res::kCtlSegmentViewTimesTuesdayBand3, res::kCtlSegmentViewTimesTuesdayBand4,
+     res::kCtlSegmentViewTimesTuesdayBand5},
+    {res::kCtlSegmentViewTimesWednesdayBand1, res::kCtlSegmentViewTimesWednesdayBand2,
+     res::kCtlSegmentViewTimesWednesdayBand3, res::kCtlSegmentViewTimesWednesdayBand4,
+     res::kCtlSegmentViewTimesWednesdayBand5},
+    {res::kCtlSegmentViewTimesThursdayBand1, res::kCtlSegmentViewTimesThursdayBand2,
+     res::kCtlSegmentViewTimesThursdayBand3, res::kCtlSegmentViewTimesThursdayBand4,
+     res::kCtlSegmentViewTimesThursdayBand5},
+    {res::kCtlSegmentViewTimesFridayBand1, res::kCtlSegmentViewTimesFridayBand2, res::kCtlSegmentViewTimesFridayBand3,
+     res::kCtlSegmentViewTimesFridayBand4, res::kCtlSegmentViewTimesFridayBand5},
+    {res::kCtlSegmentViewTimesSaturdayBand1, res::kCtlSegmentViewTimesSaturdayBand2,
+     res::kCtlSegmentViewTimesSaturdayBand3, res::kCtlSegmentViewTimesSaturdayBand4,
+     res::kCtlSegmentViewTimesSaturdayBand5},
+    {res::kCtlSegmentViewTimesSundayBand1, res::kCtlSegmentViewTimesSundayBand2, res::kCtlSegmentViewTimesSundayBand3,
+     res::kCtlSegmentViewTimesSundayBand4, res::kCtlSegmentViewTimesSundayBand5}};
+constexpr int kRowLabelIds[kTimeRows] = {
+    res::kCtlSegmentViewTimesMondayLabel, res::kCtlSegmentViewTimesTuesdayLabel,
+    res::kCtlSegmentViewTimesWednesdayLabel, res::kCtlSegmentViewTimesThursdayLabel,
+    res::kCtlSegmentViewTimesFridayLabel, res::kCtlSegmentViewTimesSaturdayLabel, res::kCtlSegmentViewTimesSundayLabel};
+constexpr int kColumnHeadIds[kTimeColumns] = {
+    res::kCtlSegmentViewTimesBand1Header, res::kCtlSegmentViewTimesBand2Header, res::kCtlSegmentViewTimesBand3Header,
+    res::kCtlSegmentViewTimesBand4Header, res::kCtlSegmentViewTimesBand5Header};
 constexpr const char* kWeekdayLabels[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
 
 // Text of a value of a fixed list by string id; "" outside the list.
@@ -89,9 +104,9 @@ void CShowSegPage1::Refresh() {
 void CShowSegPage2::Refresh() {
   const SegmentRecord& r = info().segment;
   SetNumber(res::kCtlEvenHouseNumbersLabel, r.even_first);
-  SetNumber(res::kCtlSegmentViewDataLabel2, r.even_last);
+  SetNumber(res::kCtlSegmentViewDataEvenTo, r.even_last);
   SetNumber(res::kCtlOddHouseNumbersLabel, r.odd_first);
-  SetNumber(res::kCtlSegmentViewDataLabel4, r.odd_last);
+  SetNumber(res::kCtlSegmentViewDataOddTo, r.odd_last);
   SetItemText(res::kCtlDirectionLabel, WayText(ClassWay(r.class_byte)));
   SetItemText(res::kCtlStartSignLabel, SignText(info().sign1));
   SetItemText(res::kCtlSegmentViewDataNameLabel, SignText(info().sign2));
@@ -106,7 +121,7 @@ void CShowSegPage2::Refresh() {
 void CShowSegPage3::Refresh() {
   CNetDB* db = net();
   const bool urban = !db || db->header().Scala == 0;
-  SetItemText(res::kCtlSegmentViewTimesLabel13, "Tempi (secondi)");
+  SetItemText(res::kCtlSegmentViewTimesTitle, "Tempi (secondi)");
   for (int row = 0; row < kTimeRows; ++row) {
     SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
   }
@@ -123,19 +138,21 @@ void CShowSegPage3::Refresh() {
 }
 
 void CShowSegPage4::Refresh() {
-  SetItemText(res::kCtlSegmentViewTurnTimesTurnTimesSecondsLabel, "Tempi di svolta (secondi)");
-  static constexpr int kStart[5] = {res::kCtlSegmentViewTurnTimesLabel9, res::kCtlSegmentViewTurnTimesLabel10,
-                                    res::kCtlSegmentViewTurnTimesLabel11, res::kCtlSegmentViewTurnTimesLabel12,
-                                    res::kCtlSegment5Label};
-  static constexpr int kEnd[5] = {res::kCtlSegmentViewTurnTimesLabel1, res::kCtlSegmentViewTurnTimesLabel2,
-                                  res::kCtlSegmentViewTurnTimesLabel3, res::kCtlSegmentViewTurnTimesLabel4,
-                                  res::kCtlSegmentViewTurnTimesSegment5Label};
+  SetItemText(res::kCtlSegmentViewTurnTimesTitle, "Tempi di svolta (secondi)");
+  static constexpr int kStart[5] = {
+      res::kCtlSegmentViewTurnTimesStartNodeSegment1, res::kCtlSegmentViewTurnTimesStartNodeSegment2,
+      res::kCtlSegmentViewTurnTimesStartNodeSegment3, res::kCtlSegmentViewTurnTimesStartNodeSegment4,
+      res::kCtlSegment5Label};
+  static constexpr int kEnd[5] = {
+      res::kCtlSegmentViewTurnTimesEndNodeSegment1, res::kCtlSegmentViewTurnTimesEndNodeSegment2,
+      res::kCtlSegmentViewTurnTimesEndNodeSegment3, res::kCtlSegmentViewTurnTimesEndNodeSegment4,
+      res::kCtlSegmentViewTurnTimesEndNodeSegment5};
   for (int i = 0; i < 5; ++i) {
     SetNumber(kStart[i], info().times1[i]);
     SetNumber(kEnd[i], info().times2[i]);
   }
-  for (int id : {res::kCtlSegmentViewTurnTimesLabel14, res::kCtlSegmentViewTurnTimesLabel15,
-                 res::kCtlSegmentViewTurnTimesLabel6, res::kCtlSegmentViewTurnTimesLabel7})
+  for (int id : {res::kCtlSegmentViewTurnTimesStartNodeSegment6, res::kCtlSegmentViewTurnTimesStartNodeSegment7,
+                 res::kCtlSegmentViewTurnTimesEndNodeSegment6, res::kCtlSegmentViewTurnTimesEndNodeSegment7})
     SetNumber(id, 0);
 }
 

@@ -25,11 +25,11 @@ constexpr int kTutorialNotStatistics = 17;
 
 const ZoneBrowserKind kKinds[7] = {
     {res::kDlgZoneBrowserStreets, res::kCtlZoneBrowserStreetsLabel, 408},
-    {res::kDlgZoneBrowserLocalities, res::kCtlZoneBrowserLocalitiesLabel1, 409},
+    {res::kDlgZoneBrowserLocalities, res::kCtlZoneBrowserLocalitiesPlace, 409},
     {res::kDlgZoneBrowserTowns, res::kCtlZoneBrowserTownsTownLabel, 410},
     {res::kDlgZoneBrowserProvinces, res::kCtlZoneBrowserProvincesLabel, 410},
-    {res::kDlgZoneBrowserRegions, res::kCtlZoneBrowserRegionsLabel1, 410},
-    {res::kDlgZoneBrowserStates, res::kCtlZoneBrowserStatesLabel1, 410},
+    {res::kDlgZoneBrowserRegions, res::kCtlZoneBrowserRegionsPlace, 410},
+    {res::kDlgZoneBrowserStates, res::kCtlZoneBrowserStatesPlace, 410},
     {res::kDlgZoneBrowserNations, res::kCtlZoneBrowserNationsLabel, 410},
 };
 
@@ -139,9 +139,10 @@ bool CZoneBrowserDlg::OnInitDialog() {
     });
   }
   if (page_) {
-    QWidget* placeholder = Item(ZoneBrowserKindOf(level_).placeholder);
-    QRect rect = placeholder ? placeholder->geometry() : QRect(0, 0, 0, 0);
-    page_->CreateIn(this, rect);
+    // The record page takes its placeholder's place in the browser's layout.
+    const PlaceholderSlot slot = TakePlaceholder(this, ZoneBrowserKindOf(level_).placeholder, QRect());
+    page_->CreateIn(this, slot.rect);
+    if (auto* page = dynamic_cast<QWidget*>(page_)) slot.Put(page);
   }
   if (CPageTabCtrl* tab = tabs()) {
     tab->CentrePages();

@@ -93,19 +93,19 @@ uint32_t CZoneRecordPage::ShownId() const {
 
 bool CZoneRecordPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  QWidget* frame = Item(res::kCtlNameFrame);
-  QRect name_rect = frame ? frame->geometry() : QRect(0, 0, 200, 100);
+  const PlaceholderSlot name_slot = TakePlaceholder(this, res::kCtlNameFrame, QRect(0, 0, 200, 100));
   if (level_ == 0) {
     auto box = std::make_unique<CStreetCombo>();
     box->DocData = host_;
-    if (box->Create(name_rect, this, kNameBox)) box->LoadItems();
+    if (box->Create(name_slot.rect, this, kNameBox)) box->LoadItems();
     name_box_ = std::move(box);
   } else {
     auto box = std::make_unique<ZoneLevelCombo>(level_);
     box->DocData = host_;
-    box->Create(name_rect, this, kNameBox);
+    box->Create(name_slot.rect, this, kNameBox);
     name_box_ = std::move(box);
   }
+  name_slot.Put(name_box_.get());
 
   if (level_ == 0) {
     if (QComboBox* types = ItemAs<QComboBox>(res::kCtlStreetRecordTypeBox)) {
@@ -119,14 +119,15 @@ bool CZoneRecordPage::OnInitDialog() {
   }
   const UpperBox& up = kUpper[level_];
   if (up.frame != 0) {
-    QWidget* upper_frame = Item(up.frame);
-    QRect r = upper_frame ? upper_frame->geometry() : QRect(0, 0, 150, 20);
+    const PlaceholderSlot upper_slot = TakePlaceholder(this, up.frame, QRect(0, 0, 150, 20));
+    QRect r = upper_slot.rect;
     r.setHeight(r.height() + 90);
     if (level_ == 3 || level_ == 4) {
       auto box = std::make_unique<CElementCombo>();
       box->DocData = host_;
       box->Create(r, this, up.id);
       upper_box_ = std::move(box);
+      upper_slot.Put(upper_box_.get());
       if (QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox)) {
         types->clear();
         for (const std::string& s : LevelComboNames(level_ == 3 ? 0x70 : 0x60, false))
@@ -140,6 +141,7 @@ bool CZoneRecordPage::OnInitDialog() {
       box->Create(r, this, up.id);
       if (box->GetCount() > 0) box->SetCurSel(0);
       upper_box_ = std::move(box);
+      upper_slot.Put(upper_box_.get());
     }
   }
   if (level_ == 2) {

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -15,12 +17,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 #include "tebin/ui/qt_text.h"
@@ -30,6 +34,7 @@ namespace tebin {
 namespace {
 
 constexpr char kIdProperty[] = "tebin_control_id";
+constexpr char kDecimalsProperty[] = "tebin_decimals";
 
 std::map<std::string, ControlFactory>& Factories() {
   static std::map<std::string, ControlFactory> factories;
@@ -49,7 +54,8 @@ QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setText(ToQString(c.text));
   label->setAlignment(TextAlignment(c));
-  label->setWordWrap(!c.Has("nowrap") && !c.Has("simple") && c.text.find('\n') != std::string::npos);
+  label->setWordWrap(c.Has("wrap") ||
+                     (!c.Has("nowrap") && !c.Has("simple") && c.text.find('\n') != std::string::npos));
   if (c.Has("frame") || c.Has("sunken") || c.Has("etched")) {
     label->setFrameStyle(c.Has("etched") ? QFrame::Box | QFrame::Sunken
                                          : QFrame::Panel | QFrame::Sunken);
@@ -78,6 +84,14 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
   else if (c.Has("right")) edit->setAlignment(Qt::AlignRight);
   const int limit = c.IntValue("limit", 0);
   if (limit > 0) edit->setMaxLength(limit);
+  // A number field is as wide as the numbers it holds, not as a line of text.
+  const int decimals = c.IntValue("real", -1);
+  if (decimals >= 0) edit->setProperty(kDecimalsProperty, decimals);
+  if (c.Has("number") || decimals >= 0) {
+    const int digits = limit > 0 ? std::min(limit, 12) : decimals >= 0 ? 6 + decimals : 7;
+    const QMargins m = edit->textMargins();
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(digits, u'0')) + m.left() + m.right() + 12);
+  }
   return edit;
 }
 
@@ -121,8 +135,60 @@ QWidget* MakeGroup(const ControlTemplate& c, QWidget* parent) {
   return group;
 }
 
+// How many rows a list asks room for: all of them within these bounds.
+constexpr int kFewestRows = 4, kMostRows = 12;
+
+int RowsShown(int rows) { return std::clamp(rows, kFewestRows, kMostRows); }
+
+// A list that asks for the width of its widest row and the height of its
+// rows, within bounds, so that a dialog opens showing them whole.
+class SizedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int row = count() > 0 ? sizeHintForRow(0) : fontMetrics().height() + 2;
+    const int width = std::max(count() > 0 ? sizeHintForColumn(0) : 0, 12 * fontMetrics().averageCharWidth());
+    return QSize(width + bar + frame, RowsShown(count()) * row + frame);
+  }
+
+ protected:
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    QListWidget::rowsInserted(parent, start, end);
+    updateGeometry();
+  }
+};
+
+// A report list sized by its columns (heading or widest text) and rows.
+class SizedReport : public QTreeWidget {
+ public:
+  using QTreeWidget::QTreeWidget;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int width = 0;
+    for (int column = 0; column < columnCount(); ++column) {
+      if (isColumnHidden(column)) continue;
+      const int heading = isHeaderHidden() ? 0 : header()->sectionSizeHint(column);
+      width += std::max(heading, sizeHintForColumn(column));
+    }
+    width = std::max(width, 16 * fontMetrics().averageCharWidth());
+    const int rows = topLevelItemCount();
+    const int row = rows > 0 ? sizeHintForRow(0) : fontMetrics().height() + 4;
+    const int heading = isHeaderHidden() ? 0 : header()->sizeHint().height();
+    return QSize(width + bar + frame, heading + RowsShown(rows) * row + frame);
+  }
+
+ protected:
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    QTreeWidget::rowsInserted(parent, start, end);
+    updateGeometry();
+  }
+};
+
 QWidget* MakeList(const ControlTemplate& c, QWidget* parent) {
-  auto* list = new QListWidget(parent);
+  auto* list = new SizedList(parent);
   if (c.Has("multiple") || c.Has("extended")) list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSortingEnabled(c.Has("sorted"));
   for (const auto& item : c.items) {
@@ -147,7 +213,7 @@ QWidget* MakeCombo(const ControlTemplate& c, QWidget* parent) {
 }
 
 QWidget* MakeListView(const ControlTemplate& c, QWidget* parent) {
-  auto* view = new QTreeWidget(parent);
+  auto* view = new SizedReport(parent);
   view->setRootIsDecorated(false);
   view->setItemsExpandable(false);
   view->setUniformRowHeights(true);
@@ -258,12 +324,46 @@ int ControlId(const QWidget* control) {
 
 QWidget* FindControl(const QWidget* window, int id) { return window ? FindIn(window, id) : nullptr; }
 
+int DecimalsOf(const QWidget* control) {
+  const QVariant v = control ? control->property(kDecimalsProperty) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
 PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback) {
   QWidget* placeholder = FindControl(window, placeholder_id);
-  if (placeholder == nullptr) return {window, fallback, false};
+  if (placeholder == nullptr) return {window, fallback, false, nullptr};
   placeholder->hide();
   SetControlId(placeholder, 0);
-  return {placeholder->parentWidget(), placeholder->geometry(), true};
+  return {placeholder->parentWidget(), placeholder->geometry(), true, placeholder};
+}
+
+namespace {
+
+// The layout under `layout` that holds `widget`, or null.
+QLayout* LayoutHolding(QLayout* layout, QWidget* widget) {
+  if (!layout) return nullptr;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == widget) return layout;
+    if (QLayout* found = LayoutHolding(item->layout(), widget)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void PlaceholderSlot::Put(QWidget* control) const {
+  QLayout* layout = placeholder && parent ? LayoutHolding(parent->layout(), placeholder) : nullptr;
+  if (layout) {
+    // The control takes the placeholder's cell and its own natural height
+    // (a template's combo-box rectangle includes the dropped list).
+    delete layout->replaceWidget(placeholder, control);
+    for (QLabel* label : parent->findChildren<QLabel*>())
+      if (label->buddy() == placeholder) label->setBuddy(control);
+  } else if (found) {
+    control->setGeometry(rect);
+  }
+  control->show();
 }
 
 QComboBox* CreateEditableComboOver(QWidget* window, int placeholder_id, int id) {
@@ -272,8 +372,7 @@ QComboBox* CreateEditableComboOver(QWidget* window, int placeholder_id, int id) 
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   SetControlId(box, id);
-  if (slot.found) box->setGeometry(slot.rect);
-  box->show();
+  slot.Put(box);
   return box;
 }
 
@@ -285,6 +384,16 @@ QString WithoutMnemonics(const QString& text) {
     shown += text[i];
   }
   return shown;
+}
+
+int ButtonCaptionWidth(const QPushButton* push) {
+  const QStyle* style = push->style();
+  const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+  // The style draws the caption inside its frame; a few pixels of air
+  // keep it off the edge.
+  constexpr int kAir = 6;
+  return push->fontMetrics().horizontalAdvance(WithoutMnemonics(push->text())) + icon +
+         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push) + kAir;
 }
 
 std::string GetWindowText(const QWidget* c) {
@@ -344,7 +453,75 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), tabs_(new QTabBar(thi
 }
 
 int TabControl::InsertItem(int index, std::string_view caption) {
-  return tabs_->insertTab(index, ToQString(caption));
+  const int at = tabs_->insertTab(index, ToQString(caption));
+  if (at >= 0) pages_.insert(pages_.begin() + std::min<size_t>(static_cast<size_t>(at), pages_.size()), nullptr);
+  updateGeometry();
+  return at;
+}
+
+void TabControl::SetPage(int index, QWidget* page) {
+  if (index < 0 || index >= static_cast<int>(pages_.size())) return;
+  pages_[static_cast<size_t>(index)] = page;
+  if (page) page->installEventFilter(this);
+  PlacePages();
+  updateGeometry();
+}
+
+void TabControl::SetSharedPage(QWidget* page) {
+  shared_page_ = page;
+  if (page) page->installEventFilter(this);
+  PlacePages();
+  updateGeometry();
+}
+
+QWidget* TabControl::PageAt(int index) const {
+  return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[static_cast<size_t>(index)].data() : nullptr;
+}
+
+bool TabControl::eventFilter(QObject* watched, QEvent* event) {
+  // A page whose content changed may need more room: the dialog's layout asks again.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TabControl::PlacePages() {
+  // Inside the frame the style draws around the area.
+  const QRect area = DisplayArea().adjusted(2, 2, -2, -2);
+  std::vector<QWidget*> all(pages_.begin(), pages_.end());
+  all.push_back(shared_page_);
+  for (QWidget* page : all) {
+    if (!page) continue;
+    // A page laid out by the dialog rule fills the area; a page of fixed
+    // design keeps the size its owner gave it and is centred.
+    const QSize size = page->layout() == nullptr
+                           ? page->size()
+                           : area.size().boundedTo(page->maximumSize()).expandedTo(page->minimumSize());
+    page->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                      size.width(), size.height());
+  }
+}
+
+QSize TabControl::PagesSize(bool minimum) const {
+  QSize most(0, 0);
+  std::vector<QWidget*> all(pages_.begin(), pages_.end());
+  all.push_back(shared_page_);
+  for (QWidget* page : all) {
+    if (!page) continue;
+    QSize s = minimum ? page->minimumSizeHint() : page->sizeHint();
+    if (!s.isValid()) s = page->size();
+    most = most.expandedTo(s.expandedTo(page->minimumSize()));
+  }
+  return most + QSize(4, 4);
+}
+
+QSize TabControl::sizeHint() const {
+  const QSize pages = PagesSize(false);
+  return QSize(std::max(tabs_->sizeHint().width(), pages.width()), TabHeight() + pages.height());
+}
+
+QSize TabControl::minimumSizeHint() const {
+  const QSize pages = PagesSize(true);
+  return QSize(std::max(tabs_->minimumSizeHint().width(), pages.width()), TabHeight() + pages.height());
 }
 
 int TabControl::count() const { return tabs_->count(); }
@@ -374,7 +551,12 @@ void TabControl::paintEvent(QPaintEvent*) {
   style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
 }
 
-void TabControl::resizeEvent(QResizeEvent*) { tabs_->setGeometry(0, 0, width(), TabHeight()); }
+void TabControl::moveEvent(QMoveEvent*) { PlacePages(); }
+
+void TabControl::resizeEvent(QResizeEvent*) {
+  tabs_->setGeometry(0, 0, width(), TabHeight());
+  PlacePages();
+}
 
 // ---- SpinButton ----
 

@@ -7,10 +7,10 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -20,18 +20,20 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tebin/core/cp1252.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/dialog_layout.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/tutorial_hook.h"
@@ -73,17 +75,6 @@ std::string StandardText(uint32_t id, const char* fallback) {
   return text.empty() ? Utf8ToCp1252(fallback) : text;
 }
 
-std::string RealText(double v) { return FromQString(QString::number(v, 'g', 15)); }
-
-bool IsInputKind(const std::string& kind) {
-  return kind != "static" && kind != "label" && kind != "picture" && kind != "button" && kind != "check" &&
-         kind != "radio" && kind != "group" && kind != "groupbox" && kind != "end";
-}
-
-bool IsPlainLabel(const ControlTemplate& c) {
-  return (c.kind == "static" || c.kind == "label") && !c.Has("frame") && c.Value("image").empty() &&
-         !c.text.empty();
-}
 
 // Reports focus changes of edits, combo boxes and lists as notifications.
 class FocusReporter : public QObject {
@@ -224,12 +215,32 @@ bool DataExchange::Int64(int id, int64_t* value, int64_t minimum, int64_t maximu
   return true;
 }
 
+std::string NumberText(double value, bool single, int decimals) {
+  // Beyond this a plain number has more digits than anyone reads.
+  constexpr double kPlainLimit = 1e15;
+  const bool plain = std::fabs(value) < kPlainLimit;
+  if (decimals >= 0 && plain) {
+    const double scale = std::pow(10.0, std::min(decimals, 12));
+    value = std::round(value * scale) / scale;
+  }
+  if (value == 0) value = 0;  // no "-0"
+  const std::chars_format format = plain ? std::chars_format::fixed : std::chars_format::general;
+  char text[64];
+  const std::to_chars_result r = single ? std::to_chars(text, text + sizeof text, static_cast<float>(value), format)
+                                        : std::to_chars(text, text + sizeof text, value, format);
+  return r.ec == std::errc() ? std::string(text, r.ptr) : std::string();
+}
+
 void DataExchange::Real(int id, double& value, double minimum, double maximum) {
+  RealValue(id, &value, minimum, maximum, false);
+}
+
+void DataExchange::RealValue(int id, double* value, double minimum, double maximum, bool single) {
   if (failed_) return;
   QWidget* c = Control(id);
   if (!c) return;
   if (!save_) {
-    SetWindowText(c, RealText(value));
+    SetWindowText(c, NumberText(*value, single, DecimalsOf(c)));
     return;
   }
   double v = 0;
@@ -239,15 +250,15 @@ void DataExchange::Real(int id, double& value, double minimum, double maximum) {
   }
   if (v < minimum || v > maximum) {
     Fail(id, FormatMessageArgs(StandardText(kIdsParseRealRange, "Digitare un numero compreso tra %1 e %2."),
-                               {RealText(minimum), RealText(maximum)}));
+                               {NumberText(minimum, single, -1), NumberText(maximum, single, -1)}));
     return;
   }
-  value = v;
+  *value = v;
 }
 
 void DataExchange::Real(int id, float& value, double minimum, double maximum) {
   double v = value;
-  Real(id, v, minimum, maximum);
+  RealValue(id, &v, minimum, maximum, true);
   if (save_ && !failed_) value = static_cast<float>(v);
 }
 
@@ -363,6 +374,36 @@ void ConnectNotifications(QWidget* control, MessageTarget* owner) {
   }
 }
 
+namespace {
+
+// A push button of an exactly placed template whose caption our fonts make
+// wider than the template's room grows into free space beside it: about its
+// centre, else to the right, else to the left; it stays as it is where any
+// way would cover another control or leave the dialog.
+void WidenCutButtons(const std::vector<QWidget*>& widgets, const QRect& dialog) {
+  for (QWidget* w : widgets) {
+    auto* push = qobject_cast<QPushButton*>(w);
+    if (!push || push->text().isEmpty()) continue;
+    const int extra = ButtonCaptionWidth(push) - push->width();
+    if (extra <= 0) continue;
+    const QRect r = push->geometry();
+    const QRect ways[] = {r.adjusted(-extra / 2, 0, extra - extra / 2, 0), r.adjusted(0, 0, extra, 0),
+                          r.adjusted(-extra, 0, 0, 0)};
+    for (const QRect& wider : ways) {
+      bool free = dialog.contains(wider);
+      for (QWidget* other : widgets)
+        if (free && other && other != w && !qobject_cast<QGroupBox*>(other) && other->geometry().intersects(wider))
+          free = false;
+      if (free) {
+        push->setGeometry(wider);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidget* parent, MessageTarget* owner,
                                                  int* default_button_id) {
   std::vector<QButtonGroup*> groups;
@@ -373,9 +414,9 @@ std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidge
 
   for (size_t i = 0; i < t.controls.size(); ++i) {
     const ControlTemplate& c = t.controls[i];
-    if (c.kind == "end") {
+    if (c.id == 0 && (c.kind == "end" || c.kind == "row" || c.kind == "column" || c.kind == "skip")) {
       widgets.push_back(nullptr);
-      radios = nullptr;
+      if (c.kind == "end") radios = nullptr;
       continue;
     }
     QWidget* w = CreateControl(c, parent);
@@ -400,51 +441,21 @@ std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidge
       w->setGeometry(r);
       if (qobject_cast<QGroupBox*>(w)) w->lower();
     }
+    if (!exact) {
+      // A size the template gives (a picture's frame) is the least the control takes.
+      int width = 0, height = 0;
+      if (std::sscanf(c.Value("size").c_str(), "%d,%d", &width, &height) == 2)
+        w->setMinimumSize(DialogUnitsToPixels(QRect(0, 0, width, height), font).size());
+      // A field for a few characters (a coefficient in a table) takes the
+      // width the template gives, not a line edit's usual one.
+      if (const int fixed = c.IntValue("width", 0); fixed > 0)
+        w->setFixedWidth(DialogUnitsToPixels(QRect(0, 0, fixed, 8), font).width());
+    }
     if (c.Has("hidden")) w->setVisible(false);
     if (owner) ConnectNotifications(w, owner);
   }
-  if (exact) return groups;
-
-  // Arrange from the template's order.
-  size_t first_button = t.controls.size();
-  while (first_button > 0 && t.controls[first_button - 1].kind == "button" &&
-         !t.controls[first_button - 1].Has("pushlike"))
-    --first_button;
-  auto* outer = new QVBoxLayout(parent);
-  QVBoxLayout* current = outer;
-  for (size_t i = 0; i < first_button; ++i) {
-    const ControlTemplate& c = t.controls[i];
-    QWidget* w = widgets[i];
-    if (c.kind == "end") {
-      current = outer;
-      continue;
-    }
-    if (c.kind == "group" || c.kind == "groupbox") {
-      outer->addWidget(w);
-      current = new QVBoxLayout(w);
-      continue;
-    }
-    if (IsPlainLabel(c) && i + 1 < first_button && IsInputKind(t.controls[i + 1].kind)) {
-      auto* row = new QHBoxLayout();
-      row->addWidget(w);
-      row->addWidget(widgets[i + 1], 1);
-      if (auto* label = qobject_cast<QLabel*>(w)) label->setBuddy(widgets[i + 1]);
-      i += 1;
-      if (i + 1 < first_button && t.controls[i + 1].kind == "button") {
-        row->addWidget(widgets[i + 1]);
-        i += 1;
-      }
-      current->addLayout(row);
-      continue;
-    }
-    current->addWidget(w);
-  }
-  if (first_button < t.controls.size()) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    for (size_t i = first_button; i < t.controls.size(); ++i) row->addWidget(widgets[i]);
-    outer->addLayout(row);
-  }
+  if (!exact) ArrangeTemplateControls(t, widgets, parent);
+  if (exact) WidenCutButtons(widgets, DialogUnitsToPixels(QRect(0, 0, t.cx, t.cy), font));
   return groups;
 }
 
@@ -486,16 +497,15 @@ bool Dialog::Build() {
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!before.contains(w)) built_controls_.push_back(w);
   if (t.Has("toolwindow")) setWindowFlag(Qt::Tool, true);
-  if (t.FullyPlaced() || t.has_rect) {
+  if (t.FullyPlaced()) {
     QRect r = DialogUnitsToPixels(QRect(t.x, t.y, t.cx, t.cy), font());
     if (!t.has_rect) {
       for (QWidget* w : built_controls_) r = r.united(w->geometry());
       r.adjust(0, 0, 8, 8);
     }
-    if (t.FullyPlaced()) setFixedSize(r.size());
-    else resize(r.size().expandedTo(sizeHint()));
+    setFixedSize(r.size());
   } else {
-    adjustSize();
+    FitToContent();
   }
   // A label with no control to take its shortcut shows its text plainly.
   for (QWidget* w : built_controls_)
@@ -509,10 +519,37 @@ bool Dialog::OnInitDialog() {
   return true;
 }
 
+void Dialog::FitToContent() {
+  if (!layout() || (template_ && template_->FullyPlaced())) return;
+  // The first values may have changed what the controls ask for.
+  layout()->invalidate();
+  layout()->activate();
+  QSize size = sizeHint();
+  // A size the template gives is the least the dialog takes.
+  if (template_ && template_->has_rect)
+    size = size.expandedTo(DialogUnitsToPixels(QRect(0, 0, template_->cx, template_->cy), font()).size());
+  resize(isWindow() ? FitToScreen(this, size) : size);
+}
+
+void Dialog::InitAndFit() {
+  // Qt marks a window resized by its code: the initialisation may give it
+  // a size (one the user left, a design it scrolls).
+  setAttribute(Qt::WA_Resized, false);
+  OnInitDialog();
+  // The controls hold their first values now: the dialog opens at their
+  // size, unless the initialisation chose one.
+  if (!testAttribute(Qt::WA_Resized)) {
+    FitToContent();
+  } else if (layout() && template_ && !template_->FullyPlaced()) {
+    // A size kept from an earlier session is never narrower than the controls.
+    resize(size().expandedTo(QSize(sizeHint().width(), minimumSizeHint().height())));
+  }
+}
+
 int Dialog::DoModal() {
   if (!Build()) return -1;
   result_code_ = IDCANCEL;
-  OnInitDialog();
+  InitAndFit();
   return exec();
 }
 
@@ -520,7 +557,7 @@ bool Dialog::Create(QWidget* parent) {
   if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   if (!Build()) return false;
   result_code_ = IDCANCEL;
-  OnInitDialog();
+  InitAndFit();
   show();
   return true;
 }

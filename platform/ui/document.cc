@@ -2,7 +2,6 @@
 
 #include <QMdiArea>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/menus.h"
+#include "tebin/ui/printing.h"
 
 namespace tebin {
 namespace {
@@ -128,13 +128,19 @@ void View::OnPaint(QPainter& painter, const QRect& dirty) {
 }
 
 bool View::DoPreparePrinting(PrintInfo& info) {
-  if (info.preview || info.direct) return true;
+  if (info.preview) return true;
+  if (info.direct) {
+    // Straight to the printer; a PDF printer first needs its file.
+    const QPrinter& p = *info.printer;
+    return p.outputFormat() != QPrinter::PdfFormat || !p.outputFileName().isEmpty() ||
+           ChoosePdfFile(*info.printer, this);
+  }
   PrintDialogRequest request;
   request.printer = info.printer;
   request.min_page = info.min_page;
   request.max_page = info.max_page;
   request.parent = this;
-  if (RunPrintDialog(request) != IDOK) return false;
+  if (!ChoosePrintTarget(request)) return false;
   if (info.printer->printRange() == QPrinter::PageRange) {
     info.from_page = info.printer->fromPage();
     info.to_page = info.printer->toPage();
@@ -154,12 +160,7 @@ bool View::PrintTo(QPrinter& printer, bool preview, bool skip_prepare) {
   info.direct = skip_prepare;
   if (!OnPreparePrinting(info)) return false;
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    ShowMessageBox(LoadResString(kIdsCommandFailed).empty() ? "Comando non riuscito."
-                                                            : LoadResString(kIdsCommandFailed),
-                   MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
+  if (!BeginPrinting(painter, printer)) return false;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   info.draw_rect = QRect(0, 0, page.width(), page.height());
   OnBeginPrinting(painter, info);
@@ -202,12 +203,7 @@ void View::OnFilePrintPreview() {
   QPrinter& printer = app ? app->printer() : own;
   FrameWindow* frame = app ? app->main_frame() : nullptr;
   if (frame) frame->OnSetPreviewMode(true);
-  {
-    QPrintPreviewDialog preview(&printer, this);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-                     [this](QPrinter* p) { PrintTo(*p, true, true); });
-    preview.exec();
-  }
+  RunPrintPreview(printer, this, [this](QPrinter* p) { PrintTo(*p, true, true); });
   if (frame) frame->OnSetPreviewMode(false);
 }
 

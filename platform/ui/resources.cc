@@ -195,8 +195,18 @@ bool ParseDialogTemplate(std::string_view utf8, DialogTemplate* out, std::string
     }
     ControlTemplate c;
     c.kind = head;
-    if (head == "end" && t.size() == 1) {  // closes a group box of an arranged template
+    // Structure words of an arranged template: `row` and `column` open a
+    // line or a stack of controls, `end` closes the innermost box, `skip`
+    // leaves a grid cell empty.
+    if (head == "end" || head == "row" || head == "column" || head == "skip") {
       c.id = 0;
+      for (size_t i = 1; i < t.size(); ++i) {
+        if (t[i].quoted || head == "end" || head == "skip") {
+          *why = head + " takes no text or id";
+          return false;
+        }
+        c.styles.push_back(t[i].text);
+      }
       out->controls.push_back(std::move(c));
       return true;
     }

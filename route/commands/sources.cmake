@@ -3,3 +3,5 @@
 list(APPEND ROUTE_UI_SOURCES
   commands/route_commands.cc
 )
+# The stop tools' placement is plain code.
+list(APPEND ROUTE_ENGINE_SOURCES commands/route_stop_placer.cc)

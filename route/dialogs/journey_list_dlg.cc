@@ -18,11 +18,11 @@ namespace {
 
 CJourneyListDlg::CJourneyListDlg(std::vector<Journey>* journeys, Mode mode, QWidget* parent)
     : Dialog(res::kDlgJourneyList, parent), journeys_(journeys), mode_(mode) {
-  BindNotify(res::kCtlJourneyListList1, LBN_SELCHANGE, [this] { UpdateConfirm(); });
+  BindNotify(res::kCtlJourneyListList, LBN_SELCHANGE, [this] { UpdateConfirm(); });
   BindNotify(res::kCtlJourneyListSaveEdit, EN_CHANGE, [this] { UpdateConfirm(); });
 }
 
-QListWidget* CJourneyListDlg::list() const { return ItemAs<QListWidget>(res::kCtlJourneyListList1); }
+QListWidget* CJourneyListDlg::list() const { return ItemAs<QListWidget>(res::kCtlJourneyListList); }
 
 bool CJourneyListDlg::OnInitDialog() {
   proposed_ = name;

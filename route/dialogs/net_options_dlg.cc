@@ -17,45 +17,54 @@ namespace {
 
 // [sign][direction]: none, give way, stop, traffic light by left, straight, right, back.
 constexpr int kTurnIds[kNodeSigns][kTurnSectors] = {
-    {res::kCtlNoneEdit, res::kCtlNetOptionsEdit62, res::kCtlNetOptionsEdit63, res::kCtlNetOptionsEdit64},
-    {res::kCtlGiveWayEdit, res::kCtlNetOptionsEdit66, res::kCtlNetOptionsEdit67, res::kCtlNetOptionsEdit74},
-    {res::kCtlStopEdit, res::kCtlNetOptionsEdit69, res::kCtlNetOptionsEdit70, res::kCtlNetOptionsEdit75},
-    {res::kCtlTrafficLightsEdit, res::kCtlNetOptionsEdit72, res::kCtlNetOptionsEdit73, res::kCtlNetOptionsEdit76}};
-constexpr int kDirectionHeaders[kTurnSectors] = {res::kCtlTurnTimesPerLabel, res::kCtlNetOptionsLabel21,
-                                                 res::kCtlNetOptionsLabel20, res::kCtlNetOptionsLabel22};
+    {res::kCtlNoneEdit, res::kCtlNetOptionsNoneTurnStraight, res::kCtlNetOptionsNoneTurnRight,
+     res::kCtlNetOptionsNoneTurnBack},
+    {res::kCtlGiveWayEdit, res::kCtlNetOptionsGiveWayTurnStraight, res::kCtlNetOptionsGiveWayTurnRight,
+     res::kCtlNetOptionsGiveWayTurnBack},
+    {res::kCtlStopEdit, res::kCtlNetOptionsStopTurnStraight, res::kCtlNetOptionsStopTurnRight,
+     res::kCtlNetOptionsStopTurnBack},
+    {res::kCtlTrafficLightsEdit, res::kCtlNetOptionsTrafficLightTurnStraight, res::kCtlNetOptionsTrafficLightTurnRight,
+     res::kCtlNetOptionsTrafficLightTurnBack}};
+constexpr int kDirectionHeaders[kTurnSectors] = {res::kCtlTurnTimesPerLabel, res::kCtlNetOptionsTurnStraightHeader,
+                                                 res::kCtlNetOptionsTurnRightHeader, res::kCtlNetOptionsTurnBackHeader};
 constexpr uint32_t kDirectionTexts[kTurnSectors] = {res::kStrLeft, res::kStrStraight, res::kStrRight, res::kStrBack};
-constexpr int kSlopeIds[kSlopeLevels] = {res::kCtlN1Edit, res::kCtlNetOptionsN2Edit, res::kCtlNetOptionsN3Edit};
-constexpr int kHourIds[kTimeBands] = {res::kCtlNetOptionsHourEdit, res::kCtlNetOptionsEdit52, res::kCtlNetOptionsEdit54,
-                                      res::kCtlNetOptionsEdit56, res::kCtlNetOptionsEdit58};
-constexpr int kMinuteIds[kTimeBands] = {res::kCtlNetOptionsMinuteEdit, res::kCtlNetOptionsEdit53,
-                                        res::kCtlNetOptionsEdit55, res::kCtlNetOptionsEdit57,
-                                        res::kCtlNetOptionsEdit59};
-constexpr int kBandHeaders[kTimeBands] = {res::kCtlTimeBandsLabel, res::kCtlNetOptionsLabel15,
-                                          res::kCtlNetOptionsLabel16, res::kCtlNetOptionsLabel17,
-                                          res::kCtlNetOptionsLabel18};
-constexpr int kBandRowHeaders[kTimeBands] = {res::kCtlNetOptionsLabel2, res::kCtlNetOptionsLabel3,
-                                             res::kCtlNetOptionsLabel4, res::kCtlNetOptionsLabel5,
-                                             res::kCtlNetOptionsLabel6};
+constexpr int kSlopeIds[kSlopeLevels] = {
+    res::kCtlNetOptionsSlope1, res::kCtlNetOptionsSlope2, res::kCtlNetOptionsSlope3};
+constexpr int kHourIds[kTimeBands] = {
+    res::kCtlNetOptionsHourEdit, res::kCtlNetOptionsBand2Hour, res::kCtlNetOptionsBand3Hour,
+    res::kCtlNetOptionsBand4Hour, res::kCtlNetOptionsBand5Hour};
+constexpr int kMinuteIds[kTimeBands] = {res::kCtlNetOptionsMinuteEdit, res::kCtlNetOptionsBand2Minute,
+                                        res::kCtlNetOptionsBand3Minute, res::kCtlNetOptionsBand4Minute,
+                                        res::kCtlNetOptionsBand5Minute};
+constexpr int kBandHeaders[kTimeBands] = {res::kCtlTimeBandsLabel, res::kCtlNetOptionsBand2Header,
+                                          res::kCtlNetOptionsBand3Header, res::kCtlNetOptionsBand4Header,
+                                          res::kCtlNetOptionsBand5Header};
+constexpr int kBandRowHeaders[kTimeBands] = {res::kCtlNetOptionsBand1RowHeader, res::kCtlNetOptionsBand2RowHeader,
+                                             res::kCtlNetOptionsBand3RowHeader, res::kCtlNetOptionsBand4RowHeader,
+                                             res::kCtlNetOptionsBand5RowHeader};
 constexpr int kDayHeaders[kWeekdays] = {
-    res::kCtlCoefficientPerTimeLabel, res::kCtlNetOptionsLabel8,  res::kCtlNetOptionsLabel9, res::kCtlNetOptionsLabel10,
-    res::kCtlNetOptionsLabel11,       res::kCtlNetOptionsLabel12, res::kCtlNetOptionsLabel13};
-constexpr uint32_t kDayTexts[kWeekdays] = {res::kStrDayMonday, res::kStrDayTuesday, res::kStrDayWednesday, res::kStrDayThursday, res::kStrDayFriday, res::kStrDaySaturday, res::kStrDaySunday};
+    res::kCtlCoefficientPerTimeLabel, res::kCtlNetOptionsTuesdayHeader, res::kCtlNetOptionsWednesdayHeader,
+    res::kCtlNetOptionsThursdayHeader, res::kCtlNetOptionsFridayHeader, res::kCtlNetOptionsSaturdayHeader,
+    res::kCtlNetOptionsSundayHeader};
+constexpr uint32_t kDayTexts[kWeekdays] = {
+    res::kStrDayMonday, res::kStrDayTuesday, res::kStrDayWednesday, res::kStrDayThursday, res::kStrDayFriday,
+    res::kStrDaySaturday, res::kStrDaySunday};
 // [weekday][band]
 constexpr int kMulIds[kWeekdays][kTimeBands] = {
-    {res::kCtlNetOptionsEdit12, res::kCtlNetOptionsEdit29, res::kCtlNetOptionsEdit13, res::kCtlNetOptionsEdit30,
-     res::kCtlNetOptionsEdit31},
-    {res::kCtlNetOptionsEdit14, res::kCtlNetOptionsEdit15, res::kCtlNetOptionsEdit32, res::kCtlNetOptionsEdit33,
-     res::kCtlNetOptionsEdit34},
-    {res::kCtlNetOptionsEdit16, res::kCtlNetOptionsEdit17, res::kCtlNetOptionsEdit35, res::kCtlNetOptionsEdit36,
-     res::kCtlNetOptionsEdit37},
-    {res::kCtlNetOptionsEdit18, res::kCtlNetOptionsEdit19, res::kCtlNetOptionsEdit38, res::kCtlNetOptionsEdit39,
-     res::kCtlNetOptionsEdit40},
-    {res::kCtlNetOptionsEdit20, res::kCtlNetOptionsEdit21, res::kCtlNetOptionsEdit41, res::kCtlNetOptionsEdit42,
-     res::kCtlNetOptionsEdit43},
-    {res::kCtlNetOptionsEdit22, res::kCtlNetOptionsEdit23, res::kCtlNetOptionsEdit44, res::kCtlNetOptionsEdit45,
-     res::kCtlNetOptionsEdit46},
-    {res::kCtlNetOptionsEdit24, res::kCtlNetOptionsEdit25, res::kCtlNetOptionsEdit47, res::kCtlNetOptionsEdit48,
-     res::kCtlNetOptionsEdit49}};
+    {res::kCtlNetOptionsMondayBand1, res::kCtlNetOptionsMondayBand2, res::kCtlNetOptionsMondayBand3,
+     res::kCtlNetOptionsMondayBand4, res::kCtlNetOptionsMondayBand5},
+    {res::kCtlNetOptionsTuesdayBand1, res::kCtlNetOptionsTuesdayBand2, res::kCtlNetOptionsTuesdayBand3,
+     res::kCtlNetOptionsTuesdayBand4, res::kCtlNetOptionsTuesdayBand5},
+    {res::kCtlNetOptionsWednesdayBand1, res::kCtlNetOptionsWednesdayBand2, res::kCtlNetOptionsWednesdayBand3,
+     res::kCtlNetOptionsWednesdayBand4, res::kCtlNetOptionsWednesdayBand5},
+    {res::kCtlNetOptionsThursdayBand1, res::kCtlNetOptionsThursdayBand2, res::kCtlNetOptionsThursdayBand3,
+     res::kCtlNetOptionsThursdayBand4, res::kCtlNetOptionsThursdayBand5},
+    {res::kCtlNetOptionsFridayBand1, res::kCtlNetOptionsFridayBand2, res::kCtlNetOptionsFridayBand3,
+     res::kCtlNetOptionsFridayBand4, res::kCtlNetOptionsFridayBand5},
+    {res::kCtlNetOptionsSaturdayBand1, res::kCtlNetOptionsSaturdayBand2, res::kCtlNetOptionsSaturdayBand3,
+     res::kCtlNetOptionsSaturdayBand4, res::kCtlNetOptionsSaturdayBand5},
+    {res::kCtlNetOptionsSundayBand1, res::kCtlNetOptionsSundayBand2, res::kCtlNetOptionsSundayBand3,
+     res::kCtlNetOptionsSundayBand4, res::kCtlNetOptionsSundayBand5}};
 
 std::string BandText(int hour, int minute) {
   char text[16];

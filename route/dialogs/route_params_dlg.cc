@@ -134,8 +134,8 @@ void CRouteDeparturePage::DoDataExchange(DataExchange& dx) {
 
 void CRouteDeparturePage::ShowWeights() {
   static constexpr int kBars[] = {res::kCtlTimeScroll, res::kCtlSpaceScroll, res::kCtlCostScroll};
-  static constexpr int kLabels[] = {res::kCtlRouteDepartureLabel1, res::kCtlRouteDepartureLabel2,
-                                    res::kCtlRouteDepartureLabel3};
+  static constexpr int kLabels[] = {res::kCtlRouteDepartureTimeValue, res::kCtlRouteDepartureSpaceValue,
+                                    res::kCtlRouteDepartureCostValue};
   static constexpr int kRadios[] = {res::kCtlFastest, res::kCtlShortest, res::kCtlCheapest, res::kCtlNoToll};
   for (int n = 0; n < 3; ++n) {
     if (QScrollBar* bar = ScrollBarOf(this, kBars[n])) bar->setValue(weights_[static_cast<size_t>(n)]);
@@ -246,7 +246,8 @@ bool CRouteStartPage::Validate() {
   if (!address_changed_) return true;
   DefaultPointSetting point = settings_->defaultPoint;
   const int level = ItemAs<QComboBox>(res::kCtlTypeBox) ? ItemAs<QComboBox>(res::kCtlTypeBox)->currentIndex() + 1 : 0;
-  const int found = services_->FindAddress(FromQString(street_box_->currentText()), FromQString(zone_box_->currentText()),
+  const int found = services_->FindAddress(FromQString(street_box_->currentText()),
+  FromQString(zone_box_->currentText()),
                                            level, house_, &point);
   switch (found) {
     case -1:
@@ -285,24 +286,27 @@ void CRouteStartPage::Collect() {
 // ---- coefficient page ----
 
 const std::array<std::array<int, kTimeBands>, kWeekdays> CRouteCoeffPage::kDailyIds{{
-    {res::kCtlLEdit, res::kCtlRouteCoefficientsEdit2, res::kCtlRouteCoefficientsEdit3, res::kCtlRouteCoefficientsEdit4,
-     res::kCtlRouteCoefficientsEdit5},
-    {res::kCtlRouteCoefficientsEdit6, res::kCtlRouteCoefficientsEdit7, res::kCtlRouteCoefficientsEdit8,
-     res::kCtlRouteCoefficientsEdit9, res::kCtlRouteCoefficientsEdit10},
-    {res::kCtlRouteCoefficientsEdit11, res::kCtlRouteCoefficientsEdit12, res::kCtlRouteCoefficientsEdit13,
-     res::kCtlRouteCoefficientsEdit14, res::kCtlRouteCoefficientsEdit15},
-    {res::kCtlGEdit, res::kCtlRouteCoefficientsEdit17, res::kCtlRouteCoefficientsEdit18,
-     res::kCtlRouteCoefficientsEdit19, res::kCtlRouteCoefficientsEdit20},
-    {res::kCtlVEdit, res::kCtlRouteCoefficientsEdit22, res::kCtlRouteCoefficientsEdit23,
-     res::kCtlRouteCoefficientsEdit24, res::kCtlRouteCoefficientsEdit25},
-    {res::kCtlSEdit, res::kCtlRouteCoefficientsEdit27, res::kCtlRouteCoefficientsEdit28,
-     res::kCtlRouteCoefficientsEdit29, res::kCtlRouteCoefficientsEdit30},
-    {res::kCtlDEdit, res::kCtlRouteCoefficientsEdit32, res::kCtlRouteCoefficientsEdit33,
-     res::kCtlRouteCoefficientsEdit34, res::kCtlRouteCoefficientsEdit35},
+    {res::kCtlLEdit, res::kCtlRouteCoefficientsMondayBand2, res::kCtlRouteCoefficientsMondayBand3,
+     res::kCtlRouteCoefficientsMondayBand4, res::kCtlRouteCoefficientsMondayBand5},
+    {res::kCtlRouteCoefficientsTuesdayBand1, res::kCtlRouteCoefficientsTuesdayBand2,
+     res::kCtlRouteCoefficientsTuesdayBand3, res::kCtlRouteCoefficientsTuesdayBand4,
+     res::kCtlRouteCoefficientsTuesdayBand5},
+    {res::kCtlRouteCoefficientsWednesdayBand1, res::kCtlRouteCoefficientsWednesdayBand2,
+     res::kCtlRouteCoefficientsWednesdayBand3, res::kCtlRouteCoefficientsWednesdayBand4,
+     res::kCtlRouteCoefficientsWednesdayBand5},
+    {res::kCtlGEdit, res::kCtlRouteCoefficientsThursdayBand2, res::kCtlRouteCoefficientsThursdayBand3,
+     res::kCtlRouteCoefficientsThursdayBand4, res::kCtlRouteCoefficientsThursdayBand5},
+    {res::kCtlVEdit, res::kCtlRouteCoefficientsFridayBand2, res::kCtlRouteCoefficientsFridayBand3,
+     res::kCtlRouteCoefficientsFridayBand4, res::kCtlRouteCoefficientsFridayBand5},
+    {res::kCtlSEdit, res::kCtlRouteCoefficientsSaturdayBand2, res::kCtlRouteCoefficientsSaturdayBand3,
+     res::kCtlRouteCoefficientsSaturdayBand4, res::kCtlRouteCoefficientsSaturdayBand5},
+    {res::kCtlDEdit, res::kCtlRouteCoefficientsSundayBand2, res::kCtlRouteCoefficientsSundayBand3,
+     res::kCtlRouteCoefficientsSundayBand4, res::kCtlRouteCoefficientsSundayBand5},
 }};
 const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{
-    res::kCtlRouteCoefficientsEdit36, res::kCtlRouteCoefficientsEdit37, res::kCtlRouteCoefficientsEdit38,
-    res::kCtlRouteCoefficientsEdit39, res::kCtlRouteCoefficientsEdit40};
+    res::kCtlRouteCoefficientsWeatherBand1, res::kCtlRouteCoefficientsWeatherBand2,
+    res::kCtlRouteCoefficientsWeatherBand3, res::kCtlRouteCoefficientsWeatherBand4,
+    res::kCtlRouteCoefficientsWeatherBand5};
 
 namespace {
 // Labels of the template that the wide-area form rewrites.
@@ -322,7 +326,7 @@ bool CRouteCoeffPage::OnInitDialog() {
   for (int r = 0; r < kWeekdays; ++r) SetItemText(res::kCtlLLabel + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
   for (int b = 0; b < kTimeBands; ++b) {
     const std::string text = !wide || b < 3 ? std::to_string(b + 1) : std::string();
-    SetItemText(res::kCtlN1Label + b, text);
+    SetItemText(res::kCtlRouteCoefficientsDailyBand1Label + b, text);
     SetItemText(res::kCtlAtmBandLabel + b, text);
   }
   // A wide-area network uses the first three bands of the first row only.
@@ -392,25 +396,31 @@ void CRouteSpeedupPage::Collect() {
 // ---- reachability-zone page ----
 
 const std::array<int, kReachBands> CIsoZonesPage::kTimeEditIds{
-    res::kCtlReachabilityZonesEdit7, res::kCtlReachabilityZonesEdit8, res::kCtlReachabilityZonesEdit1,
-    res::kCtlReachabilityZonesEdit3, res::kCtlReachabilityZonesEdit5};
+    res::kCtlReachabilityZonesTimeBand1Edit, res::kCtlReachabilityZonesTimeBand2Edit,
+    res::kCtlReachabilityZonesTimeBand3Edit, res::kCtlReachabilityZonesTimeBand4Edit,
+    res::kCtlReachabilityZonesTimeBand5Edit};
 const std::array<int, kReachBands> CIsoZonesPage::kTimeSpinIds{
-    res::kCtlReachabilityZonesSpin1, res::kCtlReachabilityZonesSpin2, res::kCtlReachabilityZonesSpin3,
-    res::kCtlReachabilityZonesSpin4, res::kCtlReachabilityZonesSpin5};
+    res::kCtlReachabilityZonesTimeBand1Spin, res::kCtlReachabilityZonesTimeBand2Spin,
+    res::kCtlReachabilityZonesTimeBand3Spin, res::kCtlReachabilityZonesTimeBand4Spin,
+    res::kCtlReachabilityZonesTimeBand5Spin};
 const std::array<int, kReachBands> CIsoZonesPage::kValueEditIds{
-    res::kCtlReachabilityZonesEdit9, res::kCtlReachabilityZonesEdit10, res::kCtlReachabilityZonesEdit,
-    res::kCtlReachabilityZonesEdit4, res::kCtlReachabilityZonesEdit6};
+    res::kCtlReachabilityZonesValueBand1Edit, res::kCtlReachabilityZonesValueBand2Edit,
+    res::kCtlReachabilityZonesValueBand3Edit, res::kCtlReachabilityZonesValueBand4Edit,
+    res::kCtlReachabilityZonesValueBand5Edit};
 const std::array<int, kReachBands> CIsoZonesPage::kValueSpinIds{
-    res::kCtlReachabilityZonesSpin6, res::kCtlReachabilityZonesSpin7, res::kCtlReachabilityZonesSpin8,
-    res::kCtlReachabilityZonesSpin9, res::kCtlReachabilityZonesSpin};
+    res::kCtlReachabilityZonesValueBand1Spin, res::kCtlReachabilityZonesValueBand2Spin,
+    res::kCtlReachabilityZonesValueBand3Spin, res::kCtlReachabilityZonesValueBand4Spin,
+    res::kCtlReachabilityZonesValueBand5Spin};
 
 namespace {
 constexpr std::array<int, kReachBands> kTimeSwatchPlaceholders{
-    res::kCtlTimeBandsMinutesPlace, res::kCtlReachabilityZonesPlace3, res::kCtlReachabilityZonesPlace5,
-    res::kCtlReachabilityZonesPlace7, res::kCtlReachabilityZonesPlace8};
+    res::kCtlTimeBandsMinutesPlace, res::kCtlReachabilityZonesTimeBand2Swatch,
+    res::kCtlReachabilityZonesTimeBand3Swatch, res::kCtlReachabilityZonesTimeBand4Swatch,
+    res::kCtlReachabilityZonesTimeBand5Swatch};
 constexpr std::array<int, kReachBands> kValueSwatchPlaceholders{
-    res::kCtlReachabilityZonesValueBandsPlace, res::kCtlReachabilityZonesPlace, res::kCtlReachabilityZonesPlace6,
-    res::kCtlReachabilityZonesPlace9, res::kCtlReachabilityZonesPlace10};
+    res::kCtlReachabilityZonesValueBand1Swatch, res::kCtlReachabilityZonesValueBand2Swatch,
+    res::kCtlReachabilityZonesValueBand3Swatch, res::kCtlReachabilityZonesValueBand4Swatch,
+    res::kCtlReachabilityZonesValueBand5Swatch};
 }  // namespace
 
 CIsoZonesPage::CIsoZonesPage(RouteSettings* settings) : Dialog(res::kDlgReachabilityZones), settings_(settings) {}
@@ -425,6 +435,7 @@ bool CIsoZonesPage::OnInitDialog() {
     const PlaceholderSlot slot = TakePlaceholder(this, placeholder_id, QRect(0, 0, 16, 16));
     auto* swatch = new CFillSwatch();
     swatch->Create(slot.rect, slot.parent, id);
+    slot.Put(swatch);
     return swatch;
   };
   for (size_t n = 0; n < kReachBands; ++n) {
@@ -554,7 +565,7 @@ void CVehicleSpeedDlg::DoDataExchange(DataExchange& dx) {
 CVehiclesPage::CVehiclesPage(std::vector<Vehicle>* vehicles) : Dialog(res::kDlgRouteVehicles), vehicles_(vehicles) {
   speeds_.fill(70);
   BindCommand(res::kCtlRouteVehiclesAdd, [this] { Add(); });
-  BindCommand(res::kCtlRouteVehiclesButton4, [this] { Modify(); });
+  BindCommand(res::kCtlRouteVehiclesModify, [this] { Modify(); });
   BindCommand(res::kCtlRouteVehiclesDelete, [this] { Delete(); });
   BindCommand(res::kCtlRouteVehiclesEdit, [this] { EditSpeeds(); });
   run_speed_dialog = [](CVehicleSpeedDlg& dlg) { return dlg.DoModal() == IDOK; };
@@ -600,7 +611,7 @@ void CVehiclesPage::DoDataExchange(DataExchange& dx) {
   // Checked against their stored widths rather than wrapped into them.
   dx.Int(res::kCtlRangeKmEdit, autonomy_);
   dx.Int(res::kCtlStopTimeHHEdit, stop_hours_);
-  dx.Int(res::kCtlRouteVehiclesEdit3, stop_minutes_);
+  dx.Int(res::kCtlRouteVehiclesStopMinutesEdit, stop_minutes_);
 }
 
 int CVehiclesPage::SelectedRow() const {
@@ -705,7 +716,7 @@ void CVehiclesPage::AfterChange() {
   SelectRow(-1);
   selecting_ = false;
   QWidget* focus = focusWidget();
-  if (focus && (ControlId(focus) == res::kCtlRouteVehiclesDelete || ControlId(focus) == res::kCtlRouteVehiclesButton4))
+  if (focus && (ControlId(focus) == res::kCtlRouteVehiclesDelete || ControlId(focus) == res::kCtlRouteVehiclesModify))
     FocusItem(res::kCtlRouteVehiclesAdd);
   UpdateButtons();
   if (on_list_changed_) on_list_changed_();
@@ -713,7 +724,7 @@ void CVehiclesPage::AfterChange() {
 
 void CVehiclesPage::UpdateButtons() {
   const bool selected = SelectedRow() >= 0;
-  EnableItem(res::kCtlRouteVehiclesButton4, selected);
+  EnableItem(res::kCtlRouteVehiclesModify, selected);
   EnableItem(res::kCtlRouteVehiclesDelete, selected);
 }
 
@@ -722,7 +733,8 @@ void CVehiclesPage::ShowLevel7Speed() { SetItemInt(res::kCtlRouteVehiclesN70Labe
 void CVehiclesPage::EditSpeeds() {
   CVehicleSpeedDlg dlg(this);
   dlg.speeds = speeds_;
-  if (QWidget* button = Item(res::kCtlRouteVehiclesEdit)) dlg.top = button->mapToGlobal(QPoint(0, button->height())).y();
+  if (QWidget* button = Item(res::kCtlRouteVehiclesEdit)) dlg.top = button->mapToGlobal(QPoint(0,
+  button->height())).y();
   if (!run_speed_dialog(dlg)) return;
   speeds_ = dlg.speeds;
   ShowLevel7Speed();

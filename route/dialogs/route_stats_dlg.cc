@@ -12,26 +12,30 @@
 namespace tebin {
 namespace {
 
-constexpr int kKmIds[] = {res::kCtlRouteStatsN0Label,   res::kCtlRouteStatsN10Label,  res::kCtlRouteStatsN20Label,
-                          res::kCtlRouteStatsN30Label,  res::kCtlRouteStatsN40Label,  res::kCtlRouteStatsN50Label,
-                          res::kCtlRouteStatsN60Label,  res::kCtlRouteStatsN70Label,  res::kCtlRouteStatsN80Label,
-                          res::kCtlRouteStatsN90Label,  res::kCtlRouteStatsN100Label, res::kCtlRouteStatsN110Label,
-                          res::kCtlRouteStatsN120Label, res::kCtlRouteStatsN130Label};
-constexpr int kKmPercentIds[] = {res::kCtlRouteStatsLabel29, res::kCtlRouteStatsLabel30, res::kCtlRouteStatsLabel31,
-                                 res::kCtlRouteStatsLabel32, res::kCtlRouteStatsLabel33, res::kCtlRouteStatsLabel34,
-                                 res::kCtlRouteStatsLabel35, res::kCtlRouteStatsLabel36, res::kCtlRouteStatsLabel37,
-                                 res::kCtlRouteStatsLabel38, res::kCtlRouteStatsLabel39, res::kCtlRouteStatsLabel40,
-                                 res::kCtlRouteStatsLabel41, res::kCtlRouteStatsLabel42};
-constexpr int kTimePercentIds[] = {res::kCtlRouteStatsLabel57, res::kCtlRouteStatsLabel58, res::kCtlRouteStatsLabel59,
-                                   res::kCtlRouteStatsLabel60, res::kCtlRouteStatsLabel61, res::kCtlRouteStatsLabel62,
-                                   res::kCtlRouteStatsLabel63, res::kCtlRouteStatsLabel64, res::kCtlRouteStatsLabel65,
-                                   res::kCtlRouteStatsLabel66, res::kCtlRouteStatsLabel67, res::kCtlRouteStatsLabel68,
-                                   res::kCtlRouteStatsLabel69, res::kCtlRouteStatsLabel70};
+constexpr int kKmIds[] = {
+    res::kCtlRouteStatsN0Km, res::kCtlRouteStatsN10Km, res::kCtlRouteStatsN20Km,
+    res::kCtlRouteStatsN30Km, res::kCtlRouteStatsN40Km, res::kCtlRouteStatsN50Km,
+    res::kCtlRouteStatsN60Km, res::kCtlRouteStatsN70Km, res::kCtlRouteStatsN80Km,
+    res::kCtlRouteStatsN90Km, res::kCtlRouteStatsN100Km, res::kCtlRouteStatsN110Km,
+    res::kCtlRouteStatsN120Km, res::kCtlRouteStatsN130Km};
+constexpr int kKmPercentIds[] = {
+    res::kCtlRouteStatsN0KmPercent, res::kCtlRouteStatsN10KmPercent, res::kCtlRouteStatsN20KmPercent,
+    res::kCtlRouteStatsN30KmPercent, res::kCtlRouteStatsN40KmPercent, res::kCtlRouteStatsN50KmPercent,
+    res::kCtlRouteStatsN60KmPercent, res::kCtlRouteStatsN70KmPercent, res::kCtlRouteStatsN80KmPercent,
+    res::kCtlRouteStatsN90KmPercent, res::kCtlRouteStatsN100KmPercent, res::kCtlRouteStatsN110KmPercent,
+    res::kCtlRouteStatsN120KmPercent, res::kCtlRouteStatsN130KmPercent};
+constexpr int kTimePercentIds[] = {
+    res::kCtlRouteStatsN0TimePercent, res::kCtlRouteStatsN10TimePercent, res::kCtlRouteStatsN20TimePercent,
+    res::kCtlRouteStatsN30TimePercent, res::kCtlRouteStatsN40TimePercent, res::kCtlRouteStatsN50TimePercent,
+    res::kCtlRouteStatsN60TimePercent, res::kCtlRouteStatsN70TimePercent, res::kCtlRouteStatsN80TimePercent,
+    res::kCtlRouteStatsN90TimePercent, res::kCtlRouteStatsN100TimePercent, res::kCtlRouteStatsN110TimePercent,
+    res::kCtlRouteStatsN120TimePercent, res::kCtlRouteStatsN130TimePercent};
 constexpr int kCostPercentIds[] = {
-    res::kCtlRouteStatsLabel89,  res::kCtlRouteStatsLabel93,  res::kCtlRouteStatsLabel94,  res::kCtlRouteStatsLabel95,
-    res::kCtlRouteStatsLabel96,  res::kCtlRouteStatsLabel97,  res::kCtlRouteStatsLabel98,  res::kCtlRouteStatsLabel99,
-    res::kCtlRouteStatsLabel100, res::kCtlRouteStatsLabel101, res::kCtlRouteStatsLabel102, res::kCtlRouteStatsLabel103,
-    res::kCtlRouteStatsLabel104, res::kCtlRouteStatsLabel105};
+    res::kCtlRouteStatsN0CostPercent, res::kCtlRouteStatsN10CostPercent, res::kCtlRouteStatsN20CostPercent,
+    res::kCtlRouteStatsN30CostPercent, res::kCtlRouteStatsN40CostPercent, res::kCtlRouteStatsN50CostPercent,
+    res::kCtlRouteStatsN60CostPercent, res::kCtlRouteStatsN70CostPercent, res::kCtlRouteStatsN80CostPercent,
+    res::kCtlRouteStatsN90CostPercent, res::kCtlRouteStatsN100CostPercent, res::kCtlRouteStatsN110CostPercent,
+    res::kCtlRouteStatsN120CostPercent, res::kCtlRouteStatsN130CostPercent};
 constexpr int kTemplateLevels = 14;  // rows the template has
 constexpr uint32_t kHelpTopic = 3;
 
@@ -39,12 +43,12 @@ constexpr uint32_t kHelpTopic = 3;
 
 CRouteStatsDlg::CRouteStatsDlg(QWidget* parent, uint8_t level_count)
     : Dialog(res::kDlgRouteStats, parent), lengths(level_count), times(level_count), costs(level_count), pens(level_count) {
-  label_ids_.push_back(res::kCtlRouteStatsN0LabelLabel);
+  label_ids_.push_back(res::kCtlRouteStatsN0Level);
   // The labels of levels 10 to 100 are one contiguous block of ids.
-  for (int id = res::kCtlRouteStatsN10LabelLabel; id <= res::kCtlRouteStatsN100LabelLabel; ++id)
+  for (int id = res::kCtlRouteStatsN10Level; id <= res::kCtlRouteStatsN100Level; ++id)
     label_ids_.push_back(id);
   for (int id :
-       {res::kCtlRouteStatsN110LabelLabel, res::kCtlRouteStatsN120LabelLabel, res::kCtlRouteStatsN130LabelLabel})
+       {res::kCtlRouteStatsN110Level, res::kCtlRouteStatsN120Level, res::kCtlRouteStatsN130Level})
     label_ids_.push_back(id);
   label_ids_.resize(level_count, 0);
   BindCommand(res::kCtlLegend, [this] {
@@ -97,8 +101,8 @@ bool CRouteStatsDlg::OnInitDialog() {
     SetItemText(kCostPercentIds[i], FormatPercent(costs[i], total_cost_));
   }
   SetItemText(res::kCtlTotalLabel, FormatKm(total_length_));
-  SetItemText(res::kCtlRouteStatsLabel87, FormatTime(total_time_));
-  SetItemText(res::kCtlRouteStatsLabel88, std::to_string(total_cost_));
+  SetItemText(res::kCtlRouteStatsTotalTime, FormatTime(total_time_));
+  SetItemText(res::kCtlRouteStatsTotalCost, std::to_string(total_cost_));
   return true;
 }
 
@@ -108,7 +112,7 @@ void CRouteStatsDlg::OnPaint(QPainter& painter) {
   const int squares[] = {res::kCtlKmLabel, res::kCtlTimeLabel, res::kCtlCostLabel};
   for (int k = 0; k < 3; ++k)
     if (QWidget* square = Item(squares[k])) painter.fillRect(square->geometry(), colours[k]);
-  QWidget* area = Item(res::kCtlRouteStatsLabel86);
+  QWidget* area = Item(res::kCtlRouteStatsBars);
   if (!area) return;
   const QRect bars = area->geometry();
   const uint64_t totals[] = {total_length_, total_time_, total_cost_};

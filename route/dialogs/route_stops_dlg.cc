@@ -19,10 +19,12 @@ namespace {
 
 constexpr uint32_t kHelpTopic = 500;
 constexpr uint8_t kSixLevels = 0x7E;
-constexpr int kParamEditIds[] = {res::kCtlRouteStopsEdit6, res::kCtlRouteStopsEdit7, res::kCtlRouteStopsEdit4,
-                                 res::kCtlRouteStopsEdit5};
-constexpr int kParamLabelIds[] = {res::kCtlRouteStopsLabel3, res::kCtlRouteStopsLabel4, res::kCtlRouteStopsLabel5,
-                                  res::kCtlRouteStopsLabel6};
+constexpr int kParamEditIds[] = {
+    res::kCtlRouteStopsParam1Edit, res::kCtlRouteStopsParam2Edit, res::kCtlRouteStopsParam3Edit,
+    res::kCtlRouteStopsParam4Edit};
+constexpr int kParamLabelIds[] = {
+    res::kCtlRouteStopsParam1Label, res::kCtlRouteStopsParam2Label, res::kCtlRouteStopsParam3Label,
+    res::kCtlRouteStopsParam4Label};
 
 bool SameAddress(const RouteStop& a, const RouteStop& b) {
   return a.streetId == b.streetId && a.houseNumber == b.houseNumber && a.segmentId == b.segmentId &&
@@ -67,7 +69,7 @@ CRouteStopsDlg::CRouteStopsDlg(RouteStopServices* services, QWidget* parent)
   BindCommand(res::kCtlRouteStopsDelete, [this] { Delete(); });
   BindCommand(res::kCtlRouteStopsSelect, [this] { Select(); });
   BindCommand(res::kCtlClearSel, [this] { Unselect(); });
-  BindCommand(res::kCtlRouteStopsButton9, [] { ShowHelpTopic(kHelpTopic); });
+  BindCommand(res::kCtlRouteStopsHelp, [] { ShowHelpTopic(kHelpTopic); });
   BindCommand(res::kCtlCalculate, [this] {
     if (Confirm()) {
       compute = 1;

@@ -10,9 +10,9 @@
 namespace tebin {
 
 inline constexpr std::array<int, kRoadLevels> kLevelSpeedEditIds{
-    res::kCtlN0Edit,   res::kCtlNetOptionsN10Edit, res::kCtlNetOptionsN20Edit, res::kCtlNetOptionsN30Edit,
-    res::kCtlNetOptionsN40Edit, res::kCtlNetOptionsN50Edit, res::kCtlN60Edit, res::kCtlN70Edit,
-    res::kCtlN80Edit,  res::kCtlN90Edit, res::kCtlN100Edit, res::kCtlN110Edit,
-    res::kCtlN120Edit, res::kCtlN130Edit};
+    res::kCtlSpeedLevel0, res::kCtlSpeedLevel10, res::kCtlSpeedLevel20, res::kCtlSpeedLevel30,
+    res::kCtlSpeedLevel40, res::kCtlSpeedLevel50, res::kCtlSpeedLevel60, res::kCtlSpeedLevel70,
+    res::kCtlSpeedLevel80, res::kCtlSpeedLevel90, res::kCtlSpeedLevel100, res::kCtlSpeedLevel110,
+    res::kCtlSpeedLevel120, res::kCtlSpeedLevel130};
 
 }  // namespace tebin

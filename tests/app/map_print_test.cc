@@ -1,17 +1,22 @@
 // Printing the map of an area as numbered pages: the Liechtenstein sample
 // set's centre at 1:25,000 to a PDF file, the pages' frame and title, and
-// the printed roads where the view draws them.
+// the printed roads where the view draws them; the print command itself
+// with no printer, to the PDF file the user names.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
 
 #include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
 #include "app/kestrin_doc.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/print/map_printer.h"
 #include "view/print/page_composer.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
 #include "view/ui/kestrin_view.h"
 
@@ -47,6 +52,38 @@ class MapPrintTest : public testing::AppFixture {
     if (!file.open(QIODevice::ReadOnly)) return -1;
     const QString text = QString::fromLatin1(file.readAll());
     return static_cast<int>(text.count(QRegularExpression("/Type\\s*/Page[^s]")));
+  }
+
+  // The first picture a PDF file holds, as Qt's PDF writer stores it (a
+  // JPEG, or zlib-packed RGB); null when there is none.
+  static QImage FirstPdfImage(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray pdf = file.readAll();
+    const qsizetype at = pdf.indexOf("/Subtype /Image");
+    if (at < 0) return {};
+    const qsizetype begin = pdf.indexOf("stream\n", at) + 7;
+    const qsizetype end = pdf.indexOf("endstream", begin);
+    const QByteArray dict = pdf.mid(pdf.lastIndexOf("<<", at), begin - pdf.lastIndexOf("<<", at));
+    QByteArray data = pdf.mid(begin, end - begin);
+    auto number = [&dict](const char* key) {
+      const QRegularExpressionMatch m = QRegularExpression(QString(key) + "\\s+(\\d+)").match(QString::fromLatin1(dict));
+      return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    const int width = number("/Width"), height = number("/Height");
+    if (dict.contains("/DCTDecode")) return QImage::fromData(data, "JPEG");
+    if (!dict.contains("/FlateDecode") || width <= 0 || height <= 0) return {};
+    // qUncompress wants the unpacked size in front of the zlib stream.
+    const quint32 size = static_cast<quint32>(width) * static_cast<quint32>(height) * 3;
+    QByteArray sized(4, 0);
+    sized[0] = static_cast<char>(size >> 24);
+    sized[1] = static_cast<char>(size >> 16);
+    sized[2] = static_cast<char>(size >> 8);
+    sized[3] = static_cast<char>(size);
+    const QByteArray rgb = qUncompress(sized + data);
+    if (rgb.size() < static_cast<qsizetype>(size)) return {};
+    return QImage(reinterpret_cast<const uchar*>(rgb.constData()), width, height, width * 3, QImage::Format_RGB888)
+        .copy();
   }
 
   // `text` in `font` drawn at (x, y) on a white picture of `size`.
@@ -196,6 +233,55 @@ TEST_F(MapPrintTest, PrintedRoadsLieAtTheSameGeographicPointsAsTheViewsRoads) {
   }
   ASSERT_GT(compared, 50);
   EXPECT_GT(matched * 10, compared * 9) << matched << " of " << compared;
+}
+
+// The program's own print command with no printer to print on: the
+// parameters dialog, then the PDF file the user names, then every page of
+// the map in that file.
+TEST_F(MapPrintTest, ThePrintCommandPrintsTheVisibleMapToTheChosenPdfFile) {
+  const std::string pdf = out_.File("printed.pdf");
+  struct ToPdf : CommonDialogHooks {
+    std::string path;
+    int files = 0;
+    int File(FileDialogRequest& request) override {
+      ++files;
+      request.path = path;
+      return IDOK;
+    }
+    // Where the system has a printer, its dialog's "print to file".
+    int Print(PrintDialogRequest& request) override {
+      request.printer->setOutputFormat(QPrinter::PdfFormat);
+      request.printer->setOutputFileName(QString::fromStdString(path));
+      return IDOK;
+    }
+  } answers;
+  answers.path = pdf;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  testing::OnNextModal([](Dialog* parameters) {
+    auto* ok = qobject_cast<QAbstractButton*>(parameters->Item(IDOK));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+  });
+  view_->ExecuteOwnCommand(res::kCmdFilePrint);
+  SetCommonDialogHooks(previous);
+
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+  const PrintJob& job = view_->map_printer().job();
+  ASSERT_GE(job.page_count(), 1);
+  EXPECT_EQ(PdfPages(pdf), job.last_page - job.first_page + 1);
+
+  // The first page carries the first page's picture of the map.
+  const QImage expected = view_->map_printer().ComposePage(job.first_page).convertToFormat(QImage::Format_RGB32);
+  const QImage printed = FirstPdfImage(pdf).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(printed.size(), expected.size());
+  int compared = 0, close = 0;
+  for (int y = 0; y < expected.height(); y += 7)
+    for (int x = 0; x < expected.width(); x += 7) {
+      const QRgb a = expected.pixel(x, y), b = printed.pixel(x, y);
+      ++compared;
+      close += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+    }
+  EXPECT_GT(close * 100, compared * 95) << close << " of " << compared;
 }
 
 }  // namespace

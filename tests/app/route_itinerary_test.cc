@@ -27,7 +27,7 @@
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "tests/support/temp_dir.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
 
 namespace tebin {
 namespace {

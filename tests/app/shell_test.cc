@@ -285,7 +285,7 @@ TEST_F(ConfigTest, MemoryAndFoldersOfTheOpenSetAskForARestart) {
   CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
   CConfigDlg dialog(doc);
   ASSERT_TRUE(dialog.Create());
-  Click(dialog, res::kCtlConfigButton5);
+  Click(dialog, res::kCtlConfigBrowseNetwork);
   EXPECT_EQ(answers.title, "Seleziona una file qualsiasi all'interno del percorso");
   EXPECT_EQ(dialog.ItemText(CConfigDlg::kNetFolder), answers.folder);
   dialog.SetItemText(res::kCtlConfigMemoryMapKbEdit, "4000");
@@ -380,7 +380,7 @@ TEST_F(AboutTest, TheSecondLogoNameComesFromTheSetOrItsDatabase) {
 TEST_F(AboutTest, PromotionPagesCycleAndItsBoxWritesAtOnce) {
   CPromotionDlg promotion;
   ASSERT_TRUE(promotion.Create());
-  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionLabel1), LoadResString(res::kStrInvitation));
+  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionText), LoadResString(res::kStrInvitation));
   Click(promotion, res::kCtlPromotionDoNotShow);
   EXPECT_EQ(ReadProfileInt(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", 1), 0);
 
@@ -673,7 +673,7 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
   EXPECT_EQ(FromQString(config.windowTitle()), "Configuration parameters");
   CPromotionDlg promotion;
   ASSERT_TRUE(promotion.Create());
-  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionLabel1).rfind("Join the Tebin Quadrella", 0), 0u);
+  EXPECT_EQ(promotion.ItemText(res::kCtlPromotionText).rfind("Join the Tebin Quadrella", 0), 0u);
   const Tutorial& tutorial = frame->shell().tutorial();
   ASSERT_TRUE(tutorial.hints().loaded());
   EXPECT_EQ(tutorial.hints().Line(8).rfind("Start point:", 0), 0u);

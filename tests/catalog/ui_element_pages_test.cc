@@ -61,16 +61,16 @@ TEST_F(ElementPagesTest, InfoPageShowsAndStoresTheFields) {
   for (int id : {3076, 3081, 3084, 3087, 3090, 3092, 3095, 3097, 3286, 3288, 3290, 3292, 3294, 3296, 3298, 3300,
                  3302, 3278})
     EXPECT_NE(page.Item(id), nullptr) << id;
-  EXPECT_EQ(page.ItemText(res::kCtlElementInfoLabel1), "Stelle");
-  EXPECT_EQ(page.ItemText(res::kCtlElementInfoLabel4), "Km");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoField1Label), "Stelle");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoField4Label), "Km");
   page.LoadElement();
-  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit1), "tre");
-  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit9), "12");
-  EXPECT_EQ(page.ItemText(res::kCtlElementInfoEdit8), "45");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoField1Edit), "tre");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoCloseHour1), "12");
+  EXPECT_EQ(page.ItemText(res::kCtlElementInfoCloseMinute1), "45");
   EXPECT_EQ(page.ItemText(res::kCtlPrice), "70000");
 
-  page.SetItemText(res::kCtlElementInfoEdit2, "venti");
-  page.SetItemText(res::kCtlElementInfoEdit13, "15");
+  page.SetItemText(res::kCtlElementInfoField2Edit, "venti");
+  page.SetItemText(res::kCtlElementInfoCloseMinute2, "15");
   page.SetItemText(res::kCtlCategory, "9");
   ASSERT_TRUE(page.SaveData());
   page.StoreElement();
@@ -212,9 +212,9 @@ TEST_F(ElementPagesTest, IconPageKeepsElevenIndependentIcons) {
   CElementIconPage page(&set_, &host, &element_);
   ASSERT_TRUE(page.Create());
   for (int id : {res::kCtlElementIconIconFrame, res::kCtlElementIconBrowse, res::kCtlOtherIconsLabel,
-                 res::kCtlElementIconLabel2, res::kCtlElementIconLabel3, res::kCtlElementIconLabel4,
-                 res::kCtlElementIconLabel5, res::kCtlElementIconLabel6, res::kCtlElementIconLabel7,
-                 res::kCtlElementIconLabel8, res::kCtlElementIconLabel9, res::kCtlElementIconLabel10})
+                 res::kCtlElementIconOther2, res::kCtlElementIconOther3, res::kCtlElementIconOther4,
+                 res::kCtlElementIconOther5, res::kCtlElementIconOther6, res::kCtlElementIconOther7,
+                 res::kCtlElementIconOther8, res::kCtlElementIconOther9, res::kCtlElementIconOther10})
     EXPECT_NE(page.Item(id), nullptr) << id;
   page.LoadElement();
   EXPECT_EQ(page.slot_name(0), "A.BMP");

@@ -75,12 +75,12 @@ TEST_F(SegmentEditorTest, LoadsTheSegmentIntoThePages) {
   EXPECT_EQ(Combo(dlg.fields(), 3759)->currentIndex(), 3);
   EXPECT_EQ(Combo(dlg.fields(), 3765)->currentText(), "STOP");
   EXPECT_EQ(Combo(dlg.fields(), 3732)->currentIndex(), 7);
-  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesEdit), std::to_string(Info(seg).segment.times[0][0]));
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesMondayBand1), std::to_string(Info(seg).segment.times[0][0]));
   EXPECT_EQ(dlg.options().IsButtonChecked(res::kCtlTollRoad), 1);  // toll
   EXPECT_TRUE(dlg.ItemAs<QPushButton>(res::kCtlConfirmAll)->isVisible());
   // Columns headed by the starts of the network's time bands.
-  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesTimesSecondsLabel), "07:00");
-  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesLabel10), "09:30");
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesBand1Header), "07:00");
+  EXPECT_EQ(dlg.times().ItemText(res::kCtlSegmentEditTimesBand3Header), "09:30");
   ASSERT_NE(dlg.tabs(), nullptr);
   const char* const titles[] = {"Toponomastica", "Dati",    "Tempi",   "Tempi di svolta", "Opzioni", "Strade",
                                 "Localit\xE0",   "Citt\xE0", "Province", "Regioni",         "Stati",   "Nazioni"};
@@ -198,11 +198,11 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
   EXPECT_TRUE(dlg.fields().Item(res::kCtlSegmentEditDataPassabilityBox)->isEnabled());
   EXPECT_FALSE(dlg.fields().Item(res::kCtlLevelBox)->isEnabled());
   EXPECT_FALSE(dlg.toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
-  EXPECT_FALSE(dlg.turn_times().Item(res::kCtlSegmentEditTurnTimesSegment1EditEdit)->isEnabled());
+  EXPECT_FALSE(dlg.turn_times().Item(res::kCtlSegmentEditTurnTimesStartNodeSegment1)->isEnabled());
   EXPECT_EQ(dlg.fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), "0");  // disabled boxes show 0
 
   Pick(Combo(dlg.fields(), 3759), 1);  // starts a time recomputation too
-  dlg.times().SetItemText(res::kCtlSegmentEditTimesEdit, "77");
+  dlg.times().SetItemText(res::kCtlSegmentEditTimesMondayBand1, "77");
   Click(1);
   ASSERT_EQ(dlg.result_code(), kSegmentEditConfirm);
   dlg.ApplyToSelection(selection);
@@ -287,8 +287,8 @@ TEST_F(SegmentEditorTest, SignChangeRescalesTurnTimesThroughTheDocument) {
   CSegmentDataDlg& dlg = Open(net_.segments[7], services);
   Pick(Combo(dlg.fields(), 3763), 3);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesSegment1EditEdit), "9");
-  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesSegment5Edit), "9");
+  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesStartNodeSegment1), "9");
+  EXPECT_EQ(dlg.turn_times().ItemText(res::kCtlSegmentEditTurnTimesEndNodeSegment5), "9");
   EXPECT_EQ(dlg.previous_sign1, 3);
 }
 

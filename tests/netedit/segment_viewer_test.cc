@@ -105,9 +105,9 @@ TEST_F(SegmentViewerTest, WideAreaNetworkShowsOneRowOfThreeTimes) {
   EXPECT_EQ(Text(2, 3013), "");
   EXPECT_EQ(Text(2, 3028), "");
   EXPECT_FALSE(Text(2, 3023).empty());
-  EXPECT_FALSE(times->Item(res::kCtlSegmentViewTimesLabel16)->isHidden());
-  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesLabel17)->isHidden());
-  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesLabel19)->isHidden());
+  EXPECT_FALSE(times->Item(res::kCtlSegmentViewTimesMondayBand3)->isHidden());
+  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesMondayBand4)->isHidden());
+  EXPECT_TRUE(times->Item(res::kCtlSegmentViewTimesTuesdayBand1)->isHidden());
 }
 
 }  // namespace

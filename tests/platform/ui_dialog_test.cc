@@ -200,6 +200,44 @@ TEST(UiDialog, DataExchangeLoadsAndSavesMembers) {
   EXPECT_EQ(dlg.colour, 0x00FF0000u);
 }
 
+// Numbers show as a person writes them: the digits the value's type holds,
+// rounded to the field's decimals when it has some.
+TEST(UiDialog, NumbersShowAsAPersonWritesThem) {
+  struct Case {
+    double value;
+    bool single;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.8f, true, -1, "0.8"},          {0.8f, false, -1, "0.800000011920929"},
+      {0.1 + 0.2, false, 2, "0.3"},     {2.5, false, 3, "2.5"},
+      {-0.0001, false, 2, "0"},         {1234567.0, false, -1, "1234567"},
+      {1e20, false, -1, "1e+20"},       {12.3456f, true, 1, "12.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value, c.single, c.decimals), c.text) << c.value;
+
+  EnsureTestApplication();
+  TestResources res;
+  res.Write("dialogs/411.txt",
+            "dialog 411 \"Coefficienti\"\n"
+            "label -1 \"Citta:\"\nedit 20 real=2\n"
+            "label -1 \"Libero:\"\nedit 21\n"
+            "button 1 \"&Conferma\" default\n");
+  struct Coefficients : Dialog {
+    Coefficients() : Dialog(411) {}
+    float city = 0.125f;
+    float free = 0.8f;
+    void DoDataExchange(DataExchange& dx) override {
+      dx.Real(20, city, 0, 10);
+      dx.Real(21, free, 0, 10);
+    }
+  } dlg;
+  ASSERT_TRUE(dlg.Create());
+  EXPECT_EQ(dlg.ItemText(20), "0.13");
+  EXPECT_EQ(dlg.ItemText(21), "0.8");
+}
+
 TEST(UiDialog, BadValuesShowTheStandardMessageAndKeepTheDialogOpen) {
   EnsureTestApplication();
   TestResources res;

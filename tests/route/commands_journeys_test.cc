@@ -22,7 +22,7 @@ class JourneyCommandsTest : public RouteCommandsFixture {
     host_->script = [this, name, row](Dialog& d) {
       return RunModal(d, [this, &d, name, row] {
         if (!name.empty()) d.SetItemText(res::kCtlJourneyListFolder, name);
-        if (auto* list = d.ItemAs<QListWidget>(res::kCtlJourneyListList1); list && list->count() > row) list->setCurrentRow(row);
+        if (auto* list = d.ItemAs<QListWidget>(res::kCtlJourneyListList); list && list->count() > row) list->setCurrentRow(row);
         Click(d, IDOK);
         if (d.isVisible()) Click(d, IDCANCEL);
       });

@@ -78,7 +78,7 @@ TEST_F(RouteParamsDlgTest, BuildsTheTabsAndLoadsEveryPage) {
     EXPECT_EQ(dlg.start().ItemText(res::kCtlNameBox), "Milano");
     EXPECT_EQ(dlg.start().ItemText(res::kCtlNumberEdit), "3");
     EXPECT_EQ(dlg.speedup().ItemText(res::kCtlLevel0Edit), "5");
-    EXPECT_EQ(dlg.zones().ItemText(res::kCtlReachabilityZonesEdit8), "20");
+    EXPECT_EQ(dlg.zones().ItemText(res::kCtlReachabilityZonesTimeBand2Edit), "20");
     EXPECT_TRUE(dlg.zones().isHidden());
     EXPECT_EQ(dlg.vehicles().ItemAs<QTreeWidget>(res::kCtlSearchTypeList)->topLevelItemCount(), 4);
     EXPECT_NE(dlg.zones().Item(7000), nullptr);
@@ -143,7 +143,7 @@ TEST_F(RouteParamsDlgTest, BadValuesShowTheirMessageAndKeepTheDialogOpen) {
     EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
                 Dialog* pages[] = {&dlg.departure(), &dlg.start(), &dlg.coefficients(), &dlg.vehicles(),
                                    &dlg.speedup(), &dlg.zones()};
-                if (c.page == 5) dlg.zones().SetItemText(res::kCtlReachabilityZonesEdit1, "30");
+                if (c.page == 5) dlg.zones().SetItemText(res::kCtlReachabilityZonesTimeBand3Edit, "30");
                 pages[c.page]->SetItemText(c.id, c.text);
                 Click(dlg, IDOK);
                 EXPECT_TRUE(dlg.isVisible());
@@ -178,13 +178,13 @@ TEST_F(RouteParamsDlgTest, CriterionRadiosFollowTheWeights) {
     EXPECT_EQ(page.IsButtonChecked(res::kCtlFastest), 1);
     page.ItemAs<QScrollBar>(res::kCtlSpaceScroll)->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(page.weight(1), 100);
-    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureLabel2), "100");
+    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureSpaceValue), "100");
     for (int id : {3593, 3596, 3612, 3614}) EXPECT_EQ(page.IsButtonChecked(id), 0) << id;
     page.ItemAs<QScrollBar>(res::kCtlTimeScroll)->triggerAction(QAbstractSlider::SliderToMinimum);
     EXPECT_EQ(page.IsButtonChecked(res::kCtlShortest), 1) << "0, 100, 0 is the Piú corto preset";
     Click(page, res::kCtlNoToll);
     EXPECT_EQ(page.ItemAs<QScrollBar>(res::kCtlCostScroll)->value(), 100);
-    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureLabel2), "20");
+    EXPECT_EQ(page.ItemText(res::kCtlRouteDepartureSpaceValue), "20");
     Click(dlg, IDOK);
   });
   EXPECT_EQ(doc_.Alpha, 0);
@@ -217,11 +217,11 @@ TEST_F(RouteParamsDlgTest, WideAreaNetworksEditOnlyTheFirstThreeBands) {
   services_.scale = 1;
   Run([&](CRouteParamsDlg& dlg) {
     CRouteCoeffPage& page = dlg.coefficients();
-    EXPECT_TRUE(page.Item(res::kCtlRouteCoefficientsEdit3)->isEnabled());
-    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit4)->isEnabled());
-    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit6)->isEnabled());
-    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsEdit39)->isEnabled());
-    EXPECT_TRUE(page.Item(res::kCtlN53Edit)->isEnabled());
+    EXPECT_TRUE(page.Item(res::kCtlRouteCoefficientsMondayBand3)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsMondayBand4)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsTuesdayBand1)->isEnabled());
+    EXPECT_FALSE(page.Item(res::kCtlRouteCoefficientsWeatherBand4)->isEnabled());
+    EXPECT_TRUE(page.Item(res::kCtlRouteCoefficientsWeek53)->isEnabled());
     EXPECT_EQ(page.ItemText(res::kCtlLLabel), "1");
     EXPECT_EQ(page.ItemText(res::kCtlMLabel), "");
   });
@@ -307,7 +307,7 @@ TEST_F(RouteParamsDlgTest, VehicleRecordsAreCheckedBeforeTheyChange) {
       page.SetItemText(res::kCtlRangeKmEdit, "0");
       page.SetItemText(res::kCtlStopTimeHHEdit, "0");
       page.SetItemText(c.id, c.text);
-      Click(page, res::kCtlRouteVehiclesButton4);
+      Click(page, res::kCtlRouteVehiclesModify);
       EXPECT_EQ(hooks_.boxes().back().text, c.message);
       EXPECT_EQ(dlg.settings.vehicles[2], before);
       EXPECT_EQ(list->topLevelItemCount(), 4);
@@ -323,8 +323,8 @@ TEST_F(RouteParamsDlgTest, SpeedTableReplacesTheSpeedsOnlyOnConferma) {
     CVehiclesPage& page = dlg.vehicles();
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               EXPECT_EQ(speeds.ItemText(res::kCtlN70Edit), "70");
-               speeds.SetItemText(res::kCtlN70Edit, "90");
+               EXPECT_EQ(speeds.ItemText(res::kCtlSpeedLevel70), "70");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "90");
                Click(speeds, IDCANCEL);
              }) == IDOK;
     };
@@ -332,10 +332,10 @@ TEST_F(RouteParamsDlgTest, SpeedTableReplacesTheSpeedsOnlyOnConferma) {
     EXPECT_EQ(page.ItemText(res::kCtlRouteVehiclesN70Label), "70");
     page.run_speed_dialog = [&](CVehicleSpeedDlg& speeds) {
       return RunModal(speeds, [&] {
-               speeds.SetItemText(res::kCtlN70Edit, "70000");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "70000");
                Click(speeds, IDOK);
                EXPECT_TRUE(speeds.isVisible());
-               speeds.SetItemText(res::kCtlN70Edit, "90");
+               speeds.SetItemText(res::kCtlSpeedLevel70, "90");
                Click(speeds, IDOK);
              }) == IDOK;
     };

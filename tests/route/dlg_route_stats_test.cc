@@ -18,17 +18,17 @@ TEST_F(RouteStatsDlgTest, ARouteOnOneLevelFillsItsRowAndTheTotals) {
   dlg.show_legend = [&] { ++legends; };
   for (auto& pen : dlg.pens) pen = QPen(Qt::black, 3);
   RunModal(dlg, [&] {
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30Label), "12.35");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel32), "100.0");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel46), "100:01:01");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel60), "100.0");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel29), "0.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30Km), "12.35");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30KmPercent), "100.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30Time), "100:01:01");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30TimePercent), "100.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN0KmPercent), "0.0");
     EXPECT_EQ(dlg.ItemText(res::kCtlFirstTime), "000:00:00");
     EXPECT_EQ(dlg.ItemText(res::kCtlTotalLabel), "12.35");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel87), "100:01:01");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsTotalTime), "100:01:01");
     // No costs at all: the percentages read 0.0 instead of dividing by zero.
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel88), "0");
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsLabel95), "0.0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsTotalCost), "0");
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStatsN30CostPercent), "0.0");
     dlg.grab();  // paints the bars and sample lines without failing
     Click(dlg, res::kCtlLegend);
     Click(dlg, IDOK);

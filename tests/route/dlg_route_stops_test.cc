@@ -91,7 +91,7 @@ TEST_F(RouteStopsDlgTest, AggiungiInsertsBeforeTheSelectedRowAndRenumbers) {
   dlg.param_names = {"Colli", "Peso", "", ""};
   EXPECT_EQ(RunModal(dlg, [&] {
               auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
-              EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsLabel3), "Colli");
+              EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsParam1Label), "Colli");
               EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 4  0");
               EXPECT_FALSE(dlg.Item(res::kCtlRouteStopsDelete)->isEnabled());
               list->topLevelItem(1)->setSelected(true);
@@ -99,7 +99,7 @@ TEST_F(RouteStopsDlgTest, AggiungiInsertsBeforeTheSelectedRowAndRenumbers) {
               Type(dlg, 8, 7);
               dlg.SetItemText(res::kCtlStopTimeHEdit, "1");
               dlg.SetItemText(res::kCtlRouteStopsMEdit, "30");
-              dlg.SetItemText(res::kCtlRouteStopsEdit6, "tre colli");
+              dlg.SetItemText(res::kCtlRouteStopsParam1Edit, "tre colli");
               Click(dlg, res::kCtlRouteStopsAdd);
               ASSERT_EQ(list->topLevelItemCount(), 4);
               EXPECT_EQ(list->topLevelItem(1)->text(2), "Via 8  7");
@@ -126,8 +126,8 @@ TEST_F(RouteStopsDlgTest, BadInputLeavesTheListUnchanged) {
     Click(dlg, res::kCtlRouteStopsAdd);
     EXPECT_EQ(hooks_.boxes().back().text, "Digitare un numero intero compreso tra 0 e 23.");
     dlg.SetItemText(res::kCtlStopTimeHEdit, "0");
-    dlg.SetItemText(res::kCtlRouteStopsEdit6, std::string(22, 'p'));
-    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsEdit6).size(), 21u) << "a 22nd character cannot be typed";
+    dlg.SetItemText(res::kCtlRouteStopsParam1Edit, std::string(22, 'p'));
+    EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsParam1Edit).size(), 21u) << "a 22nd character cannot be typed";
     services_.result = 0;
     Click(dlg, res::kCtlRouteStopsAdd);
     EXPECT_EQ(hooks_.boxes().back().text, "Indirizzo inesistente!");

@@ -147,9 +147,9 @@ TEST_F(ThematicDialogTest, ImportDialogOffersANewAttributeAndKeepsChoices) {
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2).toStdString(), "Campo 3");
   EXPECT_EQ(combo->currentIndex(), 2);
-  EXPECT_TRUE(dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio2)->isChecked());
+  EXPECT_TRUE(dlg.ItemAs<QRadioButton>(res::kCtlGisImportNamesInFirstColumn)->isChecked());
   combo->setCurrentIndex(0);
-  dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio1)->click();
+  dlg.ItemAs<QRadioButton>(res::kCtlGisImportNamesInFirstRow)->click();
   Click(dlg, CGisImportDlg::kImportButton);
   EXPECT_EQ(dlg.result_code(), IDOK);
   EXPECT_EQ(dlg.import_requested, 1);
@@ -181,7 +181,7 @@ TEST_F(ThematicDialogTest, ImportCommandStoresSettingsAndImports) {
   RunImportCommand(&project, &source, [&](CGisImportDlg& dlg) {
     dlg.Create();
     dlg.ItemAs<QComboBox>(res::kCtlWhichAttributeTakesBox)->setCurrentIndex(2);
-    dlg.ItemAs<QRadioButton>(res::kCtlGisImportRadio2)->click();
+    dlg.ItemAs<QRadioButton>(res::kCtlGisImportNamesInFirstColumn)->click();
     Click(dlg, IDOK);
     return dlg.result_code();
   });

@@ -296,9 +296,8 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
 bool CGisAnalysisDlg::OnInitDialog() {
   const PlaceholderSlot slot = TakePlaceholder(this, res::kCtlGisAnalysisPlace, QRect(10, 10, 300, 200));
   grid_ = new CAnalysisGrid(&model, this);
-  grid_->setGeometry(slot.rect);
   SetControlId(grid_, 3306);
-  grid_->show();
+  slot.Put(grid_);
   return Dialog::OnInitDialog();
 }
 

@@ -28,7 +28,7 @@ bool CGisImportDlg::OnInitDialog() {
 
 void CGisImportDlg::DoDataExchange(DataExchange& dx) {
   int order = DataOrder, index = AttributeIndex;
-  dx.Radio(res::kCtlGisImportRadio1, order);
+  dx.Radio(res::kCtlGisImportNamesInFirstRow, order);
   dx.Index(3973, index);
   if (dx.saving() && !dx.failed()) {
     DataOrder = order < 0 ? 0 : order;

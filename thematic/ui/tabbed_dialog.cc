@@ -12,7 +12,7 @@ bool TabbedDialog::OnInitDialog() {
   tabs_ = dynamic_cast<TabControl*>(Item(kTabId));
   for (Page& p : pages_) {
     p.page->CreateChild(this);  // loads the page's values
-    if (tabs_ != nullptr) tabs_->InsertItem(tabs_->count(), p.caption);
+    if (tabs_ != nullptr) tabs_->SetPage(tabs_->InsertItem(tabs_->count(), p.caption), p.page);
   }
   if (tabs_ != nullptr) tabs_->SetOnUserChange([this](int index) { ShowTab(index); });
   ShowTab(current_tab < pages_.size() ? current_tab : 0);
@@ -30,13 +30,6 @@ void TabbedDialog::ShowTab(int index) {
   for (size_t i = 0; i < pages_.size(); ++i) {
     QWidget* w = pages_[i].page;
     if (static_cast<int>(i) == index) {
-      if (tabs_ != nullptr) {
-        const QRect area = tabs_->DisplayArea();
-        // Centred under the tabs, keeping the page's own size when it fits.
-        QSize size = w->size().boundedTo(area.size());
-        w->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                       size.width(), size.height());
-      }
       w->show();
       w->raise();
     } else {

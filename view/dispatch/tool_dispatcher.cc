@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "route/commands/route_view_state.h"
 #include "netdb/db/net_db_list.h"
 #include "netdb/db/result_codes.h"
 #include "view/dispatch/pick_radius.h"
 #include "view/dispatch/tool_modes.h"
 #include "netdb/edit/topology.h"
-#include "route/engine/path.h"
 #include "netdb/measure/measures.h"
 #include "view/overlay/symbol_scale.h"
 #include "netdb/spatial/nearest.h"
@@ -20,7 +18,6 @@
 namespace tebin {
 namespace {
 
-constexpr uint16_t kNoStopIndex = 0xFFFF;
 // A drawn segment's ends must lie further apart than this (pixels, per axis).
 constexpr int kMinDrawnSpan = 10;
 // Growth of the area repainted after joining nodes.
@@ -125,9 +122,6 @@ void ToolDispatcher::OnMapLButtonDown(const MapMouseEvent& event) {
 
 void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
   CNetDB& db = *host_->network();
-  CPath& path = host_->path();
-  const bool had_start = path.hasStart();
-  const bool had_end = path.hasEnd();
   uint32_t segment = 0;
   uint32_t point = 0;
   {
@@ -137,53 +131,52 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
   SegmentRecord seg;
   if (segment == 0 || db.GetSegment(segment, &seg) != 0) return;
 
-  RouteStop stop;
-  stop.networkId = db.network_id();
-  stop.streetId = seg.street_id;
-  stop.houseNumber = seg.even_first != 0 ? seg.even_first : seg.odd_first;
-  stop.segmentId = segment;
-  stop.zone = seg.up_zone;
-  stop.pointId = point;
-
-  uint16_t index = kNoStopIndex;
-  const int result = tool == TOOL_ROUTE_START ? path.SetStart(stop, &index)
-                     : tool == TOOL_ROUTE_END ? path.SetEnd(stop, &index)
-                                              : path.InsertStop(stop, &index);
-  if (result == PATH_NO_MEMORY) {
+  StopSite site;
+  site.network = db.network_id();
+  site.street = seg.street_id;
+  site.house_number = seg.even_first != 0 ? seg.even_first : seg.odd_first;
+  site.segment = segment;
+  site.zone = seg.up_zone;
+  site.point = point;
+  const StopKind kind = tool == TOOL_ROUTE_START ? StopKind::kStart
+                        : tool == TOOL_ROUTE_END ? StopKind::kEnd
+                                                 : StopKind::kVia;
+  const StopPlacement placed = host_->route_stops().PlaceStop(kind, site);
+  if (placed.result == StopPlacement::kNoMemory) {
     Stop(kIdsStopNoMemory);
     return;
   }
-  if (result != PATH_OK) {
+  if (placed.result != StopPlacement::kPlaced) {
     // A stop the route type does not take: say so rather than draw a
     // marker for a stop the route does not hold.
     Stop(kIdsStopRefused);
-    host_->route_state().routeReady = path.IsReady();
     return;
   }
 
   GeoPoint mark;
   GetLegMidpoint(db, segment, point, &mark.lon, &mark.lat, true);
-  const int32_t type = path.routeType();
-  // A reachability route takes an end without storing it: no stop, no marker.
-  const bool stored = index != kNoStopIndex;
-  if (tool == TOOL_ROUTE_START) {
-    if (type != ROUTE_MANY_TO_ONE && had_start)
-      host_->InvalidateMarkerRect(start_mark_, kStopMarkWidth, kStopMarkHeight, kAnchorBottomCentre, true, nullptr);
-    start_mark_ = mark;
-    if (stored) host_->DrawStopMarker(index, 0, mark);
-  } else if (tool == TOOL_ROUTE_END) {
-    if (stored) {
-      if (had_end && (type == ROUTE_POINT_TO_POINT || type == ROUTE_MANY_TO_ONE))
+  switch (kind) {
+    case StopKind::kStart:
+      if (placed.start_replaced)
+        host_->InvalidateMarkerRect(start_mark_, kStopMarkWidth, kStopMarkHeight, kAnchorBottomCentre, true, nullptr);
+      start_mark_ = mark;
+      if (placed.stored) host_->DrawStopMarker(placed.index, 0, mark);
+      break;
+    case StopKind::kEnd:
+      if (!placed.stored) break;
+      if (placed.end_replaced)
         host_->InvalidateMarkerRect(end_mark_, kStopMarkWidth, kStopMarkHeight, kAnchorBottomLeft, true, nullptr);
       end_mark_ = mark;
-      host_->DrawStopMarker(index, 2, mark);
-    }
-  } else if (type == ROUTE_POINT_TO_POINT && path.hasEnd()) {
-    host_->RedrawRouteStops();
-  } else if (stored) {
-    host_->DrawStopMarker(index, 1, mark);
+      host_->DrawStopMarker(placed.index, 2, mark);
+      break;
+    case StopKind::kVia:
+      if (placed.redraw_stops) {
+        host_->RedrawRouteStops();
+      } else if (placed.stored) {
+        host_->DrawStopMarker(placed.index, 1, mark);
+      }
+      break;
   }
-  host_->route_state().routeReady = path.IsReady();
 }
 
 // ---- Segment tools -----------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "view/dispatch/element_tools.h"
+#include "view/dispatch/route_stop_tools.h"
 #include "view/dispatch/segment_pick.h"
 #include "foundation/geo/geo_point.h"
 #include "netdb/tables/records.h"
@@ -42,9 +43,7 @@ namespace tebin {
 class CKestrinView;
 class CNetDB;
 class CNetDBList;
-class CPath;
 class PickRadii;
-struct RouteViewState;
 namespace gdi {
 class DeviceContext;
 class Pen;
@@ -98,8 +97,8 @@ class ToolDispatchHost {
   virtual bool multi_select() const = 0;
   // The road network; null when none is open.
   virtual CNetDB* network() = 0;
-  virtual CPath& path() = 0;
-  virtual RouteViewState& route_state() = 0;
+  // The route the stop tools (11-13) add to.
+  virtual RouteStopTools& route_stops() = 0;
   // Radii at the current drawing zoom.
   virtual const PickRadii& pick_radii() const = 0;
   // The level cut of the current drawing zoom (GetLevelCut).

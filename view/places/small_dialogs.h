@@ -58,7 +58,7 @@ class CPositionDlg : public Dialog {
 // preview, "ok" to the writer; both get the clicked window point.
 class CMapTextDlg : public Dialog {
  public:
-  enum : int { kTemplate = res::kDlgMapText, kText = res::kCtlMapTextEdit1, kMaxText = 199 };
+  enum : int { kTemplate = res::kDlgMapText, kText = res::kCtlMapTextEdit, kMaxText = 199 };
   using TextSink = std::function<void(int x, int y, const std::string& text)>;
   CMapTextDlg(QWidget* parent, int x, int y, TextSink preview, TextSink write)
       : Dialog(kTemplate, parent), x_(x), y_(y), preview_(std::move(preview)), write_(std::move(write)) {}

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
 
 #include "rastermap/map/tebin_map.h"
@@ -11,7 +10,6 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
-#include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
@@ -94,21 +92,8 @@ bool MapPrinter::Prepare(PrintInfo& info) {
   info.max_page = job_.last_page;
   info.from_page = job_.first_page;
   info.to_page = job_.last_page;
-  // No printer on the system: the pages go to a PDF file instead.
-  if (!info.preview && info.printer && info.printer->outputFormat() == QPrinter::NativeFormat &&
-      QPrinterInfo::availablePrinters().isEmpty()) {
-    FileDialogRequest request;
-    request.open = false;
-    request.default_ext = "pdf";
-    request.filter = "PDF (*.pdf)|*.pdf||";
-    request.parent = view_;
-    if (RunFileDialog(request) != IDOK || request.path.empty()) {
-      ShowMessageBox(LoadResString(res::kStrNoPrinterSetUp), MB_OK | MB_ICONEXCLAMATION);
-      return false;
-    }
-    info.printer->setOutputFormat(QPrinter::PdfFormat);
-    info.printer->setOutputFileName(QString::fromLocal8Bit(request.path.c_str()));
-  }
+  // The printer, or where the system has none a PDF file.
+  if (!info.preview && !view_->DoPreparePrinting(info)) return false;
   return true;
 }
 

@@ -35,7 +35,7 @@ class CPrintParamsDlg : public Dialog {
     kNetwork = res::kCtlPrintParamsRoadNetwork,
     kSigns = res::kCtlSigns,
     kFirstPage = res::kCtlPrintParamsPageEdit,
-    kLastPage = res::kCtlPrintParamsPageEditEdit,
+    kLastPage = res::kCtlPrintParamsToPageEdit,
     kDefineArea = res::kCtlDefineArea,
     kFilter = res::kCtlFilter,
     kCrosses = res::kCtlCrosses,

@@ -1,6 +1,6 @@
 #include "view/route_draw/link_marks.h"
 
-#include "view/route_draw/route_drawer.h"
+#include "view/route_draw/segment_painter.h"
 
 namespace tebin {
 

@@ -121,15 +121,20 @@ void CRoadStyleDlg::MakeScrollable() {
     control->setGeometry(place);
     control->setVisible(!hidden);
   }
-  contents->setFixedSize(design);
+  // The controls as the template's arrangement left them may reach past the
+  // window's size: the contents hold them all.
+  const QRect used = contents->childrenRect();
+  const QSize whole = design.expandedTo(QSize(used.right() + 8, used.bottom() + 8));
+  contents->setFixedSize(whole);
   auto* scroller = new ContentsScroller(this);
   scroller->setWidget(contents);
+  delete layout();  // the template's arrangement of the controls moved away
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroller);
   setMinimumSize(0, 0);
-  setMaximumSize(design);
-  resize(design);
+  setMaximumSize(whole);
+  resize(whole.boundedTo(design.expandedTo(QSize(800, 500))));
 }
 
 void CRoadStyleDlg::PaintCell(int index) {

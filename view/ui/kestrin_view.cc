@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "rastermap/map/tebin_map.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/printing.h"
 #include "view/palette/palette_dlg.h"
 #include "view/places/small_dialogs.h"
 #include "view/print/map_printer.h"
@@ -145,12 +145,10 @@ void CKestrinView::OnMapPrintPreview() {
   info.preview = true;
   if (!printer_->Prepare(info)) return;
   const PrintJob job = printer_->job();
-  QPrintPreviewDialog preview(&printer, this);
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, job](QPrinter* p) {
+  RunPrintPreview(printer, this, [this, job](QPrinter* p) {
     printer_->UseJob(job);
     PrintTo(*p, true, true);
   });
-  preview.exec();
 }
 
 // ---- Commands ----

@@ -46,7 +46,7 @@ CZoomDlg::CZoomDlg() : Dialog(kTemplate), list_(TemplateList()) {
   BindCommand(res::kCtlZoomX, [this] {
     if (StepIn() && client_) client_->OnZoomChosen(false);
   });
-  BindCommand(res::kCtlZoomButton3, [this] {
+  BindCommand(res::kCtlZoomStepOut, [this] {
     if (StepOut() && client_) client_->OnZoomChosen(false);
   });
   BindCommand(res::kCtlAreaButton, [this] { zoom_area_mode_ = !zoom_area_mode_; });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "route/commands/route_stop_placer.h"
 #include "route/commands/route_view_state.h"
 #include "netdb/db/result_codes.h"
 #include "view/dispatch/pick_radius.h"
@@ -81,8 +82,9 @@ class FakeHost : public ToolDispatchHost {
   int32_t tool_mode() const override { return tool; }
   bool multi_select() const override { return multi; }
   CNetDB* network() override { return db_; }
-  CPath& path() override { return path_; }
-  RouteViewState& route_state() override { return state_; }
+  RouteStopTools& route_stops() override { return placer_; }
+  CPath& path() { return path_; }
+  RouteViewState& route_state() { return state_; }
   const PickRadii& pick_radii() const override { return radii_; }
   int level_cut() const override { return 0; }
   void SetModified() override { ++modified; }
@@ -126,6 +128,7 @@ class FakeHost : public ToolDispatchHost {
   PickRadii radii_;
   CPath path_;
   RouteViewState state_;
+  RouteStopPlacer placer_{&path_, &state_};
 };
 
 class ToolDispatcherTest : public ::testing::Test {

@@ -7,7 +7,9 @@
 // for "control 1063". Template class names map to Qt widgets:
 //
 //   static/label -> QLabel (`frame` makes a framed empty box, `image=N` shows bitmap N)
-//   edit -> QLineEdit (`multiline` QPlainTextEdit)     button -> QPushButton
+//   edit -> QLineEdit (`multiline` QPlainTextEdit; `number` a whole number and
+//           `real=N` one with N decimals, both as wide as such numbers)
+//   button -> QPushButton
 //   check -> QCheckBox (`pushlike`: checkable QPushButton)   radio -> QRadioButton
 //   group/groupbox -> QGroupBox     list/listbox -> QListWidget (`checklist`)
 //   combo -> QComboBox (`dropdown` editable, `droplist` not)
@@ -22,7 +24,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "tebin/ui/resources.h"
@@ -30,6 +34,8 @@
 class QComboBox;
 class QTabBar;
 class QToolButton;
+
+class QPushButton;
 
 namespace tebin {
 
@@ -41,6 +47,10 @@ int ControlId(const QWidget* control);
 // which keep their own ids. Null when there is none.
 QWidget* FindControl(const QWidget* window, int id);
 
+// The decimals a number field shows (its template's `real=N`), or -1 when
+// it says none.
+int DecimalsOf(const QWidget* control);
+
 // The text of a control or window, in cp1252: labels, edits, buttons, the
 // edit text of a combo box, the title of a group box or top-level window.
 std::string GetWindowText(const QWidget* control);
@@ -49,12 +59,17 @@ void SetWindowText(QWidget* control, std::string_view cp1252);
 // Where a control made in code takes the place of a template control that
 // only marks its spot (a placeholder): the placeholder's parent and
 // rectangle, or `window` and `fallback` when the template lacks it. The
-// placeholder is hidden and gives up its id, so that the new control alone
-// answers to an id they share.
+// placeholder gives up its id, so that the new control alone answers to an
+// id they share. The new control, made with `parent` as its parent, goes
+// into the placeholder's place with Put: into its layout slot when the
+// template is arranged, else onto `rect`.
 struct PlaceholderSlot {
   QWidget* parent = nullptr;
   QRect rect;
   bool found = false;
+  QWidget* placeholder = nullptr;
+
+  void Put(QWidget* control) const;
 };
 PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback);
 // An editable combo box (Enter adds no item) with id `id`, shown in the
@@ -71,16 +86,30 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent);
 // A label's text as shown without a buddy to take its shortcut: "&x" shows
 // x and "&&" one ampersand.
 QString WithoutMnemonics(const QString& text);
+// The width a push button needs to show its caption whole: the text, its
+// icon, and the style's margins and frame.
+int ButtonCaptionWidth(const QPushButton* push);
 
 // A tab control: a row of tabs over a framed area. Pages are separate windows
-// (siblings of the control) that the owner shows and hides; DisplayArea()
-// tells where they go.
+// (siblings of the control) that the owner shows and hides. A page given to
+// SetPage is kept filling the area below the tabs (a page of fixed size is
+// centred there), and the control asks for the room its largest page needs.
 class TabControl : public QWidget {
  public:
   explicit TabControl(QWidget* parent = nullptr);
 
   QTabBar* tab_bar() const { return tabs_; }
   int InsertItem(int index, std::string_view cp1252_caption);
+  // The page of tab `index`: a sibling of the control, owned elsewhere.
+  void SetPage(int index, QWidget* page);
+  QWidget* PageAt(int index) const;
+  // A control shown below the tabs whichever tab is chosen (the owner fills
+  // it per tab), such as a template control marked `page`.
+  void SetSharedPage(QWidget* page);
+  // Puts every page in the area below the tabs.
+  void PlacePages();
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   int count() const;
   int current() const;
   // Selects a tab without reporting it (the program's own selections are
@@ -93,11 +122,17 @@ class TabControl : public QWidget {
   QRect DisplayArea() const;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QSize PagesSize(bool minimum) const;
+
   QTabBar* tabs_;
+  std::vector<QPointer<QWidget>> pages_;  // by tab
+  QPointer<QWidget> shared_page_;
   bool setting_ = false;
   std::function<void(int)> on_user_change_;
 };

@@ -29,12 +29,9 @@
 //
 // Placement: when every control of the template has a position, controls go
 // exactly there (dialog units converted with the dialog font's base units,
-// DialogUnitsToPixels). Otherwise the builder arranges them from their order:
-// a label followed by an input control makes a row (a push button right after
-// the input joins it, e.g. "Browse"), a group box gathers the controls after
-// it (until the next group box, an `end` control or the closing buttons),
-// other controls take a full row, and the trailing push buttons form the
-// button row.
+// DialogUnitsToPixels). Otherwise Qt's layouts arrange them by the rule of
+// tebin/ui/dialog_layout.h, and the dialog opens at its natural size once
+// OnInitDialog has filled its controls.
 //
 // Modeless: Create() builds, initialises and shows; DestroyWindow() hides and
 // deletes later. Child dialogs (tab pages, bars): CreateChild(parent).
@@ -80,6 +77,10 @@ template <class T>
 bool ParseInteger(std::string_view text, T* out);
 bool ParseInt64(std::string_view text, int64_t* out);
 bool ParseReal(std::string_view text, double* out);
+// A number as a person writes it: the fewest digits that read back as the
+// same value of its type (0.8 for the float 0.8f, not 0.800000011920929),
+// in plain notation, rounded to `decimals` places when that is not -1.
+std::string NumberText(double value, bool single, int decimals = -1);
 
 // The exchange between a dialog's members and its controls. Loading
 // (saving() false) writes members into controls; saving reads and checks
@@ -102,6 +103,8 @@ class DataExchange {
   template <class T>
   void Int(int id, T& value, int64_t minimum = std::numeric_limits<T>::min(),
            int64_t maximum = static_cast<int64_t>(std::numeric_limits<T>::max()));
+  // A decimal number, shown as NumberText writes it (with the decimals the
+  // field's template gives).
   void Real(int id, double& value, double minimum = -std::numeric_limits<double>::max(),
             double maximum = std::numeric_limits<double>::max());
   void Real(int id, float& value, double minimum = -std::numeric_limits<float>::max(),
@@ -128,6 +131,8 @@ class DataExchange {
 
  private:
   bool Int64(int id, int64_t* value, int64_t minimum, int64_t maximum);
+  // `single`: the member is a float, shown with the digits a float holds.
+  void RealValue(int id, double* value, double minimum, double maximum, bool single);
   QWidget* Control(int id);
 
   Dialog* dialog_;
@@ -199,6 +204,12 @@ class Dialog : public QDialog, public MessageTarget {
 
   // Builds the controls into this dialog now (called by DoModal/Create).
   bool Build();
+  // Sizes an arranged dialog to its content (held to the screen for a
+  // window); DoModal and Create call it once OnInitDialog filled the
+  // controls. Exactly placed templates keep their size.
+  void FitToContent();
+  // OnInitDialog, then FitToContent unless OnInitDialog sized the window.
+  void InitAndFit();
   // Runs the handler bound to (id, code); false when there is none.
   bool RunBinding(int id, int code);
   bool HasBinding(int id, int code) const { return bindings_.count({id & 0xFFFF, code}) != 0; }

@@ -20,7 +20,8 @@
 //       [] { return std::make_unique<MapDoc>(); },
 //       [] { return new ChildFrame; }, [] { return new MapView; }));
 //
-// Printing: ID_FILE_PRINT runs the print dialog then the page loop,
+// Printing: ID_FILE_PRINT runs the print dialog (or, with no printer on the
+// system, asks for a PDF file: tebin/ui/printing.h) then the page loop,
 // ID_FILE_PRINT_DIRECT the loop on the current printer, ID_FILE_PRINT_PREVIEW
 // the preview. The loop calls OnPreparePrinting (set info.max_page there when
 // known), OnBeginPrinting, then per page OnPrepareDC and OnPrint, then

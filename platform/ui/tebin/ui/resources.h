@@ -34,7 +34,21 @@
 // key=value settings (`image=200`, `limit=30`). `item "text"` lines add
 // initial list items to the control above them. When every control has a
 // position the dialog is laid out exactly (see tebin/ui/dialog.h); otherwise
-// the builder arranges the controls from their order.
+// the builder arranges the controls from their order and these words, which
+// say what belongs together and nothing about pixels:
+//
+//   group -1 "Title" [columns=N]   a group box holding the controls after it,
+//                                  until `end` or the next group; with
+//                                  columns=N they fill a grid N wide
+//   row ... end                    controls side by side on one line (groups too)
+//   column [columns=N] ... end     controls one under another (inside a row),
+//                                  or a grid N wide
+//   skip                           an empty cell of a grid
+//   <control> ... span=N           takes N cells of a grid
+//   <control> ... size=W,H         at least W by H dialog units (a picture's frame)
+//   static ... wrap                a text that wraps onto further lines
+//   <control> ... page             shown below the tabs of the tab control
+//                                  before it, whichever tab is chosen
 //
 // Menu:                         Accelerators:          Tool bar:
 //   menu 128                      accelerators 128       toolbar 124

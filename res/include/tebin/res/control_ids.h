@@ -1,21 +1,22 @@
-// Control ids of the dialog templates in res/dialogs. One number often serves
+// Control ids of the dialog templates in res/dialogs; the lists of the
+// larger dialog families are in control_ids_*.h. One number often serves
 // several templates; where its meaning differs, the first list has a name
 // that fits all or the commonest one, and the alias list names the others.
 #pragma once
 
+#include "tebin/res/control_ids_map.h"
+#include "tebin/res/control_ids_network.h"
+#include "tebin/res/control_ids_route.h"
 #include "tebin/res/id_name.h"
 
-#define TEBIN_CONTROL_IDS(X) \
+#define TEBIN_CONTROL_IDS_COMMON(X) \
   X(kCtlOk, 1) \
   X(kCtlCancel, 2) \
   X(kCtlPaletteSave, 3) \
   X(kCtlColoursOriginal, 4) \
   X(kCtlSaveAs, 5) \
   X(kCtlLoadColours, 6) \
-  X(kCtlFleetBarTopList1, 1000) \
   X(kCtlOptions, 1001) \
-  X(kCtlFleetBarTopAdd, 1002) \
-  X(kCtlFleetBarTopDelete, 1003) \
   X(kCtlPicture, 1004) \
   X(kCtlCutBitmapsHeightEdit, 1005) \
   X(kCtlCutBitmapsWidthEdit, 1006) \
@@ -23,12 +24,9 @@
   X(kCtlOffsetY, 1008) \
   X(kCtlCutBitmapsSave, 1009) \
   X(kCtlLoad, 1011) \
-  X(kCtlFleetNameEdit, 1012) \
   X(kCtlPointLongitudeEdit, 1013) \
   X(kCtlZoomX, 1014) \
-  X(kCtlFleetElementTrailSample, 1015) \
   X(kCtlConnect, 1016) \
-  X(kCtlFleetBarTopRecord, 1018) \
   X(kCtlPlay, 1019) \
   X(kCtlAreaButton, 1021) \
   X(kCtlStructuresOnly, 1031) \
@@ -38,17 +36,12 @@
   X(kCtlIdShowAgain, 1068) \
   X(kCtlIdSwitchOff, 1069) \
   X(kCtlIdTutorial, 1070) \
-  X(kCtlDemoDriverLabel1, 1077) \
-  X(kCtlDemoDriverLabel2, 1078) \
-  X(kCtlDemoDriverLabel3, 1079) \
   X(kCtlMapsFolder, 1080) \
-  X(kCtlConfigButton4, 1081) \
-  X(kCtlNetFolder, 1082) \
-  X(kCtlConfigButton5, 1083) \
+  X(kCtlConfigBrowseMaps, 1081) \
+  X(kCtlConfigBrowseNetwork, 1083) \
   X(kCtlImagesFolder, 1084) \
-  X(kCtlConfigButton6, 1086) \
-  X(kCtlCatalogsFolder, 1087) \
-  X(kCtlConfigButton7, 1088) \
+  X(kCtlConfigBrowseImages, 1086) \
+  X(kCtlConfigBrowseCatalogs, 1088) \
   X(kCtlMissingImagePath, 1089) \
   X(kCtlTileWidth, 1090) \
   X(kCtlTileHeight, 1091) \
@@ -65,12 +58,11 @@
   X(kCtlLastPage, 1103) \
   X(kCtlDefineArea, 1104) \
   X(kCtlScreenCaptureX2Edit, 1105) \
-  X(kCtlPromotionLabel1, 1106) \
+  X(kCtlPromotionText, 1106) \
   X(kCtlIdFileName, 1107) \
   X(kCtlScreenCaptureY1Edit, 1108) \
   X(kCtlScreenCaptureY2Edit, 1109) \
   X(kCtlIdFirstColour, 1110) \
-  X(kCtlN16Colours, 1111) \
   X(kCtlIdFirstArea, 1112) \
   X(kCtlMainWindow, 1113) \
   X(kCtlWholeScreen, 1114) \
@@ -79,122 +71,14 @@
   X(kCtlScreenCaptureBrowse, 1118) \
   X(kCtlMessage, 1119) \
   X(kCtlIdLine1, 1127) \
-  X(kCtlLineStyleRedBar, 1128) \
-  X(kCtlLineStyleGreenBar, 1129) \
-  X(kCtlLineStyleBlueBar, 1130) \
   X(kCtlStretchGroup, 1131) \
   X(kCtlNoColor, 1132) \
-  X(kCtlLineStyleWidthBar, 1135) \
-  X(kCtlLineStyleSample, 1136) \
   X(kCtlFirstCell, 1138) \
-  X(kCtlRoadStyleLabel2, 1139) \
-  X(kCtlRoadStyleLabel3, 1140) \
-  X(kCtlRoadStyleLabel4, 1141) \
-  X(kCtlRoadStyleLabel5, 1142) \
-  X(kCtlRoadStyleLabel6, 1143) \
-  X(kCtlLev1Label, 1144) \
-  X(kCtlRoadStyleLabel8, 1145) \
-  X(kCtlRoadStyleLabel9, 1146) \
-  X(kCtlRoadStyleLabel10, 1147) \
-  X(kCtlRoadStyleLabel11, 1148) \
-  X(kCtlRoadStyleLabel12, 1149) \
-  X(kCtlLev2Label, 1150) \
-  X(kCtlRoadStyleLabel14, 1151) \
-  X(kCtlRoadStyleLabel15, 1152) \
-  X(kCtlRoadStyleLabel16, 1153) \
-  X(kCtlRoadStyleLabel17, 1154) \
-  X(kCtlRoadStyleLabel18, 1155) \
-  X(kCtlLev3Label, 1156) \
-  X(kCtlRoadStyleLabel20, 1157) \
-  X(kCtlRoadStyleLabel21, 1158) \
-  X(kCtlRoadStyleLabel22, 1159) \
-  X(kCtlRoadStyleLabel23, 1160) \
-  X(kCtlRoadStyleLabel24, 1161) \
-  X(kCtlLev4Label, 1162) \
-  X(kCtlRoadStyleLabel26, 1163) \
-  X(kCtlRoadStyleLabel27, 1164) \
-  X(kCtlRoadStyleLabel28, 1165) \
-  X(kCtlRoadStyleLabel29, 1166) \
-  X(kCtlRoadStyleLabel30, 1167) \
-  X(kCtlLev5Label, 1168) \
-  X(kCtlRoadStyleLabel32, 1169) \
-  X(kCtlRoadStyleLabel33, 1170) \
-  X(kCtlRoadStyleLabel34, 1171) \
-  X(kCtlRoadStyleLabel35, 1172) \
-  X(kCtlRoadStyleLabel36, 1173) \
-  X(kCtlLev6Label, 1174) \
-  X(kCtlRoadStyleLabel38, 1175) \
-  X(kCtlRoadStyleLabel39, 1176) \
-  X(kCtlRoadStyleLabel40, 1177) \
-  X(kCtlRoadStyleLabel41, 1178) \
-  X(kCtlRoadStyleLabel42, 1179) \
-  X(kCtlLev7Label, 1180) \
-  X(kCtlRoadStyleLabel44, 1181) \
-  X(kCtlRoadStyleLabel45, 1182) \
-  X(kCtlRoadStyleLabel46, 1183) \
-  X(kCtlRoadStyleLabel47, 1184) \
-  X(kCtlRoadStyleLabel48, 1185) \
-  X(kCtlLev8Label, 1186) \
-  X(kCtlRoadStyleLabel50, 1187) \
-  X(kCtlRoadStyleLabel51, 1188) \
-  X(kCtlRoadStyleLabel52, 1189) \
-  X(kCtlRoadStyleLabel53, 1190) \
-  X(kCtlRoadStyleLabel54, 1191) \
-  X(kCtlLev9Label, 1192) \
-  X(kCtlRoadStyleLabel56, 1193) \
-  X(kCtlRoadStyleLabel57, 1194) \
-  X(kCtlRoadStyleLabel58, 1195) \
-  X(kCtlRoadStyleLabel59, 1196) \
-  X(kCtlRoadStyleLabel60, 1197) \
-  X(kCtlLev10Label, 1198) \
-  X(kCtlRoadStyleLabel62, 1199) \
-  X(kCtlRoadStyleLabel63, 1200) \
-  X(kCtlRoadStyleLabel64, 1201) \
-  X(kCtlRoadStyleLabel65, 1202) \
-  X(kCtlRoadStyleLabel66, 1203) \
-  X(kCtlLev11Label, 1204) \
-  X(kCtlRoadStyleLabel68, 1205) \
-  X(kCtlRoadStyleLabel69, 1206) \
-  X(kCtlRoadStyleLabel70, 1207) \
-  X(kCtlRoadStyleLabel71, 1208) \
-  X(kCtlRoadStyleLabel72, 1209) \
-  X(kCtlLev12Label, 1210) \
-  X(kCtlRoadStyleLabel74, 1211) \
-  X(kCtlRoadStyleLabel75, 1212) \
-  X(kCtlRoadStyleLabel76, 1213) \
-  X(kCtlRoadStyleLabel77, 1214) \
-  X(kCtlRoadStyleLabel78, 1215) \
-  X(kCtlLev13Label, 1216) \
-  X(kCtlRoadStyleLabel80, 1217) \
-  X(kCtlRoadStyleLabel81, 1218) \
-  X(kCtlRoadStyleLabel82, 1219) \
-  X(kCtlRoadStyleLabel83, 1220) \
-  X(kCtlRoadStyleLabel84, 1221) \
   X(kCtlFilterLabel, 1222) \
-  X(kCtlRoadStyleLabel86, 1223) \
-  X(kCtlRoadStyleLabel87, 1224) \
-  X(kCtlRoadStyleLabel88, 1225) \
-  X(kCtlRoadStyleLabel89, 1226) \
-  X(kCtlRoadStyleLabel90, 1227) \
-  X(kCtlRouteLabel, 1228) \
-  X(kCtlRoadStyleLabel92, 1229) \
-  X(kCtlRoadStyleLabel93, 1230) \
-  X(kCtlRoadStyleLabel94, 1231) \
-  X(kCtlRoadStyleLabel95, 1232) \
-  X(kCtlRoadStyleLabel96, 1233) \
   X(kCtlFirstColumnCombo, 1385) \
-  X(kCtlRoadStyleBox2, 1386) \
-  X(kCtlRoadStyleBox3, 1387) \
-  X(kCtlRoadStyleBox4, 1388) \
-  X(kCtlRoadStyleBox5, 1389) \
-  X(kCtlRoadStyleBox6, 1390) \
   X(kCtlSignsCombo, 1391) \
   X(kCtlArrowsCombo, 1392) \
   X(kCtlNodesCombo, 1393) \
-  X(kCtlLineStyleRedText, 1395) \
-  X(kCtlLineStyleGreenText, 1396) \
-  X(kCtlLineStyleLabel4, 1397) \
-  X(kCtlLineStyleLabel5, 1398) \
   X(kCtlIdLoadLast, 1407) \
   X(kCtlIdSaveOnExit, 1408) \
   X(kCtlIdLine2, 1409) \
@@ -253,7 +137,7 @@
   X(kCtlCutBitmapsNetwork, 1486) \
   X(kCtlHoles, 1487) \
   X(kCtlOverwrite, 1488) \
-  X(kCtlMapTextEdit1, 1489) \
+  X(kCtlMapTextEdit, 1489) \
   X(kCtlLinkNameEdit, 1497) \
   X(kCtlCopy, 1506) \
   X(kCtlIdVersion, 1507) \
@@ -267,7 +151,6 @@
   X(kCtlShowWindowNext, 1597) \
   X(kCtlScaleCombo, 1599) \
   X(kCtlPictureLine, 1600) \
-  X(kCtlRouteScroll, 1648) \
   X(kCtlPrevious, 1649) \
   X(kCtlLateralBarNext, 1650) \
   X(kCtlCrosses, 1660) \
@@ -277,7 +160,6 @@
   X(kCtlPath, 1699) \
   X(kCtlMove, 1700) \
   X(kCtlCorrect, 1701) \
-  X(kCtlSegmentSelectClose, 3000) \
   X(kCtlAll, 3002) \
   X(kCtlX1Edit, 3003) \
   X(kCtlNameFrame, 3004) \
@@ -286,601 +168,157 @@
   X(kCtlMaintenanceDbInfoY2Edit, 3007) \
   X(kCtlConfirmAll, 3008) \
   X(kCtlMaintenanceDbInfoHeightEdit, 3009) \
-  X(kCtlSegmentViewTimesLabel1, 3010) \
-  X(kCtlTownRecordLongitudeEdit, 3011) \
   X(kCtlMaintenanceDbInfoWidthEdit, 3012) \
-  X(kCtlSegmentViewTimesLabel2, 3013) \
   X(kCtlLatitudeEdit, 3014) \
-  X(kCtlSegmentViewTimesLabel3, 3015) \
-  X(kCtlSegmentViewTimesLabel4, 3016) \
-  X(kCtlSegmentViewTimesLabel5, 3017) \
-  X(kCtlSegmentViewTimesLabel6, 3018) \
-  X(kCtlSegmentViewTimesLabel7, 3019) \
   X(kCtlScaleEdit, 3020) \
   X(kCtlSelections, 3021) \
-  X(kCtlSegmentViewTimesLabel8, 3023) \
-  X(kCtlSegmentViewTimesLabel9, 3024) \
   X(kCtlBothWays, 3025) \
-  X(kCtlSegmentViewTimesLabel10, 3026) \
   X(kCtlTowardsEnd, 3027) \
-  X(kCtlSegmentViewTimesLabel11, 3028) \
   X(kCtlTowardsStart, 3029) \
-  X(kCtlSegmentViewTimesLabel12, 3030) \
-  X(kCtlSegmentViewNamesLocalityLabel, 3031) \
   X(kCtlRegionLabel, 3032) \
   X(kCtlEvenHouseNumbersLabel, 3033) \
   X(kCtlStateLabel, 3034) \
-  X(kCtlSegmentViewDataLabel2, 3035) \
-  X(kCtlSegmentViewNamesNationLabel, 3036) \
   X(kCtlOddHouseNumbersLabel, 3037) \
-  X(kCtlSegmentViewDataLabel4, 3038) \
   X(kCtlTunnel, 3039) \
   X(kCtlTollRoad, 3040) \
-  X(kCtlSegmentEditOptionsCheck3, 3041) \
   X(kCtlLengthMLabel, 3042) \
   X(kCtlAllowJoiningOther, 3043) \
   X(kCtlBuildings, 3044) \
-  X(kCtlSegmentEditOptionsCheck6, 3045) \
   X(kCtlTypeBox, 3046) \
-  X(kCtlRouteStopsNameLabel, 3047) \
   X(kCtlStateRecordNationLabel, 3048) \
-  X(kCtlTownRecordProvinceLabel, 3049) \
   X(kCtlCodeEdit, 3052) \
-  X(kCtlSegmentViewTurnTimesLabel1, 3055) \
-  X(kCtlSegmentViewTurnTimesLabel2, 3057) \
-  X(kCtlSegmentViewTurnTimesLabel3, 3059) \
-  X(kCtlCatalogDefName, 3060) \
   X(kCtlParamName, 3061) \
-  X(kCtlCatalogDefN2Edit, 3062) \
-  X(kCtlSegmentViewTurnTimesLabel4, 3063) \
-  X(kCtlCatalogDefN4Edit, 3064) \
-  X(kCtlRouteStopsAdd, 3065) \
   X(kCtlLabelWidth, 3066) \
-  X(kCtlCatalogDefBrowse, 3067) \
-  X(kCtlRouteStopsDelete, 3068) \
   X(kCtlShowIcon, 3069) \
-  X(kCtlSegmentViewTurnTimesLabel6, 3070) \
-  X(kCtlRouteStopsEdit, 3072) \
-  X(kCtlSegmentViewTurnTimesLabel7, 3073) \
-  X(kCtlRouteDepartureHourEdit, 3074) \
-  X(kCtlElementInfoLabel1, 3076) \
   X(kCtlShowText, 3078) \
-  X(kCtlRouteDepartureMinuteEdit, 3079) \
-  X(kCtlElementInfoEdit1, 3081) \
   X(kCtlDayBox, 3082) \
-  X(kCtlElementInfoLabel2, 3084) \
   X(kCtlWeekEdit, 3085) \
-  X(kCtlElementInfoEdit2, 3087) \
-  X(kCtlVehicleBox, 3088) \
-  X(kCtlElementInfoLabel3, 3090) \
-  X(kCtlZoneBrowserRegionsLabel1, 3091) \
-  X(kCtlElementInfoEdit3, 3092) \
-  X(kCtlZoneBrowserStatesLabel1, 3093) \
-  X(kCtlElementInfoLabel4, 3095) \
-  X(kCtlElementInfoEdit4, 3097) \
   X(kCtlTree, 3099) \
   X(kCtlRangeKmEdit, 3100) \
   X(kCtlMemory, 3103) \
-  X(kCtlCatalogTreeBarClose, 3104) \
   X(kCtlAllowMissing, 3106) \
   X(kCtlStdNameEdit, 3108) \
-  X(kCtlStopTimeHHEdit, 3112) \
-  X(kCtlRouteVehiclesEdit3, 3114) \
   X(kCtlPointPoint, 3115) \
   X(kCtlPointMany, 3117) \
   X(kCtlManyPoint, 3119) \
   X(kCtlReachability, 3121) \
   X(kCtlCircuit, 3122) \
   X(kCtlClassBox, 3124) \
-  X(kCtlRouteVehiclesEdit, 3126) \
-  X(kCtlN0Edit, 3127) \
   X(kCtlConditions, 3128) \
-  X(kCtlVehicleSpeedN10Edit, 3129) \
-  X(kCtlVehicleSpeedN20Edit, 3130) \
-  X(kCtlVehicleSpeedN30Edit, 3132) \
   X(kCtlMapBox, 3134) \
-  X(kCtlVehicleSpeedN40Edit, 3135) \
-  X(kCtlJourneyListList1, 3137) \
   X(kCtlAddress, 3138) \
-  X(kCtlVehicleSpeedN50Edit, 3139) \
-  X(kCtlElementSelectDelete, 3141) \
-  X(kCtlCatalogElement, 3142) \
-  X(kCtlN60Edit, 3143) \
-  X(kCtlStopTimeHEdit, 3145) \
-  X(kCtlN70Edit, 3146) \
-  X(kCtlRouteStopsMEdit, 3148) \
-  X(kCtlN80Edit, 3149) \
-  X(kCtlCatalogLabel, 3151) \
   X(kCtlAttribute, 3152) \
-  X(kCtlN90Edit, 3153) \
-  X(kCtlElementLabel, 3155) \
-  X(kCtlN100Edit, 3156) \
   X(kCtlOperator, 3159) \
-  X(kCtlRouteVehiclesN70Label, 3164) \
   X(kCtlLEdit, 3166) \
-  X(kCtlNetOptionsEdit12, 3167) \
-  X(kCtlRouteCoefficientsEdit2, 3168) \
-  X(kCtlNetOptionsEdit13, 3169) \
-  X(kCtlRouteCoefficientsEdit3, 3170) \
-  X(kCtlNetOptionsEdit14, 3171) \
-  X(kCtlRouteCoefficientsEdit4, 3172) \
-  X(kCtlNetOptionsEdit15, 3173) \
-  X(kCtlRouteCoefficientsEdit5, 3174) \
-  X(kCtlNetOptionsEdit16, 3175) \
   X(kCtlPrompt, 3176) \
-  X(kCtlRouteCoefficientsEdit6, 3177) \
-  X(kCtlNetOptionsEdit17, 3178) \
-  X(kCtlRouteCoefficientsEdit7, 3179) \
-  X(kCtlNetOptionsEdit18, 3180) \
-  X(kCtlRouteCoefficientsEdit8, 3181) \
-  X(kCtlNetOptionsEdit19, 3182) \
-  X(kCtlRouteCoefficientsEdit9, 3183) \
-  X(kCtlNetOptionsEdit20, 3184) \
-  X(kCtlRouteCoefficientsEdit10, 3185) \
-  X(kCtlNetOptionsEdit21, 3186) \
-  X(kCtlRouteCoefficientsEdit11, 3187) \
-  X(kCtlNetOptionsEdit22, 3188) \
-  X(kCtlRouteCoefficientsEdit12, 3189) \
-  X(kCtlNetOptionsEdit23, 3190) \
-  X(kCtlRouteCoefficientsEdit13, 3191) \
-  X(kCtlNetOptionsEdit24, 3192) \
-  X(kCtlRouteCoefficientsEdit14, 3193) \
-  X(kCtlNetOptionsEdit25, 3194) \
-  X(kCtlRouteCoefficientsEdit15, 3195) \
-  X(kCtlNetOptionsSeparator, 3196) \
   X(kCtlGEdit, 3197) \
-  X(kCtlRouteCoefficientsEdit17, 3198) \
-  X(kCtlRouteCoefficientsEdit18, 3199) \
-  X(kCtlRouteCoefficientsEdit19, 3200) \
-  X(kCtlRouteCoefficientsEdit20, 3201) \
   X(kCtlNameBox, 3203) \
   X(kCtlVEdit, 3215) \
-  X(kCtlRouteCoefficientsEdit22, 3217) \
-  X(kCtlRouteCoefficientsEdit23, 3219) \
-  X(kCtlRouteCoefficientsEdit24, 3221) \
-  X(kCtlRouteCoefficientsEdit25, 3223) \
   X(kCtlSEdit, 3225) \
-  X(kCtlRouteCoefficientsEdit27, 3227) \
-  X(kCtlRouteCoefficientsEdit28, 3229) \
-  X(kCtlRouteCoefficientsEdit29, 3231) \
-  X(kCtlRouteCoefficientsEdit30, 3233) \
   X(kCtlDEdit, 3235) \
-  X(kCtlRouteCoefficientsEdit32, 3237) \
-  X(kCtlRouteCoefficientsEdit33, 3239) \
-  X(kCtlRouteCoefficientsEdit34, 3241) \
-  X(kCtlRouteCoefficientsEdit35, 3243) \
-  X(kCtlRouteCoefficientsEdit36, 3245) \
-  X(kCtlRouteCoefficientsEdit37, 3247) \
-  X(kCtlRouteCoefficientsEdit38, 3249) \
-  X(kCtlRouteCoefficientsEdit39, 3251) \
-  X(kCtlRouteCoefficientsEdit40, 3253) \
-  X(kCtlCatalogBox, 3257) \
   X(kCtlOpen, 3261) \
   X(kCtlParentList, 3264) \
   X(kCtlMaintenanceDbInfoNameEdit, 3265) \
-  X(kCtlSegmentViewNamesStreetLabel, 3269) \
   X(kCtlNumberEdit, 3271) \
   X(kCtlPhonePrefix, 3274) \
   X(kCtlPhone, 3276) \
   X(kCtlCategory, 3278) \
   X(kCtlContact, 3280) \
-  X(kCtlElementInfoEdit6, 3286) \
-  X(kCtlElementInfoEdit7, 3288) \
-  X(kCtlElementInfoEdit8, 3290) \
-  X(kCtlElementInfoEdit9, 3292) \
-  X(kCtlElementInfoEdit10, 3294) \
-  X(kCtlElementInfoEdit11, 3296) \
-  X(kCtlElementInfoEdit12, 3298) \
-  X(kCtlElementInfoEdit13, 3300) \
   X(kCtlPrice, 3302) \
   X(kCtlSearchTypeList, 3306) \
-  X(kCtlElementSelectAdd, 3308) \
   X(kCtlMaintenanceDbInfoEdit, 3310) \
   X(kCtlAttributeBox, 3320) \
   X(kCtlOperatorList, 3322) \
   X(kCtlCurrentValueEdit, 3324) \
   X(kCtlNumberAlternativesEdit, 3331) \
-  X(kCtlRouteParamsSave, 3333) \
-  X(kCtlNetOptionsLabel2, 3335) \
-  X(kCtlNetOptionsLabel3, 3337) \
-  X(kCtlNetOptionsLabel4, 3339) \
-  X(kCtlNetOptionsLabel5, 3341) \
-  X(kCtlNetOptionsLabel6, 3343) \
-  X(kCtlN110Edit, 3345) \
-  X(kCtlN120Edit, 3347) \
-  X(kCtlN130Edit, 3349) \
-  X(kCtlNetOptionsEdit29, 3353) \
-  X(kCtlNetOptionsEdit30, 3354) \
-  X(kCtlNetOptionsEdit31, 3355) \
-  X(kCtlNetOptionsEdit32, 3356) \
-  X(kCtlNetOptionsEdit33, 3357) \
-  X(kCtlNetOptionsEdit34, 3358) \
-  X(kCtlNetOptionsEdit35, 3359) \
-  X(kCtlNetOptionsEdit36, 3360) \
-  X(kCtlNetOptionsEdit37, 3361) \
-  X(kCtlNetOptionsEdit38, 3362) \
-  X(kCtlNetOptionsEdit39, 3363) \
-  X(kCtlNetOptionsEdit40, 3364) \
-  X(kCtlNetOptionsEdit41, 3365) \
-  X(kCtlNetOptionsEdit42, 3366) \
-  X(kCtlNetOptionsEdit43, 3367) \
-  X(kCtlNetOptionsEdit44, 3368) \
-  X(kCtlNetOptionsEdit45, 3369) \
-  X(kCtlNetOptionsEdit46, 3370) \
-  X(kCtlNetOptionsEdit47, 3371) \
-  X(kCtlNetOptionsEdit48, 3372) \
-  X(kCtlLegendN0Label, 3373) \
-  X(kCtlNetOptionsEdit49, 3374) \
-  X(kCtlLegendN10Label, 3375) \
-  X(kCtlLegendN20Label, 3376) \
-  X(kCtlLegendN30Label, 3377) \
-  X(kCtlLegendN40Label, 3378) \
-  X(kCtlLegendN50Label, 3379) \
-  X(kCtlLegendN60Label, 3380) \
-  X(kCtlLegendN70Label, 3381) \
-  X(kCtlLegendN80Label, 3382) \
-  X(kCtlLegendN90Label, 3383) \
-  X(kCtlLegendN100Label, 3384) \
-  X(kCtlNetOptionsHourEdit, 3385) \
-  X(kCtlNetOptionsMinuteEdit, 3386) \
-  X(kCtlNetOptionsEdit52, 3387) \
-  X(kCtlReachabilityZonesEdit1, 3388) \
-  X(kCtlNetOptionsEdit53, 3389) \
-  X(kCtlReachabilityZonesEdit3, 3390) \
-  X(kCtlNetOptionsEdit54, 3391) \
-  X(kCtlReachabilityZonesEdit5, 3392) \
-  X(kCtlNetOptionsEdit55, 3393) \
-  X(kCtlNetOptionsEdit56, 3394) \
-  X(kCtlNetOptionsEdit57, 3395) \
-  X(kCtlNetOptionsEdit58, 3396) \
-  X(kCtlNetOptionsEdit59, 3397) \
   X(kCtlRecalculate, 3398) \
-  X(kCtlLegendN110Label, 3399) \
-  X(kCtlLegendN120Label, 3400) \
-  X(kCtlLegendN130Label, 3401) \
-  X(kCtlSegmentViewTimesLabel13, 3402) \
-  X(kCtlRoadEdit, 3403) \
   X(kCtlFirstWeek, 3404) \
-  X(kCtlRouteCoefficientsN2Edit, 3405) \
-  X(kCtlRouteCoefficientsN3Edit, 3406) \
-  X(kCtlRouteCoefficientsN4Edit, 3407) \
-  X(kCtlRouteCoefficientsEdit45, 3408) \
-  X(kCtlN6Edit, 3409) \
-  X(kCtlN7Edit, 3410) \
-  X(kCtlN8Edit, 3411) \
-  X(kCtlN9Edit, 3412) \
-  X(kCtlRouteCoefficientsN10Edit, 3413) \
-  X(kCtlN11Edit, 3414) \
-  X(kCtlN12Edit, 3415) \
-  X(kCtlN13Edit, 3416) \
-  X(kCtlN14Edit, 3417) \
-  X(kCtlN15Edit, 3418) \
-  X(kCtlN16Edit, 3419) \
-  X(kCtlN17Edit, 3420) \
-  X(kCtlN18Edit, 3421) \
-  X(kCtlN19Edit, 3422) \
-  X(kCtlRouteCoefficientsN20Edit, 3423) \
-  X(kCtlN21Edit, 3424) \
-  X(kCtlN22Edit, 3425) \
-  X(kCtlN23Edit, 3426) \
-  X(kCtlN24Edit, 3427) \
-  X(kCtlN25Edit, 3428) \
-  X(kCtlN26Edit, 3429) \
-  X(kCtlN27Edit, 3430) \
-  X(kCtlN28Edit, 3431) \
-  X(kCtlN29Edit, 3432) \
-  X(kCtlRouteCoefficientsN30Edit, 3433) \
-  X(kCtlN31Edit, 3434) \
-  X(kCtlN32Edit, 3435) \
-  X(kCtlN33Edit, 3436) \
-  X(kCtlN34Edit, 3437) \
-  X(kCtlN35Edit, 3438) \
-  X(kCtlN36Edit, 3439) \
-  X(kCtlN37Edit, 3440) \
-  X(kCtlN38Edit, 3441) \
-  X(kCtlN39Edit, 3442) \
-  X(kCtlRouteCoefficientsN40Edit, 3443) \
-  X(kCtlN41Edit, 3444) \
-  X(kCtlN42Edit, 3445) \
-  X(kCtlN43Edit, 3446) \
-  X(kCtlN44Edit, 3447) \
-  X(kCtlN45Edit, 3448) \
-  X(kCtlN46Edit, 3449) \
-  X(kCtlN47Edit, 3450) \
-  X(kCtlN48Edit, 3451) \
-  X(kCtlN49Edit, 3452) \
-  X(kCtlRouteCoefficientsN50Edit, 3453) \
-  X(kCtlN51Edit, 3454) \
-  X(kCtlN52Edit, 3455) \
-  X(kCtlN53Edit, 3456) \
-  X(kCtlSegmentViewNamesProvinceLabel, 3467) \
   X(kCtlAreaCodeEdit, 3469) \
   X(kCtlPopulatEdit, 3470) \
   X(kCtlSlopeLabel, 3471) \
-  X(kCtlSegmentViewNamesTownLabel, 3475) \
-  X(kCtlElementPictureBrowse, 3478) \
-  X(kCtlRouteStopsEdit4, 3479) \
-  X(kCtlRouteStopsEdit5, 3480) \
-  X(kCtlCatalogBrowse, 3481) \
   X(kCtlParameter1Edit, 3483) \
   X(kCtlParameter2Edit, 3485) \
   X(kCtlFax, 3486) \
-  X(kCtlElementIconBrowse, 3487) \
   X(kCtlNoneEdit, 3488) \
-  X(kCtlNetOptionsEdit62, 3489) \
-  X(kCtlNetOptionsEdit63, 3490) \
-  X(kCtlNetOptionsEdit64, 3491) \
   X(kCtlGiveWayEdit, 3492) \
-  X(kCtlNetOptionsEdit66, 3493) \
-  X(kCtlNetOptionsEdit67, 3494) \
-  X(kCtlCatalogDefIconFrame, 3495) \
-  X(kCtlStopEdit, 3496) \
   X(kCtlNetworkInfoTownLabel, 3497) \
   X(kCtlParameter3Edit, 3498) \
-  X(kCtlNetOptionsEdit69, 3499) \
   X(kCtlParameter4Edit, 3500) \
-  X(kCtlNetOptionsEdit70, 3501) \
   X(kCtlCalculate, 3502) \
-  X(kCtlTrafficLightsEdit, 3503) \
   X(kCtlEnlarge, 3504) \
-  X(kCtlNetOptionsEdit72, 3505) \
   X(kCtlOtherIconsLabel, 3506) \
-  X(kCtlNetOptionsEdit73, 3507) \
-  X(kCtlElementIconLabel2, 3508) \
-  X(kCtlNetOptionsEdit74, 3509) \
-  X(kCtlElementIconLabel3, 3510) \
-  X(kCtlNetOptionsEdit75, 3511) \
-  X(kCtlElementIconLabel4, 3512) \
-  X(kCtlNetOptionsEdit76, 3513) \
-  X(kCtlElementIconLabel5, 3514) \
-  X(kCtlElementIconLabel6, 3515) \
-  X(kCtlElementIconLabel7, 3516) \
-  X(kCtlElementIconLabel8, 3517) \
-  X(kCtlElementIconLabel9, 3518) \
-  X(kCtlElementIconLabel10, 3519) \
-  X(kCtlElementIconIconFrame, 3520) \
-  X(kCtlRouteStopsSelect, 3521) \
   X(kCtlGoTo, 3522) \
   X(kCtlGo, 3523) \
   X(kCtlClearSel, 3524) \
-  X(kCtlCatalogList, 3525) \
   X(kCtlOrdinaryRoadEdit, 3526) \
   X(kCtlTollEdit, 3528) \
   X(kCtlSend, 3530) \
   X(kCtlGoToNext, 3534) \
   X(kCtlHeader, 3537) \
   X(kCtlLegend, 3543) \
-  X(kCtlLevel0Edit, 3544) \
   X(kCtlCommentEdit, 3545) \
-  X(kCtlLevel1Edit, 3547) \
   X(kCtlVersionEdit, 3548) \
-  X(kCtlLevel2Edit, 3549) \
   X(kCtlReleaseDateLabel, 3550) \
-  X(kCtlLevel3Edit, 3551) \
   X(kCtlStatistics, 3552) \
-  X(kCtlLevel4Edit, 3553) \
   X(kCtlNodesLabel, 3554) \
-  X(kCtlLevel5Edit, 3555) \
   X(kCtlSegmentsLabel, 3556) \
-  X(kCtlLevel6Edit, 3557) \
   X(kCtlStreetsLabel, 3558) \
-  X(kCtlLevel7Edit, 3559) \
   X(kCtlNetworkInfoLocalityLabel, 3560) \
-  X(kCtlLevel8Edit, 3561) \
-  X(kCtlLevel9Edit, 3562) \
-  X(kCtlCatalogsLabel, 3563) \
-  X(kCtlLevel10Edit, 3564) \
   X(kCtlFasterAlgorithm, 3565) \
   X(kCtlConvert, 3566) \
   X(kCtlIDLabel, 3567) \
   X(kCtlSegments, 3568) \
   X(kCtlCoefficientPerTimeLabel, 3569) \
   X(kCtlDriverCostEdit, 3570) \
-  X(kCtlNetOptionsLabel8, 3571) \
-  X(kCtlNetOptionsLabel9, 3572) \
-  X(kCtlNetOptionsLabel10, 3573) \
-  X(kCtlNetOptionsLabel11, 3574) \
   X(kCtlLabel, 3575) \
-  X(kCtlNetOptionsLabel12, 3576) \
-  X(kCtlNetOptionsLabel13, 3577) \
   X(kCtlMetres, 3578) \
-  X(kCtlN1Edit, 3580) \
-  X(kCtlNetOptionsN2Edit, 3582) \
-  X(kCtlNetOptionsN3Edit, 3584) \
   X(kCtlTextFormatSeparator, 3588) \
   X(kCtlLargestNumberEdit, 3590) \
   X(kCtlPostcodeEdit, 3592) \
   X(kCtlFastest, 3593) \
-  X(kCtlRouteStopsButton9, 3595) \
   X(kCtlShortest, 3596) \
-  X(kCtlRouteDepartureLabel1, 3598) \
   X(kCtlTimeBandsLabel, 3599) \
   X(kCtlTextFormatNumber, 3600) \
   X(kCtlTimeScroll, 3601) \
-  X(kCtlNetOptionsLabel15, 3602) \
   X(kCtlSpaceScroll, 3603) \
-  X(kCtlNetOptionsLabel16, 3604) \
-  X(kCtlRouteDepartureLabel2, 3605) \
-  X(kCtlNetOptionsLabel17, 3606) \
   X(kCtlCostScroll, 3607) \
-  X(kCtlNetOptionsLabel18, 3608) \
-  X(kCtlRouteDepartureLabel3, 3609) \
   X(kCtlTurnTimesPerLabel, 3610) \
   X(kCtlCheapest, 3612) \
   X(kCtlNoToll, 3614) \
-  X(kCtlNetOptionsLabel20, 3615) \
-  X(kCtlNetOptionsLabel21, 3617) \
-  X(kCtlNetOptionsLabel22, 3619) \
-  X(kCtlRouteStatsN0Label, 3624) \
-  X(kCtlRouteStatsN10Label, 3626) \
-  X(kCtlRouteStatsN20Label, 3628) \
-  X(kCtlRouteStatsN30Label, 3630) \
-  X(kCtlRouteStatsN40Label, 3632) \
-  X(kCtlRouteStatsN50Label, 3634) \
-  X(kCtlRouteStatsN60Label, 3636) \
-  X(kCtlRouteStatsN70Label, 3638) \
-  X(kCtlRouteStatsN80Label, 3640) \
-  X(kCtlRouteStatsN90Label, 3642) \
-  X(kCtlRouteStatsN100Label, 3644) \
-  X(kCtlRouteStatsN110Label, 3646) \
-  X(kCtlRouteStatsN120Label, 3648) \
-  X(kCtlRouteStatsN130Label, 3650) \
-  X(kCtlRouteStatsLabel29, 3652) \
-  X(kCtlRouteStatsLabel30, 3654) \
-  X(kCtlRouteStatsLabel31, 3656) \
-  X(kCtlRouteStatsLabel32, 3658) \
-  X(kCtlRouteStatsLabel33, 3659) \
-  X(kCtlRouteStatsLabel34, 3660) \
-  X(kCtlRouteStatsLabel35, 3661) \
-  X(kCtlRouteStatsLabel36, 3663) \
-  X(kCtlRouteStatsLabel37, 3664) \
-  X(kCtlRouteStatsLabel38, 3665) \
-  X(kCtlRouteStatsLabel39, 3666) \
-  X(kCtlRouteStatsLabel40, 3667) \
-  X(kCtlRouteStatsLabel41, 3668) \
-  X(kCtlRouteStatsLabel42, 3669) \
   X(kCtlFirstTime, 3670) \
-  X(kCtlRouteStatsLabel44, 3671) \
-  X(kCtlRouteStatsLabel45, 3672) \
-  X(kCtlRouteStatsLabel46, 3673) \
-  X(kCtlRouteStatsLabel47, 3674) \
-  X(kCtlRouteStatsLabel48, 3675) \
-  X(kCtlRouteStatsLabel49, 3676) \
-  X(kCtlRouteStatsLabel50, 3677) \
-  X(kCtlRouteStatsLabel51, 3678) \
-  X(kCtlRouteStatsLabel52, 3679) \
-  X(kCtlSegmentViewTurnTimesLabel9, 3680) \
-  X(kCtlSegmentViewTurnTimesLabel10, 3681) \
-  X(kCtlSegmentViewTurnTimesLabel11, 3682) \
-  X(kCtlSegmentViewTurnTimesLabel12, 3683) \
-  X(kCtlSegment5Label, 3684) \
-  X(kCtlRouteStatsLabel57, 3685) \
-  X(kCtlSegmentViewTurnTimesLabel14, 3686) \
-  X(kCtlRouteStatsLabel58, 3687) \
-  X(kCtlSegmentViewTurnTimesLabel15, 3688) \
-  X(kCtlRouteStatsLabel59, 3689) \
-  X(kCtlRouteStatsLabel60, 3690) \
-  X(kCtlRouteStatsLabel61, 3691) \
-  X(kCtlRouteStatsLabel62, 3692) \
-  X(kCtlRouteStatsLabel63, 3693) \
-  X(kCtlRouteStatsLabel64, 3694) \
-  X(kCtlRouteStatsLabel65, 3695) \
-  X(kCtlRouteStatsLabel66, 3696) \
-  X(kCtlRouteStatsLabel67, 3697) \
-  X(kCtlRouteStatsLabel68, 3698) \
-  X(kCtlRouteStatsLabel69, 3699) \
-  X(kCtlRouteStatsLabel70, 3700) \
   X(kCtlFirstCost, 3701) \
-  X(kCtlRouteStatsLabel72, 3702) \
-  X(kCtlRouteStatsLabel73, 3703) \
-  X(kCtlRouteStatsLabel74, 3704) \
-  X(kCtlRouteStatsLabel75, 3705) \
-  X(kCtlRouteStatsLabel76, 3706) \
-  X(kCtlRouteStatsLabel77, 3707) \
-  X(kCtlRouteStatsLabel78, 3708) \
-  X(kCtlRouteStatsLabel79, 3709) \
-  X(kCtlRouteStatsLabel80, 3710) \
-  X(kCtlSegmentViewTimesLabel14, 3711) \
-  X(kCtlSegmentViewTimesLabel15, 3712) \
-  X(kCtlSegmentViewTimesLabel16, 3713) \
-  X(kCtlSegmentViewTimesLabel17, 3714) \
-  X(kCtlSegmentViewTimesLabel18, 3715) \
   X(kCtlTotalLabel, 3716) \
-  X(kCtlSegmentViewTimesLabel19, 3717) \
-  X(kCtlRouteStatsLabel86, 3718) \
-  X(kCtlSegmentViewTimesLabel20, 3719) \
-  X(kCtlRouteStatsLabel87, 3720) \
-  X(kCtlSegmentViewTimesLabel21, 3721) \
-  X(kCtlRouteStatsLabel88, 3722) \
-  X(kCtlSegmentViewTimesLabel22, 3723) \
   X(kCtlRun, 3724) \
-  X(kCtlRouteStatsLabel89, 3725) \
-  X(kCtlSegmentViewTimesLabel23, 3726) \
-  X(kCtlSegmentViewTimesLabel24, 3727) \
   X(kCtlNormal, 3728) \
-  X(kCtlLevelBox, 3729) \
-  X(kCtlRouteStopsLabel3, 3730) \
   X(kCtlStartHour, 3731) \
   X(kCtlPriorityLabel, 3732) \
-  X(kCtlRouteStopsLabel4, 3733) \
-  X(kCtlAutoStartScroll1, 3734) \
-  X(kCtlRouteStopsLabel5, 3735) \
+  X(kCtlAutoStartHourSpin, 3734) \
   X(kCtlStartMinute, 3736) \
-  X(kCtlZoneBrowserTownsTownLabel, 3737) \
-  X(kCtlRouteStopsLabel6, 3738) \
-  X(kCtlAutoStartScroll2, 3739) \
+  X(kCtlAutoStartMinuteSpin, 3739) \
   X(kCtlStreetPlaceholder, 3740) \
   X(kCtlKmLabel, 3741) \
   X(kCtlFrequencyDays, 3742) \
   X(kCtlTimeLabel, 3743) \
-  X(kCtlRouteStopsEdit6, 3744) \
-  X(kCtlZoneBrowserLocalitiesLabel1, 3745) \
-  X(kCtlAutoStartScroll3, 3746) \
+  X(kCtlAutoStartRepeatDaysSpin, 3746) \
   X(kCtlFrequencyHours, 3747) \
   X(kCtlCostLabel, 3748) \
-  X(kCtlRouteStopsEdit7, 3749) \
   X(kCtlPlaceholder, 3750) \
   X(kCtlSystemTime, 3751) \
   X(kCtlMoreInfo, 3752) \
-  X(kCtlAutoStartScroll4, 3753) \
+  X(kCtlAutoStartRepeatHoursSpin, 3753) \
   X(kCtlDirectionLabel, 3754) \
-  X(kCtlRouteStandardMEdit, 3755) \
   X(kCtlOptimal, 3756) \
   X(kCtlDdeOptionsFieldList, 3757) \
   X(kCtlStartDay, 3758) \
   X(kCtlCapacityLabel, 3759) \
   X(kCtlClient, 3760) \
-  X(kCtlAutoStartScroll5, 3761) \
-  X(kCtlCatalogDefFieldList, 3762) \
+  X(kCtlAutoStartDaySpin, 3761) \
   X(kCtlStartSignLabel, 3763) \
-  X(kCtlJourneyListFolder, 3764) \
-  X(kCtlSegmentViewDataNameLabel, 3765) \
-  X(kCtlSegmentViewTimesLabel25, 3767) \
-  X(kCtlSegmentViewTimesLabel26, 3768) \
-  X(kCtlSegmentViewTimesLabel27, 3769) \
-  X(kCtlRouteStatsLabel93, 3770) \
-  X(kCtlSegmentViewTimesLabel28, 3771) \
-  X(kCtlRouteStatsLabel94, 3772) \
-  X(kCtlSegmentViewTimesLabel29, 3773) \
-  X(kCtlRouteStatsLabel95, 3774) \
-  X(kCtlSegmentViewTimesLabel30, 3775) \
-  X(kCtlRouteStatsLabel96, 3776) \
-  X(kCtlSegmentViewTimesLabel31, 3777) \
-  X(kCtlRouteStatsLabel97, 3778) \
-  X(kCtlSegmentViewTimesLabel32, 3779) \
-  X(kCtlRouteStatsLabel98, 3780) \
-  X(kCtlSegmentViewTimesLabel33, 3781) \
-  X(kCtlRouteStatsLabel99, 3782) \
-  X(kCtlSegmentViewTimesLabel34, 3783) \
-  X(kCtlRouteStatsLabel100, 3784) \
-  X(kCtlSegmentViewTimesLabel35, 3785) \
-  X(kCtlRouteStatsLabel101, 3786) \
-  X(kCtlSegmentViewTimesLabel36, 3787) \
-  X(kCtlRouteStatsLabel102, 3788) \
-  X(kCtlSegmentViewTimesLabel37, 3789) \
-  X(kCtlRouteStatsLabel103, 3790) \
   X(kCtlGoToNumber, 3791) \
-  X(kCtlSegmentViewTimesLabel38, 3792) \
-  X(kCtlRouteStatsLabel104, 3793) \
-  X(kCtlSegmentViewTimesLabel39, 3794) \
-  X(kCtlRouteStatsLabel105, 3795) \
-  X(kCtlSegmentViewTimesLabel40, 3796) \
-  X(kCtlSegmentViewTimesLabel41, 3797) \
-  X(kCtlSegmentViewTimesLabel42, 3798) \
-  X(kCtlSegmentViewTimesLabel43, 3799) \
-  X(kCtlSegmentViewTimesLabel44, 3800) \
-  X(kCtlSegmentViewTimesLabel45, 3801) \
-  X(kCtlSegmentViewTimesLabel46, 3802) \
-  X(kCtlSegmentViewTimesLabel47, 3803) \
-  X(kCtlSegmentViewTimesLabel48, 3804) \
   X(kCtlPageTabs, 3805) \
   X(kCtlTotal, 3806) \
   X(kCtlNameList, 3807) \
-  X(kCtlJourneyListSeparator, 3808) \
   X(kCtlSelectionArchiveNameEdit, 3809) \
-  X(kCtlCatalogExportFileEdit, 3810) \
-  X(kCtlCatalogExportFormat, 3811) \
-  X(kCtlCatalogExportSelect, 3812) \
   X(kCtlNumberLabel, 3813) \
   X(kCtlX1Slider, 3815) \
   X(kCtlX10Slider, 3816) \
@@ -893,29 +331,10 @@
   X(kCtlYear19Edit, 3823) \
   X(kCtlElements, 3825) \
   X(kCtlCatalogs, 3826) \
-  X(kCtlElementReset, 3827) \
   X(kCtlTimeBandsMinutesPlace, 3828) \
-  X(kCtlCatalogReset, 3829) \
-  X(kCtlReachabilityZonesPlace3, 3830) \
-  X(kCtlCatalogImportFileEdit, 3831) \
-  X(kCtlReachabilityZonesPlace5, 3832) \
-  X(kCtlCatalogImportFormat, 3833) \
   X(kCtlAutoStart, 3834) \
   X(kCtlResult, 3835) \
-  X(kCtlReachabilityZonesEdit7, 3836) \
-  X(kCtlReachabilityZonesEdit8, 3837) \
-  X(kCtlReachabilityZonesSpin1, 3838) \
-  X(kCtlReachabilityZonesSpin2, 3839) \
-  X(kCtlReachabilityZonesEdit9, 3840) \
-  X(kCtlReachabilityZonesSpin3, 3841) \
-  X(kCtlReachabilityZonesSpin4, 3842) \
-  X(kCtlReachabilityZonesSpin5, 3843) \
-  X(kCtlReachabilityZonesSpin6, 3844) \
-  X(kCtlReachabilityZonesEdit10, 3845) \
-  X(kCtlReachabilityZonesSpin7, 3846) \
-  X(kCtlReachabilityZonesSpin8, 3847) \
   X(kCtlFillSample, 3848) \
-  X(kCtlReachabilityZonesSpin9, 3849) \
   X(kCtlStyleBox, 3850) \
   X(kCtlBackgroundColourLabel, 3851) \
   X(kCtlMainSample, 3852) \
@@ -940,9 +359,6 @@
   X(kCtlPhrase, 3893) \
   X(kCtlAttributes, 3894) \
   X(kCtlInputFirst, 3897) \
-  X(kCtlTrafficPropertiesEdit8, 3898) \
-  X(kCtlTrafficPropertiesEdit9, 3899) \
-  X(kCtlTrafficPropertiesEdit10, 3900) \
   X(kCtlLLabel, 3901) \
   X(kCtlMLabel, 3902) \
   X(kCtlStartFirst, 3903) \
@@ -950,27 +366,16 @@
   X(kCtlVLabel, 3905) \
   X(kCtlSLabel, 3906) \
   X(kCtlDLabel, 3907) \
-  X(kCtlTrafficPropertiesEdit18, 3908) \
-  X(kCtlStopFirst, 3909) \
-  X(kCtlTrafficPropertiesEdit20, 3910) \
-  X(kCtlN1Label, 3911) \
-  X(kCtlRouteCoefficientsLabel9, 3912) \
-  X(kCtlRouteCoefficientsLabel10, 3913) \
-  X(kCtlN4Label, 3914) \
-  X(kCtlN5Label, 3915) \
   X(kCtlSituations, 3916) \
   X(kCtlIsDiversion, 3917) \
   X(kCtlRefreshOn, 3918) \
   X(kCtlAtmBandLabel, 3921) \
-  X(kCtlRouteCoefficientsLabel14, 3922) \
-  X(kCtlRouteCoefficientsLabel15, 3923) \
   X(kCtlSeconds, 3924) \
   X(kCtlExtension, 3925) \
   X(kCtlShowField, 3927) \
   X(kCtlField, 3928) \
   X(kCtlWidth, 3929) \
   X(kCtlHeight, 3930) \
-  X(kCtlRouteStandardX, 3931) \
   X(kCtlY, 3932) \
   X(kCtlBackgroundColour, 3948) \
   X(kCtlOutlineColour, 3949) \
@@ -984,12 +389,11 @@
   X(kCtlGisDisplayName, 3965) \
   X(kCtlBackgroundLabel, 3967) \
   X(kCtlOutlineLabel, 3968) \
-  X(kCtlTownBoundaries, 3969) \
   X(kCtlUserDefinedPolygons, 3970) \
   X(kCtlCentreTownsOnly, 3971) \
-  X(kCtlGisImportRadio1, 3972) \
+  X(kCtlGisImportNamesInFirstRow, 3972) \
   X(kCtlWhichAttributeTakesBox, 3973) \
-  X(kCtlGisImportRadio2, 3974) \
+  X(kCtlGisImportNamesInFirstColumn, 3974) \
   X(kCtlImportButton, 3975) \
   X(kCtlOutlineWidthEdit, 3976) \
   X(kCtlDefaultFolderDataEdit, 3978) \
@@ -1005,14 +409,20 @@
   X(kCtlGiveEachPolygon, 3992) \
   X(kCtlVerticalEdit, 3993) \
   X(kCtlValueBox, 3995) \
-  X(kCtlLateralBarButton3, 32803) \
-  X(kCtlLateralBarButton4, 32830) \
-  X(kCtlLateralBarButton5, 32831) \
-  X(kCtlLateralBarCheck1, 32833) \
-  X(kCtlLateralBarCheck2, 32993) \
-  X(kCtlLateralBarCheck3, 32995) \
-  X(kCtlLateralBarCheck4, 33145) \
-  X(kCtlLateralBarCheck5, 33146)
+  X(kCtlLateralBarDemo, 32803) \
+  X(kCtlLateralBarZoomOut, 32830) \
+  X(kCtlLateralBarZoomIn, 32831) \
+  X(kCtlLateralBarZoomArea, 32833) \
+  X(kCtlLateralBarCatalogBar, 32993) \
+  X(kCtlLateralBarFieldGlass, 32995) \
+  X(kCtlLateralBarViewOptions, 33145) \
+  X(kCtlLateralBarMeasure, 33146)
+
+#define TEBIN_CONTROL_IDS(X) \
+  TEBIN_CONTROL_IDS_COMMON(X) \
+  TEBIN_CONTROL_IDS_MAP(X) \
+  TEBIN_CONTROL_IDS_NETWORK(X) \
+  TEBIN_CONTROL_IDS_ROUTE(X)
 
 // Second names for a value whose meaning differs between templates; each
 // value is also in the list above.
@@ -1033,7 +443,7 @@
   X(kCtlCutBitmapsNameFileEdit, 1009) \
   X(kCtlFleetBarSideSave, 1009) \
   X(kCtlFleetBarTopSave, 1009) \
-  X(kCtlZoomButton3, 1012) \
+  X(kCtlZoomStepOut, 1012) \
   X(kCtlFleetBarSideFleetGroup, 1013) \
   X(kCtlFleetBarTopFleetElementsGroup, 1013) \
   X(kCtlFleetElementColour, 1014) \
@@ -1053,7 +463,7 @@
   X(kCtlPromotionDetailsTebinQuadrella, 1100) \
   X(kCtlPrintParamsPageEdit, 1102) \
   X(kCtlPromotionDoNotShow, 1102) \
-  X(kCtlPrintParamsPageEditEdit, 1103) \
+  X(kCtlPrintParamsToPageEdit, 1103) \
   X(kCtlPromotionDetailsEdit, 1103) \
   X(kCtlScreenCaptureX1Edit, 1103) \
   X(kCtlPromotionDetailsNextPage, 1104) \
@@ -1087,22 +497,22 @@
   X(kCtlSegmentViewNamesEndLatitudeLabel, 3007) \
   X(kCtlLocalityRecordHeightEdit, 3009) \
   X(kCtlTownRecordHeightEdit, 3009) \
-  X(kCtlSegmentEditTimesLabel, 3010) \
+  X(kCtlSegmentEditTimesMondayLabel, 3010) \
   X(kCtlElementPlaceLongitudeEdit, 3011) \
   X(kCtlGoToLongitudeEdit, 3011) \
   X(kCtlLocalityRecordLongitudeEdit, 3011) \
   X(kCtlGisDotsDotDiameterEdit, 3012) \
-  X(kCtlSegmentEditTimesLabel2, 3013) \
-  X(kCtlSegmentEditTimesLabel3, 3015) \
-  X(kCtlSegmentEditTimesLabel4, 3016) \
-  X(kCtlSegmentEditTimesLabel5, 3017) \
-  X(kCtlSegmentEditTimesLabel6, 3018) \
-  X(kCtlSegmentEditTimesLabel7, 3019) \
-  X(kCtlSegmentEditTimesTimesSecondsLabel, 3023) \
-  X(kCtlSegmentEditTimesLabel9, 3024) \
-  X(kCtlSegmentEditTimesLabel10, 3026) \
-  X(kCtlSegmentEditTimesLabel11, 3028) \
-  X(kCtlSegmentEditTimesLabel12, 3030) \
+  X(kCtlSegmentEditTimesTuesdayLabel, 3013) \
+  X(kCtlSegmentEditTimesWednesdayLabel, 3015) \
+  X(kCtlSegmentEditTimesThursdayLabel, 3016) \
+  X(kCtlSegmentEditTimesFridayLabel, 3017) \
+  X(kCtlSegmentEditTimesSaturdayLabel, 3018) \
+  X(kCtlSegmentEditTimesSundayLabel, 3019) \
+  X(kCtlSegmentEditTimesBand1Header, 3023) \
+  X(kCtlSegmentEditTimesBand2Header, 3024) \
+  X(kCtlSegmentEditTimesBand3Header, 3026) \
+  X(kCtlSegmentEditTimesBand4Header, 3028) \
+  X(kCtlSegmentEditTimesBand5Header, 3030) \
   X(kCtlLocalityRecordNameEdit, 3031) \
   X(kCtlSegmentEditNamesLocalityLabel, 3031) \
   X(kCtlSegmentViewNodesLocalityLabel, 3031) \
@@ -1114,7 +524,7 @@
   X(kCtlSegmentEditNamesNationLabel, 3036) \
   X(kCtlSegmentViewNodesNationLabel, 3036) \
   X(kCtlSegmentEditDataOddEdit, 3037) \
-  X(kCtlSegmentEditDataToEditEdit, 3038) \
+  X(kCtlSegmentEditDataOddToEdit, 3038) \
   X(kCtlSegmentViewOptionsTunnelLabel, 3039) \
   X(kCtlSegmentViewOptionsTollLabel, 3040) \
   X(kCtlSegmentViewOptionsAutomaticRecalculationLengthLabel, 3041) \
@@ -1129,28 +539,28 @@
   X(kCtlRouteStopsNamePlace, 3047) \
   X(kCtlZoneBrowserNationsLabel, 3048) \
   X(kCtlZoneBrowserProvincesLabel, 3049) \
-  X(kCtlSegmentEditTurnTimesSegment1Edit, 3055) \
-  X(kCtlSegmentEditTurnTimesSegment2Edit, 3057) \
-  X(kCtlSegmentEditTurnTimesSegment3Edit, 3059) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment1, 3055) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment2, 3057) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment3, 3059) \
   X(kCtlCatalogDefN1Edit, 3061) \
   X(kCtlRouteStopsNumberEdit, 3061) \
   X(kCtlCatalogDefN3Edit, 3063) \
-  X(kCtlSegmentEditTurnTimesSegment4Edit, 3063) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment4, 3063) \
   X(kCtlCatalogDefHeightEdit, 3065) \
   X(kCtlSegmentSelectAdd, 3065) \
   X(kCtlCatalogDefWidthEdit, 3066) \
-  X(kCtlSegmentEditTurnTimesSegment5Edit, 3066) \
-  X(kCtlSegmentViewTurnTimesSegment5Label, 3066) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment5, 3066) \
+  X(kCtlSegmentViewTurnTimesEndNodeSegment5, 3066) \
   X(kCtlSegmentSelectDelete, 3068) \
-  X(kCtlSegmentEditTurnTimesSegment6Edit, 3070) \
-  X(kCtlSegmentEditTurnTimesSegment7Edit, 3073) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment6, 3070) \
+  X(kCtlSegmentEditTurnTimesEndNodeSegment7, 3073) \
   X(kCtlCatalogTreeBarTree, 3099) \
   X(kCtlTrafficInfoTree, 3099) \
-  X(kCtlNetOptionsN10Edit, 3129) \
-  X(kCtlNetOptionsN20Edit, 3130) \
-  X(kCtlNetOptionsN30Edit, 3132) \
-  X(kCtlNetOptionsN40Edit, 3135) \
-  X(kCtlNetOptionsN50Edit, 3139) \
+  X(kCtlSpeedLevel10, 3129) \
+  X(kCtlSpeedLevel20, 3130) \
+  X(kCtlSpeedLevel30, 3132) \
+  X(kCtlSpeedLevel40, 3135) \
+  X(kCtlSpeedLevel50, 3139) \
   X(kCtlCatalogBrowserDelete, 3141) \
   X(kCtlLocalityRecordDelete, 3141) \
   X(kCtlNationRecordDelete, 3141) \
@@ -1206,7 +616,7 @@
   X(kCtlNationRecordEdit, 3310) \
   X(kCtlProvinceRecordEdit, 3310) \
   X(kCtlRegionRecordEdit, 3310) \
-  X(kCtlRouteVehiclesButton4, 3310) \
+  X(kCtlRouteVehiclesModify, 3310) \
   X(kCtlStateRecordEdit, 3310) \
   X(kCtlStreetRecordEdit, 3310) \
   X(kCtlTextFormatEdit, 3310) \
@@ -1218,27 +628,27 @@
   X(kCtlInputEdit, 3324) \
   X(kCtlNetOptionsSave, 3333) \
   X(kCtlTextFormatSave, 3333) \
-  X(kCtlRouteStatsN0LabelLabel, 3373) \
-  X(kCtlRouteStatsN10LabelLabel, 3375) \
-  X(kCtlRouteStatsN20LabelLabel, 3376) \
-  X(kCtlRouteStatsN30LabelLabel, 3377) \
-  X(kCtlRouteStatsN40LabelLabel, 3378) \
-  X(kCtlRouteStatsN50LabelLabel, 3379) \
-  X(kCtlRouteStatsN60LabelLabel, 3380) \
-  X(kCtlRouteStatsN70LabelLabel, 3381) \
-  X(kCtlRouteStatsN80LabelLabel, 3382) \
-  X(kCtlRouteStatsN90LabelLabel, 3383) \
-  X(kCtlRouteStatsN100LabelLabel, 3384) \
-  X(kCtlReachabilityZonesEdit, 3389) \
-  X(kCtlReachabilityZonesEdit4, 3391) \
-  X(kCtlReachabilityZonesEdit6, 3393) \
-  X(kCtlRouteStatsN110LabelLabel, 3399) \
-  X(kCtlRouteStatsN120LabelLabel, 3400) \
-  X(kCtlRouteStatsN130LabelLabel, 3401) \
+  X(kCtlRouteStatsN0Level, 3373) \
+  X(kCtlRouteStatsN10Level, 3375) \
+  X(kCtlRouteStatsN20Level, 3376) \
+  X(kCtlRouteStatsN30Level, 3377) \
+  X(kCtlRouteStatsN40Level, 3378) \
+  X(kCtlRouteStatsN50Level, 3379) \
+  X(kCtlRouteStatsN60Level, 3380) \
+  X(kCtlRouteStatsN70Level, 3381) \
+  X(kCtlRouteStatsN80Level, 3382) \
+  X(kCtlRouteStatsN90Level, 3383) \
+  X(kCtlRouteStatsN100Level, 3384) \
+  X(kCtlReachabilityZonesValueBand3Edit, 3389) \
+  X(kCtlReachabilityZonesValueBand4Edit, 3391) \
+  X(kCtlReachabilityZonesValueBand5Edit, 3393) \
+  X(kCtlRouteStatsN110Level, 3399) \
+  X(kCtlRouteStatsN120Level, 3400) \
+  X(kCtlRouteStatsN130Level, 3401) \
   X(kCtlElementNotesEdit, 3402) \
-  X(kCtlSegmentEditTimesTimesSecondsLabelLabel, 3402) \
-  X(kCtlSegmentEditTurnTimesTurnTimesSecondsLabel, 3402) \
-  X(kCtlSegmentViewTurnTimesTurnTimesSecondsLabel, 3402) \
+  X(kCtlSegmentEditTimesTitle, 3402) \
+  X(kCtlSegmentEditTurnTimesTitle, 3402) \
+  X(kCtlSegmentViewTurnTimesTitle, 3402) \
   X(kCtlTrafficPropertiesDescriptionEdit, 3402) \
   X(kCtlElementPictureLabel, 3403) \
   X(kCtlProvinceRecordNameEdit, 3467) \
@@ -1264,32 +674,32 @@
   X(kCtlSegmentViewDataPostcodeLabel, 3592) \
   X(kCtlZoneStatsPostcodeList, 3592) \
   X(kCtlRouteStatsLabel, 3680) \
-  X(kCtlSegmentEditTurnTimesSegment1EditEdit, 3680) \
-  X(kCtlRouteStatsLabel54, 3681) \
-  X(kCtlSegmentEditTurnTimesSegment2EditEdit, 3681) \
-  X(kCtlRouteStatsLabel55, 3682) \
-  X(kCtlSegmentEditTurnTimesSegment3EditEdit, 3682) \
-  X(kCtlRouteStatsLabel56, 3683) \
-  X(kCtlSegmentEditTurnTimesSegment4EditEdit, 3683) \
-  X(kCtlSegmentEditTurnTimesSegment5EditEdit, 3684) \
-  X(kCtlSegmentEditTurnTimesSegment6EditEdit, 3686) \
-  X(kCtlSegmentEditTurnTimesSegment7EditEdit, 3688) \
-  X(kCtlRouteStatsLabel81, 3711) \
-  X(kCtlSegmentEditTimesEdit, 3711) \
-  X(kCtlRouteStatsLabel82, 3712) \
-  X(kCtlSegmentEditTimesEdit2, 3712) \
-  X(kCtlRouteStatsLabel83, 3713) \
-  X(kCtlSegmentEditTimesEdit3, 3713) \
-  X(kCtlRouteStatsLabel84, 3714) \
-  X(kCtlSegmentEditTimesEdit4, 3714) \
-  X(kCtlSegmentEditTimesEdit5, 3715) \
-  X(kCtlSegmentEditTimesEdit6, 3717) \
-  X(kCtlSegmentEditTimesEdit7, 3719) \
-  X(kCtlSegmentEditTimesEdit8, 3721) \
-  X(kCtlSegmentEditTimesEdit9, 3723) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment1, 3680) \
+  X(kCtlRouteStatsN110Time, 3681) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment2, 3681) \
+  X(kCtlRouteStatsN120Time, 3682) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment3, 3682) \
+  X(kCtlRouteStatsN130Time, 3683) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment4, 3683) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment5, 3684) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment6, 3686) \
+  X(kCtlSegmentEditTurnTimesStartNodeSegment7, 3688) \
+  X(kCtlRouteStatsN100Cost, 3711) \
+  X(kCtlSegmentEditTimesMondayBand1, 3711) \
+  X(kCtlRouteStatsN110Cost, 3712) \
+  X(kCtlSegmentEditTimesMondayBand2, 3712) \
+  X(kCtlRouteStatsN120Cost, 3713) \
+  X(kCtlSegmentEditTimesMondayBand3, 3713) \
+  X(kCtlRouteStatsN130Cost, 3714) \
+  X(kCtlSegmentEditTimesMondayBand4, 3714) \
+  X(kCtlSegmentEditTimesMondayBand5, 3715) \
+  X(kCtlSegmentEditTimesTuesdayBand1, 3717) \
+  X(kCtlSegmentEditTimesTuesdayBand2, 3719) \
+  X(kCtlSegmentEditTimesTuesdayBand3, 3721) \
+  X(kCtlSegmentEditTimesTuesdayBand4, 3723) \
   X(kCtlNetCheckCheck, 3724) \
-  X(kCtlSegmentEditTimesEdit10, 3726) \
-  X(kCtlSegmentEditTimesEdit11, 3727) \
+  X(kCtlSegmentEditTimesTuesdayBand5, 3726) \
+  X(kCtlSegmentEditTimesWednesdayBand1, 3727) \
   X(kCtlSegmentViewDataLevelLabel, 3729) \
   X(kCtlPolygonValuesPriorityEdit, 3732) \
   X(kCtlSegmentEditDataPriorityBox, 3732) \
@@ -1308,30 +718,30 @@
   X(kCtlJourneyListSaveLabel, 3765) \
   X(kCtlSegmentEditDataEndSignBox, 3765) \
   X(kCtlSegmentViewDataEndSignLabel, 3765) \
-  X(kCtlSegmentEditTimesEdit12, 3767) \
-  X(kCtlSegmentEditTimesEdit13, 3768) \
-  X(kCtlSegmentEditTimesEdit14, 3769) \
-  X(kCtlSegmentEditTimesEdit15, 3771) \
-  X(kCtlSegmentEditTimesEdit16, 3773) \
-  X(kCtlSegmentEditTimesEdit17, 3775) \
-  X(kCtlSegmentEditTimesEdit18, 3777) \
-  X(kCtlSegmentEditTimesEdit19, 3779) \
-  X(kCtlSegmentEditTimesEdit20, 3781) \
-  X(kCtlSegmentEditTimesEdit21, 3783) \
-  X(kCtlSegmentEditTimesEdit22, 3785) \
-  X(kCtlSegmentEditTimesEdit23, 3787) \
-  X(kCtlSegmentEditTimesEdit24, 3789) \
-  X(kCtlSegmentEditTimesEdit25, 3792) \
-  X(kCtlSegmentEditTimesEdit26, 3794) \
-  X(kCtlSegmentEditTimesEdit27, 3796) \
-  X(kCtlSegmentEditTimesEdit28, 3797) \
-  X(kCtlSegmentEditTimesEdit29, 3798) \
-  X(kCtlSegmentEditTimesEdit30, 3799) \
-  X(kCtlSegmentEditTimesEdit31, 3800) \
-  X(kCtlSegmentEditTimesEdit32, 3801) \
-  X(kCtlSegmentEditTimesEdit33, 3802) \
-  X(kCtlSegmentEditTimesEdit34, 3803) \
-  X(kCtlSegmentEditTimesEdit35, 3804) \
+  X(kCtlSegmentEditTimesWednesdayBand2, 3767) \
+  X(kCtlSegmentEditTimesWednesdayBand3, 3768) \
+  X(kCtlSegmentEditTimesWednesdayBand4, 3769) \
+  X(kCtlSegmentEditTimesWednesdayBand5, 3771) \
+  X(kCtlSegmentEditTimesThursdayBand1, 3773) \
+  X(kCtlSegmentEditTimesThursdayBand2, 3775) \
+  X(kCtlSegmentEditTimesThursdayBand3, 3777) \
+  X(kCtlSegmentEditTimesThursdayBand4, 3779) \
+  X(kCtlSegmentEditTimesThursdayBand5, 3781) \
+  X(kCtlSegmentEditTimesFridayBand1, 3783) \
+  X(kCtlSegmentEditTimesFridayBand2, 3785) \
+  X(kCtlSegmentEditTimesFridayBand3, 3787) \
+  X(kCtlSegmentEditTimesFridayBand4, 3789) \
+  X(kCtlSegmentEditTimesFridayBand5, 3792) \
+  X(kCtlSegmentEditTimesSaturdayBand1, 3794) \
+  X(kCtlSegmentEditTimesSaturdayBand2, 3796) \
+  X(kCtlSegmentEditTimesSaturdayBand3, 3797) \
+  X(kCtlSegmentEditTimesSaturdayBand4, 3798) \
+  X(kCtlSegmentEditTimesSaturdayBand5, 3799) \
+  X(kCtlSegmentEditTimesSundayBand1, 3800) \
+  X(kCtlSegmentEditTimesSundayBand2, 3801) \
+  X(kCtlSegmentEditTimesSundayBand3, 3802) \
+  X(kCtlSegmentEditTimesSundayBand4, 3803) \
+  X(kCtlSegmentEditTimesSundayBand5, 3804) \
   X(kCtlCatalogBrowserPage, 3805) \
   X(kCtlSegmentDataPage1, 3805) \
   X(kCtlElementPage, 3805) \
@@ -1347,41 +757,41 @@
   X(kCtlZoneBrowserStreetsPage, 3805) \
   X(kCtlZoneBrowserTownsPage, 3805) \
   X(kCtlSelectionArchiveLabel, 3808) \
-  X(kCtlCatalogImportFileEditEdit, 3810) \
+  X(kCtlCatalogImportFileNameEdit, 3810) \
   X(kCtlTextImportFileEdit, 3810) \
-  X(kCtlCatalogImportButton5, 3811) \
+  X(kCtlCatalogImportFormatButton, 3811) \
   X(kCtlTextImportFormat, 3811) \
   X(kCtlCatalogImportClearFirst, 3829) \
-  X(kCtlReachabilityZonesValueBandsPlace, 3829) \
-  X(kCtlReachabilityZonesPlace, 3831) \
-  X(kCtlReachabilityZonesPlace6, 3833) \
-  X(kCtlReachabilityZonesPlace7, 3834) \
-  X(kCtlReachabilityZonesPlace8, 3835) \
+  X(kCtlReachabilityZonesValueBand1Swatch, 3829) \
+  X(kCtlReachabilityZonesValueBand2Swatch, 3831) \
+  X(kCtlReachabilityZonesValueBand3Swatch, 3833) \
+  X(kCtlReachabilityZonesTimeBand4Swatch, 3834) \
+  X(kCtlReachabilityZonesTimeBand5Swatch, 3835) \
   X(kCtlFillStyleChange, 3844) \
-  X(kCtlFillStyleButton4, 3845) \
+  X(kCtlFillStyleMainColourChange, 3845) \
   X(kCtlFillStyleLabel, 3848) \
-  X(kCtlReachabilityZonesPlace9, 3848) \
-  X(kCtlReachabilityZonesPlace10, 3850) \
-  X(kCtlReachabilityZonesSpin, 3851) \
+  X(kCtlReachabilityZonesValueBand4Swatch, 3848) \
+  X(kCtlReachabilityZonesValueBand5Swatch, 3850) \
+  X(kCtlReachabilityZonesValueBand5Spin, 3851) \
   X(kCtlGisProgressiveStartValueEdit, 3871) \
   X(kCtlGisProgressiveNumberStepsEdit, 3873) \
-  X(kCtlTrafficPropertiesEdit, 3901) \
-  X(kCtlTrafficPropertiesEdit12, 3902) \
-  X(kCtlRouteCoefficientsMLabel, 3903) \
-  X(kCtlTrafficPropertiesStartEdit, 3903) \
-  X(kCtlTrafficPropertiesEdit14, 3904) \
-  X(kCtlTrafficPropertiesEdit15, 3905) \
-  X(kCtlTrafficPropertiesEdit16, 3906) \
-  X(kCtlTrafficPropertiesEdit17, 3907) \
-  X(kCtlTrafficPropertiesEdit21, 3911) \
-  X(kCtlTrafficPropertiesEdit22, 3912) \
-  X(kCtlTrafficPropertiesEdit23, 3913) \
-  X(kCtlTrafficPropertiesEdit24, 3914) \
+  X(kCtlTrafficPropertiesInputMinute, 3901) \
+  X(kCtlTrafficPropertiesInputSecond, 3902) \
+  X(kCtlRouteCoefficientsWednesdayLabel, 3903) \
+  X(kCtlTrafficPropertiesStartDay, 3903) \
+  X(kCtlTrafficPropertiesStartMonth, 3904) \
+  X(kCtlTrafficPropertiesStartYear, 3905) \
+  X(kCtlTrafficPropertiesStartHour, 3906) \
+  X(kCtlTrafficPropertiesStartMinute, 3907) \
+  X(kCtlTrafficPropertiesStopYear, 3911) \
+  X(kCtlTrafficPropertiesStopHour, 3912) \
+  X(kCtlTrafficPropertiesStopMinute, 3913) \
+  X(kCtlTrafficPropertiesStopSecond, 3914) \
   X(kCtlTrafficTimerOptionsSpin, 3922) \
-  X(kCtlTrafficTimerOptionsSpin2, 3923) \
-  X(kCtlRouteCoefficientsN4Label, 3924) \
+  X(kCtlTrafficTimerOptionsSecondsSpin, 3923) \
+  X(kCtlRouteCoefficientsWeatherBand4Label, 3924) \
   X(kCtlTrafficTimerOptionsSecondsEdit, 3924) \
-  X(kCtlRouteCoefficientsN5Label, 3925) \
+  X(kCtlRouteCoefficientsWeatherBand5Label, 3925) \
   X(kCtlTrafficTimerOptionsExtensionEdit, 3925) \
   X(kCtlCatalogTreeBarCatalogsLabel, 3930) \
   X(kCtlTrafficDisplayOptionsHeightEdit, 3930) \

@@ -180,6 +180,8 @@
   X(kStrParseRealRange, 61715) \
   X(kStrParseStringSize, 61716) \
   X(kStrParseRadioButton, 61717) \
+  X(kStrPrintFileFailed, 61718) \
+  X(kStrPrinterFailed, 61719) \
   X(kStrHelpMissing, 61740) \
   X(kStrDeletingLocality, 63005) \
   X(kStrThereNoLocalityName, 63006) \

@@ -9,8 +9,8 @@
 #include "tests/route/engine_route_fixture.h"
 #include "route/commands/route_view_state.h"
 #include "view/route_draw/link_marks.h"
-#include "view/route_draw/route_drawer.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_drawer.h"
+#include "route/draw/route_markers.h"
 #include "tests/support/qt_gui_app.h"
 #include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
@@ -116,7 +116,9 @@ TEST_F(RouteDrawTest, StopMarkersAreNumberedByRouteType) {
       ASSERT_EQ(path_->SetStart(net_.NodeStop(nodes_[0])), PATH_OK);
       ASSERT_EQ(path_->InsertStop(net_.NodeStop(nodes_[1])), PATH_OK);
       ASSERT_EQ(path_->InsertStop(net_.NodeStop(nodes_[2])), PATH_OK);
-      if (c.with_end) ASSERT_EQ(path_->SetEnd(net_.NodeStop(nodes_[3])), PATH_OK);
+      if (c.with_end) {
+        ASSERT_EQ(path_->SetEnd(net_.NodeStop(nodes_[3])), PATH_OK);
+      }
     } else {
       const int stops = c.type == ROUTE_REACHABILITY ? 1 : 3;
       for (int i = 0; i < stops; ++i) ASSERT_EQ(path_->AppendStop(net_.NodeStop(nodes_[i])), PATH_OK) << c.type;

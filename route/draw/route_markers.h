@@ -40,9 +40,6 @@ std::string FormatChronometer(uint32_t seconds, uint32_t metres);
 // the texts become empty. Never reads past the texts given.
 std::string FillConversions(const std::string& pattern, const std::vector<std::string>& texts);
 
-// The shape of a segment from its first end node to its second, in chain
-// order; false when the segment cannot be read.
-bool SegmentShape(CNetDB& db, uint32_t segment, std::vector<GeoPoint>* shape, std::vector<uint32_t>* point_ids);
 // Where a stop is drawn: its node, else its shape point (the first end node
 // for the stretch that starts there). False when neither can be read.
 bool StopPosition(CNetDB& db, const RouteStop& stop, GeoPoint* out);

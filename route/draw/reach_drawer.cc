@@ -1,4 +1,4 @@
-#include "view/route_draw/reach_drawer.h"
+#include "route/draw/reach_drawer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "route/engine/path.h"
 #include "rastermap/image_draw/dib_draw.h"
 #include "view/route_draw/overlay_messages.h"
-#include "view/route_draw/route_drawer.h"
+#include "route/draw/route_drawer.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"

@@ -16,7 +16,8 @@
 
 #include "route/commands/route_view_state.h"
 #include "view/overlay/symbol_scale.h"
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
+#include "view/route_draw/segment_painter.h"
 #include "tebin/gdi/device_context.h"
 #include "view/viewport/map_transform.h"
 
@@ -25,30 +26,6 @@ namespace tebin {
 class CNetDB;
 class CPath;
 class CTransparentPicture;
-
-WindowPoint ClampWindowPoint(WindowPoint p);
-// The window point of a position, clamped; false without a projection.
-bool ToWindow(const MapTransform& transform, GeoPoint position, WindowPoint* out);
-
-// Draws one segment of the network: the network overlay's segment drawing
-// (line, node marks, arrows by the flags, the way override giving the travel
-// direction). The plain painter below draws the line only.
-class SegmentPainter {
- public:
-  enum Flags : int { kLine = 0x01, kNodeMarks = 0x02, kArrows = 0x04 };
-  virtual ~SegmentPainter() = default;
-  virtual void DrawSegment(gdi::DeviceContext& dc, const MapTransform& transform, CNetDB& db, uint32_t segment,
-                           int flags, const gdi::Pen& pen, int way_override) = 0;
-};
-
-class PlainSegmentPainter : public SegmentPainter {
- public:
-  void DrawSegment(gdi::DeviceContext& dc, const MapTransform& transform, CNetDB& db, uint32_t segment, int flags,
-                   const gdi::Pen& pen, int way_override) override;
-};
-
-// Draws a polyline of positions in the current pen.
-void DrawGeoPolyline(gdi::DeviceContext& dc, const MapTransform& transform, const std::vector<GeoPoint>& points);
 
 // Pictures of the stop markers, drawn 30 x 64; null ones are left out and
 // only the number is drawn.

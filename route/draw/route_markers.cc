@@ -1,4 +1,4 @@
-#include "view/route_draw/route_markers.h"
+#include "route/draw/route_markers.h"
 
 #include <cstdio>
 
@@ -134,24 +134,6 @@ std::string FormatChronometer(uint32_t seconds, uint32_t metres) {
   return text;
 }
 
-bool SegmentShape(CNetDB& db, uint32_t segment, std::vector<GeoPoint>* shape, std::vector<uint32_t>* point_ids) {
-  shape->clear();
-  if (point_ids) point_ids->clear();
-  if (!db.IsValidSegmentId(segment)) return false;
-  const uint32_t n1 = db.segments().GetNode1(segment);
-  const uint32_t n2 = db.segments().GetNode2(segment);
-  std::vector<SegPointRecord> points;
-  if (!db.GetSegmentPoints(segment, &points)) return false;
-  shape->push_back({db.nodes().GetLongitude(n1), db.nodes().GetLatitude(n1)});
-  if (point_ids) point_ids->push_back(0);
-  for (const SegPointRecord& p : points) {
-    shape->push_back({p.longitude, p.latitude});
-    if (point_ids) point_ids->push_back(p.id);
-  }
-  shape->push_back({db.nodes().GetLongitude(n2), db.nodes().GetLatitude(n2)});
-  if (point_ids) point_ids->push_back(0);
-  return true;
-}
 
 bool StopPosition(CNetDB& db, const RouteStop& stop, GeoPoint* out) {
   if (stop.nodeId != 0 && db.IsValidNodeId(stop.nodeId)) {

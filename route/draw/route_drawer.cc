@@ -1,4 +1,4 @@
-#include "view/route_draw/route_drawer.h"
+#include "route/draw/route_drawer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,38 +21,6 @@ bool Contains(const GeoRect& area, GeoPoint p) {
 bool HasPicture(const CTransparentPicture* picture) { return picture != nullptr && !picture->dib.empty(); }
 
 }  // namespace
-
-WindowPoint ClampWindowPoint(WindowPoint p) {
-  p.x = std::clamp(p.x, -kWindowClamp, kWindowClamp);
-  p.y = std::clamp(p.y, -kWindowClamp, kWindowClamp);
-  return p;
-}
-
-bool ToWindow(const MapTransform& transform, GeoPoint position, WindowPoint* out) {
-  if (!transform.GeoToWindow(position.lon, position.lat, out)) return false;
-  *out = ClampWindowPoint(*out);
-  return true;
-}
-
-void DrawGeoPolyline(gdi::DeviceContext& dc, const MapTransform& transform, const std::vector<GeoPoint>& points) {
-  std::vector<gdi::Point> window;
-  window.reserve(points.size());
-  for (const GeoPoint& p : points) {
-    WindowPoint w;
-    if (ToWindow(transform, p, &w)) window.push_back({w.x, w.y});
-  }
-  if (window.size() >= 2) dc.Polyline(window.data(), static_cast<int>(window.size()));
-}
-
-void PlainSegmentPainter::DrawSegment(gdi::DeviceContext& dc, const MapTransform& transform, CNetDB& db,
-                                      uint32_t segment, int flags, const gdi::Pen& pen, int /*way_override*/) {
-  if ((flags & kLine) == 0) return;
-  std::vector<GeoPoint> shape;
-  if (!SegmentShape(db, segment, &shape, nullptr)) return;
-  const gdi::Pen old = dc.SelectObject(pen);
-  DrawGeoPolyline(dc, transform, shape);
-  dc.SelectObject(old);
-}
 
 RouteDrawer::RouteDrawer(CPath* path, CNetDB* network, RouteViewState* state)
     : path_(path), db_(network), state_(state) {}

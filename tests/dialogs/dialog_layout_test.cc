@@ -1,0 +1,188 @@
+// Every dialog template, opened as the program opens it on the sample sets
+// (each page shown through its tab), is looked at as a person would: it fits
+// a 1366x768 screen, keeps its size while nothing happens, and shows every
+// control whole, inside its parent and clear of its neighbours.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/kestrin_app.h"
+#include "app/main_frame.h"
+#include "app/map_view_factory.h"
+#include "tebin/core/string_table.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog.h"
+#include "tebin/ui/resources.h"
+#include "tests/support/qt_test_app.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
+#include "tools/screenshots/dialog_tour.h"
+#include "tools/screenshots/layout_audit.h"
+
+namespace tebin {
+namespace {
+
+// Templates the tour does not open yet: most open after a file chooser,
+// which the walk cancels, or after a state the tour does not make; the
+// segment pages 2008, 2029 and 2041 open alone but not after the stops
+// before them.
+constexpr int kNotYetReached[] = {196,  245,  257,  2008, 2016, 2019, 2028, 2029, 2041, 2043, 2046, 2047, 2049,
+                                  2050, 2051, 2052, 2054, 2066, 2073, 2080, 2083, 2093, 2118, 2124, 2132, 2133,
+                                  2134};
+
+// Templates whose faults are known and not yet mended (a list column or a
+// combo box a few pixels short, a grid wider than its page).
+constexpr int kFaultsLeft[] = {2013, 2062, 2067, 2119, 2161};
+
+template <size_t N>
+bool Listed(const int (&list)[N], int template_id) {
+  return std::find(std::begin(list), std::end(list), template_id) != std::end(list);
+}
+
+std::vector<DialogVisit> ReachedStops() {
+  std::vector<DialogVisit> reached;
+  for (const DialogVisit& v : DialogTour())
+    if (!Listed(kNotYetReached, v.template_id)) reached.push_back(v);
+  return reached;
+}
+
+// The file, folder, print and colour dialogs of the platform are cancelled:
+// the walk looks at the program's own.
+struct CancelCommonDialogs : CommonDialogHooks {
+  int File(FileDialogRequest&) override { return IDCANCEL; }
+  int Color(uint32_t&, QWidget*) override { return IDCANCEL; }
+  int Font(QFont&, QWidget*) override { return IDCANCEL; }
+  int Print(PrintDialogRequest&) override { return IDCANCEL; }
+  int PageSetup(QPrinter&, QWidget*) override { return IDCANCEL; }
+  int Folder(std::string&, const std::string&, QWidget*) override { return IDCANCEL; }
+};
+
+// The application, its resources and a private profile, made once for the
+// whole walk: each dialog is opened on the running program.
+class Program {
+ public:
+  Program() : previous_dialogs_(SetCommonDialogHooks(&cancel_)), resources_(TEBIN_SOURCE_DIR "/res/") {
+    setenv("XDG_CONFIG_HOME", profile_.path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", (profile_.path() + "cache").c_str(), 1);
+    previous_ = SetCurrentResources(&resources_);
+    resources_.LoadStrings(&strings_);
+    SetCurrentStringTable(&strings_);
+    app_ = std::make_unique<CKestrinApp>(&strings_, MakeMapView);
+    app_->InitInstance();
+    app_->main_window()->resize(1200, 700);
+    app_->main_window()->show();
+    context_ = std::make_unique<TourContext>(app_.get(), [this](const std::string& name) {
+      const std::string folder = sets_.path() + name;
+      testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/" + name, folder);
+      return folder + "/" + name + ".ktr";
+    });
+    context_->SetAnswerQueue([this](int answer) { hooks_.QueueAnswer(answer); });
+  }
+  ~Program() {
+    context_.reset();
+    app_.reset();
+    SetCurrentStringTable(nullptr);
+    SetCurrentResources(previous_);
+    SetCommonDialogHooks(previous_dialogs_);
+  }
+
+  TourContext& context() { return *context_; }
+
+ private:
+  testing::RecordingHooks hooks_;
+  CancelCommonDialogs cancel_;
+  CommonDialogHooks* previous_dialogs_;
+  testing::TempDir profile_;
+  testing::TempDir sets_;
+  Resources resources_;
+  Resources* previous_ = nullptr;
+  StringTable strings_;
+  std::unique_ptr<CKestrinApp> app_;
+  std::unique_ptr<TourContext> context_;
+};
+
+class DialogLayoutTest : public ::testing::TestWithParam<DialogVisit> {
+ protected:
+  static void SetUpTestSuite() {
+    // The offscreen screen is as small as the smallest screen the program supports.
+    if (!QCoreApplication::instance() && qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+      static testing::TempDir dir;
+      const std::string config = dir.path() + "screen.json";
+      QFile file(QString::fromStdString(config));
+      if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray("{\"screens\":[{\"name\":\"small\",\"x\":0,\"y\":0,\"width\":") +
+                   QByteArray::number(kSmallestScreen.width()) + ",\"height\":" +
+                   QByteArray::number(kSmallestScreen.height()) +
+                   ",\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}");
+      file.close();
+      qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config));
+    }
+    testing::EnsureTestApplication();
+    // The offscreen plugin's word on every window it shows says nothing here.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
+    });
+    program_ = new Program();
+  }
+  static void TearDownTestSuite() {
+    delete program_;
+    program_ = nullptr;
+  }
+
+  static Program* program_;
+};
+
+Program* DialogLayoutTest::program_ = nullptr;
+
+TEST_P(DialogLayoutTest, OpensWholeAndStill) {
+  const DialogVisit& visit = GetParam();
+  std::vector<std::string> faults;
+  QSize opened, idle;
+  std::string why;
+  const bool shown = VisitDialog(program_->context(), visit, [&](QWidget* window) {
+    opened = window->size();
+    // Timers and posted work run; nothing the user does.
+    QTest::qWait(400);
+    idle = window->size();
+    faults = LayoutFaults(window);
+  }, &why);
+  ASSERT_TRUE(shown) << why;
+  EXPECT_EQ(opened, idle) << "the dialog changed its size by itself";
+  if (Listed(kFaultsLeft, visit.template_id)) return;
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
+}
+
+void PrintTo(const DialogVisit& visit, std::ostream* os) { *os << "template " << visit.template_id; }
+
+std::string VisitName(const ::testing::TestParamInfo<DialogVisit>& info) {
+  return "Template" + std::to_string(info.param.template_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, DialogLayoutTest, ::testing::ValuesIn(ReachedStops()), VisitName);
+
+// The tour reaches every template of res/dialogs.
+TEST(DialogTourTest, VisitsEveryTemplate) {
+  std::set<int> visited;
+  for (const DialogVisit& v : DialogTour()) visited.insert(v.template_id);
+  const QDir folder(TEBIN_SOURCE_DIR "/res/dialogs");
+  for (const QString& name : folder.entryList({"*.txt"}, QDir::Files)) {
+    const int id = name.section('.', 0, 0).toInt();
+    EXPECT_TRUE(visited.count(id) || Listed(kNotYetReached, id)) << "template " << id << " is not visited";
+  }
+}
+
+}  // namespace
+}  // namespace tebin
