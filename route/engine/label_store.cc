@@ -94,7 +94,7 @@ bool DiscardFolder(Env* env, const std::string& dir) {
 
 }  // namespace
 
-CLabelStore::CLabelStore(Env* env) : env_(env ? env : Env::Default()) {}
+CLabelStore::CLabelStore(Env* env) : files_(env ? env : Env::Default()) {}
 
 CLabelStore::~CLabelStore() { FreeAll(); }
 
@@ -110,6 +110,8 @@ void CLabelStore::Configure(const std::string& folder, const std::string& prefix
     table_.clear();
     element_count_ = 0;
     elements_per_page_ = elements_per_page;
+    // Exact for every 32-bit index (Lemire, Kaser and Kurz, 2019).
+    page_magic_ = elements_per_page == 1 ? 0 : UINT64_MAX / elements_per_page + 1;
   }
   const uint64_t kept = memory_budget / (4 * static_cast<uint64_t>(elements_per_page_));
   pages_kept_ = static_cast<uint32_t>(std::clamp<uint64_t>(kept, 1, kMaxPagesKept));
@@ -170,8 +172,8 @@ bool CLabelStore::LoadPage(uint32_t i, uint32_t* slot_out, uint32_t* offset_out)
     element_count_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{i} + 101, 0xFFFFFFFFu));
     if (!GrowTable(PagesFor(element_count_))) return false;
   }
-  const uint32_t page = i / elements_per_page_;
-  *offset_out = i % elements_per_page_;
+  const uint32_t page = PageOf(i);
+  *offset_out = i - page * elements_per_page_;
   // A set index shorter than the range leaves pages without a word.
   if (!GrowTable(size_t{page} + 1)) return false;
 
@@ -277,25 +279,18 @@ int CLabelStore::SlotOfPage(uint32_t page) const {
   return slot == kNotInMemory ? -1 : static_cast<int>(slot);
 }
 
-bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes, bool sync) {
+bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes) {
   auto file = env_->Open(path, OpenMode::kCreate);
   if (!file) return false;
-  const bool ok = file->WriteAt(0, bytes.data(), bytes.size()) && (!sync || file->Sync());
-  return file->Close() && ok;
-}
-
-bool CLabelStore::SyncFile(const std::string& path) {
-  auto file = env_->Open(path, OpenMode::kReadWrite);
-  if (!file) return false;
-  const bool ok = file->Sync();
+  const bool ok = file->WriteAt(0, bytes.data(), bytes.size());
   return file->Close() && ok;
 }
 
 bool CLabelStore::WritePage(uint32_t page, const std::vector<uint32_t>& buffer) {
-  return WritePageTo(PageFileName(page), buffer, false);
+  return WritePageTo(PageFileName(page), buffer);
 }
 
-bool CLabelStore::WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer, bool sync) {
+bool CLabelStore::WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer) {
   const uint32_t n = static_cast<uint32_t>(buffer.size());
   const size_t head = CountSize(n);
   try {
@@ -309,7 +304,7 @@ bool CLabelStore::WritePageTo(const std::string& path, const std::vector<uint32_
     EncodeFixed32(p, v);
     p += 4;
   }
-  return WriteFile(path, io_, sync);
+  return WriteFile(path, io_);
 }
 
 // Decodes what WritePage writes; a file of any other size or count is damage.
@@ -342,12 +337,10 @@ bool CLabelStore::StageSet(const std::string& name, const std::string& staging, 
     const std::string staged = staging + file;
     const uint32_t slot = table_[page] & kNotInMemory;
     if (slot != kNotInMemory && (directory_[slot].word & kDirty)) {
-      if (!WritePageTo(staged, directory_[slot].buffer, true)) return false;
+      if (!WritePageTo(staged, directory_[slot].buffer)) return false;
     } else if (table_[page] & kHasFile) {
-      // Swap pages were written unsynced: the set must survive a power loss.
       if (!env_->RenameFile(PageFileName(page), staged)) return false;
       moved->push_back(page);
-      if (!SyncFile(staged)) return false;
     } else {
       continue;  // never written: the set reads it as the fill value
     }
@@ -358,7 +351,7 @@ bool CLabelStore::StageSet(const std::string& name, const std::string& staging, 
   index.WriteCount(static_cast<uint32_t>(words.size()));
   for (uint16_t word : words) index.WriteU16(word);
   names->push_back(IndexName(name));
-  return WriteFile(staging + IndexName(name), index.data(), true);
+  return WriteFile(staging + IndexName(name), index.data());
 }
 
 void CLabelStore::Unstage(const std::string& name, const std::string& staging, const std::vector<uint32_t>& moved) {

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace tebin {
+#include "route/engine/scratch_env.h"
 
-class Env;
+namespace tebin {
 
 class CLabelStore {
  public:
@@ -61,7 +61,7 @@ class CLabelStore {
   // The label of element i, paging it in when needed.
   uint32_t GetAt(uint32_t i) {
     if (i < element_count_) {
-      const uint32_t page = i / elements_per_page_;
+      const uint32_t page = PageOf(i);
       if (page < table_.size()) {
         const uint32_t slot = table_[page] & kNotInMemory;
         if (slot < steady_slots_) return directory_[slot].buffer[i - page * elements_per_page_];
@@ -73,7 +73,7 @@ class CLabelStore {
   // store; its page becomes dirty.
   uint32_t* GetPtrForWrite(uint32_t i) {
     if (i < element_count_) {
-      const uint32_t page = i / elements_per_page_;
+      const uint32_t page = PageOf(i);
       if (page < table_.size()) {
         const uint32_t slot = table_[page] & kNotInMemory;
         if (slot < steady_slots_) {
@@ -136,6 +136,11 @@ class CLabelStore {
     std::vector<uint32_t> buffer;
   };
 
+  // i / elements_per_page_ by a multiplication: every label read divides,
+  // and a division takes several times as long.
+  uint32_t PageOf(uint32_t i) const {
+    return page_magic_ == 0 ? i : static_cast<uint32_t>((static_cast<unsigned __int128>(page_magic_) * i) >> 64);
+  }
   uint32_t GetAtSlow(uint32_t i);
   uint32_t* GetPtrForWriteSlow(uint32_t i);
   bool Fail(int code);
@@ -147,9 +152,8 @@ class CLabelStore {
   void DropPages();
   bool WritePage(uint32_t page, const std::vector<uint32_t>& buffer);
   bool ReadPage(uint32_t page, std::vector<uint32_t>* buffer);
-  bool WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer, bool sync);
-  bool WriteFile(const std::string& path, const std::string& bytes, bool sync = false);
-  bool SyncFile(const std::string& path);
+  bool WritePageTo(const std::string& path, const std::vector<uint32_t>& buffer);
+  bool WriteFile(const std::string& path, const std::string& bytes);
   // Puts the new set into `staging`: the dirty pages written, the store's
   // page files moved there (listed in *moved), the index last. *names gets
   // the file names of the set.
@@ -158,7 +162,8 @@ class CLabelStore {
   // Takes back a staged set that was not committed.
   void Unstage(const std::string& name, const std::string& staging, const std::vector<uint32_t>& moved);
 
-  Env* env_;
+  ScratchEnv files_;  // pages and sets last one calculation: never synced
+  Env* env_ = &files_;
   std::vector<Slot> directory_;
   std::vector<uint16_t> table_;
   uint32_t pages_kept_ = 1;
@@ -167,6 +172,7 @@ class CLabelStore {
   std::string folder_;
   std::string prefix_;
   uint32_t elements_per_page_ = 20000;
+  uint64_t page_magic_ = UINT64_MAX / 20000 + 1;  // ceil(2^64 / elements_per_page_); 0 for one element a page
   uint32_t element_count_ = 0;
   uint32_t fill_ = kDefaultFill;
   uint32_t reserve_ = 0;

@@ -34,6 +34,8 @@ class OpenList {
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   uint32_t entry(size_t pos) const { return entries_[pos]; }
+  // Heap mode: the key PopMin would give now (the list must not be empty).
+  uint32_t TopKey() const { return lines_[0].items[kSlotShift].key; }
 
   // Appends an entry whose current value is `value`. False when memory
   // runs out (nothing changed).
@@ -51,26 +53,37 @@ class OpenList {
   void Release();
 
  private:
+  // The heap is 4-ary and its items are 16 bytes, kept so that the four
+  // children of an item share one cache line: item i lives in slot i + 3.
   static constexpr size_t kArity = 4;
+  static constexpr size_t kSlotShift = kArity - 1;
   struct Item {
-    uint32_t value;
-    uint32_t pos;
+    uint64_t order;  // value << 32 | position in the list: one compare orders two items
     uint32_t key;
+    uint32_t unused;
   };
-  static bool Less(const Item& a, const Item& b) {
-    return a.value < b.value || (a.value == b.value && a.pos < b.pos);
+  struct alignas(64) Line {
+    Item items[kArity];
+  };
+  static uint64_t Order(uint32_t value, uint32_t pos) { return static_cast<uint64_t>(value) << 32 | pos; }
+  static uint32_t ValueOf(const Item& item) { return static_cast<uint32_t>(item.order >> 32); }
+  Item& At(size_t i) {
+    const size_t slot = i + kSlotShift;
+    return lines_[slot / kArity].items[slot % kArity];
   }
   uint32_t& Where(uint32_t key) { return where_[key & 0xF][key >> 4]; }
+  bool GrowHeap();
   void SiftUp(size_t i);
   void SiftDown(size_t i);
   void Place(size_t i, const Item& item) {
-    heap_[i] = item;
+    At(i) = item;
     Where(item.key) = static_cast<uint32_t>(i);
   }
 
   Mode mode_ = Mode::kIndexedHeap;
   std::vector<uint32_t> entries_;
-  std::vector<Item> heap_;
+  std::vector<Line> lines_;
+  size_t heap_size_ = 0;
   std::array<uint32_t*, 16> where_{};
 };
 

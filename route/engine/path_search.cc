@@ -273,7 +273,6 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
     if (LabelSettled(nb_label)) continue;
     if (sn.fastFilter && OutsideFastCorridor(sn, seg, level, nb)) continue;
     const bool was_unreached = LabelValue(nb_label) == LABEL_UNREACHED;
-    if (was_unreached) g.PrefetchArcs(nb);
     const float seg_time = cost.Time(sn, cur.node, cur.arriving, arc, level);
     const float time = static_cast<float>(cur.time) + seg_time;
     bool improved = false;
@@ -381,7 +380,16 @@ template <bool kWeighted>
 bool PathSearch::SelectNext(uint32_t* key) {
   OpenList& open = d_.open_;
   const uint32_t unreached = kWeighted ? kCostUnreached : LABEL_UNREACHED;
-  if (heap_) return open.PopMin(unreached, key);
+  if (heap_) {
+    if (!open.PopMin(unreached, key)) return false;
+    // The node settled after this one is most often the heap's new top:
+    // what settling it reads loads while this one's segments are relaxed.
+    if (!open.empty()) {
+      const uint32_t next = open.TopKey();
+      nets_[KeyNet(next)].g->PrefetchNode(KeyNode(next));
+    }
+    return true;
+  }
   uint32_t best = unreached;
   size_t best_pos = 0;
   for (size_t pos = 0; pos < open.size(); ++pos) {

@@ -119,9 +119,12 @@ class RoadGraph {
     const Arc* base = arcs_.data();
     return {base + arc_begin_[n], base + arc_begin_[n + 1]};
   }
-  // Starts loading the node's arcs: a node first reached is settled while
-  // the search's front passes, and its arcs are then read cold.
-  void PrefetchArcs(uint32_t n) const { __builtin_prefetch(arcs_.data() + arc_begin_[n]); }
+  // Starts loading what settling the node reads: its arcs and its turn
+  // matrix index.
+  void PrefetchNode(uint32_t n) const {
+    __builtin_prefetch(arcs_.data() + arc_begin_[n]);
+    __builtin_prefetch(node_turns_.data() + n);
+  }
   uint32_t ArcTime(const Arc& a, int cell) const { return CellTime(a.seg, a.scale, cell); }
   // The slot of segment s at node n (lowest), kNodeSlots when absent.
   int SlotOf(uint32_t n, uint32_t s) const {

@@ -17,6 +17,7 @@ list(APPEND ROUTE_ENGINE_SOURCES
   engine/route_statistics.cc
   engine/route_step.cc
   engine/route_stop.cc
+  engine/scratch_env.cc
   engine/settings_text.cc
   engine/settings_warnings.cc
   engine/visit_order.cc

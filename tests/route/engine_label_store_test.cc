@@ -6,6 +6,7 @@
 
 #include "route/engine/label_store.h"
 #include "tests/route/engine_test_env.h"
+#include "tests/support/recording_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace tebin {
@@ -153,6 +154,24 @@ TEST_F(LabelStoreTest, NamedSetSavesAndLoadsTheWholeState) {
   EXPECT_FALSE(Exists("l00100000.xar"));
   store_.Reset();
   EXPECT_EQ(store_.LoadSet("l001", 0), 0);
+}
+
+// Pages and sets live only while one calculation runs: a circuit saves a
+// set per stop, and waiting for each to reach the disk was most of its time.
+TEST(LabelStoreDisk, PagesAndSetsAreNeverSynced) {
+  TempDir dir;
+  testing::RecordingEnv env;
+  CLabelStore store(&env);
+  store.Configure(dir.path(), "pth", 10, 0, 4 * 10 * 2, kFill);
+  ASSERT_TRUE(store.SetSize(100));
+  for (uint32_t i = 0; i < 100; i += 7) *store.GetPtrForWrite(i) = i;  // evicts dirty pages to page files
+  ASSERT_EQ(store.SaveSet("l000"), 1);
+  store.Reset();
+  ASSERT_EQ(store.LoadSet("l000", 0), 1);
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(store.GetAt(i), i % 7 == 0 ? i : kFill) << i;
+  EXPECT_GT(env.CountOf(testing::RecordingEnv::Op::kWrite), 0);
+  EXPECT_EQ(env.CountOf(testing::RecordingEnv::Op::kSync), 0);
+  EXPECT_EQ(env.CountOf(testing::RecordingEnv::Op::kSyncDir), 0);
 }
 
 TEST_F(LabelStoreTest, SetSavedBeforeAnyWriteLoadsAsFillValues) {
