@@ -23,7 +23,7 @@ class ScratchFile final : public FileHandle {
 }  // namespace
 
 std::unique_ptr<FileHandle> ScratchEnv::Open(const std::string& path, OpenMode mode) {
-  auto file = base_->Open(path, mode);
+  auto file = base()->Open(path, mode);
   if (!file) return nullptr;
   return std::make_unique<ScratchFile>(std::move(file));
 }

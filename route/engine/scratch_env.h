@@ -8,32 +8,18 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "tebin/core/env.h"
+#include "tebin/core/forwarding_env.h"
 
 namespace tebin {
 
-class ScratchEnv final : public Env {
+class ScratchEnv final : public ForwardingEnv {
  public:
   // `base` (not owned) must outlive this object.
-  explicit ScratchEnv(Env* base) : base_(base) {}
+  explicit ScratchEnv(Env* base) : ForwardingEnv(base) {}
 
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override;
-  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
-  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
-  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override { return base_->RenameFile(from, to); }
-  bool RemoveFile(const std::string& path) override { return base_->RemoveFile(path); }
-  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
-  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
-  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
-    return base_->ListDir(path, names);
-  }
   bool SyncDir(const std::string&) override { return true; }
-
- private:
-  Env* base_;
 };
 
 }  // namespace tebin

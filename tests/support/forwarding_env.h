@@ -1,39 +1,10 @@
-// An Env that passes every call to another one (the real file system by
-// default). Test file systems derive from it and override only the calls
-// they count, fail or record.
+// The forwarding file system, under the name the tests know it by.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "tebin/core/env.h"
+#include "tebin/core/forwarding_env.h"
 
 namespace tebin::testing {
 
-class ForwardingEnv : public Env {
- public:
-  // `base` (not owned) defaults to the real file system.
-  explicit ForwardingEnv(Env* base = nullptr) : base_(base ? base : Env::Default()) {}
-
-  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override { return base_->Open(path, mode); }
-  bool FileExists(const std::string& path) override { return base_->FileExists(path); }
-  bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
-  int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
-  bool RenameFile(const std::string& from, const std::string& to) override { return base_->RenameFile(from, to); }
-  bool RemoveFile(const std::string& path) override { return base_->RemoveFile(path); }
-  bool CreateDir(const std::string& path) override { return base_->CreateDir(path); }
-  bool RemoveDir(const std::string& path) override { return base_->RemoveDir(path); }
-  bool ListDir(const std::string& path, std::vector<std::string>* names) override {
-    return base_->ListDir(path, names);
-  }
-  bool SyncDir(const std::string& path) override { return base_->SyncDir(path); }
-
- protected:
-  Env* base() const { return base_; }
-
- private:
-  Env* base_;
-};
+using ForwardingEnv = tebin::ForwardingEnv;
 
 }  // namespace tebin::testing
