@@ -99,6 +99,13 @@ TEST_F(ItineraryX11Test, ClickedRowsKeepTheWindowAndRedrawTheWholeMap) {
     EXPECT_EQ(main->size(), size);
     EXPECT_LT(StalePixelsAfterRepaint(view), 20);
   }
+  // A redrawn map gives the status bar back the chosen row's texts.
+  QLabel* message = main->findChild<StatusBar*>()->pane(0);
+  const QString caption = message->text();
+  ASSERT_TRUE(caption.startsWith("1.")) << caption.toStdString();
+  view->Invalidate();
+  QTest::qWait(300);
+  EXPECT_EQ(message->text(), caption);
   main->resize(size + QSize(200, 0));
   QTest::qWait(500);
   EXPECT_LT(StalePixelsAfterRepaint(view), 20) << "after the window grew";
