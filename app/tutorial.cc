@@ -1,5 +1,8 @@
 #include "app/tutorial.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include "app/current_objects.h"
 #include "app/main_frame.h"
 #include "tebin/core/cp1252.h"
@@ -28,6 +31,10 @@ std::string MessageFilePath(int language) {
 CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(res::kDlgTutorial, parent), tutorial_(tutorial) {
   BindCommand(res::kCtlIdShowAgain, [this] { tutorial_->FlipCurrentMark(); });
   BindCommand(res::kCtlIdSwitchOff, [this] { tutorial_->ToggleMode(); });
+}
+
+CTutorialDlg::~CTutorialDlg() {
+  if (isVisible()) tutorial_->OnContinue();
 }
 
 void CTutorialDlg::ShowHint() {
@@ -90,6 +97,14 @@ void Tutorial::Reset() {
 
 void Tutorial::ShowTutorial(int n) {
   if (!mode_ || !hints_.Showable(n)) return;
+  if (!presenter_ && window_ && window_->isVisible()) {
+    waiting_.push_back(n);
+    return;
+  }
+  Present(n);
+}
+
+void Tutorial::Present(int n) {
   current_hint_ = n;
   hint_text_ = hints_.Line(n);
   if (presenter_)
@@ -104,11 +119,34 @@ void Tutorial::ToggleMode() {
 }
 
 void Tutorial::OnContinue() {
-  if (!mode_) Reset();
+  if (!mode_) {
+    Reset();
+    waiting_.clear();
+    return;
+  }
+  // The next hint once this window has closed.
+  QTimer::singleShot(0, &guard_, [this] {
+    while (!waiting_.empty() && !(window_ && window_->isVisible())) {
+      const int n = waiting_.front();
+      waiting_.pop_front();
+      if (mode_ && hints_.Showable(n)) {
+        Present(n);
+        return;
+      }
+    }
+  });
 }
 
 void Tutorial::OpenWindow() {
-  if (!window_) window_ = new CTutorialDlg(this, static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)));
+  // A modal dialog open now takes the clicks of every window but its own:
+  // the hint that explains it opens as one of its windows.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  if (window_ && window_->parentWidget() != owner) {
+    window_->deleteLater();
+    window_ = nullptr;
+  }
+  if (!window_) window_ = new CTutorialDlg(this, owner);
   window_->ShowHint();
 }
 
