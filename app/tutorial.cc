@@ -1,6 +1,9 @@
 #include "app/tutorial.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/current_objects.h"
@@ -42,8 +45,25 @@ void CTutorialDlg::ShowHint() {
   SetItemText(res::kCtlIdText, tutorial_->hint_text());
   CheckButton(res::kCtlIdShowAgain, 1);
   CheckButton(res::kCtlIdSwitchOff, 0);
+  PlaceBesideOwner();
   show();
   raise();
+}
+
+void CTutorialDlg::PlaceBesideOwner() {
+  // A dialog's hint goes beside it, so that both can be read; the main
+  // window's hint stays where the dialog opens it.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (owner == nullptr || owner == GetGlobalObject(kSlotMainFrame) || owner->screen() == nullptr) return;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect beside = owner->frameGeometry();
+  const QSize size = frameGeometry().size();
+  constexpr int kGap = 8;
+  int x = beside.right() + 1 + kGap;
+  if (x + size.width() > screen.right() + 1) x = beside.left() - kGap - size.width();
+  x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+  const int y = std::clamp(beside.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  move(x, y);
 }
 
 void CTutorialDlg::OnOK() {

@@ -40,6 +40,8 @@ class CTutorialDlg : public Dialog {
   void OnCancel() override;
 
  private:
+  void PlaceBesideOwner();
+
   Tutorial* tutorial_;
 };
 

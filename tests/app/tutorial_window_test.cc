@@ -1,4 +1,4 @@
-// The hint window as a person meets it: over a modal dialog that asked for
+// The hint window as a person meets it: beside a modal dialog that asked for
 // it, it takes the clicks, and hints asked for together come one after the
 // other.
 #include <QApplication>
@@ -52,14 +52,16 @@ class TutorialWindowTest : public testing::AppFixture {
   CKestrinDoc* doc_ = nullptr;
 };
 
-TEST_F(TutorialWindowTest, TheHintOfAModalDialogClosesWithContinue) {
+TEST_F(TutorialWindowTest, TheHintOfAModalDialogStandsBesideItAndClosesWithContinue) {
   int hint_over_dialog = -1;
-  bool closed = false;
+  bool beside = false, closed = false;
   testing::OnNextModal([&](Dialog* dialog) {
     dialog->repaint();
     Settle();
     if (CTutorialDlg* hint = ShownHint()) {
       hint_over_dialog = tutorial().current_hint();
+      // A small screen may leave no room for the whole hint on either side.
+      beside = !hint->frameGeometry().contains(dialog->frameGeometry().center());
       ClickContinue(hint);
       closed = ShownHint() == nullptr;
     }
@@ -67,6 +69,7 @@ TEST_F(TutorialWindowTest, TheHintOfAModalDialogClosesWithContinue) {
   });
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
   EXPECT_EQ(hint_over_dialog, 14);
+  EXPECT_TRUE(beside) << "the hint hides the dialog it explains";
   EXPECT_TRUE(closed) << "the go-to dialog's hint takes no clicks";
 }
 
