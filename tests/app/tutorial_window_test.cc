@@ -2,10 +2,14 @@
 // it, it takes the clicks, and hints asked for together come one after the
 // other.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/frame_shell_topic.h"
@@ -71,6 +75,28 @@ TEST_F(TutorialWindowTest, TheHintOfAModalDialogStandsBesideItAndClosesWithConti
   EXPECT_EQ(hint_over_dialog, 14);
   EXPECT_TRUE(beside) << "the hint hides the dialog it explains";
   EXPECT_TRUE(closed) << "the go-to dialog's hint takes no clicks";
+}
+
+TEST_F(TutorialWindowTest, ADialogClosedOverItsHintTakesTheHintAlongAndTheSwitchHolds) {
+  const std::string marks = tutorial().marks_path();
+  ASSERT_FALSE(marks.empty());
+  std::ofstream(marks, std::ios::binary) << std::string(34, '\0');
+  bool hint_shown = false;
+  testing::OnNextModal([&](Dialog* dialog) {
+    dialog->repaint();
+    Settle();
+    if (CTutorialDlg* hint = ShownHint()) {
+      hint_shown = true;
+      hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->click();
+    }
+    dialog->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
+  Settle();
+  ASSERT_TRUE(hint_shown);
+  EXPECT_EQ(tutorial().window(), nullptr);
+  EXPECT_FALSE(tutorial().mode());
+  EXPECT_FALSE(std::filesystem::exists(marks)) << "switching the mode off keeps the marks";
 }
 
 TEST_F(TutorialWindowTest, TwoHintsAskedForTogetherComeOneAfterTheOther) {
