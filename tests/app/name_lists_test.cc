@@ -20,6 +20,7 @@
 #include "netdb/ui/name_combos.h"
 #include "netedit/engine/segment_matching.h"
 #include "netedit/ui/segment_select_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
 #include "route/dialogs/route_stops_dlg.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
@@ -179,6 +180,42 @@ TEST_F(NameListsTest, TheStopEditorListsEveryOpenNetworkAndTheChosenOnesNames) {
   EXPECT_EQ(streets, static_cast<int>(other_streets));
   EXPECT_EQ(town_count, static_cast<int>(other_towns));
   EXPECT_EQ(first_town, other->data().names()->GetTownName(other->data().network().NameIndexEntry(NAME_TOWNS, 0), true));
+}
+
+// Percorsi > Parametri's fixed start: "Tipo" lists its level's zones, and
+// the street box, asked for its list, the streets of the typed zone.
+TEST_F(NameListsTest, TheRouteParametersStartBoxesListTheNetworksNames) {
+  uint32_t localities = 0, streets = 0;
+  ASSERT_EQ(data().network().GetBoroughCount(&localities), 0);
+  ASSERT_EQ(data().network().GetStreetCount(&streets), 0);
+  int all_streets = -1, zone_rows = -1, zone_streets = -1;
+  std::string first_zone;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CRouteParamsDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    CRouteStartPage& page = dialog->start();
+    auto* levels = page.ItemAs<QComboBox>(res::kCtlTypeBox);
+    levels->setCurrentIndex(0);  // "Località", as the user's choice
+    Q_EMIT levels->activated(0);
+    auto* street_box = dynamic_cast<CStreetCombo*>(page.Item(res::kCtlRouteStandardStreetBox));
+    auto* zone_box = dynamic_cast<CElementCombo*>(page.Item(res::kCtlNameBox));
+    ASSERT_NE(street_box, nullptr);
+    ASSERT_NE(zone_box, nullptr);
+    all_streets = street_box->GetCount();
+    zone_rows = zone_box->GetCount();
+    first_zone = zone_rows > 0 ? zone_box->GetItemText(0, nullptr) : std::string();
+    zone_box->SetEditText("La Condamine,Monaco");
+    street_box->DropDownList(false);
+    zone_streets = street_box->GetCount();
+    street_box->CloseUp();
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdRouteParams));  // Percorsi > Parametri
+  EXPECT_EQ(all_streets, static_cast<int>(streets));
+  EXPECT_EQ(zone_rows, static_cast<int>(localities));
+  EXPECT_EQ(first_zone, data().names()->GetBoroughName(data().network().NameIndexEntry(NAME_BOROUGHS, 0), true));
+  EXPECT_GT(zone_streets, 0);
+  EXPECT_LT(zone_streets, static_cast<int>(streets));
 }
 
 }  // namespace
