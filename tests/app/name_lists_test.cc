@@ -8,11 +8,13 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
 #include "app/ktr_bars.h"
 #include "app/main_frame.h"
+#include "foundation/ui/shared_controls.h"
 #include "foundation/util/names.h"
 #include "netdb/enumerate/mega_code.h"
 #include "catalog/engine/element_match.h"
@@ -40,6 +42,13 @@ class NameListsTest : public testing::AppFixture {
   // Row i of a street box: the street of name-index entry i with its type.
   std::string StreetRow(uint32_t i) {
     return data().names()->GetStreetName(data().network().NameIndexEntry(NAME_STREETS, i), true);
+  }
+
+  // The box's edit line is made wide enough to show `text` whole.
+  static bool Shows(XComboBox* box, const char* text) {
+    QApplication::processEvents();
+    QLineEdit* edit = box->edit();
+    return edit->width() >= edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text));
   }
 
   CKestrinDoc* doc_ = nullptr;
@@ -166,6 +175,8 @@ TEST_F(NameListsTest, TheStopEditorListsEveryOpenNetworkAndTheChosenOnesNames) {
     auto* zone_box = dynamic_cast<CElementCombo*>(d->Item(res::kCtlRouteStopsZoneBox));
     ASSERT_NE(street_box, nullptr);
     ASSERT_NE(zone_box, nullptr);
+    EXPECT_TRUE(Shows(zone_box, "Schellenberg,Liechtenstein"));
+    EXPECT_TRUE(Shows(street_box, "Boulevard Albert 1er"));
     streets = street_box->GetCount();
     town_count = zone_box->GetCount();
     first_town = zone_box->GetItemText(0, nullptr);
@@ -194,6 +205,7 @@ TEST_F(NameListsTest, TheRouteParametersStartBoxesListTheNetworksNames) {
     auto* dialog = dynamic_cast<CRouteParamsDlg*>(d);
     ASSERT_NE(dialog, nullptr);
     CRouteStartPage& page = dialog->start();
+    dialog->tabs()->SetCurrent(1);  // "Standard"
     auto* levels = page.ItemAs<QComboBox>(res::kCtlTypeBox);
     levels->setCurrentIndex(0);  // "Località", as the user's choice
     Q_EMIT levels->activated(0);
@@ -201,6 +213,8 @@ TEST_F(NameListsTest, TheRouteParametersStartBoxesListTheNetworksNames) {
     auto* zone_box = dynamic_cast<CElementCombo*>(page.Item(res::kCtlNameBox));
     ASSERT_NE(street_box, nullptr);
     ASSERT_NE(zone_box, nullptr);
+    EXPECT_TRUE(Shows(zone_box, "Jardin Exotique,Monaco"));
+    EXPECT_TRUE(Shows(street_box, "Boulevard Albert 1er"));
     all_streets = street_box->GetCount();
     zone_rows = zone_box->GetCount();
     first_zone = zone_rows > 0 ? zone_box->GetItemText(0, nullptr) : std::string();
