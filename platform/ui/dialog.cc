@@ -707,6 +707,14 @@ void Dialog::resizeEvent(QResizeEvent* event) {
 }
 
 void Dialog::keyPressEvent(QKeyEvent* event) {
+  // A page inside another window (a tab's page, a bar) leaves Escape and
+  // Return to the dialog around it: ending the page would only blank it.
+  const bool dialog_key = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+                          event->key() == Qt::Key_Enter;
+  if (!isWindow() && dialog_key) {
+    event->ignore();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_F1:
       ShowContextHelp();

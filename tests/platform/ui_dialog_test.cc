@@ -347,6 +347,25 @@ TEST(UiDialog, EnterPressesTheHiddenDefaultButton) {
   EXPECT_EQ(again.result_code(), IDCANCEL);
 }
 
+// A page inside a dialog (a tab's page) is no dialog of its own to the keys:
+// Escape and Return reach the dialog around it, the page stays.
+TEST(UiDialog, EscapeAndReturnInAPageGoToTheDialogAroundIt) {
+  EnsureTestApplication();
+  TestResources res;
+  res.Write("dialogs/422.txt", "dialog 422 \"Parametri\"\nbutton 1 \"&Conferma\" default\nbutton 2 \"Annulla\"\n");
+  res.Write("dialogs/423.txt", "dialog 423 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+  for (const auto& [key, code] : {std::pair{Qt::Key_Escape, IDCANCEL}, std::pair{Qt::Key_Return, IDOK}}) {
+    Dialog outer(422);
+    ASSERT_TRUE(outer.Create(nullptr));
+    Dialog page(423);
+    ASSERT_TRUE(page.CreateChild(&outer));
+    QTest::keyClick(page.Item(60), key);
+    EXPECT_TRUE(page.isVisibleTo(&outer)) << key;
+    EXPECT_FALSE(outer.isVisible()) << key;
+    EXPECT_EQ(outer.result_code(), code) << key;
+  }
+}
+
 TEST(UiDialog, ModalDialogReturnsItsEndCode) {
   EnsureTestApplication();
   TestResources res;
