@@ -360,9 +360,12 @@ void CReportView::mousePressEvent(QMouseEvent* event) {
 
 void CReportView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (tutorial_pending_) {
+  // The hint waits for a move made with the tutorial on, so turning the
+  // tutorial on later still explains the table once.
+  ReportOwner* owner = table_->owner();
+  if (tutorial_pending_ && owner != nullptr && owner->tutorial_mode()) {
     tutorial_pending_ = false;
-    if (ReportOwner* owner = table_->owner()) owner->ShowTutorial(kTutorialItinerary);
+    owner->ShowTutorial(kTutorialItinerary);
   }
   if (drag_mode_ == 2 || drag_mode_ == 4) {
     drag_x_ = p.x();
