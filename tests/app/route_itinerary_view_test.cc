@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
+#include <QFontMetrics>
 #include <QScrollBar>
+#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -16,6 +18,7 @@
 #include "app/main_frame.h"
 #include "app/screen_capture.h"
 #include "app/tutorial.h"
+#include "tebin/ui/qt_text.h"
 #include "tebin/ui/help.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
@@ -105,6 +108,26 @@ TEST_F(RouteItineraryViewTest, CtrlDoubleClickOpensTheScreenCaptureAndKeepsTheLe
   EXPECT_TRUE(capture_shown);
   EXPECT_TRUE(table.expanded(0)) << "the first leg stays open";
   EXPECT_EQ(view->last_line(), lines);
+}
+
+// A chosen row's texts go to the status bar, however long they are,
+// without widening the main window: on screen the window grew to the
+// caption's width and never shrank back.
+TEST_F(RouteItineraryViewTest, ALongRowCaptionLeavesTheMainWindowItsSize) {
+  CReportView* view = ShowRoute();
+  CMainFrame* main = app_->main_window();
+  main->resize(600, 500);
+  QApplication::processEvents();
+  const QSize before = main->size();
+  view->SelectRow(Report(doc_)->table().leg_starts()[1]);
+  std::string caption;
+  for (const std::string& text : hooks_.status_texts())
+    if (text.rfind("2.1,", 0) == 0) caption = text;
+  ASSERT_GT(QFontMetrics(main->status_bar()->font()).horizontalAdvance(ToQString(caption)), before.width());
+  main->status_bar()->SetPaneText(0, caption);
+  QApplication::processEvents();
+  EXPECT_LE(main->layout()->totalMinimumSize().width(), before.width());
+  EXPECT_EQ(main->size(), before);
 }
 
 // "Contenuto Finestra" prints what the window shows from its scroll
