@@ -130,6 +130,27 @@ TEST_F(RouteItineraryViewTest, ALongRowCaptionLeavesTheMainWindowItsSize) {
   EXPECT_EQ(main->size(), before);
 }
 
+// Times and numbers of the detail rows, drawn indented, are shown whole.
+TEST_F(RouteItineraryViewTest, IndentedTimesAndNumbersFitTheirColumns) {
+  CReportView* view = ShowRoute();
+  ItineraryTable& table = Report(doc_)->table();
+  table.SetExpanded(0, true);
+  view->Relayout();
+  const QFontMetrics metrics(view->table_font());
+  int checked = 0;
+  for (const ItineraryLine& line : table.lines()) {
+    if (line.indent == 0) continue;
+    for (int c : table.EnabledColumns()) {
+      if (c != kColClock && c != kColChrono && !ItineraryTable::IsNumeric(c)) continue;
+      const std::string text = table.CellText(line.row, c);
+      const int needed = line.indent + metrics.horizontalAdvance(ToQString(text)) + 2 * CReportView::kCellMargin;
+      EXPECT_LE(needed, table.widths()[c]) << table.titles()[c] << " cuts " << text;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // "Contenuto Finestra" prints what the window shows from its scroll
 // position: the leg row on top while the window shows it, only detail rows
 // once the window has scrolled past it.
