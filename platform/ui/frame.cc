@@ -602,9 +602,10 @@ void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
     SetControlId(label, static_cast<int>(id));
     if (id == 0 && panes_.empty()) {
       label->setText(ToQString(LoadResString(kIdsIdleMessage)));
-      // The message pane takes the room left: a long message is cut, never
-      // widening the window (which would not shrink back).
-      label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+      // A long message is cut at the pane's edge; its width must never
+      // become the main window's least width.
+      label->setMinimumWidth(1);
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       insertWidget(0, label, 1);
     } else {
       const QString text = ToQString(LoadResString(id));

@@ -49,13 +49,13 @@ void CReportView::SetTableFont(const QFont& font) {
 
 void CReportView::FitColumnsToTitles() {
   // The default widths suit the original font; another one (or a stand-in
-  // for a missing face) must not cut a title, a number's template or a time.
+  // for a missing face) must not cut a title, a number's template or a time,
+  // on the detail rows' indent too.
   const QFontMetrics metrics(font_);
   for (int c = 0; c < kReportColumnCount; ++c) {
     int needed = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
-      needed = std::max(needed, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
-    // The times have a fixed form, drawn indented on the detail rows.
+      needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
     const char* time = c == kColClock ? "00:00:00" : c == kColChrono ? "000:00:00" : nullptr;
     if (time != nullptr) needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(time)));
     needed += 2 * kCellMargin + 1;
