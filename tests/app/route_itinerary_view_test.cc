@@ -1,16 +1,17 @@
 // The itinerary table in the running program on the Liechtenstein sample:
 // its tutorial hint and help page reach the main window's tutorial and help,
-// and Ctrl+double-click opens the program's screen capture instead of
-// folding a leg.
+// Ctrl+double-click opens the program's screen capture instead of folding a
+// leg, a chosen row's caption leaves the main window its size, times and
+// numbers show whole, and "Contenuto Finestra" previews what the window shows.
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
-#include <QFontMetrics>
 #include <QScrollBar>
-#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -18,8 +19,8 @@
 #include "app/main_frame.h"
 #include "app/screen_capture.h"
 #include "app/tutorial.h"
-#include "tebin/ui/qt_text.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
 
