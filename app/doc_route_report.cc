@@ -84,9 +84,9 @@ bool DocRouteTopic::GetStopTexts(uint16_t ordinal, StopTexts* out) {
   const CatalogRecord* record = owner != nullptr ? owner->catalogs().Record(stop->catalogId) : nullptr;
   if (record == nullptr) return true;
   out->catalog = record->Name;
-  CCatalogTable* table = nullptr;
-  if (owner->catalogs().OpenTable(stop->catalogId, &table) == 0 && table->Exists(stop->elementId) != 0)
-    out->element = table->GetName(stop->elementId);
+  CatalogElement element;
+  if (owner->catalog_topic().ReadCatalogElement(stop->catalogId, stop->elementId, &element) == kCatalogOk)
+    out->element = element.Name;
   return true;
 }
 

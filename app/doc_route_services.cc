@@ -7,8 +7,7 @@
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
 #include "app/kestrin_app.h"
-#include "catalog/engine/catalog_set.h"
-#include "catalog/engine/catalog_table.h"
+#include "catalog/engine/catalog_lists.h"
 #include "catalog/ui/place_lookup.h"
 #include "netdb/names/name_lists.h"
 #include "netdb/naming/element_names.h"
@@ -20,16 +19,12 @@
 namespace tebin {
 namespace {
 
-// The element of a catalog stop read from its network's catalog set; a
-// table that cannot be opened is reported.
-bool ReadStopElement(CDocData& data, uint16_t catalog, uint32_t element, CatalogElement* out) {
-  CCatalogTable* table = nullptr;
-  const int rc = data.catalogs().OpenTable(catalog, &table);
-  if (rc != 0) {
-    data.catalog_topic().ShowDbError(rc);
-    return false;
-  }
-  return table->Exists(element) != 0 && table->ReadElement(element, out);
+// List entries of the document's catalog lists.
+std::vector<RouteStopServices::Item> ItemsOf(const std::vector<CatalogListItem>& list) {
+  std::vector<RouteStopServices::Item> items;
+  items.reserve(list.size());
+  for (const CatalogListItem& i : list) items.push_back({i.text, i.id});
+  return items;
 }
 
 // A stop's address fields from a located address.
@@ -115,40 +110,27 @@ std::string DocStopServices::ZoneName(uint16_t network, uint32_t zone) const {
 
 std::string DocStopServices::ElementText(uint16_t network, uint16_t catalog, uint32_t element) const {
   CDocData* data = Of(network);
-  const CatalogRecord* record = data != nullptr ? data->catalogs().Record(catalog) : nullptr;
-  CatalogElement read;
-  if (record == nullptr || !ReadStopElement(*data, catalog, element, &read)) return {};
-  return record->Name + ", " + read.Name;
+  return data != nullptr ? data->catalog_topic().ElementText(catalog, element) : std::string();
 }
 
 std::vector<RouteStopServices::Item> DocStopServices::Catalogs(uint16_t network) const {
-  std::vector<Item> items;
-  if (CDocData* data = Of(network)) {
-    for (const CatalogRecord& r : data->catalogs().records())
-      if (r.Id != 0) items.push_back({r.Name, r.Id});
-  }
-  return items;
+  CDocData* data = Of(network);
+  return data != nullptr ? ItemsOf(data->catalog_topic().CatalogList()) : std::vector<Item>();
 }
 
 bool DocStopServices::Elements(uint16_t network, uint16_t catalog, std::vector<Item>* items) {
   CDocData* data = Of(network);
-  const CatalogRecord* record = data != nullptr ? data->catalogs().Record(catalog) : nullptr;
-  if (record == nullptr) return true;
-  CCatalogTable* table = nullptr;
-  const int rc = data->catalogs().OpenTable(catalog, &table);
-  if (rc != 0) {
-    data->catalog_topic().ShowDbError(rc);
-    return false;
-  }
-  for (uint32_t id = 1; id <= record->MaxElementId; ++id)
-    if (table->Exists(id) != 0) items->push_back({table->GetName(id), id});
+  if (data == nullptr) return true;  // no network, no elements: nothing to report
+  std::vector<CatalogListItem> list;
+  if (!data->catalog_topic().ElementList(catalog, &list)) return false;
+  *items = ItemsOf(list);
   return true;
 }
 
 bool DocStopServices::ElementAddress(uint16_t network, uint16_t catalog, uint32_t element, RouteStop* address) {
   CDocData* data = Of(network);
   CatalogElement read;
-  if (data == nullptr || !ReadStopElement(*data, catalog, element, &read)) return false;
+  if (data == nullptr || data->catalog_topic().ReadCatalogElement(catalog, element, &read) != kCatalogOk) return false;
   PointAddress found;
   if (!data->names_topic().FindAddressAtPoint(read.Lon, read.Lat, 0, &found)) return false;
   SetStopAddress(address, network, found, read.HouseNumber);

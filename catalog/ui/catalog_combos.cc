@@ -20,8 +20,7 @@ void FillCatalogList(XComboBox* box, const CCatalogSet* set) {
   if (box == nullptr) return;
   box->ResetContent(1);
   if (set != nullptr)
-    for (const CatalogRecord& r : set->records())
-      if (r.Id != 0) box->AddItem(r.Name.c_str());
+    for (const CatalogListItem& item : CatalogItems(*set)) box->AddItem(item.text.c_str());
   box->SetCount(static_cast<int>(box->items().size()));
 }
 

@@ -57,6 +57,8 @@ class ReportOwner {
   virtual void ToggleSummaryList() = 0;
   // The lateral bar's route scroll bar: range 0 .. range_max, position.
   virtual void SetRouteScrollBar(int range_max, int position) = 0;
+  // Whether the tutorial mode is on: the view keeps its hint until it is.
+  virtual bool tutorial_mode() const = 0;
   // Tutorial message `message` when the tutorial mode is on.
   virtual void ShowTutorial(int message) = 0;
 };

@@ -49,13 +49,15 @@ void CReportView::SetTableFont(const QFont& font) {
 
 void CReportView::FitColumnsToTitles() {
   // The default widths suit the original font; another one (or a stand-in
-  // for a missing face) must not cut a title or a number's template, on the
-  // detail rows' indent too.
+  // for a missing face) must not cut a title, a number's template or a time,
+  // on the detail rows' indent too.
   const QFontMetrics metrics(font_);
   for (int c = 0; c < kReportColumnCount; ++c) {
     int needed = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
       needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+    const char* time = c == kColClock ? "00:00:00" : c == kColChrono ? "000:00:00" : nullptr;
+    if (time != nullptr) needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(time)));
     needed += 2 * kCellMargin + 1;
     int32_t& width = table_->widths()[c];
     if (width < needed) width = needed;
@@ -361,9 +363,12 @@ void CReportView::mousePressEvent(QMouseEvent* event) {
 
 void CReportView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (tutorial_pending_) {
+  // The hint waits for a move made with the tutorial on, so turning the
+  // tutorial on later still explains the table once.
+  ReportOwner* owner = table_->owner();
+  if (tutorial_pending_ && owner != nullptr && owner->tutorial_mode()) {
     tutorial_pending_ = false;
-    if (ReportOwner* owner = table_->owner()) owner->ShowTutorial(kTutorialItinerary);
+    owner->ShowTutorial(kTutorialItinerary);
   }
   if (drag_mode_ == 2 || drag_mode_ == 4) {
     drag_x_ = p.x();

@@ -38,7 +38,10 @@ class FakeOwner : public ReportOwner {
   void ShowRouteStatistics() override {}
   void ToggleSummaryList() override {}
   void SetRouteScrollBar(int, int) override {}
+  bool tutorial_mode() const override { return tutorial; }
   void ShowTutorial(int message) override { tutorials.push_back(message); }
+
+  bool tutorial = true;
 
   std::vector<uint16_t> stop_elements;
   std::vector<int> tutorials;

@@ -1,0 +1,182 @@
+// The itinerary table in the running program on the Liechtenstein sample:
+// its tutorial hint and help page reach the main window's tutorial and help,
+// Ctrl+double-click opens the program's screen capture instead of folding a
+// leg, a chosen row's caption leaves the main window its size, times and
+// numbers show whole, and "Contenuto Finestra" previews what the window shows.
+#include <vector>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPrintPreviewWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/frame_shell_topic.h"
+#include "app/main_frame.h"
+#include "app/screen_capture.h"
+#include "app/tutorial.h"
+#include "tebin/ui/help.h"
+#include "tebin/ui/qt_text.h"
+#include "tests/app/route_app_fixture.h"
+#include "tests/support/next_modal.h"
+
+namespace tebin {
+namespace {
+
+using testing::kBalzersNode;
+using testing::kRuggellNode;
+using testing::kSchaanNode;
+
+class RouteItineraryViewTest : public testing::RouteAppFixture {
+ protected:
+  CReportView* ShowRoute() {
+    CKestrinDoc* doc = doc_ = Open("liechtenstein");
+    SetRoute(doc, ROUTE_POINT_TO_POINT,
+             {NodeStop(doc, kRuggellNode), NodeStop(doc, kSchaanNode), NodeStop(doc, kBalzersNode)});
+    Find(doc);
+    ShowItinerary(doc);
+    return Report(doc)->view();
+  }
+  static int LegRowY(CReportView* view) { return view->header_height() + view->line_height() / 2; }
+  // Red pixels of the preview's first page as the preview shows it: leg
+  // rows and the final row print red, nothing else does.
+  static int PreviewRedPixels(CReport* report) {
+    int red = -1;
+    QTimer::singleShot(0, [&] {
+      auto* preview = dynamic_cast<CRepPreviewView*>(QApplication::activeModalWidget());
+      if (preview == nullptr) return;
+      QPrintPreviewWidget* pages = preview->preview_widget();
+      pages->setViewMode(QPrintPreviewWidget::SinglePageView);
+      pages->setCurrentPage(1);
+      pages->fitInView();
+      QApplication::processEvents();
+      const QImage image = pages->grab().toImage();
+      red = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor c = image.pixelColor(x, y);
+          red += c.red() > 160 && c.green() < 110 && c.blue() < 110;
+        }
+      preview->reject();
+    });
+    report->SendCommand(kCmdReportPreview);
+    return red;
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+};
+
+TEST_F(RouteItineraryViewTest, TheTableExplainsItselfOnceTheTutorialIsOnAndNamesItsHelpPage) {
+  CReportView* view = ShowRoute();
+  Tutorial& tutorial = app_->main_window()->shell().tutorial();
+  ASSERT_EQ(tutorial.LoadMessages(kLanguageItalian), 1);
+  std::vector<int> hints;
+  tutorial.set_presenter([&](int hint, const std::string&) { hints.push_back(hint); });
+  // Moves as the window system hands them to the view (another top-level
+  // window may lie over it on the test's screen).
+  auto move = [view](int x) {
+    const QPoint at(x, LegRowY(view));
+    QMouseEvent event(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  tutorial.set_mode(0);
+  move(200);
+  EXPECT_TRUE(hints.empty());
+  tutorial.set_mode(1);
+  move(210);
+  move(220);
+  EXPECT_EQ(hints, (std::vector<int>{16})) << "once, at the first move with the tutorial on";
+
+  SetHelpContext(0);
+  view->repaint();
+  EXPECT_EQ(HelpContext(), 503u);
+}
+
+TEST_F(RouteItineraryViewTest, CtrlDoubleClickOpensTheScreenCaptureAndKeepsTheLegs) {
+  CReportView* view = ShowRoute();
+  const ItineraryTable& table = Report(doc_)->table();
+  const int lines = view->last_line();
+  bool capture_shown = false;
+  testing::OnNextModal([&](Dialog* d) {
+    capture_shown = dynamic_cast<CScreenCaptureDlg*>(d) != nullptr;
+    d->EndDialog(IDCANCEL);
+  });
+  QTest::mouseDClick(view, Qt::LeftButton, Qt::ControlModifier, QPoint(100, LegRowY(view)));
+  EXPECT_TRUE(capture_shown);
+  EXPECT_TRUE(table.expanded(0)) << "the first leg stays open";
+  EXPECT_EQ(view->last_line(), lines);
+}
+
+// A chosen row's texts go to the status bar, however long they are,
+// without widening the main window: on screen the window grew to the
+// caption's width and never shrank back.
+TEST_F(RouteItineraryViewTest, ALongRowCaptionLeavesTheMainWindowItsSize) {
+  CReportView* view = ShowRoute();
+  CMainFrame* main = app_->main_window();
+  main->resize(600, 500);
+  QApplication::processEvents();
+  const QSize before = main->size();
+  view->SelectRow(Report(doc_)->table().leg_starts()[1]);
+  std::string caption;
+  for (const std::string& text : hooks_.status_texts())
+    if (text.rfind("2.1,", 0) == 0) caption = text;
+  ASSERT_GT(QFontMetrics(main->status_bar()->font()).horizontalAdvance(ToQString(caption)), before.width());
+  main->status_bar()->SetPaneText(0, caption);
+  QApplication::processEvents();
+  EXPECT_LE(main->layout()->totalMinimumSize().width(), before.width());
+  EXPECT_EQ(main->size(), before);
+}
+
+// Times and numbers of the detail rows, drawn indented, are shown whole.
+TEST_F(RouteItineraryViewTest, IndentedTimesAndNumbersFitTheirColumns) {
+  CReportView* view = ShowRoute();
+  ItineraryTable& table = Report(doc_)->table();
+  table.SetExpanded(0, true);
+  view->Relayout();
+  const QFontMetrics metrics(view->table_font());
+  int checked = 0;
+  for (const ItineraryLine& line : table.lines()) {
+    if (line.indent == 0) continue;
+    for (int c : table.EnabledColumns()) {
+      if (c != kColClock && c != kColChrono && !ItineraryTable::IsNumeric(c)) continue;
+      const std::string text = table.CellText(line.row, c);
+      const int needed = line.indent + metrics.horizontalAdvance(ToQString(text)) + 2 * CReportView::kCellMargin;
+      EXPECT_LE(needed, table.widths()[c]) << table.titles()[c] << " cuts " << text;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// "Contenuto Finestra" prints what the window shows from its scroll
+// position: the leg row on top while the window shows it, only detail rows
+// once the window has scrolled past it.
+TEST_F(RouteItineraryViewTest, TheWindowContentsPreviewShowsTheRowsTheWindowShows) {
+  CReportView* view = ShowRoute();
+  CReport* report = Report(doc_);
+  report->table().SetExpanded(0, true);
+  view->Relayout();
+  report->resize(report->width(), view->header_height() + 8 * view->line_height() + 60);
+  QApplication::processEvents();
+  const int shown = view->VisibleLines();
+  const ItineraryTable& table = report->table();
+  ASSERT_GT(table.RowToLine(table.leg_starts()[1]), shown + 2) << "the first leg must be longer than the window";
+
+  report->options().type = kPrintWindow;
+  EXPECT_GT(PreviewRedPixels(report), 0) << "the leg row at the window's top is printed";
+  auto* bar = view->findChild<QScrollBar*>(QStringLiteral("1111"));
+  ASSERT_NE(bar, nullptr);
+  bar->setValue(2 * view->line_height());
+  QApplication::processEvents();
+  ASSERT_EQ(view->vertical_position(), 2 * view->line_height());
+  EXPECT_EQ(PreviewRedPixels(report), 0) << "only the rows the scrolled window shows are printed";
+  report->options().type = kPrintNormal;
+  EXPECT_GT(PreviewRedPixels(report), 0) << "a normal print starts at the first row";
+}
+
+}  // namespace
+}  // namespace tebin
