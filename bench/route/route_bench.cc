@@ -315,7 +315,9 @@ BENCHMARK(BM_EngineFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 BENCHMARK(BM_BoostFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullSearchToBoost)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_EnginePointToPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineCircuit12)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The circuit's searches run on helper threads: what the person waits is
+// the wall time.
+BENCHMARK(BM_EngineCircuit12)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GraphBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
