@@ -76,7 +76,10 @@ uint32_t CPath::SearchedCost(const SearchLane& lane, uint16_t to) {
 size_t CPath::CircuitHelpers() const {
   const size_t searches = static_cast<size_t>(work_count_) + 1;
   if (networks_.size() != 1 || settle_observer_ || searches < 3) return 0;
-  if (!FitsInMemory(path_labels_) || (cost_store_ready_ && !FitsInMemory(cost_labels_))) return 0;
+  // The network's route object holds the stores: this one, or the one of
+  // another open network that all the stops lie in.
+  const CPath& p = PathOf(0);
+  if (!FitsInMemory(p.path_labels_) || (p.cost_store_ready_ && !FitsInMemory(p.cost_labels_))) return 0;
   const size_t cores = std::thread::hardware_concurrency();
   if (cores < 2) return 0;
   return std::min({kMaxHelpers, cores - 1, searches - 1});
@@ -100,20 +103,23 @@ int CPath::RunCircuitSearches(std::vector<uint32_t>* matrix) {
 
 int CPath::RunCircuitSearchesAtOnce(std::vector<uint32_t>* matrix, size_t helpers) {
   const size_t n = work_stops_.size();
-  const uint32_t count = graph_->last_node() + 1;
-  const uint32_t per_page = path_memory_.elementsPerPage > 0 ? static_cast<uint32_t>(path_memory_.elementsPerPage) : 1;
+  // Sized and placed like the stores of the network's route object, whose
+  // store later loads the label sets the helpers save.
+  const CPath& p = PathOf(0);
+  const PathMemory& memory = p.path_memory_;
+  const std::string& folder = NetOf(0).temp_folder();
+  const uint32_t count = p.graph_->last_node() + 1;
+  const uint32_t per_page = memory.elementsPerPage > 0 ? static_cast<uint32_t>(memory.elementsPerPage) : 1;
   std::atomic<bool> cancel{false};
   std::vector<std::unique_ptr<HelperLane>> lanes;
   try {
     for (size_t h = 0; h < helpers; ++h) {
       auto l = std::make_unique<HelperLane>();
       const std::string digit = std::to_string(h + 1);
-      l->labels.Configure(own_->temp_folder(), "pt" + digit, per_page, path_memory_.firstBudget,
-                          path_memory_.memoryBudget, LABEL_UNREACHED);
+      l->labels.Configure(folder, "pt" + digit, per_page, memory.firstBudget, memory.memoryBudget, LABEL_UNREACHED);
       if (!l->labels.SetSize(count)) break;
-      if (cost_store_ready_) {
-        l->costs.Configure(own_->temp_folder(), "gp" + digit, per_page, path_memory_.firstBudget,
-                           path_memory_.memoryBudget, kCostUnreached);
+      if (p.cost_store_ready_) {
+        l->costs.Configure(folder, "gp" + digit, per_page, memory.firstBudget, memory.memoryBudget, kCostUnreached);
         if (!l->costs.SetSize(count)) break;
       }
       l->where.assign(count, 0);
