@@ -152,6 +152,7 @@ OpenView BenchApp::OpenSampleInView(const std::string& name, int width, int heig
   open.doc = Open(CopySample(name));
   if (!open.doc || !open.doc->network_open()) {
     std::fprintf(stderr, "the %s sample set did not open with its network\n", name.c_str());
+    for (const std::string& box : TakeBoxes()) std::fprintf(stderr, "  message box: %s\n", box.c_str());
     std::abort();
   }
   open.view = SizeView(open.doc, width, height);

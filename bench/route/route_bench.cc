@@ -3,6 +3,7 @@
 // graph with the same segment times.
 //
 //   route_bench --benchmark_filter=FullSearch
+//   route_bench --benchmark_filter=Circuit12
 //
 // Each grid node joins its right and upper neighbours by two-way segments
 // of 10..100 s (the same in every cell of the time table); the vehicle's
@@ -15,9 +16,11 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -300,6 +303,35 @@ void BM_EngineCircuit12(benchmark::State& state) {
   state.counters["nodes"] = net.nodes();
 }
 
+// The circuit's searches at once (helper threads) against one after
+// another (a settle observer keeps them so), the same 12 stops in turns, in
+// wall time; ratio = at once / one after another.
+void BM_Circuit12AtOnceToAlone(benchmark::State& state) {
+  GridNetwork& net = Network(SideFor(state.range(0)));
+  auto path = MakePath(net);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<uint32_t> pick(1, net.nodes());
+  WarmUp(*path, net);
+  double at_once_ms = 0, alone_ms = 0;
+  for (auto _ : state) {
+    path->ClearStops();
+    path->SetRouteType(ROUTE_CIRCUIT);
+    for (int i = 0; i < 12; ++i) path->AppendStop(net.Stop(pick(rng)));
+    for (const bool alone : {false, true}) {
+      path->SetSettleObserver(alone ? std::function<void(uint32_t)>([](uint32_t) {}) : nullptr);
+      const auto t0 = std::chrono::steady_clock::now();
+      if (path->ComputeRoute(BenchParams(), 0, nullptr) != PATH_OK) std::abort();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      (alone ? alone_ms : at_once_ms) += ms;
+    }
+  }
+  path->SetSettleObserver(nullptr);
+  const double n = std::max<double>(1, static_cast<double>(state.iterations()));
+  state.counters["at_once_ms"] = at_once_ms / n;
+  state.counters["alone_ms"] = alone_ms / n;
+  state.counters["ratio"] = alone_ms > 0 ? at_once_ms / alone_ms : 0;
+}
+
 // Reading the network into the search's flat arrays (once per calculation
 // unless the route object keeps its graph).
 void BM_GraphBuild(benchmark::State& state) {
@@ -315,7 +347,10 @@ BENCHMARK(BM_EngineFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 BENCHMARK(BM_BoostFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullSearchToBoost)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_EnginePointToPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineCircuit12)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The circuit's searches run on helper threads: what the person waits is
+// the wall time.
+BENCHMARK(BM_EngineCircuit12)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Circuit12AtOnceToAlone)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_GraphBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

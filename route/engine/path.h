@@ -24,7 +24,8 @@
 // (CNetDBList::ReleaseOtherPaths); a route object told so drops whatever
 // names the departing one, so no pointer outlives its object.
 //
-// One thread; a CPath is not copyable.
+// One thread calls a CPath; a circuit's searches may run on helper threads
+// of its own while the call lasts. A CPath is not copyable.
 #pragma once
 
 #include <array>
@@ -44,6 +45,7 @@
 #include "route/engine/route_params.h"
 #include "route/engine/route_step.h"
 #include "route/engine/route_stop.h"
+#include "route/engine/search_lane.h"
 #include "netdb/measure/measures.h"
 
 namespace tebin {
@@ -221,6 +223,9 @@ class CPath final : public HyperLinkRouteClient {
   uint32_t FindUsableNear(uint32_t node, uint32_t* segment);
   int SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                      uint32_t bound);
+  SearchLane OwnLane();
+  int SearchInLane(SearchLane& lane, uint16_t source, const uint32_t* target_nodes, uint16_t target_count,
+                   bool reachability, uint32_t bound);
   // The driver's steps, one per kind of calculation.
   int ComputeRouteOfType();
   int ComputePointToPoint();
@@ -228,6 +233,13 @@ class CPath final : public HyperLinkRouteClient {
   int ComputeOneToMany();
   int ComputeManyToOne();
   int ComputeReachBands();
+  // The circuit's searches, one per stop, filling the rows of the matrix
+  // with the searches' values and saving each stop's label set.
+  int RunCircuitSearches(std::vector<uint32_t>* matrix);
+  size_t CircuitHelpers() const;
+  int RunCircuitSearchesAtOnce(std::vector<uint32_t>* matrix, size_t helpers);
+  std::vector<uint32_t> SetCircuitTargets(SearchLane& lane, uint16_t source) const;
+  uint32_t SearchedCost(const SearchLane& lane, uint16_t to);
   uint32_t CircuitCost(uint16_t from, uint16_t to);
   double AlternativeCost(uint16_t leg, uint16_t from, uint16_t to);
   void KeepOutcome(int result, bool reachability);
@@ -264,6 +276,9 @@ class CPath final : public HyperLinkRouteClient {
   bool WalkPath(uint32_t source_key, uint32_t target_key, std::vector<uint32_t>* keys, std::vector<uint8_t>* slots);
   bool FindLinkEnd(uint32_t key, int slot, uint32_t* previous_key);
   int SaveLabelSet(uint16_t stop);
+  // Saves the lane's labels as the set of `stop`; touches nothing else of
+  // the route object, so a helper thread may call it.
+  int SaveLaneLabels(const SearchLane& lane, uint16_t stop) const;
   int LoadLabelSet(uint16_t stop);
   void DeleteLabelSets(uint16_t saved);
   int FinishCircuit(std::vector<uint32_t>& matrix);

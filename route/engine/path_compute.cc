@@ -360,34 +360,28 @@ int CPath::ComputeCircuit() {
   const size_t n = work_stops_.size();
   std::vector<uint32_t> matrix;
   if (!TryAssign(&matrix, n * n)) return PATH_NO_MEMORY;
+  if (int r = RunCircuitSearches(&matrix)) return r;
+  // Measuring reads the network, which only this thread does.
   for (uint16_t i = 0; i <= w; ++i) {
-    std::vector<uint16_t> targets;
     for (uint16_t k = 0; k <= w; ++k) {
-      if (k != i) targets.push_back(k);
+      if (k != i && StopsInOrderOnSegment(work_stops_[i], work_stops_[k])) {
+        matrix[static_cast<size_t>(i) * n + k] = CircuitCost(i, k);
+      }
     }
-    if (int r = RunSearch(i, targets, false, 0)) return r;
-    for (uint16_t k = 0; k <= w; ++k) matrix[static_cast<size_t>(i) * n + k] = CircuitCost(i, k);
-    if (int r = SaveLabelSet(i)) return r;
   }
   ComputeDepartureTime();
   return FinishCircuit(matrix);
 }
 
-// The matrix entry from stop `from` to stop `to` after the search from
-// `from`: travel time or cost, measured along the segment when both lie on
-// it in driving order.
+// The matrix entry of two stops on one segment in driving order: travel
+// time or cost measured along the segment.
 uint32_t CPath::CircuitCost(uint16_t from, uint16_t to) {
   const RouteStop& a = work_stops_[from];
   const RouteStop& b = work_stops_[to];
-  const uint8_t bn = FindMapIndex(b.networkId);
-  const bool time_criterion = TimeIsCriterion();
-  if (to != from && StopsInOrderOnSegment(a, b)) {
-    if (!time_criterion) return ClampU32(static_cast<int64_t>(DirectCost(a, b)));
-    uint32_t len = 0, time = 0;
-    MeasureBetweenPoints(NetOf(bn), a.segmentId, a.pointId, b.pointId, &len, &time, Speeds());
-    return time;
-  }
-  return time_criterion ? LabelValue(LabelOf(bn, b.arrivalNode)) : CostOf(bn, b.arrivalNode);
+  if (!TimeIsCriterion()) return ClampU32(static_cast<int64_t>(DirectCost(a, b)));
+  uint32_t len = 0, time = 0;
+  MeasureBetweenPoints(NetOf(FindMapIndex(b.networkId)), a.segmentId, a.pointId, b.pointId, &len, &time, Speeds());
+  return time;
 }
 
 int CPath::ComputeOneToMany() {
@@ -478,10 +472,15 @@ void CPath::ReleaseCalculation(const std::vector<CPath*>& touched) {
 // ---- Circuits -------------------------------------------------------------------------
 
 int CPath::SaveLabelSet(uint16_t stop) {
-  for (size_t k = 0; k < networks_.size(); ++k) {
-    if (PathOf(static_cast<uint32_t>(k)).path_labels_.SaveSet(SetName(stop, k)) == 0) return PATH_FILE_ERROR;
-  }
+  if (int r = SaveLaneLabels(OwnLane(), stop)) return r;
   saved_sets_.push_back(stop);
+  return PATH_OK;
+}
+
+int CPath::SaveLaneLabels(const SearchLane& lane, uint16_t stop) const {
+  for (size_t k = 0; k < networks_.size(); ++k) {
+    if (lane.labels[k]->SaveSet(SetName(stop, k)) == 0) return PATH_FILE_ERROR;
+  }
   return PATH_OK;
 }
 

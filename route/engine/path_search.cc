@@ -38,9 +38,17 @@ inline double FastDistance(double lon1, double lat1, double lon2, double lat2) {
 // The search proper, a friend of CPath.
 class PathSearch {
  public:
-  PathSearch(CPath& driver, uint16_t source, const uint32_t* targets, uint16_t count, bool reach, uint32_t bound,
-             bool multi)
-      : d_(driver), source_(source), targets_(targets), count_(count), reach_(reach), bound_(bound), multi_(multi) {}
+  PathSearch(CPath& driver, SearchLane& lane, uint16_t source, const uint32_t* targets, uint16_t count, bool reach,
+             uint32_t bound, bool multi)
+      : d_(driver),
+        lane_(lane),
+        legs_(*lane.legs),
+        source_(source),
+        targets_(targets),
+        count_(count),
+        reach_(reach),
+        bound_(bound),
+        multi_(multi) {}
 
   int Run(bool simple) {
     const CostFactors factors = SetUp();
@@ -96,7 +104,7 @@ class PathSearch {
   double NearestDistance(double lon, double lat) const {
     double best = FastDistance(lon, lat, source_lon_, source_lat_);
     for (uint16_t j = 0; j < count_; ++j) {
-      const double dj = FastDistance(lon, lat, d_.legs_[j].targetLon, d_.legs_[j].targetLat);
+      const double dj = FastDistance(lon, lat, legs_[j].targetLon, legs_[j].targetLat);
       if (dj < best) best = dj;
     }
     return best;
@@ -114,6 +122,8 @@ class PathSearch {
   }
 
   CPath& d_;
+  SearchLane& lane_;
+  std::vector<RouteLeg>& legs_;
   uint16_t source_;
   const uint32_t* targets_;
   uint16_t count_;
@@ -134,13 +144,12 @@ CostFactors PathSearch::SetUp() {
   vehicle_class_ = vehicle.Class;
   const bool fast = d_.use_fast_;
   net_count_ = d_.networks_.size();
-  std::array<uint32_t*, 16> where{};
   for (size_t k = 0; k < net_count_; ++k) {
     CPath& p = d_.PathOf(static_cast<uint32_t>(k));
     SearchNet& n = nets_[k];
     n.g = p.graph_.get();
-    n.labels = &p.path_labels_;
-    n.costs = &p.cost_labels_;
+    n.labels = lane_.labels[k];
+    n.costs = lane_.costs[k];
     n.links = &p.link_ends_;
     const RoadGraph::NetworkValues& v = n.g->values();
     n.turn = vehicle.Class == 0 ? TurnRule::kNone : (v.kind == 0 ? TurnRule::kMatrix : TurnRule::kBySign);
@@ -153,13 +162,12 @@ CostFactors PathSearch::SetUp() {
     }
     n.fastCompacted = fast && v.compacted;
     n.fastFilter = fast && !v.compacted;
-    where[k] = p.heap_where_.data();
     // Every label reads its fill value again.
-    p.path_labels_.Reset();
-    if (d_.weight_time_ != 1.0f) p.cost_labels_.Reset();
+    n.labels->Reset();
+    if (d_.weight_time_ != 1.0f) n.costs->Reset();
   }
-  d_.open_.Start(d_.open_mode_, where);
-  heap_ = d_.open_.mode() == OpenList::Mode::kIndexedHeap;
+  lane_.open->Start(d_.open_mode_, lane_.where);
+  heap_ = lane_.open->mode() == OpenList::Mode::kIndexedHeap;
 
   CostFactors f;
   f.weightTime = d_.weight_time_;
@@ -241,7 +249,7 @@ bool PathSearch::StartAtSource(Current* cur) {
 // Target positions for the fast algorithm, each from its own network.
 void PathSearch::LocateTargets(uint32_t source_net) {
   for (uint16_t j = 0; j < count_; ++j) {
-    RouteLeg& leg = d_.legs_[j];
+    RouteLeg& leg = legs_[j];
     const SearchNet& tn = nets_[leg.targetNetwork < net_count_ ? leg.targetNetwork : source_net];
     if (tn.g->IsNode(targets_[j])) {
       leg.targetLon = tn.g->Lon(targets_[j]);
@@ -332,7 +340,7 @@ bool PathSearch::OutsideFastCorridor(const SearchNet& net, uint32_t seg, uint8_t
 // up in the heap (the linear scan reads the labels). False when memory runs
 // out.
 bool PathSearch::Enqueue(uint32_t key, uint32_t value, bool was_unreached, bool improved) {
-  OpenList& open = d_.open_;
+  OpenList& open = *lane_.open;
   if (was_unreached) return open.Append(key, value);
   if (improved && heap_) open.Lower(key, value);
   return true;
@@ -378,7 +386,7 @@ int PathSearch::LinkSlotAt(const SearchNet& net, uint32_t node, const Current& f
 // when no reached node is left.
 template <bool kWeighted>
 bool PathSearch::SelectNext(uint32_t* key) {
-  OpenList& open = d_.open_;
+  OpenList& open = *lane_.open;
   const uint32_t unreached = kWeighted ? kCostUnreached : LABEL_UNREACHED;
   if (heap_) {
     if (!open.PopMin(unreached, key)) return false;
@@ -431,7 +439,7 @@ PathSearch::Current PathSearch::Read(uint32_t key) {
 // each is asked about until it settles only.
 bool PathSearch::AllTargetsSettled() {
   while (first_open_target_ < count_ &&
-         Settled(d_.legs_[first_open_target_].targetNetwork, targets_[first_open_target_])) {
+         Settled(legs_[first_open_target_].targetNetwork, targets_[first_open_target_])) {
     ++first_open_target_;
   }
   return count_ > 0 && first_open_target_ == count_;
@@ -441,10 +449,13 @@ bool PathSearch::AllTargetsSettled() {
 // whether to stop; true when cancelled.
 bool PathSearch::CountAndPollCancel(const Current& cur) {
   ++settled_;
+  if (!lane_.reports) return settled_ % kPollEvery == 1 && lane_.cancel->load(std::memory_order_relaxed);
   if (d_.status_ && settled_ % kProgressEvery == 0) {
     d_.StatusSearch(static_cast<uint16_t>(source_ + 1), settled_, cur.time);
   }
-  return settled_ % kPollEvery == 1 && d_.Sink().Cancelled();
+  if (settled_ % kPollEvery != 1 || !d_.Sink().Cancelled()) return false;
+  if (lane_.cancel != nullptr) *lane_.cancel = true;
+  return true;
 }
 
 template <bool kWeighted>
@@ -457,7 +468,7 @@ int PathSearch::Finish(int failure, bool aborted) {
   if (aborted) return PATH_ABORTED;
   if (reach_) return PATH_OK;
   for (uint16_t j = 0; j < count_; ++j) {
-    if (!Settled(d_.legs_[j].targetNetwork, targets_[j])) return MarkUnreachedTargets();
+    if (!Settled(legs_[j].targetNetwork, targets_[j])) return MarkUnreachedTargets();
   }
   return PATH_OK;
 }
@@ -466,11 +477,11 @@ int PathSearch::Finish(int failure, bool aborted) {
 int PathSearch::MarkUnreachedTargets() {
   std::vector<std::pair<uint16_t, uint8_t>> flags;
   for (uint16_t j = 0; j < count_; ++j) {
-    flags.emplace_back(d_.legs_[j].targetStop, Settled(d_.legs_[j].targetNetwork, targets_[j]) ? 1 : 0);
+    flags.emplace_back(legs_[j].targetStop, Settled(legs_[j].targetNetwork, targets_[j]) ? 1 : 0);
   }
-  for (RouteLeg& leg : d_.legs_) leg.reached = 1;
+  for (RouteLeg& leg : legs_) leg.reached = 1;
   for (const auto& [stop, reached] : flags) {
-    if (stop < d_.legs_.size()) d_.legs_[stop].reached = reached;
+    if (stop < legs_.size()) legs_[stop].reached = reached;
   }
   return PATH_NO_PATH;
 }
@@ -496,14 +507,33 @@ void CPath::StatusSearch(uint16_t search, uint32_t settled, uint32_t value) cons
   status_(text);
 }
 
+SearchLane CPath::OwnLane() {
+  SearchLane lane;
+  for (size_t k = 0; k < networks_.size(); ++k) {
+    CPath& p = PathOf(static_cast<uint32_t>(k));
+    lane.labels[k] = &p.path_labels_;
+    lane.costs[k] = &p.cost_labels_;
+    lane.where[k] = p.heap_where_.data();
+  }
+  lane.open = &open_;
+  lane.legs = &legs_;
+  return lane;
+}
+
 int CPath::SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                           uint32_t bound) {
+  SearchLane lane = OwnLane();
+  return SearchInLane(lane, source, target_nodes, target_count, reachability, bound);
+}
+
+int CPath::SearchInLane(SearchLane& lane, uint16_t source, const uint32_t* target_nodes, uint16_t target_count,
+                        bool reachability, uint32_t bound) {
   const uint8_t source_net = FindMapIndex(work_stops_[source].networkId);
   bool multi = false;
   for (uint16_t j = 0; j < target_count; ++j) {
-    if (legs_[j].targetNetwork != source_net) multi = true;
+    if ((*lane.legs)[j].targetNetwork != source_net) multi = true;
   }
-  PathSearch search(*this, source, target_nodes, target_count, reachability, bound, multi);
+  PathSearch search(*this, lane, source, target_nodes, target_count, reachability, bound, multi);
   const bool simple = !multi && source_net < networks_.size() && PathOf(source_net).graph_->values().kind == 2;
   return search.Run(simple);
 }

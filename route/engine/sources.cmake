@@ -1,6 +1,7 @@
 # Route engine: stops, parameters and settings files, label store, journeys,
 # the route object with its searches, solver, itinerary and reachability.
 list(APPEND ROUTE_ENGINE_SOURCES
+  engine/circuit_searches.cc
   engine/doc_settings.cc
   engine/journey_archive.cc
   engine/label_store.cc

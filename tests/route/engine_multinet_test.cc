@@ -2,6 +2,9 @@
 // the route objects a route uses.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "tests/route/engine_route_fixture.h"
 
 namespace tebin {
@@ -112,6 +115,24 @@ TEST_F(MultiNetTest, ARouteObjectGoingAwayDropsTheRoutesThatUseIt) {
   EXPECT_TRUE(p1_->networks().empty());
   // Stops of the departed network no longer validate.
   EXPECT_EQ(p1_->AppendStop(n2_->NodeStop(c2_)), PATH_NO_SUCH_NETWORK);
+}
+
+TEST_F(MultiNetTest, ACircuitInAnotherNetworkUsesThatNetworksStoresAndFolder) {
+  // Every stop in the second network: its route object holds the labels,
+  // whether the searches run at once or (with an observer) one by one.
+  std::vector<std::vector<uint32_t>> legs[2];
+  for (const bool one_by_one : {false, true}) {
+    p1_->ClearStops();
+    p1_->SetRouteType(ROUTE_CIRCUIT);
+    for (uint32_t n : {a2_, c2_, b2_}) ASSERT_EQ(p1_->AppendStop(n2_->NodeStop(n)), PATH_OK);
+    p1_->SetSettleObserver(one_by_one ? std::function<void(uint32_t)>([](uint32_t) {}) : nullptr);
+    ASSERT_EQ(p1_->ComputeRoute(PlainParams(), 0, nullptr), PATH_OK) << one_by_one;
+    EXPECT_EQ(p1_->GetArrivalTime() - p1_->departureTime(), 400u);
+    for (uint16_t leg = 0; leg < p1_->GetLegCount(); ++leg) legs[one_by_one].push_back(LegNodeIds(*p1_, leg));
+  }
+  p1_->SetSettleObserver(nullptr);
+  EXPECT_EQ(legs[0], legs[1]);
+  EXPECT_EQ(legs[0].size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "tests/route/engine_route_fixture.h"
 #include "tests/route/liechtenstein_net.h"
@@ -77,6 +80,102 @@ TEST_F(LiechtensteinTest, LorriesCannotReachBalzers) {
   EXPECT_EQ(RoutePointToPoint(*path_, {Stop(527), Stop(718)}, p), PATH_NO_PATH);
   EXPECT_TRUE(path_->StopReached(0));
   EXPECT_FALSE(path_->StopReached(1));
+}
+
+struct Circuit {
+  int result = -1;
+  std::vector<uint16_t> order;
+  std::vector<std::vector<uint32_t>> nodes;
+  std::vector<std::vector<int32_t>> times;
+  std::vector<bool> reached;
+  uint32_t seconds = 0;
+  uint32_t metres = 0;
+  uint64_t settled = 0;
+};
+
+// A circuit's searches run at once on helper threads; a settle observer
+// keeps them one after another. Both must give the same circuit.
+class CircuitLanesTest : public LiechtensteinTest {
+ protected:
+  // The towns of the sample routes, each once.
+  std::vector<uint32_t> Towns() const {
+    std::set<uint32_t> towns;
+    for (const SampleRoute& r : kRoutes) {
+      towns.insert(r.from);
+      towns.insert(r.to);
+    }
+    return {towns.begin(), towns.end()};
+  }
+
+  Circuit Compute(const std::vector<uint32_t>& stops, const RouteParams& params, bool one_after_another) {
+    Circuit c;
+    path_->ClearStops();
+    path_->SetRouteType(ROUTE_CIRCUIT);
+    for (uint32_t node : stops) EXPECT_EQ(path_->AppendStop(Stop(node)), PATH_OK);
+    if (one_after_another) {
+      path_->SetSettleObserver([&c](uint32_t) { ++c.settled; });
+    } else {
+      path_->SetSettleObserver(nullptr);
+    }
+    c.result = path_->ComputeRoute(params, 0, nullptr);
+    path_->SetSettleObserver(nullptr);
+    for (size_t i = 0; i < stops.size(); ++i) c.reached.push_back(path_->StopReached(static_cast<uint16_t>(i)));
+    if (c.result != PATH_OK) return c;
+    c.order.assign(path_->visitOrder().begin(), path_->visitOrder().begin() + stops.size());
+    for (uint16_t leg = 0; leg < path_->GetLegCount(); ++leg) {
+      c.nodes.push_back(path_->legNodes(leg));
+      c.times.push_back(path_->legTimes(leg));
+    }
+    c.seconds = path_->GetArrivalTime() - path_->departureTime();
+    c.metres = path_->GetRouteLength();
+    return c;
+  }
+
+  static void ExpectSame(const Circuit& at_once, const Circuit& alone) {
+    EXPECT_EQ(at_once.result, alone.result);
+    EXPECT_EQ(at_once.order, alone.order);
+    EXPECT_EQ(at_once.nodes, alone.nodes);
+    EXPECT_EQ(at_once.times, alone.times);
+    EXPECT_EQ(at_once.reached, alone.reached);
+    EXPECT_EQ(at_once.seconds, alone.seconds);
+    EXPECT_EQ(at_once.metres, alone.metres);
+  }
+};
+
+TEST_F(CircuitLanesTest, SearchesAtOnceGiveTheCircuitOfSearchesOneAfterAnother) {
+  const std::vector<uint32_t> towns = Towns();
+  ASSERT_GE(towns.size(), 6u);
+  struct Case {
+    const char* criterion;
+    float time, length;
+  };
+  for (const Case& k : {Case{"fastest", 1, 0}, Case{"shortest", 0, 1}}) {
+    SCOPED_TRACE(k.criterion);
+    path_->SetWeights(k.time, k.length, 0);
+    const Circuit alone = Compute(towns, PlainParams(), true);
+    ASSERT_EQ(alone.result, PATH_OK);
+    EXPECT_GT(alone.settled, 0u);  // the observer saw every search
+    const Circuit at_once = Compute(towns, PlainParams(), false);
+    ExpectSame(at_once, alone);
+    EXPECT_EQ(at_once.nodes.size(), towns.size());
+  }
+  // No stop's label set stays behind in the network's temporary folder.
+  std::vector<std::string> names;
+  ASSERT_TRUE(Env::Default()->ListDir(db_->temp_folder(), &names));
+  for (const std::string& name : names) EXPECT_NE(name.rfind("l0", 0), 0u) << name;
+}
+
+TEST_F(CircuitLanesTest, AStopNoSearchReachesIsReportedAsAlone) {
+  // Lorries cannot reach Balzers: every search fails, and the one
+  // from the first stop names which stops it missed, even when a later
+  // search (from Balzers, missing the others) ended last.
+  std::vector<uint32_t> stops = {527, 1269, 3134, 2321, testing::kBalzersNode};
+  RouteParams p = PlainParams();
+  p.Vehicle = 3;
+  const Circuit alone = Compute(stops, p, true);
+  ASSERT_EQ(alone.result, PATH_NO_PATH);
+  EXPECT_EQ(alone.reached, (std::vector<bool>{true, true, true, true, false}));
+  for (int round = 0; round < 3; ++round) ExpectSame(Compute(stops, p, false), alone);
 }
 
 }  // namespace
