@@ -33,16 +33,9 @@ namespace tebin {
 namespace {
 
 // Templates the tour does not open yet: most open after a file chooser,
-// which the walk cancels, or after a state the tour does not make; the
-// segment pages 2008, 2029 and 2041 open alone but not after the stops
-// before them.
-constexpr int kNotYetReached[] = {196,  245,  257,  2008, 2016, 2019, 2028, 2029, 2041, 2043, 2046, 2047, 2049,
-                                  2050, 2051, 2052, 2054, 2066, 2073, 2080, 2083, 2093, 2118, 2124, 2132, 2133,
-                                  2134};
-
-// Templates whose faults are known and not yet mended (a list column or a
-// combo box a few pixels short, a grid wider than its page).
-constexpr int kFaultsLeft[] = {2013, 2062, 2067, 2119, 2161};
+// which the walk cancels, or after a state the tour does not make.
+constexpr int kNotYetReached[] = {196,  245,  257,  2016, 2028, 2046, 2047, 2049, 2050, 2051, 2052, 2054,
+                                  2066, 2073, 2080, 2083, 2093, 2118, 2124, 2132, 2133, 2134};
 
 template <size_t N>
 bool Listed(const int (&list)[N], int template_id) {
@@ -159,7 +152,6 @@ TEST_P(DialogLayoutTest, OpensWholeAndStill) {
   }, &why);
   ASSERT_TRUE(shown) << why;
   EXPECT_EQ(opened, idle) << "the dialog changed its size by itself";
-  if (Listed(kFaultsLeft, visit.template_id)) return;
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;

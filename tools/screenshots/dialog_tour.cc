@@ -7,18 +7,27 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 #include "app/doc_data.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/command_ids.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
+
+void SilenceFirstRunNotices() {
+  const std::string profile = ApplicationProfilePath();
+  WriteProfileString(profile, "Records", "DisplayFirstMessage", "0");
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
+  WriteProfileString(profile, "TUTORIAL", "TutorialMode", "0");
+}
 
 bool TourContext::UseSet(const std::string& name) {
   if (name == set_ && doc_) return true;
@@ -84,6 +93,22 @@ void ShowPage(Dialog* page) {
   QApplication::processEvents();
 }
 
+// A page not built yet shows once its tab is chosen: as a person looking for
+// it does, chooses the next tab of each tab row in the open dialogs (not the
+// main window's), once round each row.
+void StepTabs(QWidget* main_window, std::map<QTabBar*, int>* stepped) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == main_window || !window->isVisible()) continue;
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+      if (!bar->isVisible() || bar->count() < 2) continue;
+      int& steps = (*stepped)[bar];
+      if (steps >= bar->count()) continue;
+      ++steps;
+      bar->setCurrentIndex((bar->currentIndex() + 1) % bar->count());
+    }
+  }
+}
+
 bool IsRunningModal(QWidget* window) { return window->isModal() && QApplication::activeModalWidget() == window; }
 
 void Close(QWidget* window) {
@@ -117,6 +142,7 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
   // A modal dialog runs inside the opening call: it is looked at from the event loop.
   QElapsedTimer clock;
   clock.start();
+  std::map<QTabBar*, int> stepped;
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -133,6 +159,7 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
       return;
     }
     Dialog* shown = Shown(visit.template_id);
+    if (!shown && clock.elapsed() > 300) StepTabs(context.app().main_window(), &stepped);
     if (!shown || (shown->window()->isModal() && !IsRunningModal(shown->window()))) return;
     act(shown);
   });
@@ -143,7 +170,11 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
   clock.restart();
   while (!seen && clock.elapsed() < 10000) QTest::qWait(10);
   poll.stop();
-  if (!seen) *why = "template " + std::to_string(visit.template_id) + " did not show";
+  if (!seen) {
+    *why = "template " + std::to_string(visit.template_id) + " did not show; windows shown:";
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) *why += std::string(" ") + w->metaObject()->className() + " \"" + w->windowTitle().toStdString() + "\"";
+  }
   return seen;
 }
 

@@ -63,6 +63,11 @@ struct DialogVisit {
   std::function<void(TourContext&)> open;  // opens it as a person does
 };
 
+// Turns off, in the profile in force, the notices and tutorial hints the
+// program shows by itself on a first run, so that they neither cover nor
+// hold up what is looked at.
+void SilenceFirstRunNotices();
+
 // The tour, in template order.
 const std::vector<DialogVisit>& DialogTour();
 

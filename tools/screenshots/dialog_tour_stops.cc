@@ -111,7 +111,8 @@ Open ClickSegment(int tool) {
       if (db.GetSegPoint(s.point_id, &p) == 0) lon = p.longitude, lat = p.latitude;
     }
     c.view()->ZoomAt(5000.0, c.view()->width() / 2, c.view()->height() / 2, false);
-    c.Send(tool);
+    // Choosing the tool in use again puts it down.
+    if (c.app().main_window()->QueryCommandState(tool).check().value_or(0) == 0) c.Send(tool);
     c.QueueAnswer(IDOK);  // "Modificare questo segmento?"
     c.ClickAt(lon, lat);
   };

@@ -25,7 +25,7 @@
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
 #include "route/ui/report_frame.h"
-#include "tebin/core/ini_file.h"
+#include "tools/screenshots/dialog_tour.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
@@ -134,10 +134,7 @@ int Run(int argc, char** argv) {
   SetCurrentStringTable(&strings);
 
   // No start-up notices or tutorial hints over the pictures.
-  const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "DisplayFirstMessage", "0");
-  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
-  WriteProfileString(profile, "TUTORIAL", "TutorialMode", "0");
+  SilenceFirstRunNotices();
 
   bool ok = true;
   {
