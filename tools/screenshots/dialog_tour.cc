@@ -22,11 +22,12 @@
 
 namespace tebin {
 
-void SilenceFirstRunNotices() {
+void ShowFirstRunNotices(bool shown) {
   const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "DisplayFirstMessage", "0");
-  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
-  WriteProfileString(profile, "TUTORIAL", "TutorialMode", "0");
+  const char* value = shown ? "1" : "0";
+  WriteProfileString(profile, "Records", "DisplayFirstMessage", value);
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", value);
+  WriteProfileString(profile, "TUTORIAL", "TutorialMode", value);
 }
 
 bool TourContext::UseSet(const std::string& name) {
@@ -118,6 +119,30 @@ void Close(QWidget* window) {
 }
 
 }  // namespace
+
+void WhenShown(int template_id, std::function<void(Dialog*)> act) {
+  auto* poll = new QTimer();
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, template_id, act = std::move(act)] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* d = dynamic_cast<Dialog*>(w);
+      if (!d || d->template_id() != template_id || !d->isVisible()) continue;
+      if (d->window()->isModal() && QApplication::activeModalWidget() != d->window()) return;
+      poll->stop();
+      poll->deleteLater();
+      act(d);
+      return;
+    }
+  });
+  poll->start();
+}
+
+int TourCommonDialogs::File(FileDialogRequest&) { return IDCANCEL; }
+int TourCommonDialogs::Color(uint32_t&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Font(QFont&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Print(PrintDialogRequest&) { return IDCANCEL; }
+int TourCommonDialogs::PageSetup(QPrinter&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Folder(std::string&, const std::string&, QWidget*) { return IDCANCEL; }
 
 bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::function<void(QWidget*)>& look,
                  std::string* why) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/doc_catalog_topic.h"
@@ -27,6 +28,7 @@
 #include "foundation/listwnd/style_dialogs.h"
 #include "foundation/ui/small_dialogs.h"
 #include "netdb/db/net_db.h"
+#include "route/ui/report_frame.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -52,25 +54,6 @@ constexpr const char* kLiechtenstein = "liechtenstein";
 
 Open Command(int command) {
   return [command](TourContext& c) { c.Send(command); };
-}
-
-// Runs `act` once on the dialog of `template_id` when it shows (and, if it
-// is modal, runs), from the event loop.
-void WhenShown(int template_id, std::function<void(Dialog*)> act) {
-  auto* poll = new QTimer();
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, template_id, act = std::move(act)] {
-    for (QWidget* w : QApplication::allWidgets()) {
-      auto* d = dynamic_cast<Dialog*>(w);
-      if (!d || d->template_id() != template_id || !d->isVisible()) continue;
-      if (d->window()->isModal() && QApplication::activeModalWidget() != d->window()) return;
-      poll->stop();
-      poll->deleteLater();
-      act(d);
-      return;
-    }
-  });
-  poll->start();
 }
 
 // Clicks `button` of dialog `owner` once it shows, then closes the owner.
@@ -135,14 +118,17 @@ Open OnVaduz(int command) {
 // The route across Liechtenstein, found; then `then`.
 Open WithRoute(Open then) {
   return [then](TourContext& c) {
-    c.view()->ZoomAt(100000.0, c.view()->width() / 2, c.view()->height() / 2, false);
-    c.Send(res::kCmdRouteStart);
-    c.ClickAt(34200538, 169439800);  // Balzers
-    c.Send(res::kCmdRouteEnd);
-    c.ClickAt(34292017, 170063501);  // Ruggell
-    c.Send(res::kCmdFindRoute);
+    FindSampleRoute(c);
     then(c);
   };
+}
+
+// The itinerary of the route across Liechtenstein, shown; then `act` on it.
+Open OnItinerary(std::function<void(CReport&)> act) {
+  return WithRoute([act](TourContext& c) {
+    c.Send(res::kCmdAnalyse);
+    if (CReport* report = c.doc()->data().route()->itinerary_report()) act(*report);
+  });
 }
 
 // A click on a sample frame of the GPS options edits that appearance.
@@ -159,6 +145,23 @@ Open GpsSample(int frame) {
 DialogVisit Stop(int id, const char* set, Open open) { return DialogVisit{id, set, std::move(open)}; }
 
 }  // namespace
+
+void FindSampleRoute(TourContext& c) {
+  c.view()->ZoomAt(100000.0, c.view()->width() / 2, c.view()->height() / 2, false);
+  c.Send(res::kCmdRouteStart);
+  c.ClickAt(34200538, 169439800);  // Balzers
+  c.Send(res::kCmdRouteEnd);
+  c.ClickAt(34292017, 170063501);  // Ruggell
+  c.Send(res::kCmdFindRoute);
+}
+
+bool TourReaches(int template_id) {
+  // Most of these open after a file chooser, which the tour cancels, or
+  // after a state the tour does not make.
+  static constexpr int kNotYetReached[] = {196,  245,  257,  2016, 2046, 2047, 2049, 2050, 2051, 2052,
+                                           2054, 2066, 2073, 2080, 2093, 2118, 2124, 2132, 2133, 2134};
+  return std::find(std::begin(kNotYetReached), std::end(kNotYetReached), template_id) == std::end(kNotYetReached);
+}
 
 const std::vector<DialogVisit>& DialogTour() {
   static const std::vector<DialogVisit> tour{
@@ -231,7 +234,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2021, kMonaco, Command(res::kCmdCatalogElementSelection)),
       Stop(2023, kLiechtenstein, Command(res::kCmdInfoTowns)),
       Stop(2026, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2028, kLiechtenstein, WithRoute(Command(res::kCmdAnalyse))),
+      Stop(2028, kLiechtenstein, OnItinerary([](CReport& report) { report.OnExport(); })),
       Stop(2029, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2030, kLiechtenstein, Command(res::kCmdInfoLocalities)),
       Stop(2031, kLiechtenstein, Command(res::kCmdInfoTowns)),
@@ -272,7 +275,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2079, kMonaco, Command(res::kCmdCatalogExport)),
       Stop(2080, kMonaco, Command(res::kCmdCatalogImport)),
       Stop(2082, kMonaco, Command(res::kCmdCatalogImport)),
-      Stop(2083, kLiechtenstein, WithRoute(Command(res::kCmdAnalyse))),
+      Stop(2083, kLiechtenstein, OnItinerary([](CReport& report) { report.OnColumns(); })),
       Stop(2085, kLiechtenstein, Command(res::kCmdInfoLocalities)),
       Stop(2086, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2087, kLiechtenstein, Command(res::kCmdInfoProvinces)),
