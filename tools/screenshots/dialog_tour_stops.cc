@@ -4,6 +4,7 @@
 // the dialog is made as that code makes it, over the open document.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +23,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "catalog/ui/address_choice_dlg.h"
+#include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_export_dlg.h"
 #include "fleet/ui/gps_dialogs.h"
 #include "foundation/listwnd/columns_dlg.h"
@@ -81,6 +83,20 @@ Open Modal(Args... args) {
   };
 }
 
+// Chooses a map tool unless it is in use: choosing it again puts it down.
+void ChooseTool(TourContext& c, int tool) {
+  if (c.app().main_window()->QueryCommandState(tool).check().value_or(0) == 0) c.Send(tool);
+}
+
+// The middle of the map view, clicked with a tool.
+Open ClickMiddle(int tool) {
+  return [tool](TourContext& c) {
+    ChooseTool(c, tool);
+    QTest::mouseClick(c.view(), Qt::LeftButton, {}, c.view()->rect().center());
+    QApplication::processEvents();
+  };
+}
+
 // The middle of segment 1 of the open network, clicked with a tool.
 Open ClickSegment(int tool) {
   return [tool](TourContext& c) {
@@ -94,8 +110,7 @@ Open ClickSegment(int tool) {
       if (db.GetSegPoint(s.point_id, &p) == 0) lon = p.longitude, lat = p.latitude;
     }
     c.view()->ZoomAt(5000.0, c.view()->width() / 2, c.view()->height() / 2, false);
-    // Choosing the tool in use again puts it down.
-    if (c.app().main_window()->QueryCommandState(tool).check().value_or(0) == 0) c.Send(tool);
+    ChooseTool(c, tool);
     c.QueueAnswer(IDOK);  // "Modificare questo segmento?"
     c.ClickAt(lon, lat);
   };
@@ -158,8 +173,8 @@ void FindSampleRoute(TourContext& c) {
 bool TourReaches(int template_id) {
   // Most of these open after a file chooser, which the tour cancels, or
   // after a state the tour does not make.
-  static constexpr int kNotYetReached[] = {196,  245,  257,  2016, 2046, 2047, 2049, 2050, 2051, 2052,
-                                           2054, 2066, 2073, 2080, 2093, 2118, 2124, 2132, 2133, 2134};
+  static constexpr int kNotYetReached[] = {196,  245,  257,  2046, 2047, 2049, 2050, 2051, 2052,
+                                           2073, 2080, 2093, 2118, 2124, 2132, 2133, 2134};
   return std::find(std::begin(kNotYetReached), std::end(kNotYetReached), template_id) == std::end(kNotYetReached);
 }
 
@@ -227,7 +242,8 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2008, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2009, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2013, kLiechtenstein, Command(res::kCmdNewRoute)),
-      Stop(2016, kLiechtenstein, Command(res::kCmdOpenJourney)),
+      // The journey list as it saves the route found (opening it needs a saved one).
+      Stop(2016, kLiechtenstein, WithRoute(Command(res::kCmdSaveJourney))),
       Stop(2018, kLiechtenstein, Command(res::kCmdAreaNew)),
       Stop(2019, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2020, kMonaco, Command(res::kCmdCatalogNew)),
@@ -247,13 +263,22 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2042, kMonaco, Command(res::kCmdCatalogBar2)),
       Stop(2043, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2046, kLiechtenstein, Command(res::kCmdAreaOpen)),
-      Stop(2047, kMonaco, Command(res::kCmdCatalogAddElement)),
+      Stop(2047, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
       Stop(2048, kMonaco, Modal<CInputDlg>()),
-      Stop(2049, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2050, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2051, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2052, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2054, kMonaco, Command(res::kCmdCatalogOpen)),
+      Stop(2049, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2050, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2051, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2052, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2054, kMonaco,
+           [](TourContext& c) {
+             // The first catalog chosen and opened.
+             WhenShown(res::kDlgCatalogChooser, [](Dialog* d) {
+               auto* box = qobject_cast<QComboBox*>(d->Item(CCatalogChooserDlg::kCatalogListId));
+               if (box && box->count() > 0) box->setCurrentIndex(0);
+               if (auto* ok = qobject_cast<QAbstractButton*>(d->Item(IDOK))) ok->click();
+             });
+             c.Send(res::kCmdCatalogOpen);
+           }),
       Stop(2055, kLiechtenstein, Command(res::kCmdRouteParams)),
       Stop(2056, kLiechtenstein, Command(res::kCmdRouteParams)),
       Stop(2057, kLiechtenstein, Command(res::kCmdRouteParams)),
@@ -283,7 +308,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2089, kLiechtenstein, Command(res::kCmdInfoStates)),
       Stop(2090, kLiechtenstein, Command(res::kCmdInfoNations)),
       Stop(2092, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2093, kMonaco, Command(res::kCmdCatalogAddElement)),
+      Stop(2093, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
       Stop(2094, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2095, kLiechtenstein, Command(res::kCmdInfoProvinces)),
       Stop(2096, kLiechtenstein, Command(res::kCmdInfoRegions)),
