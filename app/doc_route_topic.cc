@@ -164,9 +164,11 @@ bool DocRouteTopic::DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTr
   // Asked from inside a drawing pass: the hint opens once the pass is over.
   drawer.SetTutorial([](int message) { QTimer::singleShot(0, qApp, [message] { ShowTutorialHint(message); }); });
   // A highlighted leg stays marked over the route when the view redraws.
-  drawer.SetShowLeg([&](int leg, const std::string&) {
+  // Its text comes back too: the pass wrote its own over it.
+  drawer.SetShowLeg([&](int leg, const std::string& chronometer) {
     drawer.DrawRouteLeg(dc, transform, static_cast<uint16_t>(leg), data_->overlays().pens().filter, highlight_first_,
                         highlight_last_);
+    SetStatusText(highlight_caption_.empty() ? chronometer : highlight_caption_);
   });
   return drawer.DrawRoute(dc, transform, show || show_pass_);
 }

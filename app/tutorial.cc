@@ -1,5 +1,11 @@
 #include "app/tutorial.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
 #include "app/current_objects.h"
 #include "app/main_frame.h"
 #include "tebin/core/cp1252.h"
@@ -30,13 +36,34 @@ CTutorialDlg::CTutorialDlg(Tutorial* tutorial, QWidget* parent) : Dialog(res::kD
   BindCommand(res::kCtlIdSwitchOff, [this] { tutorial_->ToggleMode(); });
 }
 
+CTutorialDlg::~CTutorialDlg() {
+  if (isVisible()) tutorial_->OnContinue();
+}
+
 void CTutorialDlg::ShowHint() {
   if (!built() && !Create(parentWidget())) return;
   SetItemText(res::kCtlIdText, tutorial_->hint_text());
   CheckButton(res::kCtlIdShowAgain, 1);
   CheckButton(res::kCtlIdSwitchOff, 0);
+  PlaceBesideOwner();
   show();
   raise();
+}
+
+void CTutorialDlg::PlaceBesideOwner() {
+  // A dialog's hint goes beside it, so that both can be read; the main
+  // window's hint stays where the dialog opens it.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (owner == nullptr || owner == GetGlobalObject(kSlotMainFrame) || owner->screen() == nullptr) return;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect beside = owner->frameGeometry();
+  const QSize size = frameGeometry().size();
+  constexpr int kGap = 8;
+  int x = beside.right() + 1 + kGap;
+  if (x + size.width() > screen.right() + 1) x = beside.left() - kGap - size.width();
+  x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+  const int y = std::clamp(beside.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  move(x, y);
 }
 
 void CTutorialDlg::OnOK() {
@@ -90,6 +117,14 @@ void Tutorial::Reset() {
 
 void Tutorial::ShowTutorial(int n) {
   if (!mode_ || !hints_.Showable(n)) return;
+  if (!presenter_ && window_ && window_->isVisible()) {
+    waiting_.push_back(n);
+    return;
+  }
+  Present(n);
+}
+
+void Tutorial::Present(int n) {
   current_hint_ = n;
   hint_text_ = hints_.Line(n);
   if (presenter_)
@@ -104,11 +139,34 @@ void Tutorial::ToggleMode() {
 }
 
 void Tutorial::OnContinue() {
-  if (!mode_) Reset();
+  if (!mode_) {
+    Reset();
+    waiting_.clear();
+    return;
+  }
+  // The next hint once this window has closed.
+  QTimer::singleShot(0, &guard_, [this] {
+    while (!waiting_.empty() && !(window_ && window_->isVisible())) {
+      const int n = waiting_.front();
+      waiting_.pop_front();
+      if (mode_ && hints_.Showable(n)) {
+        Present(n);
+        return;
+      }
+    }
+  });
 }
 
 void Tutorial::OpenWindow() {
-  if (!window_) window_ = new CTutorialDlg(this, static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)));
+  // A modal dialog open now takes the clicks of every window but its own:
+  // the hint that explains it opens as one of its windows.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  if (window_ && window_->parentWidget() != owner) {
+    window_->deleteLater();
+    window_ = nullptr;
+  }
+  if (!window_) window_ = new CTutorialDlg(this, owner);
   window_->ShowHint();
 }
 

@@ -8,10 +8,12 @@
 // profile. Profile key: [TUTORIAL] TutorialMode (default 1).
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <QObject>
 #include <QPointer>
 
 #include "tebin/ui/dialog.h"
@@ -22,11 +24,13 @@ namespace tebin {
 class Tutorial;
 
 // The hint window, dialog 165: the hint, "show again" (1068) and "switch
-// tutorial mode off" (1069). It stays open beside the window it explains and
-// shows the next hint in place.
+// tutorial mode off" (1069). It stays open beside the window it explains;
+// hints asked for while it shows follow once it closes.
 class CTutorialDlg : public Dialog {
  public:
   CTutorialDlg(Tutorial* tutorial, QWidget* parent);
+  // Closed with the window that owns it: the hint counts as closed.
+  ~CTutorialDlg() override;
   // Puts the tutorial's current hint in and shows the window.
   void ShowHint();
 
@@ -36,6 +40,8 @@ class CTutorialDlg : public Dialog {
   void OnCancel() override;
 
  private:
+  void PlaceBesideOwner();
+
   Tutorial* tutorial_;
 };
 
@@ -70,7 +76,8 @@ class Tutorial {
   void FlipCurrentMark() { hints_.FlipMark(current_hint_); }
   // Flips the mode and writes it into the profile at once.
   void ToggleMode();
-  // "Continua": resets when the mode is now off.
+  // "Continua": resets when the mode is now off (and drops the hints that
+  // wait), else shows the next hint that waits.
   void OnContinue();
 
   int current_hint() const { return current_hint_; }
@@ -86,6 +93,7 @@ class Tutorial {
   static std::string DefaultMarksPath();
 
  private:
+  void Present(int n);
   void OpenWindow();
 
   int mode_ = 1;
@@ -95,6 +103,10 @@ class Tutorial {
   TutorialHints hints_;
   Presenter presenter_;
   QPointer<CTutorialDlg> window_;
+  // Hints asked for while the window shows, in order.
+  std::deque<int> waiting_;
+  // Context of the deferred showing of a waiting hint: gone with the tutorial.
+  QObject guard_;
 };
 
 }  // namespace tebin

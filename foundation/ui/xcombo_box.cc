@@ -470,7 +470,12 @@ void XComboBox::DropDownList(bool matching) {
   control.setLeft(control.left() + ListIndent);
   // Wide enough for its names, however narrow the control a layout made.
   control.setWidth(DroppedWidth(control.width()));
-  const int list_height = std::max(control.height() - (top_height_ - 1), list_height_);
+  int list_height = std::max(control.height() - (top_height_ - 1), list_height_);
+  // A box whose template gave it no room for its list (a layout placed it
+  // at one line's height) still drops a list of several rows.
+  const int row = std::max(1, list_->row_height());
+  if (list_height < 2 * row + 2)
+    list_height = std::max(list_height, std::clamp(GetCount(), 1, kLeastDroppedRows) * row + 2);
   control.setHeight(top_height_ - 1 + list_height);
   const QScreen* screen = this->screen();
   const int screen_bottom = screen ? screen->geometry().bottom() + 1 : INT_MAX;

@@ -67,6 +67,10 @@ class XComboBox : public Window {
   // of the item text; negative: the item sorts before; other positive: after.
   using CompareFunction = std::function<int(std::string_view item, std::string_view typed)>;
 
+  // Rows a dropped list shows at least when its template gave it no room
+  // (fewer when it holds fewer items).
+  static constexpr int kLeastDroppedRows = 8;
+
   XComboBox();
   ~XComboBox() override;
 

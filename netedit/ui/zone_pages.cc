@@ -93,7 +93,11 @@ uint32_t CZoneRecordPage::ShownId() const {
 
 bool CZoneRecordPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  const PlaceholderSlot name_slot = TakePlaceholder(this, res::kCtlNameFrame, QRect(0, 0, 200, 100));
+  PlaceholderSlot name_slot = TakePlaceholder(this, res::kCtlNameFrame, QRect(0, 0, 200, 100));
+  // The box with its dropped list spans the page's top 60 units; a
+  // placeholder that a layout sized is only an edit line high.
+  name_slot.rect.setHeight(
+      std::max(name_slot.rect.height(), DialogUnitsToPixels(QRect(0, 0, 180, 60), font()).height()));
   if (level_ == 0) {
     auto box = std::make_unique<CStreetCombo>();
     box->DocData = host_;

@@ -450,6 +450,9 @@ std::vector<QButtonGroup*> BuildTemplateControls(const DialogTemplate& t, QWidge
       // width the template gives, not a line edit's usual one.
       if (const int fixed = c.IntValue("width", 0); fixed > 0)
         w->setFixedWidth(DialogUnitsToPixels(QRect(0, 0, fixed, 8), font).width());
+      // A list in a bar's strip: a few lines high, not a list's usual height.
+      if (const int fixed = c.IntValue("height", 0); fixed > 0)
+        w->setFixedHeight(DialogUnitsToPixels(QRect(0, 0, 4, fixed), font).height());
     }
     if (c.Has("hidden")) w->setVisible(false);
     if (owner) ConnectNotifications(w, owner);

@@ -602,6 +602,10 @@ void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
     SetControlId(label, static_cast<int>(id));
     if (id == 0 && panes_.empty()) {
       label->setText(ToQString(LoadResString(kIdsIdleMessage)));
+      // A long message is cut at the pane's edge; its width must never
+      // become the main window's least width.
+      label->setMinimumWidth(1);
+      label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       insertWidget(0, label, 1);
     } else {
       const QString text = ToQString(LoadResString(id));

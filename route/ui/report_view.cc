@@ -49,12 +49,13 @@ void CReportView::SetTableFont(const QFont& font) {
 
 void CReportView::FitColumnsToTitles() {
   // The default widths suit the original font; another one (or a stand-in
-  // for a missing face) must not cut a title or a number's template.
+  // for a missing face) must not cut a title or a number's template, on the
+  // detail rows' indent too.
   const QFontMetrics metrics(font_);
   for (int c = 0; c < kReportColumnCount; ++c) {
     int needed = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
-      needed = std::max(needed, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+      needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
     needed += 2 * kCellMargin + 1;
     int32_t& width = table_->widths()[c];
     if (width < needed) width = needed;

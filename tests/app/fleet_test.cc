@@ -433,6 +433,21 @@ TEST_F(FleetAppTest, ClickWhileFollowingCorrectsTheVehiclesPosition) {
   EXPECT_NEAR(shown.y, click.y(), 1);
 }
 
+// Docked at the top the bar is a strip: its list beside two rows of buttons,
+// leaving the map most of the window.
+TEST_F(FleetAppTest, FleetBarAtTheTopIsAStrip) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  QApplication::processEvents();
+  ASSERT_EQ(topic().bar()->position(), 1);
+  QWidget* bar = topic().bar();
+  EXPECT_LT(bar->height(), 160);
+  EXPECT_GT(view_->height(), app_->main_window()->height() / 2);
+  auto* list = bar->findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  const QRect connect = topic().bar()->ItemAs<QAbstractButton>(CFleetBar::kConnect)->geometry();
+  EXPECT_GT(connect.left(), list->geometry().right()) << "buttons beside the list";
+}
+
 // The bar's side and whether it shows are kept in the map set: written when
 // the set's window closes, applied when its bars are restored, and a set's
 // fleet settings are read again whenever its bars are restored.

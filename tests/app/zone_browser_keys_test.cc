@@ -1,6 +1,7 @@
 // The zone browsers driven with the keyboard, as with the mouse: a name
 // typed into the page's name box and confirmed with Return, or reached with
-// the arrow keys, fills the record page.
+// the arrow keys, fills the record page; the name list drops down tall
+// enough to choose from.
 #include <QApplication>
 #include <QTest>
 
@@ -12,6 +13,7 @@
 #include "netdb/ui/name_combos.h"
 #include "netedit/ui/zone_browser.h"
 #include "netedit/ui/zone_pages.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {
@@ -74,6 +76,18 @@ TEST_F(ZoneBrowserKeysTest, ArrowKeysMoveThePageWithTheHighlight) {
     shown = page.ShownId();
   });
   EXPECT_NE(shown, 0u);
+}
+
+TEST_F(ZoneBrowserKeysTest, TheDroppedNameListShowsSeveralNames) {
+  int rows = 0;
+  OnTownsPage([&](CZoneRecordPage& page) {
+    XComboBox* box = page.name_box();
+    box->SendMessage(XCM_SHOWDROPDOWN, 1);
+    QApplication::processEvents();
+    rows = box->GetVisibleCount();
+    box->SendMessage(XCM_SHOWDROPDOWN, 0);
+  });
+  EXPECT_GE(rows, 4);
 }
 
 }  // namespace

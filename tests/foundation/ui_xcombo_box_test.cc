@@ -290,6 +290,21 @@ TEST_F(ComboTest, BelowTheListOpensUnderTheEditLine) {
   EXPECT_EQ(combo_->list()->geometry().left(), top_left.x());
 }
 
+// A box a layout placed at one line's height drops a list of several rows,
+// and no more rows than it has items.
+TEST_F(ComboTest, ABoxWithoutRoomForItsListStillDropsSeveralRows) {
+  const auto& names = GeneratedNames();
+  const std::vector<std::string> three(names.begin(), names.begin() + 3);
+  for (const auto& [items, rows] : {std::pair{&names, XComboBox::kLeastDroppedRows}, std::pair{&three, 3}}) {
+    MakeCombo(items, QRect(10, 10, 220, TopHeight()));
+    combo_->SendMessage(XCM_SHOWDROPDOWN, 1);
+    EXPECT_GE(combo_->list()->height(), rows * combo_->list()->row_height()) << items->size() << " items";
+    combo_->SendMessage(XCM_SHOWDROPDOWN, 0);
+    delete combo_;
+    delete next_;
+  }
+}
+
 TEST_F(ComboTest, SimpleModeReturnMovesTheFocusOrReachesTheParent) {
   const auto& names = GeneratedNames();
   MakeCombo(&names, RectForRows(10), /*drop_down=*/false);
