@@ -72,8 +72,10 @@ bool CNetCheckDlg::OnInitDialog() {
     r->setColumnCount(2);
     r->setHeaderLabels({ToQString(LoadResString(res::kStrErrorKind)), ToQString(LoadResString(res::kStrCount))});
     r->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    const int scroll = r->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    r->setColumnWidth(0, std::max(0, r->viewport()->width() - scroll - kCountColumnWidth));
+    // The kind of error takes the room the count leaves: the list's width is
+    // known only once the dialog is laid out.
+    r->header()->setStretchLastSection(false);
+    r->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     r->setColumnWidth(1, kCountColumnWidth);
   }
   if (QProgressBar* b = bar()) {

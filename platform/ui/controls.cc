@@ -184,6 +184,25 @@ class SizedReport : public QTreeWidget {
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
     QTreeWidget::rowsInserted(parent, start, end);
     updateGeometry();
+    if (isVisible()) WidenNarrowColumns();
+  }
+  void showEvent(QShowEvent* event) override {
+    QTreeWidget::showEvent(event);
+    WidenNarrowColumns();
+  }
+
+ private:
+  // Widths a dialog gives its columns in pixels may not hold a heading or a
+  // text in this font: such a column widens to show them whole. A column
+  // the header sizes itself (stretched, fitted) is left to it.
+  void WidenNarrowColumns() {
+    const QHeaderView* h = header();
+    for (int column = 0; column < columnCount(); ++column) {
+      if (isColumnHidden(column) || h->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+      if (column + 1 == columnCount() && h->stretchLastSection()) continue;
+      const int need = std::max(isHeaderHidden() ? 0 : h->sectionSizeHint(column), sizeHintForColumn(column));
+      if (columnWidth(column) < need) setColumnWidth(column, need);
+    }
   }
 };
 
@@ -491,10 +510,11 @@ void TabControl::PlacePages() {
   all.push_back(shared_page_);
   for (QWidget* page : all) {
     if (!page) continue;
-    // A page laid out by the dialog rule fills the area; a page of fixed
-    // design keeps the size its owner gave it and is centred.
-    const QSize size = page->layout() == nullptr
-                           ? page->size()
+    // A page laid out by the dialog rule, or a control shown under every
+    // tab, fills the area; a page of fixed design keeps the size its owner
+    // gave it and is centred.
+    const bool fills = page->layout() != nullptr || page == shared_page_;
+    const QSize size = !fills ? page->size()
                            : area.size().boundedTo(page->maximumSize()).expandedTo(page->minimumSize());
     page->setGeometry(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                       size.width(), size.height());

@@ -524,7 +524,15 @@ bool Dialog::OnInitDialog() {
 
 void Dialog::FitToContent() {
   if (!layout() || (template_ && template_->FullyPlaced())) return;
-  // The first values may have changed what the controls ask for.
+  // The first values may have changed what the controls ask for. A combo
+  // box keeps the width it first computed (before its items came) until it
+  // shows: setting its policy again makes it measure them now.
+  for (QComboBox* combo : findChildren<QComboBox*>()) {
+    const QComboBox::SizeAdjustPolicy policy = combo->sizeAdjustPolicy();
+    if (policy != QComboBox::AdjustToContentsOnFirstShow) continue;
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setSizeAdjustPolicy(policy);
+  }
   layout()->invalidate();
   layout()->activate();
   QSize size = sizeHint();

@@ -8,6 +8,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include <set>
+
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "app/kestrin_doc.h"
@@ -275,13 +277,17 @@ TEST_F(MapPrintTest, ThePrintCommandPrintsTheVisibleMapToTheChosenPdfFile) {
   const QImage printed = FirstPdfImage(pdf).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(printed.size(), expected.size());
   int compared = 0, close = 0;
+  std::set<QRgb> colours;
   for (int y = 0; y < expected.height(); y += 7)
     for (int x = 0; x < expected.width(); x += 7) {
       const QRgb a = expected.pixel(x, y), b = printed.pixel(x, y);
       ++compared;
       close += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+      colours.insert(b);
     }
   EXPECT_GT(close * 100, compared * 95) << close << " of " << compared;
+  // A map, not a blank or single-coloured sheet: its areas, roads and names.
+  EXPECT_GT(colours.size(), 8u);
 }
 
 }  // namespace

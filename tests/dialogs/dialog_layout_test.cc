@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <algorithm>
-
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -32,40 +30,12 @@
 namespace tebin {
 namespace {
 
-// Templates the tour does not open yet: most open after a file chooser,
-// which the walk cancels, or after a state the tour does not make; the
-// segment pages 2008, 2029 and 2041 open alone but not after the stops
-// before them.
-constexpr int kNotYetReached[] = {196,  245,  257,  2008, 2016, 2019, 2028, 2029, 2041, 2043, 2046, 2047, 2049,
-                                  2050, 2051, 2052, 2054, 2066, 2073, 2080, 2083, 2093, 2118, 2124, 2132, 2133,
-                                  2134};
-
-// Templates whose faults are known and not yet mended (a list column or a
-// combo box a few pixels short, a grid wider than its page).
-constexpr int kFaultsLeft[] = {2013, 2062, 2067, 2119, 2161};
-
-template <size_t N>
-bool Listed(const int (&list)[N], int template_id) {
-  return std::find(std::begin(list), std::end(list), template_id) != std::end(list);
-}
-
 std::vector<DialogVisit> ReachedStops() {
   std::vector<DialogVisit> reached;
   for (const DialogVisit& v : DialogTour())
-    if (!Listed(kNotYetReached, v.template_id)) reached.push_back(v);
+    if (TourReaches(v.template_id)) reached.push_back(v);
   return reached;
 }
-
-// The file, folder, print and colour dialogs of the platform are cancelled:
-// the walk looks at the program's own.
-struct CancelCommonDialogs : CommonDialogHooks {
-  int File(FileDialogRequest&) override { return IDCANCEL; }
-  int Color(uint32_t&, QWidget*) override { return IDCANCEL; }
-  int Font(QFont&, QWidget*) override { return IDCANCEL; }
-  int Print(PrintDialogRequest&) override { return IDCANCEL; }
-  int PageSetup(QPrinter&, QWidget*) override { return IDCANCEL; }
-  int Folder(std::string&, const std::string&, QWidget*) override { return IDCANCEL; }
-};
 
 // The application, its resources and a private profile, made once for the
 // whole walk: each dialog is opened on the running program.
@@ -100,7 +70,7 @@ class Program {
 
  private:
   testing::RecordingHooks hooks_;
-  CancelCommonDialogs cancel_;
+  TourCommonDialogs cancel_;
   CommonDialogHooks* previous_dialogs_;
   testing::TempDir profile_;
   testing::TempDir sets_;
@@ -159,7 +129,6 @@ TEST_P(DialogLayoutTest, OpensWholeAndStill) {
   }, &why);
   ASSERT_TRUE(shown) << why;
   EXPECT_EQ(opened, idle) << "the dialog changed its size by itself";
-  if (Listed(kFaultsLeft, visit.template_id)) return;
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
@@ -180,7 +149,7 @@ TEST(DialogTourTest, VisitsEveryTemplate) {
   const QDir folder(TEBIN_SOURCE_DIR "/res/dialogs");
   for (const QString& name : folder.entryList({"*.txt"}, QDir::Files)) {
     const int id = name.section('.', 0, 0).toInt();
-    EXPECT_TRUE(visited.count(id) || Listed(kNotYetReached, id)) << "template " << id << " is not visited";
+    EXPECT_TRUE(visited.count(id) || !TourReaches(id)) << "template " << id << " is not visited";
   }
 }
 

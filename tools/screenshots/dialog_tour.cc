@@ -7,18 +7,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 #include "app/doc_data.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/command_ids.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
+
+void ShowFirstRunNotices(bool shown) {
+  const std::string profile = ApplicationProfilePath();
+  const char* value = shown ? "1" : "0";
+  WriteProfileString(profile, "Records", "DisplayFirstMessage", value);
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", value);
+  WriteProfileString(profile, "TUTORIAL", "TutorialMode", value);
+}
 
 bool TourContext::UseSet(const std::string& name) {
   if (name == set_ && doc_) return true;
@@ -84,6 +94,22 @@ void ShowPage(Dialog* page) {
   QApplication::processEvents();
 }
 
+// A page not built yet shows once its tab is chosen: as a person looking for
+// it does, chooses the next tab of each tab row in the open dialogs (not the
+// main window's), once round each row.
+void StepTabs(QWidget* main_window, std::map<QTabBar*, int>* stepped) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == main_window || !window->isVisible()) continue;
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+      if (!bar->isVisible() || bar->count() < 2) continue;
+      int& steps = (*stepped)[bar];
+      if (steps >= bar->count()) continue;
+      ++steps;
+      bar->setCurrentIndex((bar->currentIndex() + 1) % bar->count());
+    }
+  }
+}
+
 bool IsRunningModal(QWidget* window) { return window->isModal() && QApplication::activeModalWidget() == window; }
 
 void Close(QWidget* window) {
@@ -93,6 +119,30 @@ void Close(QWidget* window) {
 }
 
 }  // namespace
+
+void WhenShown(int template_id, std::function<void(Dialog*)> act) {
+  auto* poll = new QTimer();
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, template_id, act = std::move(act)] {
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* d = dynamic_cast<Dialog*>(w);
+      if (!d || d->template_id() != template_id || !d->isVisible()) continue;
+      if (d->window()->isModal() && QApplication::activeModalWidget() != d->window()) return;
+      poll->stop();
+      poll->deleteLater();
+      act(d);
+      return;
+    }
+  });
+  poll->start();
+}
+
+int TourCommonDialogs::File(FileDialogRequest&) { return IDCANCEL; }
+int TourCommonDialogs::Color(uint32_t&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Font(QFont&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Print(PrintDialogRequest&) { return IDCANCEL; }
+int TourCommonDialogs::PageSetup(QPrinter&, QWidget*) { return IDCANCEL; }
+int TourCommonDialogs::Folder(std::string&, const std::string&, QWidget*) { return IDCANCEL; }
 
 bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::function<void(QWidget*)>& look,
                  std::string* why) {
@@ -117,6 +167,7 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
   // A modal dialog runs inside the opening call: it is looked at from the event loop.
   QElapsedTimer clock;
   clock.start();
+  std::map<QTabBar*, int> stepped;
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -133,6 +184,7 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
       return;
     }
     Dialog* shown = Shown(visit.template_id);
+    if (!shown && clock.elapsed() > 300) StepTabs(context.app().main_window(), &stepped);
     if (!shown || (shown->window()->isModal() && !IsRunningModal(shown->window()))) return;
     act(shown);
   });
@@ -143,7 +195,11 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
   clock.restart();
   while (!seen && clock.elapsed() < 10000) QTest::qWait(10);
   poll.stop();
-  if (!seen) *why = "template " + std::to_string(visit.template_id) + " did not show";
+  if (!seen) {
+    *why = "template " + std::to_string(visit.template_id) + " did not show; windows shown:";
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) *why += std::string(" ") + w->metaObject()->className() + " \"" + w->windowTitle().toStdString() + "\"";
+  }
   return seen;
 }
 

@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include "tebin/ui/common_dialogs.h"
+
 namespace tebin {
 
 class CKestrinApp;
@@ -63,8 +65,33 @@ struct DialogVisit {
   std::function<void(TourContext&)> open;  // opens it as a person does
 };
 
+// Turns on or off, in the profile in force, the notices and tutorial hints
+// the program shows by itself on a first run (off, they neither cover nor
+// hold up what is looked at).
+void ShowFirstRunNotices(bool shown);
+
 // The tour, in template order.
 const std::vector<DialogVisit>& DialogTour();
+// Finds the route across the open Liechtenstein set, Balzers to Ruggell.
+void FindSampleRoute(TourContext& context);
+// False for a template whose stop does not open it yet.
+bool TourReaches(int template_id);
+
+// The platform's file, folder, print and colour dialogs, cancelled: the
+// tour looks at the program's own.
+class TourCommonDialogs : public CommonDialogHooks {
+ public:
+  int File(FileDialogRequest& request) override;
+  int Color(uint32_t& colour, QWidget* parent) override;
+  int Font(QFont& font, QWidget* parent) override;
+  int Print(PrintDialogRequest& request) override;
+  int PageSetup(QPrinter& printer, QWidget* parent) override;
+  int Folder(std::string& folder, const std::string& title, QWidget* parent) override;
+};
+
+// Runs `act` once on the dialog of `template_id` when it shows (and, if it
+// is modal, runs), from the event loop.
+void WhenShown(int template_id, std::function<void(Dialog*)> act);
 
 // Runs `visit.open` and, once the template shows (a page through the tab
 // that carries it, a modal dialog once it runs), calls `look` on the window

@@ -4,9 +4,11 @@
 // the dialog is made as that code makes it, over the open document.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/doc_catalog_topic.h"
@@ -21,12 +23,14 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "catalog/ui/address_choice_dlg.h"
+#include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_export_dlg.h"
 #include "fleet/ui/gps_dialogs.h"
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/style_dialogs.h"
 #include "foundation/ui/small_dialogs.h"
 #include "netdb/db/net_db.h"
+#include "route/ui/report_frame.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -54,25 +58,6 @@ Open Command(int command) {
   return [command](TourContext& c) { c.Send(command); };
 }
 
-// Runs `act` once on the dialog of `template_id` when it shows (and, if it
-// is modal, runs), from the event loop.
-void WhenShown(int template_id, std::function<void(Dialog*)> act) {
-  auto* poll = new QTimer();
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, template_id, act = std::move(act)] {
-    for (QWidget* w : QApplication::allWidgets()) {
-      auto* d = dynamic_cast<Dialog*>(w);
-      if (!d || d->template_id() != template_id || !d->isVisible()) continue;
-      if (d->window()->isModal() && QApplication::activeModalWidget() != d->window()) return;
-      poll->stop();
-      poll->deleteLater();
-      act(d);
-      return;
-    }
-  });
-  poll->start();
-}
-
 // Clicks `button` of dialog `owner` once it shows, then closes the owner.
 void ClickIn(int owner, int button) {
   WhenShown(owner, [button](Dialog* d) {
@@ -98,6 +83,20 @@ Open Modal(Args... args) {
   };
 }
 
+// Chooses a map tool unless it is in use: choosing it again puts it down.
+void ChooseTool(TourContext& c, int tool) {
+  if (c.app().main_window()->QueryCommandState(tool).check().value_or(0) == 0) c.Send(tool);
+}
+
+// The middle of the map view, clicked with a tool.
+Open ClickMiddle(int tool) {
+  return [tool](TourContext& c) {
+    ChooseTool(c, tool);
+    QTest::mouseClick(c.view(), Qt::LeftButton, {}, c.view()->rect().center());
+    QApplication::processEvents();
+  };
+}
+
 // The middle of segment 1 of the open network, clicked with a tool.
 Open ClickSegment(int tool) {
   return [tool](TourContext& c) {
@@ -111,7 +110,7 @@ Open ClickSegment(int tool) {
       if (db.GetSegPoint(s.point_id, &p) == 0) lon = p.longitude, lat = p.latitude;
     }
     c.view()->ZoomAt(5000.0, c.view()->width() / 2, c.view()->height() / 2, false);
-    c.Send(tool);
+    ChooseTool(c, tool);
     c.QueueAnswer(IDOK);  // "Modificare questo segmento?"
     c.ClickAt(lon, lat);
   };
@@ -134,14 +133,17 @@ Open OnVaduz(int command) {
 // The route across Liechtenstein, found; then `then`.
 Open WithRoute(Open then) {
   return [then](TourContext& c) {
-    c.view()->ZoomAt(100000.0, c.view()->width() / 2, c.view()->height() / 2, false);
-    c.Send(res::kCmdRouteStart);
-    c.ClickAt(34200538, 169439800);  // Balzers
-    c.Send(res::kCmdRouteEnd);
-    c.ClickAt(34292017, 170063501);  // Ruggell
-    c.Send(res::kCmdFindRoute);
+    FindSampleRoute(c);
     then(c);
   };
+}
+
+// The itinerary of the route across Liechtenstein, shown; then `act` on it.
+Open OnItinerary(std::function<void(CReport&)> act) {
+  return WithRoute([act](TourContext& c) {
+    c.Send(res::kCmdAnalyse);
+    if (CReport* report = c.doc()->data().route()->itinerary_report()) act(*report);
+  });
 }
 
 // A click on a sample frame of the GPS options edits that appearance.
@@ -158,6 +160,23 @@ Open GpsSample(int frame) {
 DialogVisit Stop(int id, const char* set, Open open) { return DialogVisit{id, set, std::move(open)}; }
 
 }  // namespace
+
+void FindSampleRoute(TourContext& c) {
+  c.view()->ZoomAt(100000.0, c.view()->width() / 2, c.view()->height() / 2, false);
+  c.Send(res::kCmdRouteStart);
+  c.ClickAt(34200538, 169439800);  // Balzers
+  c.Send(res::kCmdRouteEnd);
+  c.ClickAt(34292017, 170063501);  // Ruggell
+  c.Send(res::kCmdFindRoute);
+}
+
+bool TourReaches(int template_id) {
+  // Most of these open after a file chooser, which the tour cancels, or
+  // after a state the tour does not make.
+  static constexpr int kNotYetReached[] = {196,  245,  257,  2046, 2047, 2049, 2050, 2051, 2052,
+                                           2073, 2080, 2093, 2118, 2124, 2132, 2133, 2134};
+  return std::find(std::begin(kNotYetReached), std::end(kNotYetReached), template_id) == std::end(kNotYetReached);
+}
 
 const std::vector<DialogVisit>& DialogTour() {
   static const std::vector<DialogVisit> tour{
@@ -223,14 +242,15 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2008, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2009, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2013, kLiechtenstein, Command(res::kCmdNewRoute)),
-      Stop(2016, kLiechtenstein, Command(res::kCmdOpenJourney)),
+      // The journey list as it saves the route found (opening it needs a saved one).
+      Stop(2016, kLiechtenstein, WithRoute(Command(res::kCmdSaveJourney))),
       Stop(2018, kLiechtenstein, Command(res::kCmdAreaNew)),
       Stop(2019, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2020, kMonaco, Command(res::kCmdCatalogNew)),
       Stop(2021, kMonaco, Command(res::kCmdCatalogElementSelection)),
       Stop(2023, kLiechtenstein, Command(res::kCmdInfoTowns)),
       Stop(2026, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2028, kLiechtenstein, WithRoute(Command(res::kCmdAnalyse))),
+      Stop(2028, kLiechtenstein, OnItinerary([](CReport& report) { report.OnExport(); })),
       Stop(2029, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2030, kLiechtenstein, Command(res::kCmdInfoLocalities)),
       Stop(2031, kLiechtenstein, Command(res::kCmdInfoTowns)),
@@ -243,13 +263,22 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2042, kMonaco, Command(res::kCmdCatalogBar2)),
       Stop(2043, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2046, kLiechtenstein, Command(res::kCmdAreaOpen)),
-      Stop(2047, kMonaco, Command(res::kCmdCatalogAddElement)),
+      Stop(2047, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
       Stop(2048, kMonaco, Modal<CInputDlg>()),
-      Stop(2049, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2050, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2051, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2052, kMonaco, Command(res::kCmdCatalogAddElement)),
-      Stop(2054, kMonaco, Command(res::kCmdCatalogOpen)),
+      Stop(2049, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2050, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2051, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2052, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2054, kMonaco,
+           [](TourContext& c) {
+             // The first catalog chosen and opened.
+             WhenShown(res::kDlgCatalogChooser, [](Dialog* d) {
+               auto* box = qobject_cast<QComboBox*>(d->Item(CCatalogChooserDlg::kCatalogListId));
+               if (box && box->count() > 0) box->setCurrentIndex(0);
+               if (auto* ok = qobject_cast<QAbstractButton*>(d->Item(IDOK))) ok->click();
+             });
+             c.Send(res::kCmdCatalogOpen);
+           }),
       Stop(2055, kLiechtenstein, Command(res::kCmdRouteParams)),
       Stop(2056, kLiechtenstein, Command(res::kCmdRouteParams)),
       Stop(2057, kLiechtenstein, Command(res::kCmdRouteParams)),
@@ -271,7 +300,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2079, kMonaco, Command(res::kCmdCatalogExport)),
       Stop(2080, kMonaco, Command(res::kCmdCatalogImport)),
       Stop(2082, kMonaco, Command(res::kCmdCatalogImport)),
-      Stop(2083, kLiechtenstein, WithRoute(Command(res::kCmdAnalyse))),
+      Stop(2083, kLiechtenstein, OnItinerary([](CReport& report) { report.OnColumns(); })),
       Stop(2085, kLiechtenstein, Command(res::kCmdInfoLocalities)),
       Stop(2086, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2087, kLiechtenstein, Command(res::kCmdInfoProvinces)),
@@ -279,7 +308,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2089, kLiechtenstein, Command(res::kCmdInfoStates)),
       Stop(2090, kLiechtenstein, Command(res::kCmdInfoNations)),
       Stop(2092, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2093, kMonaco, Command(res::kCmdCatalogAddElement)),
+      Stop(2093, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
       Stop(2094, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2095, kLiechtenstein, Command(res::kCmdInfoProvinces)),
       Stop(2096, kLiechtenstein, Command(res::kCmdInfoRegions)),

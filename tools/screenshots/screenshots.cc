@@ -1,8 +1,9 @@
 // What a person sees: the program with the Monaco set open and its network
 // drawn, its lateral bar with the overview beside the tool bar's pictures,
-// the Liechtenstein set with a route and its itinerary, and an owner-
-// drawn combo box with its list dropped down. Saves a picture of the screen
-// after each. Runs on private copies of the built sample sets.
+// the Liechtenstein set with a route and its itinerary, the gallery of every
+// dialog and print preview page, and an owner-drawn combo box with its list
+// dropped down. Saves a picture of the screen after each. Runs on private
+// copies of the built sample sets.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,8 @@
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
 #include "route/ui/report_frame.h"
-#include "tebin/core/ini_file.h"
+#include "tools/screenshots/dialog_tour.h"
+#include "tools/screenshots/gallery.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
@@ -134,10 +136,7 @@ int Run(int argc, char** argv) {
   SetCurrentStringTable(&strings);
 
   // No start-up notices or tutorial hints over the pictures.
-  const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "DisplayFirstMessage", "0");
-  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
-  WriteProfileString(profile, "TUTORIAL", "TutorialMode", "0");
+  ShowFirstRunNotices(false);
 
   bool ok = true;
   {
@@ -150,6 +149,18 @@ int Run(int argc, char** argv) {
     ok = SaveScreen(outdir + "/main_window.png") && ok;
     ok = ShowSets(app, samples, work, outdir) && ok;
     SetUiHooks(previous);
+  }
+  {
+    // A fresh program for the gallery, with none of the sets above open and
+    // its first-run notices, which the tour looks at too.
+    ShowFirstRunNotices(true);
+    ImageServices image_services;
+    CKestrinApp app(&strings, MakeMapView);
+    app.InitInstance();
+    app.main_window()->setGeometry(0, 0, 1280, 1000);
+    const QString gallery = outdir + "/gallery";
+    fs::create_directories(gallery.toStdString());
+    ok = SaveGallery(app, samples, work, gallery) && ok;
   }
   {
     std::vector<std::string> names;

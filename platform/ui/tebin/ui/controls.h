@@ -104,7 +104,7 @@ class TabControl : public QWidget {
   void SetPage(int index, QWidget* page);
   QWidget* PageAt(int index) const;
   // A control shown below the tabs whichever tab is chosen (the owner fills
-  // it per tab), such as a template control marked `page`.
+  // it per tab), such as a template control marked `page`; it fills the area.
   void SetSharedPage(QWidget* page);
   // Puts every page in the area below the tabs.
   void PlacePages();
