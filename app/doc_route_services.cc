@@ -221,6 +221,10 @@ int DocParamsServices::FindAddress(const std::string& street, const std::string&
   return result;
 }
 
+NameComboHost* DocParamsServices::name_host() { return data_; }
+
+NameListScratch DocParamsServices::name_scratch() const { return NameListScratch{data_->folders().temp}; }
+
 bool DocParamsServices::ChooseAddress(DefaultPointSetting* point, std::string* zone_name) {
   if (data_->net() == nullptr) return false;
   PointAddress chosen;

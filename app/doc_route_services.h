@@ -64,6 +64,8 @@ class DocParamsServices final : public RouteParamsServices {
   int FindAddress(const std::string& street, const std::string& zone, int level, uint16_t house,
                   DefaultPointSetting* point) override;
   bool ChooseAddress(DefaultPointSetting* point, std::string* zone_name) override;
+  NameComboHost* name_host() override;
+  NameListScratch name_scratch() const override;
 
  private:
   CDocData* data_;

@@ -9,6 +9,9 @@
 
 #include "route/dialogs/speed_edit_ids.h"
 #include "foundation/listwnd/color_controls.h"
+#include "foundation/ui/xcombo_messages.h"
+#include "netdb/ui/name_combos.h"
+#include "netdb/ui/name_search.h"
 #include "foundation/listwnd/fill_style.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
@@ -190,31 +193,65 @@ void CRouteDeparturePage::Collect() {
 
 CRouteStartPage::CRouteStartPage(RouteSettings* settings, RouteParamsServices* services)
     : Dialog(res::kDlgRouteStandard), settings_(settings), services_(services) {
-  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] { MarkChanged(); });
+  BindNotify(res::kCtlTypeBox, CBN_SELCHANGE, [this] {
+    MarkChanged();
+    SetupZoneList();
+  });
   BindNotify(res::kCtlNumberEdit, EN_CHANGE, [this] { MarkChanged(); });
+  OnMessage(XCN_CHANGE, [this](WPARAM, LPARAM) -> LRESULT {
+    MarkChanged();
+    return 0;
+  });
+  OnMessage(XCN_DROPDOWN, [this](WPARAM id, LPARAM) -> LRESULT {
+    OnListAsked(static_cast<int>(id));
+    return 0;
+  });
 }
+
+CRouteStartPage::~CRouteStartPage() = default;
 
 bool CRouteStartPage::OnInitDialog() {
   Dialog::OnInitDialog();
-  street_box_ = CreateEditableComboOver(this, res::kCtlRouteStandardStreetPlace, res::kCtlRouteStandardStreetBox);
-  zone_box_ = CreateEditableComboOver(this, res::kCtlRouteStandardNamePlace, res::kCtlNameBox);
-  for (QComboBox* box : {street_box_, zone_box_}) {
-    QObject::connect(box, &QComboBox::editTextChanged, box, [this] { MarkChanged(); });
-  }
+  NameComboHost* host = services_->name_host();
+  search_ = std::make_unique<NameSearch>(host, services_->name_scratch());
   loading_ = true;
+  street_box_ = NameBoxOver<CStreetCombo>(this, res::kCtlRouteStandardStreetPlace, res::kCtlRouteStandardStreetBox, 90);
+  zone_box_ = NameBoxOver<CElementCombo>(this, res::kCtlRouteStandardNamePlace, res::kCtlNameBox, 90);
+  street_box_->DocData = host;
+  zone_box_->DocData = host;
+  street_box_->LoadItems();
   const DefaultPointSetting& point = settings_->defaultPoint;
   if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox)) {
     for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
     const int level = static_cast<int>(point.zone & 0xFu);
     tipo->setCurrentIndex(level >= 1 && level <= tipo->count() ? level - 1 : -1);
   }
-  street_box_->setEditText(ToQString(services_->StreetName(point.streetId)));
-  zone_box_->setEditText(ToQString(services_->ZoneName(point.zone)));
+  SetupZoneList();
+  street_box_->SetEditText(services_->StreetName(point.streetId));
+  zone_box_->SetEditText(services_->ZoneName(point.zone));
   house_ = point.houseNumber;
   SetItemInt(res::kCtlNumberEdit, house_);
   loading_ = false;
   address_changed_ = false;
   return true;
+}
+
+void CRouteStartPage::SetupZoneList() {
+  if (search_) search_->SetupZoneNameList(ItemAs<QComboBox>(res::kCtlTypeBox), zone_box_.get());
+}
+
+void CRouteStartPage::OnListAsked(int box_id) {
+  if (!search_) return;
+  MarkChanged();
+  // The lookups write the names they found into the boxes.
+  const bool was_loading = loading_;
+  loading_ = true;
+  auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox);
+  if (box_id == res::kCtlRouteStandardStreetBox)
+    search_->OnZoneNameEntered(street_box_.get(), tipo, zone_box_.get(), &typed_);
+  else if (box_id == res::kCtlNameBox)
+    search_->OnStreetNameEntered(street_box_.get(), tipo, zone_box_.get(), &typed_);
+  loading_ = was_loading;
 }
 
 void CRouteStartPage::Load() {
@@ -246,9 +283,7 @@ bool CRouteStartPage::Validate() {
   if (!address_changed_) return true;
   DefaultPointSetting point = settings_->defaultPoint;
   const int level = ItemAs<QComboBox>(res::kCtlTypeBox) ? ItemAs<QComboBox>(res::kCtlTypeBox)->currentIndex() + 1 : 0;
-  const int found = services_->FindAddress(FromQString(street_box_->currentText()),
-  FromQString(zone_box_->currentText()),
-                                           level, house_, &point);
+  const int found = services_->FindAddress(street_box_->GetEditText(), zone_box_->GetEditText(), level, house_, &point);
   switch (found) {
     case -1:
       return false;
@@ -262,7 +297,7 @@ bool CRouteStartPage::Validate() {
       std::string zone_name;
       if (!services_->ChooseAddress(&point, &zone_name)) return false;
       loading_ = true;
-      zone_box_->setEditText(ToQString(zone_name));
+      zone_box_->SetEditText(zone_name);
       loading_ = false;
       break;
     }

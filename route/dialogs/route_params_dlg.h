@@ -10,9 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "netdb/names/name_lists.h"
+#include "netdb/naming/point_address.h"
 #include "route/engine/route_params.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/res/control_ids.h"
@@ -22,9 +25,13 @@ class QTreeWidget;
 
 namespace tebin {
 
+class CElementCombo;
 class CFillSwatch;
 class CPageTabCtrl;
+class CStreetCombo;
 class Env;
+class NameComboHost;
+class NameSearch;
 
 // What the pages need from the document of the current network (its
 // document data object is not part of this layer).
@@ -48,6 +55,10 @@ class RouteParamsServices {
   // Lets the user pick one of the candidates of the last FindAddress;
   // false when none was chosen. `zone_name` receives the chosen zone's name.
   virtual bool ChooseAddress(DefaultPointSetting* point, std::string* zone_name) = 0;
+  // What the street and zone boxes list: the names of the current document
+  // (null: none) and the folder their working lists page into.
+  virtual NameComboHost* name_host() = 0;
+  virtual NameListScratch name_scratch() const = 0;
 };
 
 // Tab "Partenza": departure time and day, vehicle, route type, weights.
@@ -84,6 +95,7 @@ class CRouteDeparturePage : public Dialog {
 class CRouteStartPage : public Dialog {
  public:
   CRouteStartPage(RouteSettings* settings, RouteParamsServices* services);
+  ~CRouteStartPage() override;
 
   void Load();
   bool Validate();
@@ -98,11 +110,17 @@ class CRouteStartPage : public Dialog {
   void MarkChanged() {
     if (!loading_) address_changed_ = true;
   }
+  // The zone box lists the zones of the level chosen in "Tipo".
+  void SetupZoneList();
+  // A name box asks for its list: the other box's name narrows it.
+  void OnListAsked(int box_id);
 
   RouteSettings* settings_;
   RouteParamsServices* services_;
-  QComboBox* zone_box_ = nullptr;    // 3203
-  QComboBox* street_box_ = nullptr;  // 3269
+  std::unique_ptr<CElementCombo> zone_box_;  // 3203
+  std::unique_ptr<CStreetCombo> street_box_;  // 3269
+  std::unique_ptr<NameSearch> search_;
+  PointAddress typed_;  // what the boxes' lookups found
   bool address_changed_ = false;
   bool loading_ = false;
   int use_default_ = 0;

@@ -8,11 +8,13 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
 #include "app/ktr_bars.h"
 #include "app/main_frame.h"
+#include "foundation/ui/shared_controls.h"
 #include "foundation/util/names.h"
 #include "netdb/enumerate/mega_code.h"
 #include "catalog/engine/element_match.h"
@@ -20,6 +22,7 @@
 #include "netdb/ui/name_combos.h"
 #include "netedit/engine/segment_matching.h"
 #include "netedit/ui/segment_select_dlg.h"
+#include "route/dialogs/route_params_dlg.h"
 #include "route/dialogs/route_stops_dlg.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
@@ -39,6 +42,13 @@ class NameListsTest : public testing::AppFixture {
   // Row i of a street box: the street of name-index entry i with its type.
   std::string StreetRow(uint32_t i) {
     return data().names()->GetStreetName(data().network().NameIndexEntry(NAME_STREETS, i), true);
+  }
+
+  // The box's edit line is made wide enough to show `text` whole.
+  static bool Shows(XComboBox* box, const char* text) {
+    QApplication::processEvents();
+    QLineEdit* edit = box->edit();
+    return edit->width() >= edit->fontMetrics().horizontalAdvance(QString::fromLatin1(text));
   }
 
   CKestrinDoc* doc_ = nullptr;
@@ -165,6 +175,8 @@ TEST_F(NameListsTest, TheStopEditorListsEveryOpenNetworkAndTheChosenOnesNames) {
     auto* zone_box = dynamic_cast<CElementCombo*>(d->Item(res::kCtlRouteStopsZoneBox));
     ASSERT_NE(street_box, nullptr);
     ASSERT_NE(zone_box, nullptr);
+    EXPECT_TRUE(Shows(zone_box, "Schellenberg,Liechtenstein"));
+    EXPECT_TRUE(Shows(street_box, "Boulevard Albert 1er"));
     streets = street_box->GetCount();
     town_count = zone_box->GetCount();
     first_town = zone_box->GetItemText(0, nullptr);
@@ -179,6 +191,45 @@ TEST_F(NameListsTest, TheStopEditorListsEveryOpenNetworkAndTheChosenOnesNames) {
   EXPECT_EQ(streets, static_cast<int>(other_streets));
   EXPECT_EQ(town_count, static_cast<int>(other_towns));
   EXPECT_EQ(first_town, other->data().names()->GetTownName(other->data().network().NameIndexEntry(NAME_TOWNS, 0), true));
+}
+
+// Percorsi > Parametri's fixed start: "Tipo" lists its level's zones, and
+// the street box, asked for its list, the streets of the typed zone.
+TEST_F(NameListsTest, TheRouteParametersStartBoxesListTheNetworksNames) {
+  uint32_t localities = 0, streets = 0;
+  ASSERT_EQ(data().network().GetBoroughCount(&localities), 0);
+  ASSERT_EQ(data().network().GetStreetCount(&streets), 0);
+  int all_streets = -1, zone_rows = -1, zone_streets = -1;
+  std::string first_zone;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CRouteParamsDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    CRouteStartPage& page = dialog->start();
+    dialog->tabs()->SetCurrent(1);  // "Standard"
+    auto* levels = page.ItemAs<QComboBox>(res::kCtlTypeBox);
+    levels->setCurrentIndex(0);  // "Località", as the user's choice
+    Q_EMIT levels->activated(0);
+    auto* street_box = dynamic_cast<CStreetCombo*>(page.Item(res::kCtlRouteStandardStreetBox));
+    auto* zone_box = dynamic_cast<CElementCombo*>(page.Item(res::kCtlNameBox));
+    ASSERT_NE(street_box, nullptr);
+    ASSERT_NE(zone_box, nullptr);
+    EXPECT_TRUE(Shows(zone_box, "Jardin Exotique,Monaco"));
+    EXPECT_TRUE(Shows(street_box, "Boulevard Albert 1er"));
+    all_streets = street_box->GetCount();
+    zone_rows = zone_box->GetCount();
+    first_zone = zone_rows > 0 ? zone_box->GetItemText(0, nullptr) : std::string();
+    zone_box->SetEditText("La Condamine,Monaco");
+    street_box->DropDownList(false);
+    zone_streets = street_box->GetCount();
+    street_box->CloseUp();
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdRouteParams));  // Percorsi > Parametri
+  EXPECT_EQ(all_streets, static_cast<int>(streets));
+  EXPECT_EQ(zone_rows, static_cast<int>(localities));
+  EXPECT_EQ(first_zone, data().names()->GetBoroughName(data().network().NameIndexEntry(NAME_BOROUGHS, 0), true));
+  EXPECT_GT(zone_streets, 0);
+  EXPECT_LT(zone_streets, static_cast<int>(streets));
 }
 
 }  // namespace

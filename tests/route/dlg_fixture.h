@@ -26,6 +26,8 @@ class FakeParamsServices : public RouteParamsServices {
     return result;
   }
   bool ChooseAddress(DefaultPointSetting*, std::string*) override { return false; }
+  NameComboHost* name_host() override { return nullptr; }
+  NameListScratch name_scratch() const override { return {}; }
   int scale = 0;
   int result = 1;
   int lookups = 0;

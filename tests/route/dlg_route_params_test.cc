@@ -2,7 +2,9 @@
 #include <string>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "route/dialogs/route_params_dlg.h"
@@ -10,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
 #include "foundation/ui/shared_controls.h"
+#include "foundation/ui/xcombo_box.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin::testing {
@@ -37,6 +40,13 @@ RouteSettings SampleSettings() {
 
 class RouteParamsDlgTest : public RouteDialogTest {
  protected:
+  // Typed into a name box of the start page as the user types.
+  static void Type(CRouteParamsDlg& dlg, int id, const char* text) {
+    auto* box = dynamic_cast<XComboBox*>(dlg.start().Item(id));
+    ASSERT_NE(box, nullptr) << id;
+    box->edit()->clear();
+    QTest::keyClicks(box->edit(), text);
+  }
   // Opens the dialog on a copy of `doc`, runs `script`, and copies the
   // values back as the document does, only on IDOK.
   int Run(std::function<void(CRouteParamsDlg&)> script) {
@@ -231,7 +241,7 @@ TEST_F(RouteParamsDlgTest, ChangedStartAddressIsResolvedAndNoRefuses) {
   services_.result = 2;
   hooks_.QueueAnswer(IDNO);
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.start().SetItemText(res::kCtlSegmentViewNamesStreetLabel, "Via Po");
+              Type(dlg, res::kCtlSegmentViewNamesStreetLabel, "Via Po");
               Click(dlg, IDOK);
               EXPECT_TRUE(dlg.isVisible());
             }),
@@ -241,7 +251,7 @@ TEST_F(RouteParamsDlgTest, ChangedStartAddressIsResolvedAndNoRefuses) {
 
   hooks_.QueueAnswer(IDYES);
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
-              dlg.start().SetItemText(res::kCtlSegmentViewNamesStreetLabel, "Via Po");
+              Type(dlg, res::kCtlSegmentViewNamesStreetLabel, "Via Po");
               dlg.start().SetItemText(res::kCtlNumberEdit, "12");
               Click(dlg, IDOK);
             }),
