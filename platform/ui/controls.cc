@@ -348,14 +348,6 @@ int DecimalsOf(const QWidget* control) {
   return v.isValid() ? v.toInt() : -1;
 }
 
-PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback) {
-  QWidget* placeholder = FindControl(window, placeholder_id);
-  if (placeholder == nullptr) return {window, fallback, false, nullptr};
-  placeholder->hide();
-  SetControlId(placeholder, 0);
-  return {placeholder->parentWidget(), placeholder->geometry(), true, placeholder};
-}
-
 namespace {
 
 // The layout under `layout` that holds `widget`, or null.
@@ -369,7 +361,26 @@ QLayout* LayoutHolding(QLayout* layout, QWidget* widget) {
   return nullptr;
 }
 
+// Characters of a name a box in an arranged template shows whole.
+constexpr int kNameChars = 24;
+
 }  // namespace
+
+PlaceholderSlot TakePlaceholder(QWidget* window, int placeholder_id, const QRect& fallback) {
+  QWidget* placeholder = FindControl(window, placeholder_id);
+  if (placeholder == nullptr) return {window, fallback, false, nullptr};
+  placeholder->hide();
+  SetControlId(placeholder, 0);
+  PlaceholderSlot slot{placeholder->parentWidget(), placeholder->geometry(), true, placeholder};
+  // An arranged placeholder has no designed size (often none yet at all):
+  // the control made over it asks for the width of a name and its button.
+  if (slot.parent && LayoutHolding(slot.parent->layout(), placeholder)) {
+    const int name = placeholder->fontMetrics().averageCharWidth() * kNameChars +
+                     placeholder->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, placeholder);
+    slot.rect.setWidth(std::max(slot.rect.width(), name));
+  }
+  return slot;
+}
 
 void PlaceholderSlot::Put(QWidget* control) const {
   QLayout* layout = placeholder && parent ? LayoutHolding(parent->layout(), placeholder) : nullptr;
@@ -391,6 +402,7 @@ QComboBox* CreateEditableComboOver(QWidget* window, int placeholder_id, int id) 
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   SetControlId(box, id);
+  if (slot.found) box->setMinimumWidth(slot.rect.width());
   slot.Put(box);
   return box;
 }

@@ -62,7 +62,8 @@ void SetWindowText(QWidget* control, std::string_view cp1252);
 // placeholder gives up its id, so that the new control alone answers to an
 // id they share. The new control, made with `parent` as its parent, goes
 // into the placeholder's place with Put: into its layout slot when the
-// template is arranged, else onto `rect`.
+// template is arranged (`rect` then as wide as a name at least), else onto
+// `rect`.
 struct PlaceholderSlot {
   QWidget* parent = nullptr;
   QRect rect;
