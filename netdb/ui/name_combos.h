@@ -150,11 +150,6 @@ template <class Box>
 std::unique_ptr<Box> NameBoxOver(QWidget* dialog, int placeholder_id, int id, int list_height) {
   PlaceholderSlot slot = TakePlaceholder(dialog, placeholder_id, QRect(0, 0, 200, 24));
   slot.rect.setHeight((slot.rect.height() < 20 ? 24 : slot.rect.height()) + list_height);
-  // A laid-out placeholder has no width of its own; the box is as wide as
-  // it is made, and a street or a town with its parent must fit.
-  constexpr int kNameChars = 32;
-  const int names_width = kNameChars * dialog->fontMetrics().averageCharWidth();
-  if (slot.rect.width() < names_width) slot.rect.setWidth(names_width);
   auto box = std::make_unique<Box>();
   box->Create(slot.rect, slot.parent, id != 0 ? id : placeholder_id);
   slot.Put(box.get());

@@ -361,8 +361,9 @@ QLayout* LayoutHolding(QLayout* layout, QWidget* widget) {
   return nullptr;
 }
 
-// Characters of a name a box in an arranged template shows whole.
-constexpr int kNameChars = 24;
+// Characters of a name a box in an arranged template shows whole: a street
+// or a town with its parent ("Schellenberg,Liechtenstein").
+constexpr int kNameChars = 32;
 
 }  // namespace
 
