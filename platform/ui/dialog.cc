@@ -555,6 +555,23 @@ void Dialog::InitAndFit() {
     // A size kept from an earlier session is never narrower than the controls.
     resize(size().expandedTo(QSize(sizeHint().width(), minimumSizeHint().height())));
   }
+  if (!testAttribute(Qt::WA_Moved)) CentreOverShownOwner();
+}
+
+void Dialog::CentreOverShownOwner() {
+  // Qt centres a dialog over its owner's window even while that window is
+  // hidden (a chooser lending only its sub-dialog): then the dialog opens
+  // over the nearest shown window above it instead of at the screen's corner.
+  QWidget* owner = parentWidget();
+  if (owner == nullptr || owner->window()->isVisible()) return;
+  QWidget* shown = owner->window()->parentWidget();
+  while (shown != nullptr && !shown->window()->isVisible()) shown = shown->window()->parentWidget();
+  if (shown == nullptr) shown = QApplication::activeWindow();
+  if (shown == nullptr || shown->window() == this) return;
+  const QRect over = shown->window()->frameGeometry();
+  QRect placed(QPoint(0, 0), size());
+  placed.moveCenter(over.center());
+  move(placed.topLeft());
 }
 
 int Dialog::DoModal() {

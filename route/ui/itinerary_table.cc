@@ -136,7 +136,11 @@ void ItineraryTable::SetExpanded(int leg, bool on) {
 }
 
 void ItineraryTable::SetParamColumnTitle(int index, const std::string& title) {
-  if (index >= 0 && index < 4) titles_[kColParam1 + index] = title;
+  if (index < 0 || index >= 4) return;
+  // A parameter nobody named keeps its own title ("Parametro 1"): an empty
+  // one left a blank header and a blank entry in the column chooser.
+  const int column = kColParam1 + index;
+  titles_[column] = title.empty() ? kColumns[column].title : title;
 }
 
 std::vector<int> ItineraryTable::EnabledColumns() const {

@@ -366,6 +366,29 @@ TEST(UiDialog, EscapeAndReturnInAPageGoToTheDialogAroundIt) {
   }
 }
 
+// A dialog whose owner was never shown (a chooser that only lends its
+// sub-dialog) opens over the window the owner belongs to, not at the
+// hidden owner's corner of the screen.
+TEST(UiDialog, AModalDialogOfAHiddenOwnerOpensOverTheShownWindow) {
+  EnsureTestApplication();
+  TestResources res;
+  res.Write("dialogs/424.txt", "dialog 424 \"Scelta\"\nbutton 2 \"Chiudi\"\n");
+  res.Write("dialogs/425.txt", "dialog 425 \"Nuovo\"\nlabel -1 \"Nome\"\nedit 60\nbutton 1 \"OK\" default\n");
+  QWidget main_window;
+  main_window.setGeometry(300, 200, 800, 600);
+  main_window.show();
+  Dialog chooser(424, &main_window);
+  Dialog sub(425, &chooser);
+  QRect shown;
+  QTimer::singleShot(0, &sub, [&] {
+    shown = sub.frameGeometry();
+    sub.EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(sub.DoModal(), IDCANCEL);
+  EXPECT_FALSE(chooser.isVisible());
+  EXPECT_TRUE(main_window.frameGeometry().contains(shown.center())) << shown.x() << "," << shown.y();
+}
+
 TEST(UiDialog, ModalDialogReturnsItsEndCode) {
   EnsureTestApplication();
   TestResources res;

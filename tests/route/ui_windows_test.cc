@@ -243,6 +243,7 @@ TEST_F(ReportWindowTest, SettingsRoundTripThroughTheFrame) {
 
 TEST_F(ReportWindowTest, ColumnChooserListsCurrentTitlesAndChecksByColumn) {
   report_.SetParamColumnTitle(0, "Cliente");
+  report_.SetParamColumnTitle(1, "");  // a parameter nobody named
   std::vector<std::string> listed;
   QTimer::singleShot(0, [&] {
     auto* dialog = dynamic_cast<CColumnsDlg*>(QApplication::activeModalWidget());
@@ -261,6 +262,8 @@ TEST_F(ReportWindowTest, ColumnChooserListsCurrentTitlesAndChecksByColumn) {
   ASSERT_EQ(listed.size(), 29u);
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
   EXPECT_NE(std::find(listed.begin(), listed.end(), "Cliente"), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Parametro 2"), listed.end());
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), ""), 0) << "every column has a title to choose it by";
   EXPECT_EQ(report_.table().enabled()[25], 1);
   EXPECT_EQ(report_.table().enabled()[0], 0);
   EXPECT_EQ(report_.table().EnabledColumns().front(), 1);

@@ -156,10 +156,11 @@ bool VisitDialog(TourContext& context, const DialogVisit& visit, const std::func
   auto act = [&](Dialog* shown) {
     seen = looking = true;
     ShowPage(shown);
-    // A page is looked at with the dialog or sheet that holds it, a bar alone.
+    // A page is looked at with the dialog or sheet that holds it, a bar
+    // alone; a hidden owner (a chooser lending its sub-dialog) is not looked at.
     QWidget* target = shown;
     for (QWidget* w = shown->parentWidget(); w; w = w->parentWidget())
-      if (dynamic_cast<Dialog*>(w)) target = w;
+      if (dynamic_cast<Dialog*>(w) && w->isVisible()) target = w;
     look(target);
     if (target->isWindow()) Close(target);
     looking = false;

@@ -210,6 +210,7 @@ class Dialog : public QDialog, public MessageTarget {
   void FitToContent();
   // OnInitDialog, then FitToContent unless OnInitDialog sized the window.
   void InitAndFit();
+  void CentreOverShownOwner();
   // Runs the handler bound to (id, code); false when there is none.
   bool RunBinding(int id, int code);
   bool HasBinding(int id, int code) const { return bindings_.count({id & 0xFFFF, code}) != 0; }
