@@ -29,7 +29,7 @@
 #include "view/ui/kestrin_view.h"
 #include "thematic/ui/options_dlg.h"
 #include "thematic/ui/polygon_data_dlg.h"
-#include "thematic/ui/tutorial_hook.h"
+#include "tebin/ui/tutorial_hook.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {
@@ -98,9 +98,9 @@ void DocGisTopic::OnNetworkOpened() {
   project_.Attach(towns_.get());
   // The dialogs' hints go to the frame's tutorial (which outlives every
   // document, so the hook never names one).
-  SetThematicTutorialHook([](int message) {
+  SetTutorialHook([](int message, QWidget* asker) {
     CMainFrame* frame = MainFrame();
-    if (frame != nullptr && frame->shell().tutorial_mode()) frame->shell().ShowTutorial(message);
+    if (frame != nullptr && frame->shell().tutorial_mode()) frame->shell().ShowTutorial(message, asker);
   });
   std::string archive = WithTrailingSlash(data_->folders().thematic);
   if (DocRouteTopic* route = data_->route(); route && !route->doc_settings().archiveDirectory.empty())

@@ -56,8 +56,8 @@ void FrameShellTopic::Bind(CMainFrame* frame) {
   tutorial_.Start(frame->language());
   SetCtrlDoubleClickHook([](QWidget* window) { RunScreenCapture(window); });
   // Every window's hint comes here; the mode decides whether it shows.
-  SetTutorialHook([this](int hint) {
-    if (tutorial_mode()) ShowTutorial(hint);
+  SetTutorialHook([this](int hint, QWidget* asker) {
+    if (tutorial_mode()) ShowTutorial(hint, asker);
   });
 
   frame->OnCommand(kCmdPreferences, [this] { RunConfiguration(); });

@@ -33,7 +33,8 @@ class FrameShellTopic final : public FrameTopic {
 
   // The tutorial mode and its hints.
   bool tutorial_mode() const { return tutorial_.mode() != 0; }
-  void ShowTutorial(int message) { tutorial_.ShowTutorial(message); }
+  // `asker`: the window the hint explains, as for Tutorial::ShowTutorial.
+  void ShowTutorial(int message, QWidget* asker = nullptr) { tutorial_.ShowTutorial(message, asker); }
   Tutorial& tutorial() { return tutorial_; }
 
   // The notices of the first paint: the start-up tips when `tips` and the

@@ -115,22 +115,22 @@ void Tutorial::Reset() {
   hints_.ClearMarks();
 }
 
-void Tutorial::ShowTutorial(int n) {
+void Tutorial::ShowTutorial(int n, QWidget* asker) {
   if (!mode_ || !hints_.Showable(n)) return;
   if (!presenter_ && window_ && window_->isVisible()) {
-    waiting_.push_back(n);
+    waiting_.push_back({n, asker});
     return;
   }
-  Present(n);
+  Present(n, asker);
 }
 
-void Tutorial::Present(int n) {
+void Tutorial::Present(int n, QWidget* asker) {
   current_hint_ = n;
   hint_text_ = hints_.Line(n);
   if (presenter_)
     presenter_(n, hint_text_);
   else
-    OpenWindow();
+    OpenWindow(asker);
 }
 
 void Tutorial::ToggleMode() {
@@ -147,20 +147,22 @@ void Tutorial::OnContinue() {
   // The next hint once this window has closed.
   QTimer::singleShot(0, &guard_, [this] {
     while (!waiting_.empty() && !(window_ && window_->isVisible())) {
-      const int n = waiting_.front();
+      const Waiting next = waiting_.front();
       waiting_.pop_front();
-      if (mode_ && hints_.Showable(n)) {
-        Present(n);
+      if (mode_ && hints_.Showable(next.hint)) {
+        Present(next.hint, next.asker);
         return;
       }
     }
   });
 }
 
-void Tutorial::OpenWindow() {
+void Tutorial::OpenWindow(QWidget* asker) {
   // A modal dialog open now takes the clicks of every window but its own:
-  // the hint that explains it opens as one of its windows.
+  // the hint that explains it opens as one of its windows. A modeless
+  // window's hint is one of that window's, so that it stands beside it.
   QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr && asker != nullptr && asker->window()->isVisible()) owner = asker->window();
   if (owner == nullptr) owner = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
   if (window_ && window_->parentWidget() != owner) {
     window_->deleteLater();

@@ -69,8 +69,9 @@ class Tutorial {
   // Deletes the marks file and clears the marks.
   void Reset();
   // Shows hint n when the mode is on, the hints are loaded, n is a hint and
-  // its mark is not 1.
-  void ShowTutorial(int n);
+  // its mark is not 1. The hint window opens beside `asker`, the window the
+  // hint explains, while that shows (null: the main window).
+  void ShowTutorial(int n, QWidget* asker = nullptr);
 
   // What the hint window does.
   void FlipCurrentMark() { hints_.FlipMark(current_hint_); }
@@ -93,8 +94,8 @@ class Tutorial {
   static std::string DefaultMarksPath();
 
  private:
-  void Present(int n);
-  void OpenWindow();
+  void Present(int n, QWidget* asker);
+  void OpenWindow(QWidget* asker);
 
   int mode_ = 1;
   std::string marks_path_;
@@ -103,8 +104,12 @@ class Tutorial {
   TutorialHints hints_;
   Presenter presenter_;
   QPointer<CTutorialDlg> window_;
-  // Hints asked for while the window shows, in order.
-  std::deque<int> waiting_;
+  // Hints asked for while the window shows, in order, with their askers.
+  struct Waiting {
+    int hint;
+    QPointer<QWidget> asker;
+  };
+  std::deque<Waiting> waiting_;
   // Context of the deferred showing of a waiting hint: gone with the tutorial.
   QObject guard_;
 };

@@ -719,9 +719,10 @@ void Dialog::paintEvent(QPaintEvent* event) {
   OnPaint(painter);
   if (hints_due_) {
     hints_due_ = false;
-    // The hint window opens after the paint, never inside it.
-    QTimer::singleShot(0, this, [hints = tutorial_hints_] {
-      for (int hint : hints) ShowTutorialHint(hint);
+    // The hint window opens after the paint, never inside it, beside the
+    // window this dialog shows in.
+    QTimer::singleShot(0, this, [this, hints = tutorial_hints_] {
+      for (int hint : hints) ShowTutorialHint(hint, window());
     });
   }
 }

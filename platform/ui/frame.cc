@@ -677,7 +677,9 @@ bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetA
   dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
   setWindowFlags(Qt::Widget);
   dock_->setWidget(this);
-  host->addDockWidget(area, dock_);
+  // Bars share a side in a row, as they do the top: stacked, two of them
+  // could make the window taller than a small screen.
+  host->addDockWidget(area, dock_, Qt::Horizontal);
   dock_->hide();
   OnInitDialog();
   show();

@@ -3,17 +3,17 @@
 namespace tebin {
 namespace {
 
-std::function<void(int)>& Hook() {
-  static std::function<void(int)> hook;
+std::function<void(int, QWidget*)>& Hook() {
+  static std::function<void(int, QWidget*)> hook;
   return hook;
 }
 
 }  // namespace
 
-void SetTutorialHook(std::function<void(int)> hook) { Hook() = std::move(hook); }
+void SetTutorialHook(std::function<void(int, QWidget*)> hook) { Hook() = std::move(hook); }
 
-void ShowTutorialHint(int hint) {
-  if (Hook()) Hook()(hint);
+void ShowTutorialHint(int hint, QWidget* asker) {
+  if (Hook()) Hook()(hint, asker);
 }
 
 void ShowTutorialOnce(bool* shown, int hint) {

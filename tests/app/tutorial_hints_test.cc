@@ -1,10 +1,12 @@
 // The tutorial's hints, asked for by the actions the hints table names, on
 // the sample sets: each action asks for its hint and the tutorial shows it
-// (a recording stands in for the hint window).
+// (a recording stands in for the hint window, except where the window's
+// place is looked at).
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/lateral_bar.h"
+#include "app/tutorial.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
@@ -122,6 +125,27 @@ TEST_F(TutorialHintsAppTest, EachActionOfTheTableAsksForItsHints) {
   frame().SendCommand(res::kCmdCatalogBar);
   Settle();
   EXPECT_EQ(shown_, std::vector<int>{15}) << "the catalogs bar opens";
+}
+
+TEST_F(TutorialHintsAppTest, TheHintOfAModelessDialogStandsBesideIt) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  Tutorial& tutorial = frame().shell().tutorial();
+  tutorial.set_presenter({});  // the real hint window
+  view->OnPaletteDialog();  // the colour table stays open beside the map
+  CPaletteDlg* table = CKestrinView::palette_dialog();
+  table->repaint();
+  Settle();
+  CTutorialDlg* hint = tutorial.window();
+  ASSERT_TRUE(hint != nullptr && hint->isVisible()) << "the colour table's hint did not show";
+  const QRect beside = table->frameGeometry(), placed = hint->frameGeometry();
+  EXPECT_EQ(tutorial.current_hint(), 3);
+  // Level with the table and clear of it, as far as the screen allows.
+  EXPECT_EQ(placed.top(), std::max(beside.top(), 0)) << "hint at " << placed.x() << "," << placed.y();
+  EXPECT_FALSE(placed.contains(beside.center())) << "the hint hides the colour table it explains";
+  table->hide();
+  hint->hide();
 }
 
 }  // namespace

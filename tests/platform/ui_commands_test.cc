@@ -294,6 +294,28 @@ TEST(UiCommands, DialogBarButtonsAreFrameCommands) {
   EXPECT_EQ(shell.frame.ControlBar(211), nullptr);
 }
 
+// Two tall bars at one side stand in a row, as at the top: stacked, they
+// would make the window taller than a small screen.
+TEST(UiCommands, BarsAtOneSideStandBesideEachOther) {
+  EnsureTestApplication();
+  TestResources res;
+  res.Write("dialogs/701.txt",
+            "dialog 701 \"\" at 0 0 60 250 child\n"
+            "button 5000 \"Go\" at 2 2 40 14\n");
+  Shell shell;
+  shell.Open();
+  DialogBar first(701), second(701);
+  ASSERT_TRUE(first.CreateBar(&shell.frame, Qt::LeftDockWidgetArea, 211));
+  ASSERT_TRUE(second.CreateBar(&shell.frame, Qt::LeftDockWidgetArea, 212));
+  shell.frame.show();
+  QApplication::processEvents();
+  const QRect a = first.dock()->geometry(), b = second.dock()->geometry();
+  EXPECT_EQ(a.top(), b.top());
+  EXPECT_FALSE(a.intersects(b)) << "the bars overlap";
+  first.DestroyBar();
+  second.DestroyBar();
+}
+
 TEST(UiCommands, StatusBarPanesAndTheStatusBarCommand) {
   EnsureTestApplication();
   StringTable strings;

@@ -4,7 +4,13 @@
 
 namespace tebin {
 
-void SetThematicTutorialHook(std::function<void(int)> hook) { SetTutorialHook(std::move(hook)); }
+void SetThematicTutorialHook(std::function<void(int)> hook) {
+  if (!hook) {
+    SetTutorialHook(nullptr);
+    return;
+  }
+  SetTutorialHook([hook = std::move(hook)](int n, QWidget*) { hook(n); });
+}
 
 void ShowThematicTutorialOnce(bool* shown, int n) { ShowTutorialOnce(shown, n); }
 

@@ -1,7 +1,9 @@
 // The stops of the dialog tour: for each template, what a person does to
 // see it. Where the program reaches a dialog only in a state the sample sets
-// do not hold (a GPS track, traffic messages, a choice among equal names),
-// the dialog is made as that code makes it, over the open document.
+// do not hold (a GPS track, a choice among equal names), the dialog is made
+// as that code makes it, over the open document; where it needs a state the
+// program has no source for here (traffic messages, a stored zone, a map
+// image gone), the tour makes that state and then does what a person does.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -25,12 +27,20 @@
 #include "catalog/ui/address_choice_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/element_select_dlg.h"
+#include "catalog/ui/import_dlgs.h"
+#include "fleet/ui/fleet_bar.h"
 #include "fleet/ui/gps_dialogs.h"
+#include "fleet/ui/traffic_layer.h"
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/style_dialogs.h"
 #include "foundation/ui/small_dialogs.h"
 #include "netdb/db/net_db.h"
+#include "netedit/engine/selection_archive.h"
+#include "rastermap/map/tebin_map.h"
 #include "route/ui/report_frame.h"
+#include "tebin/core/env.h"
+#include "tebin/core/paths.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -157,6 +167,117 @@ Open GpsSample(int frame) {
   };
 }
 
+// Clicks a button of a window the tour holds (a bar), as a person does.
+void Click(Dialog* owner, int button) {
+  if (auto* b = owner ? qobject_cast<QAbstractButton*>(owner->Item(button)) : nullptr) b->click();
+  QApplication::processEvents();
+}
+
+// Strumenti > Flotta unless the fleet bar shows already.
+CFleetBar* ShownFleetBar(TourContext& c) {
+  FrameFleetTopic& fleet = c.app().main_window()->fleet();
+  if (!fleet.bar_shown()) c.Send(res::kCmdToolFleet);
+  return fleet.bar();
+}
+
+// The fleet bar moved with ">>" until it stands at a side of the window.
+void FleetBarAtSide(TourContext& c) {
+  for (int moves = 0; moves < 4; ++moves) {
+    CFleetBar* bar = ShownFleetBar(c);
+    if (!bar || bar->template_id() == CFleetBar::kSideTemplate) return;
+    Click(bar, CFleetBar::kMove);
+    // The bar is made again at the next side once the click has returned.
+    QTest::qWait(50);
+  }
+}
+
+// A zone of the open network stored under a name, so that Zona > Apri has
+// one to offer (stored zones come from an earlier session).
+void StoreZone(TourContext& c) {
+  SelectionArchive archive(c.doc()->data().folders().network);
+  if (!archive.IsArchiveEmpty()) return;
+  CSegmentConditionList zone;
+  zone.SetName("Strade principali");
+  SegmentCondition main_roads;
+  main_roads.attribute = 10;  // level
+  main_roads.comparison = 5;  // >=
+  main_roads.value = "5";
+  zone.Add(main_roads);
+  archive.SaveSelection(&zone);
+}
+
+// The map image under the middle of the view taken away and the map drawn
+// again; the image comes back once its dialog shows.
+void MissingImage(TourContext& c) {
+  CKestrinView* view = c.view();
+  CTebinMap& map = c.doc()->map();
+  const Viewport& v = view->viewport();
+  const MapPoint centre = v.WindowToMap(WindowPoint{v.client_width() / 2, v.client_height() / 2});
+  for (int i = 0; i < map.total_maps(); ++i) {
+    const PixelBox& b = map.pixel_box(i);
+    if (map.map_scale(i) != view->zoom() || centre.x < b.left || centre.x > b.right || centre.y < b.top ||
+        centre.y > b.bottom)
+      continue;
+    const MapArea& area = map.areas()[map.map_record(i).area];
+    const std::string file = ResolvePath(area.tile_folder + FromWindowsPath(map.map_name(i)));
+    const std::string away = file + ".away";
+    if (!Env::Default()->RenameFile(file, away)) return;
+    WhenShown(res::kDlgMissingImage, [file, away](Dialog*) { Env::Default()->RenameFile(away, file); });
+    map.FreeBitmapCache(-1, -1);
+    view->InvalidateMapBitmap();
+    view->Invalidate();
+    return;
+  }
+}
+
+// Cataloghi > Selezione elementi with a condition on the first catalog,
+// unless a selection is made: the element tools work on its catalogs.
+void SelectElements(TourContext& c) {
+  if (c.doc()->data().element_selection().count() > 0) return;
+  WhenShown(res::kDlgElementSelect, [](Dialog* d) {
+    if (auto* add = qobject_cast<QAbstractButton*>(d->Item(CElementSelectDlg::kAddId))) add->click();
+    if (auto* ok = qobject_cast<QAbstractButton*>(d->Item(IDOK))) ok->click();
+  });
+  c.Send(res::kCmdCatalogElementSelection);
+}
+
+// Cataloghi > Aggiungi elemento clicked in the middle of the map.
+Open AddElement() {
+  return [](TourContext& c) {
+    SelectElements(c);
+    ClickMiddle(res::kCmdCatalogAddElement)(c);
+  };
+}
+
+// The traffic layer with one situation at Vaduz; then `then`. The program
+// reads no traffic events itself: the layer is made as the document makes it.
+Open WithTraffic(Open then) {
+  return [then](TourContext& c) {
+    DocFleetTopic& fleet = c.doc()->data().fleet_topic();
+    if (!fleet.traffic_layer()) {
+      TrafficLayer& d = fleet.MakeTrafficLayer().data();
+      d.data_object_codes = {{"ACC", "Incidente"}, {"RMT", "Lavori in corso"}};
+      d.phrase_codes = {{"Q", "Coda"}};
+      d.locations = {{"Vaduz", GeoPoint{34277400, 169707600}}};
+      TrafficMessage accident{{}, 1, 1, 0, 1, 1, "Tamponamento"};
+      accident.input_time = accident.start_time = 1700000000;
+      d.situations = {TrafficEvent{{accident}, 10, "Incidente a Vaduz"}};
+    }
+    then(c);
+  };
+}
+
+// A traffic message picked with Traffico > Seleziona, then its pop-up's
+// "Propriet\xE0".
+void TrafficProperties(TourContext& c) {
+  CTrafficLayer* layer = c.doc()->data().fleet_topic().traffic_layer();
+  const GeoPoint at = layer->data().locations.front().position;
+  c.view()->ZoomAt(20000.0, c.view()->width() / 2, c.view()->height() / 2, false);
+  ChooseTool(c, res::kCmdTrafficSelect);
+  c.ClickAt(at.lon, at.lat);
+  c.Send(CTrafficLayer::kCmdProperties);
+}
+
 DialogVisit Stop(int id, const char* set, Open open) { return DialogVisit{id, set, std::move(open)}; }
 
 }  // namespace
@@ -171,10 +292,11 @@ void FindSampleRoute(TourContext& c) {
 }
 
 bool TourReaches(int template_id) {
-  // Most of these open after a file chooser, which the tour cancels, or
-  // after a state the tour does not make.
-  static constexpr int kNotYetReached[] = {196,  245,  257,  2046, 2047, 2049, 2050, 2051, 2052,
-                                           2073, 2080, 2093, 2118, 2124, 2132, 2133, 2134};
+  // No command makes 2080, the import of one text file: Percorsi > Importa
+  // does nothing and Cataloghi > Importa opens 2082. 2118 is opened only by
+  // the fill swatches of the reachability zones page, which the route
+  // parameters dialog makes without a tab and never shows.
+  static constexpr int kNotYetReached[] = {2080, 2118};
   return std::find(std::begin(kNotYetReached), std::end(kNotYetReached), template_id) == std::end(kNotYetReached);
 }
 
@@ -224,6 +346,7 @@ const std::vector<DialogVisit>& DialogTour() {
              dialog.DoModal();
            }),
       Stop(195, kMonaco, Command(FrameFleetTopic::kLinkCommand)),
+      Stop(196, kMonaco, MissingImage),
       Stop(197, kMonaco, Command(res::kCmdPromotion)),
       Stop(198, kMonaco,
            CommandThenClick(res::kCmdPromotion, res::kDlgPromotion, res::kCtlPromotionDetailsTebinQuadrella)),
@@ -232,8 +355,9 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(207, kMonaco, Command(CCompensaUI::kCmdList)),
       Stop(211, kMonaco, Command(res::kCmdLateralBar)),
       Stop(244, kMonaco, Command(res::kCmdToolFleet)),
-      Stop(245, kMonaco, Command(res::kCmdToolFleet)),
-      Stop(257, kMonaco, Command(res::kCmdToolFleet)),
+      Stop(245, kMonaco, FleetBarAtSide),
+      // "Aggiungi" of the fleet bar, wherever it stands.
+      Stop(257, kMonaco, [](TourContext& c) { Click(ShownFleetBar(c), CFleetBar::kAdd); }),
       Stop(267, kMonaco, Command(MapProduction::kCmdExport)),
       Stop(2002, kLiechtenstein, [](TourContext& c) { c.doc()->data().netedit_topic().OpenMaintenancePanel(); }),
       Stop(2003, kLiechtenstein, [](TourContext& c) { c.doc()->data().netedit_topic().OpenMaintenancePanel(); }),
@@ -262,13 +386,17 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2041, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2042, kMonaco, Command(res::kCmdCatalogBar2)),
       Stop(2043, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2046, kLiechtenstein, Command(res::kCmdAreaOpen)),
-      Stop(2047, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2046, kLiechtenstein,
+           [](TourContext& c) {
+             StoreZone(c);
+             c.Send(res::kCmdAreaOpen);
+           }),
+      Stop(2047, kMonaco, AddElement()),
       Stop(2048, kMonaco, Modal<CInputDlg>()),
-      Stop(2049, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
-      Stop(2050, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
-      Stop(2051, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
-      Stop(2052, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2049, kMonaco, AddElement()),
+      Stop(2050, kMonaco, AddElement()),
+      Stop(2051, kMonaco, AddElement()),
+      Stop(2052, kMonaco, AddElement()),
       Stop(2054, kMonaco,
            [](TourContext& c) {
              // The first catalog chosen and opened.
@@ -294,7 +422,9 @@ const std::vector<DialogVisit>& DialogTour() {
            WithRoute([](TourContext& c) { c.doc()->data().route()->ShowRouteStatistics(); })),
       Stop(2069, kMonaco, Command(res::kCmdCatalogServerOptions)),
       Stop(2070, kMonaco, Command(res::kCmdCatalogBar)),
-      Stop(2073, kMonaco, Command(res::kCmdCatalogImport)),
+      // "A&uto attivaz." of Cataloghi > Importa.
+      Stop(2073, kMonaco,
+           CommandThenClick(res::kCmdCatalogImport, res::kDlgCatalogImport, CCatalogImportDlg::kScheduleId)),
       Stop(2074, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2075, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2079, kMonaco, Command(res::kCmdCatalogExport)),
@@ -308,7 +438,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2089, kLiechtenstein, Command(res::kCmdInfoStates)),
       Stop(2090, kLiechtenstein, Command(res::kCmdInfoNations)),
       Stop(2092, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
-      Stop(2093, kMonaco, ClickMiddle(res::kCmdCatalogAddElement)),
+      Stop(2093, kMonaco, AddElement()),
       Stop(2094, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2095, kLiechtenstein, Command(res::kCmdInfoProvinces)),
       Stop(2096, kLiechtenstein, Command(res::kCmdInfoRegions)),
@@ -331,10 +461,10 @@ const std::vector<DialogVisit>& DialogTour() {
            }),
       Stop(2119, kMonaco, Command(res::kCmdNetworkCheck)),
       Stop(2120, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
-      Stop(2124, kLiechtenstein, Command(res::kCmdTrafficInformation)),
-      Stop(2132, kLiechtenstein, Command(res::kCmdTrafficInformation)),
-      Stop(2133, kLiechtenstein, Command(res::kCmdTrafficOptions)),
-      Stop(2134, kLiechtenstein, Command(res::kCmdTrafficOptions)),
+      Stop(2124, kLiechtenstein, WithTraffic(Command(res::kCmdTrafficInformation))),
+      Stop(2132, kLiechtenstein, WithTraffic(TrafficProperties)),
+      Stop(2133, kLiechtenstein, WithTraffic(Command(res::kCmdTrafficOptions))),
+      Stop(2134, kLiechtenstein, WithTraffic(Command(res::kCmdTrafficOptions))),
       Stop(2135, kMonaco, Modal<CObjectChoiceDlg>()),
       Stop(2147, kLiechtenstein, OnVaduz(res::kCmdPolygonData)),
       Stop(2148, kLiechtenstein, Command(res::kCmdGeoAnalysis)),

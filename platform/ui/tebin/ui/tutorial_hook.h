@@ -5,10 +5,14 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tebin {
 
-void SetTutorialHook(std::function<void(int hint)> hook);
-void ShowTutorialHint(int hint);
+// `asker` is the window the hint explains (null: the main window's work);
+// the hint window opens beside it.
+void SetTutorialHook(std::function<void(int hint, QWidget* asker)> hook);
+void ShowTutorialHint(int hint, QWidget* asker = nullptr);
 // The hint of a window's first paint: shown while `*shown` is false, once.
 void ShowTutorialOnce(bool* shown, int hint);
 
