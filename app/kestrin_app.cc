@@ -167,16 +167,25 @@ bool CKestrinApp::LoadDrawnCover() {
 
 QImage CKestrinApp::CoverImage(QSize size) {
   if (!LoadCoverPicture() || size.isEmpty()) return {};
-  if (!cover_.isNull()) return cover_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  for (const QImage& made : sized_covers_)
+    if (made.size() == size) return made;
+  sized_covers_[1] = sized_covers_[0];
+  if (!cover_.isNull()) {
+    sized_covers_[0] = cover_.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return sized_covers_[0];
+  }
   // The drawn cover keeps its proportions; its backdrop reaches past its
   // frame and fills the rest.
   QSvgRenderer renderer(cover_svg_);
   renderer.setAspectRatioMode(Qt::KeepAspectRatio);
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+  }
+  sized_covers_[0] = image;
   return image;
 }
 

@@ -44,7 +44,9 @@ class CKestrinApp : public Application {
   void ReloadStrings();
 
   // The cover picture stretched over `size`, or a null image when there is
-  // none. The picture is looked for again while none has loaded.
+  // none. The picture is looked for again while none has loaded. The last
+  // sizes made are kept: a map view smaller than its window and the empty
+  // window area ask for the same covers at every repaint.
   QImage CoverImage(QSize size);
   bool LoadCoverPicture();
 
@@ -63,6 +65,7 @@ class CKestrinApp : public Application {
 
   QImage cover_;
   QByteArray cover_svg_;
+  QImage sized_covers_[2];  // the last CoverImage sizes made, newest first
   bool cover_metafile_failed_ = false;
 };
 

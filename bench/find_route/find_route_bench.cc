@@ -29,6 +29,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "route/ui/report_frame.h"
+#include "view/dispatch/tool_modes.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin::bench {
@@ -90,10 +91,16 @@ void Click(QWidget* view, QPoint at) {
   QApplication::sendEvent(view, &release);
 }
 
+// The tool commands toggle: given while their tool is in hand, they put it
+// down. A tool is chosen only when another one is in hand.
+void ChooseTool(const Scene& s, int command, int32_t tool) {
+  if (s.doc->data().tool_mode() != tool) s.frame().SendCommand(command);
+}
+
 void PlaceStops(const Scene& s) {
-  s.frame().SendCommand(kCmdStartTool);
+  ChooseTool(s, kCmdStartTool, TOOL_ROUTE_START);
   Click(s.view, s.from);
-  s.frame().SendCommand(kCmdEndTool);
+  ChooseTool(s, kCmdEndTool, TOOL_ROUTE_END);
   Click(s.view, s.to);
 }
 
@@ -156,7 +163,7 @@ BENCHMARK(BM_FindRouteAcross)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_StopClick(benchmark::State& state) {
   Scene& s = Across();
   ClearRoute(s);
-  s.frame().SendCommand(kCmdStartTool);
+  ChooseTool(s, kCmdStartTool, TOOL_ROUTE_START);
   Click(s.view, s.from);
   for (auto _ : state) Click(s.view, s.from);
   if (!s.path().hasStart()) state.SkipWithError("the click placed no stop");

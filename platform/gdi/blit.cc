@@ -120,6 +120,24 @@ QRgb CombineSpan(const QRgb* row, int lo, int hi, int mode) {
   return qRgb(r / n, g / n, b / n);
 }
 
+// A plain copy without stretching: each destination row takes its source
+// row as it is (what the general path below computes pixel by pixel).
+void CopyRows(QImage* dest, const QRegion& area, const BlitRequest& rq) {
+  const int shift_x = rq.source_rect.x() - rq.dest.x();
+  const int shift_y = rq.source_rect.y() - rq.dest.y();
+  // The destination pixels whose source pixel lies inside the source.
+  const QRect readable = QRect(0, 0, rq.source->width(), rq.source->height()).translated(-shift_x, -shift_y);
+  for (const QRect& r : area) {
+    const QRect copy = r & readable;
+    if (copy.isEmpty()) continue;
+    for (int y = copy.top(); y <= copy.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(dest->scanLine(y)) + copy.left();
+      rq.source->FetchRow(y + shift_y, copy.left() + shift_x, copy.width(), line);
+      for (int i = 0; i < copy.width(); ++i) line[i] |= 0xFF000000u;
+    }
+  }
+}
+
 }  // namespace
 
 void Blit(QImage* dest, const QRegion& visible, const BlitRequest& rq) {
@@ -131,6 +149,11 @@ void Blit(QImage* dest, const QRegion& visible, const BlitRequest& rq) {
 
   const QRegion area = visible.intersected(rq.dest).intersected(dest->rect());
   if (area.isEmpty()) return;
+
+  if (rq.rop == 0xCC && !rq.flip_x && !rq.flip_y && rq.source_rect.size() == rq.dest.size()) {
+    CopyRows(dest, area, rq);
+    return;
+  }
 
   const int mode = rq.stretch_mode;
   const bool combine = use_src && mode != 3;  // COLORONCOLOR drops pixels

@@ -390,12 +390,23 @@ int DeviceContext::OffsetClipRgn(int dx, int dy) {
 }
 
 int DeviceContext::GetClipBox(Rect* rect) const {
-  QRect r = VisibleRegion().boundingRect();
+  // A clip of one rectangle, the usual case (a repaint's stale part), needs
+  // no region arithmetic: the overlays ask for the box once per segment.
+  int kind = 0;
+  QRect r;
+  if (!state_.has_clip || state_.clip.rectCount() <= 1) {
+    r = target_ != nullptr ? target_->rect() : QRect();
+    if (state_.has_clip) r &= state_.clip.boundingRect();
+    kind = r.isEmpty() ? NULLREGION : SIMPLEREGION;
+  } else {
+    r = VisibleRegion().boundingRect();
+    kind = Impl::ClipKind(*this);
+  }
   Point a = DPtoLP(Point{r.left(), r.top()});
   Point b = DPtoLP(Point{r.left() + r.width(), r.top() + r.height()});
   QRect n = internal::NormRect(a.x, a.y, b.x, b.y);
   *rect = r.isEmpty() ? Rect{} : Rect{n.left(), n.top(), n.left() + n.width(), n.top() + n.height()};
-  return Impl::ClipKind(*this);
+  return kind;
 }
 
 int DeviceContext::GetClipRgn(Region* region) const {

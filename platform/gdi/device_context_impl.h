@@ -221,6 +221,40 @@ class DeviceContext::Impl {
     return dc.outline_pen_;
   }
 
+  // Where a stamp of pixels reaching `extent` may go.
+  enum class StampPlace { kPainter, kNowhere, kStamp };
+  static StampPlace PlaceStamp(const DeviceContext& dc, const QRect& extent) {
+    bool inside = dc.target_->rect().contains(extent);
+    if (inside && dc.state_.has_clip) {
+      if (!dc.state_.clip.intersects(extent)) return StampPlace::kNowhere;
+      inside = false;
+      for (const QRect& r : dc.state_.clip) {
+        if (r.contains(extent)) {
+          inside = true;
+          break;
+        }
+      }
+    }
+    if (!inside) return StampPlace::kPainter;
+    // A painter on pixels shared with another image would not see the
+    // stamp: the bits would be copied away from under it.
+    if (dc.painter_ && !dc.target_->isDetached()) return StampPlace::kPainter;
+    return StampPlace::kStamp;
+  }
+
+  // The pen side of a stamp's key; false when the pen's pixels depend on
+  // more than its colour and width (one-pixel dashes) or it is too wide.
+  static bool PenKey(const DeviceContext& dc, internal::StampKey* key) {
+    const Pen& pen = dc.state_.pen;
+    if (pen.IsNull()) return true;
+    key->pen_width = PenWidth(dc, pen);
+    if (key->pen_width > internal::ShapeStampCache::kMaxPen ||
+        (key->pen_width == 1 && !internal::DashPattern(pen.style()).isEmpty()))
+      return false;
+    key->pen = Color(dc, pen.color()).rgb();
+    return true;
+  }
+
   // A small box shape in the plain copy pen and solid colours is drawn from
   // a stamp of its look (shape_stamps.h), made on first use, when it lies
   // wholly inside the visible area; one cut by the clip or the image's edge
@@ -230,7 +264,6 @@ class DeviceContext::Impl {
   template <typename BoxDrawFn>
   static bool StampShape(DeviceContext& dc, int kind, const QRect& box, BoxDrawFn draw) {
     using internal::ShapeStampCache;
-    const Pen& pen = dc.state_.pen;
     const Brush& brush = dc.state_.brush;
     if (dc.state_.rop2 != R2_COPYPEN || !Pixels32(dc)) return false;
     if (box.width() > ShapeStampCache::kMaxBox || box.height() > ShapeStampCache::kMaxBox) return false;
@@ -239,42 +272,59 @@ class DeviceContext::Impl {
     key.kind = kind;
     key.width = box.width();
     key.height = box.height();
-    if (!pen.IsNull()) {
-      key.pen_width = PenWidth(dc, pen);
-      if (key.pen_width > ShapeStampCache::kMaxPen || (key.pen_width == 1 && !internal::DashPattern(pen.style()).isEmpty()))
-        return false;
-      key.pen = Color(dc, pen.color()).rgb();
-    }
+    if (!PenKey(dc, &key)) return false;
     if (brush.style() == BS_SOLID) {
       key.fill = true;
       key.brush = Color(dc, brush.color()).rgb();
     }
     const QRect extent = ShapeStampCache::Extent(box, key.pen_width);
-    bool inside = dc.target_->rect().contains(extent);
-    if (inside && dc.state_.has_clip) {
-      if (!dc.state_.clip.intersects(extent)) return true;  // nothing of it shows
-      inside = false;
-      for (const QRect& r : dc.state_.clip) {
-        if (r.contains(extent)) {
-          inside = true;
-          break;
-        }
-      }
-    }
-    if (!inside) return false;
-    // A painter on pixels shared with another image would not see the
-    // stamp: the bits would be copied away from under it.
-    if (dc.painter_ && !dc.target_->isDetached()) return false;
+    const StampPlace place = PlaceStamp(dc, extent);
+    if (place != StampPlace::kStamp) return place == StampPlace::kNowhere;
     ShapeStampCache::SetBinades(extent, &key);
     ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
     const internal::ShapeStamp* stamp = stamps.Find(key);
     if (stamp == nullptr) {
-      stamp = stamps.Make(key, box, [&](QPainter* p, const QRect& at) {
-        PaintShape(dc, p, true, [&](QPainter* q, bool outline) { draw(q, outline, at); });
+      stamp = stamps.Make(key, box.topLeft(), extent, [&](QPainter* p) {
+        PaintShape(dc, p, true, [&](QPainter* q, bool outline) { draw(q, outline, box); });
       });
       if (stamp == nullptr) return false;
     }
     stamp->Stamp(dc.target_, box.topLeft());
+    return true;
+  }
+
+  // A line in the plain copy pen, wholly inside the visible area, is drawn
+  // from a stamp of its pixels made on first use: a map repaint draws the
+  // same road legs at the same scale again and again. False when the line
+  // does not qualify: the caller draws it.
+  static bool StampLine(DeviceContext& dc, int kind, Point from, Point to) {
+    using internal::ShapeStampCache;
+    const Pen& pen = dc.state_.pen;
+    if (dc.state_.rop2 != R2_COPYPEN || pen.IsNull() || !Pixels32(dc)) return false;
+    internal::StampKey key;
+    key.kind = kind;
+    key.width = to.x - from.x;
+    key.height = to.y - from.y;
+    if (std::abs(key.width) > ShapeStampCache::kMaxLine || std::abs(key.height) > ShapeStampCache::kMaxLine)
+      return false;
+    if (!PenKey(dc, &key)) return false;
+    const int margin = ShapeStampCache::Margin(key.pen_width);
+    const QRect extent = QRect(QPoint(std::min(from.x, to.x), std::min(from.y, to.y)),
+                               QPoint(std::max(from.x, to.x), std::max(from.y, to.y)))
+                             .adjusted(-margin, -margin, margin, margin);
+    const StampPlace place = PlaceStamp(dc, extent);
+    if (place != StampPlace::kStamp) return place == StampPlace::kNowhere;
+    ShapeStampCache::SetBinades(extent, &key);
+    ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
+    const QPoint origin(from.x, from.y);
+    const internal::ShapeStamp* stamp = stamps.Find(key);
+    if (stamp == nullptr) {
+      stamp = stamps.Make(key, origin, extent, [&](QPainter* p) {
+        PaintShape(dc, p, false, [&](QPainter* q, bool) { q->drawLine(from.x, from.y, to.x, to.y); });
+      });
+      if (stamp == nullptr) return false;
+    }
+    stamp->Stamp(dc.target_, origin);
     return true;
   }
 

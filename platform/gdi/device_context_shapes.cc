@@ -9,6 +9,7 @@ namespace {
 // Kinds of stamped shapes.
 constexpr int kStampRectangle = 1;
 constexpr int kStampEllipse = 2;
+constexpr int kStampLine = 3;
 
 }  // namespace
 
@@ -20,6 +21,7 @@ bool DeviceContext::LineTo(int x, int y) {
   Point from = LPtoDP(state_.current);
   Point to = LPtoDP(Point{x, y});
   state_.current = {x, y};
+  if (Impl::StampLine(*this, kStampLine, from, to)) return true;
   return Impl::Shape(*this, false, [&](QPainter* p, bool) { p->drawLine(from.x, from.y, to.x, to.y); });
 }
 

@@ -18,6 +18,13 @@ int8_t Binade(int v) {
 void ShapeStamp::Stamp(QImage* image, QPoint at) const {
   uchar* bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
+  if (pixels_.empty()) {
+    for (const Run& run : runs_) {
+      auto* row = reinterpret_cast<QRgb*>(bits + (at.y() + run.dy) * stride);
+      std::fill_n(row + at.x() + run.dx, run.length, solid_);
+    }
+    return;
+  }
   for (const Run& run : runs_) {
     auto* row = reinterpret_cast<QRgb*>(bits + (at.y() + run.dy) * stride);
     std::memcpy(row + at.x() + run.dx, pixels_.data() + run.first, sizeof(QRgb) * run.length);
@@ -40,11 +47,17 @@ size_t StampKeyHash::operator()(const StampKey& k) const {
   mix(static_cast<uint64_t>(k.pen) << 32 | k.brush);
   mix(k.fill);
   for (int8_t b : k.binades) mix(static_cast<uint8_t>(b));
-  return static_cast<size_t>(h);
+  // The multiplications carry low bits upwards only: fold the high half in.
+  return static_cast<size_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
 ShapeStampCache& ShapeStampCache::ForThisThread() {
-  static thread_local ShapeStampCache cache;
+  static thread_local ShapeStampCache cache = [] {
+    ShapeStampCache made;
+    // Short bucket chains: a repaint looks up every road leg's stamp.
+    made.stamps_.max_load_factor(0.25f);
+    return made;
+  }();
   return cache;
 }
 
@@ -53,9 +66,8 @@ const ShapeStamp* ShapeStampCache::Find(const StampKey& key) const {
   return it == stamps_.end() ? nullptr : &it->second;
 }
 
-const ShapeStamp* ShapeStampCache::Make(const StampKey& key, const QRect& box,
-                                        const std::function<void(QPainter*, const QRect&)>& paint) {
-  const QRect extent = Extent(box, key.pen_width);
+const ShapeStamp* ShapeStampCache::Make(const StampKey& key, QPoint origin, const QRect& extent,
+                                        const std::function<void(QPainter*)>& paint) {
   if (extent.left() < 0 || extent.top() < 0 || extent.right() >= kMaxCoordinate || extent.bottom() >= kMaxCoordinate)
     return nullptr;
   if (extent.right() >= scratch_.width() || extent.bottom() >= scratch_.height()) {
@@ -78,7 +90,7 @@ const ShapeStamp* ShapeStampCache::Make(const StampKey& key, const QRect& box,
   painter_->setCompositionMode(QPainter::CompositionMode_Source);
   painter_->fillRect(extent, Qt::transparent);
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  paint(painter_.get(), box);
+  paint(painter_.get());
 
   // Aliased drawing in opaque colours leaves every pixel either untouched or
   // opaque.
@@ -92,13 +104,26 @@ const ShapeStamp* ShapeStampCache::Make(const StampKey& key, const QRect& box,
       }
       const int start = x;
       while (x <= extent.right() && qAlpha(row[x]) != 0) ++x;
-      stamp.runs_.push_back(ShapeStamp::Run{static_cast<int16_t>(start - box.left()),
-                                            static_cast<int16_t>(y - box.top()), static_cast<int16_t>(x - start),
+      stamp.runs_.push_back(ShapeStamp::Run{static_cast<int16_t>(start - origin.x()),
+                                            static_cast<int16_t>(y - origin.y()), static_cast<int16_t>(x - start),
                                             static_cast<uint32_t>(stamp.pixels_.size())});
       stamp.pixels_.insert(stamp.pixels_.end(), row + start, row + x);
     }
   }
-  if (stamps_.size() == kMaxStamps) stamps_.clear();
+  // One colour throughout (a line, a mark without a fill): the runs alone.
+  const bool one_colour = !stamp.pixels_.empty() &&
+                          std::all_of(stamp.pixels_.begin(), stamp.pixels_.end(),
+                                      [&](QRgb v) { return v == stamp.pixels_.front(); });
+  if (one_colour) {
+    stamp.solid_ = stamp.pixels_.front();
+    stamp.pixels_ = {};
+  }
+  const size_t size = std::max(stamp.pixels_.size(), stamp.runs_.size());
+  if (stamps_.size() == kMaxStamps || pixels_ + size > kMaxPixels) {
+    stamps_.clear();
+    pixels_ = 0;
+  }
+  pixels_ += size;
   return &stamps_.insert_or_assign(key, std::move(stamp)).first->second;
 }
 

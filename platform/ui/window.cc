@@ -1,5 +1,7 @@
 #include "tebin/ui/window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -368,7 +370,17 @@ bool Window::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void Window::UpdateWindow() {
+  if (pending_.isEmpty()) {
+    repaint();
+    return;
+  }
+  const QRegion region = std::exchange(pending_, QRegion());
+  repaint(region);
+}
+
 void Window::paintEvent(QPaintEvent* event) {
+  pending_ -= event->region();
   ++g_paint_depth;
   {
     QPainter painter(this);

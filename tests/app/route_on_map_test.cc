@@ -10,6 +10,7 @@
 #include "app/kestrin_doc.h"
 #include "route/engine/path_types.h"
 #include "route/ui/report_frame.h"
+#include "view/dispatch/tool_modes.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 
@@ -91,6 +92,31 @@ TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
   }
   ASSERT_GT(checked, 0);
   EXPECT_GE(on_route * 10, checked * 8) << on_route << " of " << checked;
+}
+
+TEST_F(RouteOnMapTest, ClickingTheStartAgainMovesItAndChoosingTheToolAgainPutsTheToolDown) {
+  const GeoPoint at{34281198, 169699872};
+  ClickWithTool(res::kCmdRouteStart, at);
+  CPath& path = doc_->data().path();
+  ASSERT_TRUE(path.hasStart());
+  const uint32_t segment = path.stops().front().segmentId;
+
+  // More clicks at the same place with the tool still in hand keep the start.
+  WindowPoint p;
+  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+  QApplication::processEvents();
+  ASSERT_TRUE(path.hasStart());
+  EXPECT_EQ(path.stops().front().segmentId, segment);
+
+  // The tool's command toggles: given again, it puts the tool down, and a
+  // click then places nothing (the start stays where it was).
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdRouteStart));
+  EXPECT_EQ(doc_->data().tool_mode(), TOOL_NONE);
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdClearRoute));
+  QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+  QApplication::processEvents();
+  EXPECT_FALSE(path.hasStart());
 }
 
 TEST_F(RouteOnMapTest, ClearRouteEmptiesTheStops) {

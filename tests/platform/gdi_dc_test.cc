@@ -420,6 +420,31 @@ TEST(GdiBlitTest, StretchBltDoublesAndShrinksByTheStretchMode) {
   EXPECT_EQ(Ascii(image, kBlack, 10, 3, 14, 4), ".#.#\n");
 }
 
+TEST(GdiBlitTest, PlainCopyTakesTheSourcePixelsInsideTheClipAndNothingFromPastTheSource) {
+  // A 6 x 5 source of distinct colours, copied with its rectangle reaching
+  // two pixels past every side, into a clip of two rectangles.
+  Bitmap bitmap = Bitmap::Create(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) bitmap.image()->setPixel(x, y, qRgb(10 * x, 20 * y, 200));
+  DeviceContext mem;
+  mem.SelectObject(bitmap);
+  QImage image = WhiteCanvas(20, 12);
+  DeviceContext dc(&image);
+  const Region clip(QRegion(0, 0, 20, 4) + QRegion(3, 4, 4, 8));
+  dc.SelectClipRgn(&clip);
+  dc.BitBlt(1, 1, 10, 9, &mem, -2, -2, SRCCOPY);
+  dc.Flush();
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const int sx = x - 3, sy = y - 3;  // the destination pixel's source pixel
+      const bool copied = clip.qregion().contains(QPoint(x, y)) && x >= 1 && x < 11 && y >= 1 && y < 10 && sx >= 0 &&
+                          sx < 6 && sy >= 0 && sy < 5;
+      const COLORREF want = copied ? RGB(10 * sx, 20 * sy, 200) : kWhite;
+      ASSERT_EQ(Px(image, x, y), want) << x << "," << y;
+    }
+  }
+}
+
 TEST(GdiBlitTest, BitBltWithinOneImageReadsTheSourceBeforeWriting) {
   QImage image = WhiteCanvas(20, 4);
   DeviceContext dc(&image);

@@ -142,6 +142,60 @@ TEST(GdiShapeStampTest, SmallShapesMatchQtsOwnDrawingEverywhereOnALargeImage) {
   }
 }
 
+// A line as Qt draws it in place in a plain pen of `width`.
+void LineInPlace(QPainter& p, int width, QPoint from, QPoint to) {
+  QPen pen(QColor::fromRgb(ToQRgb(kPen)), width == 1 ? 0 : width);
+  if (width == 1) {
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  p.setPen(pen);
+  p.drawLine(from, to);
+}
+
+TEST(GdiShapeStampTest, LinesMatchQtsOwnDrawingEverywhereAndWhenDrawnAgain) {
+  // Runs and rises of road legs in every direction, short and long, from
+  // points spread over a large image (some across its edges and far down,
+  // where coordinates have four digits), each drawn twice: the second time
+  // comes from the stamp the first one made.
+  const QSize size(1700, 1400);
+  const QPoint runs[] = {{0, 0},   {1, 0},    {0, 1},     {5, 3},     {-7, 2},    {13, -40},
+                         {60, 60}, {-90, 17}, {250, -31}, {-3, -300}, {700, 650}, {1100, 5}};
+  for (int width : {1, 2, 3, 4, 5, 6, 8}) {
+    QImage expected = WhiteCanvas(size.width(), size.height());
+    QImage actual = expected.copy();
+    std::vector<std::pair<QPoint, QPoint>> lines;
+    int k = 0;
+    for (int y = -20; y < size.height(); y += 97) {
+      for (int x = -20; x < size.width(); x += 131 + k % 16) {
+        const QPoint run = runs[static_cast<size_t>(k++) % std::size(runs)];
+        lines.emplace_back(QPoint(x, y), QPoint(x, y) + run);
+      }
+    }
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [from, to] : lines) LineInPlace(p, width, from, to);
+    }
+    {
+      DeviceContext dc(&actual);
+      dc.SelectObject(Pen(PS_SOLID, width, kPen));
+      for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [from, to] : lines) {
+          dc.MoveTo(from.x(), from.y());
+          dc.LineTo(to.x(), to.y());
+        }
+      }
+    }
+    ASSERT_TRUE(actual == expected) << "pen " << width;
+  }
+}
+
 TEST(GdiShapeStampTest, StampedShapesKeepToAClipOfSeveralRectangles) {
   const Look looks[] = {{Kind::kEllipse, 9, 9, 3, true}, {Kind::kRectangle, 12, 12, 2, true},
                         {Kind::kRectangle, 6, 6, 1, false}};

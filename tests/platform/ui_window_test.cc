@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -201,6 +202,45 @@ TEST(UiWindow, BackingImageFollowsTheClientAndIsPainted) {
   EXPECT_EQ(w.BackingImage().pixel(10, 10), qRgb(255, 0, 0));  // kept from before
   const QImage shown = w.grab().toImage();
   EXPECT_EQ(shown.pixel(10, 10), qRgb(255, 0, 0));
+}
+
+class PaintRecordingWindow : public Window {
+ public:
+  std::vector<QRect> painted;
+
+ protected:
+  void OnPaint(QPainter& painter, const QRect& dirty) override {
+    painted.push_back(dirty);
+    Window::OnPaint(painter, dirty);
+  }
+};
+
+TEST(UiWindow, UpdateWindowPaintsWhatWasAskedForAtOnce) {
+  EnsureTestApplication();
+  PaintRecordingWindow w;
+  w.resize(200, 150);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QApplication::processEvents();
+
+  // A marker's rectangle: that rectangle, not the whole window.
+  w.painted.clear();
+  w.InvalidateRect(QRect(20, 30, 12, 9));
+  w.UpdateWindow();
+  ASSERT_EQ(w.painted.size(), 1u);
+  EXPECT_EQ(w.painted[0], QRect(20, 30, 12, 9));
+  // Nothing is left over for the event loop.
+  QApplication::processEvents();
+  EXPECT_EQ(w.painted.size(), 1u);
+
+  // The whole window, and, with nothing asked for, the whole window too.
+  for (bool ask : {true, false}) {
+    w.painted.clear();
+    if (ask) w.Invalidate();
+    w.UpdateWindow();
+    ASSERT_EQ(w.painted.size(), 1u) << ask;
+    EXPECT_EQ(w.painted[0], w.ClientRect()) << ask;
+  }
 }
 
 TEST(UiWindow, TheCornerBetweenTheScrollBarsShowsTheWindowColour) {

@@ -1,6 +1,7 @@
 #include "view/overlay/network_overlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -151,6 +152,8 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
   // One visited segment that passed the rectangle and the zone test; false
   // when Escape ends the pass.
   uint32_t since_poll = 0;
+  bool polled = false;
+  std::chrono::steady_clock::time_point last_poll;
   auto draw_visited = [&](uint32_t seg) {
     const NetworkDrawData::Segment& segment = data.segment(seg);
     const gdi::Pen* pen = nullptr;
@@ -165,6 +168,10 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
     if (signs) DrawSegmentSigns(target, seg, segment.node1, segment.node2, ClassWay(segment.class_byte) == WAY_BOTH);
     if (++since_poll < kCancelPollEvery) return true;
     since_poll = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (polled && now - last_poll < std::chrono::milliseconds(kCancelPollMs)) return true;
+    polled = true;
+    last_poll = now;
     return !GetUiHooks().PollCancel();
   };
 

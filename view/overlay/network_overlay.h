@@ -64,8 +64,11 @@ class NetworkOverlay {
   // Shape points are dropped (one straight leg) from this zoom on, except on
   // level 13.
   static constexpr double kStraightZoom = 16000000.0;
-  // Segments between two polls of the cancel hook.
+  // Segments between two looks at the cancel hook; after the first poll the
+  // hook is polled again only when kCancelPollMs have passed, as a poll
+  // runs the event loop, which costs more than drawing the segments.
   static constexpr uint32_t kCancelPollEvery = 32;
+  static constexpr int kCancelPollMs = 30;
 
   struct Setup {
     CNetDB* net = nullptr;

@@ -182,9 +182,18 @@ class Window : public QWidget, public MessageTarget {
   QRect ClientRect() const;
 
   // Repaint requests: later from the event loop, or at once.
-  void Invalidate() { update(); }
-  void InvalidateRect(const QRect& rect) { update(rect); }
-  void UpdateWindow() { repaint(); }
+  void Invalidate() {
+    pending_ = rect();
+    update();
+  }
+  void InvalidateRect(const QRect& rect) {
+    pending_ += rect;
+    update(rect);
+  }
+  // Paints now what the requests above left to paint (a marker's rectangle
+  // repaints that rectangle, not the window and its scroll bars); the whole
+  // window when none is left, as another cause may have asked for a paint.
+  void UpdateWindow();
 
   // The backing image that keeps what was drawn outside painting. It follows
   // the client size (content kept from the top-left corner), so a device
@@ -217,6 +226,7 @@ class Window : public QWidget, public MessageTarget {
 
   bool backing_enabled_ = false;
   QImage backing_;
+  QRegion pending_;  // asked for through Invalidate/InvalidateRect, not yet painted
   QScrollBar* hbar_ = nullptr;
   QScrollBar* vbar_ = nullptr;
 };
