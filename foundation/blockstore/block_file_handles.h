@@ -41,7 +41,7 @@ class BlockFileHandles {
   // The process's pool; its capacity is DefaultCapacity().
   static BlockFileHandles* Default();
   // The soft descriptor limit less what the rest of the program may hold
-  // open (kReserved, or an eighth of a larger limit), at most kMaxDefault.
+  // open (kReserved), at most kMaxDefault.
   static size_t DefaultCapacity();
   static size_t CapacityFor(uint64_t soft_limit);
   static constexpr size_t kReserved = 768;
@@ -95,17 +95,20 @@ class BlockFileHandles {
  private:
   static constexpr uint32_t kNone = KeySlotIndex::kNone;
   // Entries live in a deque (never moved, so the path index may view their
-  // paths) and are reused through a free list; the recency order is a list
-  // of slot numbers threaded through them.
-  // What a pooled read touches comes first, the path (needed on a miss or
-  // a forget only) last.
+  // paths) and are reused through a free list. What a pooled read touches
+  // (the handle and the recency links) lies apart from them in one compact
+  // array indexed by the same slot: on a table of many thousand files a
+  // read then touches a few small cells instead of several whole entries.
   struct Entry {
-    Env* env = nullptr;
     std::unique_ptr<FileHandle> file;
-    uint32_t prev = kNone;
-    uint32_t next = kNone;
     uint64_t key = 0;  // 0: pooled by a path read
     std::string path;
+  };
+  struct Hot {
+    Env* env = nullptr;
+    FileHandle* file = nullptr;  // owned by the entry of the same slot
+    uint32_t prev = kNone;       // the recency order, most recent first
+    uint32_t next = kNone;
   };
 
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
@@ -122,6 +125,7 @@ class BlockFileHandles {
   size_t capacity_;
   uint64_t next_owner_ = 1;
   std::deque<Entry> entries_;
+  std::vector<Hot> hot_;
   std::vector<uint32_t> free_;
   size_t used_ = 0;
   uint32_t head_ = kNone;  // most recently used

@@ -348,7 +348,7 @@ TEST(HandlePoolCapacity, LeavesDescriptorsForTheRestOfTheProgram) {
     uint64_t soft_limit;
     size_t capacity;
   };
-  for (const Case& c : {Case{0, 0}, Case{768, 0}, Case{1024, 256}, Case{4096, 3328}, Case{20000, 17500},
+  for (const Case& c : {Case{0, 0}, Case{768, 0}, Case{1024, 256}, Case{4096, 3328}, Case{20000, 19232},
                         Case{1048576, BlockFileHandles::kMaxDefault}, Case{UINT64_MAX, BlockFileHandles::kMaxDefault}})
     EXPECT_EQ(BlockFileHandles::CapacityFor(c.soft_limit), c.capacity) << c.soft_limit;
 }
