@@ -57,12 +57,11 @@ void BlockFileHandles::LinkFrontLocked(uint32_t slot) {
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
   UnlinkLocked(slot);
-  if (e.key != 0) keys_.Erase(e.key);
+  if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
   paths_.erase(std::string_view(e.path));
   hot_[slot] = Hot();
   e.file.reset();  // closes the file
   e.path.clear();
-  e.key = 0;
   free_.push_back(slot);
   --used_;
 }
@@ -93,7 +92,8 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
 
 BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, const std::string& path,
                                                         uint64_t offset, char* buf, size_t size,
-                                                        int64_t* file_size) {
+                                                        int64_t* file_size, uint32_t* slot_out) {
+  if (slot_out != nullptr) *slot_out = kNone;
   // A handle of the same path under another key (or none) gives way.
   if (auto it = paths_.find(std::string_view(path)); it != paths_.end()) EraseLocked(it->second);
   errno = 0;
@@ -124,13 +124,14 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   Entry& e = entries_[slot];
   e.path = path;
   e.file = std::move(file);
-  e.key = key;
   hot_[slot].env = env;
   hot_[slot].file = e.file.get();
+  hot_[slot].key = key;
   LinkFrontLocked(slot);
   ++used_;
   if (key != 0) keys_.Insert(key, slot);
   paths_.emplace(std::string_view(e.path), slot);
+  if (slot_out != nullptr) *slot_out = slot;
   return BlockIO::ReadResult::kOk;
 }
 

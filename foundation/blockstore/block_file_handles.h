@@ -74,11 +74,33 @@ class BlockFileHandles {
   static constexpr unsigned kFileBits = 20;
   uint64_t NewOwner();
   static uint64_t FileKey(uint64_t owner, uint32_t file) { return (owner << kFileBits) | file; }
+  // `hint`, when given, is the caller's memory of where the key's handle
+  // was last found: a read whose slot still holds the key skips the index,
+  // and starts loading the slot and the handle together instead of one
+  // after the other (a stale handle address is only ever prefetched, never
+  // read). Every read updates it.
+  static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+  struct Hint {
+    uint32_t slot = kNoSlot;
+    const FileHandle* file = nullptr;
+  };
   template <typename PathFn>
-  BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size) {
+  BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size,
+                                     Hint* hint = nullptr) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (ReadPooledLocked(keys_.Find(key), env, 0, buf, size, nullptr)) return BlockIO::ReadResult::kOk;
-    return OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr);
+    uint32_t slot = kNone;
+    if (hint != nullptr && hint->slot < hot_.size()) {
+      __builtin_prefetch(hint->file);
+      if (hot_[hint->slot].key == key) slot = hint->slot;
+    }
+    if (slot == kNone) slot = keys_.Find(key);
+    if (ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
+      if (hint != nullptr) *hint = Hint{slot, hot_[slot].file};
+      return BlockIO::ReadResult::kOk;
+    }
+    const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
+    if (hint != nullptr) *hint = slot == kNone ? Hint() : Hint{slot, hot_[slot].file};
+    return r;
   }
 
   // Closes the handle of one path, or of every path that starts with
@@ -101,12 +123,12 @@ class BlockFileHandles {
   // read then touches a few small cells instead of several whole entries.
   struct Entry {
     std::unique_ptr<FileHandle> file;
-    uint64_t key = 0;  // 0: pooled by a path read
     std::string path;
   };
   struct Hot {
     Env* env = nullptr;
     FileHandle* file = nullptr;  // owned by the entry of the same slot
+    uint64_t key = 0;            // 0: pooled by a path read
     uint32_t prev = kNone;       // the recency order, most recent first
     uint32_t next = kNone;
   };
@@ -114,8 +136,10 @@ class BlockFileHandles {
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
   // another Env, or one that fails, is dropped and false returned.
   bool ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size, int64_t* file_size);
+  // *slot_out, when given, gets the slot of the new handle (kNone when it
+  // is not kept).
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
-                                        char* buf, size_t size, int64_t* file_size);
+                                        char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
   void EraseLocked(uint32_t slot);
   void TrimLocked(size_t keep);
   void UnlinkLocked(uint32_t slot);
