@@ -22,10 +22,12 @@ size_t BlockFileHandles::DefaultCapacity() {
 
 size_t BlockFileHandles::CapacityFor(uint64_t soft_limit) {
   // Descriptors the pool takes are missing elsewhere (a save, a socket, the
-  // window system), and only the pool's own opens give handles back.
-  const uint64_t reserved = std::max<uint64_t>(kReserved, soft_limit / 8);
-  if (soft_limit <= reserved) return 0;
-  return static_cast<size_t>(std::min<uint64_t>(kMaxDefault, soft_limit - reserved));
+  // window system), and only the pool's own opens give handles back. What
+  // the rest of the program holds does not grow with the limit, so neither
+  // does the reserve: under a limit close to a large table's file count,
+  // every handle less is a reopen on a share of its block reads.
+  if (soft_limit <= kReserved) return 0;
+  return static_cast<size_t>(std::min<uint64_t>(kMaxDefault, soft_limit - kReserved));
 }
 
 BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}
@@ -38,29 +40,28 @@ uint64_t BlockFileHandles::NewOwner() {
 }
 
 void BlockFileHandles::UnlinkLocked(uint32_t slot) {
-  Entry& e = entries_[slot];
-  (e.prev == kNone ? head_ : entries_[e.prev].next) = e.next;
-  (e.next == kNone ? tail_ : entries_[e.next].prev) = e.prev;
-  e.prev = e.next = kNone;
+  Hot& h = hot_[slot];
+  (h.prev == kNone ? head_ : hot_[h.prev].next) = h.next;
+  (h.next == kNone ? tail_ : hot_[h.next].prev) = h.prev;
+  h.prev = h.next = kNone;
 }
 
 void BlockFileHandles::LinkFrontLocked(uint32_t slot) {
-  Entry& e = entries_[slot];
-  e.prev = kNone;
-  e.next = head_;
-  (head_ == kNone ? tail_ : entries_[head_].prev) = slot;
+  Hot& h = hot_[slot];
+  h.prev = kNone;
+  h.next = head_;
+  (head_ == kNone ? tail_ : hot_[head_].prev) = slot;
   head_ = slot;
 }
 
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
   UnlinkLocked(slot);
-  if (e.key != 0) keys_.Erase(e.key);
+  if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
   paths_.erase(std::string_view(e.path));
+  hot_[slot] = Hot();
   e.file.reset();  // closes the file
   e.path.clear();
-  e.env = nullptr;
-  e.key = 0;
   free_.push_back(slot);
   --used_;
 }
@@ -72,12 +73,12 @@ void BlockFileHandles::TrimLocked(size_t keep) {
 bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size,
                                         int64_t* file_size) {
   if (slot == kNone) return false;
-  Entry& e = entries_[slot];
+  const Hot& h = hot_[slot];
   // A block file is written whole and a list file's parts are bounded by its
   // offsets: a short read is damage.
   size_t got = 0;
-  if (e.env == env && (file_size == nullptr || (*file_size = e.file->Size()) >= 0) &&
-      e.file->ReadAt(offset, buf, size, &got) && got == size) {
+  if (h.env == env && (file_size == nullptr || (*file_size = h.file->Size()) >= 0) &&
+      h.file->ReadAt(offset, buf, size, &got) && got == size) {
     if (head_ != slot) {
       UnlinkLocked(slot);
       LinkFrontLocked(slot);
@@ -91,7 +92,8 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
 
 BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, const std::string& path,
                                                         uint64_t offset, char* buf, size_t size,
-                                                        int64_t* file_size) {
+                                                        int64_t* file_size, uint32_t* slot_out) {
+  if (slot_out != nullptr) *slot_out = kNone;
   // A handle of the same path under another key (or none) gives way.
   if (auto it = paths_.find(std::string_view(path)); it != paths_.end()) EraseLocked(it->second);
   errno = 0;
@@ -116,17 +118,20 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
     free_.pop_back();
   } else {
     slot = static_cast<uint32_t>(entries_.size());
+    hot_.emplace_back();
     entries_.emplace_back();
   }
   Entry& e = entries_[slot];
   e.path = path;
-  e.env = env;
   e.file = std::move(file);
-  e.key = key;
+  hot_[slot].env = env;
+  hot_[slot].file = e.file.get();
+  hot_[slot].key = key;
   LinkFrontLocked(slot);
   ++used_;
   if (key != 0) keys_.Insert(key, slot);
   paths_.emplace(std::string_view(e.path), slot);
+  if (slot_out != nullptr) *slot_out = slot;
   return BlockIO::ReadResult::kOk;
 }
 
@@ -147,7 +152,7 @@ void BlockFileHandles::Forget(std::string_view path) {
 void BlockFileHandles::ForgetUnder(std::string_view folder) {
   std::lock_guard<std::mutex> lock(mu_);
   for (uint32_t slot = head_; slot != kNone;) {
-    const uint32_t next = entries_[slot].next;
+    const uint32_t next = hot_[slot].next;
     if (std::string_view(entries_[slot].path).substr(0, folder.size()) == folder) EraseLocked(slot);
     slot = next;
   }

@@ -41,7 +41,7 @@ class BlockFileHandles {
   // The process's pool; its capacity is DefaultCapacity().
   static BlockFileHandles* Default();
   // The soft descriptor limit less what the rest of the program may hold
-  // open (kReserved, or an eighth of a larger limit), at most kMaxDefault.
+  // open (kReserved), at most kMaxDefault.
   static size_t DefaultCapacity();
   static size_t CapacityFor(uint64_t soft_limit);
   static constexpr size_t kReserved = 768;
@@ -74,11 +74,33 @@ class BlockFileHandles {
   static constexpr unsigned kFileBits = 20;
   uint64_t NewOwner();
   static uint64_t FileKey(uint64_t owner, uint32_t file) { return (owner << kFileBits) | file; }
+  // `hint`, when given, is the caller's memory of where the key's handle
+  // was last found: a read whose slot still holds the key skips the index,
+  // and starts loading the slot and the handle together instead of one
+  // after the other (a stale handle address is only ever prefetched, never
+  // read). Every read updates it.
+  static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+  struct Hint {
+    uint32_t slot = kNoSlot;
+    const FileHandle* file = nullptr;
+  };
   template <typename PathFn>
-  BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size) {
+  BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size,
+                                     Hint* hint = nullptr) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (ReadPooledLocked(keys_.Find(key), env, 0, buf, size, nullptr)) return BlockIO::ReadResult::kOk;
-    return OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr);
+    uint32_t slot = kNone;
+    if (hint != nullptr && hint->slot < hot_.size()) {
+      __builtin_prefetch(hint->file);
+      if (hot_[hint->slot].key == key) slot = hint->slot;
+    }
+    if (slot == kNone) slot = keys_.Find(key);
+    if (ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
+      if (hint != nullptr) *hint = Hint{slot, hot_[slot].file};
+      return BlockIO::ReadResult::kOk;
+    }
+    const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
+    if (hint != nullptr) *hint = slot == kNone ? Hint() : Hint{slot, hot_[slot].file};
+    return r;
   }
 
   // Closes the handle of one path, or of every path that starts with
@@ -95,24 +117,29 @@ class BlockFileHandles {
  private:
   static constexpr uint32_t kNone = KeySlotIndex::kNone;
   // Entries live in a deque (never moved, so the path index may view their
-  // paths) and are reused through a free list; the recency order is a list
-  // of slot numbers threaded through them.
-  // What a pooled read touches comes first, the path (needed on a miss or
-  // a forget only) last.
+  // paths) and are reused through a free list. What a pooled read touches
+  // (the handle and the recency links) lies apart from them in one compact
+  // array indexed by the same slot: on a table of many thousand files a
+  // read then touches a few small cells instead of several whole entries.
   struct Entry {
-    Env* env = nullptr;
     std::unique_ptr<FileHandle> file;
-    uint32_t prev = kNone;
-    uint32_t next = kNone;
-    uint64_t key = 0;  // 0: pooled by a path read
     std::string path;
+  };
+  struct Hot {
+    Env* env = nullptr;
+    FileHandle* file = nullptr;  // owned by the entry of the same slot
+    uint64_t key = 0;            // 0: pooled by a path read
+    uint32_t prev = kNone;       // the recency order, most recent first
+    uint32_t next = kNone;
   };
 
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
   // another Env, or one that fails, is dropped and false returned.
   bool ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size, int64_t* file_size);
+  // *slot_out, when given, gets the slot of the new handle (kNone when it
+  // is not kept).
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
-                                        char* buf, size_t size, int64_t* file_size);
+                                        char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
   void EraseLocked(uint32_t slot);
   void TrimLocked(size_t keep);
   void UnlinkLocked(uint32_t slot);
@@ -122,6 +149,7 @@ class BlockFileHandles {
   size_t capacity_;
   uint64_t next_owner_ = 1;
   std::deque<Entry> entries_;
+  std::vector<Hot> hot_;
   std::vector<uint32_t> free_;
   size_t used_ = 0;
   uint32_t head_ = kNone;  // most recently used

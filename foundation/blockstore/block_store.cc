@@ -196,6 +196,7 @@ int CBlockStore::SetupInternal(const BlockStoreDefinition& def, uint32_t list_ke
     id_cache_ = std::make_unique<BlockCache>(io, true, d.IDBlockSize, d.MaxIDBlocks, d.StartIDBlocks,
                                              d.IDBlocksNum, 0xFF);
     if (!data_cache_->ok() || !id_cache_->ok()) return out_of_memory();
+    pool_hints_.assign(d.BlocksNum, BlockFileHandles::Hint());
     // The cache clamps its slot count to what a directory entry can name.
     def_.MaxBlocks = data_cache_->max_slots();
     def_.MaxIDBlocks = id_cache_->max_slots();
@@ -224,6 +225,7 @@ void CBlockStore::Close() {
   if (open_) ForgetOpenBlockFiles();
   data_cache_.reset();
   id_cache_.reset();
+  pool_hints_ = {};
   lists_.reset();
   layout_.Clear();
   for (FieldDesc& f : fields_) f.kind &= static_cast<uint8_t>(~kFieldWhereMask);
@@ -250,9 +252,10 @@ const std::string& CBlockStore::BlockPath(bool id_cache, uint32_t n, bool in_tem
 BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) {
   // Pooled by number: a load whose file is already open builds no path.
   const uint32_t file = (in_temp ? 1u << 17 : 0u) | (id_cache ? 1u << 16 : 0u) | (n & 0xFFFFu);
+  BlockFileHandles::Hint* hint = !in_temp && !id_cache && n < pool_hints_.size() ? &pool_hints_[n] : nullptr;
   return handles_->ReadWholeKeyed(
       env_, BlockFileHandles::FileKey(handles_owner_, file),
-      [&]() -> const std::string& { return BlockPath(id_cache, n, in_temp); }, buf, size);
+      [&]() -> const std::string& { return BlockPath(id_cache, n, in_temp); }, buf, size, hint);
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {

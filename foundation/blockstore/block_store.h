@@ -343,6 +343,10 @@ class CBlockStore : private BlockIO {
   Env* env_;
   BlockFileHandles* handles_;  // the process's pool, not owned
   uint64_t handles_owner_ = 0;  // this open's tag for keyed reads from the pool
+  // Per data block of the open-time table: where the pool last held the
+  // handle of its main-folder file, so that a load finds it without the
+  // pool's index.
+  std::vector<BlockFileHandles::Hint> pool_hints_;
   std::string path_;           // scratch for BlockPath
   std::vector<FieldDesc> fields_;
   std::vector<std::string> field_names_;

@@ -36,6 +36,15 @@ class OpenList {
   uint32_t entry(size_t pos) const { return entries_[pos]; }
   // Heap mode: the key PopMin would give now (the list must not be empty).
   uint32_t TopKey() const { return lines_[0].items[kSlotShift].key; }
+  // Heap mode: the keys of the top's children, one of which PopMin gives
+  // after the top unless a later value undercuts them. Puts up to kArity
+  // keys into `out` and returns how many.
+  static constexpr size_t kArity = 4;
+  size_t TopChildKeys(uint32_t out[kArity]) const {
+    const size_t n = heap_size_ > kArity ? kArity : (heap_size_ == 0 ? 0 : heap_size_ - 1);
+    for (size_t k = 0; k < n; ++k) out[k] = lines_[1].items[k].key;
+    return n;
+  }
 
   // Appends an entry whose current value is `value`. False when memory
   // runs out (nothing changed).
@@ -55,7 +64,6 @@ class OpenList {
  private:
   // The heap is 4-ary and its items are 16 bytes, kept so that the four
   // children of an item share one cache line: item i lives in slot i + 3.
-  static constexpr size_t kArity = 4;
   static constexpr size_t kSlotShift = kArity - 1;
   struct Item {
     uint64_t order;  // value << 32 | position in the list: one compare orders two items

@@ -392,9 +392,14 @@ bool PathSearch::SelectNext(uint32_t* key) {
     if (!open.PopMin(unreached, key)) return false;
     // The node settled after this one is most often the heap's new top:
     // what settling it reads loads while this one's segments are relaxed.
+    // The one after that is most often among the top's children: the index
+    // of their arcs loads now, so that the next prefetch does not wait.
     if (!open.empty()) {
       const uint32_t next = open.TopKey();
       nets_[KeyNet(next)].g->PrefetchNode(KeyNode(next));
+      uint32_t later[OpenList::kArity];
+      const size_t n = open.TopChildKeys(later);
+      for (size_t k = 0; k < n; ++k) nets_[KeyNet(later[k])].g->PrefetchArcIndex(KeyNode(later[k]));
     }
     return true;
   }

@@ -125,6 +125,9 @@ class RoadGraph {
     __builtin_prefetch(arcs_.data() + arc_begin_[n]);
     __builtin_prefetch(node_turns_.data() + n);
   }
+  // One step earlier: where the node's arcs start, which PrefetchNode
+  // reads, so that it finds that index in the cache instead of waiting.
+  void PrefetchArcIndex(uint32_t n) const { __builtin_prefetch(arc_begin_.data() + n); }
   uint32_t ArcTime(const Arc& a, int cell) const { return CellTime(a.seg, a.scale, cell); }
   // The slot of segment s at node n (lowest), kNodeSlots when absent.
   int SlotOf(uint32_t n, uint32_t s) const {

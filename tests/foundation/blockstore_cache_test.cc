@@ -311,6 +311,34 @@ TEST_F(HandlePool, KeyedReadsShareTheRecencyOrderAndTheForgettingByPath) {
   EXPECT_EQ(keyed(3, "c"), "CCCC");
 }
 
+// A hint whose slot now holds another file's handle, or none, must never
+// read through that slot: reads with stale hints still see their own file.
+TEST_F(HandlePool, HintedReadsFollowTheirFileThroughEvictionAndForgetting) {
+  BlockFileHandles pool(1);
+  for (const char* name : {"a", "b"}) Replace(name, std::string(4, name[0]));
+  const uint64_t owner = pool.NewOwner();
+  BlockFileHandles::Hint hints[2];
+  auto hinted = [&](uint32_t file, const char* name) {
+    const std::string path = dir.File(name);
+    char buf[4] = {};
+    EXPECT_EQ(pool.ReadWholeKeyed(
+                  Env::Default(), BlockFileHandles::FileKey(owner, file), [&]() -> const std::string& { return path; },
+                  buf, 4, &hints[file]),
+              BlockIO::ReadResult::kOk)
+        << name;
+    return std::string(buf, 4);
+  };
+  EXPECT_EQ(hinted(0, "a"), "aaaa");
+  EXPECT_EQ(hinted(1, "b"), "bbbb");  // takes a's slot: a's hint is stale
+  EXPECT_EQ(hints[0].slot, hints[1].slot);
+  EXPECT_EQ(hinted(0, "a"), "aaaa");
+  EXPECT_EQ(hinted(1, "b"), "bbbb");
+  Replace("b", "BBBB");
+  pool.Forget(dir.File("b"));  // the slot is empty now
+  EXPECT_EQ(hinted(1, "b"), "BBBB");
+  EXPECT_EQ(hinted(0, "a"), "aaaa");
+}
+
 // Random inserts, replacements and removals against std::map: removal
 // shifts probe runs back, and every key must stay findable through it.
 TEST(KeySlotIndexModel, AgreesWithAMapThroughGrowthAndRemovals) {
@@ -348,7 +376,7 @@ TEST(HandlePoolCapacity, LeavesDescriptorsForTheRestOfTheProgram) {
     uint64_t soft_limit;
     size_t capacity;
   };
-  for (const Case& c : {Case{0, 0}, Case{768, 0}, Case{1024, 256}, Case{4096, 3328}, Case{20000, 17500},
+  for (const Case& c : {Case{0, 0}, Case{768, 0}, Case{1024, 256}, Case{4096, 3328}, Case{20000, 19232},
                         Case{1048576, BlockFileHandles::kMaxDefault}, Case{UINT64_MAX, BlockFileHandles::kMaxDefault}})
     EXPECT_EQ(BlockFileHandles::CapacityFor(c.soft_limit), c.capacity) << c.soft_limit;
 }
