@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "netdb/spatial/spatial_cache.h"
+
 namespace tebin {
 
 namespace {
@@ -48,8 +50,11 @@ double NearestPointOnLeg(double x, double y, double x1, double y1, double x2, do
 }
 
 int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, uint32_t* point, bool inside_towns,
-                       int min_level, SnapResult* snap) {
+                       int min_level, SnapResult* snap, SpatialCache* cache) {
   if (!db.is_open()) return DBERR_NOT_OPEN;
+  SpatialCache local;
+  if (!cache) cache = &local;
+  cache->Begin(db);
   *segment = 0;
   min_level = std::clamp(min_level, 0, kRoadLevels - 1);
   const uint32_t last_segment = db.LastId(kSegmentKind);
@@ -64,32 +69,25 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
   SnapResult best_snap;
   std::vector<uint16_t> cells;
   db.GetCellsNear(lon, lat, &cells);
-  std::vector<SegPointRecord> chain;
   for (uint16_t cell : cells) {
-    const uint32_t count = min_level != 0 ? db.nodes().GetCellCountFromLevel(cell, 14 - min_level)
-                                          : db.nodes().ListCount(cell);
+    const SpatialCache::Cell& nodes = cache->CellOf(db, cell);
+    const uint32_t count =
+        min_level != 0 ? nodes.from_level[14 - min_level] : static_cast<uint32_t>(nodes.nodes.size());
     for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t node = db.nodes().GetListEntry(cell, i);
-      if (node == 0) continue;
-      // One record lookup for each of position, slots and ends.
-      const GeoPoint at = db.nodes().GetPosition(node);
-      const int64_t dx = static_cast<int64_t>(at.lon) - lon;
-      const int64_t dy = static_cast<int64_t>(at.lat) - lat;
+      const SpatialCache::Node& node = nodes.nodes[i];
+      if (node.id == 0) continue;
+      const int64_t dx = static_cast<int64_t>(node.at.lon) - lon;
+      const int64_t dy = static_cast<int64_t>(node.at.lat) - lat;
       if (std::llabs(dx) >= radius || std::llabs(dy) >= radius) continue;
-      uint32_t slots[kNodeSlots];
-      db.nodes().GetSegments(node, slots);
-      for (const uint32_t s : slots) {
+      for (const uint32_t s : node.slots) {
         if (s == 0 || s > last_segment || (seen[s / 8] & (1u << (s % 8)))) continue;
         seen[s / 8] |= static_cast<uint8_t>(1u << (s % 8));
         if (header.Compattato && s > header.LevelLastSeg[min_level]) continue;
         if (inside_towns && db.ResolveZones(0, s, 2) == 0) continue;
-        // The legs from the first end node through the points to the second.
-        db.GetSegmentPoints(s, &chain);
-        static constexpr uint16_t kEnds[2] = {segment_field::kNode1, segment_field::kNode2};
-        uint32_t ends[2];
-        db.segments().GetU32s(s, kEnds, 2, ends);
-        const GeoPoint first = db.nodes().GetPosition(ends[0]);
-        const GeoPoint second = db.nodes().GetPosition(ends[1]);
+        const SpatialCache::Shape& shape = cache->ShapeOf(db, s);
+        const std::vector<SegPointRecord>& chain = shape.chain;
+        const GeoPoint first = shape.first;
+        const GeoPoint second = shape.second;
         double px = first.lon;
         double py = first.lat;
         uint32_t leg_start = 0;

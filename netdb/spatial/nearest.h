@@ -10,6 +10,8 @@
 
 namespace tebin {
 
+class SpatialCache;
+
 // The segment nearest to (lon, lat) among those that have an end node
 // within the network's search radius (in both coordinates) in the cells
 // near the position. `min_level` > 0 looks only at nodes of that level or
@@ -19,9 +21,10 @@ namespace tebin {
 // shape point where the nearest leg starts (0 for the first leg) and `snap`
 // (may be null) the nearest point, both only when a segment was found; the
 // network keeps that point as its last snap result (CNetDB::last_snap).
-// 0, or DBERR_NOT_OPEN.
+// `cache` (may be null) keeps the cells and segments read for the next
+// search (spatial/spatial_cache.h). 0, or DBERR_NOT_OPEN.
 int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, uint32_t* point, bool inside_towns,
-                       int min_level, SnapResult* snap = nullptr);
+                       int min_level, SnapResult* snap = nullptr, SpatialCache* cache = nullptr);
 
 // The foot of the perpendicular from (x, y) on the leg (x1, y1)-(x2, y2),
 // or the nearer end when the foot falls outside the leg (the first end on

@@ -1,5 +1,6 @@
-// Grid cells, nearest node and segment picking, the joined segment read and
-// the zone chain, on the shared sample network (hand-checked positions).
+// Grid cells, nearest node and segment picking (with and without the
+// search cache), the joined segment read and the zone chain, on the shared
+// sample network (hand-checked positions).
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +10,8 @@
 #include "tests/netdb/netgeo_fixture.h"
 #include "netdb/spatial/nearest.h"
 #include "netdb/spatial/segment_info.h"
+#include "netdb/spatial/spatial_cache.h"
+#include "netdb/edit/topology.h"
 
 namespace tebin {
 namespace {
@@ -192,6 +195,62 @@ TEST_F(SampleTest, InsideTownsSkipsSegmentsWithoutTown) {
   EXPECT_EQ(segment, loose);
   ASSERT_EQ(FindNearestSegment(db_, kLon0 + 15000, kLat0 + 90100, &segment, nullptr, true, 0), 0);
   EXPECT_NE(segment, loose);
+}
+
+// ---- Search cache ----------------------------------------------------------------------
+
+TEST_F(SampleTest, CachedSearchesAnswerAsFreshOnes) {
+  db_.SetSearchRadius(30000);
+  struct Case {
+    int32_t dx, dy;
+    int min_level;
+  } const cases[] = {{30000, 1600, 0}, {50500, 4600, 0}, {59900, 2600, 0}, {60000, 3000, 10},
+                     {220000, 3000, 10}, {-900000, -900000, 0}, {30000, 1600, 0}, {220000, 3000, 10}};
+  SpatialCache cache;
+  // Twice round: the second finds everything kept.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " at " << c.dx << "," << c.dy << " level "
+                                        << c.min_level);
+      uint32_t fresh = 0, fresh_point = 0, kept = 0, kept_point = 0;
+      SnapResult fresh_snap, kept_snap;
+      ASSERT_EQ(FindNearestSegment(db_, kLon0 + c.dx, kLat0 + c.dy, &fresh, &fresh_point, false, c.min_level,
+                                   &fresh_snap), 0);
+      ASSERT_EQ(FindNearestSegment(db_, kLon0 + c.dx, kLat0 + c.dy, &kept, &kept_point, false, c.min_level,
+                                   &kept_snap, &cache), 0);
+      EXPECT_EQ(kept, fresh);
+      if (fresh == 0) continue;
+      EXPECT_EQ(kept_point, fresh_point);
+      EXPECT_EQ(kept_snap.distance, fresh_snap.distance);
+      EXPECT_EQ(kept_snap.lon, fresh_snap.lon);
+      EXPECT_EQ(kept_snap.lat, fresh_snap.lat);
+    }
+  }
+}
+
+TEST_F(SampleTest, CachedSearchSeesEditsMadeAfterIt) {
+  db_.SetSearchRadius(20000);
+  SpatialCache cache;
+  const int32_t x = kLon0 + 15000, y = kLat0 + 90100;
+  uint32_t before = 0;
+  ASSERT_EQ(FindNearestSegment(db_, x, y, &before, nullptr, false, 0, nullptr, &cache), 0);
+  // A new road right under the position: new nodes in the cell lists and
+  // new records.
+  testing::NetworkBuilder b(&db_);
+  const uint32_t west = b.Node(kLon0 + 5000, kLat0 + 90000);
+  const uint32_t added = b.Segment(west, b.Node(kLon0 + 25000, kLat0 + 90000), {});
+  uint32_t after = 0;
+  SnapResult snap;
+  ASSERT_EQ(FindNearestSegment(db_, x, y, &after, nullptr, false, 0, &snap, &cache), 0);
+  EXPECT_NE(before, added);
+  EXPECT_EQ(after, added);
+  EXPECT_NEAR(snap.distance, 100, 1e-9);
+  // Its west node moved north: the road now slants and the foot moves.
+  ASSERT_EQ(MoveNode(db_, west, kLon0 + 5000, kLat0 + 90200), 0);
+  ASSERT_EQ(FindNearestSegment(db_, x, y, &after, nullptr, false, 0, &snap, &cache), 0);
+  EXPECT_EQ(after, added);
+  EXPECT_NEAR(snap.lat, kLat0 + 90100, 1e-3);
+  EXPECT_NEAR(snap.distance, 0, 1e-3);
 }
 
 TEST(NearestClosedTest, ClosedNetworkAnswersNotOpen) {

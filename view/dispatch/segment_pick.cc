@@ -44,7 +44,7 @@ int LevelCutAt(const RoadStyleTable& styles, double zoom) { return styles.LevelC
 uint32_t SegmentPicker::FindStopSegment(int32_t lon, int32_t lat, uint32_t* point) {
   uint32_t segment = 0;
   ScopedSearchRadius radius(db_, *radii_, radii_->SegmentSearchRadius());
-  if (FindNearestSegment(*db_, lon, lat, &segment, point, false, 0) != 0) return 0;
+  if (FindNearestSegment(*db_, lon, lat, &segment, point, false, 0, nullptr, cache_) != 0) return 0;
   return segment;
 }
 
@@ -57,7 +57,7 @@ uint32_t SegmentPicker::PickSegment(int32_t lon, int32_t lat, const MapTransform
   SnapResult snap;
   {
     ScopedSearchRadius radius(db_, *radii_, radii_->SegmentSearchRadius());
-    if (FindNearestSegment(*db_, lon, lat, &segment, &point, false, level_cut, &snap) != 0) return 0;
+    if (FindNearestSegment(*db_, lon, lat, &segment, &point, false, level_cut, &snap, cache_) != 0) return 0;
   }
   if (segment == 0) return 0;
   if (GetSegmentInfo(*db_, segment, &out->info) != 0) return 0;
@@ -93,7 +93,7 @@ std::string SegmentPicker::MapTipText(int32_t lon, int32_t lat, int level_cut) {
   uint32_t segment = 0;
   {
     ScopedSearchRadius radius(db_, *radii_, radii_->SegmentSearchRadius());
-    if (FindNearestSegment(*db_, lon, lat, &segment, nullptr, false, level_cut) != 0) return {};
+    if (FindNearestSegment(*db_, lon, lat, &segment, nullptr, false, level_cut, nullptr, cache_) != 0) return {};
   }
   if (segment == 0) return {};
   SegmentRecord seg;

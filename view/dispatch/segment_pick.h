@@ -22,6 +22,7 @@ namespace tebin {
 
 class CNetDB;
 class PickRadii;
+class SpatialCache;
 class RoadStyleTable;
 
 // A segment read by a pick with the stretch it stands for. After a
@@ -48,8 +49,10 @@ int LevelCutAt(const RoadStyleTable& styles, double zoom);
 
 class SegmentPicker {
  public:
-  // `db` and `radii` must outlive the picker.
-  SegmentPicker(CNetDB* db, const PickRadii* radii) : db_(db), radii_(radii) {}
+  // `db` and `radii` must outlive the picker; `cache` (may be null) keeps
+  // what a pick read for the next one.
+  SegmentPicker(CNetDB* db, const PickRadii* radii, SpatialCache* cache = nullptr)
+      : db_(db), radii_(radii), cache_(cache) {}
 
   // The segment nearest to a route-tool click over every road level, with
   // the shape point that starts its nearest stretch; 0 when none is in
@@ -70,6 +73,7 @@ class SegmentPicker {
  private:
   CNetDB* db_;
   const PickRadii* radii_;
+  SpatialCache* cache_;
 };
 
 }  // namespace tebin

@@ -47,7 +47,9 @@ int ToolDispatchHost::JoinPickedNodes(const std::vector<PickedSegment>&) { retur
 
 ToolDispatcher::ToolDispatcher(ToolDispatchHost* host) : host_(host) {}
 
-SegmentPicker ToolDispatcher::Picker() { return SegmentPicker(host_->network(), &host_->pick_radii()); }
+SegmentPicker ToolDispatcher::Picker() {
+  return SegmentPicker(host_->network(), &host_->pick_radii(), &spatial_cache_);
+}
 
 double ToolDispatcher::ElementReach() const {
   const PickRadii& radii = host_->pick_radii();

@@ -33,6 +33,7 @@
 #include "view/dispatch/route_stop_tools.h"
 #include "view/dispatch/segment_pick.h"
 #include "foundation/geo/geo_point.h"
+#include "netdb/spatial/spatial_cache.h"
 #include "netdb/tables/records.h"
 #include "view/ui/map_view_host.h"
 #include "view/viewport/map_transform.h"
@@ -274,6 +275,9 @@ class ToolDispatcher {
   uint32_t moved_node_ = 0;
   uint32_t moved_point_ = 0;
   uint32_t moved_point_segment_ = 0;
+  // What the picks read from the host's network, kept for the next pick
+  // (the host keeps one network object for the dispatcher's life).
+  SpatialCache spatial_cache_;
 };
 
 }  // namespace tebin
