@@ -30,13 +30,6 @@
 namespace tebin {
 namespace {
 
-std::vector<DialogVisit> ReachedStops() {
-  std::vector<DialogVisit> reached;
-  for (const DialogVisit& v : DialogTour())
-    if (TourReaches(v.template_id)) reached.push_back(v);
-  return reached;
-}
-
 // The application, its resources and a private profile, made once for the
 // whole walk: each dialog is opened on the running program.
 class Program {
@@ -140,7 +133,7 @@ std::string VisitName(const ::testing::TestParamInfo<DialogVisit>& info) {
   return "Template" + std::to_string(info.param.template_id);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTemplate, DialogLayoutTest, ::testing::ValuesIn(ReachedStops()), VisitName);
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, DialogLayoutTest, ::testing::ValuesIn(DialogTour()), VisitName);
 
 // The tour reaches every template of res/dialogs.
 TEST(DialogTourTest, VisitsEveryTemplate) {
@@ -149,7 +142,7 @@ TEST(DialogTourTest, VisitsEveryTemplate) {
   const QDir folder(TEBIN_SOURCE_DIR "/res/dialogs");
   for (const QString& name : folder.entryList({"*.txt"}, QDir::Files)) {
     const int id = name.section('.', 0, 0).toInt();
-    EXPECT_TRUE(visited.count(id) || !TourReaches(id)) << "template " << id << " is not visited";
+    EXPECT_TRUE(visited.count(id)) << "template " << id << " is not visited";
   }
 }
 

@@ -74,8 +74,6 @@ void ShowFirstRunNotices(bool shown);
 const std::vector<DialogVisit>& DialogTour();
 // Finds the route across the open Liechtenstein set, Balzers to Ruggell.
 void FindSampleRoute(TourContext& context);
-// False for a template whose stop does not open it yet.
-bool TourReaches(int template_id);
 
 // The platform's file, folder, print and colour dialogs, cancelled: the
 // tour looks at the program's own.

@@ -291,15 +291,6 @@ void FindSampleRoute(TourContext& c) {
   c.Send(res::kCmdFindRoute);
 }
 
-bool TourReaches(int template_id) {
-  // No command makes 2080, the import of one text file: Percorsi > Importa
-  // does nothing and Cataloghi > Importa opens 2082. 2118 is opened only by
-  // the fill swatches of the reachability zones page, which the route
-  // parameters dialog makes without a tab and never shows.
-  static constexpr int kNotYetReached[] = {2080, 2118};
-  return std::find(std::begin(kNotYetReached), std::end(kNotYetReached), template_id) == std::end(kNotYetReached);
-}
-
 const std::vector<DialogVisit>& DialogTour() {
   static const std::vector<DialogVisit> tour{
       Stop(103, kMonaco, Command(MapProduction::kCmdCutMaps)),
@@ -428,7 +419,12 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2074, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2075, kLiechtenstein, Command(res::kCmdInfoStreets)),
       Stop(2079, kMonaco, Command(res::kCmdCatalogExport)),
-      Stop(2080, kMonaco, Command(res::kCmdCatalogImport)),
+      // No command opens the one-file import: made directly over the set.
+      Stop(2080, kMonaco,
+           [](TourContext& c) {
+             CTextImportDlg dialog(1, nullptr, nullptr, c.doc()->data().folders().network, c.app().main_window());
+             dialog.DoModal();
+           }),
       Stop(2082, kMonaco, Command(res::kCmdCatalogImport)),
       Stop(2083, kLiechtenstein, OnItinerary([](CReport& report) { report.OnColumns(); })),
       Stop(2085, kLiechtenstein, Command(res::kCmdInfoLocalities)),
@@ -448,17 +444,9 @@ const std::vector<DialogVisit>& DialogTour() {
         c.Send(res::kCmdTypeReachability);
         c.Send(res::kCmdRouteParams);
       }),
-      Stop(2118, kLiechtenstein,
-           [](TourContext& c) {
-             WhenShown(res::kDlgReachabilityZones, [](Dialog* d) {
-               // A double click on a zone's swatch edits its fill.
-               if (QWidget* swatch = d->Item(7000)) QTest::mouseDClick(swatch, Qt::LeftButton);
-               d->window()->hide();
-               if (auto* owner = dynamic_cast<Dialog*>(d->window())) owner->EndDialog(IDCANCEL);
-             });
-             c.Send(res::kCmdTypeReachability);
-             c.Send(res::kCmdRouteParams);
-           }),
+      // The fill swatches that open it sit on the reachability zones page,
+      // which the route parameters keep without a tab: made directly.
+      Stop(2118, kLiechtenstein, Modal<CFillStyleDlg>()),
       Stop(2119, kMonaco, Command(res::kCmdNetworkCheck)),
       Stop(2120, kLiechtenstein, ClickSegment(res::kCmdNetworkReadSegment)),
       Stop(2124, kLiechtenstein, WithTraffic(Command(res::kCmdTrafficInformation))),

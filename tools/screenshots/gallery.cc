@@ -119,7 +119,6 @@ bool SaveGallery(CKestrinApp& app, const std::string& samples, const std::string
     });
     context.SetAnswerQueue([&hooks](int answer) { hooks.Queue(answer); });
     for (const DialogVisit& visit : DialogTour()) {
-      if (!TourReaches(visit.template_id)) continue;
       std::string why;
       const QString path = folder + "/dialog_" + QString::number(visit.template_id) + ".png";
       if (!VisitDialog(context, visit, [&](QWidget* window) { ok = Save(window, path) && ok; }, &why)) {
