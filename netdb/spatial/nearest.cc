@@ -71,8 +71,8 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
   db.GetCellsNear(lon, lat, &cells);
   for (uint16_t cell : cells) {
     const SpatialCache::Cell& nodes = cache->CellOf(db, cell);
-    const uint32_t count =
-        min_level != 0 ? nodes.from_level[14 - min_level] : static_cast<uint32_t>(nodes.nodes.size());
+    const uint32_t listed = static_cast<uint32_t>(nodes.nodes.size());
+    const uint32_t count = min_level != 0 ? std::min(nodes.from_level[14 - min_level], listed) : listed;
     for (uint32_t i = 0; i < count; ++i) {
       const SpatialCache::Node& node = nodes.nodes[i];
       if (node.id == 0) continue;

@@ -1,5 +1,7 @@
 #include "netdb/spatial/spatial_cache.h"
 
+#include <algorithm>
+
 #include "netdb/db/net_db.h"
 
 namespace tebin {
@@ -24,7 +26,9 @@ const SpatialCache::Cell& SpatialCache::CellOf(CNetDB& db, uint16_t cell) {
   // Position and slots with one record lookup.
   uint16_t fields[2 + kNodeSlots] = {node_field::kLongitude, node_field::kLatitude};
   for (int s = 0; s < kNodeSlots; ++s) fields[2 + s] = node_field::SegmentField(s);
-  const uint32_t count = nodes.ListCount(cell);
+  // A cell lists each node once: a damaged list claiming more entries than
+  // the network has nodes is read no further than that.
+  const uint32_t count = std::min(nodes.ListCount(cell), db.LastId(kNodeKind));
   c.nodes.resize(count);
   node_count_ += count;
   for (uint32_t i = 0; i < count; ++i) {

@@ -34,6 +34,21 @@ std::string Name(const Look& l) {
 constexpr COLORREF kPen = RGB(200, 30, 40);
 constexpr COLORREF kFill = RGB(20, 160, 90);
 
+// The plain pen of the device context in `width` pixels: cosmetic and
+// flat-capped at 1, round-capped and joined above.
+QPen PlainPen(int width) {
+  QPen pen(QColor::fromRgb(ToQRgb(kPen)), width == 1 ? 0 : width);
+  if (width == 1) {
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+  } else {
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  return pen;
+}
+
 // The shape as Qt draws it in place: the brush fill without a pen, then the
 // outline (one-pixel pens cosmetic with flat caps, wider ones round).
 void DrawInPlace(QPainter& p, const Look& look, const QRect& box) {
@@ -54,16 +69,7 @@ void DrawInPlace(QPainter& p, const Look& look, const QRect& box) {
   }
   if (look.pen_width == 0) return;
   p.setBrush(Qt::NoBrush);
-  QPen pen(QColor::fromRgb(ToQRgb(kPen)), cosmetic ? 0 : look.pen_width);
-  if (cosmetic) {
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-  } else {
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-  }
-  p.setPen(pen);
+  p.setPen(PlainPen(look.pen_width));
   draw(true);
 }
 
@@ -144,16 +150,7 @@ TEST(GdiShapeStampTest, SmallShapesMatchQtsOwnDrawingEverywhereOnALargeImage) {
 
 // A line as Qt draws it in place in a plain pen of `width`.
 void LineInPlace(QPainter& p, int width, QPoint from, QPoint to) {
-  QPen pen(QColor::fromRgb(ToQRgb(kPen)), width == 1 ? 0 : width);
-  if (width == 1) {
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-  } else {
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-  }
-  p.setPen(pen);
+  p.setPen(PlainPen(width));
   p.drawLine(from, to);
 }
 
