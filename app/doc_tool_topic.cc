@@ -15,6 +15,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "view/overlay/symbol_scale.h"
+#include "view/viewport/marker_anchor.h"
 #include "tebin/gdi/device_context.h"
 #include "rastermap/image/dib.h"
 #include "tebin/gdi/dib.h"
@@ -108,8 +109,11 @@ void DocToolTopic::InvalidateWindowRect(CKestrinView* view, int left, int top, i
 }
 
 void DocToolTopic::DrawStopMarker(uint16_t index, uint8_t type, GeoPoint at) {
-  // The marker comes with the route drawing of the next pass.
-  InvalidateMarkerRect(at, RouteDrawer::kStopWidth + 4, RouteDrawer::kStopHeight + 4, 7, true, nullptr);
+  // The marker comes with the route drawing of the next pass. Start and via
+  // markers stand centred over their point, the end marker right of it: the
+  // rectangle, centred, reaches a marker's width to either side.
+  InvalidateMarkerRect(at, 2 * (RouteDrawer::kStopWidth + 4), RouteDrawer::kStopHeight + 4, kAnchorBottomCentre,
+                       true, nullptr);
 }
 
 void DocToolTopic::RedrawRouteStops() { RefreshAll(); }

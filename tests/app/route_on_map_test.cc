@@ -119,6 +119,20 @@ TEST_F(RouteOnMapTest, ClickingTheStartAgainMovesItAndChoosingTheToolAgainPutsTh
   EXPECT_FALSE(path.hasStart());
 }
 
+// A stop click repaints only its marker's rectangle: that rectangle holds
+// the whole marker (the end marker stands right of its point), so the view
+// shows what a full redraw shows.
+TEST_F(RouteOnMapTest, AStopClicksRepaintShowsItsWholeMarker) {
+  ClickWithTool(res::kCmdRouteEnd, GeoPoint{34281198, 169699872});
+  ASSERT_FALSE(doc_->data().path().stops().empty());
+  // What the window shows (its kept picture), not a fresh drawing.
+  const QImage after_click = view_->grab().toImage();
+  doc_->data().RefreshViews();
+  QApplication::processEvents();
+  view_->UpdateWindow();
+  EXPECT_TRUE(after_click == view_->grab().toImage());
+}
+
 TEST_F(RouteOnMapTest, ClearRouteEmptiesTheStops) {
   ClickWithTool(res::kCmdRouteStart, GeoPoint{34281198, 169699872});
   ASSERT_FALSE(doc_->data().path().stops().empty());
