@@ -328,6 +328,34 @@ class DeviceContext::Impl {
     return true;
   }
 
+  // A large polygon in the plain copy pen and solid colours, drawn again
+  // where it was drawn before, is copied from its pixels (shape_stamps.h).
+  // False when it does not qualify or is not kept yet: the caller draws it.
+  static bool StampPolygon(DeviceContext& dc, const QPolygon& poly, Qt::FillRule rule) {
+    using internal::PolygonStampCache;
+    if (poly.size() < PolygonStampCache::kMinPoints) return false;
+    const Brush& brush = dc.state_.brush;
+    if (dc.state_.rop2 != R2_COPYPEN || !Pixels32(dc)) return false;
+    if (brush.style() != BS_NULL && brush.style() != BS_SOLID) return false;
+    if (dc.painter_ && !dc.target_->isDetached()) return false;
+    internal::StampKey pen;
+    if (!PenKey(dc, &pen)) return false;
+    internal::PolygonLook look;
+    look.points = poly;
+    look.rule = rule;
+    look.pen_width = pen.pen_width;
+    look.pen = pen.pen;
+    look.fill = brush.style() == BS_SOLID;
+    if (look.fill) look.brush = Color(dc, brush.color()).rgb();
+    look.target = dc.target_->size();
+    const internal::PolygonStamp* stamp = PolygonStampCache::ForThisThread().Get(look, [&](QPainter* p) {
+      PaintShape(dc, p, true, [&](QPainter* q, bool) { q->drawPolygon(poly, rule); });
+    });
+    if (stamp == nullptr) return false;
+    stamp->Stamp(dc.target_, dc.VisibleRegion());
+    return true;
+  }
+
   // The QFont of the selected font scaled to device pixels.
   static QFont DeviceFont(const DeviceContext& dc) {
     LogFont log = dc.state_.font.GetLogFont();

@@ -43,6 +43,7 @@ bool DeviceContext::Polygon(const Point* points, int count) {
   if (count < 2) return count >= 0;
   QPolygon poly = Impl::DevicePolygon(*this, points, count);
   const Qt::FillRule rule = state_.poly_fill_mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  if (Impl::StampPolygon(*this, poly, rule)) return true;
   return Impl::Shape(*this, true, [&](QPainter* p, bool) { p->drawPolygon(poly, rule); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace tebin::gdi::internal {
 
@@ -52,18 +53,29 @@ size_t StampKeyHash::operator()(const StampKey& k) const {
 }
 
 ShapeStampCache& ShapeStampCache::ForThisThread() {
-  static thread_local ShapeStampCache cache = [] {
-    ShapeStampCache made;
-    // Short bucket chains: a repaint looks up every road leg's stamp.
-    made.stamps_.max_load_factor(0.25f);
-    return made;
-  }();
+  static thread_local ShapeStampCache cache;
   return cache;
 }
 
+size_t ShapeStampCache::SlotOf(const StampKey& key) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = StampKeyHash()(key) & mask;
+  while (slots_[i].stamp != 0 && !(slots_[i].key == key)) i = (i + 1) & mask;
+  return i;
+}
+
+void ShapeStampCache::Grow() {
+  const size_t size = std::max<size_t>(1024, slots_.size() * 2);
+  const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+  for (const Slot& slot : old) {
+    if (slot.stamp != 0) slots_[SlotOf(slot.key)] = slot;
+  }
+}
+
 const ShapeStamp* ShapeStampCache::Find(const StampKey& key) const {
-  auto it = stamps_.find(key);
-  return it == stamps_.end() ? nullptr : &it->second;
+  if (slots_.empty()) return nullptr;
+  const Slot& slot = slots_[SlotOf(key)];
+  return slot.stamp == 0 ? nullptr : &stamps_[slot.stamp - 1];
 }
 
 const ShapeStamp* ShapeStampCache::Make(const StampKey& key, QPoint origin, const QRect& extent,
@@ -121,10 +133,125 @@ const ShapeStamp* ShapeStampCache::Make(const StampKey& key, QPoint origin, cons
   const size_t size = std::max(stamp.pixels_.size(), stamp.runs_.size());
   if (stamps_.size() == kMaxStamps || pixels_ + size > kMaxPixels) {
     stamps_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     pixels_ = 0;
   }
   pixels_ += size;
-  return &stamps_.insert_or_assign(key, std::move(stamp)).first->second;
+  // At most half full, so that a miss ends at a free slot soon.
+  if (2 * (stamps_.size() + 1) > slots_.size()) Grow();
+  Slot& slot = slots_[SlotOf(key)];
+  if (slot.stamp != 0) {
+    // Made again (a caller that did not look first): the new pixels replace the old.
+    stamps_[slot.stamp - 1] = std::move(stamp);
+    return &stamps_[slot.stamp - 1];
+  }
+  stamps_.push_back(std::move(stamp));
+  slot = Slot{key, static_cast<uint32_t>(stamps_.size())};
+  return &stamps_.back();
+}
+
+}  // namespace tebin::gdi::internal
+
+namespace tebin::gdi::internal {
+
+void PolygonStamp::Stamp(QImage* image, const QRegion& clip) const {
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  for (const QRect& r : clip) {
+    const int left = r.left(), right = r.right() + 1;
+    for (const Run& run : runs_) {
+      if (run.y < r.top() || run.y > r.bottom()) continue;
+      const int from = std::max<int>(run.x, left);
+      const int to = std::min<int>(run.x + run.length, right);
+      if (from >= to) continue;
+      auto* row = reinterpret_cast<QRgb*>(bits + run.y * stride);
+      std::fill(row + from, row + to, run.colour);
+    }
+  }
+}
+
+PolygonStampCache& PolygonStampCache::ForThisThread() {
+  static thread_local PolygonStampCache cache;
+  return cache;
+}
+
+uint64_t PolygonStampCache::HashOf(const PolygonLook& look) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const QPoint& p : look.points) mix(static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32 |
+                                           static_cast<uint32_t>(p.y()));
+  mix(static_cast<uint64_t>(look.pen_width) << 32 | static_cast<uint32_t>(look.rule));
+  mix(static_cast<uint64_t>(look.pen) << 32 | look.brush);
+  mix(static_cast<uint64_t>(look.fill));
+  mix(static_cast<uint64_t>(static_cast<uint32_t>(look.target.width())) << 32 |
+      static_cast<uint32_t>(look.target.height()));
+  return h ^ (h >> 29) ^ (h >> 47);
+}
+
+const PolygonStamp* PolygonStampCache::Get(const PolygonLook& look, const std::function<void(QPainter*)>& paint) {
+  const uint64_t hash = HashOf(look);
+  Entry* entry = nullptr;
+  for (auto [it, end] = looks_.equal_range(hash); it != end; ++it) {
+    if (it->second.look == look) {
+      entry = &it->second;
+      break;
+    }
+  }
+  if (entry == nullptr) {
+    if (looks_.size() >= kMaxLooks) {
+      looks_.clear();
+      runs_ = 0;
+    }
+    looks_.emplace(hash, Entry{look, nullptr});
+    return nullptr;
+  }
+  if (entry->stamp) return entry->stamp.get();
+
+  const QRect target(QPoint(0, 0), look.target);
+  const QRect box = look.points.boundingRect()
+                        .adjusted(-ShapeStampCache::Margin(look.pen_width), -ShapeStampCache::Margin(look.pen_width),
+                                  ShapeStampCache::Margin(look.pen_width), ShapeStampCache::Margin(look.pen_width))
+                        .intersected(target);
+  if (box.isEmpty() || target.right() > INT16_MAX || target.bottom() > INT16_MAX) return nullptr;
+  // Of the target's own size: Qt clips a one-pixel outline to the device,
+  // so the pixels at the edges are those of a drawing on the target.
+  QImage scratch(look.target, QImage::Format_ARGB32_Premultiplied);
+  if (scratch.isNull()) return nullptr;
+  scratch.fill(Qt::transparent);
+  {
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paint(&painter);
+  }
+  auto stamp = std::make_unique<PolygonStamp>();
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+    for (int x = box.left(); x <= box.right();) {
+      if (qAlpha(row[x]) == 0) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      const QRgb colour = row[x];
+      while (x <= box.right() && row[x] == colour && x - start < INT16_MAX) ++x;
+      stamp->runs_.push_back(PolygonStamp::Run{static_cast<int16_t>(start), static_cast<int16_t>(y),
+                                               static_cast<int16_t>(x - start), colour});
+    }
+  }
+  if (runs_ + stamp->runs_.size() > kMaxRuns) {
+    // Start again, but keep the entry being made.
+    for (auto it = looks_.begin(); it != looks_.end();) {
+      if (&it->second == entry) {
+        ++it;
+      } else {
+        it = looks_.erase(it);
+      }
+    }
+    runs_ = 0;
+  }
+  runs_ += stamp->runs_.size();
+  entry->stamp = std::move(stamp);
+  return entry->stamp.get();
 }
 
 }  // namespace tebin::gdi::internal

@@ -15,8 +15,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -90,7 +93,8 @@ class ShapeStampCache {
   // Fills in the key's binades from where the shape is drawn.
   static void SetBinades(const QRect& extent, StampKey* key);
 
-  // Null when the look has no stamp yet.
+  // Null when the look has no stamp yet. A stamp stays put until the
+  // stamps start again.
   const ShapeStamp* Find(const StampKey& key) const;
   // Makes the stamp of `key` by drawing the shape in place on a scratch
   // image: paint(painter) draws it, nothing of it outside `extent`; its runs
@@ -100,10 +104,81 @@ class ShapeStampCache {
                          const std::function<void(QPainter*)>& paint);
 
  private:
-  std::unordered_map<StampKey, ShapeStamp, StampKeyHash> stamps_;
+  // A slot of the open-addressed table: the key and 1 + the stamp's place,
+  // 0 when free. A repaint looks up every road leg's stamp; one probe in a
+  // flat, at most half-full table costs far less than a node-based map's
+  // division and chained nodes.
+  struct Slot {
+    StampKey key;
+    uint32_t stamp = 0;
+  };
+  // The slot where `key` is or would go.
+  size_t SlotOf(const StampKey& key) const;
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two in size, or empty
+  std::deque<ShapeStamp> stamps_;
   size_t pixels_ = 0;  // kept in all stamps, a solid run counting as one
   QImage scratch_;  // grows to the largest extent drawn
   std::unique_ptr<QPainter> painter_;
+};
+
+// What a polygon looks like where it is drawn: its device points and
+// colours. Polygons are told apart by the whole look, not by a hash alone.
+struct PolygonLook {
+  QPolygon points;
+  Qt::FillRule rule = Qt::OddEvenFill;
+  int pen_width = 0;  // 0 without an outline
+  QRgb pen = 0;
+  bool fill = false;
+  QRgb brush = 0;
+  QSize target;  // the pixels kept are those inside the target
+  bool operator==(const PolygonLook&) const = default;
+};
+
+// A large polygon's pixels inside its target, as runs of one colour each.
+class PolygonStamp {
+ public:
+  // Copies the runs that fall inside `clip` (target pixels).
+  void Stamp(QImage* image, const QRegion& clip) const;
+
+ private:
+  friend class PolygonStampCache;
+  struct Run {
+    int16_t x, y, length;
+    QRgb colour;
+  };
+  std::vector<Run> runs_;
+};
+
+// Large polygons drawn again in the same place, the areas of a thematic map
+// at every repaint of one view, are copied from their pixels instead of
+// being filled and stroked again. A look seen once is only remembered: the
+// pixels are kept from its second drawing on, so that scrolling, where each
+// place is drawn once, pays nothing for them.
+class PolygonStampCache {
+ public:
+  // Polygons with fewer points cost little to draw.
+  static constexpr int kMinPoints = 24;
+  static constexpr size_t kMaxLooks = 4096;
+  static constexpr size_t kMaxRuns = 1u << 20;
+
+  static PolygonStampCache& ForThisThread();
+
+  // The look's stamp, made now by `paint` (which draws the polygon on a
+  // transparent image of the target's size) when the look was seen before;
+  // null the first time a look is seen, or when no image can be had.
+  const PolygonStamp* Get(const PolygonLook& look, const std::function<void(QPainter*)>& paint);
+
+ private:
+  struct Entry {
+    PolygonLook look;
+    std::unique_ptr<PolygonStamp> stamp;  // null while seen once
+  };
+  static uint64_t HashOf(const PolygonLook& look);
+
+  std::unordered_multimap<uint64_t, Entry> looks_;
+  size_t runs_ = 0;
 };
 
 }  // namespace tebin::gdi::internal

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,135 @@ TEST(GdiShapeStampTest, LinesMatchQtsOwnDrawingEverywhereAndWhenDrawnAgain) {
     }
     ASSERT_TRUE(actual == expected) << "pen " << width;
   }
+}
+
+TEST(GdiShapeStampTest, ThousandsOfLineLooksEachFindTheirOwnStamp) {
+  // Every run and rise within 15 pixels, each in its own cell, in three
+  // pens: a few thousand looks kept at once. The second drawing, onto a fresh
+  // image, takes each line from the stamp its look made in the first.
+  const QSize size(1600, 1000);
+  const int cell = 40;
+  for (int width : {1, 3, 6}) {
+    std::vector<std::pair<QPoint, QPoint>> lines;
+    int k = 0;
+    for (int dy = -15; dy <= 15; ++dy) {
+      for (int dx = -15; dx <= 15; ++dx, ++k) {
+        const QPoint from((k % (size.width() / cell)) * cell + cell / 2, (k / (size.width() / cell)) * cell + cell / 2);
+        lines.emplace_back(from, from + QPoint(dx, dy));
+      }
+    }
+    QImage expected = WhiteCanvas(size.width(), size.height());
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      for (const auto& [from, to] : lines) LineInPlace(p, width, from, to);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      QImage actual = WhiteCanvas(size.width(), size.height());
+      {
+        DeviceContext dc(&actual);
+        dc.SelectObject(Pen(PS_SOLID, width, kPen));
+        for (const auto& [from, to] : lines) {
+          dc.MoveTo(from.x(), from.y());
+          dc.LineTo(to.x(), to.y());
+        }
+      }
+      ASSERT_TRUE(actual == expected) << "pen " << width << " drawing " << pass + 1;
+    }
+  }
+}
+
+// A star of `points` tips around `centre`, reaching past a 1200 x 800
+// image's edges, its inner points pulled in by `dent`.
+std::vector<Point> Star(QPoint centre, int points, int dent) {
+  std::vector<Point> star;
+  for (int i = 0; i < 2 * points; ++i) {
+    const double angle = 3.14159265358979 * i / points;
+    const double radius = i % 2 == 0 ? 760 : 760 - dent;
+    star.push_back(Point{centre.x() + static_cast<int>(radius * std::cos(angle)),
+                         centre.y() + static_cast<int>(0.7 * radius * std::sin(angle))});
+  }
+  return star;
+}
+
+QImage PolygonInPlace(const std::vector<Point>& points, int pen_width, bool fill, Qt::FillRule rule) {
+  QImage image = WhiteCanvas(1200, 800);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  QPolygon poly;
+  for (const Point& pt : points) poly << QPoint(pt.x, pt.y);
+  if (fill) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(ToQRgb(kFill)));
+    p.drawPolygon(poly, rule);
+  }
+  if (pen_width > 0) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(PlainPen(pen_width));
+    p.drawPolygon(poly, rule);
+  }
+  return image;
+}
+
+void PolygonThroughContext(QImage* image, const std::vector<Point>& points, int pen_width, bool fill,
+                           Qt::FillRule rule, const QRegion* clip = nullptr) {
+  DeviceContext dc(image);
+  SelectLook(dc, Look{Kind::kRectangle, 0, 0, pen_width, fill});
+  dc.SetPolyFillMode(rule == Qt::WindingFill ? WINDING : ALTERNATE);
+  if (clip != nullptr) {
+    const Region region(*clip);
+    dc.SelectClipRgn(&region);
+  }
+  dc.Polygon(points.data(), static_cast<int>(points.size()));
+  dc.Flush();
+}
+
+TEST(GdiShapeStampTest, LargePolygonsDrawnAgainKeepQtsPixelsInsideAndAcrossTheEdges) {
+  // Drawn, then kept, then copied: each time Qt's own pixels, the last time
+  // cut to a clip of two rectangles.
+  const QRegion clip = QRegion(100, 50, 500, 300) + QRegion(650, 500, 400, 250);
+  int dent = 200;
+  for (int pen : {0, 1, 2, 5}) {
+    for (bool fill : {false, true}) {
+      for (Qt::FillRule rule : {Qt::OddEvenFill, Qt::WindingFill}) {
+        if (pen == 0 && !fill) continue;
+        const std::vector<Point> star = Star(QPoint(600, 400), 30, dent += 7);
+        const QImage expected = PolygonInPlace(star, pen, fill, rule);
+        const std::string name = "pen " + std::to_string(pen) + (fill ? " filled" : " hollow") +
+                                 (rule == Qt::WindingFill ? " winding" : " alternate");
+        for (int drawing = 1; drawing <= 3; ++drawing) {
+          QImage actual = WhiteCanvas(1200, 800);
+          PolygonThroughContext(&actual, star, pen, fill, rule);
+          ASSERT_TRUE(actual == expected) << name << " drawing " << drawing;
+        }
+        QImage clipped = WhiteCanvas(1200, 800);
+        PolygonThroughContext(&clipped, star, pen, fill, rule, &clip);
+        QImage masked = WhiteCanvas(1200, 800);
+        {
+          QPainter p(&masked);
+          p.setClipRegion(clip);
+          p.drawImage(0, 0, expected);
+        }
+        ASSERT_TRUE(clipped == masked) << name << " clipped";
+      }
+    }
+  }
+}
+
+TEST(GdiShapeStampTest, AKeptPolygonServesOnlyItsOwnPointsAndTargetSize) {
+  std::vector<Point> star = Star(QPoint(500, 300), 20, 300);
+  for (int drawing = 0; drawing < 2; ++drawing) {
+    QImage image = WhiteCanvas(1200, 800);
+    PolygonThroughContext(&image, star, 2, true, Qt::OddEvenFill);
+  }
+  star[7].x += 40;  // one point moved
+  QImage moved = WhiteCanvas(1200, 800);
+  PolygonThroughContext(&moved, star, 2, true, Qt::OddEvenFill);
+  EXPECT_TRUE(moved == PolygonInPlace(star, 2, true, Qt::OddEvenFill));
+  star[7].x -= 40;
+  QImage smaller = WhiteCanvas(600, 400);
+  PolygonThroughContext(&smaller, star, 2, true, Qt::OddEvenFill);
+  EXPECT_TRUE(smaller == PolygonInPlace(star, 2, true, Qt::OddEvenFill).copy(0, 0, 600, 400));
 }
 
 TEST(GdiShapeStampTest, StampedShapesKeepToAClipOfSeveralRectangles) {

@@ -31,15 +31,11 @@ class SavedDC {
   int level_;
 };
 
-std::vector<std::vector<gdi::Point>> WindowRings(const ThematicView& view, const std::vector<GeoPoint>& outline) {
-  std::vector<std::vector<gdi::Point>> out;
-  for (const std::vector<GeoPoint>& ring : SplitRings(outline)) {
-    std::vector<gdi::Point> w;
-    w.reserve(ring.size());
-    for (const GeoPoint& g : ring) w.push_back(Clamped(view.GeoToWindow(g)));
-    out.push_back(std::move(w));
-  }
-  return out;
+std::vector<gdi::Point> WindowRing(const ThematicView& view, const std::vector<GeoPoint>& ring) {
+  std::vector<gdi::Point> w;
+  w.reserve(ring.size());
+  for (const GeoPoint& g : ring) w.push_back(Clamped(view.GeoToWindow(g)));
+  return w;
 }
 
 bool Meets(const GeoRect& a, const GeoRect& b) {
@@ -175,9 +171,11 @@ void ThematicPainter::DrawPolygon(const ThematicView& view, gdi::DeviceContext* 
   const CGisPolygon& p = g.Polygons[static_cast<size_t>(index)];
   const Appearance a = AppearanceOf(p);
   const gdi::Point centre = Clamped(view.GeoToWindow(g.GetCentre(index)));
-  const auto rings = WindowRings(view, g.GetPoints(index));
+  const std::vector<std::vector<GeoPoint>> rings = SplitRings(g.GetPoints(index));
+  // Of the second pass only the dots need the rings in window points.
+  const bool window_ring = pass == 1 || !g.DotsLayers.empty();
   for (size_t r = 0; r < rings.size(); ++r) {
-    const std::vector<gdi::Point>& ring = rings[r];
+    const std::vector<gdi::Point> ring = window_ring ? WindowRing(view, rings[r]) : std::vector<gdi::Point>();
     if (pass == 1) {
       if (a.fill || a.outline) {
         if (!g.ProgressiveLayer.IsUsed()) {
