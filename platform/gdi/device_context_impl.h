@@ -46,9 +46,9 @@ class DeviceContext::Impl {
     return static_cast<double>(dc.state_.viewport_ext.cy) / dc.state_.window_ext.cy;
   }
 
-  static QColor Color(const DeviceContext& dc, COLORREF c) {
-    return QColor::fromRgb(ToQRgb(dc.ResolveColor(c)));
-  }
+  static QColor Color(const DeviceContext& dc, COLORREF c) { return QColor::fromRgb(Rgb(dc, c)); }
+  // Color(dc, c).rgb() without a QColor: stamp keys take it per leg drawn.
+  static QRgb Rgb(const DeviceContext& dc, COLORREF c) { return ToQRgb(dc.ResolveColor(c)); }
 
   static QPolygon DevicePolygon(const DeviceContext& dc, const Point* pts, int n) {
     QPolygon poly(n);
@@ -81,7 +81,7 @@ class DeviceContext::Impl {
       case BS_HATCHED: {
         std::optional<QRgb> bg;
         if (dc.state_.bk_mode == OPAQUE) bg = Color(dc, dc.state_.bk_color).rgb();
-        return QBrush(internal::HatchTile(brush.hatch(), Color(dc, brush.color()).rgb(), bg));
+        return QBrush(internal::HatchTile(brush.hatch(), Rgb(dc, brush.color()), bg));
       }
       default:
         if (brush.pattern().isNull()) return Qt::NoBrush;
@@ -98,13 +98,13 @@ class DeviceContext::Impl {
         break;
       case BS_SOLID:
         p.kind = internal::PatternSource::kSolid;
-        p.solid = Color(dc, brush.color()).rgb();
+        p.solid = Rgb(dc, brush.color());
         break;
       case BS_HATCHED: {
         std::optional<QRgb> bg;
         if (dc.state_.bk_mode == OPAQUE) bg = Color(dc, dc.state_.bk_color).rgb();
         p.kind = internal::PatternSource::kTile;
-        p.tile = internal::HatchTile(brush.hatch(), Color(dc, brush.color()).rgb(), bg);
+        p.tile = internal::HatchTile(brush.hatch(), Rgb(dc, brush.color()), bg);
         break;
       }
       default:
@@ -225,7 +225,12 @@ class DeviceContext::Impl {
   enum class StampPlace { kPainter, kNowhere, kStamp };
   static StampPlace PlaceStamp(const DeviceContext& dc, const QRect& extent) {
     bool inside = dc.target_->rect().contains(extent);
-    if (inside && dc.state_.has_clip) {
+    if (inside && dc.state_.has_clip && dc.state_.clip.rectCount() == 1) {
+      // The usual clip, one rectangle, without walking the region.
+      const QRect clip = dc.state_.clip.boundingRect();
+      if (!clip.intersects(extent)) return StampPlace::kNowhere;
+      inside = clip.contains(extent);
+    } else if (inside && dc.state_.has_clip) {
       if (!dc.state_.clip.intersects(extent)) return StampPlace::kNowhere;
       inside = false;
       for (const QRect& r : dc.state_.clip) {
@@ -251,7 +256,7 @@ class DeviceContext::Impl {
     if (key->pen_width > internal::ShapeStampCache::kMaxPen ||
         (key->pen_width == 1 && !internal::DashPattern(pen.style()).isEmpty()))
       return false;
-    key->pen = Color(dc, pen.color()).rgb();
+    key->pen = Rgb(dc, pen.color());
     return true;
   }
 
@@ -275,7 +280,7 @@ class DeviceContext::Impl {
     if (!PenKey(dc, &key)) return false;
     if (brush.style() == BS_SOLID) {
       key.fill = true;
-      key.brush = Color(dc, brush.color()).rgb();
+      key.brush = Rgb(dc, brush.color());
     }
     const QRect extent = ShapeStampCache::Extent(box, key.pen_width);
     const StampPlace place = PlaceStamp(dc, extent);
@@ -346,7 +351,7 @@ class DeviceContext::Impl {
     look.pen_width = pen.pen_width;
     look.pen = pen.pen;
     look.fill = brush.style() == BS_SOLID;
-    if (look.fill) look.brush = Color(dc, brush.color()).rgb();
+    if (look.fill) look.brush = Rgb(dc, brush.color());
     look.target = dc.target_->size();
     const internal::PolygonStamp* stamp = PolygonStampCache::ForThisThread().Get(look, [&](QPainter* p) {
       PaintShape(dc, p, true, [&](QPainter* q, bool) { q->drawPolygon(poly, rule); });
