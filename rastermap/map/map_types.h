@@ -94,6 +94,16 @@ struct ProjectionParams {
   friend bool operator==(const ProjectionParams&, const ProjectionParams&) = default;
 };
 
+// What converting a position to the set's map pixels reads: two sets with
+// equal conversions place every position on the same pixel.
+struct MapConversion {
+  ProjectionParams projection;
+  int32_t nw_lon = 0, nw_lat = 0;
+  int32_t origin_x = 0, origin_y = 0;
+  double ratio_x = 0, ratio_y = 0;
+  friend bool operator==(const MapConversion&, const MapConversion&) = default;
+};
+
 // 216 bytes on disk. `path` holds the whole path in memory; the cache field
 // keeps its first 69 characters.
 struct MapSetHeader {

@@ -302,6 +302,20 @@ bool CTebinMap::GeoToMap(int32_t lon, int32_t lat, MapPoint* out) const {
   return true;
 }
 
+bool CTebinMap::Conversion(MapConversion* out) const {
+  *out = {};
+  const ProjectionParams* p = CurrentProjection();
+  if (!open_ || p == nullptr || compensation_) return false;
+  out->projection = *p;
+  out->nw_lon = header_.nw_lon;
+  out->nw_lat = header_.nw_lat;
+  out->origin_x = header_.origin_x;
+  out->origin_y = header_.origin_y;
+  out->ratio_x = header_.ratio_x;
+  out->ratio_y = header_.ratio_y;
+  return true;
+}
+
 bool CTebinMap::MapToGeo(int32_t x, int32_t y, GeoPoint* out) const {
   *out = {};
   const ProjectionParams* p = CurrentProjection();

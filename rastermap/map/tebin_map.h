@@ -141,6 +141,9 @@ class CTebinMap {
   // alone, when there is no usable current projection (no set open) or the
   // formula gives no finite value; *out is then (0, 0).
   bool GeoToMap(int32_t lon, int32_t lat, MapPoint* out) const;
+  // What GeoToMap reads now; false when that cannot be told by value (no
+  // set or projection, or compensation, whose pairs change under it).
+  bool Conversion(MapConversion* out) const;
   bool GeoToMapPoint(const GeoPoint& g, MapPoint* out) const { return GeoToMap(g.lon, g.lat, out); }
   bool MapToGeo(int32_t x, int32_t y, GeoPoint* out) const;
   bool MapToGeoPoint(const MapPoint& p, GeoPoint* out) const { return MapToGeo(p.x, p.y, out); }

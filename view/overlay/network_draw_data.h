@@ -21,6 +21,7 @@
 
 #include "foundation/geo/geo_point.h"
 #include "netdb/tables/records.h"
+#include "view/overlay/window_shapes.h"
 
 namespace tebin {
 
@@ -75,6 +76,9 @@ class NetworkDrawData {
   std::span<const GeoPoint> shape(const Segment& s) const {
     return {points_.data() + s.first_point, s.point_count};
   }
+  // The segments' window points as the last passes under one transform
+  // drew them.
+  WindowShapes& window_shapes() { return window_shapes_; }
 
  private:
   void Clear();
@@ -101,6 +105,7 @@ class NetworkDrawData {
     std::vector<uint32_t> segments;
   } visits_;
   std::vector<GeoPoint> points_;
+  WindowShapes window_shapes_;
   std::vector<SegPointRecord> chain_;  // scratch
 };
 

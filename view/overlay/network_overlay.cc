@@ -43,20 +43,6 @@ bool LegMayShow(const WindowPoint& a, const WindowPoint& b, const QRectLike& cli
          std::max(a.y, b.y) + reach >= clip.top && std::min(a.y, b.y) - reach < clip.bottom;
 }
 
-// The positions a segment is drawn through: its first node, its shape
-// points (left out when zoomed far out, but for level 13), its last node.
-void ShapeOf(const NetworkDrawData& data, const NetworkDrawData::Segment& segment, GeoPoint first, GeoPoint last,
-             double drawing_zoom, std::vector<GeoPoint>* out) {
-  out->clear();
-  out->push_back(first);
-  const bool straight = drawing_zoom >= NetworkOverlay::kStraightZoom && ClassLevel(segment.class_byte) != 13;
-  if (!straight && segment.shaped) {
-    const std::span<const GeoPoint> points = data.shape(segment);
-    out->insert(out->end(), points.begin(), points.end());
-  }
-  out->push_back(last);
-}
-
 }  // namespace
 
 unsigned NetworkOverlay::SegmentFlags(const NetworkOverlayOptions& o) const {
@@ -133,10 +119,19 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
   NetworkDrawData& data = *data_;
   data.Sync(&net);
   in_pass_ = true;
+  TransformKey key;
+  if (target.transform->Key(&key)) {
+    data.window_shapes().Use(key, s_.scale.drawing_zoom, net.change_count());
+    pass_transform_ = target.transform;
+  }
   struct PassEnd {
-    bool* flag;
-    ~PassEnd() { *flag = false; }
-  } pass_end{&in_pass_};
+    NetworkOverlay* overlay;
+    ~PassEnd() {
+      overlay->in_pass_ = false;
+      overlay->pass_transform_ = nullptr;
+      overlay->data_->window_shapes().Stop();
+    }
+  } pass_end{this};
   const unsigned flags = SegmentFlags(options);
   const bool shown = options.network || options.zone_display;
   const bool signs = ShowsSigns(options);
@@ -276,6 +271,36 @@ void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t seg
   dc.SelectObject(old_pen);
 }
 
+bool NetworkOverlay::ShapeShown(const NetworkDrawData::Segment& record) const {
+  const bool straight = s_.scale.drawing_zoom >= kStraightZoom && ClassLevel(record.class_byte) != 13;
+  return !straight && record.shaped && record.point_count > 0;
+}
+
+std::span<const WindowPoint> NetworkOverlay::WindowShape(const MapTransform& transform, uint32_t segment,
+                                                         const NetworkDrawData::Segment& record) {
+  WindowShapes& kept = data_->window_shapes();
+  const bool keep = in_pass_ && &transform == pass_transform_;
+  if (keep) {
+    if (const std::span<const WindowPoint> points = kept.Find(segment); !points.empty()) return points;
+  }
+  window_points_.clear();
+  const GeoPoint g1 = data_->node(record.node1).position;
+  const GeoPoint g2 = data_->node(record.node2).position;
+  WindowPoint p1, p2;
+  if (!ClampedWindowPoint(transform, g1.lon, g1.lat, &p1) || !ClampedWindowPoint(transform, g2.lon, g2.lat, &p2))
+    return {};
+  window_points_.push_back(p1);
+  if (record.node1 != record.node2 && ShapeShown(record)) {
+    for (const GeoPoint& g : data_->shape(record)) {
+      WindowPoint p;
+      if (ClampedWindowPoint(transform, g.lon, g.lat, &p)) window_points_.push_back(p);
+    }
+  }
+  window_points_.push_back(p2);
+  if (keep) kept.Keep(segment, window_points_);
+  return window_points_;
+}
+
 void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, unsigned flags, const gdi::Pen* pen,
                                  int way_override) {
   CNetDB& net = *s_.net;
@@ -294,21 +319,17 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   const bool slopes = (flags & kDrawSlopes) && slope != 0;
   OverlaySymbols symbols(&dc, s_.scale);
 
-  const GeoPoint g1 = data_->node(n1).position;
-  const GeoPoint g2 = data_->node(n2).position;
-  WindowPoint p1, p2;
-  const bool ends_ok =
-      ClampedWindowPoint(transform, g1.lon, g1.lat, &p1) && ClampedWindowPoint(transform, g2.lon, g2.lat, &p2);
-  if (!ends_ok) return;
+  const std::span<const WindowPoint> shape = WindowShape(transform, segment, record);
+  if (shape.empty()) return;
+  const WindowPoint p1 = shape.front();
+  const WindowPoint p2 = shape.back();
 
   const gdi::Pen old_pen = dc.SelectObject(use_pen);
   const int old_rop = dc.SetROP2(gdi::R2_COPYPEN);
   if (n1 == n2) {
     symbols.DrawNodeMarker(p1.x, p1.y, use_pen, true, true);
   } else {
-    std::vector<GeoPoint>& positions = positions_;
-    ShapeOf(*data_, record, g1, g2, s_.scale.drawing_zoom, &positions);
-    const bool shaped = positions.size() > 2;
+    const bool shaped = ShapeShown(record);
     int leg_counter = shaped ? -1 : 0;
     Leg longest{p1, p2};
     double longest_length = 0.0;
@@ -322,10 +343,9 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
     const int reach = std::max(use_pen.width(), 1) + 2 * std::abs(radius) +
                       static_cast<int>(std::ceil(2 * std::fabs(s_.scale.Real(15)) + std::fabs(s_.scale.Real(5)))) + 4;
     WindowPoint prev = p1;
-    for (size_t k = 1; k < positions.size(); ++k) {
-      const bool last = k + 1 == positions.size();
-      WindowPoint cur = p2;
-      if (!last && !ClampedWindowPoint(transform, positions[k].lon, positions[k].lat, &cur)) continue;
+    for (size_t k = 1; k < shape.size(); ++k) {
+      const bool last = k + 1 == shape.size();
+      const WindowPoint cur = shape[k];
       if (target.drawn_area != nullptr) {
         target.drawn_area->Include(prev);
         target.drawn_area->Include(cur);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "netdb/db/net_db.h"
@@ -118,6 +119,13 @@ class NetworkOverlay {
   // How far from its legs a segment drawn with `pen` and `flags` may reach,
   // in pixels; -1 when it may reach anywhere (house numbers).
   int Reach(const gdi::Pen& pen, unsigned flags) const;
+  // The window points the segment is drawn through: its first node, the
+  // shape points that convert (none when zoomed far out, but for level 13),
+  // its last node. Empty when an end does not convert. Valid until the
+  // next call.
+  std::span<const WindowPoint> WindowShape(const MapTransform& transform, uint32_t segment,
+                                           const NetworkDrawData::Segment& record);
+  bool ShapeShown(const NetworkDrawData::Segment& record) const;
 
   Setup s_;
   NetworkDrawData own_data_;
@@ -125,7 +133,9 @@ class NetworkOverlay {
   // Set while Draw runs: its segments' drawing must not drop the copy that
   // Draw holds references into.
   bool in_pass_ = false;
-  std::vector<GeoPoint> positions_;  // scratch
+  // The transform whose key the kept window shapes have, during a pass.
+  const MapTransform* pass_transform_ = nullptr;
+  std::vector<WindowPoint> window_points_;  // scratch
 };
 
 }  // namespace tebin

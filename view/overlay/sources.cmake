@@ -7,4 +7,5 @@ list(APPEND VIEW_DRAW_SOURCES
 )
 list(APPEND VIEW_SOURCES
   overlay/network_draw_data.cc
+  overlay/window_shapes.cc
 )

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/geo/geo_point.h"
+#include "rastermap/map/map_types.h"
 
 namespace tebin {
 
@@ -15,6 +16,16 @@ struct WindowPoint {
   int32_t x = 0;
   int32_t y = 0;
   friend constexpr bool operator==(const WindowPoint&, const WindowPoint&) = default;
+};
+
+// What fixes where a position lands in the window: two transforms with
+// equal keys convert every position to the same point.
+struct TransformKey {
+  const void* map = nullptr;
+  MapConversion conversion;
+  double zoom = 0;
+  double offset_x = 0, offset_y = 0;
+  friend bool operator==(const TransformKey&, const TransformKey&) = default;
 };
 
 class MapTransform {
@@ -31,6 +42,9 @@ class MapTransform {
   virtual bool WindowToGeo(int32_t x, int32_t y, GeoPoint* out) const = 0;
   // Geographic rectangle of the whole target.
   virtual GeoRect VisibleArea() const = 0;
+  // False when the transform cannot tell: nothing converted through it may
+  // be kept for another pass then.
+  virtual bool Key(TransformKey*) const { return false; }
 };
 
 }  // namespace tebin

@@ -61,6 +61,16 @@ GeoRect PassTransform::VisibleArea() const {
   return CornersToRect(a, b);
 }
 
+bool PassTransform::Key(TransformKey* key) const {
+  *key = {};
+  if (!map_ || zoom_ <= 0 || !map_->Conversion(&key->conversion)) return false;
+  key->map = map_;
+  key->zoom = zoom_;
+  key->offset_x = offset_x_;
+  key->offset_y = offset_y_;
+  return true;
+}
+
 // ---- Viewport ----
 
 bool Viewport::has_set() const { return map_ && map_->is_open(); }
@@ -293,6 +303,16 @@ bool Viewport::GeoToWindow(int32_t lon, int32_t lat, WindowPoint* out) const {
   MapPoint m;
   if (!map_ || !map_->GeoToMap(lon, lat, &m)) return false;
   *out = MapToWindow(m.x, m.y);
+  return true;
+}
+
+bool Viewport::Key(TransformKey* key) const {
+  *key = {};
+  if (!map_ || !map_->Conversion(&key->conversion)) return false;
+  key->map = map_;
+  key->zoom = zoom_;
+  key->offset_x = pixel_offset_[0];
+  key->offset_y = pixel_offset_[1];
   return true;
 }
 

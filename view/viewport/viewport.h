@@ -52,6 +52,7 @@ class PassTransform final : public MapTransform {
   bool GeoToWindow(int32_t lon, int32_t lat, WindowPoint* out) const override;
   bool WindowToGeo(int32_t x, int32_t y, GeoPoint* out) const override;
   GeoRect VisibleArea() const override;
+  bool Key(TransformKey* key) const override;
 
  private:
   const CTebinMap* map_;
@@ -160,6 +161,7 @@ class Viewport final : public MapTransform {
   int target_height() const override { return client_height_; }
   // Geographic points of the client corners.
   GeoRect VisibleArea() const override;
+  bool Key(TransformKey* key) const override;
   // The map rectangle shown (map units).
   MapRectD GetVisibleMapRect() const;
   // The map rectangle and window area of a draw pass.

@@ -26,6 +26,19 @@ class LinearTransform : public MapTransform {
     out->lat = static_cast<int32_t>(std::lround(north_ - y * upp_));
     return true;
   }
+  // Keyed, the overlay may keep what it converted through this transform
+  // for the next pass under an equal one.
+  void set_keyed(bool keyed) { keyed_ = keyed; }
+  bool Key(TransformKey* key) const override {
+    if (!keyed_) return false;
+    static const int source = 0;
+    *key = {};
+    key->map = &source;
+    key->zoom = upp_;
+    key->offset_x = west_;
+    key->offset_y = north_;
+    return true;
+  }
   GeoRect VisibleArea() const override {
     GeoPoint br;
     WindowToGeo(width_, height_, &br);
@@ -37,6 +50,7 @@ class LinearTransform : public MapTransform {
   double upp_;
   int width_, height_;
   double zoom_;
+  bool keyed_ = false;
 };
 
 }  // namespace tebin::testing

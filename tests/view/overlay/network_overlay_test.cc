@@ -220,7 +220,7 @@ TEST_F(MonacoOverlayTest, APassClippedToAStripDrawsThereWhatTheWholePassDraws) {
   // Scroll strips and marker repaints clip the pass; legs wholly off the
   // clip are left out, and nothing inside it may change.
   const ViewCase views[] = {
-      {"harbour with node marks and arrows", 26700000, 157480000, 4.0, 2500},
+      {"harbour with node marks and arrows", 26700000, 157480000, 20.0, 2500},
       {"harbour", 26700000, 157480000, 40.0, 8000},
       {"whole set", testing::kMonacoRect.west, testing::kMonacoRect.north, 110.0, 30000},
   };
@@ -245,6 +245,42 @@ TEST_F(MonacoOverlayTest, APassClippedToAStripDrawsThereWhatTheWholePassDraws) {
       }
     }
   }
+}
+
+TEST_F(MonacoOverlayTest, WindowPointsKeptUnderATransformServeOnlyThatTransform) {
+  // One document's kept data across passes: the same view again (kept
+  // points), a strip of it, the view scrolled, the same key at a zoom that
+  // draws segments straight. Each must draw what a pass that converts every
+  // point afresh draws.
+  NetworkDrawData kept;
+  auto fresh = [&](const testing::LinearTransform& t, const QRect* clip = nullptr) {
+    testing::LinearTransform unkeyed = t;
+    unkeyed.set_keyed(false);
+    return Draw(unkeyed, t.VisibleArea(), nullptr, {}, clip);
+  };
+  auto same = [](const QImage& a, const QImage& b) { return a == b; };
+  testing::LinearTransform view(26700000, 157480000, 20.0, 900, 700, 2500);
+  view.set_keyed(true);
+  const QImage first = Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept);
+  QImage blank(first.size(), first.format());
+  blank.fill(Qt::white);
+  ASSERT_NE(first, blank) << "the view shows the network";
+  EXPECT_TRUE(same(first, fresh(view)));
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept), first)) << "the same view again";
+  const QRect strip(0, 300, 900, 40);
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, &strip, &kept), fresh(view, &strip))) << "a strip";
+
+  testing::LinearTransform scrolled(26700000 + 37 * 20, 157480000 - 11 * 20, 20.0, 900, 700, 2500);
+  scrolled.set_keyed(true);
+  EXPECT_TRUE(same(Draw(scrolled, scrolled.VisibleArea(), nullptr, {}, nullptr, &kept), fresh(scrolled)))
+      << "scrolled";
+
+  testing::LinearTransform far_out(26700000, 157480000, 20.0, 900, 700, NetworkOverlay::kStraightZoom * 2);
+  far_out.set_keyed(true);
+  Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept);
+  EXPECT_TRUE(same(Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept), fresh(far_out)))
+      << "straight segments";
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept), first)) << "back to shaped";
 }
 
 TEST_F(MonacoOverlayTest, DrawnAreaCoversTheDrawnLegs) {

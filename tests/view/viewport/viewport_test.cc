@@ -158,6 +158,32 @@ TEST_F(MonacoViewport, LineScrollingStopsAtTheEnds) {
   EXPECT_EQ(view_.Scroll(Axis::kX, Viewport::kLineDown), 0);
 }
 
+TEST_F(MonacoViewport, TheTransformKeyChangesWithEverythingThatMovesAPosition) {
+  // What the overlay keeps of a pass is served again only under an equal
+  // key: a scroll or a zoom changes it, and compensation leaves it unknown.
+  Size(400, 300, 10000);
+  TransformKey before, after;
+  ASSERT_TRUE(view_.Key(&before));
+  ASSERT_TRUE(view_.Key(&after));
+  EXPECT_EQ(before, after);
+  view_.Scroll(Axis::kY, Viewport::kLineDown);
+  ASSERT_TRUE(view_.Key(&after));
+  EXPECT_NE(before, after) << "scrolled";
+  view_.Scroll(Axis::kY, Viewport::kLineUp);
+  ASSERT_TRUE(view_.Key(&after));
+  EXPECT_EQ(before, after) << "scrolled back";
+  ASSERT_TRUE(view_.SetZoom(5000));
+  ASSERT_TRUE(view_.Key(&after));
+  EXPECT_NE(before, after) << "zoomed";
+  ASSERT_TRUE(view_.SetZoom(10000));
+  map_->SetCompensation(true);
+  EXPECT_FALSE(view_.Key(&after)) << "compensated positions are not told by value";
+  map_->SetCompensation(false);
+  MapConversion conversion;
+  ASSERT_TRUE(map_->Conversion(&conversion));
+  EXPECT_EQ(before.conversion, conversion);
+}
+
 TEST_F(MonacoViewport, ZoomAtKeepsThePointUnderTheCursor) {
   Size(400, 300, 10000);
   const auto& lm = kMonacoLandmarks[0];
