@@ -67,7 +67,10 @@ NetworkOverlay::Setup DocOverlays::SetupFor(CNetDB* net, double zoom) {
   setup.house_numbers = HouseNumberStyle{doc.civicOffset, doc.civicHeight, doc.civicWidth,
                                          gdi::RGB(doc.civicBkColor[0], doc.civicBkColor[1], doc.civicBkColor[2])};
   // Another open network (a route's hyperlinked one) keeps no copy here.
-  if (net == data_->net()) setup.data = &network_data_;
+  if (net == data_->net()) {
+    setup.data = &network_data_;
+    setup.shapes = &window_shapes_;
+  }
   return setup;
 }
 

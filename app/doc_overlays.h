@@ -60,6 +60,7 @@ class DocOverlays final : public OverlayLayers {
 
   CDocData* data_;
   NetworkDrawData network_data_;
+  WindowShapes window_shapes_;
   NetworkSegmentPainter painter_{this};
   OverlayState state_;
   RoadStyleTable styles_;

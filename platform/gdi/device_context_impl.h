@@ -302,7 +302,7 @@ class DeviceContext::Impl {
   // from a stamp of its pixels made on first use: a map repaint draws the
   // same road legs at the same scale again and again. False when the line
   // does not qualify: the caller draws it.
-  static bool StampLine(DeviceContext& dc, int kind, Point from, Point to) {
+  static bool StampLine(DeviceContext& dc, int kind, Point from, Point to, LineMemo* memo) {
     using internal::ShapeStampCache;
     const Pen& pen = dc.state_.pen;
     if (dc.state_.rop2 != R2_COPYPEN || pen.IsNull() || !Pixels32(dc)) return false;
@@ -322,13 +322,21 @@ class DeviceContext::Impl {
     ShapeStampCache::SetBinades(extent, &key);
     ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
     const QPoint origin(from.x, from.y);
-    const internal::ShapeStamp* stamp = stamps.Find(key);
+    const internal::ShapeStamp* stamp = nullptr;
+    // The memo's stamp still stands while its cache has not started again;
+    // the key says whether it is this line's look.
+    if (memo != nullptr && memo->cache == &stamps && memo->generation == stamps.generation()) {
+      const auto* remembered = static_cast<const internal::ShapeStamp*>(memo->stamp);
+      if (remembered->key() == key) stamp = remembered;
+    }
+    if (stamp == nullptr) stamp = stamps.Find(key);
     if (stamp == nullptr) {
       stamp = stamps.Make(key, origin, extent, [&](QPainter* p) {
         PaintShape(dc, p, false, [&](QPainter* q, bool) { q->drawLine(from.x, from.y, to.x, to.y); });
       });
       if (stamp == nullptr) return false;
     }
+    if (memo != nullptr) *memo = LineMemo{&stamps, stamp, stamps.generation()};
     stamp->Stamp(dc.target_, origin);
     return true;
   }

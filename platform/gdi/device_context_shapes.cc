@@ -17,11 +17,13 @@ constexpr int kStampLine = 3;
 
 Point DeviceContext::MoveTo(int x, int y) { return std::exchange(state_.current, Point{x, y}); }
 
-bool DeviceContext::LineTo(int x, int y) {
+bool DeviceContext::LineTo(int x, int y) { return LineTo(x, y, nullptr); }
+
+bool DeviceContext::LineTo(int x, int y, LineMemo* memo) {
   Point from = LPtoDP(state_.current);
   Point to = LPtoDP(Point{x, y});
   state_.current = {x, y};
-  if (Impl::StampLine(*this, kStampLine, from, to)) return true;
+  if (Impl::StampLine(*this, kStampLine, from, to, memo)) return true;
   return Impl::Shape(*this, false, [&](QPainter* p, bool) { p->drawLine(from.x, from.y, to.x, to.y); });
 }
 

@@ -135,11 +135,13 @@ const ShapeStamp* ShapeStampCache::Make(const StampKey& key, QPoint origin, cons
     stamps_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
     pixels_ = 0;
+    ++generation_;
   }
   pixels_ += size;
   // At most half full, so that a miss ends at a free slot soon.
   if (2 * (stamps_.size() + 1) > slots_.size()) Grow();
   Slot& slot = slots_[SlotOf(key)];
+  stamp.key_ = key;
   if (slot.stamp != 0) {
     // Made again (a caller that did not look first): the new pixels replace the old.
     stamps_[slot.stamp - 1] = std::move(stamp);

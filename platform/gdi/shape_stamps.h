@@ -46,6 +46,7 @@ class ShapeStamp {
   // line's first point) at `at`.
   // REQUIRES: the whole extent lies inside `image`.
   void Stamp(QImage* image, QPoint at) const;
+  const StampKey& key() const { return key_; }
 
  private:
   friend class ShapeStampCache;
@@ -58,6 +59,7 @@ class ShapeStamp {
   // The runs' pixels in order; empty when all are `solid_` (a line).
   std::vector<QRgb> pixels_;
   QRgb solid_ = 0;
+  StampKey key_;
 };
 
 struct StampKeyHash {
@@ -94,8 +96,9 @@ class ShapeStampCache {
   static void SetBinades(const QRect& extent, StampKey* key);
 
   // Null when the look has no stamp yet. A stamp stays put until the
-  // stamps start again.
+  // stamps start again, which moves the generation on.
   const ShapeStamp* Find(const StampKey& key) const;
+  uint64_t generation() const { return generation_; }
   // Makes the stamp of `key` by drawing the shape in place on a scratch
   // image: paint(painter) draws it, nothing of it outside `extent`; its runs
   // are kept from `origin`. Null when the extent reaches beyond
@@ -119,6 +122,7 @@ class ShapeStampCache {
   std::vector<Slot> slots_;  // a power of two in size, or empty
   std::deque<ShapeStamp> stamps_;
   size_t pixels_ = 0;  // kept in all stamps, a solid run counting as one
+  uint64_t generation_ = 1;
   QImage scratch_;  // grows to the largest extent drawn
   std::unique_ptr<QPainter> painter_;
 };

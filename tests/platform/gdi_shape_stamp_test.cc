@@ -323,6 +323,39 @@ TEST(GdiShapeStampTest, AKeptPolygonServesOnlyItsOwnPointsAndTargetSize) {
   EXPECT_TRUE(smaller == PolygonInPlace(star, 2, true, Qt::OddEvenFill).copy(0, 0, 600, 400));
 }
 
+TEST(GdiShapeStampTest, ALineMemoServesOnlyTheLineItWasMadeFor) {
+  // A caller's memo of one line, handed to other lines (another run, pen,
+  // colour or place) and back: each is drawn as it looks.
+  struct Line {
+    QPoint from, to;
+    int width;
+    COLORREF color;
+  } lines[] = {{{20, 20}, {80, 50}, 3, kPen},   {{20, 20}, {80, 51}, 3, kPen},    {{20, 20}, {80, 50}, 4, kPen},
+               {{20, 20}, {80, 50}, 3, kFill},  {{300, 200}, {360, 230}, 3, kPen}, {{20, 20}, {80, 50}, 3, kPen}};
+  DeviceContext::LineMemo memo;
+  for (const Line& line : lines) {
+    QImage expected = WhiteCanvas(400, 300);
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      QPen pen = PlainPen(line.width);
+      pen.setColor(QColor::fromRgb(ToQRgb(line.color)));
+      p.setPen(pen);
+      p.drawLine(line.from, line.to);
+    }
+    for (int drawing = 0; drawing < 2; ++drawing) {
+      QImage actual = WhiteCanvas(400, 300);
+      {
+        DeviceContext dc(&actual);
+        dc.SelectObject(Pen(PS_SOLID, line.width, line.color));
+        dc.MoveTo(line.from.x(), line.from.y());
+        dc.LineTo(line.to.x(), line.to.y(), &memo);
+      }
+      ASSERT_TRUE(actual == expected) << line.to.y() << " pen " << line.width << " drawing " << drawing;
+    }
+  }
+}
+
 TEST(GdiShapeStampTest, StampedShapesKeepToAClipOfSeveralRectangles) {
   const Look looks[] = {{Kind::kEllipse, 9, 9, 3, true}, {Kind::kRectangle, 12, 12, 2, true},
                         {Kind::kRectangle, 6, 6, 1, false}};

@@ -21,7 +21,6 @@
 
 #include "foundation/geo/geo_point.h"
 #include "netdb/tables/records.h"
-#include "view/overlay/window_shapes.h"
 
 namespace tebin {
 
@@ -76,9 +75,6 @@ class NetworkDrawData {
   std::span<const GeoPoint> shape(const Segment& s) const {
     return {points_.data() + s.first_point, s.point_count};
   }
-  // The segments' window points as the last passes under one transform
-  // drew them.
-  WindowShapes& window_shapes() { return window_shapes_; }
 
  private:
   void Clear();
@@ -105,7 +101,6 @@ class NetworkDrawData {
     std::vector<uint32_t> segments;
   } visits_;
   std::vector<GeoPoint> points_;
-  WindowShapes window_shapes_;
   std::vector<SegPointRecord> chain_;  // scratch
 };
 

@@ -120,8 +120,8 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
   data.Sync(&net);
   in_pass_ = true;
   TransformKey key;
-  if (target.transform->Key(&key)) {
-    data.window_shapes().Use(key, s_.scale.drawing_zoom, net.change_count());
+  if (s_.shapes != nullptr && target.transform->Key(&key)) {
+    s_.shapes->Use(key, s_.scale.drawing_zoom, net.change_count());
     pass_transform_ = target.transform;
   }
   struct PassEnd {
@@ -129,7 +129,7 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
     ~PassEnd() {
       overlay->in_pass_ = false;
       overlay->pass_transform_ = nullptr;
-      overlay->data_->window_shapes().Stop();
+      if (overlay->s_.shapes != nullptr) overlay->s_.shapes->Stop();
     }
   } pass_end{this};
   const unsigned flags = SegmentFlags(options);
@@ -278,10 +278,9 @@ bool NetworkOverlay::ShapeShown(const NetworkDrawData::Segment& record) const {
 
 std::span<const WindowPoint> NetworkOverlay::WindowShape(const MapTransform& transform, uint32_t segment,
                                                          const NetworkDrawData::Segment& record) {
-  WindowShapes& kept = data_->window_shapes();
-  const bool keep = in_pass_ && &transform == pass_transform_;
+  const bool keep = pass_transform_ != nullptr && &transform == pass_transform_;
   if (keep) {
-    if (const std::span<const WindowPoint> points = kept.Find(segment); !points.empty()) return points;
+    if (const std::span<const WindowPoint> points = s_.shapes->Find(segment); !points.empty()) return points;
   }
   window_points_.clear();
   const GeoPoint g1 = data_->node(record.node1).position;
@@ -297,7 +296,11 @@ std::span<const WindowPoint> NetworkOverlay::WindowShape(const MapTransform& tra
     }
   }
   window_points_.push_back(p2);
-  if (keep) kept.Keep(segment, window_points_);
+  if (keep) {
+    s_.shapes->Keep(segment, window_points_);
+    // From the kept copy, so that its line memos serve from this pass on.
+    if (const std::span<const WindowPoint> points = s_.shapes->Find(segment); !points.empty()) return points;
+  }
   return window_points_;
 }
 
@@ -321,6 +324,10 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
 
   const std::span<const WindowPoint> shape = WindowShape(transform, segment, record);
   if (shape.empty()) return;
+  // Empty when the shape is not kept (outside a pass, or an unkeyed target).
+  const std::span<gdi::DeviceContext::LineMemo> memos = pass_transform_ != nullptr && &transform == pass_transform_
+                                                             ? s_.shapes->Memos(segment)
+                                                             : std::span<gdi::DeviceContext::LineMemo>();
   const WindowPoint p1 = shape.front();
   const WindowPoint p2 = shape.back();
 
@@ -357,7 +364,11 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
           if (flags & kDrawLine) {
             dc.SelectObject(use_pen);
             dc.MoveTo(prev.x, prev.y);
-            dc.LineTo(cur.x, cur.y);
+            if (memos.size() == shape.size()) {
+              dc.LineTo(cur.x, cur.y, &memos[k]);
+            } else {
+              dc.LineTo(cur.x, cur.y);
+            }
           }
           if (marked && arrows) {
             if (way == WAY_TO_END) symbols.DrawArrowHead(prev.x, prev.y, cur.x, cur.y, use_pen);

@@ -21,6 +21,7 @@
 #include "view/overlay/network_draw_data.h"
 #include "view/overlay/overlay_symbols.h"
 #include "view/overlay/overlay_target.h"
+#include "view/overlay/window_shapes.h"
 #include "view/styles/road_style_table.h"
 #include "view/styles/scale_pens.h"
 
@@ -84,6 +85,9 @@ class NetworkOverlay {
     // What earlier passes read of the network (kept by the document);
     // null: this object reads what it draws.
     NetworkDrawData* data = nullptr;
+    // The window points and line memos of earlier passes (kept by the
+    // document); null: nothing is kept.
+    WindowShapes* shapes = nullptr;
   };
 
   // Everything in `setup` must outlive this object.
@@ -133,7 +137,8 @@ class NetworkOverlay {
   // Set while Draw runs: its segments' drawing must not drop the copy that
   // Draw holds references into.
   bool in_pass_ = false;
-  // The transform whose key the kept window shapes have, during a pass.
+  // During a pass whose transform has a key: that transform, under which
+  // setup's shapes are kept. Null otherwise.
   const MapTransform* pass_transform_ = nullptr;
   std::vector<WindowPoint> window_points_;  // scratch
 };

@@ -4,8 +4,8 @@ list(APPEND VIEW_DRAW_SOURCES
   overlay/network_overlay.cc
   overlay/overlay_pass.cc
   overlay/town_layer.cc
+  overlay/window_shapes.cc
 )
 list(APPEND VIEW_SOURCES
   overlay/network_draw_data.cc
-  overlay/window_shapes.cc
 )

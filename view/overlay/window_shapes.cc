@@ -19,12 +19,14 @@ void WindowShapes::Keep(uint32_t segment, std::span<const WindowPoint> points) {
   spans_[segment] = {static_cast<uint32_t>(points_.size()), static_cast<uint32_t>(points.size())};
   kept_.push_back(segment);
   points_.insert(points_.end(), points.begin(), points.end());
+  memos_.resize(points_.size());
 }
 
 void WindowShapes::Clear() {
   for (uint32_t segment : kept_) spans_[segment] = {0, 0};
   kept_.clear();
   points_.clear();
+  memos_.clear();
 }
 
 }  // namespace tebin

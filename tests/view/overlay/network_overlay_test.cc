@@ -37,7 +37,8 @@ class MonacoOverlayTest : public ::testing::Test {
   // Draws the network part into a white image of the transform's size.
   // With `clip`, the context is clipped to it, as a repaint of a strip is.
   QImage Draw(const testing::LinearTransform& transform, const GeoRect& rect, bool* finished = nullptr,
-              NetworkOverlayOptions options = {}, const QRect* clip = nullptr, NetworkDrawData* data = nullptr) {
+              NetworkOverlayOptions options = {}, const QRect* clip = nullptr, NetworkDrawData* data = nullptr,
+              WindowShapes* shapes = nullptr) {
     QImage image(transform.target_width(), transform.target_height(), QImage::Format_RGB32);
     image.fill(Qt::white);
     gdi::DeviceContext dc(&image);
@@ -49,6 +50,7 @@ class MonacoOverlayTest : public ::testing::Test {
     setup.pens = &pens_;
     setup.scale = SymbolScale{transform.zoom(), transform.zoom(), 1};
     setup.data = data;
+    setup.shapes = shapes;
     NetworkOverlay overlay(setup);
     OverlayTarget target{&dc, &transform, nullptr, &drawn_};
     const bool done = overlay.Draw(target, rect, options);
@@ -253,6 +255,7 @@ TEST_F(MonacoOverlayTest, WindowPointsKeptUnderATransformServeOnlyThatTransform)
   // draws segments straight. Each must draw what a pass that converts every
   // point afresh draws.
   NetworkDrawData kept;
+  WindowShapes shapes;
   auto fresh = [&](const testing::LinearTransform& t, const QRect* clip = nullptr) {
     testing::LinearTransform unkeyed = t;
     unkeyed.set_keyed(false);
@@ -261,26 +264,28 @@ TEST_F(MonacoOverlayTest, WindowPointsKeptUnderATransformServeOnlyThatTransform)
   auto same = [](const QImage& a, const QImage& b) { return a == b; };
   testing::LinearTransform view(26700000, 157480000, 20.0, 900, 700, 2500);
   view.set_keyed(true);
-  const QImage first = Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept);
+  const QImage first = Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes);
   QImage blank(first.size(), first.format());
   blank.fill(Qt::white);
   ASSERT_NE(first, blank) << "the view shows the network";
   EXPECT_TRUE(same(first, fresh(view)));
-  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept), first)) << "the same view again";
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes), first))
+      << "the same view again";
   const QRect strip(0, 300, 900, 40);
-  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, &strip, &kept), fresh(view, &strip))) << "a strip";
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, &strip, &kept, &shapes), fresh(view, &strip)))
+      << "a strip";
 
   testing::LinearTransform scrolled(26700000 + 37 * 20, 157480000 - 11 * 20, 20.0, 900, 700, 2500);
   scrolled.set_keyed(true);
-  EXPECT_TRUE(same(Draw(scrolled, scrolled.VisibleArea(), nullptr, {}, nullptr, &kept), fresh(scrolled)))
+  EXPECT_TRUE(same(Draw(scrolled, scrolled.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes), fresh(scrolled)))
       << "scrolled";
 
   testing::LinearTransform far_out(26700000, 157480000, 20.0, 900, 700, NetworkOverlay::kStraightZoom * 2);
   far_out.set_keyed(true);
-  Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept);
-  EXPECT_TRUE(same(Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept), fresh(far_out)))
+  Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes);
+  EXPECT_TRUE(same(Draw(far_out, far_out.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes), fresh(far_out)))
       << "straight segments";
-  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept), first)) << "back to shaped";
+  EXPECT_TRUE(same(Draw(view, view.VisibleArea(), nullptr, {}, nullptr, &kept, &shapes), first)) << "back to shaped";
 }
 
 TEST_F(MonacoOverlayTest, DrawnAreaCoversTheDrawnLegs) {

@@ -179,6 +179,15 @@ class DeviceContext {
   Point GetCurrentPosition() const { return state_.current; }
   // Draws from the current position, leaving out the last pixel; moves it.
   bool LineTo(int x, int y);
+  // What a caller keeps of a line it draws again and again (a map's road
+  // legs at every repaint of one view), so that the next LineTo of the same
+  // line finds its pixels without looking them up. Zeroed, it holds nothing.
+  struct LineMemo {
+    const void* cache = nullptr;
+    const void* stamp = nullptr;
+    uint64_t generation = 0;
+  };
+  bool LineTo(int x, int y, LineMemo* memo);
   bool Polyline(const Point* points, int count);
   bool PolyPolyline(const Point* points, const int* counts, int polylines);
   // Filled with the brush by the poly fill mode, then outlined.
