@@ -323,6 +323,15 @@ bool CRouteStopsDlg::ValidateAddress(RouteStop* address) {
   }
 }
 
+bool CRouteStopsDlg::ShowsAddressOf(const RouteStop& s) const {
+  const uint16_t net = s.networkId ? s.networkId : NetworkId();
+  const int level = static_cast<int>(s.zone & 0xFu);
+  if (net != NetworkId() || house_ != s.houseNumber) return false;
+  if (level >= 1 && Box(res::kCtlTypeBox)->currentIndex() != level - 1) return false;
+  return street_box_->GetEditText() == services_->StreetName(net, s.streetId) &&
+         zone_box_->GetEditText() == services_->ZoneName(net, s.zone);
+}
+
 RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
   RouteStop s;  // every other byte zero
   s.networkId = NetworkId();
@@ -330,6 +339,7 @@ RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
   s.houseNumber = house_;
   s.segmentId = address.segmentId;
   s.nodeId = address.nodeId;
+  s.pointId = address.pointId;
   s.zone = address.zone;
   s.stopHours = hours_;
   s.stopMinutes = minutes_;
@@ -362,8 +372,18 @@ void CRouteStopsDlg::Add() {
 void CRouteStopsDlg::Modify() {
   const int row = SelectedRow();
   if (row < 0) return;
+  if (!UpdateData(true)) return;
+  // An address left as the stop showed it keeps the stop's own place: a stop
+  // clicked on the map keeps its segment and its point on it, also where the
+  // text (a way without a name shows its locality alone) would resolve
+  // elsewhere.
+  const RouteStop& shown = stops[static_cast<size_t>(row)];
   RouteStop address;
-  if (!ValidateAddress(&address)) return;
+  if (ShowsAddressOf(shown)) {
+    address = shown;
+  } else if (!ValidateAddress(&address)) {
+    return;
+  }
   stops[static_cast<size_t>(row)] = MakeStop(address);
   QStringList texts;
   for (const std::string& t : RowTexts(static_cast<size_t>(row))) texts << ToQString(t);

@@ -125,6 +125,9 @@ class CRouteStopsDlg : public Dialog {
   void EnableCatalogBoxes();
   void UpdateButtons();
   bool ValidateAddress(RouteStop* address);
+  // Whether the address boxes (network, street, zone and its level, house
+  // number) still say what ShowAddress wrote for the stop.
+  bool ShowsAddressOf(const RouteStop& stop) const;
   RouteStop MakeStop(const RouteStop& address) const;
   void Add();
   void Modify();

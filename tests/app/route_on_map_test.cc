@@ -1,18 +1,23 @@
 // A person's main road through the program: open a set, click a start and an
 // end on the map with the route tools, press Find, read the itinerary.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "tests/app/app_fixture.h"
 #include "app/doc_data.h"
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/kestrin_doc.h"
+#include "route/dialogs/route_stops_dlg.h"
 #include "route/engine/path_types.h"
 #include "route/ui/report_frame.h"
 #include "view/dispatch/tool_modes.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tests/support/next_modal.h"
 
 namespace tebin {
 namespace {
@@ -92,6 +97,62 @@ TEST_F(RouteOnMapTest, ClickStartAndEndThenFindGivesTheItinerary) {
   }
   ASSERT_GT(checked, 0);
   EXPECT_GE(on_route * 10, checked * 8) << on_route << " of " << checked;
+}
+
+// A stop clicked on a way without a street name keeps the clicked segment
+// and its point on it: the route ends there, also after the stop editor
+// changed the stop's wait, although the editor names the stop by its
+// locality alone (a text that resolves elsewhere in the town).
+TEST_F(RouteOnMapTest, AnEndClickedOnAWayWithoutANameKeepsItsPlace) {
+  const GeoPoint start{34281198, 169699872};  // Vaduz, on a named street
+  const GeoPoint end{34357808, 169708027};    // a way without a name in Rotenboden, Triesenberg
+  view_->ZoomToArea(GeoPoint{start.lon - 20000, end.lat + 20000}, GeoPoint{end.lon + 20000, start.lat - 20000});
+  QApplication::processEvents();
+  ClickWithTool(res::kCmdRouteStart, start);
+  ClickWithTool(res::kCmdRouteEnd, end);
+  CPath& path = doc_->data().path();
+  ASSERT_EQ(path.stops().size(), 2u);
+  const RouteStop clicked = path.stops().back();
+  SegmentRecord seg;
+  ASSERT_EQ(doc_->data().network().GetSegment(clicked.segmentId, &seg), 0);
+  ASSERT_EQ(seg.street_id, 0u) << "the end is to lie on a way without a name";
+  ASSERT_NE(clicked.pointId, 0u) << "the click's place along the way";
+
+  const auto expect_route_ends_on_the_click = [&](const char* when) {
+    ASSERT_TRUE(path.routeDone()) << when;
+    const RouteStop& last = path.workStops()[path.GetLastStopIndex()];
+    EXPECT_EQ(last.segmentId, clicked.segmentId) << when;
+    EXPECT_EQ(last.pointId, clicked.pointId) << when;
+    const std::vector<uint32_t>& nodes = path.legNodes(0);
+    ASSERT_FALSE(nodes.empty()) << when;
+    const uint32_t arrival = KeyNode(nodes.back());
+    EXPECT_TRUE(arrival == seg.node1 || arrival == seg.node2) << when << ": " << arrival;
+  };
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+  QApplication::processEvents();
+  expect_route_ends_on_the_click("found");
+
+  // Percorsi > Modifica: a wait of ten minutes at the end, Modifica, Calcola.
+  std::string shown_street, shown_zone;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CRouteStopsDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    QTreeWidget* list = dlg->ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    shown_street = list->topLevelItem(1)->text(2).toStdString();
+    shown_zone = list->topLevelItem(1)->text(3).toStdString();
+    list->topLevelItem(1)->setSelected(true);
+    dlg->SetItemText(res::kCtlRouteStopsMEdit, "10");
+    qobject_cast<QAbstractButton*>(dlg->Item(res::kCtlRouteStopsEdit))->click();
+    qobject_cast<QAbstractButton*>(dlg->Item(res::kCtlCalculate))->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdModifyRoute));
+  QApplication::processEvents();
+  EXPECT_EQ(shown_street, "");
+  EXPECT_EQ(shown_zone, "Rotenboden,Triesenberg");
+  ASSERT_EQ(path.stops().size(), 2u);
+  EXPECT_EQ(path.stops().back().stopMinutes, 10);
+  expect_route_ends_on_the_click("after the editor");
 }
 
 TEST_F(RouteOnMapTest, ClickingTheStartAgainMovesItAndChoosingTheToolAgainPutsTheToolDown) {

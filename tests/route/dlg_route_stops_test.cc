@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
@@ -140,6 +142,47 @@ TEST_F(RouteStopsDlgTest, BadInputLeavesTheListUnchanged) {
   });
   EXPECT_EQ(dlg.result_code(), IDCANCEL);
   EXPECT_EQ(dlg.stops.size(), 2u);
+}
+
+// Modifica on a selected stop: an address left as the stop showed it keeps
+// the stop's own segment and point (a stop clicked on a way without a name
+// shows only its locality, which resolves elsewhere); a retyped address
+// resolves by its text.
+TEST_F(RouteStopsDlgTest, ModificaKeepsAStopsPlaceUnlessItsAddressIsRetyped) {
+  struct Case {
+    const char* name;
+    std::function<void(CRouteStopsDlg&)> edit;
+    int lookups;
+    uint32_t street, segment, point;
+  };
+  const Case cases[] = {
+      {"wait only", [](CRouteStopsDlg&) {}, 0, 0, 4321, 77},
+      {"street typed", [&](CRouteStopsDlg& d) { Type(d, 8, 0); }, 1, 8, 1000, 0},
+      {"number typed", [](CRouteStopsDlg& d) { d.SetItemText(res::kCtlRouteStopsNumberEdit, "5"); }, 1, 0, 1005, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services_.lookups = 0;
+    RouteStop clicked = Stop(0);
+    clicked.segmentId = 4321;
+    clicked.pointId = 77;
+    CRouteStopsDlg dlg(&services_);
+    dlg.stops = {Stop(2), clicked};
+    RunModal(dlg, [&] {
+      dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList)->topLevelItem(1)->setSelected(true);
+      c.edit(dlg);
+      dlg.SetItemText(res::kCtlRouteStopsMEdit, "10");
+      Click(dlg, res::kCtlRouteStopsEdit);
+      Click(dlg, IDOK);
+    });
+    ASSERT_EQ(dlg.stops.size(), 2u);
+    const RouteStop& s = dlg.stops[1];
+    EXPECT_EQ(services_.lookups, c.lookups);
+    EXPECT_EQ(s.streetId, c.street);
+    EXPECT_EQ(s.segmentId, c.segment);
+    EXPECT_EQ(s.pointId, c.point);
+    EXPECT_EQ(s.stopMinutes, 10);
+  }
 }
 
 TEST_F(RouteStopsDlgTest, CatalogElementStopKeepsItsIdsAndItsAddress) {
