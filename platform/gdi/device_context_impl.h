@@ -260,6 +260,15 @@ class DeviceContext::Impl {
     return true;
   }
 
+  // The memo's stamp when it still stands (its cache has not started again)
+  // and has the look of `key`; else null.
+  static const internal::ShapeStamp* Remembered(const internal::ShapeStampCache& stamps,
+                                                const internal::StampKey& key, const StampMemo* memo) {
+    if (memo == nullptr || memo->cache != &stamps || memo->generation != stamps.generation()) return nullptr;
+    const auto* stamp = static_cast<const internal::ShapeStamp*>(memo->stamp);
+    return stamp->key() == key ? stamp : nullptr;
+  }
+
   // A small box shape in the plain copy pen and solid colours is drawn from
   // a stamp of its look (shape_stamps.h), made on first use, when it lies
   // wholly inside the visible area; one cut by the clip or the image's edge
@@ -267,7 +276,7 @@ class DeviceContext::Impl {
   // outline, box)` issues the shape for a device box as Shape's callback
   // does. False when the shape does not qualify: the caller draws it.
   template <typename BoxDrawFn>
-  static bool StampShape(DeviceContext& dc, int kind, const QRect& box, BoxDrawFn draw) {
+  static bool StampShape(DeviceContext& dc, int kind, const QRect& box, BoxDrawFn draw, StampMemo* memo = nullptr) {
     using internal::ShapeStampCache;
     const Brush& brush = dc.state_.brush;
     if (dc.state_.rop2 != R2_COPYPEN || !Pixels32(dc)) return false;
@@ -287,13 +296,15 @@ class DeviceContext::Impl {
     if (place != StampPlace::kStamp) return place == StampPlace::kNowhere;
     ShapeStampCache::SetBinades(extent, &key);
     ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
-    const internal::ShapeStamp* stamp = stamps.Find(key);
+    const internal::ShapeStamp* stamp = Remembered(stamps, key, memo);
+    if (stamp == nullptr) stamp = stamps.Find(key);
     if (stamp == nullptr) {
       stamp = stamps.Make(key, box.topLeft(), extent, [&](QPainter* p) {
         PaintShape(dc, p, true, [&](QPainter* q, bool outline) { draw(q, outline, box); });
       });
       if (stamp == nullptr) return false;
     }
+    if (memo != nullptr) *memo = StampMemo{&stamps, stamp, stamps.generation()};
     stamp->Stamp(dc.target_, box.topLeft());
     return true;
   }
@@ -302,7 +313,7 @@ class DeviceContext::Impl {
   // from a stamp of its pixels made on first use: a map repaint draws the
   // same road legs at the same scale again and again. False when the line
   // does not qualify: the caller draws it.
-  static bool StampLine(DeviceContext& dc, int kind, Point from, Point to, LineMemo* memo) {
+  static bool StampLine(DeviceContext& dc, int kind, Point from, Point to, StampMemo* memo) {
     using internal::ShapeStampCache;
     const Pen& pen = dc.state_.pen;
     if (dc.state_.rop2 != R2_COPYPEN || pen.IsNull() || !Pixels32(dc)) return false;
@@ -322,13 +333,7 @@ class DeviceContext::Impl {
     ShapeStampCache::SetBinades(extent, &key);
     ShapeStampCache& stamps = ShapeStampCache::ForThisThread();
     const QPoint origin(from.x, from.y);
-    const internal::ShapeStamp* stamp = nullptr;
-    // The memo's stamp still stands while its cache has not started again;
-    // the key says whether it is this line's look.
-    if (memo != nullptr && memo->cache == &stamps && memo->generation == stamps.generation()) {
-      const auto* remembered = static_cast<const internal::ShapeStamp*>(memo->stamp);
-      if (remembered->key() == key) stamp = remembered;
-    }
+    const internal::ShapeStamp* stamp = Remembered(stamps, key, memo);
     if (stamp == nullptr) stamp = stamps.Find(key);
     if (stamp == nullptr) {
       stamp = stamps.Make(key, origin, extent, [&](QPainter* p) {
@@ -336,7 +341,7 @@ class DeviceContext::Impl {
       });
       if (stamp == nullptr) return false;
     }
-    if (memo != nullptr) *memo = LineMemo{&stamps, stamp, stamps.generation()};
+    if (memo != nullptr) *memo = StampMemo{&stamps, stamp, stamps.generation()};
     stamp->Stamp(dc.target_, origin);
     return true;
   }

@@ -19,7 +19,7 @@ Point DeviceContext::MoveTo(int x, int y) { return std::exchange(state_.current,
 
 bool DeviceContext::LineTo(int x, int y) { return LineTo(x, y, nullptr); }
 
-bool DeviceContext::LineTo(int x, int y, LineMemo* memo) {
+bool DeviceContext::LineTo(int x, int y, StampMemo* memo) {
   Point from = LPtoDP(state_.current);
   Point to = LPtoDP(Point{x, y});
   state_.current = {x, y};
@@ -72,6 +72,10 @@ bool DeviceContext::PolyPolygon(const Point* points, const int* counts, int poly
 }
 
 bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+  return Rectangle(left, top, right, bottom, nullptr);
+}
+
+bool DeviceContext::Rectangle(int left, int top, int right, int bottom, StampMemo* memo) {
   QRect box = Impl::DeviceBox(*this, left, top, right, bottom);
   if (box.width() < 1 || box.height() < 1) return true;
   const Pen& pen = state_.pen;
@@ -88,7 +92,7 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
       p->drawRect(at.adjusted(0, 0, -1, -1));
     }
   };
-  if (!box.isEmpty() && Impl::StampShape(*this, kStampRectangle, box, draw)) return true;
+  if (!box.isEmpty() && Impl::StampShape(*this, kStampRectangle, box, draw, memo)) return true;
   return Impl::Shape(*this, true, [&](QPainter* p, bool outline) { draw(p, outline, box); });
 }
 
@@ -102,10 +106,14 @@ bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int elli
 }
 
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+  return Ellipse(left, top, right, bottom, nullptr);
+}
+
+bool DeviceContext::Ellipse(int left, int top, int right, int bottom, StampMemo* memo) {
   QRect box = Impl::DeviceBox(*this, left, top, right, bottom);
   if (box.width() < 1 || box.height() < 1) return true;
   auto draw = [](QPainter* p, bool, const QRect& at) { p->drawEllipse(at.adjusted(0, 0, -1, -1)); };
-  if (Impl::StampShape(*this, kStampEllipse, box, draw)) return true;
+  if (Impl::StampShape(*this, kStampEllipse, box, draw, memo)) return true;
   return Impl::Shape(*this, true, [&](QPainter* p, bool outline) { draw(p, outline, box); });
 }
 

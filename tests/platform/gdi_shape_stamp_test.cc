@@ -323,16 +323,16 @@ TEST(GdiShapeStampTest, AKeptPolygonServesOnlyItsOwnPointsAndTargetSize) {
   EXPECT_TRUE(smaller == PolygonInPlace(star, 2, true, Qt::OddEvenFill).copy(0, 0, 600, 400));
 }
 
-TEST(GdiShapeStampTest, ALineMemoServesOnlyTheLineItWasMadeFor) {
+TEST(GdiShapeStampTest, AStampMemoServesOnlyTheShapeItWasMadeFor) {
   // A caller's memo of one line, handed to other lines (another run, pen,
-  // colour or place) and back: each is drawn as it looks.
+  // colour or place), to marks and back: each is drawn as it looks.
   struct Line {
     QPoint from, to;
     int width;
     COLORREF color;
   } lines[] = {{{20, 20}, {80, 50}, 3, kPen},   {{20, 20}, {80, 51}, 3, kPen},    {{20, 20}, {80, 50}, 4, kPen},
                {{20, 20}, {80, 50}, 3, kFill},  {{300, 200}, {360, 230}, 3, kPen}, {{20, 20}, {80, 50}, 3, kPen}};
-  DeviceContext::LineMemo memo;
+  DeviceContext::StampMemo memo;
   for (const Line& line : lines) {
     QImage expected = WhiteCanvas(400, 300);
     {
@@ -353,6 +353,24 @@ TEST(GdiShapeStampTest, ALineMemoServesOnlyTheLineItWasMadeFor) {
       }
       ASSERT_TRUE(actual == expected) << line.to.y() << " pen " << line.width << " drawing " << drawing;
     }
+  }
+  const Look marks[] = {{Kind::kEllipse, 5, 5, 1, true}, {Kind::kEllipse, 6, 6, 1, true},
+                        {Kind::kEllipse, 5, 5, 2, false}, {Kind::kEllipse, 5, 5, 1, true}};
+  for (const Look& look : marks) {
+    const QRect box(40, 30, look.width, look.height);
+    QImage expected = WhiteCanvas(100, 80);
+    {
+      QPainter p(&expected);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      DrawInPlace(p, look, box);
+    }
+    QImage actual = WhiteCanvas(100, 80);
+    {
+      DeviceContext dc(&actual);
+      SelectLook(dc, look);
+      dc.Ellipse(box.left(), box.top(), box.right() + 1, box.bottom() + 1, &memo);
+    }
+    ASSERT_TRUE(actual == expected) << Name(look);
   }
 }
 

@@ -325,9 +325,9 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   const std::span<const WindowPoint> shape = WindowShape(transform, segment, record);
   if (shape.empty()) return;
   // Empty when the shape is not kept (outside a pass, or an unkeyed target).
-  const std::span<gdi::DeviceContext::LineMemo> memos = pass_transform_ != nullptr && &transform == pass_transform_
-                                                             ? s_.shapes->Memos(segment)
-                                                             : std::span<gdi::DeviceContext::LineMemo>();
+  const std::span<WindowShapes::PointMemos> memos = pass_transform_ != nullptr && &transform == pass_transform_
+                                                         ? s_.shapes->Memos(segment)
+                                                         : std::span<WindowShapes::PointMemos>();
   const WindowPoint p1 = shape.front();
   const WindowPoint p2 = shape.back();
 
@@ -365,7 +365,7 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
             dc.SelectObject(use_pen);
             dc.MoveTo(prev.x, prev.y);
             if (memos.size() == shape.size()) {
-              dc.LineTo(cur.x, cur.y, &memos[k]);
+              dc.LineTo(cur.x, cur.y, &memos[k].line);
             } else {
               dc.LineTo(cur.x, cur.y);
             }
@@ -377,7 +377,8 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
           if (marked && slopes) symbols.DrawSlopeMarks(prev.x, prev.y, cur.x, cur.y, slope, use_pen);
           if ((flags & kDrawNodeMarks) && !last && cur.x >= 0 && cur.x < width && cur.y >= 0 && cur.y < height) {
             dc.SelectObject(use_pen);
-            dc.Ellipse(cur.x - radius, cur.y - radius, cur.x + radius, cur.y + radius);
+            dc.Ellipse(cur.x - radius, cur.y - radius, cur.x + radius, cur.y + radius,
+                       memos.size() == shape.size() ? &memos[k].dot : nullptr);
           }
         }
         if (flags & kDrawHouseNumbers) {
@@ -394,10 +395,13 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
       const bool large = own_way != WAY_BOTH;
       const int marker_reach = std::abs(s_.scale.Size(large ? 6 : 3)) + std::max(use_pen.width(), 1) + 2;
       if (LegMayShow(p1, p1, clip, marker_reach)) {
-        symbols.DrawNodeMarker(p1.x, p1.y, use_pen, data_->node(n1).dead_end, large);
+        // The ends have no dots: their dot memos serve the markers.
+        symbols.DrawNodeMarker(p1.x, p1.y, use_pen, data_->node(n1).dead_end, large,
+                               memos.size() == shape.size() ? &memos.front().dot : nullptr);
       }
       if (LegMayShow(p2, p2, clip, marker_reach)) {
-        symbols.DrawNodeMarker(p2.x, p2.y, use_pen, data_->node(n2).dead_end, large);
+        symbols.DrawNodeMarker(p2.x, p2.y, use_pen, data_->node(n2).dead_end, large,
+                               memos.size() == shape.size() ? &memos.back().dot : nullptr);
       }
     }
     if (flags & kDrawHouseNumbers) {

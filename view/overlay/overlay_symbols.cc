@@ -37,15 +37,16 @@ void OverlaySymbols::Line(int x1, int y1, int x2, int y2) {
   dc_->LineTo(x2, y2);
 }
 
-void OverlaySymbols::DrawNodeMarker(int x, int y, const gdi::Pen& pen, bool filled, bool large) {
+void OverlaySymbols::DrawNodeMarker(int x, int y, const gdi::Pen& pen, bool filled, bool large,
+                                    gdi::DeviceContext::StampMemo* memo) {
   const int h = scale_.Size(large ? 6 : 3);
   const gdi::Pen old_pen = dc_->SelectObject(pen);
   if (filled) {
     const gdi::Brush old_brush = dc_->SelectObject(gdi::Brush::Solid(pen.color()));
-    dc_->Rectangle(x - h, y - h, x + h, y + h);
+    dc_->Rectangle(x - h, y - h, x + h, y + h, memo);
     dc_->SelectObject(old_brush);
   } else {
-    dc_->Rectangle(x - h, y - h, x + h, y + h);
+    dc_->Rectangle(x - h, y - h, x + h, y + h, memo);
   }
   dc_->SelectObject(old_pen);
 }

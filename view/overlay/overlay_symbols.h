@@ -39,7 +39,9 @@ class OverlaySymbols {
 
   // A square of half-size 3 (6 when large), filled with the pen's colour or
   // with the current brush.
-  void DrawNodeMarker(int x, int y, const gdi::Pen& pen, bool filled, bool large);
+  // `memo` (may be null) is kept by a caller that draws the same marker again.
+  void DrawNodeMarker(int x, int y, const gdi::Pen& pen, bool filled, bool large,
+                      gdi::DeviceContext::StampMemo* memo = nullptr);
   // An open arrow head at the leg's middle pointing from (x1, y1) to (x2, y2).
   void DrawArrowHead(int x1, int y1, int x2, int y2, const gdi::Pen& pen);
   // One to three chevrons at the leg's middle pointing uphill; a negative

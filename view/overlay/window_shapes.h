@@ -1,7 +1,7 @@
 // The window points of the segments a pass drew, kept for the next pass
 // under the same transform: a repaint of an unmoved view (an expose, a stop
 // marker, the picture after a route search) converts no position again, and
-// each leg's line memo finds its pixels without a lookup.
+// each leg's line and dot find their pixels from their memos.
 // Scrolling or zooming changes the transform's key and starts the list
 // again; so does any change of the network.
 #pragma once
@@ -35,9 +35,13 @@ class WindowShapes {
     const auto [start, count] = spans_[segment];
     return {points_.data() + start, count};
   }
-  // The memos of the lines to the segment's kept points (the first one
-  // unused); empty when none are kept.
-  std::span<gdi::DeviceContext::LineMemo> Memos(uint32_t segment) {
+  // Per kept point of the segment: the memos of the line to it (none to
+  // the first) and of its dot (at the ends, its node marker).
+  struct PointMemos {
+    gdi::DeviceContext::StampMemo line, dot;
+  };
+  // The memos of the segment's kept points; empty when none are kept.
+  std::span<PointMemos> Memos(uint32_t segment) {
     if (!active_ || segment >= spans_.size()) return {};
     const auto [start, count] = spans_[segment];
     return {memos_.data() + start, count};
@@ -57,7 +61,7 @@ class WindowShapes {
   std::vector<std::pair<uint32_t, uint32_t>> spans_;
   std::vector<uint32_t> kept_;  // the ids with a span, to clear them alone
   std::vector<WindowPoint> points_;
-  std::vector<gdi::DeviceContext::LineMemo> memos_;  // one per point
+  std::vector<PointMemos> memos_;  // one per point
 };
 
 }  // namespace tebin

@@ -179,15 +179,16 @@ class DeviceContext {
   Point GetCurrentPosition() const { return state_.current; }
   // Draws from the current position, leaving out the last pixel; moves it.
   bool LineTo(int x, int y);
-  // What a caller keeps of a line it draws again and again (a map's road
-  // legs at every repaint of one view), so that the next LineTo of the same
-  // line finds its pixels without looking them up. Zeroed, it holds nothing.
-  struct LineMemo {
+  // What a caller keeps of a line or mark it draws again and again (a map's
+  // road legs and their dots at every repaint of one view), so that the
+  // next drawing of the same shape finds its pixels without looking them
+  // up. Zeroed, it holds nothing.
+  struct StampMemo {
     const void* cache = nullptr;
     const void* stamp = nullptr;
     uint64_t generation = 0;
   };
-  bool LineTo(int x, int y, LineMemo* memo);
+  bool LineTo(int x, int y, StampMemo* memo);
   bool Polyline(const Point* points, int count);
   bool PolyPolyline(const Point* points, const int* counts, int polylines);
   // Filled with the brush by the poly fill mode, then outlined.
@@ -195,8 +196,10 @@ class DeviceContext {
   bool PolyPolygon(const Point* points, const int* counts, int polygons);
   // Box shapes: the outline runs inside [left, right - 1] x [top, bottom - 1].
   bool Rectangle(int left, int top, int right, int bottom);
+  bool Rectangle(int left, int top, int right, int bottom, StampMemo* memo);
   bool RoundRect(int left, int top, int right, int bottom, int ellipse_w, int ellipse_h);
   bool Ellipse(int left, int top, int right, int bottom);
+  bool Ellipse(int left, int top, int right, int bottom, StampMemo* memo);
   // Counter-clockwise from the radial through (xs, ys) to the one through (xe, ye).
   bool Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
   bool Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
