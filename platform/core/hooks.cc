@@ -56,6 +56,7 @@ int ShowMessageBox(const std::string& text, uint32_t flags, const std::string& c
 }
 
 void SetStatusText(const std::string& text) { GetUiHooks().SetStatusText(text); }
+void PostStatusText(const std::string& text) { GetUiHooks().PostStatusText(text); }
 void ShowStatusProgress(int32_t range, const std::string& text) { GetUiHooks().ShowProgress(range, text); }
 void StepStatusProgress(int32_t position, const std::string& text) { GetUiHooks().StepProgress(position, text); }
 void HideStatusProgress() { GetUiHooks().HideProgress(); }

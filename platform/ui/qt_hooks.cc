@@ -155,6 +155,12 @@ void QtUiHooks::SetStatusText(const std::string& text) {
   else status_bar_->repaint();
 }
 
+void QtUiHooks::PostStatusText(const std::string& text) {
+  if (!status_bar_) return;
+  ShowMessage(text);
+  status_bar_->update();
+}
+
 void QtUiHooks::ShowProgress(int32_t range, const std::string& text) {
   if (!progress_) return;
   ShowMessage(text);

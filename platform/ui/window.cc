@@ -431,18 +431,22 @@ void Window::ShowScrollBar(int bar, bool show) {
 
 void Window::SetScrollRange(int bar, int minimum, int maximum, bool redraw) {
   QScrollBar* b = EnsureScrollBar(bar);
+  // The map view sets its bars at every drawing pass: an unchanged bar is
+  // not painted again (Qt paints one whose range moves).
+  const bool changed = b->minimum() != minimum || b->maximum() != maximum;
   b->setRange(minimum, maximum);
   // A window's own bar shows only while it has somewhere to go.
   ShowScrollBar(bar, maximum > minimum);
-  if (redraw) b->update();
+  if (redraw && changed) b->update();
 }
 
 int Window::SetScrollPos(int bar, int position, bool redraw) {
   QScrollBar* b = EnsureScrollBar(bar);
   const int previous = b->value();
+  const bool changed = previous != position || b->sliderPosition() != previous;
   b->setValue(position);
   b->setSliderPosition(b->value());
-  if (redraw) b->update();
+  if (redraw && changed) b->update();
   return previous;
 }
 

@@ -108,6 +108,38 @@ TEST(UiHooks, StatusTextOnAPlainStatusBar) {
   EXPECT_EQ(bar.currentMessage(), QStringLiteral("Pronto"));
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(UiHooks, APostedStatusTextWaitsForTheNextPaint) {
+  // A set text paints the bar at once (a long task may not let the window
+  // paint); a posted one, a drawing pass's, paints with the window next.
+  EnsureTestApplication();
+  QStatusBar bar;
+  bar.resize(300, 24);
+  bar.show();
+  QTest::qWait(20);
+  PaintCounter counter;
+  bar.installEventFilter(&counter);
+  QtUiHooks hooks(&bar);
+  hooks.PostStatusText("Disegno");
+  EXPECT_EQ(bar.currentMessage(), QStringLiteral("Disegno"));
+  EXPECT_EQ(counter.paints, 0);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0);
+  counter.paints = 0;
+  hooks.SetStatusText("Pronto");
+  EXPECT_EQ(bar.currentMessage(), QStringLiteral("Pronto"));
+  EXPECT_GT(counter.paints, 0);
+}
+
 TEST(UiHooks, HelpShowsTheTopicPageOrANote) {
   EnsureTestApplication();
   TestResources res;

@@ -187,6 +187,33 @@ TEST(UiWindow, OwnScrollBarsReportAndMoveOnlyWhenTold) {
   EXPECT_EQ(LoWord(ScrollWParam(SB_THUMBPOSITION, 123456)), SB_THUMBPOSITION);
 }
 
+TEST(UiWindow, ScrollBarsSetAsTheyAreAreNotPaintedAgain) {
+  // The map view sets its bars at every drawing pass; a paint of each bar
+  // per pass cost more than the pass's own drawing.
+  EnsureTestApplication();
+  Window w;
+  w.resize(200, 100);
+  w.show();
+  w.SetScrollRange(SB_VERT, 0, 500);
+  w.SetScrollPos(SB_VERT, 40);
+  QTest::qWait(20);
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      paints += e->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  w.scroll_bar(SB_VERT)->installEventFilter(&counter);
+  w.SetScrollRange(SB_VERT, 0, 500);
+  w.SetScrollPos(SB_VERT, 40);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 0);
+  w.SetScrollPos(SB_VERT, 41);
+  QCoreApplication::processEvents();
+  EXPECT_GT(counter.paints, 0) << "a moved bar shows where it is";
+}
+
 TEST(UiWindow, BackingImageFollowsTheClientAndIsPainted) {
   EnsureTestApplication();
   Window w;

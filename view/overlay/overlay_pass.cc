@@ -27,13 +27,13 @@ class DrawingStatus {
  public:
   DrawingStatus(bool on, bool keep_text) : on_(on), keep_text_(keep_text) {
     if (!on_) return;
-    SetStatusText(LoadResString(res::kStrDrawingNetwork));
+    PostStatusText(LoadResString(res::kStrDrawingNetwork));
     GetUiHooks().BeginWaitCursor();
   }
   ~DrawingStatus() {
     if (!on_) return;
     GetUiHooks().EndWaitCursor();
-    if (!keep_text_) SetStatusText(LoadResString(res::kStrReady));
+    if (!keep_text_) PostStatusText(LoadResString(res::kStrReady));
   }
   DrawingStatus(const DrawingStatus&) = delete;
   DrawingStatus& operator=(const DrawingStatus&) = delete;

@@ -130,7 +130,8 @@ class CKestrinView : public View, public ZoomClient {
   void RefreshWithFleet() { paint_.RefreshWithFleet(); }
   // Shows what was drawn into the backing image, without redrawing.
   void RefreshScreen(const QRect& rect) { Window::InvalidateRect(rect); }
-  void RefreshScreen() { Window::Invalidate(); }
+  // The client area alone: the scroll bars are painted when they change.
+  void RefreshScreen() { Window::InvalidateRect(ClientRect()); }
   // Repaints a rectangle at once (maps and overlays).
   void RedrawRect(const QRect& rect) { paint_.RedrawRect(rect); }
   // Repaints a rectangle at once with the maps only: the overlays are left

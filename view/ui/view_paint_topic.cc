@@ -242,7 +242,7 @@ void ViewPaintTopic::DrawPass(gdi::DeviceContext* dc, int parts) {
   tools_enabled_ = true;
   viewport.SetMap(map);
   viewport.SetClientSize(client.width(), client.height());
-  if (show_wait_text_) SetStatusText(LoadResString(res::kStrDrawingWait));
+  if (show_wait_text_) PostStatusText(LoadResString(res::kStrDrawingWait));
 
   const bool moved = viewport.position(Axis::kX) != last_pos_[0] || viewport.position(Axis::kY) != last_pos_[1] ||
                      client.size() != last_client_;

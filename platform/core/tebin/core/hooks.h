@@ -50,6 +50,10 @@ class UiHooks {
   // Shows a message box and returns the button pressed (IDOK...).
   virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
   virtual void SetStatusText(const std::string& text);
+  // The text of a short task that lets the window paint while it runs (a
+  // drawing pass, which polls for Escape): shown at the window's next paint
+  // rather than by painting the window now, which costs a whole frame.
+  virtual void PostStatusText(const std::string& text) { SetStatusText(text); }
   virtual void ShowProgress(int32_t range, const std::string& text);
   virtual void StepProgress(int32_t position, const std::string& text);
   virtual void HideProgress();
@@ -73,6 +77,7 @@ int ShowMessageBox(const std::string& text, uint32_t flags = MB_OK | MB_ICONEXCL
                    const std::string& caption = {});
 
 void SetStatusText(const std::string& text);
+void PostStatusText(const std::string& text);
 void ShowStatusProgress(int32_t range, const std::string& text);
 void StepStatusProgress(int32_t position, const std::string& text = {});
 void HideStatusProgress();
