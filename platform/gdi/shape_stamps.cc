@@ -200,10 +200,12 @@ const PolygonStamp* PolygonStampCache::Get(const PolygonLook& look, const std::f
     }
   }
   if (entry == nullptr) {
-    if (looks_.size() >= kMaxLooks) {
+    if (looks_.size() >= kMaxLooks || points_ + static_cast<size_t>(look.points.size()) > kMaxPoints) {
       looks_.clear();
       runs_ = 0;
+      points_ = 0;
     }
+    points_ += static_cast<size_t>(look.points.size());
     looks_.emplace(hash, Entry{look, nullptr});
     return nullptr;
   }
@@ -250,6 +252,7 @@ const PolygonStamp* PolygonStampCache::Get(const PolygonLook& look, const std::f
       }
     }
     runs_ = 0;
+    points_ = static_cast<size_t>(entry->look.points.size());
   }
   runs_ += stamp->runs_.size();
   entry->stamp = std::move(stamp);

@@ -165,6 +165,9 @@ class PolygonStampCache {
   // Polygons with fewer points cost little to draw.
   static constexpr int kMinPoints = 24;
   static constexpr size_t kMaxLooks = 4096;
+  // Points remembered in all looks: scrolling a map of many large areas
+  // remembers each anew at every place.
+  static constexpr size_t kMaxPoints = 4u << 20;
   static constexpr size_t kMaxRuns = 1u << 20;
 
   static PolygonStampCache& ForThisThread();
@@ -183,6 +186,7 @@ class PolygonStampCache {
 
   std::unordered_multimap<uint64_t, Entry> looks_;
   size_t runs_ = 0;
+  size_t points_ = 0;
 };
 
 }  // namespace tebin::gdi::internal

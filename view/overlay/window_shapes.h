@@ -20,7 +20,7 @@ class WindowShapes {
  public:
   // Points kept before the list stops growing (a whole large network in
   // view at a small scale).
-  static constexpr size_t kMaxPoints = 2u << 20;
+  static constexpr size_t kMaxPoints = 1u << 20;  // with their memos, 56 bytes each
 
   // Forgets the kept shapes unless they were made under `key` at the same
   // drawing zoom from the same state of the network.
