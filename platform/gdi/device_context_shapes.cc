@@ -17,8 +17,6 @@ constexpr int kStampLine = 3;
 
 Point DeviceContext::MoveTo(int x, int y) { return std::exchange(state_.current, Point{x, y}); }
 
-bool DeviceContext::LineTo(int x, int y) { return LineTo(x, y, nullptr); }
-
 bool DeviceContext::LineTo(int x, int y, StampMemo* memo) {
   Point from = LPtoDP(state_.current);
   Point to = LPtoDP(Point{x, y});
@@ -71,10 +69,6 @@ bool DeviceContext::PolyPolygon(const Point* points, const int* counts, int poly
   });
 }
 
-bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
-  return Rectangle(left, top, right, bottom, nullptr);
-}
-
 bool DeviceContext::Rectangle(int left, int top, int right, int bottom, StampMemo* memo) {
   QRect box = Impl::DeviceBox(*this, left, top, right, bottom);
   if (box.width() < 1 || box.height() < 1) return true;
@@ -103,10 +97,6 @@ bool DeviceContext::RoundRect(int left, int top, int right, int bottom, int elli
   return Impl::Shape(*this, true, [&](QPainter* p, bool) {
     p->drawRoundedRect(box.adjusted(0, 0, -1, -1), rx, ry);
   });
-}
-
-bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
-  return Ellipse(left, top, right, bottom, nullptr);
 }
 
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom, StampMemo* memo) {

@@ -152,10 +152,6 @@ const ShapeStamp* ShapeStampCache::Make(const StampKey& key, QPoint origin, cons
   return &stamps_.back();
 }
 
-}  // namespace tebin::gdi::internal
-
-namespace tebin::gdi::internal {
-
 void PolygonStamp::Stamp(QImage* image, const QRegion& clip) const {
   uchar* bits = image->bits();
   const qsizetype stride = image->bytesPerLine();
@@ -180,8 +176,8 @@ PolygonStampCache& PolygonStampCache::ForThisThread() {
 uint64_t PolygonStampCache::HashOf(const PolygonLook& look) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  for (const QPoint& p : look.points) mix(static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32 |
-                                           static_cast<uint32_t>(p.y()));
+  for (const QPoint& p : look.points)
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32 | static_cast<uint32_t>(p.y()));
   mix(static_cast<uint64_t>(look.pen_width) << 32 | static_cast<uint32_t>(look.rule));
   mix(static_cast<uint64_t>(look.pen) << 32 | look.brush);
   mix(static_cast<uint64_t>(look.fill));

@@ -278,7 +278,7 @@ bool NetworkOverlay::ShapeShown(const NetworkDrawData::Segment& record) const {
 
 std::span<const WindowPoint> NetworkOverlay::WindowShape(const MapTransform& transform, uint32_t segment,
                                                          const NetworkDrawData::Segment& record) {
-  const bool keep = pass_transform_ != nullptr && &transform == pass_transform_;
+  const bool keep = KeepsShapesFor(transform);
   if (keep) {
     if (const std::span<const WindowPoint> points = s_.shapes->Find(segment); !points.empty()) return points;
   }
@@ -297,9 +297,9 @@ std::span<const WindowPoint> NetworkOverlay::WindowShape(const MapTransform& tra
   }
   window_points_.push_back(p2);
   if (keep) {
-    s_.shapes->Keep(segment, window_points_);
-    // From the kept copy, so that its line memos serve from this pass on.
-    if (const std::span<const WindowPoint> points = s_.shapes->Find(segment); !points.empty()) return points;
+    // The kept copy, so that its memos serve from this pass on.
+    if (const std::span<const WindowPoint> points = s_.shapes->Keep(segment, window_points_); !points.empty())
+      return points;
   }
   return window_points_;
 }
@@ -325,9 +325,8 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   const std::span<const WindowPoint> shape = WindowShape(transform, segment, record);
   if (shape.empty()) return;
   // Empty when the shape is not kept (outside a pass, or an unkeyed target).
-  const std::span<WindowShapes::PointMemos> memos = pass_transform_ != nullptr && &transform == pass_transform_
-                                                         ? s_.shapes->Memos(segment)
-                                                         : std::span<WindowShapes::PointMemos>();
+  const std::span<WindowShapes::PointMemos> memos =
+      KeepsShapesFor(transform) ? s_.shapes->Memos(segment) : std::span<WindowShapes::PointMemos>();
   const WindowPoint p1 = shape.front();
   const WindowPoint p2 = shape.back();
 

@@ -130,6 +130,10 @@ class NetworkOverlay {
   std::span<const WindowPoint> WindowShape(const MapTransform& transform, uint32_t segment,
                                            const NetworkDrawData::Segment& record);
   bool ShapeShown(const NetworkDrawData::Segment& record) const;
+  // Whether setup's shapes are kept for what is drawn through `transform`.
+  bool KeepsShapesFor(const MapTransform& transform) const {
+    return pass_transform_ != nullptr && &transform == pass_transform_;
+  }
 
   Setup s_;
   NetworkDrawData own_data_;

@@ -12,14 +12,16 @@ void WindowShapes::Use(const TransformKey& key, double drawing_zoom, uint64_t ne
   change_ = network_change;
 }
 
-void WindowShapes::Keep(uint32_t segment, std::span<const WindowPoint> points) {
-  if (!active_ || points.empty() || points_.size() + points.size() > kMaxPoints) return;
+std::span<const WindowPoint> WindowShapes::Keep(uint32_t segment, std::span<const WindowPoint> points) {
+  if (!active_ || points.empty()) return {};
+  if (segment < spans_.size() && spans_[segment].second != 0) return Find(segment);
+  if (points_.size() + points.size() > kMaxPoints) return {};
   if (segment >= spans_.size()) spans_.resize(static_cast<size_t>(segment) + 1);
-  if (spans_[segment].second != 0) return;
   spans_[segment] = {static_cast<uint32_t>(points_.size()), static_cast<uint32_t>(points.size())};
   kept_.push_back(segment);
   points_.insert(points_.end(), points.begin(), points.end());
   memos_.resize(points_.size());
+  return Find(segment);
 }
 
 void WindowShapes::Clear() {

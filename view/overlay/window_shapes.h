@@ -27,7 +27,6 @@ class WindowShapes {
   void Use(const TransformKey& key, double drawing_zoom, uint64_t network_change);
   // Keeps nothing until the next Use.
   void Stop() { active_ = false; }
-  bool active() const { return active_; }
 
   // The segment's kept points; empty when none are kept.
   std::span<const WindowPoint> Find(uint32_t segment) const {
@@ -46,7 +45,9 @@ class WindowShapes {
     const auto [start, count] = spans_[segment];
     return {memos_.data() + start, count};
   }
-  void Keep(uint32_t segment, std::span<const WindowPoint> points);
+  // Keeps a copy of the segment's points and returns it; empty when nothing
+  // is kept (no Use, or past kMaxPoints).
+  std::span<const WindowPoint> Keep(uint32_t segment, std::span<const WindowPoint> points);
 
  private:
   void Clear();

@@ -177,8 +177,6 @@ class DeviceContext {
   // ---- Lines and shapes (pen outlines, brush fills, the ROP2) ---------
   Point MoveTo(int x, int y);  // returns the old current position
   Point GetCurrentPosition() const { return state_.current; }
-  // Draws from the current position, leaving out the last pixel; moves it.
-  bool LineTo(int x, int y);
   // What a caller keeps of a line or mark it draws again and again (a map's
   // road legs and their dots at every repaint of one view), so that the
   // next drawing of the same shape finds its pixels without looking them
@@ -188,18 +186,17 @@ class DeviceContext {
     const void* stamp = nullptr;
     uint64_t generation = 0;
   };
-  bool LineTo(int x, int y, StampMemo* memo);
+  // Draws from the current position, leaving out the last pixel; moves it.
+  bool LineTo(int x, int y, StampMemo* memo = nullptr);
   bool Polyline(const Point* points, int count);
   bool PolyPolyline(const Point* points, const int* counts, int polylines);
   // Filled with the brush by the poly fill mode, then outlined.
   bool Polygon(const Point* points, int count);
   bool PolyPolygon(const Point* points, const int* counts, int polygons);
   // Box shapes: the outline runs inside [left, right - 1] x [top, bottom - 1].
-  bool Rectangle(int left, int top, int right, int bottom);
-  bool Rectangle(int left, int top, int right, int bottom, StampMemo* memo);
+  bool Rectangle(int left, int top, int right, int bottom, StampMemo* memo = nullptr);
   bool RoundRect(int left, int top, int right, int bottom, int ellipse_w, int ellipse_h);
-  bool Ellipse(int left, int top, int right, int bottom);
-  bool Ellipse(int left, int top, int right, int bottom, StampMemo* memo);
+  bool Ellipse(int left, int top, int right, int bottom, StampMemo* memo = nullptr);
   // Counter-clockwise from the radial through (xs, ys) to the one through (xe, ye).
   bool Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
   bool Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye);
