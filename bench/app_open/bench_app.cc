@@ -19,6 +19,7 @@
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
 #include "view/ui/kestrin_view.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::bench {
 namespace {

@@ -8,6 +8,7 @@
 #include "netdb/db/network_seed.h"
 #include "netdb/db/result_codes.h"
 #include "tebin/core/env.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::bench {
 

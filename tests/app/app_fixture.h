@@ -22,12 +22,13 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "view/ui/kestrin_view.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 
 class AppFixture : public ::testing::Test {
  protected:
-  AppFixture() : resources_(TEBIN_SOURCE_DIR "/res/") {
+  AppFixture() : resources_(TEBIN_SOURCE_DIR + "/res/") {
     EnsureTestApplication();
     setenv("XDG_CONFIG_HOME", profile_dir_.path().c_str(), 1);
     setenv("XDG_CACHE_HOME", (profile_dir_.path() + "cache").c_str(), 1);

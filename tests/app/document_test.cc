@@ -22,6 +22,7 @@
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -45,6 +45,7 @@
 #include "fleet/ui/traffic_options.h"
 #include "view/dispatch/object_choice_dlg.h"
 #include "view/ui/kestrin_view.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

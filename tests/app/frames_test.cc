@@ -29,6 +29,7 @@
 #include "tebin/res/command_ids.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

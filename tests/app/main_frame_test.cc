@@ -9,6 +9,7 @@
 #include "tebin/ui/frame.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -17,7 +18,7 @@ void App() { testing::EnsureTestApplication(); }
 
 class MainFrameTest : public ::testing::Test {
  protected:
-  MainFrameTest() : resources_(TEBIN_SOURCE_DIR "/res/") {
+  MainFrameTest() : resources_(TEBIN_SOURCE_DIR + "/res/") {
     App();
     previous_ = SetCurrentResources(&resources_);
   }

@@ -27,6 +27,7 @@
 #include "route/ui/report_frame.h"
 #include "route/ui/report_view.h"
 #include "tebin/res/command_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(NamesTest, SurveyOfATownCountsWhatTheUpdateFileGaveIt) {
   ASSERT_NE(vaduz, 0u);
   ASSERT_NE(ebenholz, 0u);
   std::string text;
-  ASSERT_TRUE(Env::Default()->ReadFileToString(TEBIN_SOURCE_DIR "/samples/liechtenstein/liechtenstein.upd", &text));
+  ASSERT_TRUE(Env::Default()->ReadFileToString(TEBIN_SOURCE_DIR + "/samples/liechtenstein/liechtenstein.upd", &text));
   std::istringstream lines(text);
   uint32_t segments = 0;
   std::set<uint32_t> streets;

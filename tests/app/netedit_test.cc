@@ -43,6 +43,7 @@
 #include "netedit/ui/zone_pages.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -65,7 +66,7 @@ struct UpdateFileSegments {
 
 UpdateFileSegments ReadUpdateFile() {
   UpdateFileSegments out;
-  std::ifstream in(TEBIN_SOURCE_DIR "/samples/liechtenstein/liechtenstein.upd", std::ios::binary);
+  std::ifstream in(TEBIN_SOURCE_DIR + "/samples/liechtenstein/liechtenstein.upd", std::ios::binary);
   std::string line;
   uint32_t borough = 0;
   while (std::getline(in, line)) {

@@ -1,3 +1,4 @@
+#include "tests/support/build_paths.h"
 // Every service an owner or host interface gives a window by default is
 // either overridden by the document's class that implements it, or kept on
 // purpose for a reason written here. A default that the document forgets

@@ -37,6 +37,7 @@
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -545,7 +546,7 @@ TEST_F(DemoDriverRunTest, ItsCommandStartsTheScriptAndEscapeStopsIt) {
 class EnglishTest : public AppFixture {
  protected:
   static const MenuTemplate* Template(int language, int id) {
-    static Resources italian(TEBIN_SOURCE_DIR "/res/"), english(TEBIN_SOURCE_DIR "/res/");
+    static Resources italian(TEBIN_SOURCE_DIR + "/res/"), english(TEBIN_SOURCE_DIR + "/res/");
     english.SetLanguage(kLanguageEnglish);
     return (language == kLanguageEnglish ? english : italian).Menu(id);
   }
@@ -554,8 +555,8 @@ class EnglishTest : public AppFixture {
 TEST_F(EnglishTest, EveryItalianTextHasItsEnglishCounterpart) {
   // Strings: the same numbers in both tables.
   StringTable italian, english;
-  ASSERT_TRUE(italian.LoadFile(TEBIN_SOURCE_DIR "/res/strings/italian.txt"));
-  ASSERT_TRUE(english.LoadFile(TEBIN_SOURCE_DIR "/res/strings/english.txt"));
+  ASSERT_TRUE(italian.LoadFile(TEBIN_SOURCE_DIR + "/res/strings/italian.txt"));
+  ASSERT_TRUE(english.LoadFile(TEBIN_SOURCE_DIR + "/res/strings/english.txt"));
   EXPECT_EQ(italian.size(), english.size());
   // Menus: the same entries and ids, English texts.
   // Names that read the same in both languages.
@@ -580,11 +581,11 @@ TEST_F(EnglishTest, EveryItalianTextHasItsEnglishCounterpart) {
     compare(it->items, en->items);
   }
   // Dialogs of the module: the Italian template's controls, in its order.
-  for (const auto& entry : std::filesystem::directory_iterator(TEBIN_SOURCE_DIR "/res/english/dialogs")) {
+  for (const auto& entry : std::filesystem::directory_iterator(TEBIN_SOURCE_DIR + "/res/english/dialogs")) {
     const int id = std::stoi(entry.path().stem().string());
     DialogTemplate it, en;
     std::string error;
-    ASSERT_TRUE(ParseDialogTemplate(ReadFile(TEBIN_SOURCE_DIR "/res/dialogs/" + std::to_string(id) + ".txt"), &it,
+    ASSERT_TRUE(ParseDialogTemplate(ReadFile(TEBIN_SOURCE_DIR + "/res/dialogs/" + std::to_string(id) + ".txt"), &it,
                                     &error))
         << id << error;
     ASSERT_TRUE(ParseDialogTemplate(ReadFile(entry.path().string()), &en, &error)) << id << error;
@@ -597,7 +598,7 @@ TEST_F(EnglishTest, EveryItalianTextHasItsEnglishCounterpart) {
 }
 
 TEST_F(EnglishTest, DialogsTheModuleDoesNotCarryTakeTheirTextsFromItsTable) {
-  Resources italian(TEBIN_SOURCE_DIR "/res/"), english(TEBIN_SOURCE_DIR "/res/");
+  Resources italian(TEBIN_SOURCE_DIR + "/res/"), english(TEBIN_SOURCE_DIR + "/res/");
   english.SetLanguage(kLanguageEnglish);
   // Numbers, single letters and codes read the same in both languages.
   auto same_in_both = [](const std::string& text) {
@@ -687,7 +688,7 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
 TEST_F(EnglishTest, WithoutTheModuleTheLanguageStaysAndTheUserIsTold) {
   // A program folder whose resources lack the English module.
   const std::string folder = sets_.path() + "res/";
-  testing::CopyTree(TEBIN_SOURCE_DIR "/res", folder);
+  testing::CopyTree(TEBIN_SOURCE_DIR + "/res", folder);
   std::filesystem::remove_all(folder + "english");
   Resources bare(folder);
   SetCurrentResources(&bare);

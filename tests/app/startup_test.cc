@@ -8,6 +8,8 @@
 #include <csignal>
 #include <thread>
 
+#include "tests/support/build_paths.h"
+
 namespace {
 
 // True once the process catches SIGTERM: its start-up has reached the point
@@ -33,7 +35,7 @@ QStringList OffscreenEnv() {
 TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   QProcess program;
   program.setEnvironment(OffscreenEnv());
-  program.start(QStringLiteral(TEBIN_PROGRAM), {});
+  program.start(QString::fromStdString(TEBIN_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(10000));
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&

@@ -16,6 +16,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tests/view/overlay/linear_transform.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 namespace {

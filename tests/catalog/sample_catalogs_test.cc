@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/support/build_paths.h"
 #include "tests/catalog/catalog_test_util.h"
 #include "catalog/engine/catalog_export.h"
 #include "catalog/engine/catalog_set.h"
@@ -19,7 +20,7 @@
 namespace tebin::testing {
 namespace {
 
-const std::string kPois = TEBIN_SAMPLE_POIS;
+const std::string kPois = TEBIN_SOURCE_DIR + "/tools/make_sample_catalogs/monaco-pois.csv";
 
 // Categories of the file counted by their first text before the first
 // ':' and whole, straight from the lines (no code of the tool).

@@ -27,6 +27,7 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

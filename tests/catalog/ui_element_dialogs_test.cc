@@ -32,6 +32,7 @@
 #include "catalog/ui/element_select_dlg.h"
 #include "foundation/ui/shared_controls.h"
 #include "netdb/ui/name_combos.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

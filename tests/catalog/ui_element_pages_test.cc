@@ -20,6 +20,7 @@
 #include "tests/support/qt_test_app.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

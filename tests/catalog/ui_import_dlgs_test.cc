@@ -21,6 +21,7 @@
 #include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/import_dlgs.h"
 #include "catalog/ui/info_wnd.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

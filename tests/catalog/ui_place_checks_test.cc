@@ -20,6 +20,7 @@
 #include "catalog/ui/place_lookup.h"
 #include "foundation/ui/small_dialogs.h"
 #include "netdb/ui/name_combos.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -26,6 +26,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/screenshots/dialog_tour.h"
 #include "tools/screenshots/layout_audit.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -34,7 +35,7 @@ namespace {
 // whole walk: each dialog is opened on the running program.
 class Program {
  public:
-  Program() : previous_dialogs_(SetCommonDialogHooks(&cancel_)), resources_(TEBIN_SOURCE_DIR "/res/") {
+  Program() : previous_dialogs_(SetCommonDialogHooks(&cancel_)), resources_(TEBIN_SOURCE_DIR + "/res/") {
     setenv("XDG_CONFIG_HOME", profile_.path().c_str(), 1);
     setenv("XDG_CACHE_HOME", (profile_.path() + "cache").c_str(), 1);
     previous_ = SetCurrentResources(&resources_);
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTemplate, DialogLayoutTest, ::testing::ValuesIn(Di
 TEST(DialogTourTest, VisitsEveryTemplate) {
   std::set<int> visited;
   for (const DialogVisit& v : DialogTour()) visited.insert(v.template_id);
-  const QDir folder(TEBIN_SOURCE_DIR "/res/dialogs");
+  const QDir folder(QString::fromStdString(TEBIN_SOURCE_DIR + "/res/dialogs"));
   for (const QString& name : folder.entryList({"*.txt"}, QDir::Files)) {
     const int id = name.section('.', 0, 0).toInt();
     EXPECT_TRUE(visited.count(id)) << "template " << id << " is not visited";

@@ -19,6 +19,7 @@
 #include "fleet/ui/fleet_bar.h"
 #include "fleet/ui/fleet_element_dlg.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

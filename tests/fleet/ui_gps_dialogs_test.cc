@@ -14,6 +14,7 @@
 #include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
 #include "fleet/ui/gps_dialogs.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -11,6 +11,7 @@
 #include "tebin/ui/resources.h"
 #include "fleet/ui/traffic_dialogs.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

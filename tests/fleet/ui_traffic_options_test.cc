@@ -12,6 +12,7 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
 #include "fleet/ui/traffic_options.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

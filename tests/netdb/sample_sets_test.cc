@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -14,6 +14,7 @@
 #include "tebin/ui/resources.h"
 #include "netdb/ui/net_check_dlg.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -9,6 +9,7 @@
 #include "netdb/db/network_seed.h"
 #include "tests/netdb/netgeo_fixture.h"
 #include "netdb/update/update_file.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -13,6 +13,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/resources.h"
 #include "tebin/res/control_ids.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -18,6 +18,7 @@
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/property_sheet.h"
 #include "tests/platform/ui_test_util.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -65,7 +66,7 @@ TEST(UiDialog, ControlsSitAtTheirTemplatePositionsWithTheirIds) {
 
 TEST(UiDialog, TheLateralBarTemplateKeepsItsLayout) {
   EnsureTestApplication();
-  Resources installed(TEBIN_SOURCE_DIR "/res/");
+  Resources installed(TEBIN_SOURCE_DIR + "/res/");
   Resources* previous = SetCurrentResources(&installed);
   {
     Dialog bar(211);
@@ -85,7 +86,7 @@ TEST(UiDialog, TheLateralBarTemplateKeepsItsLayout) {
 
 TEST(UiDialog, ArrangedTemplatesPutLabelsBesideTheirControlsAndButtonsLast) {
   EnsureTestApplication();
-  Resources installed(TEBIN_SOURCE_DIR "/res/");
+  Resources installed(TEBIN_SOURCE_DIR + "/res/");
   Resources* previous = SetCurrentResources(&installed);
   {
     Dialog dlg(144);

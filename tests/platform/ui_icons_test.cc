@@ -11,6 +11,7 @@
 #include "tebin/ui/frame.h"
 #include "tebin/ui/svg_icon.h"
 #include "tests/platform/ui_test_util.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -104,7 +105,7 @@ TEST(UiIcons, TemplateButtonsTakeTheirPictureAndTheirCommandsTip) {
 // sizes its buttons use.
 TEST(UiIcons, EveryPictureOfTheProgramsBarsIsDrawn) {
   EnsureTestApplication();
-  Resources r(TEBIN_SOURCE_DIR "/res/");
+  Resources r(TEBIN_SOURCE_DIR + "/res/");
   std::vector<std::string> names;
   for (int id : {124, 175, 862, 863, 865}) {
     const ToolBarTemplate* t = r.ToolBar(id);

@@ -6,6 +6,7 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
 #include "tests/platform/ui_test_util.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -168,7 +169,7 @@ TEST(UiResources, TheEnglishModuleTranslatesTheTextsOfTemplatesItDoesNotCarry) {
 }
 
 TEST(UiResources, InstalledTemplatesParse) {
-  Resources r(TEBIN_SOURCE_DIR "/res/");
+  Resources r(TEBIN_SOURCE_DIR + "/res/");
   for (int id : {127, 144, 190, 211, 2048}) EXPECT_NE(r.Dialog(id), nullptr) << id << ": " << r.last_error();
   StringTable strings;
   ASSERT_TRUE(r.LoadStrings(&strings));
@@ -180,7 +181,7 @@ TEST(UiResources, InstalledTemplatesParse) {
 TEST(UiResources, QtsOwnTextsSpeakTheInterfacesLanguage) {
   testing::EnsureTestApplication();
   auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
-  Resources r(TEBIN_SOURCE_DIR "/res/");
+  Resources r(TEBIN_SOURCE_DIR + "/res/");
   r.SetLanguage(kLanguageItalian);
   EXPECT_EQ(cancel(), QStringLiteral("Annulla"));
   r.SetLanguage(kLanguageEnglish);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "rastermap/image/palette.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 

@@ -14,6 +14,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -7,6 +7,7 @@
 #include "rastermap/map/tebin_map.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 namespace {

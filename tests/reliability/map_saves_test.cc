@@ -5,6 +5,7 @@
 #include "tests/reliability/fault_sweep.h"
 #include "rastermap/map/tebin_map.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 namespace {

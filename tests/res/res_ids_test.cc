@@ -18,6 +18,7 @@
 #include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/resources.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/support/qt_gui_app.h"
 #include "tests/support/recording_hooks.h"
 #include "tebin/core/string_table.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 namespace {

@@ -20,6 +20,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/resources.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 

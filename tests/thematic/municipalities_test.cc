@@ -10,6 +10,7 @@
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

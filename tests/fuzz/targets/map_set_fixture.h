@@ -8,6 +8,7 @@
 
 #include "tests/fuzz/fuzz_scratch.h"
 #include "rastermap/map/tebin_map.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::fuzz {
 

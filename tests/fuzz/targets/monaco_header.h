@@ -8,6 +8,7 @@
 #include <string>
 
 #include "netdb/db/network_ini.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::fuzz {
 

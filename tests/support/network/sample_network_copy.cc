@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tebin/core/env.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 

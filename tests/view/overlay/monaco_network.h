@@ -13,6 +13,7 @@
 #include "netdb/db/net_db.h"
 #include "tests/support/network/sample_network_copy.h"
 #include "tests/view/overlay/linear_transform.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin::testing {
 

@@ -21,6 +21,7 @@
 #include "tebin/ui/resources.h"
 #include "netdb/ui/name_combos.h"
 #include "foundation/ui/xcombo_box.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {

@@ -12,6 +12,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 #include "tests/view/ui/monaco_view.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
