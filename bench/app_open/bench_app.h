@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alternating.h"
 #include "tebin/core/hooks.h"
 
 namespace benchmark {
@@ -89,9 +90,6 @@ int RunAppBenchmarks(int argc, char** argv, const std::function<void()>& registe
 
 // Milliseconds of a steady clock, for phase counters.
 double NowMs();
-// Milliseconds of processor time of the calling thread: steadier than the
-// clock on a machine others load, for ratios of two phases run in turns.
-double ThreadCpuMs();
 
 }  // namespace bench
 }  // namespace tebin

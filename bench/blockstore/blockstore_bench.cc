@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alternating.h"
 #include "foundation/blockstore/block_store.h"
 #include "foundation/blockstore/descriptor_limit.h"
 #include "tebin/core/coding.h"
@@ -249,7 +250,7 @@ void BM_SqliteRowidLookup(benchmark::State& state) {
 
 // The target's ratio: the same random ids read from both stores in turns,
 // 256 at a time, in processor time of this thread (system time included:
-// the block reads are the kernel's); speed = SQLite's time / the store's.
+// the block reads are the kernel's); ratio = the store's time / SQLite's.
 void BM_GetRecordToSqlite(benchmark::State& state) {
   Data& data = TheData();
   const uint64_t budget = data.table_bytes * state.range(0) / 100;
@@ -263,35 +264,27 @@ void BM_GetRecordToSqlite(benchmark::State& state) {
     benchmark::DoNotOptimize(t.GetRecord(id).size());
     benchmark::DoNotOptimize(sqlite.Lookup(id));
   }
-  auto cpu_ms = [] {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-  };
   constexpr int kTurn = 256;
   size_t i = 0;
-  double store_ms = 0, sqlite_ms = 0;
   uint64_t sum = 0;
+  bench::AlternatingTimer timer;
   for (auto _ : state) {
     const size_t from = i;
-    const double t0 = cpu_ms();
-    for (int k = 0; k < kTurn; ++k) sum += t.GetRecord(data.probes[i++ & (data.probes.size() - 1)]).size();
-    const double t1 = cpu_ms();
+    timer.Ours([&] {
+      for (int k = 0; k < kTurn; ++k) sum += t.GetRecord(data.probes[i++ & (data.probes.size() - 1)]).size();
+    });
     i = from;
-    for (int k = 0; k < kTurn; ++k) sum += sqlite.Lookup(data.probes[i++ & (data.probes.size() - 1)]);
-    const double t2 = cpu_ms();
-    store_ms += t1 - t0;
-    sqlite_ms += t2 - t1;
+    timer.Reference([&] {
+      for (int k = 0; k < kTurn; ++k) sum += sqlite.Lookup(data.probes[i++ & (data.probes.size() - 1)]);
+    });
   }
   benchmark::DoNotOptimize(sum);
-  const double reads = kTurn * std::max<double>(1, static_cast<double>(state.iterations()));
-  state.counters["store_us"] = store_ms * 1000 / reads;
-  state.counters["sqlite_us"] = sqlite_ms * 1000 / reads;
-  state.counters["speed"] = store_ms > 0 ? sqlite_ms / store_ms : 0;
+  // Microseconds a read: milliseconds per thousandth of an iteration's reads.
+  timer.Report(state, "store_us", "sqlite_us", kTurn / 1000.0);
 }
 
 BENCHMARK(BM_BlockStoreGetRecord)->Arg(10)->Arg(100)->MinTime(2.0);
-BENCHMARK(BM_GetRecordToSqlite)->Arg(10)->Arg(100)->MinTime(4.0);
+BENCHMARK(BM_GetRecordToSqlite)->Arg(10)->Arg(100)->MinTime(2.0)->Apply(bench::RatioRepetitions);
 BENCHMARK(BM_SqliteRowidLookup)->Arg(10)->Arg(100)->MinTime(2.0);
 
 }  // namespace

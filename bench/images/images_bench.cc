@@ -1,5 +1,6 @@
 // Decoding a 2000 x 2000 8-bit GIF and a 2000 x 2000 24-bit LZW TIFF with
-// our readers and with giflib and libtiff, on the same files. The files are
+// our readers and with giflib and libtiff, on the same files: each alone, and
+// in turns for the ratios (DecodeToLibrary). The files are
 // made at start-up in a temporary folder: the GIF by our writer, the TIFF by
 // libtiff.
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
+#include "bench/support/alternating.h"
 #include "rastermap/image/dib.h"
 #include "rastermap/image/gif.h"
 #include "rastermap/image/tiff.h"
@@ -100,72 +102,95 @@ const Files& TestFiles() {
   return files;
 }
 
-void BM_GifOurs(benchmark::State& state) {
-  const Files& f = TestFiles();
-  for (auto _ : state) {
-    tebin::CGif gif;
-    tebin::PackedDib dib = gif.ReadGif(f.gif, nullptr);
-    if (dib.empty()) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(dib.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+// One decode each, as a reader wanting the pixels would; false on a failure.
+bool DecodeGifOurs(const std::string& path) {
+  tebin::CGif gif;
+  tebin::PackedDib dib = gif.ReadGif(path, nullptr);
+  benchmark::DoNotOptimize(dib.data());
+  return !dib.empty();
 }
 
-void BM_GifGiflib(benchmark::State& state) {
-  const Files& f = TestFiles();
-  for (auto _ : state) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(f.gif.c_str(), &error);
-    if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("giflib failed");
-    benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
-    DGifCloseFile(gif, &error);
-  }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+bool DecodeGifGiflib(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return false;
+  const bool ok = DGifSlurp(gif) == GIF_OK;
+  if (ok) benchmark::DoNotOptimize(gif->SavedImages[0].RasterBits);
+  DGifCloseFile(gif, &error);
+  return ok;
 }
 
-void BM_TiffOurs(benchmark::State& state, const std::string* path) {
-  for (auto _ : state) {
-    tebin::CTiff tiff;
-    tebin::PackedDib dib = tiff.ReadTiff(*path, nullptr);
-    if (dib.empty()) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(dib.data());
-  }
-  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+bool DecodeTiffOurs(const std::string& path) {
+  tebin::CTiff tiff;
+  tebin::PackedDib dib = tiff.ReadTiff(path, nullptr);
+  benchmark::DoNotOptimize(dib.data());
+  return !dib.empty();
 }
 
-void BM_TiffLibtiff(benchmark::State& state, const std::string* path) {
+// Strips decoded into one RGB buffer.
+bool DecodeTiffLibtiff(const std::string& path) {
   TIFFSetWarningHandler(nullptr);
+  TIFF* tif = TIFFOpen(path.c_str(), "r");
+  if (!tif) return false;
+  std::vector<uint8_t> rgb(size_t{3} * kSide * kSide);
+  const tstrip_t strips = TIFFNumberOfStrips(tif);
+  const tmsize_t strip_size = TIFFStripSize(tif);
+  tmsize_t pos = 0;
+  bool ok = true;
+  for (tstrip_t s = 0; s < strips && ok; ++s) {
+    const tmsize_t got =
+        TIFFReadEncodedStrip(tif, s, rgb.data() + pos, std::min<tmsize_t>(strip_size, rgb.size() - pos));
+    ok = got >= 0;
+    pos += got;
+  }
+  benchmark::DoNotOptimize(rgb.data());
+  TIFFClose(tif);
+  return ok;
+}
+
+using Decoder = bool (*)(const std::string&);
+
+void BM_Decode(benchmark::State& state, Decoder decode, const std::string* path) {
   for (auto _ : state) {
-    TIFF* tif = TIFFOpen(path->c_str(), "r");
-    if (!tif) state.SkipWithError("libtiff failed");
-    // Strips decoded into one RGB buffer, as a reader wanting the pixels
-    // would.
-    std::vector<uint8_t> rgb(size_t{3} * kSide * kSide);
-    const tstrip_t strips = TIFFNumberOfStrips(tif);
-    const tmsize_t strip_size = TIFFStripSize(tif);
-    tmsize_t pos = 0;
-    for (tstrip_t s = 0; s < strips; ++s) {
-      const tmsize_t got = TIFFReadEncodedStrip(tif, s, rgb.data() + pos,
-                                                std::min<tmsize_t>(strip_size, rgb.size() - pos));
-      if (got < 0) state.SkipWithError("libtiff strip failed");
-      pos += got;
-    }
-    benchmark::DoNotOptimize(rgb.data());
-    TIFFClose(tif);
+    if (!decode(*path)) state.SkipWithError("decode failed");
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
+// The targets' ratios: our reader and the library on the same file in turns,
+// in processor time of this thread; ratio = ours / the library's.
+void BM_DecodeToLibrary(benchmark::State& state, Decoder ours, Decoder library, const std::string* path) {
+  tebin::bench::AlternatingTimer timer;
+  bool ok = true;
+  for (auto _ : state) {
+    timer.Ours([&] { ok = ours(*path) && ok; });
+    timer.Reference([&] { ok = library(*path) && ok; });
+  }
+  if (!ok) state.SkipWithError("decode failed");
+  timer.Report(state, "ours_ms", "library_ms");
+}
+
+const std::string* GifPath() { return &TestFiles().gif; }
 const std::string* TiffPath() { return &TestFiles().tiff; }
 const std::string* TiffPredPath() { return &TestFiles().tiff_pred; }
 
 }  // namespace
 
-BENCHMARK(BM_GifOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GifGiflib)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TiffOurs, lzw, TiffPath())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TiffLibtiff, lzw, TiffPath())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TiffOurs, lzw_predictor, TiffPredPath())->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TiffLibtiff, lzw_predictor, TiffPredPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, gif_ours, DecodeGifOurs, GifPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, gif_giflib, DecodeGifGiflib, GifPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, tiff_lzw_ours, DecodeTiffOurs, TiffPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, tiff_lzw_libtiff, DecodeTiffLibtiff, TiffPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, tiff_lzw_predictor_ours, DecodeTiffOurs, TiffPredPath())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, tiff_lzw_predictor_libtiff, DecodeTiffLibtiff, TiffPredPath())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeToLibrary, gif, DecodeGifOurs, DecodeGifGiflib, GifPath())
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(tebin::bench::RatioRepetitions);
+BENCHMARK_CAPTURE(BM_DecodeToLibrary, tiff_lzw, DecodeTiffOurs, DecodeTiffLibtiff, TiffPath())
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(tebin::bench::RatioRepetitions);
+BENCHMARK_CAPTURE(BM_DecodeToLibrary, tiff_lzw_predictor, DecodeTiffOurs, DecodeTiffLibtiff, TiffPredPath())
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(tebin::bench::RatioRepetitions);
 
 BENCHMARK_MAIN();

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/alternating.h"
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_create.h"
 #include "route/engine/path.h"
@@ -234,12 +235,6 @@ void BM_BoostFullSearch(benchmark::State& state) {
   state.counters["nodes"] = net.nodes();
 }
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // The target's ratio: the engine's full search and Boost's in turns, in
 // processor time of this thread; ratio = engine / Boost.
 void BM_FullSearchToBoost(benchmark::State& state) {
@@ -249,21 +244,15 @@ void BM_FullSearchToBoost(benchmark::State& state) {
   path->SetRouteType(ROUTE_REACHABILITY);
   path->SetStart(net.Stop(net.nodes() / 2));
   if (path->PrepareCalculation(BenchParams(), true) != PATH_OK) std::abort();
-  double engine_ms = 0, boost_ms = 0;
+  bench::AlternatingTimer timer;
   for (auto _ : state) {
-    const double t0 = ThreadCpuMs();
-    if (path->RunSearch(0, {}, true, kMaxLabelValue) != PATH_OK) std::abort();
-    const double t1 = ThreadCpuMs();
-    boost_search.Run();
-    const double t2 = ThreadCpuMs();
-    engine_ms += t1 - t0;
-    boost_ms += t2 - t1;
+    timer.Ours([&] {
+      if (path->RunSearch(0, {}, true, kMaxLabelValue) != PATH_OK) std::abort();
+    });
+    timer.Reference([&] { boost_search.Run(); });
   }
   path->FinishCalculation();
-  const double n = std::max<double>(1, static_cast<double>(state.iterations()));
-  state.counters["engine_ms"] = engine_ms / n;
-  state.counters["boost_ms"] = boost_ms / n;
-  state.counters["ratio"] = boost_ms > 0 ? engine_ms / boost_ms : 0;
+  timer.Report(state, "engine_ms", "boost_ms");
 }
 
 // ---- Routes -------------------------------------------------------------------
@@ -345,7 +334,7 @@ void BM_GraphBuild(benchmark::State& state) {
 
 BENCHMARK(BM_EngineFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostFullSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullSearchToBoost)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_FullSearchToBoost)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Apply(bench::RatioRepetitions);
 BENCHMARK(BM_EnginePointToPoint)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // The circuit's searches run on helper threads: what the person waits is
 // the wall time.

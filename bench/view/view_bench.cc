@@ -185,23 +185,15 @@ void BM_RedrawToRaw(benchmark::State& state, double scale) {
   if (!Check(state, view, scale, true)) return;
   OpenView& set = Liechtenstein();
   const RawLines raw = CollectLines(set.doc, view);
-  double redraw_ms = 0, raw_ms = 0;
+  AlternatingTimer timer;
   for (auto _ : state) {
-    const double t0 = ThreadCpuMs();
-    view->RedrawRect(view->ClientRect());
-    const double t1 = ThreadCpuMs();
-    {
+    timer.Ours([&] { view->RedrawRect(view->ClientRect()); });
+    timer.Reference([&] {
       QPainter p(&view->BackingImage());
       DrawLines(p, raw);
-    }
-    const double t2 = ThreadCpuMs();
-    redraw_ms += t1 - t0;
-    raw_ms += t2 - t1;
+    });
   }
-  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  state.counters["redraw_ms"] = redraw_ms / n;
-  state.counters["raw_ms"] = raw_ms / n;
-  state.counters["ratio"] = raw_ms > 0 ? redraw_ms / raw_ms : 0;
+  timer.Report(state, "redraw_ms", "raw_ms");
   BenchApp::Get().CheckNoBoxes(state);
 }
 
@@ -252,7 +244,7 @@ void RegisterAll() {
     ms(benchmark::RegisterBenchmark(("ScrollLine" + at).c_str(), BM_ScrollLine, scale));
     ms(benchmark::RegisterBenchmark(("RawPolylines" + at).c_str(), BM_RawPolylines, scale));
     ms(benchmark::RegisterBenchmark(("RawPicture" + at).c_str(), BM_RawPicture, scale));
-    ms(benchmark::RegisterBenchmark(("RedrawToRaw" + at).c_str(), BM_RedrawToRaw, scale));
+    ms(benchmark::RegisterBenchmark(("RedrawToRaw" + at).c_str(), BM_RedrawToRaw, scale))->Apply(RatioRepetitions);
   }
 }
 

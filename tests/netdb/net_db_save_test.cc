@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "netdb/db/net_db.h"
 #include "tests/support/fault_env.h"
@@ -125,9 +126,14 @@ TEST_F(SaveTest, FirstPhaseFailureLeavesTheMainFolderAndTheEditsInPlace) {
   EXPECT_EQ(Version(again, net_), 1);
 }
 
-TEST_F(SaveTest, EverySingleFailedFileOperationReopensOldOrNew) {
-  // Each round works on a fresh copy of the sample folders.
-  auto fresh = [this](const TempDir& dir) {
+// Every operation of a save failed in turn, one round each on a fresh copy of
+// the sample folders. The rounds are dealt out to slices, so that CTest's
+// shards run them side by side.
+constexpr int kSlices = 8;
+
+class FailedOperationTest : public SaveTest, public ::testing::WithParamInterface<int> {
+ protected:
+  SampleNetwork Fresh(const TempDir& dir) const {
     SampleNetwork net = net_;
     net.main = dir.path() + "net/";
     net.temp = dir.path() + "tmp/";
@@ -135,39 +141,40 @@ TEST_F(SaveTest, EverySingleFailedFileOperationReopensOldOrNew) {
     testing::CopyTree(net_.main, net.main);
     Env::Default()->CreateDir(net.backup);
     return net;
-  };
-  // Count the operations of one complete save.
-  int total = 0;
-  int journal_at = 0;
-  {
+  }
+
+  // The operations to fail: every one from the journal on (the second
+  // phase) and a sample of the first phase, whose failures all leave the old
+  // network. Counted on one complete save.
+  std::vector<int> Points() const {
     TempDir dir;
-    SampleNetwork net = fresh(dir);
+    SampleNetwork net = Fresh(dir);
     FaultEnv env;
     CNetDB db(&env);
-    ASSERT_EQ(OpenNetwork(&db, net), 0);
+    EXPECT_EQ(OpenNetwork(&db, net), 0);
     Edit(db, net);
     env.FailAt(0);
     env.WatchRenameTo(kSaveJournalFile);
-    ASSERT_EQ(db.Save(SAVE_ALL), 0);
-    total = env.count();
-    journal_at = env.watch_at();
+    EXPECT_EQ(db.Save(SAVE_ALL), 0);
+    const int total = env.count();
+    const int journal_at = env.watch_at();
+    EXPECT_GT(journal_at, 10);
+    EXPECT_GT(total, journal_at);
+    std::vector<int> points;
+    for (int k = 1; k < journal_at - 3; k += 7) points.push_back(k);
+    for (int k = journal_at - 3; k <= total; ++k) points.push_back(k);
+    return points;
   }
-  ASSERT_GT(journal_at, 10);
-  ASSERT_GT(total, journal_at);
-  // Every operation from the journal on (the second phase); a sample of the
-  // first phase, whose failures all leave the old network.
-  std::vector<int> points;
-  for (int k = 1; k < journal_at - 3; k += 7) points.push_back(k);
-  for (int k = journal_at - 3; k <= total; ++k) points.push_back(k);
-  int old_count = 0, new_count = 0;
-  for (int k : points) {
+
+  // Fails operation `k` of the save and reopens: 0 = old, 1 = new.
+  int FailAndReopen(int k) const {
     TempDir dir;
-    SampleNetwork net = fresh(dir);
+    SampleNetwork net = Fresh(dir);
     FaultEnv env;
     int rc;
     {
       CNetDB db(&env);
-      ASSERT_EQ(OpenNetwork(&db, net), 0);
+      EXPECT_EQ(OpenNetwork(&db, net), 0);
       Edit(db, net);
       env.FailAt(k);
       rc = db.Save(SAVE_ALL);
@@ -178,17 +185,35 @@ TEST_F(SaveTest, EverySingleFailedFileOperationReopensOldOrNew) {
       db.Close();
     }
     CNetDB again;
-    ASSERT_EQ(OpenNetwork(&again, net), 0) << "operation " << k;
-    int v = Version(again, net);
+    EXPECT_EQ(OpenNetwork(&again, net), 0) << "operation " << k;
+    const int v = Version(again, net);
     EXPECT_NE(v, -1) << "operation " << k << " (save result " << rc << ")";
     if (rc == 0) {
       EXPECT_EQ(v, 1) << "operation " << k;
     }
-    (v == 0 ? old_count : new_count) += 1;
+    return v;
   }
-  EXPECT_GT(old_count, 0);
-  EXPECT_GT(new_count, 0);
+};
+
+TEST_P(FailedOperationTest, ReopensOldOrNew) {
+  const std::vector<int> points = Points();
+  ASSERT_FALSE(points.empty());
+  for (size_t i = GetParam(); i < points.size(); i += kSlices) {
+    FailAndReopen(points[i]);
+    if (HasFatalFailure()) return;
+  }
 }
+
+// Both outcomes occur: a failure early in the save leaves the old network,
+// one at the last operation the new.
+TEST_F(FailedOperationTest, FirstOperationLeavesTheOldAndTheLastTheNew) {
+  const std::vector<int> points = Points();
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(FailAndReopen(points.front()), 0);
+  EXPECT_EQ(FailAndReopen(points.back()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, FailedOperationTest, ::testing::Range(0, kSlices));
 
 TEST_F(SaveTest, NothingIsRenamedIntoPlaceBeforeItsBytesAreSynced) {
   // A power loss keeps renames that reached the disk and may drop bytes
