@@ -121,11 +121,15 @@ std::vector<Look> Looks() {
   return looks;
 }
 
-TEST(GdiShapeStampTest, SmallShapesMatchQtsOwnDrawingEverywhereOnALargeImage) {
+// One look a test, so that CTest's shards share them.
+class SmallShapesTest : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SmallShapesTest, MatchQtsOwnDrawingEverywhereOnALargeImage) {
   const QSize size(1700, 260);
   // Far down a tall image too: coordinates of four digits in both axes.
   const int y_shift = 1100;
-  for (const Look& look : Looks()) {
+  {
+    const Look look = Looks().at(GetParam());
     QImage expected = WhiteCanvas(size.width(), size.height() + y_shift);
     QImage actual = expected.copy();
     const std::vector<QRect> boxes = Boxes(look, size);
@@ -148,6 +152,8 @@ TEST(GdiShapeStampTest, SmallShapesMatchQtsOwnDrawingEverywhereOnALargeImage) {
     ASSERT_TRUE(actual == expected) << Name(look);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLook, SmallShapesTest, ::testing::Range<size_t>(0, Looks().size()));
 
 // A line as Qt draws it in place in a plain pen of `width`.
 void LineInPlace(QPainter& p, int width, QPoint from, QPoint to) {
