@@ -244,7 +244,7 @@ void RegisterAll() {
     ms(benchmark::RegisterBenchmark(("ScrollLine" + at).c_str(), BM_ScrollLine, scale));
     ms(benchmark::RegisterBenchmark(("RawPolylines" + at).c_str(), BM_RawPolylines, scale));
     ms(benchmark::RegisterBenchmark(("RawPicture" + at).c_str(), BM_RawPicture, scale));
-    ms(benchmark::RegisterBenchmark(("RedrawToRaw" + at).c_str(), BM_RedrawToRaw, scale))->Apply(RatioRepetitions);
+    ms(benchmark::RegisterBenchmark(("RedrawToRaw" + at).c_str(), BM_RedrawToRaw, scale)->Apply(RatioRepetitions));
   }
 }
 
