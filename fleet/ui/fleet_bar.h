@@ -96,6 +96,9 @@ class CFleetBar : public DialogBar {
   void InitControls();
   void RefreshList();
   void DisableSelectionButtons();
+  // "&Collega" checked and "Ca&rica" and "&Elimina" disabled while the link
+  // is up (linked or in copy-data mode), the other way round otherwise.
+  void SyncLinkButtons();
   // "&Segui" is unchecked when `view` (null: none) follows no vehicle.
   void SyncFollowButton(const FleetView* view);
   void UncheckReplay();
