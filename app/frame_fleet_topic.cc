@@ -261,9 +261,7 @@ void FrameFleetTopic::Pump() {
   if (copy_server_ && copy_server_->registered()) copy_server_->Pump(0);
   // The supplier may end the conversation, or start and stop sending texts,
   // on its own: the bar's buttons follow.
-  const bool up = supplier_ && (supplier_->linked() || supplier_->copy_data_mode());
-  if (bar_ && up != bar_link_up_) bar_->SyncLinkButtons();
-  bar_link_up_ = up;
+  if (bar_) bar_->FollowLink();
 }
 
 // ---- FleetHost / FleetSupplierHost ---------------------------------------------

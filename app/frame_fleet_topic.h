@@ -139,7 +139,6 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   FleetCopyDataHandler copy_handler_;
   std::unique_ptr<ipc::IpcServer> copy_server_;
   CFleetBar* bar_ = nullptr;
-  bool bar_link_up_ = false;  // the link state the bar's buttons last showed
   bool bar_shown_ = false;
   int bar_position_ = 1;
   bool link_tutorial_shown_ = false;

@@ -105,8 +105,14 @@ void CFleetBar::InitControls() {
   CheckButton(kFollow, link_->table().selected() >= 0 ? 1 : 0);
 }
 
+void CFleetBar::FollowLink() {
+  const bool up = host_->Linked() || host_->CopyDataMode();
+  if (link_up_shown_ != (up ? 1 : 0)) SyncLinkButtons();
+}
+
 void CFleetBar::SyncLinkButtons() {
   const bool up = host_->Linked() || host_->CopyDataMode();
+  link_up_shown_ = up ? 1 : 0;
   CheckButton(kConnect, up ? 1 : 0);
   EnableItem(kLoad, !up);
   // Only a vehicle other than the first can be removed.
