@@ -1,5 +1,7 @@
 #include "foundation/listwnd/color_controls.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <qdrawutil.h>
@@ -51,6 +53,16 @@ void RegisterColorControls() {
 }
 
 // ---- CColorButton ----------------------------------------------------------
+
+// A swatch of at least 30 by 12 pixels inside the button's inset.
+constexpr QSize kLeastColorButton(30 + kButtonInset, 12 + kButtonInset);
+
+QSize CColorButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(kLeastColorButton + QSize(10, 2)); }
+
+QSize CColorButton::minimumSizeHint() const {
+  // A swatch has no text to keep whole: only its least size counts.
+  return QSize(kLeastColorButton.width(), std::max(kLeastColorButton.height(), QPushButton::minimumSizeHint().height()));
+}
 
 CColorButton::CColorButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
@@ -131,6 +143,14 @@ CColorListBox::CColorListBox(QWidget* parent) : QListWidget(parent) {
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   QObject::connect(this, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+}
+
+QSize CColorListBox::sizeHint() const {
+  return QSize(120, 6 * kItemHeight + 2 * frameWidth());
+}
+
+QSize CColorListBox::minimumSizeHint() const {
+  return QSize(60, 3 * kItemHeight + 2 * frameWidth());
 }
 
 bool CColorListBox::AddColor(gdi::COLORREF color) {
