@@ -57,7 +57,13 @@ void RegisterColorControls() {
 // A swatch of at least 30 by 12 pixels inside the button's inset.
 constexpr QSize kLeastColorButton(30 + kButtonInset, 12 + kButtonInset);
 
-QSize CColorButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(kLeastColorButton + QSize(10, 2)); }
+// Measured without the swatch: the swatch follows the button's size, and a
+// size hint that followed the swatch would grow the button at every layout.
+QSize CColorButton::sizeHint() const {
+  const QSize words = fontMetrics().size(Qt::TextShowMnemonic, text());
+  return QSize(std::max(words.width() + 16, kLeastColorButton.width() + 10),
+               std::max(fontMetrics().height() + 10, kLeastColorButton.height() + 2));
+}
 
 QSize CColorButton::minimumSizeHint() const {
   // A swatch has no text to keep whole: only its least size counts.
