@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "rastermap/map_draw/vectors.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/no_cancel_poll.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ipc/server.h"
 #include "tebin/ipc/socket_dir.h"
@@ -21,6 +22,7 @@
 #include "fleet/ui/link_dlg.h"
 #include "foundation/util/text_utils.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 
 namespace tebin {
 
@@ -30,10 +32,6 @@ constexpr const char* kFollowedProperty = "tebinFollowedVehicle";
 constexpr int kPumpPeriodMs = 50;
 constexpr int kLinkTutorial = 7;
 
-std::string Text(uint32_t id, const char* fallback) {
-  std::string s = LoadResString(id);
-  return s.empty() ? std::string(fallback) : s;
-}
 
 // A vehicle drawn from a vector drawing, turned to its heading.
 class VectorVehiclePicture final : public VehiclePicture {
@@ -117,12 +115,13 @@ void FrameFleetTopic::Bind(CMainFrame* frame) {
   frame->OnCommand(kLinkCommand, [this] { ToggleLink(CurrentMapView()); });
   frame->OnUpdateCommand(kLinkCommand, [this](CommandUi& ui) {
     const bool linked = supplier_ && supplier_->linked();
-    ui.SetText(linked ? Text(res::kStrEndLink, "Fine collegamento") : Text(res::kStrLink, "Collegamento"));
+    ui.SetText(linked ? FleetText(res::kStrEndLink, "Fine collegamento") : FleetText(res::kStrLink, "Collegamento"));
   });
 
   context_ = std::make_unique<QObject>();
   replay_timer_ = new QTimer(context_.get());
   QObject::connect(replay_timer_, &QTimer::timeout, context_.get(), [this] {
+    NoCancelPollScope no_cancel;  // the replay's positions scroll views, as live ones do
     if (fleet_) fleet_->OnPlaybackTimer();
   });
   repaint_timer_ = new QTimer(context_.get());
@@ -249,13 +248,20 @@ MapViewFleetView* FrameFleetTopic::AdapterOf(CKestrinView* view) {
   return raw;
 }
 
+// The link's ticks and positions draw the views, but the user did not ask
+// for that drawing: it must not read (and so eat) keys meant for any window.
 void FrameFleetTopic::RepaintViews() {
+  NoCancelPollScope no_cancel;
   for (CKestrinView* view : AllMapViews()) view->RefreshWithFleet();
 }
 
 void FrameFleetTopic::Pump() {
+  NoCancelPollScope no_cancel;
   if (supplier_) supplier_->Pump(0);
   if (copy_server_ && copy_server_->registered()) copy_server_->Pump(0);
+  // The supplier may end the conversation, or start and stop sending texts,
+  // on its own: the bar's buttons follow.
+  if (bar_) bar_->FollowLink();
 }
 
 // ---- FleetHost / FleetSupplierHost ---------------------------------------------
@@ -301,7 +307,7 @@ bool FrameFleetTopic::AskYesNo(const std::string& text) {
 bool FrameFleetTopic::ConfirmProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   const std::string text =
-      FillPlaceholders(Text(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
+      FillPlaceholders(FleetText(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
   return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -350,16 +356,24 @@ std::string FrameFleetTopic::ImageFolder() const {
 void FrameFleetTopic::MoveBar(int position) {
   bar_position_ = position;
   // The old bar is discarded after the button's handler has returned.
-  QTimer::singleShot(0, context_.get(), [this, position] {
-    CFleetBar* old = bar_;
-    bar_ = CFleetBar::Create(fleet_.get(), this, frame_, position);
-    if (bar_) bar_->InitControls();
-    if (old) {
-      old->DestroyBar();
-      old->deleteLater();
-    }
-    frame_->RecalcLayoutAndTitle();
-  });
+  QTimer::singleShot(0, context_.get(), [this, position] { RecreateBar(position); });
+}
+
+void FrameFleetTopic::RecreateBar(int position) {
+  CFleetBar* old = bar_;
+  bar_ = CFleetBar::Create(fleet_.get(), this, frame_, position);
+  if (bar_) bar_->InitControls();
+  if (old) {
+    old->DestroyBar();
+    old->deleteLater();
+  }
+  if (bar_ && bar_->dock()) bar_->dock()->setVisible(bar_shown_);
+  bar_shown_ = bar_shown_ && bar_ != nullptr;
+  frame_->RecalcLayoutAndTitle();
+}
+
+void FrameFleetTopic::OnLanguageChanged() {
+  if (bar_ && fleet_) RecreateBar(bar_->position());
 }
 
 void FrameFleetTopic::SetCorrectionMode(bool on) {

@@ -55,6 +55,8 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   ~FrameFleetTopic() override;
   void Bind(CMainFrame* frame) override;
   bool OnFrameClosing() override;
+  // The bar is made again from the template of the new language.
+  void OnLanguageChanged() override;
 
   // Strumenti > Flotta: makes the fleet on first use, shows or hides the bar
   // and reads the fleet settings of the current map set.
@@ -90,6 +92,9 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   MapViewFleetView* AdapterOf(CKestrinView* view);
 
  private:
+  // The bar made anew at `position` (keeping whether it shows); the old one
+  // is discarded.
+  void RecreateBar(int position);
   // FleetHost / FleetSupplierHost
   void SetTimer(int id, uint32_t period_ms) override;
   void KillTimer(int id) override;

@@ -9,7 +9,11 @@
 // So a fleet of 3 vehicles takes 6 + 3 x 100 = 306 bytes.
 #include "fleet/engine/fleet_file.h"
 
+#include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 
 namespace tebin {
 
@@ -31,29 +35,46 @@ bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* erro
   ByteReader in(data);
   int16_t count = 0, capacity = 0, selected = -1;
   if (!in.ReadI16(&count) || !in.ReadI16(&capacity) || !in.ReadI16(&selected)) {
-    *error = "fleet file too short for its header";
+    *error = FleetText(res::kStrFleetFileShort, "Il file della flotta \xE8 troppo corto per la sua intestazione.");
     return false;
   }
   // The table always keeps room for one more vehicle (adding the last one
   // grows it), so a count that fills the capacity is damage too.
   if (count < 0 || count >= capacity) {
-    *error = "fleet file count " + std::to_string(count) + " does not fit its capacity " +
-             std::to_string(capacity);
+    *error = FillPlaceholders(
+        FleetText(res::kStrFleetFileCount,
+                      "Il numero dei veicoli del file della flotta (%s) non \xE8 compatibile con la sua capienza (%s)."),
+        {std::to_string(count), std::to_string(capacity)});
     return false;
   }
   if (in.remaining() < kFleetVehicleSize * static_cast<size_t>(count)) {
-    *error = "fleet file holds fewer than its " + std::to_string(count) + " vehicles";
+    *error = FillPlaceholders(
+        FleetText(res::kStrFleetFileFewer, "Il file della flotta contiene meno dei %s veicoli che dichiara."),
+        {std::to_string(count)});
     return false;
   }
   std::vector<FleetVehicle> vehicles(static_cast<size_t>(count));
   for (FleetVehicle& v : vehicles) {
     if (!DecodeFleetVehicle(&in, &v)) {
-      *error = "fleet file vehicle record cut short";
+      *error = FleetText(res::kStrFleetFileVehicleCut, "Un veicolo del file della flotta \xE8 incompleto.");
       return false;
     }
   }
   table->Assign(std::move(vehicles), capacity, selected);
   return true;
+}
+
+std::string FleetText(uint32_t id, const char* fallback) {
+  std::string text = LoadResString(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::string CannotReadText(const std::string& path) {
+  return FillPlaceholders(FleetText(res::kStrCannotReadFile, "Impossibile leggere il file %s."), {path});
+}
+
+std::string CannotWriteText(const std::string& path) {
+  return FillPlaceholders(FleetText(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {path});
 }
 
 bool SaveFleetFile(const std::string& path, const FleetTable& table, Env* env) {
@@ -65,7 +86,7 @@ bool LoadFleetFile(const std::string& path, FleetTable* table, std::string* erro
   if (env == nullptr) env = Env::Default();
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    *error = "cannot read " + path;
+    *error = CannotReadText(path);
     return false;
   }
   return DecodeFleetFile(data, table, error);

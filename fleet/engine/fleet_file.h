@@ -2,6 +2,7 @@
 // trail style, update distance and last position.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fleet/engine/fleet_vehicle.h"
@@ -9,6 +10,15 @@
 namespace tebin {
 
 class Env;
+
+// The errors below are texts in the interface's language.
+
+// The string-table text `id`, or `fallback` (its Italian text) when the
+// table lacks it.
+std::string FleetText(uint32_t id, const char* fallback);
+// "Impossibile leggere/scrivere il file <path>."
+std::string CannotReadText(const std::string& path);
+std::string CannotWriteText(const std::string& path);
 
 // The file's bytes for a table.
 std::string EncodeFleetFile(const FleetTable& table);

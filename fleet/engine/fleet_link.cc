@@ -2,7 +2,11 @@
 
 #include <ctime>
 
+#include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 
@@ -21,7 +25,7 @@ bool FleetLink::SaveFleet(const std::string& path) {
   fleet_file_ = path;
   error_.clear();
   if (!SaveFleetFile(path, table_, env_)) {
-    error_ = "cannot write " + path;
+    error_ = CannotWriteText(path);
     return false;
   }
   return true;
@@ -65,7 +69,13 @@ bool FleetLink::StartPlayback(const std::string& path) {
   bool fleet_ok = true;
   if (!rec.fleet_file.empty() && rec.fleet_file != fleet_file_) {
     fleet_ok = LoadFleet(rec.fleet_file);
-    if (!fleet_ok) host_->ShowMessage("Impossibile caricare il file fl");
+    if (!fleet_ok) {
+      // The whole name and why it failed, in the interface's language.
+      host_->ShowMessage(FillPlaceholders(
+                             FleetText(res::kStrCannotLoadFleet, "Impossibile caricare il file della flotta:\n%s"),
+                             {rec.fleet_file}) +
+                         "\n" + error_);
+    }
     refresh = fleet_ok;
   }
   if (fleet_ok && table_.count() == 1) {

@@ -17,7 +17,12 @@
 
 #include <cmath>
 
+#include "fleet/engine/fleet_file.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 
 namespace tebin {
 
@@ -53,16 +58,20 @@ bool DecodeRecording(std::string_view data, FleetRecording* rec, std::string* er
   in.ReadFixedText(kFleetNameField, &out.fleet_file);
   in.Skip(kReservedField);
   if (!in.ok()) {
-    *error = "recording too short for its header";
+    *error = FleetText(res::kStrRecordingShort, "La registrazione \xE8 troppo corta per la sua intestazione.");
     return false;
   }
   if (count < 0 || out.capacity < count) {
-    *error = "recording count " + std::to_string(count) + " does not fit its capacity " +
-             std::to_string(out.capacity);
+    *error = FillPlaceholders(
+        FleetText(res::kStrRecordingCount,
+                      "Il numero delle posizioni della registrazione (%s) non \xE8 compatibile con la sua capienza (%s)."),
+        {std::to_string(count), std::to_string(out.capacity)});
     return false;
   }
   if (in.remaining() / kRecordingEntrySize < static_cast<size_t>(count)) {
-    *error = "recording holds fewer than its " + std::to_string(count) + " entries";
+    *error = FillPlaceholders(
+        FleetText(res::kStrRecordingFewer, "La registrazione contiene meno delle %s posizioni che dichiara."),
+        {std::to_string(count)});
     return false;
   }
   out.entries.resize(static_cast<size_t>(count));
@@ -73,12 +82,12 @@ bool DecodeRecording(std::string_view data, FleetRecording* rec, std::string* er
     in.ReadI32(&e.lat);
     // A time that is no number would make every later due time meaningless.
     if (!std::isfinite(e.time) || std::fabs(e.time) > 9.0e15) {
-      *error = "recording entry with an invalid time";
+      *error = FleetText(res::kStrRecordingBadTime, "Una posizione della registrazione ha un orario non valido.");
       return false;
     }
   }
   if (!in.ok()) {
-    *error = "recording entries cut short";
+    *error = FleetText(res::kStrRecordingCut, "Le posizioni della registrazione sono incomplete.");
     return false;
   }
   *rec = std::move(out);
@@ -94,7 +103,7 @@ bool ReadRecordingFile(const std::string& path, FleetRecording* rec, std::string
   if (env == nullptr) env = Env::Default();
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    *error = "cannot read " + path;
+    *error = CannotReadText(path);
     return false;
   }
   return DecodeRecording(data, rec, error);

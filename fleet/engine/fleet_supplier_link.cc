@@ -9,17 +9,12 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 #include "foundation/util/text_utils.h"
 
 namespace tebin {
 
 namespace {
-
-
-std::string Text(uint32_t id, const char* fallback) {
-  std::string s = LoadResString(id);
-  return s.empty() ? std::string(fallback) : s;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -165,7 +160,7 @@ int FleetSupplierLink::Connect() {
   EndConversation();
   bool up = TryConnect();
   if (!up && !copy_data_mode_ &&
-      host_->AskYesNo(Text(res::kStrSupplierProgramDoesNot,
+      host_->AskYesNo(FleetText(res::kStrSupplierProgramDoesNot,
                            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
     std::string error;
     if (ipc::StartProgram({program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); },
@@ -181,7 +176,7 @@ int FleetSupplierLink::Connect() {
   }
   if (!up && !copy_data_mode_) {
     host_->ShowMessage(
-        FillPlaceholders(Text(res::kStrLinkSFailed, "Il collegamento con \\'%s\\' \xE8 fallito"), {service_name_}));
+        FillPlaceholders(FleetText(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_}));
     EndConversation();
     return 0;
   }

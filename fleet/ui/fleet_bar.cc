@@ -3,14 +3,17 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
 
 namespace {
-constexpr const char* kFleetFilter = "Flotte (fle)|*.fle||";
-constexpr const char* kRecordFilter = "Registra (rec)|*.rec||";
+std::string FleetFilter() { return FleetText(res::kStrFleetFilter, "Flotte (fle)|*.fle||"); }
+std::string RecordFilter() { return FleetText(res::kStrRecordingFilter, "Registra (rec)|*.rec||"); }
 }  // namespace
 
 bool FleetBarHost::EditVehicle(FleetVehicleValues* values, QWidget* parent) {
@@ -97,6 +100,23 @@ void CFleetBar::InitControls() {
   EnableItem(kConnect, true);
   DisableSelectionButtons();
   EnableItem(kCorrect, false);
+  // A bar made again (">>", the link command) shows the state it finds.
+  SyncLinkButtons();
+  CheckButton(kFollow, link_->table().selected() >= 0 ? 1 : 0);
+}
+
+void CFleetBar::FollowLink() {
+  const bool up = host_->Linked() || host_->CopyDataMode();
+  if (link_up_shown_ != (up ? 1 : 0)) SyncLinkButtons();
+}
+
+void CFleetBar::SyncLinkButtons() {
+  const bool up = host_->Linked() || host_->CopyDataMode();
+  link_up_shown_ = up ? 1 : 0;
+  CheckButton(kConnect, up ? 1 : 0);
+  EnableItem(kLoad, !up);
+  // Only a vehicle other than the first can be removed.
+  EnableItem(kRemove, !up && ListSelection() > 0);
 }
 
 void CFleetBar::RefreshList() {
@@ -251,8 +271,8 @@ bool CFleetBar::AskFile(bool open, const std::string& ext, const std::string& fi
 
 void CFleetBar::OnSave() {
   std::string path;
-  if (AskFile(true, "fle", kFleetFilter, &path)) {
-    if (!link_->SaveFleet(path)) ShowMessageBox("Errore di scrittura su disco!", MB_ICONSTOP);
+  if (AskFile(true, "fle", FleetFilter(), &path)) {
+    if (!link_->SaveFleet(path)) ShowMessageBox(LoadResString(res::kStrWriteError), MB_ICONSTOP);
     SetItemText(kFileName, path);
   }
   Uncheck(kSave);
@@ -260,13 +280,13 @@ void CFleetBar::OnSave() {
 
 void CFleetBar::ShowReadError(const std::string& path) {
   // A damaged file is refused whole; the user learns which and why.
-  ShowMessageBox("Errore di lettura su disco!\n" + path + "\n" + link_->last_error(), MB_ICONSTOP);
+  ShowMessageBox(LoadResString(res::kStrGisReadError) + "\n" + path + "\n" + link_->last_error(), MB_ICONSTOP);
 }
 
 void CFleetBar::OnLoad() {
   if (host_->HasDocument()) {
     std::string path = host_->ImageFolder() + "*.fle";
-    if (AskFile(true, "fle", kFleetFilter, &path)) {
+    if (AskFile(true, "fle", FleetFilter(), &path)) {
       if (!link_->LoadFleet(path)) ShowReadError(path);
       RefreshList();
       DisableSelectionButtons();
@@ -278,16 +298,7 @@ void CFleetBar::OnLoad() {
 
 void CFleetBar::OnConnect() {
   host_->ToggleConnection();
-  if (host_->Linked() || host_->CopyDataMode()) {
-    EnableItem(kRemove, false);
-    EnableItem(kLoad, false);
-    CheckButton(kConnect, 1);
-  } else {
-    Uncheck(kConnect);
-    EnableItem(kLoad, true);
-    // Only a vehicle other than the first can be removed.
-    EnableItem(kRemove, ListSelection() > 0);
-  }
+  SyncLinkButtons();
 }
 
 void CFleetBar::OnMove() {
@@ -300,11 +311,11 @@ void CFleetBar::OnRecord() {
   if (record_flag_) {
     record_flag_ = false;
     Uncheck(kRecord);
-    if (!link_->StopRecording()) ShowMessageBox("Errore di scrittura su disco!", MB_ICONSTOP);
+    if (!link_->StopRecording()) ShowMessageBox(LoadResString(res::kStrWriteError), MB_ICONSTOP);
     return;
   }
   std::string path;
-  if (AskFile(true, "rec", kRecordFilter, &path)) {
+  if (AskFile(true, "rec", RecordFilter(), &path)) {
     record_flag_ = true;
     CheckButton(kRecord, 1);
     link_->StartRecording(path);
@@ -320,7 +331,7 @@ void CFleetBar::OnReplay() {
     return;
   }
   std::string path;
-  if (!AskFile(true, "rec", kRecordFilter, &path)) {
+  if (!AskFile(true, "rec", RecordFilter(), &path)) {
     Uncheck(kReplay);
     return;
   }

@@ -96,6 +96,12 @@ class CFleetBar : public DialogBar {
   void InitControls();
   void RefreshList();
   void DisableSelectionButtons();
+  // "&Collega" checked and "Ca&rica" and "&Elimina" disabled while the link
+  // is up (linked or in copy-data mode), the other way round otherwise.
+  void SyncLinkButtons();
+  // The same, only when the link's state is not the one the buttons show
+  // (called often: the supplier may end or start on its own).
+  void FollowLink();
   // "&Segui" is unchecked when `view` (null: none) follows no vehicle.
   void SyncFollowButton(const FleetView* view);
   void UncheckReplay();
@@ -139,6 +145,7 @@ class CFleetBar : public DialogBar {
   bool first_paint_ = false;
   bool record_flag_ = false;
   bool correct_flag_ = false;
+  int link_up_shown_ = -1;  // the state SyncLinkButtons last showed, -1 none
 };
 
 }  // namespace tebin

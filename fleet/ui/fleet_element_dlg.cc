@@ -3,9 +3,13 @@
 #include <QPainter>
 #include <QPen>
 
+#include "fleet/engine/fleet_file.h"
 #include "fleet/engine/fleet_vehicle.h"
 #include "tebin/gdi/device_context.h"
 #include "foundation/listwnd/style_dialogs.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 #include "tebin/ui/common_dialogs.h"
 #include "foundation/util/path_utils.h"
 
@@ -43,7 +47,7 @@ void CFleetElementDlg::OnSelect() {
   FileDialogRequest request;
   request.open = true;
   request.default_ext = "vec";
-  request.filter = "Immagini (bmp vec)|*.bmp; *.vec||";
+  request.filter = FleetText(res::kStrVehiclePictureFilter, "Immagini (bmp vec)|*.bmp; *.vec||");
   request.path = image_folder_ + "*.vec;*.bmp";
   request.parent = this;
   if (RunFileDialog(request) == IDOK) TakePicturePath(request.path);

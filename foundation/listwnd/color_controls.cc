@@ -1,5 +1,7 @@
 #include "foundation/listwnd/color_controls.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <qdrawutil.h>
@@ -51,6 +53,22 @@ void RegisterColorControls() {
 }
 
 // ---- CColorButton ----------------------------------------------------------
+
+// A swatch of at least 30 by 12 pixels inside the button's inset.
+constexpr QSize kLeastColorButton(30 + kButtonInset, 12 + kButtonInset);
+
+// Measured without the swatch: the swatch follows the button's size, and a
+// size hint that followed the swatch would grow the button at every layout.
+QSize CColorButton::sizeHint() const {
+  const QSize words = fontMetrics().size(Qt::TextShowMnemonic, text());
+  return QSize(std::max(words.width() + 16, kLeastColorButton.width() + 10),
+               std::max(fontMetrics().height() + 10, kLeastColorButton.height() + 2));
+}
+
+QSize CColorButton::minimumSizeHint() const {
+  // A swatch has no text to keep whole: only its least size counts.
+  return QSize(kLeastColorButton.width(), std::max(kLeastColorButton.height(), QPushButton::minimumSizeHint().height()));
+}
 
 CColorButton::CColorButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
@@ -131,6 +149,14 @@ CColorListBox::CColorListBox(QWidget* parent) : QListWidget(parent) {
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   QObject::connect(this, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+}
+
+QSize CColorListBox::sizeHint() const {
+  return QSize(120, 6 * kItemHeight + 2 * frameWidth());
+}
+
+QSize CColorListBox::minimumSizeHint() const {
+  return QSize(60, 3 * kItemHeight + 2 * frameWidth());
 }
 
 bool CColorListBox::AddColor(gdi::COLORREF color) {

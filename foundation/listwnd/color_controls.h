@@ -42,6 +42,10 @@ class CColorButton : public QPushButton {
   // The swatch on the button's face (null while the button is too small).
   const gdi::Bitmap& bitmap();
 
+  // Room for a swatch that reads as a colour, however short the text.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -75,6 +79,10 @@ class CColorListBox : public QListWidget {
   bool AddColor(gdi::COLORREF color);
   void ResetColors();
   const std::vector<gdi::COLORREF>& colors() const { return colors_; }
+
+  // Room for several whole swatches.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   // Draws item `index` into `rect`: a black-framed swatch 3 pixels inside
   // the rectangle. An index that names no item (-1 when the list is empty

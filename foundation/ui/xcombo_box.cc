@@ -599,6 +599,7 @@ void XComboBox::RouteMouse(uint32_t message, uint32_t flags, QPoint point) {
     if (message == WM_LBUTTONUP) {
       mouse_owner_ = nullptr;
       if (dropped_) SetCapture();
+      else ReleaseCapture();
     }
     return;
   }
@@ -613,6 +614,16 @@ void XComboBox::RouteMouse(uint32_t message, uint32_t flags, QPoint point) {
   const QRect cover = GlobalRect(this).united(list_->geometry());
   if (!cover.contains(global)) {
     CloseUp();
+    // The press that closes the list still reaches the control it was aimed
+    // at in this window (a button beside the box): that control takes the
+    // press now and the release after it, as if no list had been open.
+    QWidget* target = message == WM_LBUTTONDOWN ? QApplication::widgetAt(global) : nullptr;
+    if (target && target->window() == window() && target->isEnabled()) {
+      ForwardMouse(target, message, flags, global);
+      mouse_owner_ = target;
+      SetCapture();
+      return;
+    }
     if (QWidget* parent = parentWidget()) {
       const QPoint p = parent->mapFromGlobal(global);
       ::tebin::SendMessage(parent, message, flags, MakeLParam(p.x(), p.y()));

@@ -11,6 +11,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
@@ -19,6 +20,15 @@ namespace tebin {
 namespace {
 
 constexpr int kCountColumnWidth = 55;
+
+// The check names its lists and errors as the Italian program does; the
+// window shows them in the interface's language ("Errore 31" too).
+std::string Shown(const std::string& text) {
+  const size_t blank = text.rfind(' ');
+  if (blank != std::string::npos && text.compare(0, blank, "Errore") == 0)
+    return DialogText("Errore") + text.substr(blank);
+  return DialogText(text);
+}
 
 }  // namespace
 
@@ -57,13 +67,13 @@ bool CNetCheckDlg::OnInitDialog() {
   const auto& lists = check_.lists();
   if (TabControl* t = tabs()) {
     for (int tab = 0; tab < kCheckTabs; ++tab) {
-      t->InsertItem(tab, tab == 0 ? LoadResString(res::kStrSummary) : lists[tab].title);
+      t->InsertItem(tab, tab == 0 ? LoadResString(res::kStrSummary) : Shown(lists[tab].title));
     }
     t->SetOnUserChange([this](int) { ShowKindErrors(); });
   }
   if (QListWidget* list = kinds()) {
     for (int tab = 1; tab < kCheckTabs; ++tab) {
-      auto* item = new QListWidgetItem(ToQString(lists[tab].title), list);
+      auto* item = new QListWidgetItem(ToQString(Shown(lists[tab].title)), list);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Checked);
     }
@@ -107,7 +117,7 @@ void CNetCheckDlg::ShowKindErrors() {
   r->clear();
   for (const CheckErrorKind& kind : check_.lists()[tab].kinds) {
     auto* row = new QTreeWidgetItem(r);
-    row->setText(0, ToQString(kind.text));
+    row->setText(0, ToQString(Shown(kind.text)));
     row->setText(1, QString::number(kind.count));
     row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -120,7 +130,7 @@ void CNetCheckDlg::SetRowCount(int row) {
   // A row added for an unlisted code appears at the end.
   while (r->topLevelItemCount() <= row) {
     auto* added = new QTreeWidgetItem(r);
-    added->setText(0, ToQString(kinds[r->topLevelItemCount() - 1].text));
+    added->setText(0, ToQString(Shown(kinds[r->topLevelItemCount() - 1].text)));
   }
   r->topLevelItem(row)->setText(1, QString::number(kinds[row].count));
   r->viewport()->update();

@@ -140,8 +140,8 @@ bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
   BusyScope busy(LoadResString(res::kStrWait));
   std::vector<Entry> entries;
   switch (Load(&entries)) {
-    case LoadResult::kOk: break;
-    case LoadResult::kMissing: Tell(res::kStrNoStoredSelectionsExist); return false;
+    case LoadResult::kOk:
+    case LoadResult::kMissing: break;  // a missing archive holds no entry
     default: Tell(res::kStrGisReadError); return false;
   }
   size_t index = list->stored_selection();
@@ -155,9 +155,10 @@ bool SelectionArchive::ReplaceSelection(CSegmentConditionList* list) {
     }
   }
   if (index >= entries.size()) {
+    // Its entry was deleted meanwhile: the list is stored anew under its
+    // name rather than lost.
     list->set_stored_selection(CSegmentConditionList::kNoStoredSelection);
-    Tell(res::kStrGisReadError);
-    return false;
+    return SaveSelection(list);
   }
   // The stored name bytes stay as they are; count and conditions are new.
   std::string bytes = entries[index].bytes.substr(0, CSegmentConditionList::kNameBytes);

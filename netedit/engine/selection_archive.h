@@ -54,7 +54,7 @@ class SelectionArchive {
   // name. The entry is the one at the list's stored index when it bears the
   // list's name, else the one bearing that name (entries move down after a
   // deletion); the list's stored index follows it. Without such an entry
-  // nothing is written, the list is marked as not stored and false returned.
+  // (deleted meanwhile) the list is stored as a new entry, as SaveSelection.
   bool ReplaceSelection(CSegmentConditionList* list);
   // Removes the entry; the ones behind it move down by one index.
   bool DeleteSelection(uint8_t index);

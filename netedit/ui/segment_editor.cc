@@ -1,5 +1,7 @@
 #include "netedit/ui/segment_editor.h"
 
+#include <initializer_list>
+
 #include <QComboBox>
 
 #include "netdb/db/net_db.h"
@@ -170,18 +172,23 @@ void CSegmentDataDlg::RescaleTurnTimes() {
 }
 
 void CSegmentDataDlg::FindCommonFields(const std::vector<SegmentInfo>& selection) {
-  // One segment shows and edits all of its own values; several share only
-  // what they agree on.
+  // The picked segments are edited only in their direction and vehicle
+  // class, each while they all agree on it. One picked segment shows its
+  // other values too, so that the times recomputed on a class change start
+  // from its own level, zone and length.
   const uint8_t own = selection.size() == 1 ? 1 : 0;
+  for (CSegmentEditorPage* page : std::initializer_list<CSegmentEditorPage*>{&toponymy_, &fields_, &times_, &turns_,
+                                                                             &options_})
+    page->show_values = own;
   CSegmentToponymyPage& t = toponymy_;
-  t.street_enabled = t.zone_enabled = own;
+  t.street_enabled = t.zone_enabled = 0;
   CSegmentFieldsPage& f = fields_;
   f.civics_enabled = f.sign1_enabled = f.sign2_enabled = f.length_enabled = f.level_enabled = f.slope_enabled =
-      f.zip_enabled = f.priority_enabled = own;
+      f.zip_enabled = f.priority_enabled = 0;
   f.way_enabled = f.class_enabled = 1;
-  times_.times_enabled = own;
-  turns_.turns_enabled = own;
-  for (uint8_t& bit : options_.bit_enabled) bit = own;
+  times_.times_enabled = 0;
+  turns_.turns_enabled = 0;
+  for (uint8_t& bit : options_.bit_enabled) bit = 0;
   for (size_t i = 1; i < selection.size(); ++i) {
     const uint8_t first = selection[0].segment.class_byte, other = selection[i].segment.class_byte;
     if (ClassCapacity(first) != ClassCapacity(other)) f.class_enabled = 0;

@@ -37,6 +37,10 @@ class CSegmentEditorPage : public Dialog {
   // The editor that receives the page's notifications.
   void set_notify(MessageTarget* target) { notify_ = target; }
 
+  // One picked segment: its own values show in the disabled controls too
+  // (saving still takes only the enabled ones).
+  uint8_t show_values = 0;
+
  protected:
   void Notify(int message);
   SegmentInfo* info_;

@@ -1,4 +1,5 @@
 #include "tebin/core/hooks.h"
+#include "tebin/core/no_cancel_poll.h"
 
 #include <cstdio>
 
@@ -42,6 +43,32 @@ void UiHooks::HideProgress() {}
 void UiHooks::BeginWaitCursor() {}
 void UiHooks::EndWaitCursor() {}
 bool UiHooks::PollCancel() { return false; }
+
+class NoCancelPollScope::Forward final : public UiHooks {
+ public:
+  explicit Forward(UiHooks* to) : to_(to) {}
+  int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+    return to_->MessageBox(text, caption, flags);
+  }
+  void SetStatusText(const std::string& text) override { to_->SetStatusText(text); }
+  void PostStatusText(const std::string& text) override { to_->PostStatusText(text); }
+  void ShowProgress(int32_t range, const std::string& text) override { to_->ShowProgress(range, text); }
+  void StepProgress(int32_t position, const std::string& text) override { to_->StepProgress(position, text); }
+  void HideProgress() override { to_->HideProgress(); }
+  void BeginWaitCursor() override { to_->BeginWaitCursor(); }
+  void EndWaitCursor() override { to_->EndWaitCursor(); }
+  bool PollCancel() override { return false; }
+
+ private:
+  UiHooks* to_;
+};
+
+NoCancelPollScope::NoCancelPollScope()
+    : previous_(&GetUiHooks()), forward_(std::make_unique<Forward>(previous_)) {
+  SetUiHooks(forward_.get());
+}
+
+NoCancelPollScope::~NoCancelPollScope() { SetUiHooks(previous_); }
 
 UiHooks& GetUiHooks() { return *g_hooks; }
 

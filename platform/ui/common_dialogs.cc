@@ -23,6 +23,21 @@ CommonDialogHooks& Hooks() {
   return g_hooks ? *g_hooks : qt_dialogs;
 }
 
+// The patterns of a filter ("*.a; *.b") as Qt lists them: "*.a *.b".
+std::string PatternWords(const std::string& patterns) {
+  std::string out, word;
+  for (size_t i = 0; i <= patterns.size(); ++i) {
+    const char c = i < patterns.size() ? patterns[i] : ';';
+    if (c == ';' || c == ' ') {
+      if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string QtFilterOf(const std::string& filter) {
@@ -37,11 +52,17 @@ std::string QtFilterOf(const std::string& filter) {
   std::string out;
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].empty()) break;  // the closing "||"
-    std::string patterns = parts[i + 1];
-    for (char& c : patterns)
-      if (c == ';') c = ' ';
+    const std::string patterns = PatternWords(parts[i + 1]);
     if (!out.empty()) out += ";;";
-    out += parts[i] + " (" + patterns + ")";
+    // A description that already ends with its patterns keeps them once.
+    const std::string& text = parts[i];
+    const size_t open = text.rfind('(');
+    if (open != std::string::npos && text.back() == ')' &&
+        PatternWords(text.substr(open + 1, text.size() - open - 2)) == patterns) {
+      out += text.substr(0, open) + "(" + patterns + ")";
+    } else {
+      out += text + " (" + patterns + ")";
+    }
   }
   return out;
 }

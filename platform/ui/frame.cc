@@ -708,6 +708,8 @@ bool DialogBar::OnControlNotify(int id, int code) {
 void DialogBar::UpdateButtons() {
   if (!frame_) return;
   for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    // A dialog the bar opened is its child too; its buttons are its own.
+    if (b->window() != window()) continue;
     const int id = ControlId(b);
     if (id <= 0 || id == IDOK || id == IDCANCEL || HasBinding(id, BN_CLICKED)) continue;
     const CommandUi ui = frame_->QueryCommandState(id);

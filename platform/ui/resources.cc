@@ -1,4 +1,5 @@
 #include "tebin/ui/resources.h"
+#include "tebin/ui/dialog_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -535,24 +536,56 @@ const DialogTemplate* Resources::Dialog(int id) {
   return found;
 }
 
+namespace {
+
+// english/dialog_texts.txt of `folder`: the Italian text of a template and
+// its English text, a pair a line. False with the reason on a malformed line
+// (the pairs before it are kept); a missing table is an empty one.
+bool LoadDialogTexts(const std::string& folder, std::map<std::string, std::string, std::less<>>* out,
+                     std::string* error) {
+  std::string text;
+  const std::string path = ResolvePath(folder + "english/dialog_texts.txt");
+  if (!Env::Default()->ReadFileToString(path, &text)) return true;
+  std::string why;
+  if (ForEachLine(text, &why, [out](const std::vector<Token>& t, std::string* reason) {
+        if (t.size() != 2 || !t[0].quoted || !t[1].quoted) {
+          *reason = "a line holds the Italian text and the English one, both quoted";
+          return false;
+        }
+        (*out)[t[0].text] = t[1].text;
+        return true;
+      }))
+    return true;
+  *error = path + ": " + why;
+  return false;
+}
+
+}  // namespace
+
 const std::map<std::string, std::string, std::less<>>& Resources::DialogTexts() {
   if (dialog_texts_loaded_) return dialog_texts_;
   dialog_texts_loaded_ = true;
-  std::string text;
-  const std::string path = ResolvePath(folder_ + "english/dialog_texts.txt");
-  if (!Env::Default()->ReadFileToString(path, &text)) return dialog_texts_;
   std::string error;
-  if (!ForEachLine(text, &error, [this](const std::vector<Token>& t, std::string* why) {
-        if (t.size() != 2 || !t[0].quoted || !t[1].quoted) {
-          *why = "a line holds the Italian text and the English one, both quoted";
-          return false;
-        }
-        dialog_texts_[t[0].text] = t[1].text;
-        return true;
-      }))
-    last_error_ = path + ": " + error;
+  if (!LoadDialogTexts(folder_, &dialog_texts_, &error)) last_error_ = error;
   return dialog_texts_;
 }
+
+std::string DialogText(std::string_view italian) {
+  const Resources& r = CurrentResources();
+  if (r.language() != kLanguageEnglish) return std::string(italian);
+  // The table of the resources in force, read once per folder.
+  static std::string folder;
+  static std::map<std::string, std::string, std::less<>> table;
+  if (folder != r.folder()) {
+    folder = r.folder();
+    table.clear();
+    std::string error;
+    LoadDialogTexts(folder, &table, &error);
+  }
+  const auto it = table.find(italian);
+  return it == table.end() ? std::string(italian) : it->second;
+}
+
 const MenuTemplate* Resources::Menu(int id) { return LoadTemplate(menus_, "menus", id, ParseMenuTemplate); }
 const MenuTemplate* Resources::Menu(std::string_view name) {
   auto it = named_menus_.find(name);

@@ -17,6 +17,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/dialog_texts.h"
 #include "foundation/ui/shared_controls.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -613,8 +614,9 @@ bool CVehiclesPage::OnInitDialog() {
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setColumnCount(3);
-    l->setHeaderLabels({ToQString(LoadResString(res::kStrName)), QStringLiteral("Strada normale"),
-                        QStringLiteral("Strada a pagamento")});
+    // The road kinds are the texts of the speed dialog's columns.
+    l->setHeaderLabels({ToQString(LoadResString(res::kStrName)), ToQString(DialogText("Strada normale")),
+                        ToQString(DialogText("Strada a pagamento"))});
     for (int c = 0; c < 3; ++c) l->setColumnWidth(c, 110);
     QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [this] {
       if (selecting_) return;

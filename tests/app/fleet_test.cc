@@ -14,12 +14,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QKeyEvent>
 
 #include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 #include "tests/app/app_fixture.h"
 #include "fleet/engine/fleet_recording.h"
@@ -46,6 +50,10 @@
 #include "view/dispatch/object_choice_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/next_modal.h"
+#include "tebin/res/command_ids.h"
+#include "fleet/engine/fleet_file.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 namespace {
@@ -158,6 +166,26 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   FrameFleetTopic& topic() { return app_->main_window()->fleet(); }
+
+  // A click on vehicle `row` of the bar's list, as the user selects it.
+  void SelectVehicle(int row) {
+    auto* list = topic().bar()->ItemAs<QListWidget>(CFleetBar::kList);
+    ASSERT_NE(list->item(row), nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    QApplication::processEvents();
+  }
+
+  // A fleet file of the link's table whose one vehicle fills its capacity
+  // of one: ten vehicles fill a table of ten only on paper (adding the
+  // tenth grows it), so it is damaged.
+  std::string WriteFullFleetFile(const FleetLink& fleet) {
+    std::string full = EncodeFleetFile(fleet.table());
+    full[2] = 1;
+    full[3] = 0;
+    const std::string fle = work_.File("full.fle");
+    EXPECT_TRUE(Env::Default()->ReplaceFileContents(fle, full));
+    return fle;
+  }
 
   // The link dialog answers OK as soon as it is up.
   void AnswerLinkDialogWithOk() {
@@ -370,12 +398,7 @@ TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
 TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();
-  // Ten vehicles fill a table of ten only on paper: adding the tenth grows it.
-  std::string full = EncodeFleetFile(fleet.table());
-  full[2] = 1;
-  full[3] = 0;
-  const std::string fle = work_.File("full.fle");
-  ASSERT_TRUE(Env::Default()->ReplaceFileContents(fle, full));
+  const std::string fle = WriteFullFleetFile(fleet);
   EXPECT_FALSE(fleet.LoadFleet(fle));
   EXPECT_EQ(fleet.table().count(), 1);
   EXPECT_EQ(fleet.table().vehicle(0).name, "Automobile");
@@ -476,6 +499,178 @@ TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
   ASSERT_NE(doc_, nullptr);
   EXPECT_EQ(fleet.table().count(), 2);
   EXPECT_TRUE(topic().bar_shown());
+}
+
+// The vehicle dialog opened from the bar of the running program: its own
+// buttons stay usable while the main frame updates the bar's buttons, and
+// its OK changes the vehicle.
+TEST_F(FleetAppTest, VehicleDialogFromTheBarEditsAndConfirmsAVehicle) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  CFleetBar& bar = *topic().bar();
+  SelectVehicle(0);
+  bool seen = false;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CFleetElementDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    // What the frame does after any input in it: its bars follow the commands.
+    app_->main_window()->RequestIdleUpdate();
+    QApplication::processEvents();
+    for (int id : {int{CFleetElementDlg::kOk}, int{CFleetElementDlg::kSelect}, int{CFleetElementDlg::kColour}, 2})
+      EXPECT_TRUE(dlg->Item(id)->isEnabled()) << id;
+    EXPECT_FALSE(dlg->Item(1)->isVisible());
+    seen = true;
+    dlg->SetItemText(CFleetElementDlg::kName, "Furgone rosso");
+    dlg->SetItemText(CFleetElementDlg::kDistance, "250");
+    QTest::mouseClick(dlg->Item(CFleetElementDlg::kOk), Qt::LeftButton);
+  });
+  bar.ItemAs<QAbstractButton>(CFleetBar::kOptions)->click();
+  ASSERT_TRUE(seen);
+  const FleetVehicle& v = topic().fleet()->table().vehicle(0);
+  EXPECT_EQ(v.name, "Furgone rosso");
+  EXPECT_EQ(v.update_distance, 250);
+  EXPECT_EQ(bar.ItemAs<QListWidget>(CFleetBar::kList)->item(0)->text(), QStringLiteral("Furgone rosso"));
+}
+
+// A new fleet's first vehicle is drawn with "car.vec" of the set's image
+// folder: the vehicle dialog shows it, and the view draws it while linked.
+TEST_F(FleetAppTest, FirstVehicleShowsTheShippedCarDrawing) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  ASSERT_EQ(topic().fleet()->table().vehicle(0).picture, "car.vec");
+  CFleetBar& bar = *topic().bar();
+  SelectVehicle(0);
+  int body = 0;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CFleetElementDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    const QImage sample = dlg->RenderPictureSample();
+    for (int y = 0; y < sample.height(); ++y)
+      for (int x = 0; x < sample.width(); ++x) body += (sample.pixel(x, y) & 0xFFFFFF) == 0xC81E1E;
+    d->EndDialog(IDCANCEL);
+  });
+  bar.ItemAs<QAbstractButton>(CFleetBar::kOptions)->click();
+  EXPECT_GT(body, 100) << "no car body in the picture sample";
+}
+
+// "&Collega" and "Ca&rica" follow the link, however it was made or ended,
+// and a bar made again shows the state it finds.
+TEST_F(FleetAppTest, FleetBarButtonsFollowTheLink) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  auto bar = [&]() -> CFleetBar& { return *topic().bar(); };
+  auto expect_linked = [&](bool linked, const char* when) {
+    app_->main_window()->RequestIdleUpdate();
+    QApplication::processEvents();
+    EXPECT_EQ(bar().IsButtonChecked(CFleetBar::kConnect), linked ? 1 : 0) << when;
+    EXPECT_EQ(bar().Item(CFleetBar::kLoad)->isEnabled(), !linked) << when;
+    EXPECT_TRUE(bar().Item(CFleetBar::kConnect)->isEnabled()) << when;
+  };
+  expect_linked(false, "at first");
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+
+  AnswerLinkDialogWithOk();
+  QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+  ASSERT_TRUE(topic().supplier()->linked());
+  expect_linked(true, "after Collega");
+
+  // Segui on the first vehicle, then ">>": the new bar shows both states.
+  SelectVehicle(0);
+  QTest::mouseClick(bar().Item(CFleetBar::kFollow), Qt::LeftButton);
+  ASSERT_EQ(topic().fleet()->table().selected(), 0);
+  QTest::mouseClick(bar().Item(CFleetBar::kMove), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(bar().position(), 2);
+  expect_linked(true, "after >>");
+  EXPECT_EQ(bar().IsButtonChecked(CFleetBar::kFollow), 1);
+
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Fine collegamento"
+  ASSERT_FALSE(topic().supplier()->linked());
+  expect_linked(false, "after Fine collegamento");
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Collegamento"
+  ASSERT_TRUE(topic().supplier()->linked());
+  expect_linked(true, "after Collegamento");
+
+  // The supplier ends the conversation on its own.
+  StopSupplier();
+  ASSERT_TRUE(WaitFor([&] { return !topic().supplier()->linked(); }));
+  QApplication::processEvents(QEventLoop::AllEvents, 200);
+  expect_linked(false, "after the supplier ended");
+}
+
+// Keys typed while the link runs all reach their window: the link's repaints
+// and the views it scrolls never read input.
+TEST_F(FleetAppTest, KeysTypedWhileLinkedAllArrive) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  // A second window on the set has no kept map picture: every tick draws
+  // its maps and network.
+  doc_->doc_template()->CreateNewFrame(doc_, app_->main_window());
+  ASSERT_EQ(doc_->views().size(), 2u);
+  ShowRoute();
+  StartSupplier({"--service", service_});
+  std::string error;
+  const std::string socket = ipc::SocketPath(ipc::DefaultSocketFolder(&error), service_);
+  ASSERT_TRUE(WaitFor([&] { return ::access(socket.c_str(), F_OK) == 0; })) << socket;
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));
+  ASSERT_TRUE(topic().supplier()->linked());
+  ASSERT_TRUE(WaitFor([&] { return topic().fleet()->table().vehicle(0).trail.size() >= 2; }));
+
+  // A window the user types into, as a file dialog's name box.
+  struct KeyCounter : QWidget {
+    int keys = 0;
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+  } typed;
+  typed.show();
+  std::atomic<int> sent{0};
+  std::atomic<bool> stop{false};
+  // Keys come from outside the program's thread, as the window system's do.
+  std::thread typist([&] {
+    while (!stop) {
+      QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+      ++sent;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  });
+  const uint8_t drawn = doc_->map().drawing_counter();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3500) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  stop = true;
+  typist.join();
+  QApplication::processEvents();
+  EXPECT_NE(doc_->map().drawing_counter(), drawn) << "no view was drawn while the keys came";
+  EXPECT_EQ(typed.keys, sent.load());
+}
+
+// The fleet bar and its vehicle dialog speak the interface's language, and a
+// damaged fleet file is named in it.
+TEST_F(FleetAppTest, FleetWindowsSpeakTheInterfacesLanguage) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  FleetLink& fleet = *topic().fleet();
+  const std::string fle = WriteFullFleetFile(fleet);
+  EXPECT_FALSE(fleet.LoadFleet(fle));
+  EXPECT_EQ(fleet.last_error(),
+            "Il numero dei veicoli del file della flotta (1) non \xE8 compatibile con la sua capienza (1).");
+
+  // A supplier that is not there: the message names it in plain quotes.
+  WriteProfileString(ktr_, "FLEET", "ServerPathName", work_.File("none"));
+  hooks_.QueueAnswer(IDNO);  // do not start the program
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text, "Il collegamento con '" + service_ + "' \xE8 fallito");
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));  // Visualizza > English
+  QApplication::processEvents();
+  CFleetBar& bar = *topic().bar();
+  EXPECT_EQ(bar.ItemText(CFleetBar::kConnect), "&Connect");
+  EXPECT_EQ(bar.ItemText(CFleetBar::kAdd), "&Add");
+  EXPECT_FALSE(fleet.LoadFleet(fle));
+  EXPECT_EQ(fleet.last_error(), "The vehicle count of the fleet file (1) does not fit its capacity (1).");
+  app_->main_window()->SendCommand(res::kCmdItalian);
 }
 
 // ---- GPS and traffic windows of a map view ----------------------------------

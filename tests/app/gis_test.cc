@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QListWidget>
 
 #include <memory>
 
@@ -268,6 +269,77 @@ TEST_F(GisTest, EachGeoCommandOpensItsDialog) {
   EXPECT_EQ(project().Polygons.back().TownId, 7190);
   EXPECT_EQ(project().AttributeNames, (std::vector<std::string>{"Popolazione", "Altezza"}));
   EXPECT_FALSE(project().ProgressiveLayer.IsUsed());
+}
+
+// Geo > Analisi opened at its natural size shows every row of its grid, and
+// a kind and an attribute chosen in it with the mouse become the project's.
+TEST_F(GisTest, AnalysisGridShowsItsRowsAndTakesAChoiceByMouse) {
+  const size_t dots_before = project().GetAnalyses().dots_layers.size();
+  bool checked = false;
+  OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CGisAnalysisDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    CAnalysisGrid* grid = dlg->grid();
+    const int rows = dlg->model.RowCount();
+    ASSERT_GE(rows, 1);
+    EXPECT_GE(grid->height(), 3 * CAnalysisGrid::kRowHeight) << "three kinds need three rows";
+    EXPECT_GE(grid->width(), CAnalysisGrid::kHeaderWidth + 2 * CAnalysisGrid::kCellWidth);
+    auto choose = [&](int data) {
+      QListWidget* chooser = grid->chooser();
+      ASSERT_TRUE(chooser->isVisible());
+      for (int i = 0; i < chooser->count(); ++i) {
+        if (chooser->item(i)->data(Qt::UserRole).toInt() != data) continue;
+        QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {},
+                          chooser->visualItemRect(chooser->item(i)).center());
+        return;
+      }
+      FAIL() << "no entry " << data;
+    };
+    // The input row at the bottom: "Puntini" for its kind, then the first
+    // attribute for its first cell.
+    const int input = rows - 1;
+    ASSERT_EQ(dlg->model.RowKind(input), 0);
+    const int y = input * CAnalysisGrid::kRowHeight + CAnalysisGrid::kRowHeight / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth / 2, y));
+    choose(kDotsAnalysis);
+    ASSERT_EQ(dlg->model.RowKind(input), kDotsAnalysis);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth + 10, y));
+    choose(1);
+    EXPECT_EQ(dlg->model.RowCellCount(input), 1);
+    checked = true;
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+  });
+  ASSERT_TRUE(Send(33178));  // Geo > Analisi
+  ASSERT_TRUE(checked);
+  const CGisProject::Analyses after = project().GetAnalyses();
+  ASSERT_EQ(after.dots_layers.size(), dots_before + 1);
+  EXPECT_EQ(after.dots_layers.back().Attribute, 1);
+}
+
+// Geo > Progressivo refuses a number of steps outside 2-500, or no number,
+// with the standard message, and stays open with the text.
+TEST_F(GisTest, ProgressiveStepsOutsideTheirRangeAreRefusedWithAMessage) {
+  const CGisProject::Analyses before = project().GetAnalyses();
+  std::vector<std::string> messages;
+  bool stayed_open = true;
+  OnNextModal([&](Dialog* d) {
+    ASSERT_NE(dynamic_cast<CProgressiveDlg*>(d), nullptr);
+    for (const char* steps : {"0", "-3", "501", "", "tre"}) {
+      d->SetItemText(3873, steps);
+      const size_t boxes = hooks_.boxes().size();
+      qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+      QApplication::processEvents();
+      stayed_open = stayed_open && d->isVisible() && d->ItemText(3873) == steps;
+      messages.push_back(hooks_.boxes().size() > boxes ? hooks_.boxes().back().text : "(none)");
+    }
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(Send(33186));
+  EXPECT_TRUE(stayed_open);
+  const std::string range = "Digitare un numero intero compreso tra 2 e 500.";
+  EXPECT_EQ(messages, (std::vector<std::string>{range, range, range, "Digitare un numero intero.",
+                                                "Digitare un numero intero."}));
+  EXPECT_EQ(project().GetAnalyses().progressive_defaults, before.progressive_defaults);
 }
 
 // A set whose settings name a data file it lacks opens without a project

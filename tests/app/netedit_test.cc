@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "netdb/edit/topology.h"
 #include "route/engine/path_types.h"
 #include "netedit/engine/segment_matching.h"
+#include "netedit/engine/selection_archive.h"
 #include "foundation/geo/angle_text.h"
 #include "app/kestrin_doc.h"
 #include "netdb/measure/measures.h"
@@ -371,11 +373,13 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
     if (editor != nullptr) {
       EXPECT_EQ(editor->info.segment.id, segment);
-      // One segment picked: its own values show and may be edited.
-      EXPECT_TRUE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());
+      // One segment picked: its own values show; only its direction and
+      // vehicle class may be edited.
+      EXPECT_FALSE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());
+      EXPECT_TRUE(editor->fields().Item(res::kCtlBothWays)->isEnabled());
       EXPECT_EQ(editor->fields().ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), ClassLevel(before.class_byte));
       EXPECT_EQ(editor->fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), std::to_string(before.length));
-      EXPECT_TRUE(editor->toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
+      EXPECT_FALSE(editor->toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
       EXPECT_EQ(editor->toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox),
                 data().names()->GetStreetName(before.street_id, true));
       editor->fields().CheckRadioButton(res::kCtlBothWays, res::kCtlTowardsStart, way == WAY_TO_END ? res::kCtlTowardsEnd : res::kCtlTowardsStart);
@@ -606,6 +610,64 @@ TEST_F(NetEditTest, AreaByConditionsStartsFromACopyOfTheZone) {
   EXPECT_EQ(north_west.lat, vaduz.north);
   EXPECT_EQ(south_east.lon, vaduz.east);
   EXPECT_EQ(south_east.lat, vaduz.south);
+}
+
+// Rete > Zona > Nuovo: a value typed into the value box and the first
+// click on "&Aggiungi" add the condition (the click that closes the box's
+// list is not lost).
+TEST_F(NetEditTest, FirstAddClickAfterTypingAValueAddsTheCondition) {
+  bool added = false;
+  OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CSegmentSelectDlg*>(d);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->SelectAttribute(SATTR_TOWN));
+    CElementCombo* box = dialog->value_box();
+    ASSERT_NE(box, nullptr);
+    box->edit()->setFocus();
+    QTest::keyClicks(box->edit(), "Vad");
+    QApplication::processEvents();
+    QTest::mouseClick(dialog->Item(res::kCtlSegmentSelectAdd), Qt::LeftButton);
+    QApplication::processEvents();
+    added = dialog->conditions.count() == 1 && dialog->ItemAs<QListWidget>(res::kCtlConditions)->count() == 1;
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaNew));
+  EXPECT_TRUE(added);
+}
+
+// A zone opened from the archive, then deleted there, is saved again as a
+// new entry rather than lost with a read error.
+TEST_F(NetEditTest, ZoneSavedAfterItsStoredEntryWasDeletedIsStoredAgain) {
+  CSegmentConditionList& zone = data().current_zone();
+  zone.Clear();
+  ASSERT_GE(zone.Add(Equals(SATTR_TOWN, "Vaduz")), 0);
+  OnNextModal([](Dialog* d) {  // "Crea Selezione"
+    d->SetItemText(3809, "Centro");
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaSave));
+  ASSERT_EQ(zone.stored_selection(), 0);
+
+  OnNextModal([](Dialog* d) {  // "Elimina Selezione": the one entry, then close
+    d->ItemAs<QListWidget>(3306)->setCurrentRow(0);
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+    QApplication::processEvents();
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaDelete));
+  SelectionArchive archive(data().folders().network);
+  ASSERT_EQ(archive.CountSelections(nullptr, nullptr), 0);
+
+  ASSERT_GE(zone.Add(Equals(SATTR_LEVEL, "5")), 0);
+  const size_t boxes = hooks_.boxes().size();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAreaSave));
+  EXPECT_EQ(hooks_.boxes().size(), boxes) << hooks_.boxes().back().text;
+  ASSERT_EQ(archive.CountSelections(nullptr, nullptr), 1);
+  CSegmentConditionList stored;
+  ASSERT_TRUE(archive.LoadSelection(0, &stored));
+  EXPECT_EQ(stored.name(), "Centro");
+  EXPECT_EQ(stored.count(), 2);
+  EXPECT_EQ(zone.stored_selection(), 0);
 }
 
 }  // namespace

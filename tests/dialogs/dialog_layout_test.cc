@@ -26,6 +26,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/screenshots/dialog_tour.h"
 #include "tools/screenshots/layout_audit.h"
+#include "view/palette/color_edit_dlg.h"
 #include "tests/support/build_paths.h"
 
 namespace tebin {
@@ -126,6 +127,20 @@ TEST_P(DialogLayoutTest, OpensWholeAndStill) {
   std::string all;
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << all;
+}
+
+// Values that change after opening show whole too: the tint editor at
+// white shows "255" three times.
+TEST_F(DialogLayoutTest, TintEditorShowsTheLargestValuesWhole) {
+  CColorEditDlg dlg(0xFFFFFF);
+  ASSERT_TRUE(dlg.Create(nullptr));
+  dlg.show();
+  QApplication::processEvents();
+  for (int id : {int{CColorEditDlg::kRedText}, int{CColorEditDlg::kGreenText}, int{CColorEditDlg::kBlueText}})
+    EXPECT_EQ(dlg.ItemText(id), "255") << id;
+  std::string all;
+  for (const std::string& f : LayoutFaults(&dlg)) all += "\n  " + f;
+  EXPECT_TRUE(all.empty()) << all;
 }
 
 void PrintTo(const DialogVisit& visit, std::ostream* os) { *os << "template " << visit.template_id; }

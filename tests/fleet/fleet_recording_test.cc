@@ -196,7 +196,10 @@ TEST_F(FleetLinkTest, OtherFleetNameIsLoadedAndMissingOneReported) {
   rec.fleet_file = dir_.File("gone.fle");
   ASSERT_TRUE(WriteRecordingFile(dir_.File("gone.rec"), rec));
   ASSERT_TRUE(link_.StartPlayback(dir_.File("gone.rec")));
-  EXPECT_EQ(host_.messages, std::vector<std::string>{"Impossibile caricare il file fl"});
+  // The message names the file and why it could not be loaded.
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"Impossibile caricare il file della flotta:\n" +
+                                                     dir_.File("gone.fle") + "\nImpossibile leggere il file " +
+                                                     dir_.File("gone.fle") + "."});
   EXPECT_EQ(link_.table().count(), 2);
 }
 

@@ -200,11 +200,11 @@ TEST_F(FleetSupplierLinkTest, SupplierEndingTheConversationClearsLinked) {
 
 TEST_F(FleetSupplierLinkTest, NoSupplierAsksThenReportsFailure) {
   link.settings().program_path = "/bin/true";
-  // "No": no program, the failure names the service.
+  // "No": no program, the failure names the service in plain quotes.
   EXPECT_EQ(link.ToggleConnection(&view0), 0);
   ASSERT_EQ(host.questions.size(), 1u);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].find("\\'Dalvero\\'"), std::string::npos);
+  EXPECT_EQ(host.messages[0], "Il collegamento con 'Dalvero' \xE8 fallito");
   EXPECT_TRUE(host.confirmed.empty());
 
   // "Yes" but the user declines the program read from the settings.

@@ -219,27 +219,42 @@ TEST_F(SegmentEditorTest, ModifyToolOffersOnlyCommonDirectionAndClass) {
   EXPECT_EQ(selection[1].segment.times[0][0], before[1].segment.times[0][0]);
 }
 
-TEST_F(SegmentEditorTest, OneSegmentPickedShowsAndEditsItsOwnValues) {
+// The modify tool edits one segment as it edits several: direction and
+// vehicle class only. Its other values show, and the times recomputed on a
+// class change start from them.
+TEST_F(SegmentEditorTest, OneSegmentPickedShowsItsValuesButEditsOnlyDirectionAndClass) {
   const uint32_t seg = net_.segments[7];
   std::vector<SegmentInfo> selection = {Info(seg)};
   ASSERT_GT(selection[0].segment.length, 0u);
+  const SegmentInfo before = selection[0];
   CSegmentDataDlg& dlg = OpenForModifyTool(selection);
   for (int id : {res::kCtlSegmentEditNamesRoadBox, res::kCtlTypeBox, res::kCtlNameBox})
-    EXPECT_TRUE(dlg.toponymy().Item(id)->isEnabled()) << id;
+    EXPECT_FALSE(dlg.toponymy().Item(id)->isEnabled()) << id;
   for (int id : {res::kCtlLevelBox, res::kCtlPostcodeEdit, res::kCtlSegmentEditDataLengthMetresEdit})
+    EXPECT_FALSE(dlg.fields().Item(id)->isEnabled()) << id;
+  EXPECT_FALSE(dlg.turn_times().Item(res::kCtlSegmentEditTurnTimesStartNodeSegment1)->isEnabled());
+  for (int id : {res::kCtlBothWays, res::kCtlSegmentEditDataPassabilityBox})
     EXPECT_TRUE(dlg.fields().Item(id)->isEnabled()) << id;
   EXPECT_EQ(dlg.toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox), "Stra\xDF" "e S\xFC" "d,A0");
   EXPECT_EQ(Combo(dlg.fields(), 3729)->currentIndex(), 7);
   EXPECT_EQ(dlg.fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit),
             std::to_string(selection[0].segment.length));
 
-  Combo(dlg.fields(), 3729)->setCurrentIndex(4);
-  dlg.fields().SetItemText(res::kCtlPostcodeEdit, "20100");
+  // A change of class recomputes the times from the segment's own level and
+  // length: the times of that class, not of an empty segment.
+  const int other_class = (ClassCapacity(before.segment.class_byte) + 1) % 4;
+  Pick(Combo(dlg.fields(), 3759), other_class);
   Click(1);
   ASSERT_EQ(dlg.result_code(), kSegmentEditConfirm);
   dlg.ApplyToSelection(selection);
-  EXPECT_EQ(ClassLevel(selection[0].segment.class_byte), 4);
-  EXPECT_STREQ(selection[0].segment.zip, "20100");
+  const SegmentRecord& r = selection[0].segment;
+  EXPECT_EQ(ClassCapacity(r.class_byte), other_class);
+  EXPECT_EQ(ClassLevel(r.class_byte), ClassLevel(before.segment.class_byte));
+  EXPECT_EQ(ClassWay(r.class_byte), ClassWay(before.segment.class_byte));
+  EXPECT_EQ(r.length, before.segment.length);
+  EXPECT_EQ(r.street_id, before.segment.street_id);
+  EXPECT_STREQ(r.zip, before.segment.zip);
+  EXPECT_NE(r.times[0][0], 0u) << "times recomputed from a blank segment";
 }
 
 TEST_F(SegmentEditorTest, ZonePageChangesRefreshTheToponymyNames) {

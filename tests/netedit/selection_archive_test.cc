@@ -155,11 +155,15 @@ TEST_F(SelectionArchiveTest, ReplaceFindsItsEntryAfterAnEarlierDeletion) {
   EXPECT_EQ(loaded.name(), "B");
   EXPECT_EQ(loaded.count(), 1u);
 
-  // Its entry gone altogether: nothing is written, the list is no longer stored.
+  // Its entry gone altogether: the list is stored again as a new entry,
+  // behind the entries there are now.
+  ASSERT_TRUE(Save(List("C", {})));
   ASSERT_TRUE(archive_.DeleteSelection(0));
-  EXPECT_FALSE(archive_.ReplaceSelection(&b));
-  EXPECT_EQ(b.stored_selection(), CSegmentConditionList::kNoStoredSelection);
-  EXPECT_EQ(Bytes(), "");
+  ASSERT_TRUE(archive_.ReplaceSelection(&b));
+  EXPECT_EQ(b.stored_selection(), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"C", "B"}));
+  ASSERT_TRUE(archive_.LoadSelection(1, &loaded));
+  EXPECT_EQ(loaded.count(), 1u);
 }
 
 TEST_F(SelectionArchiveTest, DeletingMovesLaterEntriesDownAndTheOnlyOneLeavesAnEmptyFile) {

@@ -174,9 +174,11 @@ TEST(UiHooks, CapturesHaveTheAskedSize) {
 }
 
 TEST(UiHooks, FileFiltersAndDefaultExtensions) {
-  EXPECT_EQ(QtFilterOf("Immagini (*.*)|*.*||"), "Immagini (*.*) (*.*)");
-  EXPECT_EQ(QtFilterOf("Rete stradale (*.dat)|*.dat|Tutti|*.a;*.b||"),
-            "Rete stradale (*.dat) (*.dat);;Tutti (*.a *.b)");
+  // A description that names its patterns shows them once.
+  EXPECT_EQ(QtFilterOf("Immagini (*.*)|*.*||"), "Immagini (*.*)");
+  EXPECT_EQ(QtFilterOf("Rete stradale (*.dat)|*.dat|Tutti|*.a;*.b||"), "Rete stradale (*.dat);;Tutti (*.a *.b)");
+  EXPECT_EQ(QtFilterOf("Immagini (bmp vec)|*.bmp; *.vec||"), "Immagini (bmp vec) (*.bmp *.vec)");
+  EXPECT_EQ(QtFilterOf("Immagini (*.bmp;*.gif)|*.bmp; *.gif||"), "Immagini (*.bmp *.gif)");
   EXPECT_EQ(WithDefaultExtension("/a/b", "dat"), "/a/b.dat");
   EXPECT_EQ(WithDefaultExtension("/a.b/c", "dat"), "/a.b/c.dat");
   EXPECT_EQ(WithDefaultExtension("/a/c.txt", "dat"), "/a/c.txt");

@@ -5,6 +5,11 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/resources.h"
+#include "tebin/ui/dialog_texts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include "tests/platform/ui_test_util.h"
 #include "tests/support/build_paths.h"
 
@@ -166,6 +171,40 @@ TEST(UiResources, TheEnglishModuleTranslatesTheTextsOfTemplatesItDoesNotCarry) {
   EXPECT_EQ(t->controls[2].text, "Chiudi ora");  // not in the table: as the template has it
   r.SetLanguage(kLanguageItalian);
   EXPECT_EQ(r.Dialog(310)->caption, "Scala");
+}
+
+// The windows of the fleet, the thematic analyses, the palette, the network
+// check, the stop and element editors and the segment dialogs read wholly
+// in English when the English module is chosen; DialogText gives a
+// window's own texts the same way.
+TEST(UiResources, NamedWindowsHaveNoItalianInEnglish) {
+  Resources italian(TEBIN_SOURCE_DIR + "/res/");
+  Resources english(TEBIN_SOURCE_DIR + "/res/");
+  ASSERT_TRUE(english.HasEnglishModule());
+  english.SetLanguage(kLanguageEnglish);
+  // The same in both languages by nature: names, units, signs.
+  const std::set<std::string> neutral = {"OK", "Cancel", "Button2", "STOP", "FAX:", "Tunnel", "M", ">>", "MS Sans Serif"};
+  for (int id : {244, 245, 257, 195, 2119, 2148, 2155, 2156, 2157, 2158, 2159, 2162, 146, 147, 2013, 2093, 2047,
+                 2018, 2046, 2026, 2043, 2038, 2029, 2092, 2041}) {
+    const DialogTemplate* it = italian.Dialog(id);
+    const DialogTemplate* en = english.Dialog(id);
+    ASSERT_NE(it, nullptr) << id;
+    ASSERT_NE(en, nullptr) << id;
+    if (!it->caption.empty() && !neutral.count(it->caption)) EXPECT_NE(en->caption, it->caption) << id;
+    ASSERT_EQ(en->controls.size(), it->controls.size()) << id;
+    for (size_t i = 0; i < it->controls.size(); ++i) {
+      const std::string& text = it->controls[i].text;
+      const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+      if (words && !neutral.count(text)) EXPECT_NE(en->controls[i].text, text) << "template " << id;
+    }
+  }
+  Resources* previous = SetCurrentResources(&english);
+  EXPECT_EQ(DialogText("Strada a pagamento"), "Toll road");
+  EXPECT_EQ(DialogText("Errori nelle localit\xE0"), "Errors in localities");
+  EXPECT_EQ(DialogText("nessun testo noto"), "nessun testo noto");
+  SetCurrentResources(&italian);
+  EXPECT_EQ(DialogText("Strada a pagamento"), "Strada a pagamento");
+  SetCurrentResources(previous);
 }
 
 TEST(UiResources, InstalledTemplatesParse) {

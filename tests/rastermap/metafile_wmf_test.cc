@@ -1,4 +1,5 @@
 #include "rastermap/metafile/wmf.h"
+#include "rastermap/metafile/wmf_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,78 +28,7 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 // Builds a metafile record by record, in the layout the reader decodes.
-class WmfBuilder {
- public:
-  // A record of 16-bit words (parameters in file order).
-  WmfBuilder& Rec(uint16_t function, std::initializer_list<int> words) {
-    std::string params;
-    for (int w : words) PutFixed16(&params, static_cast<uint16_t>(w));
-    return Raw(function, params);
-  }
-  WmfBuilder& Raw(uint16_t function, const std::string& params) {
-    std::string r;
-    PutFixed32(&r, static_cast<uint32_t>(3 + params.size() / 2));
-    PutFixed16(&r, function);
-    r += params;
-    if (params.size() % 2) r.push_back('\0');
-    records_ += r;
-    max_record_ = std::max<uint32_t>(max_record_, static_cast<uint32_t>(r.size() / 2));
-    return *this;
-  }
-  WmfBuilder& CreatePen(int style, int width, COLORREF c) {
-    ++objects_;
-    return Rec(0x02FA, {style, width, 0, static_cast<int>(c & 0xFFFF), static_cast<int>(c >> 16)});
-  }
-  WmfBuilder& CreateBrush(int style, COLORREF c, int hatch = 0) {
-    ++objects_;
-    return Rec(0x02FC, {style, static_cast<int>(c & 0xFFFF), static_cast<int>(c >> 16), hatch});
-  }
-  WmfBuilder& Select(int index) { return Rec(0x012D, {index}); }
-  WmfBuilder& Delete(int index) { return Rec(0x01F0, {index}); }
-  WmfBuilder& Rectangle(int l, int t, int r, int b) { return Rec(0x041B, {b, r, t, l}); }
-  WmfBuilder& Ellipse(int l, int t, int r, int b) { return Rec(0x0418, {b, r, t, l}); }
-  WmfBuilder& WindowOrg(int x, int y) { return Rec(0x020B, {y, x}); }
-  WmfBuilder& WindowExt(int x, int y) { return Rec(0x020C, {y, x}); }
-  WmfBuilder& Points(uint16_t function, std::initializer_list<std::pair<int, int>> pts) {
-    std::string p;
-    PutFixed16(&p, static_cast<uint16_t>(pts.size()));
-    for (auto [x, y] : pts) {
-      PutFixed16(&p, static_cast<uint16_t>(x));
-      PutFixed16(&p, static_cast<uint16_t>(y));
-    }
-    return Raw(function, p);
-  }
-
-  // Header (and EOF record); `placeable` adds the 22-byte placeable header.
-  std::string Finish(bool placeable = false) const {
-    std::string body = records_;
-    PutFixed32(&body, 3);
-    PutFixed16(&body, 0);  // EOF
-    std::string out;
-    if (placeable) {
-      PutFixed32(&out, 0x9AC6CDD7);
-      PutFixed16(&out, 0);
-      for (int v : {0, 0, 800, 800}) PutFixed16(&out, static_cast<uint16_t>(v));
-      PutFixed16(&out, 1440);
-      PutFixed32(&out, 0);
-      PutFixed16(&out, 0);  // checksum, not read
-    }
-    PutFixed16(&out, 1);
-    PutFixed16(&out, 9);
-    PutFixed16(&out, 0x0300);
-    PutFixed32(&out, static_cast<uint32_t>((18 + body.size()) / 2));
-    PutFixed16(&out, static_cast<uint16_t>(objects_));
-    PutFixed32(&out, max_record_);
-    PutFixed16(&out, 0);
-    return out + body;
-  }
-
-  int objects_ = 0;
-
- private:
-  std::string records_;
-  uint32_t max_record_ = 3;
-};
+using WmfBuilder = MetafileWriter;
 
 class WmfTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_fleet.h"
 #include "tebin/ui/resources.h"
 #include "tests/support/build_paths.h"
 
@@ -115,13 +116,20 @@ std::vector<res::IdName> List(const res::IdName (&table)[N]) {
   return {table, table + N};
 }
 
+// The string ids of every list.
+std::vector<res::IdName> StringIds() {
+  std::vector<res::IdName> all = List(res::kStringIds);
+  for (const res::IdName& id : res::kFleetStringIds) all.push_back(id);
+  return all;
+}
+
 std::vector<IdKind> Kinds() {
   return {
       {"dialog", List(res::kDialogIds), {}, {}, &UsedIds::dialogs},
       {"control", List(res::kControlIds), List(res::kControlIdAliases), List(res::kCodeControlIds),
        &UsedIds::controls},
       {"command", List(res::kCommandIds), {}, List(res::kCodeCommandIds), &UsedIds::commands},
-      {"string", List(res::kStringIds), {}, {}, &UsedIds::strings},
+      {"string", StringIds(), {}, {}, &UsedIds::strings},
       {"menu", List(res::kMenuIds), {}, {}, &UsedIds::menus},
       {"toolbar", List(res::kToolbarIds), {}, {}, &UsedIds::toolbars},
       {"accelerator", List(res::kAcceleratorIds), {}, {}, &UsedIds::accelerators},

@@ -185,16 +185,24 @@ CAnalysisGrid::CAnalysisGrid(AnalysisGridModel* model, QWidget* parent)
   model_->Normalize();
 }
 
+QSize CAnalysisGrid::sizeHint() const {
+  return QSize(kHeaderWidth + 3 * kCellWidth + kChooserSize / 3, 3 * kRowHeight + kChooserSize);
+}
+
+QSize CAnalysisGrid::minimumSizeHint() const {
+  return QSize(kHeaderWidth + 2 * kCellWidth, 3 * kRowHeight);
+}
+
 void CAnalysisGrid::OpenChooser(int row, int column) {
   chooser_row_ = row;
   chooser_column_ = column;
   int left = column == 0 ? 0 : kHeaderWidth + (column - 1) * kCellWidth;
   int top = (row + 1) * kRowHeight;
-  if (top + 90 > height()) {
+  if (top + kChooserSize > height()) {
     left += kHeaderWidth;
-    top = std::max(0, height() - 5 - 90);
+    top = std::max(0, height() - 5 - kChooserSize);
   }
-  chooser_->setGeometry(left, top, 90, 90);
+  chooser_->setGeometry(left, top, kChooserSize, kChooserSize);
   chooser_->clear();
   for (const auto& [text, data] : model_->ChooserEntries(row, column)) {
     auto* item = new QListWidgetItem(ToQString(text), chooser_);

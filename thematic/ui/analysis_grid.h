@@ -50,7 +50,8 @@ class AnalysisGridModel {
 
 class CAnalysisGrid : public QWidget {
  public:
-  static constexpr int kHeaderWidth = 50, kCellWidth = 75, kRowHeight = 30, kChooserId = 3205;
+  static constexpr int kHeaderWidth = 50, kCellWidth = 75, kRowHeight = 30, kChooserId = 3205,
+                       kChooserSize = 90;
   explicit CAnalysisGrid(AnalysisGridModel* model, QWidget* parent);
 
   // The chooser for row `row`, column 0 (header) or c + 1 (cell c).
@@ -62,6 +63,11 @@ class CAnalysisGrid : public QWidget {
   // the default (`run` replaces the modal run in tests).
   void EditRowDefaults(int row);
   std::function<int(Dialog&)> run_settings;
+
+  // Room for the three rows of the three kinds with a header and three
+  // cells each, and for the chooser opened under the last of them.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,8 +94,13 @@ void TextFaults(const QWidget* w, std::vector<std::string>* faults) {
     return;
   }
   if (auto* combo = qobject_cast<const QComboBox*>(w)) {
-    const QString text = combo->currentText();
     const int arrow = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) + 12;
+    // A list to choose from shows whichever item is chosen: each must fit.
+    QString text = combo->currentText();
+    if (!combo->isEditable()) {
+      for (int i = 0; i < combo->count(); ++i)
+        if (fm.horizontalAdvance(combo->itemText(i)) > fm.horizontalAdvance(text)) text = combo->itemText(i);
+    }
     if (!text.isEmpty()) lacks(text, fm.horizontalAdvance(text) + arrow, w->width());
     return;
   }
@@ -115,6 +121,26 @@ void TextFaults(const QWidget* w, std::vector<std::string>* faults) {
                           Quoted(tree->headerItem()->text(column)) + " cuts its texts (" + std::to_string(need) +
                           " px wide, " + std::to_string(tree->columnWidth(column)) + " px room)");
     }
+  }
+}
+
+// A control smaller than the least size it asks for, or a list or grid
+// without room for one row.
+void SizeFaults(const QWidget* w, std::vector<std::string>* faults) {
+  if (dynamic_cast<const Dialog*>(w) || qobject_cast<const QGroupBox*>(w)) return;
+  // A list's own least size is a guess; whether it shows a row is the test.
+  const QSize least = qobject_cast<const QAbstractItemView*>(w) ? QSize() : w->minimumSizeHint();
+  if (least.isValid() && (w->height() + 1 < least.height() || w->width() + 1 < least.width()))
+    faults->push_back(Name(w) + " is " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+                      ", less than the " + std::to_string(least.width()) + "x" + std::to_string(least.height()) +
+                      " it needs");
+  if (auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+    const int row = std::max(view->fontMetrics().height(), view->model() && view->model()->rowCount() > 0
+                                                               ? view->sizeHintForRow(0)
+                                                               : 0);
+    if (view->viewport()->height() < row)
+      faults->push_back(Name(w) + " shows no whole row (" + std::to_string(view->viewport()->height()) +
+                        " px high, a row " + std::to_string(row) + ")");
   }
 }
 
@@ -140,6 +166,7 @@ void Walk(const QWidget* parent, const QWidget* window, std::vector<std::string>
                         (parent == window ? std::string("the window") : Name(parent)) + " (" +
                         Rect(parent->rect()) + ")");
     TextFaults(a, faults);
+    SizeFaults(a, faults);
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const QWidget* b = controls[j];
       if (qobject_cast<const QGroupBox*>(a) || qobject_cast<const QGroupBox*>(b)) continue;

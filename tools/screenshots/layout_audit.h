@@ -1,6 +1,7 @@
 // What a person sees wrong in a shown window's layout: a window larger than
 // the smallest screen the program supports, controls reaching outside their
-// parent or lying over one another, texts cut by their control.
+// parent or lying over one another, texts cut by their control, controls
+// smaller than they need and lists without room for a row.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "view/palette/framed_picture.h"
 #include "view/palette/scroll_step.h"
 #include "tebin/res/dialog_ids.h"
 
@@ -30,7 +31,15 @@ bool CColorEditDlg::OnInitDialog() {
       bar->setPageStep(5);
     }
   }
-  if (auto* sample = ItemAs<QLabel>(kSample)) sample->setFixedSize(kSampleSize);
+  if (auto* sample = ItemAs<QLabel>(kSample)) FitPicture(sample, kSampleSize);
+  // Each value shows whole up to 255, whatever it shows at first.
+  for (int id : {kRedText, kGreenText, kBlueText}) {
+    if (auto* value = ItemAs<QLabel>(id)) {
+      value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 2 * value->margin() +
+                             value->frameWidth() * 2 + 4);
+      value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+  }
   SetComponents(colour_ & 0xFF, (colour_ >> 8) & 0xFF, (colour_ >> 16) & 0xFF);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include "view/palette/framed_picture.h"
 #include "tebin/res/dialog_ids.h"
 
 namespace tebin {
@@ -24,7 +25,7 @@ bool CColorSubstDlg::OnInitDialog() {
   swatches_ = QImage(kSwatchArea, QImage::Format_RGB32);
   swatches_.fill(palette().color(QPalette::Window));
   if (auto* label = ItemAs<QLabel>(kSwatches)) {
-    label->setFixedSize(kSwatchArea);
+    FitPicture(label, kSwatchArea);
     label->setPixmap(QPixmap::fromImage(swatches_));
   }
   if (!picker_) {

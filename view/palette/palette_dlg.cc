@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "view/palette/framed_picture.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/palette/color_edit_dlg.h"
 #include "view/palette/vpa_file.h"
@@ -53,7 +54,7 @@ void CPaletteDlg::Attach(CTebinMap* map, std::function<void()> redraw) {
 bool CPaletteDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   if (auto* grid = ItemAs<QLabel>(kGrid)) {
-    grid->setFixedSize(kGridSize);
+    FitPicture(grid, kGridSize);
     grid->installEventFilter(this);
   }
   PaintGrid();
@@ -165,7 +166,7 @@ bool CPaletteDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Item(kGrid) && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) {
-      const QPoint p = mouse->position().toPoint();
+      const QPoint p = PicturePoint(static_cast<QLabel*>(Item(kGrid)), mouse->position().toPoint());
       const int k = EntryAt(p.x(), p.y());
       if (k >= 0) {
         CColorEditDlg editor(ColourOf(palette_[static_cast<size_t>(k)]), this);

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "view/palette/framed_picture.h"
 #include "view/palette/scroll_step.h"
 
 #include "tebin/gdi/objects.h"
@@ -60,10 +61,10 @@ bool CPenDlg::OnInitDialog() {
     bar->setValue(1);
   }
   if (auto* grid = ItemAs<QLabel>(kGrid)) {
-    grid->setFixedSize(kGridSize);
+    FitPicture(grid, kGridSize);
     grid->installEventFilter(this);
   }
-  if (auto* sample = ItemAs<QLabel>(kSample)) sample->setFixedSize(kSampleSize);
+  if (auto* sample = ItemAs<QLabel>(kSample)) FitPicture(sample, kSampleSize);
   thickness_ = 1;
   style_ = 0;
   index_ = 0;
@@ -127,7 +128,7 @@ bool CPenDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Item(kGrid) && event->type() == QEvent::MouseButtonRelease) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {
-      const QPoint p = mouse->position().toPoint();
+      const QPoint p = PicturePoint(static_cast<QLabel*>(Item(kGrid)), mouse->position().toPoint());
       PickAt(p.x(), p.y(), grid_.width(), grid_.height());
     }
     return true;
