@@ -81,6 +81,13 @@ QRect WindowRect(int left, int top, int right, int bottom) { return QRect(QPoint
 
 CMainFrame* MainFrame() { return static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)); }
 
+// Redraws the maps of the document's views: the handles of a selection are
+// in the off-screen copy too, which a plain repaint would show again.
+void RedrawMaps(CDocData* data) {
+  for (CKestrinView* view : data->tools().map_views()) view->InvalidateMapBitmap();
+  data->RefreshViews();
+}
+
 }  // namespace
 
 DocGisTopic::DocGisTopic(CDocData* data)
@@ -241,13 +248,13 @@ void DocGisTopic::ShowTutorial(int message) {
 void DocGisTopic::SetPolygonEditState(int state) {
   if (state == kEditAddIdle) editor_.SelectAddTool();
   else if (state == kEditSelectIdle) editor_.SelectPickTool();
-  data_->RefreshViews();  // the handles of a selection just emptied
+  RedrawMaps(data_);  // the handles of a selection just emptied
 }
 
 void DocGisTopic::EndMouseEdit() {
   const bool had_selection = !project_.Selection.empty();
   editor_.CancelTool();
-  if (had_selection) data_->RefreshViews();
+  if (had_selection) RedrawMaps(data_);
 }
 
 bool DocGisTopic::SetCursor(CKestrinView* view) {

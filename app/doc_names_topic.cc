@@ -75,8 +75,12 @@ bool DocNamesTopic::RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) {
   if (!net->IsValidZoneRef(goto_address_.zone) || ZoneRefType(goto_address_.zone) == 0) goto_address_.zone = ZONE_TOWN;
   CGoToDlg dialog(data_, NameListScratch{data_->folders().temp}, QApplication::activeWindow());
   dialog.address = goto_address_;
+  dialog.lon_text = goto_lon_text_;
+  dialog.lat_text = goto_lat_text_;
   if (dialog.DoModal() != IDOK) return false;
   goto_address_ = dialog.address;
+  goto_lon_text_ = dialog.lon_text;
+  goto_lat_text_ = dialog.lat_text;
   KeepGotoAddress();
   GeoRect place;
   bool found = false;

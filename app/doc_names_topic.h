@@ -63,6 +63,9 @@ class DocNamesTopic final : public DocTopic {
 
   CDocData* data_;
   PointAddress goto_address_;
+  // The position typed last, shown again at the next go-to.
+  std::string goto_lon_text_;
+  std::string goto_lat_text_;
 };
 
 }  // namespace tebin

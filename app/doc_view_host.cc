@@ -1,7 +1,6 @@
 // What the map views ask of their document: the overlays of a pass, the
 // overview picture, tool dispatch and the route's end positions.
 #include <QImage>
-#include <QTimer>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
@@ -24,6 +23,7 @@
 #include "route/draw/route_markers.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/ui/drawing_pass.h"
 
 namespace tebin {
 
@@ -44,7 +44,7 @@ void CKestrinDoc::DrawOverlays(const ViewTarget& target, GeoPoint north_west, Ge
     target.view->ExtendDrawnArea(WindowPoint{area.left, area.top}, WindowPoint{area.right, area.bottom});
   // What went wrong in the pass is told once, after it, never while painting.
   if (!data_.route()->messages().empty() && target.view)
-    QTimer::singleShot(0, target.view, [this] { data_.route()->messages().Flush(); });
+    RunAfterDrawing(target.view, [this] { data_.route()->messages().Flush(); });
 }
 
 void CKestrinDoc::OnViewActivated(CKestrinView* view) {

@@ -4,11 +4,15 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QSvgRenderer>
+#include <QThread>
+#include <QTimer>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
+#include "rastermap/map_draw/map_drawer.h"
 #include "rastermap/metafile/wmf.h"
 #include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
@@ -31,6 +36,7 @@
 #include "tebin/gdi/dib.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/resources.h"
+#include "tebin/ui/drawing_pass.h"
 #include "foundation/util/path_utils.h"
 
 namespace tebin {
@@ -44,15 +50,34 @@ void OnTerminateSignal(int) {
   [[maybe_unused]] ssize_t n = ::write(g_signal_fds[0], &c, 1);
 }
 
+// Closes the main frame as File > Exit does, from the program's own loop:
+// an open box or dialog is dismissed first (its loop, and the code that
+// opened it, must unwind before the documents go) and a drawing pass is let
+// finish.
+void CloseFromOutside(QWidget* main_window) {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+  }
+  if (QApplication::activeModalWidget() || InsideDrawing() || QThread::currentThread()->loopLevel() > 1) {
+    QTimer::singleShot(50, main_window, [main_window] { CloseFromOutside(main_window); });
+    return;
+  }
+  main_window->close();
+}
+
 // SIGTERM and SIGINT close the main frame through the event loop, so a
-// request to stop takes the same path as File > Exit.
+// request to stop takes the same path as File > Exit; so does the end of
+// the desktop session.
 void InstallTerminateHandler(QWidget* main_window) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_window,
+                   [main_window](QSessionManager&) { CloseFromOutside(main_window); }, Qt::DirectConnection);
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0) return;
   auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, main_window);
   QObject::connect(notifier, &QSocketNotifier::activated, main_window, [main_window] {
     char c;
     [[maybe_unused]] ssize_t n = ::read(g_signal_fds[1], &c, 1);
-    main_window->close();
+    CloseFromOutside(main_window);
   });
   struct sigaction sa = {};
   sa.sa_handler = OnTerminateSignal;
@@ -209,6 +234,8 @@ int RunApplication(int argc, char** argv) {
       QtUiHooks hooks(app.main_window()->status_bar());
       UiHooks* previous = SetUiHooks(&hooks);
       InstallTerminateHandler(app.main_window());
+      // Holding S down stops the drawing of the sets' vector drawings.
+      SetVectorStopPoll([&hooks] { return hooks.KeyHeld(Qt::Key_S); });
       // A map set named on the command line opens once the loop runs.
       if (argc > 1) {
         // Absolute, so that the set's folders and the recent-file list do not
@@ -218,6 +245,7 @@ int RunApplication(int argc, char** argv) {
             app.main_window(), [&app, path] { app.OpenDocumentFile(path); }, Qt::QueuedConnection);
       }
       code = qt_app.exec();
+      SetVectorStopPoll(nullptr);
       SetUiHooks(previous);
     }
   }

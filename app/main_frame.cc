@@ -26,6 +26,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
@@ -398,7 +399,9 @@ bool CMainFrame::event(QEvent* event) {
   switch (event->type()) {
     case QEvent::Paint:
     case QEvent::Show:
-      if (!first_paint_done_) QMetaObject::invokeMethod(this, [this] { RunFirstPaintWork(); }, Qt::QueuedConnection);
+      // Its notices and the last map set open after the drawing, never
+      // inside a pass that lets queued work run while it polls Escape.
+      if (!first_paint_done_) RunAfterDrawing(this, [this] { RunFirstPaintWork(); });
       break;
     case QEvent::DragEnter: {
       auto* drag = static_cast<QDragEnterEvent*>(event);

@@ -50,6 +50,37 @@ int32_t ParseAngle(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+bool ParseTypedAngle(std::string_view text, int max_degrees, int32_t* value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  // degrees, minutes, seconds, thousandths; each part 1 to `widest` digits.
+  constexpr int kWidest[4] = {3, 2, 2, 3};
+  int64_t parts[4] = {0, 0, 0, 0};
+  int count = 0;
+  for (;;) {
+    if (count == 4) return false;
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    if (n == 0 || n > static_cast<size_t>(kWidest[count])) return false;
+    for (size_t i = 0; i < n; ++i) parts[count] = parts[count] * 10 + (text[i] - '0');
+    text.remove_prefix(n);
+    ++count;
+    if (text.empty()) break;
+    if (text.front() != '.') return false;
+    text.remove_prefix(1);
+  }
+  if (parts[1] >= 60 || parts[2] >= 60) return false;
+  const int64_t units = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000 + parts[3];
+  if (units > static_cast<int64_t>(max_degrees) * kGeoUnitsPerDegree) return false;
+  *value = static_cast<int32_t>(negative ? -units : units);
+  return true;
+}
+
 std::string FormatAngle(int32_t value, bool dotted) {
   // In 64 bits, so that the absolute value of INT32_MIN exists.
   const int64_t a = std::llabs(static_cast<int64_t>(value));

@@ -18,6 +18,11 @@ namespace tebin {
 // checked ("0.75" is 75 minutes). Leading blanks are skipped. A value outside
 // the 32-bit range saturates at its limit. An empty text gives 0.
 int32_t ParseAngle(std::string_view text);
+// A typed angle checked as a person means it: "[-]D[.M[.S[.T]]]" with
+// digits only in each part (blanks around the text allowed), minutes and
+// seconds below 60, at most three digits of thousandths and at most
+// `max_degrees` degrees in all. Nothing else is read; false for anything else.
+bool ParseTypedAngle(std::string_view text, int max_degrees, int32_t* value);
 // The same, for callers holding a string object.
 inline int32_t ParseCoord(const std::string& text) { return ParseAngle(text); }
 

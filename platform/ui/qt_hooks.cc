@@ -7,14 +7,15 @@
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
+#include <set>
 #include <utility>
 #include <vector>
 #include <QStatusBar>
 
 #include "tebin/ui/frame.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/window.h"
 
 namespace tebin {
@@ -61,10 +62,13 @@ int AnswerOf(int button) {
 // and layout events still run so that the progress shows.
 class CancelPoll : public QObject {
  public:
+  explicit CancelPoll(QObject* keys) : keys_(keys) {}
   bool escape = false;
   std::vector<std::pair<QPointer<QObject>, QEvent*>> held;
 
   bool eventFilter(QObject* target, QEvent* e) override {
+    // The keys held down are known though the keys themselves are dropped.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) keys_->eventFilter(target, e);
     switch (e->type()) {
       case QEvent::ShortcutOverride:
         e->accept();  // no shortcut fires; the key press follows and is dropped
@@ -106,11 +110,46 @@ class CancelPoll : public QObject {
         return false;
     }
   }
+
+ private:
+  QObject* keys_;
 };
 
 }  // namespace
 
-QtUiHooks::QtUiHooks(QStatusBar* status_bar) { SetStatusBar(status_bar); }
+// The letter keys held down now, for the whole program: Qt tells presses
+// and releases, not the state of a key.
+class QtUiHooks::KeyWatch : public QObject {
+ public:
+  bool Held(int key) const { return held_.count(key) != 0; }
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->isAutoRepeat()) break;
+        if (e->type() == QEvent::KeyPress) held_.insert(k->key());
+        else held_.erase(k->key());
+        break;
+      }
+      case QEvent::ApplicationDeactivate:
+        held_.clear();  // a release elsewhere never reaches the program
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  std::set<int> held_;
+};
+
+QtUiHooks::QtUiHooks(QStatusBar* status_bar) : keys_(std::make_unique<KeyWatch>()) {
+  SetStatusBar(status_bar);
+  if (qApp) qApp->installEventFilter(keys_.get());
+}
+
+QtUiHooks::~QtUiHooks() = default;
 
 void QtUiHooks::SetStatusBar(QStatusBar* status_bar) {
   status_bar_ = status_bar;
@@ -128,10 +167,10 @@ void QtUiHooks::SetStatusBar(QStatusBar* status_bar) {
 }
 
 int QtUiHooks::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
-  if (InsidePaint()) {
-    // A box raised while painting waits until the paint ends; the caller
-    // gets the cautious answer.
-    QTimer::singleShot(0, qApp, [this, text, caption, flags] { MessageBox(text, caption, flags); });
+  if (InsideDrawing()) {
+    // A box raised while painting or drawing waits until the paint or pass
+    // ends; the caller gets the cautious answer.
+    RunAfterDrawing(qApp, [this, text, caption, flags] { MessageBox(text, caption, flags); });
     return DefaultAnswer(flags);
   }
   QMessageBox box(IconFor(flags), caption.empty() ? QApplication::applicationDisplayName() : ToQString(caption),
@@ -182,11 +221,18 @@ void QtUiHooks::HideProgress() {
 void QtUiHooks::BeginWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 void QtUiHooks::EndWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
-bool QtUiHooks::PollCancel() {
+bool QtUiHooks::PollCancel() { return Poll() || std::exchange(escape_pending_, false); }
+
+bool QtUiHooks::KeyHeld(int key) {
+  escape_pending_ = Poll() || escape_pending_;
+  return keys_->Held(key);
+}
+
+bool QtUiHooks::Poll() {
   // Events cannot be processed while a widget paints.
   if (!qApp || polling_ || InsidePaint()) return false;
   polling_ = true;
-  CancelPoll poll;
+  CancelPoll poll(keys_.get());
   qApp->installEventFilter(&poll);
   // Timers and sockets wait too: they would run program code re-entrantly.
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);

@@ -1,10 +1,12 @@
 #include "tebin/ui/window.h"
 
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -13,6 +15,7 @@
 
 #include "tebin/core/cp1252.h"
 #include "tebin/ui/controls.h"
+#include "tebin/ui/drawing_pass.h"
 
 namespace tebin {
 namespace {
@@ -312,6 +315,49 @@ void RunCtrlDoubleClickHook(QWidget* window) {
 
 bool InsidePaint() { return g_paint_depth > 0; }
 
+namespace {
+
+int g_pass_depth = 0;
+
+// Work that came due while a pass ran, kept for the pass's end.
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& Parked() {
+  static std::vector<std::pair<QPointer<QObject>, std::function<void()>>> parked;
+  return parked;
+}
+
+void PostAfterDrawing(QObject* context, std::function<void()> task) {
+  QMetaObject::invokeMethod(
+      context,
+      [guard = QPointer<QObject>(context), task = std::move(task)]() mutable {
+        if (!guard) return;
+        if (InsideDrawing()) Parked().emplace_back(guard, std::move(task));
+        else task();
+      },
+      Qt::QueuedConnection);
+}
+
+void ReleaseParked() {
+  if (InsideDrawing() || Parked().empty()) return;
+  auto parked = std::move(Parked());
+  Parked().clear();
+  for (auto& [context, task] : parked)
+    if (context) PostAfterDrawing(context, std::move(task));
+}
+
+}  // namespace
+
+DrawingPassScope::DrawingPassScope() { ++g_pass_depth; }
+DrawingPassScope::~DrawingPassScope() {
+  --g_pass_depth;
+  ReleaseParked();
+}
+
+bool InsideDrawing() { return g_paint_depth > 0 || g_pass_depth > 0; }
+
+void RunAfterDrawing(QObject* context, std::function<void()> task) {
+  if (context) PostAfterDrawing(context, std::move(task));
+}
+
 QEvent::Type PostedMessageEventType() { return kPostedMessageEvent; }
 
 // ---- Window ----
@@ -392,6 +438,7 @@ void Window::paintEvent(QPaintEvent* event) {
     OnPaint(painter, event->rect() & ClientRect());
   }
   --g_paint_depth;
+  ReleaseParked();
 }
 
 void Window::resizeEvent(QResizeEvent*) {

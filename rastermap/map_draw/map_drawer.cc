@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "rastermap/image_draw/dib_draw.h"
@@ -154,6 +156,17 @@ class LoadedSetDrawing final : public SetDrawing {
 
 }  // namespace
 
+namespace {
+
+std::function<bool()>& VectorStopPoll() {
+  static std::function<bool()> poll;
+  return poll;
+}
+
+}  // namespace
+
+void SetVectorStopPoll(std::function<bool()> poll) { VectorStopPoll() = std::move(poll); }
+
 void DrawSetDrawings(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int dw, int dh, double mx, double my,
                      double mw) {
   const std::vector<std::string>& paths = map->vector_drawings();
@@ -171,6 +184,8 @@ void DrawSetDrawings(CTebinMap* map, gdi::DeviceContext* dc, int dx, int dy, int
     v.window_offset = gdi::Point{dx, dy};
     v.rotation = 0;
     v.SetZoom(dw / mw);
+    // Holding S down stops the drawing (the maps under it stay drawn).
+    v.SetStopPoll(VectorStopPoll());
     v.Draw(dc, dx, dy, dw, dh);
   }
   dc->RestoreDC(-1);

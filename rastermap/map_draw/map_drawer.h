@@ -7,6 +7,8 @@
 
 // The drawing layer's headers first (its palette class must be declared
 // before the codecs' palette alias is seen).
+#include <functional>
+
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
@@ -61,6 +63,11 @@ class DcMapCanvas final : public MapCanvas {
   gdi::DeviceContext memory_;  // source of DrawImage
   int saved_ = 0;
 };
+
+// What the set's vector drawings poll before each row of their tiles; true
+// stops them (the program installs the S key held down). Unset, nothing
+// stops them.
+void SetVectorStopPoll(std::function<bool()> poll);
 
 // The set's vector drawings over the maps of a drawn rectangle: the map
 // rectangle from (mx, my), mw map units wide, lands on the device rectangle

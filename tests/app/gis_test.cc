@@ -224,6 +224,34 @@ TEST_F(GisTest, ThePolygonMenuRoutesItsCommandsToTheSelection) {
   EXPECT_TRUE(project().Selection.empty());
 }
 
+// The handles of a picked polygon go from the map when the pick tool is
+// left for another tool, also while the view repaints from its off-screen
+// copy of the map (as it does with the fleet link on).
+TEST_F(GisTest, HandlesGoWhenThePickToolIsLeft) {
+  view_->ZoomToArea(GeoPoint{34240000, 170030000}, GeoPoint{34460000, 169830000});
+  view_->EnableMapBitmap(true);
+  QApplication::processEvents();
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  auto screen = [this] { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); };
+  auto fresh = [this] { return view_->CaptureClientBitmap().convertToFormat(QImage::Format_RGB32); };
+  for (const int leave : {32871, 33167}) {  // Leggi segmento, Aggiungi poligono
+    ASSERT_TRUE(Send(33168));
+    Click(WindowOf(InsidePoint(project().FindPolygon("Eschen"))));
+    ASSERT_EQ(project().Selection.size(), 1u);
+    settle();
+    const QImage with_handles = screen();
+    ASSERT_TRUE(Send(leave));
+    settle();
+    EXPECT_TRUE(project().Selection.empty()) << leave;
+    const QImage now = screen();
+    EXPECT_NE(now, with_handles) << leave;
+    EXPECT_EQ(now, fresh()) << leave << ": the handles stay on the map";
+    if (leave == 32871) ASSERT_TRUE(Send(32871));  // Leggi segmento off again
+  }
+}
+
 // Every dialog command of the Geo menu and the polygon menu opens its own
 // dialog; a confirmed settings dialog marks the project modified, a
 // cancelled one changes nothing.

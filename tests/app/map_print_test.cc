@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -16,6 +17,7 @@
 #include "rastermap/map/tebin_map.h"
 #include "view/print/map_printer.h"
 #include "view/print/page_composer.h"
+#include "view/print/print_params_dlg.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/common_dialogs.h"
@@ -26,6 +28,24 @@ namespace tebin {
 namespace {
 
 constexpr double kZoom = 25000;
+
+// The print's file and printer dialogs answered with one PDF file.
+struct ToPdf : CommonDialogHooks {
+  std::string path;
+  int asked = 0;
+  int File(FileDialogRequest& request) override {
+    ++asked;
+    request.path = path;
+    return IDOK;
+  }
+  // Where the system has a printer, its dialog's "print to file".
+  int Print(PrintDialogRequest& request) override {
+    ++asked;
+    request.printer->setOutputFormat(QPrinter::PdfFormat);
+    request.printer->setOutputFileName(QString::fromStdString(path));
+    return IDOK;
+  }
+};
 
 class MapPrintTest : public testing::AppFixture {
  protected:
@@ -242,21 +262,7 @@ TEST_F(MapPrintTest, PrintedRoadsLieAtTheSameGeographicPointsAsTheViewsRoads) {
 // the map in that file.
 TEST_F(MapPrintTest, ThePrintCommandPrintsTheVisibleMapToTheChosenPdfFile) {
   const std::string pdf = out_.File("printed.pdf");
-  struct ToPdf : CommonDialogHooks {
-    std::string path;
-    int files = 0;
-    int File(FileDialogRequest& request) override {
-      ++files;
-      request.path = path;
-      return IDOK;
-    }
-    // Where the system has a printer, its dialog's "print to file".
-    int Print(PrintDialogRequest& request) override {
-      request.printer->setOutputFormat(QPrinter::PdfFormat);
-      request.printer->setOutputFileName(QString::fromStdString(path));
-      return IDOK;
-    }
-  } answers;
+  ToPdf answers;
   answers.path = pdf;
   CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
   testing::OnNextModal([](Dialog* parameters) {
@@ -288,6 +294,111 @@ TEST_F(MapPrintTest, ThePrintCommandPrintsTheVisibleMapToTheChosenPdfFile) {
   EXPECT_GT(close * 100, compared * 95) << close << " of " << compared;
   // A map, not a blank or single-coloured sheet: its areas, roads and names.
   EXPECT_GT(colours.size(), 8u);
+}
+
+
+// Every bad value of "Parametri di stampa" is refused: a message that says
+// what is expected, the dialog open with the text kept and the focus on the
+// field, and nothing printed.
+TEST_F(MapPrintTest, BadPrintParametersAreRefusedWithTheTextKept) {
+  const std::string pdf = out_.File("refused.pdf");
+  ToPdf answers;
+  answers.path = pdf;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  struct Case {
+    int field;
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {CPrintParamsDlg::kWest, "xyz", "Ovest non valido"},
+      {CPrintParamsDlg::kSouth, "47.99", "Sud non valido"},
+      {CPrintParamsDlg::kTileWidth, "0", "Larghezza non valida"},
+      {CPrintParamsDlg::kTileWidth, "abc", "Larghezza non valida"},
+      {CPrintParamsDlg::kTileHeight, "-3", "Altezza non valida"},
+      {CPrintParamsDlg::kZoom, "scala", "Scala non valida"},
+      {CPrintParamsDlg::kTileWidth, "0.001", "I quadri sono troppo piccoli"},
+  };
+  for (const Case& c : cases) {
+    const size_t boxes = hooks_.boxes().size();
+    bool stayed = false, focused = false;
+    std::string kept;
+    testing::OnNextModal([&](Dialog* parameters) {
+      parameters->SetItemText(c.field, c.text);
+      parameters->ItemAs<QAbstractButton>(IDOK)->click();
+      stayed = parameters->isVisible();
+      kept = parameters->ItemText(c.field);
+      QWidget* focus = parameters->focusWidget();
+      focused = focus && (focus == parameters->Item(c.field) || parameters->Item(c.field)->isAncestorOf(focus));
+      parameters->EndDialog(IDCANCEL);
+    });
+    view_->ExecuteOwnCommand(res::kCmdFilePrint);
+    EXPECT_TRUE(stayed) << c.text;
+    EXPECT_TRUE(focused) << c.text;
+    EXPECT_EQ(kept, c.text);
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << c.text;
+    EXPECT_EQ(hooks_.boxes().back().text.rfind(c.says, 0), 0u) << hooks_.boxes().back().text;
+  }
+  SetCommonDialogHooks(previous);
+  EXPECT_EQ(answers.asked, 0);  // no printer, no file asked for
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+}
+
+
+// The title block reads on every page, in portrait and in landscape: each
+// page picture, scaled onto the paper as the print does, lies on the page
+// with its last caption line, and that line's figures stand at least 10
+// picture pixels tall (7.5 points on paper), in the narrow last column too.
+TEST_F(MapPrintTest, CaptionsReadOnEveryPageOfAPortraitAndALandscapePrint) {
+  for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+    SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+    QPrinter printer(QPrinter::HighResolution);
+    const std::string pdf = out_.File(orientation == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf");
+    SetUpPdf(&printer, pdf);
+    printer.setPageOrientation(orientation);
+    // Two columns, the second a sliver; one row of the full tile height.
+    const PaperMetrics paper = MapPrinter::MetricsOf(printer);
+    const double tile_w = paper.pixels_per_cm_x * (paper.width_cm - paper.margin_x_cm) * kZoom * 0.0001;
+    const double tile_h = paper.pixels_per_cm_y * (paper.height_cm - paper.margin_y_cm) * kZoom * 0.0001;
+    MapPoint c;
+    ASSERT_TRUE(view_->raster_map()->GeoToMapPoint(centre_, &c));
+    GeoPoint nw, se;
+    view_->raster_map()->MapToGeo(static_cast<int32_t>(c.x - tile_w * 0.55), static_cast<int32_t>(c.y - tile_h * 0.49),
+                                  &nw);
+    view_->raster_map()->MapToGeo(static_cast<int32_t>(c.x + tile_w * 0.55), static_cast<int32_t>(c.y + tile_h * 0.49),
+                                  &se);
+    const PrintJob job = MapPrinter::JobFor(*view_, printer, nw, se, kZoom, true, false);
+    ASSERT_EQ(job.tiles_across, 2);
+    ASSERT_EQ(job.tiles_down, 1);
+    view_->map_printer().UseJob(job);
+    ASSERT_TRUE(view_->PrintTo(printer, false, true));
+    EXPECT_EQ(PdfPages(pdf), 2);
+
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double to_paper = printer.resolution() / 96.0;
+    for (int n = 1; n <= job.page_count(); ++n) {
+      SCOPED_TRACE(n);
+      const QImage picture = view_->map_printer().ComposePage(n).convertToFormat(QImage::Format_RGB32);
+      ASSERT_FALSE(picture.isNull());
+      EXPECT_LE(picture.width() * to_paper, page.width() + 1);
+      EXPECT_LE(picture.height() * to_paper, page.height() + 1);
+      const PageBlock block = ComputePageBlock(job, n);
+      // The latitude line: the last of the title block.
+      const int top = block.frame_height + 5 * job.title_line_step();
+      ASSERT_LT(top, picture.height());
+      int first = -1, last = -1;
+      for (int y = top; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (qGray(picture.pixel(x, y)) < 100) {
+            if (first < 0) first = y;
+            last = y;
+            break;
+          }
+      ASSERT_GE(first, 0) << "no latitude line";
+      EXPECT_LT(last, picture.height() - 1) << "the line runs off the picture";
+      EXPECT_GE(last - first + 1, 10) << "figures too small to read";
+    }
+  }
 }
 
 }  // namespace

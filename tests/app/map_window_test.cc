@@ -2,10 +2,18 @@
 // screen after the windows are tiled, after the lens is turned off and while
 // the measurer's tip follows the mouse.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -13,22 +21,30 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_fleet_topic.h"
+#include "app/doc_data.h"
+#include "app/doc_gis_topic.h"
 #include "app/kestrin_doc.h"
 #include "foundation/geo/angle_text.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/string_ids.h"
+#include "view/places/goto_dialog.h"
 #include "view/places/small_dialogs.h"
+#include "tests/support/next_modal.h"
 #include "rastermap/ui/missing_image_dlg.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/messages.h"
+#include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/resources.h"
 #include "tebin/ui/qt_text.h"
 #include "view/tools/measure_tool.h"
 #include "tests/app/app_fixture.h"
 #include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
+#include "tebin/ui/frame.h"
 
 namespace tebin {
 namespace {
@@ -214,6 +230,190 @@ TEST_F(MapWindowTest, TheFleetPositionCorrectionShowsTheCrossOverTheMap) {
   }
 }
 
+// The zoom dialog as a person uses it: a scale chosen in its list shows in
+// the status bar's scale pane at once (the mouse still over the dialog), and
+// Zona turns the zoom-area mode on and, chosen again, off.
+TEST_F(MapWindowTest, TheZoomDialogsScaleShowsAtOnceAndZonaToggles) {
+  StartApp();
+  CKestrinView* view = Open("liechtenstein");
+  ASSERT_NE(view, nullptr);
+  Settle();
+  app_->main_window()->SendCommand(res::kCmdZoomDialog);
+  Settle();
+  CZoomDlg* zoom = CKestrinView::zoom_dialog();
+  ASSERT_TRUE(zoom && zoom->built() && zoom->shown());
+  auto* combo = qobject_cast<QComboBox*>(zoom->Item(res::kCtlZoomScale1Box));
+  ASSERT_NE(combo, nullptr);
+  StatusBar* bar = app_->main_window()->status_bar();
+  const int pane = bar->CommandToIndex(res::kStrIndicatorScale);
+  ASSERT_GE(pane, 0);
+  for (const char* scale : {"25.000", "100.000"}) {
+    const int index = combo->findText(scale, Qt::MatchContains);
+    ASSERT_GE(index, 0) << scale;
+    combo->setCurrentIndex(index);
+    combo->activated(index);  // as a choice in the list signals it
+    QApplication::processEvents();
+    std::string digits = scale;
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    EXPECT_EQ(bar->PaneText(pane), "1:" + digits);
+  }
+
+  for (const bool on : {true, false, true}) {
+    app_->main_window()->SendCommand(res::kCmdZoomArea);
+    EXPECT_EQ(zoom->zoom_area_mode(), on);
+  }
+}
+
+// Vai al Punto with a position it cannot take: a message that says what is
+// expected, the dialog open with the text kept and the focus on its box, the
+// map where it was; a position outside the set is said so, and the next
+// go-to shows the text again.
+TEST_F(MapWindowTest, TheGoToDialogRefusesABadPositionAndKeepsItsText) {
+  StartApp();
+  CKestrinView* view = Open("liechtenstein");
+  ASSERT_NE(view, nullptr);
+  Settle();
+  const double x = view->viewport().position(Axis::kX), y = view->viewport().position(Axis::kY);
+  struct Case {
+    const char* lon;
+    const char* lat;
+    int box;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"abc", "47.08.00", CGoToDlg::kLongitude, "Longitudine non valida"},
+      {"99.99.99", "47.08.00", CGoToDlg::kLongitude, "Longitudine non valida"},
+      {"9.31.00", "47.61", CGoToDlg::kLatitude, "Latitudine non valida"},
+      {"9.31.00", "95", CGoToDlg::kLatitude, "Latitudine non valida"},
+  };
+  for (const Case& c : cases) {
+    const size_t boxes = hooks_.boxes().size();
+    std::string kept;
+    bool stayed = false, focused = false;
+    testing::OnNextModal([&](Dialog* dialog) {
+      dialog->SetItemText(CGoToDlg::kLongitude, c.lon);
+      dialog->SetItemText(CGoToDlg::kLatitude, c.lat);
+      dialog->ItemAs<QAbstractButton>(IDOK)->click();
+      stayed = dialog->isVisible();
+      kept = dialog->ItemText(c.box);
+      focused = dialog->focusWidget() == dialog->Item(c.box);
+      dialog->EndDialog(IDCANCEL);
+    });
+    app_->main_window()->SendCommand(res::kCmdGoto);
+    Settle();
+    EXPECT_TRUE(stayed) << c.lon << " " << c.lat;
+    EXPECT_TRUE(focused) << c.lon << " " << c.lat;
+    EXPECT_EQ(kept, c.box == CGoToDlg::kLongitude ? c.lon : c.lat);
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << c.lon << " " << c.lat;
+    const std::string& text = hooks_.boxes().back().text;
+    EXPECT_EQ(text.rfind(c.says, 0), 0u) << text;
+    EXPECT_NE(text.find("gradi.minuti.secondi"), std::string::npos) << text;
+  }
+  EXPECT_EQ(view->viewport().position(Axis::kX), x);
+  EXPECT_EQ(view->viewport().position(Axis::kY), y);
+
+  // Well formed but far from the set: said so, and typed again next time.
+  testing::OnNextModal([&](Dialog* dialog) {
+    dialog->SetItemText(CGoToDlg::kLongitude, "100.00.00");
+    dialog->SetItemText(CGoToDlg::kLatitude, "10.00.00");
+    dialog->ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  app_->main_window()->SendCommand(res::kCmdGoto);
+  Settle();
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text, "La posizione scelta non e' compresa nell'area geografica");
+  std::string shown;
+  testing::OnNextModal([&](Dialog* dialog) {
+    shown = dialog->ItemText(CGoToDlg::kLongitude);
+    dialog->EndDialog(IDCANCEL);
+  });
+  app_->main_window()->SendCommand(res::kCmdGoto);
+  EXPECT_EQ(shown, "100.00.00");
+  EXPECT_EQ(view->viewport().position(Axis::kX), x);
+}
+
+// Length in pixels of a scroll bar's thumb, as the style draws it.
+int ThumbLength(QScrollBar* bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+  const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+  return bar->orientation() == Qt::Horizontal ? thumb.width() * 1000 / groove.width()
+                                              : thumb.height() * 1000 / groove.height();
+}
+
+// Each scroll thumb is the visible share of the set, at every scale, and
+// dragging it by its own length moves the map by one window.
+TEST_F(MapWindowTest, ScrollThumbsAreTheVisibleShareOfTheSet) {
+  StartApp();
+  app_->main_window()->resize(1600, 1000);
+  CKestrinView* view = Open("liechtenstein");
+  ASSERT_NE(view, nullptr);
+  Settle();
+  for (const double scale : {12500.0, 25000.0, 50000.0, 100000.0}) {
+    view->scroll().ZoomAt(scale, view->ClientRect().width() / 2, view->ClientRect().height() / 2, false);
+    Settle();
+    const Viewport& v = view->viewport();
+    ASSERT_EQ(v.zoom(), scale);
+    const struct {
+      Axis axis;
+      int bar;
+      int client;
+    } axes[] = {{Axis::kX, SB_HORZ, v.client_width()}, {Axis::kY, SB_VERT, v.client_height()}};
+    for (const auto& a : axes) {
+      QScrollBar* bar = view->scroll_bar(a.bar);
+      ASSERT_NE(bar, nullptr);
+      if (!bar->isVisible()) continue;  // the whole set is in the window
+      // Thousandths of the groove; the style keeps a thumb at least a few pixels long.
+      const double share = a.client / (a.client + v.extent(a.axis));
+      EXPECT_NEAR(ThumbLength(bar), share * 1000, 12) << scale << (a.axis == Axis::kX ? " across" : " down");
+      // One thumb length of drag is one window of the map.
+      EXPECT_NEAR(bar->pageStep() * v.extent(a.axis) / v.range(a.axis), a.client, 1.0) << scale;
+    }
+  }
+}
+
+// Every tool shows its own cursor over the map, drawn for the program, with
+// its hot spot; the zoom-area mode and the lens too.
+TEST_F(MapWindowTest, EveryToolShowsItsCursor) {
+  StartApp();
+  CKestrinView* view = Open("liechtenstein");
+  ASSERT_NE(view, nullptr);
+  Settle();
+  auto* doc = dynamic_cast<CKestrinDoc*>(view->document());
+  ASSERT_NE(doc, nullptr);
+  auto expect_cursor = [&](int id, const std::string& what) {
+    Send(view, WM_MOUSEMOVE, 300, 200);
+    const QCursor shown = view->cursor();
+    const QCursor drawn = CurrentResources().Cursor(id);
+    ASSERT_EQ(drawn.shape(), Qt::BitmapCursor) << "no picture for cursor " << id;
+    EXPECT_EQ(shown.shape(), Qt::BitmapCursor) << what;
+    EXPECT_EQ(shown.hotSpot(), drawn.hotSpot()) << what;
+    EXPECT_EQ(shown.pixmap().toImage(), drawn.pixmap().toImage()) << what << " shows another cursor than " << id;
+  };
+  const std::pair<int, int> tools[] = {{1, 2040},  {2, 2034},  {3, 2114},  {4, 2036},  {5, 2109},  {6, 2039},
+                                       {7, 2061},  {8, 2061},  {9, 2034},  {10, 2114}, {11, 2115}, {12, 2117},
+                                       {13, 2116}, {14, 2111}, {15, 2113}, {16, 2110}, {17, 2112}, {18, 2053},
+                                       {21, 2053}};
+  for (const auto& [tool, id] : tools) {
+    doc->data().SetToolMode(tool);
+    expect_cursor(id, "tool " + std::to_string(tool));
+  }
+  doc->data().SetToolMode(0);
+  app_->main_window()->SendCommand(res::kCmdZoomArea);
+  expect_cursor(150, "zoom area");
+  app_->main_window()->SendCommand(res::kCmdZoomArea);
+  Send(view, WM_MOUSEMOVE, 300, 200);
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
+
 // Monaco with the tile under the view's centre at its opening scale known:
 // the picture before anything happens to the tile, the tile's file and where
 // it lies on the window.
@@ -320,6 +520,98 @@ TEST_F(DamagedTileTest, ADamagedTileIsAHoleInAMapDrawnWithItsNetworkAndIsToldOnc
   ASSERT_EQ(scrolled.size(), fresh.size());
   EXPECT_LT(Differing(scrolled, fresh), 20);
   EXPECT_EQ(BoxesNaming(FileNameOf(file_)), 1);
+}
+
+// Liechtenstein with its thematic map on and two tiles cut short, drawn with
+// the program's own Escape poll, which lets queued work run in the middle of
+// a pass. What the passes report must come after them: a box or dialog that
+// opens inside one runs under the poll's input filter and takes no key.
+class DamagedThematicTest : public MapWindowTest {
+ protected:
+  // The fixture's recording with the program's Escape poll; each box notes
+  // whether a pass was under way when it came.
+  class PollingHooks : public testing::RecordingHooks {
+   public:
+    int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
+      if (inside_pass && inside_pass()) during_pass.push_back(text);
+      return RecordingHooks::MessageBox(text, caption, flags);
+    }
+    bool PollCancel() override { return qt_.PollCancel(); }
+    std::function<bool()> inside_pass;
+    std::vector<std::string> during_pass;
+
+   private:
+    QtUiHooks qt_;
+  };
+  // Notes every dialog shown while a pass is under way.
+  class ShowWatch : public QObject {
+   public:
+    bool eventFilter(QObject* target, QEvent* e) override {
+      if (e->type() == QEvent::Show && qobject_cast<QDialog*>(target) && inside_pass()) {
+        ++shown_during_pass;
+        ADD_FAILURE() << "shown while drawing: " << qobject_cast<QWidget*>(target)->windowTitle().toStdString();
+      }
+      return false;
+    }
+    std::function<bool()> inside_pass;
+    int shown_during_pass = 0;
+  };
+
+  void SetUp() override {
+    StartApp();
+    app_->main_window()->resize(1600, 1000);
+    const std::string ktr = CopySample("liechtenstein");
+    for (const char* tile : {"cartine/1/0_2.bmp", "cartine/0/1_4.gif"}) {
+      const std::string path = FolderOf(ktr) + "/" + tile;
+      const std::string bytes = testing::ReadFile(path);
+      ASSERT_GT(bytes.size(), 3000u) << path;
+      testing::WriteFile(path, bytes.substr(0, 3000));
+    }
+    doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->data().gis_topic().project().IsShown);
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    auto inside = [this] { return view_->paint().painting(); };
+    polling_.inside_pass = inside;
+    watch_.inside_pass = inside;
+    qApp->installEventFilter(&watch_);
+  }
+  void TearDown() override { qApp->removeEventFilter(&watch_); }
+  int BoxesNaming(const std::string& name) const {
+    int n = 0;
+    for (const auto& box : polling_.boxes()) n += box.text.find(name) != std::string::npos;
+    return n;
+  }
+
+  PollingHooks polling_;
+  ShowWatch watch_;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+TEST_F(DamagedThematicTest, DamagedTilesAreToldOnceEachAfterThePassesThatMeetThem) {
+  // Every scale, zooming in from the widest, and some arrow keys at each.
+  view_->setFocus();
+  for (int step = 0; step < 6; ++step) view_->OnScaleUp();
+  QTest::qWait(50);
+  for (int step = 0; step < 6; ++step) {
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+      QTest::keyClick(view_, key);
+      QTest::qWait(20);
+    }
+    view_->OnScaleDown();
+    QTest::qWait(50);
+  }
+  QTest::qWait(200);
+  EXPECT_EQ(polling_.during_pass, std::vector<std::string>());
+  EXPECT_EQ(watch_.shown_during_pass, 0);
+  EXPECT_EQ(BoxesNaming("0_2.bmp"), 1);
+  EXPECT_EQ(BoxesNaming("1_4.gif"), 1);
+  // In the interface's language, the reader's own words after the file.
+  for (const auto& box : polling_.boxes()) EXPECT_EQ(box.text.rfind("Impossibile leggere la mappa \"", 0), 0u) << box.text;
+  // The program still answers: a pass draws the thematic map to its end.
+  EXPECT_FALSE(view_->paint().painting());
 }
 
 // The three answers of the missing image dialog, for a tile that is gone.

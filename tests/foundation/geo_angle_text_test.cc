@@ -56,5 +56,38 @@ TEST(FormatAngle, DottedFormReadsBackToTheSameValue) {
   }
 }
 
+TEST(ParseTypedAngle, TakesWhatAPersonMeansAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    int max_degrees;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"9.31.20", 180, true, ((9 * 60 + 31) * 60 + 20) * 1000},
+      {" -12.30 ", 180, true, -45000000},
+      {"47.08.00.500", 90, true, ((47 * 60 + 8) * 60) * 1000 + 500},
+      {"180", 180, true, 648000000},
+      {"abc", 180, false, 0},
+      {"99.99.99", 180, false, 0},  // minutes and seconds past 59
+      {"9.31.60", 180, false, 0},
+      {"91", 90, false, 0},
+      {"180.00.00.001", 180, false, 0},
+      {"", 180, false, 0},
+      {"9..31", 180, false, 0},
+      {"9.31.", 180, false, 0},
+      {"9,31", 180, false, 0},
+      {"9.31.20.000.1", 180, false, 0},
+      {"9.31.20.1234", 180, false, 0},
+      {"--9", 180, false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t v = 7;
+    EXPECT_EQ(ParseTypedAngle(c.text, c.max_degrees, &v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    else EXPECT_EQ(v, 7) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tebin

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "tests/support/recording_hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tebin/ui/window.h"
@@ -62,6 +69,75 @@ TEST(UiHooks, PollCancelSeesEscapeAndRunsNothingElse) {
   PostKey(&button, Qt::Key_Escape);
   EXPECT_TRUE(hooks.PollCancel());
   EXPECT_FALSE(hooks.PollCancel());  // Escape is reported once
+}
+
+// The S key held down is seen through the program's poll, which drops the
+// key itself; an Escape that comes meanwhile waits for the next PollCancel.
+TEST(UiHooks, KeyHeldFollowsTheKeyThroughThePoll) {
+  EnsureTestApplication();
+  QtUiHooks hooks;
+  Window view;
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(hooks.KeyHeld(Qt::Key_S));
+  QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier));
+  EXPECT_TRUE(hooks.KeyHeld(Qt::Key_S));
+  EXPECT_TRUE(hooks.KeyHeld(Qt::Key_S));  // still down
+  QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier));
+  EXPECT_FALSE(hooks.KeyHeld(Qt::Key_S));
+  PostKey(&view, Qt::Key_Escape);
+  EXPECT_FALSE(hooks.KeyHeld(Qt::Key_S));
+  EXPECT_TRUE(hooks.PollCancel());
+  EXPECT_FALSE(hooks.PollCancel());
+}
+
+// Work that must wait for the drawing: run from the event loop after the
+// pass, never inside it, however the loop is entered meanwhile.
+TEST(UiHooks, WorkAfterDrawingWaitsForThePassToEnd) {
+  EnsureTestApplication();
+  Window view;
+  std::vector<std::string> order;
+  {
+    DrawingPassScope pass;
+    RunAfterDrawing(&view, [&] { order.push_back(InsideDrawing() ? "inside" : "after"); });
+    QCoreApplication::processEvents();  // as the pass's Escape poll does
+    QCoreApplication::processEvents();
+    order.push_back("pass ends");
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(order, (std::vector<std::string>{"pass ends", "after"}));
+  // Dropped with the window it was for.
+  int ran = 0;
+  {
+    Window gone;
+    RunAfterDrawing(&gone, [&] { ++ran; });
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ran, 0);
+}
+
+// A box asked for during a pass comes after it, with the cautious answer now.
+TEST(UiHooks, ABoxAskedForDuringAPassComesAfterIt) {
+  EnsureTestApplication();
+  QtUiHooks hooks;
+  int answer = 0;
+  bool shown_inside = false, shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = true;
+      box->reject();
+    }
+  });
+  {
+    DrawingPassScope pass;
+    answer = hooks.MessageBox("Impossibile leggere la mappa", "", MB_YESNO);
+    QCoreApplication::processEvents();
+    shown_inside = QApplication::activeModalWidget() != nullptr;
+  }
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_FALSE(shown_inside);
+  watch.start(5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
 }
 
 class TickingWindow : public Window {

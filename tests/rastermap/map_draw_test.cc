@@ -371,6 +371,18 @@ TEST_F(MapDrawTest, SetVectorDrawingsDrawOverTheMapsInMapUnits) {
   ASSERT_EQ(Draw(64, 64, 1005, 2005, 10000), kMapOk);
   EXPECT_EQ(At(15, 15), qRgb(0, 0, 0));
   EXPECT_NE(At(2, 2), qRgb(0, 0, 0));
+
+  // The stop poll (the S key held down) stops the drawings; the maps under
+  // them are drawn.
+  bool held = true;
+  SetVectorStopPoll([&held] { return held; });
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_NE(At(20, 20), qRgb(0, 0, 0));
+  EXPECT_EQ(At(40, 40), kRed);
+  held = false;
+  ASSERT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk);
+  EXPECT_EQ(At(20, 20), qRgb(0, 0, 0));
+  SetVectorStopPoll(nullptr);
 }
 
 }  // namespace

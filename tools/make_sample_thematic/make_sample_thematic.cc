@@ -3,29 +3,19 @@
 // polygon per municipality with its population, area and density, the
 // density shown as progressive colours. The project is saved in the set's
 // thematic folder (GIS beside the network folder) and the set's file names
-// it, so that the set opens with the project shown. Each name is placed
-// (the polygons' text offsets) in the middle of a point inside its own
-// polygon at the scale the set opens at: the centre of a polygon's bounding
-// box, where names go by default, can lie in a neighbour when the polygon
-// has several parts.
+// it, so that the set opens with the project shown. Each name is centred on
+// its polygon's centre (the polygons' text offsets, in window pixels).
 //
 //   make_sample_thematic <municipalities.csv> <map set .ktr> <project name> <stamp file>
 //
 // Exits with 1 and a message on stderr on any failure.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/util/text_utils.h"
-#include "rastermap/map/tebin_map.h"
-#include "thematic/engine/gis_polygon.h"
 #include "thematic/engine/gis_project.h"
 #include "thematic/engine/municipalities.h"
-#include "thematic/engine/polygon.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -44,60 +34,15 @@ int Fail(const std::string& what) {
 constexpr int kLabelHeight = 16;
 constexpr int kLabelCharWidth = 8;
 
-// Whether `p` lies in polygon `index` and in no other polygon's ring (an
-// enclave of a neighbour).
-bool OnlyInside(CGisProject& project, int index, GeoPoint p) {
-  bool own = false;
-  for (int j = 0; j < static_cast<int>(project.Polygons.size()); ++j) {
-    for (const std::vector<GeoPoint>& ring : SplitRings(project.GetPoints(j))) {
-      CPolygon outline;
-      outline.SetPoints(ring);
-      if (!outline.Contains(p.lon, p.lat)) continue;
-      if (j != index) return false;
-      own = true;
-    }
-  }
-  return own;
-}
-
-// Where a polygon's name goes: the centre of its box when that lies in it
-// alone, else a point inside its largest ring.
-std::optional<GeoPoint> LabelPoint(CGisProject& project, int index) {
-  const GeoPoint centre = project.GetCentre(index);
-  if (OnlyInside(project, index, centre)) return centre;
-  std::vector<std::vector<GeoPoint>> rings = SplitRings(project.GetPoints(index));
-  if (rings.empty()) return std::nullopt;
-  const auto largest = std::max_element(rings.begin(), rings.end(), [](const auto& a, const auto& b) {
-    return RingAreaKm2(a) < RingAreaKm2(b);
-  });
-  return PointInsideRing(*largest);
-}
-
-// Sets each polygon's text offsets so that its name is centred on its label
-// point in a view at `zoom` (window pixels = map pixels x 10000 / zoom).
-std::string PlaceLabels(CGisProject& project, const CTebinMap& map, double zoom) {
-  for (int i = 0; i < static_cast<int>(project.Polygons.size()); ++i) {
-    CGisPolygon& p = project.Polygons[static_cast<size_t>(i)];
-    const std::optional<GeoPoint> at = LabelPoint(project, i);
-    MapPoint centre, label;
-    if (!at || !map.GeoToMapPoint(project.GetCentre(i), &centre) || !map.GeoToMapPoint(*at, &label))
-      return p.Name + ": no place for its name";
-    const double scale = 10000.0 / zoom;
+// Sets each polygon's text offsets, which are window pixels, so that its
+// name is centred on the polygon's centre at every scale. A displacement in
+// map units baked in here would hold at one zoom only.
+void CentreLabels(CGisProject& project) {
+  for (CGisPolygon& p : project.Polygons) {
     const int width = kLabelCharWidth * static_cast<int>(p.Name.size());
-    const long dx = std::lround((label.x - centre.x) * scale) - width / 2;
-    const long dy = std::lround((label.y - centre.y) * scale) + kLabelHeight / 2;
-    p.TextDx = static_cast<int16_t>(std::clamp<long>(dx, -600, 600));
-    p.TextDy = static_cast<int16_t>(std::clamp<long>(dy, -600, 600));
+    p.TextDx = static_cast<int16_t>(std::clamp(-width / 2, -600, 600));
+    p.TextDy = static_cast<int16_t>(kLabelHeight / 2);
   }
-  return {};
-}
-
-// The zoom the set opens at: its [Records] PreviusZoom ("50.000" is 1:50,000).
-double OpeningZoom(const IniFile& ini) {
-  std::string text = ini.GetString("Records", "PreviusZoom", "250.000");
-  RemoveDots(&text);
-  const double zoom = std::strtod(text.c_str(), nullptr);
-  return zoom > 0 ? zoom : 250000.0;
 }
 
 int Run(const std::string& csv_path, const std::string& map_set, const std::string& name, const std::string& stamp) {
@@ -114,12 +59,9 @@ int Run(const std::string& csv_path, const std::string& map_set, const std::stri
   if (!env->CreateDir(folder)) return Fail(folder + ": cannot create");
   CGisProject project;
   BuildMunicipalityProject(municipalities, &project);
-  // Opened before the map-set file is read: opening writes into it.
-  CTebinMap map;
-  if (map.OpenProject(map_set) != kMapOk) return Fail(map_set + ": " + map.error_text());
   IniFile ini(map_set);
   if (!ini.Load()) return Fail(map_set + ": cannot read");
-  if (const std::string refused = PlaceLabels(project, map, OpeningZoom(ini)); !refused.empty()) return Fail(refused);
+  CentreLabels(project);
   const std::string relative = "GIS/" + name + ".tgd";
   if (project.Save(folder + name + ".tgd") != kGisOk) return Fail(folder + name + ".tgd: cannot write");
 

@@ -1,11 +1,13 @@
 #include "view/places/goto_dialog.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 
 #include "netdb/db/net_db.h"
 #include "foundation/geo/angle_text.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/naming/place_search.h"
+#include "tebin/core/hooks.h"
 #include "tebin/ui/messages.h"
 #include "netdb/ui/name_combos.h"
 #include "foundation/ui/xcombo_messages.h"
@@ -14,6 +16,12 @@ namespace tebin {
 namespace {
 
 constexpr uint8_t kSixLevels = 0x7E;
+constexpr char kBadLongitude[] =
+    "Longitudine non valida: scrivere gradi.minuti.secondi.millesimi (per esempio 9.31.20.000), con i minuti e i "
+    "secondi da 0 a 59 e al pi\xF9 180 gradi.";
+constexpr char kBadLatitude[] =
+    "Latitudine non valida: scrivere gradi.minuti.secondi.millesimi (per esempio 47.08.00.000), con i minuti e i "
+    "secondi da 0 a 59 e al pi\xF9 90 gradi.";
 
 }  // namespace
 
@@ -39,6 +47,9 @@ bool CGoToDlg::OnInitDialog() {
     levels->setCurrentIndex(-1);
   }
   ShowAddress();
+  // A position typed last time and not gone to is there to mend.
+  SetItemText(kLongitude, lon_text);
+  SetItemText(kLatitude, lat_text);
   filling_ = false;
   edited_side_ = kNone;
 
@@ -136,7 +147,31 @@ void CGoToDlg::Convert() {
   }
 }
 
+bool CGoToDlg::CheckTypedPosition() {
+  const std::string lon = ItemText(kLongitude), lat = ItemText(kLatitude);
+  if (lon.empty() && lat.empty()) return true;
+  const struct {
+    int id;
+    const std::string& text;
+    int max_degrees;
+    const char* message;
+  } boxes[] = {{kLongitude, lon, 180, kBadLongitude}, {kLatitude, lat, 90, kBadLatitude}};
+  for (const auto& box : boxes) {
+    int32_t value = 0;
+    if (ParseTypedAngle(box.text, box.max_degrees, &value)) continue;
+    // The text stays as typed, selected, for the user to mend.
+    ShowMessageBox(box.message, MB_OK | MB_ICONEXCLAMATION);
+    if (auto* edit = ItemAs<QLineEdit>(box.id)) {
+      edit->setFocus();
+      edit->selectAll();
+    }
+    return false;
+  }
+  return true;
+}
+
 void CGoToDlg::OnOK() {
+  if (!CheckTypedPosition()) return;
   if (!LookUpTypedNames()) return;
   address.house_number = static_cast<uint16_t>(ItemInt(kNumber) & 0xFFFF);
   lon_text = ItemText(kLongitude).substr(0, 16);

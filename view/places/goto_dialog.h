@@ -45,6 +45,7 @@ class CGoToDlg : public Dialog {
   ~CGoToDlg() override;
 
   PointAddress address;
+  // In: shown when the dialog opens. Out: as typed.
   std::string lon_text;
   std::string lat_text;
 
@@ -64,6 +65,9 @@ class CGoToDlg : public Dialog {
   void LevelChanged();
   // Both typed names found (each lookup shows its own message).
   bool LookUpTypedNames();
+  // Coordinates typed as angles, or none: else a message, the focus on the
+  // box at fault.
+  bool CheckTypedPosition();
   QComboBox* level_combo() const;
 
   NameComboHost* host_;

@@ -50,7 +50,8 @@ PaperMetrics MapPrinter::MetricsOf(const QPrinter& printer) {
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
   return ComputePaperMetrics(page.width(), page.height(), printer.resolution(), printer.resolution(), mm.width(),
-                             mm.height(), ScreenDpi(true), ScreenDpi(false), unit_w, unit_h);
+                             mm.height(), ScreenDpi(true), ScreenDpi(false), unit_w, unit_h,
+                             PageComposer::TitleLineStep());
 }
 
 PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, GeoPoint north_west,

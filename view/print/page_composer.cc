@@ -24,10 +24,16 @@ constexpr int kWeightThin = 100;
 constexpr uint8_t kOutRasterPrecis = 6;
 constexpr uint8_t kClipCharacterPrecis = 1;
 
+constexpr int kTitleHeight = 35;
+constexpr int kTitleWidth = 15;
+// A picture pixel prints 1/96 inch (at the screen's usual density): 16
+// pixels are 12 points.
+constexpr int kSmallestTitleHeight = 16;
+
 gdi::LogFont TitleFont(bool bold) {
   gdi::LogFont f;
-  f.height = -35;
-  f.width = 15;  // the title font's -15: the width counts as its size, so 15
+  f.height = -kTitleHeight;
+  f.width = kTitleWidth;  // the title font's -15: the width counts as its size, so 15
   f.weight = bold ? gdi::FW_BOLD : kWeightThin;
   f.char_set = gdi::DEFAULT_CHARSET;
   f.out_precision = kOutRasterPrecis;
@@ -185,13 +191,20 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
   const std::string lon_line = "NO lon:" + FormatAngle(corner[0].lon, true) + " NE lon:" +
                                FormatAngle(corner[1].lon, true) + " SO lon:" + FormatAngle(corner[2].lon, true) +
                                " SE lon:" + FormatAngle(corner[3].lon, true);
-  // The coordinate lines are made smaller until they fit the frame's width.
-  while (dc->GetTextExtent(lon_line).cx > W && thin.height < -10) {
-    thin.height += 2;
-    thin.width = thin.width > 5 ? thin.width - 1 : thin.width;
+  // The coordinate lines are made smaller until they fit the page picture
+  // (wider than the frame in the last column), never below a size that
+  // reads on paper; the width keeps the font's proportions.
+  const int room = std::max(W, block.picture_width);
+  while (dc->GetTextExtent(lon_line).cx > room && -thin.height > kSmallestTitleHeight) {
+    thin.height = std::min(thin.height + 2, -kSmallestTitleHeight);
+    thin.width = std::max(1, -thin.height * kTitleWidth / kTitleHeight);
     dc->SelectObject(gdi::Font(thin));
   }
-  int x0 = (W - dc->GetTextExtent(lon_line).cx) / 2;
+  // Centred on the frame, moved left as far as the line needs to stay on
+  // the picture.
+  const int line_width = dc->GetTextExtent(lon_line).cx;
+  int x0 = (W - line_width) / 2;
+  if (x0 + line_width > room) x0 = room - line_width;
   if (x0 < 0) x0 = 0;
   dc->TextOut(x0, G + 4 * v, lon_line);
   // Each latitude starts under its longitude value.

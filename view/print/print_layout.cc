@@ -16,7 +16,7 @@ double CutToOneDecimal(double v) { return std::trunc(v * 10.0) / 10.0; }
 
 PaperMetrics ComputePaperMetrics(int printer_px_x, int printer_px_y, int printer_dpi_x, int printer_dpi_y,
                                  double paper_mm_x, double paper_mm_y, int screen_dpi_x, int screen_dpi_y,
-                                 int unit_width, int unit_height) {
+                                 int unit_width, int unit_height, int title_step) {
   PaperMetrics m;
   m.width_cm = CutToOneDecimal(paper_mm_x * 0.1);
   m.height_cm = CutToOneDecimal(paper_mm_y * 0.1);
@@ -27,7 +27,10 @@ PaperMetrics ComputePaperMetrics(int printer_px_x, int printer_px_y, int printer
   m.pixels_per_cm_x = page_px_x / (paper_mm_x * 0.1);
   m.pixels_per_cm_y = page_px_y / (paper_mm_y * 0.1);
   if (m.pixels_per_cm_x > 0) m.margin_x_cm = 2.0 * unit_width / m.pixels_per_cm_x;
-  if (m.pixels_per_cm_y > 0) m.margin_y_cm = 9.0 * unit_height / m.pixels_per_cm_y;
+  // A page picture is its tile, a unit row above and below it and seven
+  // title lines (PrintJob::title_line_step).
+  const double margin_y_px = std::max(9.0 * unit_height, 2.0 * unit_height + 7.0 * std::max(title_step, unit_height));
+  if (m.pixels_per_cm_y > 0) m.margin_y_cm = margin_y_px / m.pixels_per_cm_y;
   return m;
 }
 

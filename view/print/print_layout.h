@@ -24,10 +24,13 @@ struct PaperMetrics {
 };
 
 // From the printer: resolution in pixels and pixels per inch, its size in
-// millimetres, the screen's pixels per inch and the size of "999" on screen.
+// millimetres, the screen's pixels per inch and the size of "999" on screen;
+// with the step between the title block's lines (`title_step`, screen
+// pixels) the margin also holds the frame's rows and the seven title lines,
+// so that a tile of the paper's height prints with its title on the page.
 PaperMetrics ComputePaperMetrics(int printer_px_x, int printer_px_y, int printer_dpi_x, int printer_dpi_y,
                                  double paper_mm_x, double paper_mm_y, int screen_dpi_x, int screen_dpi_y,
-                                 int unit_width, int unit_height);
+                                 int unit_width, int unit_height, int title_step = 0);
 
 // Tile size in map units for a tile of `size_cm` (less the margin when the
 // frame with crosses is on) at `zoom`.

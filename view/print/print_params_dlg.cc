@@ -34,6 +34,41 @@ std::string ZoomText(double zoom) {
   return text;
 }
 
+// A size in centimetres as typed: a number above 0, a point before its
+// decimals, and nothing else.
+bool ReadCentimetres(std::string text, double* value) {
+  const size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return false;
+  text = text.substr(first, last - first + 1);
+  if (text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v) || !(v > 0)) return false;
+  *value = v;
+  return true;
+}
+
+// A scale denominator as typed: digits, grouped by points or not, above 0.
+bool ReadScale(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == '.' || c == ' ') continue;
+    if (c < '0' || c > '9') return false;
+    digits += c;
+  }
+  return !digits.empty() && digits.size() <= 10 && std::strtod(digits.c_str(), nullptr) > 0;
+}
+
+std::string AngleExpected(const char* what, int max_degrees) {
+  return std::string(what) +
+         " non valido: scrivere gradi.minuti.secondi.millesimi (per esempio 9.31.20.000), con i minuti e i secondi "
+         "da 0 a 59 e al pi\xF9 " +
+         std::to_string(max_degrees) + " gradi.";
+}
+
+constexpr char kTilesTooSmall[] =
+    "I quadri sono troppo piccoli per i margini della pagina: scrivere una larghezza e un'altezza maggiori.";
+
 }  // namespace
 
 CPrintParamsDlg::CPrintParamsDlg() : Dialog(res::kDlgPrintParams) {
@@ -202,7 +237,11 @@ bool CPrintParamsDlg::BuildJob() {
     FocusItem(kLastPage);
     return false;
   }
-  if (zoom_ <= 0 || tile_map_width_ < 1 || tile_map_height_ < 1) return false;
+  if (zoom_ <= 0 || tile_map_width_ < 1 || tile_map_height_ < 1) {
+    ShowMessageBox(kTilesTooSmall, MB_OK | MB_ICONEXCLAMATION);
+    FocusItem(tile_map_width_ < 1 ? kTileWidth : kTileHeight);
+    return false;
+  }
   first_page_ = static_cast<int>(first);
   last_page_ = static_cast<int>(last);
   MapPoint a, b;
@@ -228,7 +267,37 @@ bool CPrintParamsDlg::BuildJob() {
   return true;
 }
 
+bool CPrintParamsDlg::CheckTypedValues() {
+  auto refuse = [this](int id, const std::string& message) {
+    ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    FocusItem(id);
+    if (auto* edit = ItemAs<QLineEdit>(id)) edit->selectAll();
+    return false;
+  };
+  double cm = 0;
+  if (!ReadCentimetres(ItemText(kTileWidth), &cm))
+    return refuse(kTileWidth, "Larghezza non valida: scrivere i centimetri del quadro, un numero maggiore di 0 "
+                              "(per esempio 18.5).");
+  if (!ReadCentimetres(ItemText(kTileHeight), &cm))
+    return refuse(kTileHeight, "Altezza non valida: scrivere i centimetri del quadro, un numero maggiore di 0 "
+                               "(per esempio 25.5).");
+  if (!ReadScale(ItemText(kZoom)))
+    return refuse(kZoom, "Scala non valida: scrivere il denominatore della scala, un numero intero maggiore di 0 "
+                         "(per esempio 25.000).");
+  const struct {
+    int id;
+    const char* what;
+    int max_degrees;
+  } corners[] = {{kWest, "Ovest", 180}, {kNorth, "Nord", 90}, {kEast, "Est", 180}, {kSouth, "Sud", 90}};
+  for (const auto& c : corners) {
+    int32_t angle = 0;
+    if (!ParseTypedAngle(ItemText(c.id), c.max_degrees, &angle)) return refuse(c.id, AngleExpected(c.what, c.max_degrees));
+  }
+  return true;
+}
+
 void CPrintParamsDlg::OnOK() {
+  if (!CheckTypedValues()) return;
   if (!BuildJob()) return;
   EndDialog(IDOK);
 }

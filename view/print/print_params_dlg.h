@@ -71,6 +71,9 @@ class CPrintParamsDlg : public Dialog {
 
  private:
   void ShowCorners();
+  // Every typed value readable (sizes, scale, corners): else a message that
+  // says what is expected, the focus on the box at fault with its text.
+  bool CheckTypedValues();
   bool BuildJob();
   static double ReadNumber(const std::string& text);
 

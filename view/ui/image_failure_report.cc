@@ -3,11 +3,10 @@
 #include <set>
 #include <utility>
 
-#include <QTimer>
-
 #include "rastermap/map/tebin_map.h"
 #include "rastermap/ui/missing_image_dlg.h"
 #include "tebin/core/hooks.h"
+#include "tebin/ui/drawing_pass.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -28,7 +27,7 @@ bool g_asking = false;
 void ImageFailureReport::Note(const CTebinMap& map) {
   Failure failure{map.project_path(), map.failed_map(), map.last_error(), map.error_text()};
   if (failure.map < 0 || g_asking || !Told().insert({failure.set, failure.map}).second) return;
-  QTimer::singleShot(0, &view_, [this, failure] { Tell(failure); });
+  RunAfterDrawing(&view_, [this, failure] { Tell(failure); });
 }
 
 void ImageFailureReport::Tell(const Failure& failure) {

@@ -17,6 +17,7 @@
 #include "tebin/gdi/device_context.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/messages.h"
 #include "view/production/map_production.h"
 #include "view/ui/kestrin_view.h"
@@ -214,6 +215,7 @@ void ViewPaintTopic::DrawStale() {
   // Off the whole picture first: the pass below redraws only the clip.
   view_.measure().EraseRubberLine();
   {
+    DrawingPassScope pass;
     gdi::DeviceContext dc(&image);
     dc.IntersectClipRect(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
     if (!view_.map_set_open()) {
@@ -322,6 +324,7 @@ QImage ViewPaintTopic::CaptureClientBitmap() {
   // The measurer's drawing takes its rubber line off the screen first.
   if (view_.measure().EraseRubberLine()) view_.RefreshScreen();
   {
+    DrawingPassScope pass;
     gdi::DeviceContext dc(&image);
     DrawPass(&dc, kDrawMaps | kDrawOverlays);
     DrawLayers(&dc);

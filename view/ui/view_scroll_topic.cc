@@ -21,7 +21,10 @@ namespace tebin {
 
 namespace {
 
-constexpr uint32_t kOutsideSet = 61598;  // the chosen position is outside the set
+// The chosen position lies outside the set: string 61598, in these words
+// when the table lacks it.
+constexpr uint32_t kOutsideSet = 61598;
+constexpr char kOutsideSetText[] = "La posizione scelta non e' compresa nell'area geografica";
 
 StatusBar* MainStatusBar() {
   Application* app = Application::instance();
@@ -48,12 +51,13 @@ void ViewScrollTopic::BindCommands() {
   v.OnCommand(res::kCmdScaleDown, [this] { OnScaleDown(); });
   v.OnUpdateCommand(res::kCmdScaleDown, enabled_by_tools);
   v.OnCommand(res::kCmdZoomArea, [&v] {
-    v.EndAllTools(0);
     CZoomDlg* zoom = CKestrinView::zoom_dialog();
+    // EndAllTools clears the mode: what it was decides the toggle.
+    const bool was_on = zoom && zoom->zoom_area_mode();
+    v.EndAllTools(0);
     if (!zoom) return;
-    // EndAllTools cleared the mode: the command turns it on.
-    zoom->SetZoomAreaMode(true);
-    if (v.host()) v.host()->ShowTutorial(0);
+    zoom->SetZoomAreaMode(!was_on);
+    if (!was_on && v.host()) v.host()->ShowTutorial(0);
   });
   v.OnUpdateCommand(res::kCmdZoomArea, [&v](CommandUi& ui) {
     CZoomDlg* zoom = CKestrinView::zoom_dialog();
@@ -133,6 +137,8 @@ void ViewScrollTopic::ZoomAt(double zoom, int x, int y, bool move_cursor) {
   if (view_.host()) view_.host()->SetDrawingZoom(viewport.zoom());
   CZoomDlg* dialog = CKestrinView::zoom_dialog();
   if (dialog && dialog->client() == &view_) dialog->ShowZoom();
+  // The scale pane follows now, not at the next mouse move over the map.
+  PushIndicators();
   if (move_cursor && (cursor.x != x || cursor.y != y)) MoveCursorTo(cursor.x, cursor.y);
   view_.Invalidate();
   view_.UpdateWindow();
@@ -181,6 +187,14 @@ void ViewScrollTopic::SyncScrollBars() {
   view_.SetScrollRange(SB_VERT, 0, static_cast<int>(viewport.range(Axis::kY)));
   view_.SetScrollPos(SB_HORZ, static_cast<int>(viewport.position(Axis::kX)));
   view_.SetScrollPos(SB_VERT, static_cast<int>(viewport.position(Axis::kY)));
+  // Each thumb is the visible share of the set: one window of document
+  // pixels in positions, so dragging it by its length moves the map a window.
+  const int clients[2] = {viewport.client_width(), viewport.client_height()};
+  for (const Axis a : {Axis::kX, Axis::kY}) {
+    const double extent = viewport.extent(a);
+    const double page = extent > 0 ? viewport.range(a) * clients[static_cast<int>(a)] / extent : 1;
+    view_.SetScrollPage(a == Axis::kX ? SB_HORZ : SB_VERT, static_cast<int>(std::lround(page)));
+  }
 }
 
 void ViewScrollTopic::ShowViewMark() {
@@ -266,7 +280,8 @@ void ViewScrollTopic::GoToPoint() {
   const Viewport& viewport = view_.viewport();
   if (target.x < viewport.origin_x() || target.x > viewport.max_x() || target.y < viewport.origin_y() ||
       target.y > viewport.max_y()) {
-    ShowMessageBox(LoadResString(kOutsideSet));
+    const std::string text = LoadResString(kOutsideSet);
+    ShowMessageBox(text.empty() ? kOutsideSetText : text);
     return;
   }
   GeoPoint g;

@@ -4,13 +4,14 @@
 // Install one for the program's life with the main frame's status bar
 // (a tebin::StatusBar uses its message pane and progress control; any other
 // QStatusBar gets a progress bar of its own). A message box asked for while a
-// window paints is shown after the paint and the caller gets the cautious
-// answer. PollCancel lets paints run, drops other input but the release of
-// a mouse button, notes Escape and holds back button releases, timers,
+// window paints or a drawing pass runs is shown after it and the caller
+// gets the cautious answer. PollCancel lets paints run, drops other input
+// but the release of a mouse button, notes Escape and holds back button releases, timers,
 // sockets and posted messages until it returns.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "tebin/core/hooks.h"
 
@@ -25,6 +26,7 @@ class QtUiHooks : public UiHooks {
   // `status_bar` may be null (no status shown); it must outlive the hooks or
   // be reset with SetStatusBar(nullptr) first.
   explicit QtUiHooks(QStatusBar* status_bar = nullptr);
+  ~QtUiHooks() override;
 
   void SetStatusBar(QStatusBar* status_bar);
 
@@ -37,13 +39,22 @@ class QtUiHooks : public UiHooks {
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   bool PollCancel() override;
+  // True while the key `key` (a Qt key code; an upper-case letter is its
+  // own code) is held down; lets the window take its input as PollCancel
+  // does, keeping an Escape for the next PollCancel.
+  bool KeyHeld(int key);
 
  private:
+  class KeyWatch;
   void ShowMessage(const std::string& text);
+  // Lets the window take its input (see above); true when Escape came.
+  bool Poll();
 
   QStatusBar* status_bar_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool polling_ = false;
+  bool escape_pending_ = false;
+  std::unique_ptr<KeyWatch> keys_;
 };
 
 }  // namespace tebin
