@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "rastermap/image/dib.h"
+#include "rastermap/image/gif.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -592,6 +593,12 @@ void CTebinMap::MarkImageEdited(int map) {
   if (map >= 0 && static_cast<size_t>(map) < maps_.size()) maps_[static_cast<size_t>(map)].flags |= 1;
 }
 
+CanvasImage* CTebinMap::CachedBitmapAt(int map, double scale) {
+  if (map < 0 || static_cast<size_t>(map) >= cache_.size() || map >= header_.total_maps) return nullptr;
+  if (maps_[static_cast<size_t>(map)].scale != scale) return nullptr;
+  return cache_[static_cast<size_t>(map)].bitmap.get();
+}
+
 bool CTebinMap::IsCached(int map) const {
   return map >= 0 && static_cast<size_t>(map) < cache_.size() && !cache_[static_cast<size_t>(map)].empty();
 }
@@ -599,18 +606,25 @@ bool CTebinMap::IsCached(int map) const {
 // Asks (unless the user said yes to all) and writes an edited image in its
 // own file type under its own path, with its own colour depth: a 256-colour
 // map stays a 256-colour map. The first save keeps the original beside it
-// ("<name>.bak"); later saves replace only the image. The question uses
-// MB_YESNOCANCEL: Yes saves, No leaves it, Cancel is the box's third answer,
-// "yes to all".
+// ("<name>.bak"); later saves replace only the image. Without a question of
+// the window layer the message box uses MB_YESNOCANCEL: Yes saves, No
+// leaves it, Cancel is the box's third answer, "yes to all".
 bool CTebinMap::SaveEditedImage(int map) {
   MapEntry& e = maps_[static_cast<size_t>(map)];
   CacheSlot& slot = cache_[static_cast<size_t>(map)];
   if (!(e.flags & 1) || (slot.dib.empty() && !slot.bitmap)) return true;
   if (!save_all_) {
-    const int answer = ShowMessageBox(StringPrintf("Salvare l' immagine \"%s\" ?", e.name.c_str()),
-                                      MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDNO) return false;
-    if (answer == IDCANCEL) save_all_ = true;
+    constexpr int kYesToAll = 13;
+    const std::string question = StringPrintf("Salvare l' immagine \"%s\" ?", e.name.c_str());
+    int answer = 0;
+    if (save_question_) {
+      answer = save_question_(question);
+    } else {
+      answer = ShowMessageBox(question, MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (answer == IDCANCEL) answer = kYesToAll;
+    }
+    if (answer != IDYES && answer != kYesToAll) return false;
+    if (answer == kYesToAll) save_all_ = true;
   }
   const MapArea& a = areas_[e.record.area < areas_.size() ? e.record.area : 0];
   const std::string path = ResolvePath(JoinPath(a.tile_folder, FromWindowsPath(e.name)), env_);
@@ -623,7 +637,10 @@ bool CTebinMap::SaveEditedImage(int map) {
   std::string bytes;
   Env* env = env_ ? env_ : Env::Default();
   const std::string backup = path + ".bak";
-  if (!writer.EncodeDibFile(dib, type, &bytes) ||
+  // A ".gif" map stays a GIF file (its palette image allows it), so that
+  // the name still says what the file holds.
+  const bool gif = !ext.empty() && (ext[0] == 'g' || ext[0] == 'G') && CGif::EncodeGif(dib, &bytes);
+  if ((!gif && !writer.EncodeDibFile(dib, type, &bytes)) ||
       !env->ReplaceFileContents(path, bytes, env->FileExists(backup) ? std::string() : backup)) {
     ShowMessageBox("Errore in scrittura", MB_OK | MB_ICONHAND);
     return false;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,9 +258,17 @@ class CTebinMap {
   // Saves every edited cached image, asking first. True when every edited
   // image was saved.
   bool SaveModifiedImages();
+  // The question before each save of an edited image (its text given):
+  // answers 6 yes, 7 no, 13 yes to all, anything else no. Without one a
+  // message box asks, its Cancel standing for yes to all.
+  using SaveQuestion = std::function<int(const std::string& text)>;
+  void SetSaveQuestion(SaveQuestion ask) { save_question_ = std::move(ask); }
   // The image editing tools mark an image they changed (cache form of
   // FlagBmpHandles 0) so that emptying the cache saves it first.
   void MarkImageEdited(int map);
+  // The cached bitmap (FlagBmpHandles 0) of map `map` that the editing tools
+  // draw into, when the map's scale is `scale`; null otherwise.
+  CanvasImage* CachedBitmapAt(int map, double scale);
   bool IsCached(int map) const;
   double current_zoom() const { return zoom_; }
   uint32_t scale_class() const { return scale_class_; }
@@ -365,6 +374,7 @@ class CTebinMap {
   PackedDib hole_pattern_;
   int display_bits_ = 32;
   bool save_all_ = false;  // the user answered yes to all
+  SaveQuestion save_question_;
   std::vector<CacheSlot> cache_;
   std::unique_ptr<TilePieceRenderer> vectors_;
   bool substitute_ = false;

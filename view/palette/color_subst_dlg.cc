@@ -32,6 +32,10 @@ bool CColorSubstDlg::OnInitDialog() {
     picker_ = std::make_unique<CPenDlg>(this);
     picker_->SetPalette(palette_);
     picker_->SetOnPick([this](int index) { OnPick(index); });
+    picker_->SetOnPaletteEdit([this](int index, const PaletteEntry& colour) {
+      palette_[static_cast<size_t>(index & 0xFF)] = colour;
+      if (on_edit_) on_edit_(index, colour);
+    });
     picker_->Create(this);
   }
   return true;

@@ -29,6 +29,9 @@ class CColorSubstDlg : public Dialog {
   CPenDlg* picker() const { return picker_.get(); }
   // A pick reported by the picker.
   void OnPick(int index);
+  // Called when the picker changed a palette entry's colour (the caller's
+  // palette, the map's, changes with it).
+  void SetOnPaletteEdit(CPenDlg::PaletteEdit on_edit) { on_edit_ = std::move(on_edit); }
   const QImage& swatches() const { return swatches_; }
 
  protected:
@@ -38,6 +41,7 @@ class CColorSubstDlg : public Dialog {
   Palette palette_;
   ColorSubstitution pairs_;
   std::unique_ptr<CPenDlg> picker_;
+  CPenDlg::PaletteEdit on_edit_;
   QImage swatches_;
 };
 

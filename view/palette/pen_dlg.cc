@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "view/palette/color_edit_dlg.h"
 #include "view/palette/framed_picture.h"
 #include "view/palette/scroll_step.h"
 
@@ -114,6 +115,23 @@ void CPenDlg::SetThickness(int thickness) {
   PaintSample();
 }
 
+void CPenDlg::OnLButtonDblClk(uint32_t, QPoint) { EditSelectedColour(); }
+
+bool CPenDlg::EditSelectedColour() {
+  if (static_cast<size_t>(index_) >= palette_.size()) return false;
+  CColorEditDlg tint(selected_colour(), this);
+  if (tint.DoModal() != IDOK) return false;
+  const uint32_t c = tint.colour();
+  PaletteEntry& e = palette_[static_cast<size_t>(index_)];
+  e.red = static_cast<uint8_t>(c & 0xFF);
+  e.green = static_cast<uint8_t>((c >> 8) & 0xFF);
+  e.blue = static_cast<uint8_t>((c >> 16) & 0xFF);
+  PaintGrid();
+  PaintSample();
+  if (on_edit_) on_edit_(index_, e);
+  return true;
+}
+
 void CPenDlg::OnOK() {
   active_ = false;
   Dialog::OnOK();
@@ -151,16 +169,33 @@ void CPenDlg::PaintGrid() {
   if (auto* label = ItemAs<QLabel>(kGrid)) label->setPixmap(QPixmap::fromImage(grid_));
 }
 
+namespace {
+// Shared by every picker, as the sample's previous thickness.
+int g_previous_sample_thickness = -1;
+}  // namespace
+
+int CPenDlg::previous_sample_thickness() { return g_previous_sample_thickness; }
+
 void CPenDlg::PaintSample() {
-  sample_ = QImage(kSampleSize, QImage::Format_RGB32);
-  sample_.fill(palette().color(QPalette::Window));
+  if (sample_.isNull()) {
+    sample_ = QImage(kSampleSize, QImage::Format_RGB32);
+    sample_.fill(palette().color(QPalette::Window));
+  }
   const int w = sample_.width();
   const int h = sample_.height();
+  const QColor background = QColor::fromRgb(sample_.pixel(w / 8, h / 2));
+  const QRect bar(w / 4, h / 2, w - 2 * (w / 4), 0);
   QPainter p(&sample_);
+  // The old bar is painted over in the background first. It is this
+  // sample's own: the thickness every picker shares is the last bar of any
+  // of them, and would leave part of a thicker bar of this one standing.
+  if (drawn_thickness_ > 0) p.fillRect(bar.adjusted(0, 0, 0, drawn_thickness_), background);
   const PaletteEntry e = static_cast<size_t>(index_) < palette_.size() ? palette_[static_cast<size_t>(index_)]
                                                                        : PaletteEntry{};
-  p.fillRect(QRect(w / 4, h / 2, w - 2 * (w / 4), std::min(thickness_, h - h / 2)), ColourOf(e));
+  p.fillRect(bar.adjusted(0, 0, 0, thickness_), ColourOf(e));
   p.end();
+  drawn_thickness_ = thickness_;
+  g_previous_sample_thickness = thickness_;
   if (auto* label = ItemAs<QLabel>(kSample)) label->setPixmap(QPixmap::fromImage(sample_));
 }
 

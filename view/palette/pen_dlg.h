@@ -25,6 +25,14 @@ class CPenDlg : public Dialog {
   void SetPalette(const Palette& palette);
   // Called after each pick (the owner reads the index and colour).
   void SetOnPick(std::function<void(int index)> on_pick) { on_pick_ = std::move(on_pick); }
+  // Called when a double click changed the colour of a palette entry (the
+  // owner changes its palette the same way).
+  using PaletteEdit = std::function<void(int index, const PaletteEntry& colour)>;
+  void SetOnPaletteEdit(PaletteEdit on_edit) { on_edit_ = std::move(on_edit); }
+  // The double click: the tint editor on the selected colour; true when a
+  // new colour was confirmed.
+  bool EditSelectedColour();
+  const Palette& colours() const { return palette_; }
 
   int selected_index() const { return index_; }
   uint32_t selected_colour() const;  // COLORREF
@@ -41,12 +49,16 @@ class CPenDlg : public Dialog {
   void ChooseStyle(int item);
   const QImage& grid_image() const { return grid_; }
   const QImage& sample_image() const { return sample_; }
+  // The thickness of the bar any picker's sample drew last (-1 before the
+  // first), one value for every picker.
+  static int previous_sample_thickness();
 
  protected:
   bool OnInitDialog() override;
   void OnHScroll(int code, int position, QWidget* bar) override;
   void OnOK() override;
   void OnCancel() override;
+  void OnLButtonDblClk(uint32_t flags, QPoint point) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -56,12 +68,14 @@ class CPenDlg : public Dialog {
 
   Palette palette_;
   std::function<void(int)> on_pick_;
+  PaletteEdit on_edit_;
   int index_ = 0;
   int thickness_ = 1;
   int style_ = 0;
   bool active_ = false;
   QImage grid_;
   QImage sample_;
+  int drawn_thickness_ = -1;  // the bar this sample holds, -1 none
 };
 
 }  // namespace tebin

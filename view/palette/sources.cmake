@@ -1,5 +1,5 @@
 # Palette files, the colour substitution table and the palette, tint, pen
-# and substitution dialogs.
+# and substitution dialogs, the pen sample and the style grid.
 list(APPEND VIEW_SOURCES
   palette/color_substitution.cc
   palette/vpa_file.cc
@@ -9,4 +9,6 @@ list(APPEND VIEW_UI_SOURCES
   palette/color_subst_dlg.cc
   palette/palette_dlg.cc
   palette/pen_dlg.cc
+  palette/pen_sample.cc
+  palette/style_grid.cc
 )

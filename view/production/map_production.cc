@@ -230,14 +230,27 @@ void MapProduction::CutShownMaps() {
 void MapProduction::SaveEditedImages() {
   CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
   if (!map) return;
-  // The raster map's own save loop: one question per edited image.
+  // The raster map's own save loop: one question per edited image, a failed
+  // write reported and the next image saved.
+  map->SetSaveQuestion(AskSaveImage);
   all_saved_ = map->SaveModifiedImages();
 }
 
 void MapProduction::ColourSubstitution() {
   CTebinMap* map = view_->map_set_open() ? view_->raster_map() : nullptr;
   if (!map || map->areas().empty()) return;
-  CColorSubstDlg dialog(map->areas().front().palette, view_);
+  const int area = map->palette_area();
+  CColorSubstDlg dialog(map->areas()[static_cast<size_t>(area)].palette, view_);
+  // A colour changed in the picker changes the map's palette at once.
+  dialog.SetOnPaletteEdit([this, map, area](int index, const PaletteEntry& colour) {
+    Palette palette = map->areas()[static_cast<size_t>(area)].palette;
+    if (static_cast<size_t>(index) >= palette.size()) return;
+    palette[static_cast<size_t>(index)] = colour;
+    map->SetAreaPalette(area, palette);
+    map->ApplyPaletteChange();
+    view_->InvalidateMapBitmap();
+    view_->Invalidate();
+  });
   if (dialog.DoModal() != IDOK) return;
   map->SetColorSubstitution(dialog.table().data());
   view_->InvalidateMapBitmap();

@@ -12,6 +12,7 @@
 #include "tebin/ui/printing.h"
 #include "view/palette/palette_dlg.h"
 #include "view/places/small_dialogs.h"
+#include "foundation/ui/small_dialogs.h"
 #include "view/print/map_printer.h"
 #include "view/production/map_production.h"
 #include "view/ui/field_glass_dlg.h"
@@ -38,6 +39,13 @@ CKestrinView* g_palette_view = nullptr;
 
 }  // namespace
 
+int AskSaveImage(const std::string& question) {
+  CYesNoAllDlg ask;
+  ask.question = question;
+  ask.DoModal();
+  return ask.answer;
+}
+
 CKestrinView::CKestrinView(QWidget* parent)
     : View(parent),
       paint_(*this),
@@ -46,8 +54,9 @@ CKestrinView::CKestrinView(QWidget* parent)
       measure_(*this),
       lens_(*this),
       selection_(*this),
+      image_edit_(*this),
       settings_(*this),
-      topics_{&paint_, &scroll_, &input_, &measure_, &lens_, &selection_, &settings_} {
+      topics_{&paint_, &scroll_, &input_, &measure_, &lens_, &selection_, &image_edit_, &settings_} {
   EnableBackingImage(true);
   ShowScrollBar(SB_HORZ, true);
   ShowScrollBar(SB_VERT, true);
@@ -212,6 +221,7 @@ void CKestrinView::OnInitialUpdate() {
   SetHelpContext(kViewHelpContext);
   if (map_set_open()) {
     viewport_.SetMap(raster_map());
+    raster_map()->SetSaveQuestion(AskSaveImage);
     ReadViewSettings();
     RecalcScrollRanges(true);
     RestoreCentre();

@@ -23,6 +23,7 @@
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/document.h"
 #include "view/ui/map_view_host.h"
+#include "view/ui/view_image_edit_topic.h"
 #include "view/ui/view_input_topic.h"
 #include "view/ui/view_lens_topic.h"
 #include "view/ui/view_measure_topic.h"
@@ -43,6 +44,10 @@ class CPaletteDlg;
 class CPositionDlg;
 class MapPrinter;
 class MapProduction;
+
+// The question before an edited map image is saved: the yes / no / yes to
+// all dialog (190); its answer 6, 7 or 13, 0 when closed.
+int AskSaveImage(const std::string& question);
 
 class CKestrinView : public View, public ZoomClient {
  public:
@@ -96,6 +101,7 @@ class CKestrinView : public View, public ZoomClient {
   ViewLensTopic& lens() { return lens_; }
   ViewMeasureTopic& measure() { return measure_; }
   ViewSelectionTopic& selection() { return selection_; }
+  ViewImageEditTopic& image_edit() { return image_edit_; }
   // Every topic, in the order their hooks run (layers are drawn in it).
   const std::vector<ViewTopic*>& topics() const { return topics_; }
 
@@ -201,6 +207,10 @@ class CKestrinView : public View, public ZoomClient {
 
   // ---- Map production and image editing (production/map_production.h) -----
   MapProduction& production() { return *production_; }
+  // The tools that paint on the map images (ViewImageEditTopic::kBrushTool,
+  // kFillTool, kTextTool), switched on with the brush they paint with; no
+  // menu offers them.
+  void SetImageEditTools(int tools, std::optional<ImageBrush> brush) { image_edit_.SetTools(tools, std::move(brush)); }
   // Map repositioning mode: the arrow keys shift every map.
   bool repositioning() const { return input_.repositioning(); }
   void SetRepositioning(bool on) { input_.SetRepositioning(on); }
@@ -258,6 +268,7 @@ class CKestrinView : public View, public ZoomClient {
   ViewMeasureTopic measure_;
   ViewLensTopic lens_;
   ViewSelectionTopic selection_;
+  ViewImageEditTopic image_edit_;
   ViewSettingsTopic settings_;
   std::vector<ViewTopic*> topics_;
   std::unique_ptr<MapPrinter> printer_;

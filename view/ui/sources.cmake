@@ -4,6 +4,7 @@ list(APPEND VIEW_UI_SOURCES
   ui/view_paint_topic.cc
   ui/view_scroll_topic.cc
   ui/view_input_topic.cc
+  ui/view_image_edit_topic.cc
   ui/view_lens_topic.cc
   ui/view_measure_topic.cc
   ui/view_selection_topic.cc

@@ -55,6 +55,7 @@ void ViewInputTopic::OnLButtonDown(uint32_t flags, QPoint point) {
   }
   view_.measure().OnLButtonDown(point);
   if (view_.selection().mode()) view_.selection().OnButtonDown(point);
+  view_.image_edit().OnLButtonDown(point);
 }
 
 void ViewInputTopic::OnLButtonUp(uint32_t flags, QPoint point) {
@@ -117,6 +118,7 @@ void ViewInputTopic::OnMouseMove(uint32_t flags, QPoint point) {
   if (view_.selection().mode()) view_.selection().OnMouseMove(point);
   if (CFieldGlassDlg* glass = CFieldGlassDlg::instance(); glass && glass->shown() && open)
     glass->Follow(&view_, WindowPoint{point.x(), point.y()});
+  view_.image_edit().OnMouseMove(flags, point);
   CPaletteDlg* palette = CKestrinView::palette_dialog();
   if (palette && palette->isVisible() && view_.BackingImage().rect().contains(point)) {
     const QRgb c = view_.BackingImage().pixel(point);

@@ -77,17 +77,22 @@ class FakeDocument : public Document, public MapViewHost {
   QImage overview_;
 };
 
+// An offscreen view of the document with a 400 x 300 client area.
+inline std::unique_ptr<CKestrinView> OpenView(FakeDocument* doc) {
+  auto view = std::make_unique<CKestrinView>();
+  doc->AddView(view.get());
+  view->resize(400 + view->width() - view->ClientRect().width(), 300 + view->height() - view->ClientRect().height());
+  view->OnInitialUpdate();
+  return view;
+}
+
 class MonacoViewTest : public testing::DialogTest {
  protected:
   void SetUp() override {
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     doc_ = std::make_unique<FakeDocument>(map_.get(), set_.ktr());
-    view_ = std::make_unique<CKestrinView>();
-    doc_->AddView(view_.get());
-    view_->resize(400 + view_->width() - view_->ClientRect().width(),
-                  300 + view_->height() - view_->ClientRect().height());
-    view_->OnInitialUpdate();
+    view_ = OpenView(doc_.get());
   }
   void TearDown() override {
     view_.reset();

@@ -3,6 +3,7 @@ list(APPEND VIEW_UI_TEST_SOURCES
   ui/view_paint_topic_test.cc
   ui/view_scroll_topic_test.cc
   ui/view_input_topic_test.cc
+  ui/view_image_edit_topic_test.cc
   ui/view_lens_topic_test.cc
   ui/view_measure_topic_test.cc
   ui/view_selection_topic_test.cc
