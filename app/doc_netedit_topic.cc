@@ -2,8 +2,10 @@
 
 #include <QWidget>
 
+#include "app/current_objects.h"
 #include "app/doc_catalog_topic.h"
 #include "app/doc_data.h"
+#include "app/doc_fleet_topic.h"
 #include "app/doc_overlays.h"
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
@@ -433,6 +435,42 @@ void DocNetEditTopic::OpenMaintenancePanel() {
     };
     services.set_search_radius = [&tools](uint32_t) { tools.SetDrawingZoom(tools.drawing_zoom()); };
     services.mark_modified = [this] { data_->SetModifiedFlag(true); };
+    services.network_changed = [this] {
+      // A route found before may name segments and nodes that are gone.
+      if (data_->HasComputedRoute()) data_->ClearRoute();
+      NetworkEdited();
+      data_->RefreshViews();
+    };
+    services.route_search = [this] {
+      if (DocRouteTopic* route = data_->route()) route->commands().FindRoute(false, false);
+    };
+    services.traffic_situations = [this](std::vector<TrafficSituationPlace>* out) {
+      CTrafficLayer* layer = data_->fleet_topic().traffic_layer();
+      if (layer == nullptr) return false;
+      const TrafficLayer& traffic = layer->data();
+      for (size_t i = 0; i < traffic.situations.size(); ++i) {
+        const TrafficEvent& event = traffic.situations[i];
+        TrafficSituationPlace place;
+        place.name = event.description;
+        place.kind = static_cast<uint8_t>(traffic.SituationClass(static_cast<int>(i)));
+        // The place of its first message that names a road location.
+        for (const TrafficMessage& m : event.messages) {
+          if (m.road_code == 0 || m.road_code > traffic.locations.size()) continue;
+          const GeoPoint at = traffic.locations[m.road_code - 1u].position;
+          place.has_position = true;
+          place.longitude = at.lon;
+          place.latitude = at.lat;
+          break;
+        }
+        out->push_back(std::move(place));
+      }
+      return true;
+    };
+    services.go_to = [](GeoPoint at) {
+      auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+      if (view == nullptr || !view->map_set_open()) return;
+      view->ScrollToPoint(at.lon, at.lat, view->width() / 2, view->height() / 2, true, false);
+    };
     services.export_folder = data_->folders().network;
     panel_ = std::make_unique<CTrapFrame>(net, data_->names(), std::move(services));
   }

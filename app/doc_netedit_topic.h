@@ -56,6 +56,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void SetSelectedSlopes(int code);
   // The maintenance panel; nothing in the menus opens it.
   void OpenMaintenancePanel();
+  CTrapFrame* maintenance_panel() { return panel_.get(); }
   // Ricalcola nodi of the compensation tool (no menu offers it): every node
   // and shape point moves by the previous compensation pairs of the map set
   // and through its map and back, segment times and town centres follow,

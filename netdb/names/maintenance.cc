@@ -19,11 +19,11 @@ namespace {
 
 // Lines of one table, ids 1 to LastID, records that exist.
 template <typename Write>
-std::string TableText(CNetDB& db, int kind, ProgressSink& progress, Write write) {
+std::string TableText(CNetDB& db, int kind, ProgressSink& progress, Write write, const std::string& pass = {}) {
   std::string text;
   const uint32_t last = db.LastId(kind);
   CNetTable& table = db.table(kind);
-  progress.Begin(100, {});
+  progress.Begin(100, pass);
   for (uint32_t id = 1; id <= last && id != 0; ++id) {
     if (table.Exists(id) != 0) write(id, &text);
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
@@ -160,7 +160,7 @@ uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress) {
   return metres;
 }
 
-int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress) {
+int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress, const ToolLogWriter& write) {
   const uint32_t last_town = db.LastId(kTownKind);
   std::vector<uint64_t> sums(static_cast<size_t>(last_town) + 1, 0);
   std::vector<std::vector<uint32_t>> boroughs_of(static_cast<size_t>(last_town) + 1);
@@ -170,20 +170,20 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
     sums[r.town_id] += r.population;
     boroughs_of[r.town_id].push_back(id);
   });
-  int changed = 0;
+  std::string text;
+  std::vector<TownRecord> to_write;
   for (uint32_t town = 1; town <= last_town && town != 0; ++town) {
     if (boroughs_of[town].empty()) continue;
     TownRecord r;
     if (db.GetTown(town, &r) != 0) continue;
+    r.id = town;
     if (r.population < sums[town]) {
-      if (report) {
-        *report += StringPrintf("Comune %s: Popolaz.: %" PRIu32 ", Popolaz. Fraz.: %" PRIu64 "\n", r.name.c_str(),
-                                r.population, sums[town]);
-        for (uint32_t b : boroughs_of[town]) {
-          BoroughRecord br;
-          if (db.GetBorough(b, &br) == 0) {
-            *report += StringPrintf("\t\tFrazione: %s: Popolaz.: %" PRIu32 "\n", br.name.c_str(), br.population);
-          }
+      text += StringPrintf("Comune %s: Popolaz.: %" PRIu32 ", Popolaz. Fraz.: %" PRIu64 "\n", r.name.c_str(),
+                           r.population, sums[town]);
+      for (uint32_t b : boroughs_of[town]) {
+        BoroughRecord br;
+        if (db.GetBorough(b, &br) == 0) {
+          text += StringPrintf("\t\tFrazione: %s: Popolaz.: %" PRIu32 "\n", br.name.c_str(), br.population);
         }
       }
       continue;
@@ -191,10 +191,22 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
     const uint32_t core = r.population - static_cast<uint32_t>(sums[town]);
     if (r.core_population == core) continue;
     r.core_population = core;
-    if (db.ModifyTown(r) != 0) return -1;
-    ++changed;
+    to_write.push_back(r);
   }
-  return changed;
+  if (report) *report = text;
+  if (write && !write(text)) return kPopulationReportNotWritten;
+  // All or nothing: a refused town puts back those already written.
+  std::vector<TownRecord> before;
+  for (const TownRecord& r : to_write) {
+    TownRecord old;
+    if (db.GetTown(r.id, &old) != 0 || db.ModifyTown(r) != 0) {
+      for (auto it = before.rbegin(); it != before.rend(); ++it) db.ModifyTown(*it);
+      return kPopulationTownNotWritten;
+    }
+    old.id = r.id;
+    before.push_back(old);
+  }
+  return static_cast<int>(to_write.size());
 }
 
 std::vector<std::pair<uint32_t, std::string>> FindWideStreets(CNetDB& db, ElementNames& names, size_t max_cells) {
@@ -230,15 +242,23 @@ namespace {
 
 constexpr int kLevelKinds[7] = {kStreetKind, kBoroughKind, kTownKind, kShireKind, kCountyKind, kStateKind, kNationKind};
 
-// Writes a record's new rectangle and centre through its table.
+// The passes that write each level, streets first.
+const char* const kLevelPasses[7] = {"Rettangoli",      "Centri localit\xE0", "Centri citt\xE0", "Centri province",
+                                     "Centri regioni", "Centri stati",       "Centri nazioni"};
+
+// Writes a record's new rectangle and centre through its table; `undo`
+// gets how to put back each record written.
 template <typename Rec, typename Get, typename Write>
 int ApplyRects(CNetDB& db, int level, const std::vector<GeoRect>& rects, bool set_rect, bool set_centre, Get get,
-               Write write) {
+               Write write, ProgressSink& progress, std::vector<std::function<void()>>* undo) {
   CNetTable& table = db.table(kLevelKinds[level]);
+  progress.Begin(100, kLevelPasses[level]);
   for (uint32_t id = 1; id < rects.size(); ++id) {
+    progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / rects.size()));
     if (table.Exists(id) == 0) continue;
     Rec r;
     if (get(id, &r) != 0) continue;
+    Rec old = r;
     if (set_rect) r.rect = rects[id];
     if constexpr (!std::is_same_v<Rec, StreetRecord>) {
       // A record's centre must lie inside its rectangle (every later edit
@@ -253,8 +273,13 @@ int ApplyRects(CNetDB& db, int level, const std::vector<GeoRect>& rects, bool se
       }
     }
     const int rc = write(id, &r);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+      progress.End();
+      return rc;
+    }
+    undo->push_back([write, id, old]() mutable { write(id, &old); });
   }
+  progress.End();
   return 0;
 }
 
@@ -293,54 +318,45 @@ int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_lev
     widen(4, chain.county, box);
     widen(5, chain.state, box);
     widen(6, chain.nation, box);
-  });
+  }, "Rettangoli");
   // Pass "Confini città": the border chain of each town, a loop or a
   // missing point ending it.
   if (!rects[2].empty()) {
+    progress.Begin(100, "Confini citt\xE0");
     for (uint32_t town = 1; town < rects[2].size(); ++town) {
+      progress.Step(static_cast<int32_t>(static_cast<uint64_t>(town) * 100 / rects[2].size()));
       if (db.towns().Exists(town) == 0) continue;
       for (const GeoPoint& p : TownBorderPoints(db, town)) rects[2][town].Include(p);
     }
+    progress.End();
   }
 
-  // Write back the chosen rectangles and centres.
+  // Write back the chosen rectangles and centres, all or nothing.
   int rc = 0;
+  std::vector<std::function<void()>> undo;
   auto chosen_rect = [rect_levels](int level) { return ((rect_levels >> level) & 1) != 0; };
   auto chosen_centre = [centre_levels](int level) { return ((centre_levels >> level) & 1) != 0; };
-  auto any = [&](int level) { return chosen_rect(level) || chosen_centre(level); };
-  if (rc == 0 && any(0)) {
-    rc = ApplyRects<StreetRecord>(db, 0, rects[0], true, false, [&db](uint32_t id, StreetRecord* r) { return db.GetStreet(id, r); },
-                                  [&db](uint32_t id, StreetRecord* r) { return db.streets().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(1)) {
-    rc = ApplyRects<BoroughRecord>(db, 1, rects[1], chosen_rect(1), chosen_centre(1),
-                                   [&db](uint32_t id, BoroughRecord* r) { return db.GetBorough(id, r); },
-                                   [&db](uint32_t id, BoroughRecord* r) { return db.boroughs().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(2)) {
-    rc = ApplyRects<TownRecord>(db, 2, rects[2], chosen_rect(2), chosen_centre(2),
-                                [&db](uint32_t id, TownRecord* r) { return db.GetTown(id, r); },
-                                [&db](uint32_t id, TownRecord* r) { return db.towns().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(3)) {
-    rc = ApplyRects<ShireRecord>(db, 3, rects[3], chosen_rect(3), chosen_centre(3),
-                                 [&db](uint32_t id, ShireRecord* r) { return db.GetShire(id, r); },
-                                 [&db](uint32_t id, ShireRecord* r) { return db.shires().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(4)) {
-    rc = ApplyRects<CountyRecord>(db, 4, rects[4], chosen_rect(4), chosen_centre(4),
-                                  [&db](uint32_t id, CountyRecord* r) { return db.GetCounty(id, r); },
-                                  [&db](uint32_t id, CountyRecord* r) { return db.counties().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(5)) {
-    rc = ApplyRects<StateRecord>(db, 5, rects[5], chosen_rect(5), chosen_centre(5),
-                                 [&db](uint32_t id, StateRecord* r) { return db.GetState(id, r); },
-                                 [&db](uint32_t id, StateRecord* r) { return db.states().WriteRecord(id, r); });
-  }
-  if (rc == 0 && any(6)) {
-    rc = ApplyRects<NationRecord>(db, 6, rects[6], chosen_rect(6), chosen_centre(6),
-                                  [&db](uint32_t id, NationRecord* r) { return db.GetNation(id, r); },
-                                  [&db](uint32_t id, NationRecord* r) { return db.nations().WriteRecord(id, r); });
+  auto apply = [&]<typename Rec>(int level, Rec, auto get, auto write) {
+    if (rc != 0 || !(chosen_rect(level) || chosen_centre(level))) return;
+    rc = ApplyRects<Rec>(db, level, rects[level], level == 0 || chosen_rect(level), chosen_centre(level), get, write,
+                         progress, &undo);
+  };
+  apply(0, StreetRecord{}, [&db](uint32_t id, StreetRecord* r) { return db.GetStreet(id, r); },
+        [&db](uint32_t id, StreetRecord* r) { return db.streets().WriteRecord(id, r); });
+  apply(1, BoroughRecord{}, [&db](uint32_t id, BoroughRecord* r) { return db.GetBorough(id, r); },
+        [&db](uint32_t id, BoroughRecord* r) { return db.boroughs().WriteRecord(id, r); });
+  apply(2, TownRecord{}, [&db](uint32_t id, TownRecord* r) { return db.GetTown(id, r); },
+        [&db](uint32_t id, TownRecord* r) { return db.towns().WriteRecord(id, r); });
+  apply(3, ShireRecord{}, [&db](uint32_t id, ShireRecord* r) { return db.GetShire(id, r); },
+        [&db](uint32_t id, ShireRecord* r) { return db.shires().WriteRecord(id, r); });
+  apply(4, CountyRecord{}, [&db](uint32_t id, CountyRecord* r) { return db.GetCounty(id, r); },
+        [&db](uint32_t id, CountyRecord* r) { return db.counties().WriteRecord(id, r); });
+  apply(5, StateRecord{}, [&db](uint32_t id, StateRecord* r) { return db.GetState(id, r); },
+        [&db](uint32_t id, StateRecord* r) { return db.states().WriteRecord(id, r); });
+  apply(6, NationRecord{}, [&db](uint32_t id, NationRecord* r) { return db.GetNation(id, r); },
+        [&db](uint32_t id, NationRecord* r) { return db.nations().WriteRecord(id, r); });
+  if (rc != 0) {
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
   }
   return rc;
 }

@@ -18,6 +18,12 @@ class ElementNames;
 class Env;
 class ProgressSink;
 
+// Writes a tool's log or list whole, or not at all, where the user chose;
+// false when it could not be written. A tool that changes the network
+// calls it before it keeps its changes: a log that cannot be written
+// leaves the network as it was.
+using ToolLogWriter = std::function<bool(const std::string& text)>;
+
 // Writes "nodes.txt", "segments.txt", "segpoint.txt", "streets.txt",
 // "boroughs.txt" and "towns.txt" into `folder` (ending with '/'), one line
 // per existing record. Each file is replaced whole or not at all. Returns
@@ -44,9 +50,13 @@ uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress);
 
 // Towns whose population is below the sum of their boroughs' get a report
 // entry; every other town with boroughs gets its core population set to
-// its population less that sum. Returns the number of towns changed, or
-// -1 when a town could not be written (`report` then holds what was done).
-int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress);
+// its population less that sum. The report goes to `write` (may be empty)
+// before any town changes. Returns the number of towns changed, or
+// kPopulationReportNotWritten or kPopulationTownNotWritten, the towns then
+// as they were.
+inline constexpr int kPopulationTownNotWritten = -1;
+inline constexpr int kPopulationReportNotWritten = -2;
+int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress, const ToolLogWriter& write = {});
 
 // Streets whose rectangle covers more than `max_cells` grid cells, with
 // "name,road type" texts.

@@ -71,24 +71,31 @@ int DropSegment(EditJournal& j, uint32_t segment) {
 int LowLevelSteps(EditJournal& j, int level, ProgressSink& progress, uint32_t* deleted) {
   CNetDB& db = j.db();
   const uint32_t last_segment = db.LastId(kSegmentKind);
-  progress.Begin(100, {});
+  progress.Begin(100, "Segmenti analizzati");
   for (uint32_t s = 1; s <= last_segment && s != 0; ++s) {
     if (!db.IsValidSegmentId(s)) continue;
+    int rc = DBERR_OK;
     if (db.segments().GetLevel(s) < level) {
-      if (int rc = DropSegment(j, s); rc != DBERR_OK) return rc;
-      ++*deleted;
+      rc = DropSegment(j, s);
+      *deleted += rc == DBERR_OK;
     } else if (ZoneRefType(db.segments().GetUpZone(s)) == ZONE_BOROUGH) {
       SegmentRecord r;
-      if (int rc = db.GetSegment(s, &r); rc != DBERR_OK) return rc;
+      rc = db.GetSegment(s, &r);
       r.up_zone = 0;
-      if (int rc = j.WriteSegment(r); rc != DBERR_OK) return rc;
+      if (rc == DBERR_OK) rc = j.WriteSegment(r);
+    }
+    if (rc != DBERR_OK) {
+      progress.End();
+      return rc;
     }
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(s) * 100 / last_segment));
   }
   progress.End();
   // Dead ends of the given level that belong to nothing.
   const uint32_t last_node = db.LastId(kNodeKind);
+  progress.Begin(100, "Nodi analizzati");
   for (uint32_t start = 1; start <= last_node && start != 0; ++start) {
+    progress.Step(static_cast<int32_t>(static_cast<uint64_t>(start) * 100 / last_node));
     uint32_t node = start;
     while (db.IsValidNodeId(node) && CountSlots(db, node) == 1) {
       uint32_t s = 0;
@@ -99,11 +106,15 @@ int LowLevelSteps(EditJournal& j, int level, ProgressSink& progress, uint32_t* d
       }
       const uint32_t n1 = db.segments().GetNode1(s);
       const uint32_t other = n1 == node ? db.segments().GetNode2(s) : n1;
-      if (int rc = DropSegment(j, s); rc != DBERR_OK) return rc;
+      if (int rc = DropSegment(j, s); rc != DBERR_OK) {
+        progress.End();
+        return rc;
+      }
       ++*deleted;
       node = other;
     }
   }
+  progress.End();
   return DBERR_OK;
 }
 
@@ -145,7 +156,8 @@ int DeleteLowLevelSegments(CNetDB& db, int level, ProgressSink& progress, uint32
   return rc;
 }
 
-int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progress, StreetMergeReport* report) {
+int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progress, StreetMergeReport* report,
+                          const ToolLogWriter& write) {
   *report = StreetMergeReport{};
   // The streets in name order with their names and types.
   struct Entry {
@@ -195,12 +207,19 @@ int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progres
     progress.Step(++step);
   }
   progress.End();
-  if (int done = j.Finish(rc); done != DBERR_OK) return done;
-  for (const auto& [from, to] : into) {
-    const uint32_t target = final_target(to);
-    report->merged.emplace_back(from, target);
-    report->log += StringPrintf("da  %s  a  %s\r\n", names.GetStreetName(from, true).c_str(),
-                                names.GetStreetName(target, true).c_str());
+  if (rc == DBERR_OK) {
+    for (const auto& [from, to] : into) {
+      const uint32_t target = final_target(to);
+      report->merged.emplace_back(from, target);
+      report->log += StringPrintf("da  %s  a  %s\r\n", names.GetStreetName(from, true).c_str(),
+                                  names.GetStreetName(target, true).c_str());
+    }
+    // The log first: without it the merges are not kept.
+    if (write && !write(report->log)) rc = DBERR_WRITE;
+  }
+  if (int done = j.Finish(rc); done != DBERR_OK) {
+    report->merged.clear();
+    return done;
   }
   for (const auto& [from, to] : report->merged) {
     // Never a street something still names.
@@ -350,7 +369,8 @@ int RemovePlanarNodes(CNetDB& db, ProgressSink& progress, uint32_t* treated) {
   return rc;
 }
 
-int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report) {
+int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report,
+                              const ToolLogWriter& write) {
   RecordUndo<BoroughRecord> undo([&db](const BoroughRecord& r) { return db.ModifyBorough(r); });
   const uint32_t last_town = db.LastId(kTownKind);
   std::vector<std::vector<GeoPoint>> borders(static_cast<size_t>(last_town) + 1);
@@ -396,6 +416,10 @@ int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& pro
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
   }
   progress.End();
+  if (write && !write(*report)) {
+    undo.Restore();
+    return DBERR_WRITE;
+  }
   return DBERR_OK;
 }
 
@@ -419,6 +443,19 @@ int SetTownFirstBorderPoint(CNetDB& db, uint32_t town, uint32_t point) {
   if (int rc = db.GetTown(town, &r); rc != DBERR_OK) return rc;
   r.point_id = point;
   return db.towns().WriteRecord(town, &r);
+}
+
+std::vector<FixedBorderPoint> SetFixedBorderPoints(CNetDB& db, std::vector<FixedBorderPoint> points) {
+  for (FixedBorderPoint& p : points) {
+    if (!db.IsValidTownId(p.town)) {
+      p.result = DBERR_BAD_UPZONE;
+    } else if (p.point == 0 || db.boundary_points().Exists(p.point) == 0) {
+      p.result = DBERR_BAD_POINT_ID;
+    } else {
+      p.result = SetTownFirstBorderPoint(db, p.town, p.point);
+    }
+  }
+  return points;
 }
 
 bool SegmentMidpoint(CNetDB& db, uint32_t segment, GeoPoint* out) {

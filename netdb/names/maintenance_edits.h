@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/names/maintenance.h"
 #include "foundation/geo/geo_point.h"
 
 namespace tebin {
@@ -38,9 +40,12 @@ struct StreetMergeReport {
 // equal to it, with the same road type, are merged into it; then a
 // "Piazza" street (type 5) into the "Piazzale" street (type 6) of the same
 // name. The re-pointing is all or nothing (0 or the failing code, the
-// graph then unchanged); the merged streets are deleted afterwards, each
-// only when nothing uses it any more.
-int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progress, StreetMergeReport* report);
+// graph then unchanged); the log goes to `write` (may be empty) before the
+// re-pointing is kept, and a log not written (DBERR_WRITE) undoes it. The
+// merged streets are deleted afterwards, each only when nothing uses it any
+// more.
+int MergeConnectorStreets(CNetDB& db, ElementNames& names, ProgressSink& progress, StreetMergeReport* report,
+                          const ToolLogWriter& write = {});
 
 // Writes `text` as `file_name` into `folder` (ending with '/'), replacing
 // it whole or not at all; `error` gets "Errore nella creazione del file %s!".
@@ -66,11 +71,28 @@ int RemovePlanarNodes(CNetDB& db, ProgressSink& progress, uint32_t* treated);
 // first other town (id order) near them whose border holds them, unless
 // that town already has a borough of the name. `report` gets a line per
 // borough looked at ("%s passa a %s", "%s passerebbe a %s ma esiste già",
-// "%s non trovata"). All or nothing: 0 or the failing write's code.
-int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report);
+// "%s non trovata"). The report goes to `write` (may be empty) before the
+// moves are kept. All or nothing: 0, the failing write's code, or
+// DBERR_WRITE when the report was not written.
+int MoveBoroughsToBorderTowns(CNetDB& db, ElementNames& names, ProgressSink& progress, std::string* report,
+                              const ToolLogWriter& write = {});
 
 // The first border point of a town; DBERR codes.
 int SetTownFirstBorderPoint(CNetDB& db, uint32_t town, uint32_t point);
+
+// The fixed first border points of two towns the network's makers mended
+// by hand. Each town gets its point only when both the town and the border
+// point exist; `result` says which was missing (DBERR_BAD_UPZONE: the
+// town, DBERR_BAD_POINT_ID: the point) or how the write went.
+struct FixedBorderPoint {
+  uint32_t town = 0;
+  uint32_t point = 0;
+  int result = 0;
+};
+inline constexpr FixedBorderPoint kFixedBorderPoints[] = {{677, 267913}, {55, 517210}};
+std::vector<FixedBorderPoint> SetFixedBorderPoints(
+    CNetDB& db,
+    std::vector<FixedBorderPoint> points = {std::begin(kFixedBorderPoints), std::end(kFixedBorderPoints)});
 
 // The middle of a segment's end nodes (the go-to-segment tool).
 bool SegmentMidpoint(CNetDB& db, uint32_t segment, GeoPoint* out);

@@ -66,8 +66,11 @@ NormaliserLists LoadNormaliserLists(const std::string& folder, Env* env, std::ve
   } sources[] = {{"cong.dat", &lists.conjunctions, "File delle congiunzioni non trovato"},
                  {"names.dat", &lists.proper_names, "File dei nomi propri non trovato"},
                  {"other.dat", &lists.other_names, "File degli altri nomi non trovato"}};
+  if (env == nullptr) env = Env::Default();
   for (const auto& source : sources) {
-    if (!LoadWordList(folder + source.file, env, source.words) && missing) missing->push_back(source.message);
+    const std::string path = folder + source.file;
+    if (LoadWordList(path, env, source.words) || missing == nullptr) continue;
+    missing->push_back(env->FileExists(path) ? "Errore di lettura" : source.message);
   }
   return lists;
 }

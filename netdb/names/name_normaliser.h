@@ -23,8 +23,9 @@ struct NormaliserLists {
 };
 
 // The three lists from "cong.dat", "names.dat" and "other.dat" in `folder`
-// (ending with '/'). A missing list stays empty and adds its message
-// ("File delle congiunzioni non trovato", ...) to `missing`.
+// (ending with '/'). A list that is missing or cannot be read stays empty
+// and adds its message to `missing`: "File delle congiunzioni non trovato"
+// (and the like) or "Errore di lettura".
 NormaliserLists LoadNormaliserLists(const std::string& folder, Env* env, std::vector<std::string>* missing);
 
 class StreetNameNormaliser {

@@ -9,8 +9,10 @@
 #include <QVBoxLayout>
 
 #include "netdb/db/net_db.h"
+#include "foundation/ui/small_dialogs.h"
 #include "netdb/names/maintenance.h"
 #include "netdb/naming/element_names.h"
+#include "netedit/ui/maintenance_operations.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
@@ -22,9 +24,6 @@
 namespace tebin {
 namespace {
 
-const char* const kOperationNames[] = {"Esporta le tabelle in testo", "Segmenti per livello", "Lunghezza totale",
-                                       "Controllo popolazione delle citt\xE0", "Strade estese",
-                                       "Ricalcola rettangoli e centri"};
 const char* const kEntryNames[CTrapPage2::kEntries] = {
     "Ricerca nodo",           "Ricerca segmento",           "Spezza segmento",
     "Margine numero civico",  "Altezza numero civico",      "Larghezza numero civico",
@@ -40,65 +39,47 @@ CTrapPage1::CTrapPage1(CTrapDoor* sheet) : PropertyPage(res::kDlgMaintenanceOper
   BindCommand(res::kCtlRun, [this] {
     if (auto* list = ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)) Run(list->currentRow());
   });
+  BindCommand(res::kCtlMaintenanceFolder, [this] { ChooseFolder(); });
 }
 
 bool CTrapPage1::OnInitDialog() {
   PropertyPage::OnInitDialog();
   if (auto* list = ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList))
-    for (const char* name : kOperationNames) list->addItem(ToQString(name));
+    for (int op = 0; op < kMaintenanceOperationCount; ++op) list->addItem(ToQString(MaintenanceOperationName(op)));
   return true;
 }
 
+void CTrapPage1::ChooseFolder() {
+  MaintenanceServices& services = owner_->services();
+  std::string folder = services.export_folder;
+  const bool chosen = services.choose_folder ? services.choose_folder(&folder) : [&folder, this] {
+    CFolderBrowser browser(folder);
+    if (browser.Browse(this) != CFolderBrowser::kChosen) return false;
+    folder = browser.path;
+    return true;
+  }();
+  if (!chosen || folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  services.export_folder = folder;
+  SetItemText(res::kCtlMaintenanceOperationsLabel, "Cartella: " + folder);
+}
+
 void CTrapPage1::Run(int operation) {
-  CNetDB* db = owner_->net();
-  if (operation < kExportText || operation > kRecomputeRects) return;
-  if (db == nullptr) {
+  if (operation < 0 || operation >= kMaintenanceOperationCount) return;
+  if (owner_->net() == nullptr || owner_->names() == nullptr) {
     SetItemText(res::kCtlMaintenanceOperationsLabel, "Nessuna rete aperta.");
     return;
   }
-  MaintenanceServices& services = owner_->services();
-  ProgressSink progress;
-  std::string text;
-  BusyScope busy(kOperationNames[operation]);
-  switch (operation) {
-    case kExportText: {
-      if (owner_->names() == nullptr || services.export_folder.empty()) {
-        text = "Nessuna cartella per l'esportazione.";
-        break;
-      }
-      std::string error;
-      const int files = ExportNetworkText(*db, *owner_->names(), services.export_folder, Env::Default(), progress,
-                                          &error);
-      text = error.empty() ? "File scritti: " + std::to_string(files) : error;
-      break;
-    }
-    case kLevelCounts:
-      text = FormatLevelCounts(CountSegmentsByLevel(*db, progress));
-      break;
-    case kTotalLength:
-      text = "Lunghezza totale: " + std::to_string(StoreTotalLength(*db, progress)) + " m";
-      if (services.mark_modified) services.mark_modified();
-      break;
-    case kTownPopulations: {
-      std::string report;
-      const int changed = CheckTownPopulations(*db, &report, progress);
-      text = changed < 0 ? "Errore di scrittura. " + report
-                         : "Citt\xE0 modificate: " + std::to_string(changed) + (report.empty() ? "" : "\n" + report);
-      if (changed != 0 && services.mark_modified) services.mark_modified();
-      break;
-    }
-    case kWideStreets:
-      if (owner_->names() == nullptr) break;
-      text = "Strade estese: " + std::to_string(FindWideStreets(*db, *owner_->names()).size());
-      break;
-    case kRecomputeRects: {
-      const int code = RecomputeRectsAndCentres(*db, 0x7F, 0x7E, progress);
-      text = code == 0 ? "Rettangoli e centri ricalcolati." : "Errore " + std::to_string(code);
-      if (services.mark_modified) services.mark_modified();
-      break;
-    }
-  }
-  SetItemText(res::kCtlMaintenanceOperationsLabel, text);
+  MaintenanceContext context;
+  context.db = owner_->net();
+  context.names = owner_->names();
+  context.services = &owner_->services();
+  context.folder = owner_->services().export_folder;
+  if (!context.folder.empty() && context.folder.back() != '/') context.folder += '/';
+  context.parent = this;
+  context.close_panel = [this] { owner_->window()->hide(); };
+  const std::string text = RunMaintenanceOperation(context, operation);
+  if (!text.empty()) SetItemText(res::kCtlMaintenanceOperationsLabel, text);
 }
 
 // ---- Valori -------------------------------------------------------------------

@@ -13,10 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 #include <QWidget>
 
+#include "foundation/geo/geo_point.h"
+#include "netdb/names/maintenance.h"
 #include "tebin/ui/property_sheet.h"
 
 namespace tebin {
@@ -34,7 +37,19 @@ struct MaintenanceServices {
   // in view coordinates; called again with the same figure to remove it.
   std::function<void(int kind, QPoint centre, int radius)> invert_circle;
   std::function<void()> mark_modified;
-  // Folder of the text export (ending with '/').
+  // The network changed under the views (drawing, picks, the route).
+  std::function<void()> network_changed;
+  // The document's route search (the route-timing tool); none: no search.
+  std::function<void()> route_search;
+  // The traffic situations of the document's layer; false: no layer.
+  std::function<bool(std::vector<TrafficSituationPlace>*)> traffic_situations;
+  // Scrolls the current map view to a position (the go-to-segment tool).
+  std::function<void(GeoPoint)> go_to;
+  // Lets the user choose a folder, starting from the given one; false when
+  // cancelled. The default runs the folder browser.
+  std::function<bool(std::string* folder)> choose_folder;
+  // The folder the operations read their word lists from and write their
+  // exports, logs and lists into (ending with '/'); "Cartella..." changes it.
   std::string export_folder;
 };
 
@@ -44,9 +59,11 @@ class CTrapDoor;
 class CTrapPage1 : public PropertyPage {
  public:
   explicit CTrapPage1(CTrapDoor* sheet);
-  enum Operation { kExportText, kLevelCounts, kTotalLength, kTownPopulations, kWideStreets, kRecomputeRects };
-  // Runs an operation; its outcome goes to the status text (3176).
+  // Runs an operation (MaintenanceOperation; none outside 0-15); its
+  // outcome goes to the status text (3176).
   void Run(int operation);
+  // "Cartella...": the folder of the operations' files.
+  void ChooseFolder();
 
  protected:
   bool OnInitDialog() override;

@@ -32,7 +32,14 @@
 #include "foundation/geo/angle_text.h"
 #include "app/kestrin_doc.h"
 #include "netdb/measure/measures.h"
+#include "app/doc_fleet_topic.h"
+#include "fleet/engine/traffic.h"
+#include "foundation/ui/small_dialogs.h"
 #include "netdb/names/maintenance.h"
+#include "netdb/names/maintenance_edits.h"
+#include "netedit/ui/maintenance_operations.h"
+#include "netedit/ui/maintenance_panel.h"
+#include "tests/support/temp_dir.h"
 #include "netdb/names/name_lists.h"
 #include "tests/support/next_modal.h"
 #include "tebin/core/hooks.h"
@@ -668,6 +675,79 @@ TEST_F(NetEditTest, ZoneSavedAfterItsStoredEntryWasDeletedIsStoredAgain) {
   EXPECT_EQ(stored.name(), "Centro");
   EXPECT_EQ(stored.count(), 2);
   EXPECT_EQ(zone.stored_selection(), 0);
+}
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// The maintenance panel of the document reaches the map view, the traffic
+// layer and the document's modified flag.
+class MaintenanceOnTheDocumentTest : public NetEditTest {
+ protected:
+  CTrapDoor& OpenPanel() {
+    data().netedit_topic().OpenMaintenancePanel();
+    CTrapFrame* frame = data().netedit_topic().maintenance_panel();
+    EXPECT_NE(frame, nullptr);
+    frame->sheet().services().export_folder = export_dir_.path();
+    return frame->sheet();
+  }
+  testing::TempDir export_dir_;
+};
+
+TEST_F(MaintenanceOnTheDocumentTest, GoToSegmentCentresTheViewAndClosesThePanel) {
+  CTrapDoor& sheet = OpenPanel();
+  uint32_t segment = db().LastId(kSegmentKind);
+  while (!db().IsValidSegmentId(segment)) --segment;
+  GeoPoint middle;
+  ASSERT_TRUE(SegmentMidpoint(db(), segment, &middle));
+  OnNextModal([segment](Dialog* d) {
+    d->SetItemText(CInputDlg::kValueId, std::to_string(segment));
+    d->ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  sheet.operations().Run(kOpGoToSegment);
+  EXPECT_EQ(view_->centre_position().lon, middle.lon);
+  EXPECT_EQ(view_->centre_position().lat, middle.lat);
+  EXPECT_FALSE(data().netedit_topic().maintenance_panel()->isVisible());
+}
+
+TEST_F(MaintenanceOnTheDocumentTest, TrafficSituationsOfTheLayerGoToTheirList) {
+  CTrapDoor& sheet = OpenPanel();
+  sheet.operations().Run(kOpTrafficLocations);  // no layer yet
+  const uint32_t node = db().LastId(kNodeKind);
+  ASSERT_TRUE(db().IsValidNodeId(node));
+  TrafficLayer& traffic = data().fleet_topic().MakeTrafficLayer().data();
+  traffic.locations.push_back({"A13", GeoPoint{db().nodes().GetLongitude(node), db().nodes().GetLatitude(node)}});
+  TrafficEvent event;
+  event.description = "Coda";
+  TrafficMessage message;
+  message.road_code = 1;
+  event.messages.push_back(message);
+  traffic.situations.push_back(event);
+  traffic.situations.push_back(TrafficEvent{});  // no place: node 0
+  sheet.operations().Run(kOpTrafficLocations);
+  const std::string list = testing::ReadFile(export_dir_.File(kTrafficListFile));
+  EXPECT_EQ(list.rfind(std::to_string(node) + ";", 0), 0u) << list;
+  EXPECT_NE(list.find(";Coda\n0;0;0;0;\n"), std::string::npos) << list;
+}
+
+TEST_F(MaintenanceOnTheDocumentTest, DeletingLowLevelsMarksTheDocumentModified) {
+  CTrapDoor& sheet = OpenPanel();
+  ASSERT_FALSE(doc_->modified());
+  uint32_t before = 0;
+  db().GetSegmentCount(&before);
+  hooks_.QueueAnswer(IDYES);
+  OnNextModal([](Dialog* d) {
+    d->SetItemText(CInputDlg::kValueId, "13");
+    d->ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  sheet.operations().Run(kOpDeleteLowLevels);
+  uint32_t after = 0;
+  db().GetSegmentCount(&after);
+  EXPECT_LT(after, before);
+  EXPECT_TRUE(doc_->modified());
 }
 
 }  // namespace

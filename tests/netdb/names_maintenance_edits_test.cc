@@ -255,6 +255,19 @@ TEST_F(BoroughBorderTest, ARefusedMovePutsTheMovedBoroughsBack) {
   EXPECT_EQ(found, north);
 }
 
+TEST_F(BoroughBorderTest, FixedBorderPointsGoOnlyWhereTownAndPointExist) {
+  const uint32_t alfa_first = db().towns().GetPointId(alfa_);
+  const uint32_t beta_first = db().towns().GetPointId(beta_);
+  const std::vector<FixedBorderPoint> done =
+      SetFixedBorderPoints(db(), {{alfa_, beta_first}, {999, alfa_first}, {beta_, 987654}});
+  ASSERT_EQ(done.size(), 3u);
+  EXPECT_EQ(done[0].result, 0);
+  EXPECT_EQ(done[1].result, DBERR_BAD_UPZONE);
+  EXPECT_EQ(done[2].result, DBERR_BAD_POINT_ID);
+  EXPECT_EQ(db().towns().GetPointId(alfa_), beta_first);
+  EXPECT_EQ(db().towns().GetPointId(beta_), beta_first);  // unchanged
+}
+
 TEST_F(MaintenanceEditsTest, TrafficSituationsFindTheirNearestNode) {
   const uint32_t node = ids().nodes[2];
   const int32_t lon = db().nodes().GetLongitude(node);

@@ -10,8 +10,14 @@
 
 #include "netdb/naming/element_names.h"
 #include "netdb/names/maintenance.h"
+#include "netdb/names/maintenance_edits.h"
+#include "foundation/ui/small_dialogs.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/core/env.h"
+#include "netedit/ui/maintenance_operations.h"
 #include "tests/support/network/test_network.h"
 #include "tests/support/dialog_test.h"
+#include "tests/support/next_modal.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
@@ -22,12 +28,14 @@ namespace tebin {
 namespace {
 
 class MaintenancePanelTest : public testing::DialogTest {
- protected:
+ public:
   ~MaintenancePanelTest() override { frame_.reset(); }
   void SetUp() override {
     net_ = testing::BuildSampleNetwork(dir_.path());
     ASSERT_EQ(testing::OpenNetwork(&db_, net_), 0);
-    names_ = std::make_unique<ElementNames>(db_, RoadTypeNames());
+    RoadTypeNames types;
+    types.full[27] = "Lungo";  // the name normalisation's road type
+    names_ = std::make_unique<ElementNames>(db_, types);
     MaintenanceServices services;
     for (int i = 0; i < 9; ++i) doc_values_[static_cast<size_t>(i)] = 10u + static_cast<uint32_t>(i);
     services.get_value = [this](int entry) { return doc_values_[static_cast<size_t>(entry)]; };
@@ -35,11 +43,31 @@ class MaintenancePanelTest : public testing::DialogTest {
     services.set_search_radius = [this](uint32_t v) { search_radius_ = v; };
     services.invert_circle = [this](int kind, QPoint, int radius) { circles_.push_back({kind, radius}); };
     services.mark_modified = [this] { ++modified_; };
+    services.network_changed = [this] { ++network_changes_; };
+    services.route_search = [this] { ++route_searches_; };
+    services.traffic_situations = [this](std::vector<TrafficSituationPlace>* out) {
+      *out = traffic_;
+      return has_traffic_;
+    };
+    services.go_to = [this](GeoPoint at) { went_to_.push_back(at); };
+    services.choose_folder = [this](std::string* folder) {
+      if (chosen_folder_.empty()) return false;
+      *folder = chosen_folder_;
+      return true;
+    };
     services.export_folder = export_dir_.path() + "/";
     frame_ = std::make_unique<CTrapFrame>(&db_, names_.get(), std::move(services));
     frame_->show();
   }
   CTrapDoor& sheet() { return frame_->sheet(); }
+  std::string Status() { return sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel); }
+  std::string ExportFile(const std::string& name) { return testing::ReadFile(export_dir_.path() + "/" + name); }
+  testing::RecordingHooks& hooks() { return hooks_; }
+  bool HasBoxWith(const std::string& part) const {
+    for (const auto& b : hooks_.boxes())
+      if (b.text.find(part) != std::string::npos) return true;
+    return false;
+  }
   void RunOperation(int row) {
     CTrapPage1& page = sheet().operations();
     page.ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->setCurrentRow(row);
@@ -54,25 +82,33 @@ class MaintenancePanelTest : public testing::DialogTest {
   uint32_t search_radius_ = 0;
   std::vector<std::pair<int, int>> circles_;
   int modified_ = 0;
+  int network_changes_ = 0;
+  int route_searches_ = 0;
+  std::vector<TrafficSituationPlace> traffic_;
+  bool has_traffic_ = false;
+  std::vector<GeoPoint> went_to_;
+  std::string chosen_folder_;
+  uint32_t made_ = 0;  // an element a case made for its operation
   std::unique_ptr<CTrapFrame> frame_;
 };
 
 TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
   ASSERT_NE(sheet().indicator(), nullptr);
   EXPECT_EQ(frame_->windowTitle(), "Trap Door");
-  ASSERT_EQ(sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->count(), 6);
+  ASSERT_EQ(sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->count(), kMaintenanceOperationCount);
 
-  RunOperation(CTrapPage1::kLevelCounts);
+  RunOperation(kOpLevelCounts);
   EXPECT_NE(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel).find("Livello  70"), std::string::npos);
 
-  RunOperation(CTrapPage1::kTotalLength);
+  RunOperation(kOpTotalLength);
   EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel).rfind("Lunghezza totale: ", 0), 0u);
 
-  RunOperation(CTrapPage1::kExportText);
+  RunOperation(kOpExportText);
   EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel), "File scritti: 6");
   EXPECT_FALSE(testing::ReadFile(export_dir_.path() + "/segments.txt").empty());
 
-  RunOperation(CTrapPage1::kRecomputeRects);
+  testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });  // every level ticked
+  RunOperation(kOpRecomputeRects);
   EXPECT_EQ(sheet().operations().ItemText(res::kCtlMaintenanceOperationsLabel), "Rettangoli e centri ricalcolati.");
   EXPECT_EQ(modified_, 2);  // the total length and the rectangles
 }
@@ -80,7 +116,7 @@ TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
 TEST_F(MaintenancePanelTest, TotalLengthGoesIntoTheSavedHeaderInKilometres) {
   db_.mutable_header().TotalLength = 12345;
   ASSERT_EQ(db_.Save(SAVE_ALL), 0);
-  RunOperation(CTrapPage1::kTotalLength);
+  RunOperation(kOpTotalLength);
   const uint64_t metres = TotalSegmentLength(db_, NullProgress());
   EXPECT_EQ(db_.header().TotalLength, metres / 1000);
   EXPECT_NE(db_.ModifiedFlags() & SAVE_HEADER, 0u);
@@ -168,6 +204,357 @@ TEST_F(MaintenancePanelTest, DbInfoRefusesHeaderValuesThatBreakTheGrid) {
     EXPECT_EQ(db_.header().X1, before.X1) << c.what;
     EXPECT_EQ(modified_, 0) << c.what;
   }
+}
+
+// ---- The sixteen operations ------------------------------------------------------
+
+constexpr int32_t kFarLon = 9 * 3600000;  // east of the sample network, for made elements
+constexpr int32_t kFarLat = 45 * 3600000 + 2000000;
+
+// "Corso" (two segments) and "Corso di" of one road type: the merge moves
+// the first into the second. made_ is a "Corso" segment.
+void MakeStreetsToMerge(MaintenancePanelTest& t) {
+  testing::NetworkBuilder b(&t.db_);
+  testing::NetworkBuilder::SegmentOptions corso, corso_di;
+  corso.street = b.Street("Corso", 0);
+  corso_di.street = b.Street("Corso di", 0);
+  t.made_ = b.Segment(b.Node(kFarLon, kFarLat), b.Node(kFarLon + 10000, kFarLat), corso);
+  b.Segment(b.Node(kFarLon + 20000, kFarLat), b.Node(kFarLon + 30000, kFarLat), corso_di);
+}
+
+// The towns' boroughs: Bergamo's outnumber it, Milano's do not.
+void SetBoroughPopulations(MaintenancePanelTest& t) {
+  for (auto [borough, people] : {std::pair{t.net_.borough_citta_alta, 200000u}, std::pair{t.net_.borough_brera, 1000u},
+                                 std::pair{t.net_.borough_citta_studi, 2000u}}) {
+    BoroughRecord r;
+    ASSERT_EQ(t.db_.GetBorough(borough, &r), 0);
+    r.id = borough;
+    r.population = people;
+    ASSERT_EQ(t.db_.ModifyBorough(r), 0);
+  }
+}
+
+uint32_t CorePopulation(MaintenancePanelTest& t, uint32_t town) {
+  TownRecord r;
+  EXPECT_EQ(t.db_.GetTown(town, &r), 0);
+  return r.core_population;
+}
+
+int SegmentSlots(CNetDB& db, uint32_t node) {
+  int n = 0;
+  for (int k = 0; k < kNodeSlots; ++k) n += db.nodes().GetSegment(node, k) != 0;
+  return n;
+}
+
+// Towns up to id 677 (the fixed-points tool's), without its border points.
+void MakeTownsUpTo677(MaintenancePanelTest& t) {
+  testing::NetworkBuilder b(&t.db_);
+  while (t.db_.LastId(kTownKind) < 677)
+    b.Town("Paese " + std::to_string(t.db_.LastId(kTownKind) + 1), t.net_.shire_milano, kFarLon, kFarLat);
+}
+
+struct OperationCase {
+  int operation;
+  void (*arrange)(MaintenancePanelTest&);
+  void (*check)(MaintenancePanelTest&);
+  bool reports_failure = false;  // the outcome is a stop message
+};
+
+void PrintTo(const OperationCase& c, std::ostream* os) { *os << "operation " << c.operation; }
+
+const OperationCase kOperationCases[] = {
+    {kOpNormaliseNames,
+     [](MaintenancePanelTest& t) {
+       for (const char* list : {"cong.dat", "names.dat", "other.dat"})
+         testing::WriteFile(t.export_dir_.path() + "/" + list, "di\ndel\n");
+       t.made_ = testing::NetworkBuilder(&t.db_).Street("Lungomare", 0);
+     },
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.db_.streets().GetName(t.made_), "Mare");
+       EXPECT_EQ(t.db_.streets().GetType(t.made_), 27);
+       EXPECT_FALSE(t.HasBoxWith("non trovato"));
+       EXPECT_EQ(t.Status().rfind("Strade rinominate: ", 0), 0u) << t.Status();
+       EXPECT_GT(t.network_changes_, 0);
+     }},
+    {kOpPlanarNodes,
+     [](MaintenancePanelTest& t) {
+       testing::NetworkBuilder b(&t.db_);
+       t.made_ = b.Node(kFarLon, kFarLat);
+       testing::NetworkBuilder::SegmentOptions top, low;
+       top.level = 12;
+       low.level = 3;
+       b.Segment(b.Node(kFarLon - 10000, kFarLat), t.made_, top);
+       b.Segment(t.made_, b.Node(kFarLon + 10000, kFarLat), top);
+       b.Segment(t.made_, b.Node(kFarLon, kFarLat + 10000), low);
+     },
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(SegmentSlots(t.db_, t.made_), 2);  // the level-12 road alone
+       EXPECT_TRUE(t.HasBoxWith("Eliminati "));
+       EXPECT_EQ(t.Status().rfind("Eliminati ", 0), 0u) << t.Status();
+     }},
+    {kOpMergeStreets, MakeStreetsToMerge,
+     [](MaintenancePanelTest& t) {
+       const uint32_t street = t.db_.segments().GetStreetId(t.made_);
+       EXPECT_EQ(t.db_.streets().GetName(street), "Corso di");
+       EXPECT_NE(t.ExportFile(kStreetMergeLogFile).find("da  Corso,"), std::string::npos);
+       EXPECT_EQ(t.Status(), "Strade unite: 1");
+     }},
+    {kOpWideStreets, nullptr,
+     [](MaintenancePanelTest& t) { EXPECT_EQ(t.Status().rfind("Strade estese: ", 0), 0u) << t.Status(); }},
+    {kOpExportText, nullptr,
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.Status(), "File scritti: 6");
+       for (const char* file : {"nodes.txt", "segments.txt", "segpoint.txt", "streets.txt", "boroughs.txt", "towns.txt"})
+         EXPECT_FALSE(t.ExportFile(file).empty()) << file;
+     }},
+    {kOpRouteTiming, nullptr,
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.route_searches_, 1);
+       EXPECT_TRUE(t.HasBoxWith(" millisecondi"));
+     }},
+    {kOpRecomputeRects,
+     [](MaintenancePanelTest&) {
+       testing::OnNextModal([](Dialog* d) {
+         EXPECT_EQ(d->IsButtonChecked(res::kCtlRecomputeCentreTowns), 1);  // all ticked
+         d->CheckButton(res::kCtlRecomputeCentreNations, 0);
+         d->ItemAs<QPushButton>(IDOK)->click();
+       });
+     },
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.Status(), "Rettangoli e centri ricalcolati.");
+       const GeoRect r = t.db_.towns().GetRect(t.net_.town_milano);
+       EXPECT_EQ(t.db_.towns().GetLongitude(t.net_.town_milano),
+                 static_cast<int32_t>((static_cast<int64_t>(r.west) + r.east) / 2));
+     }},
+    {kOpLevelCounts, nullptr,
+     [](MaintenancePanelTest& t) { EXPECT_TRUE(t.HasBoxWith("Livello  70: da")); }},
+    {kOpDeleteLowLevels,
+     [](MaintenancePanelTest& t) {
+       t.hooks().QueueAnswer(IDYES);  // "Sei sicuro di voler modificare il database?"
+       testing::OnNextModal([](Dialog* d) {
+         EXPECT_EQ(d->ItemText(CInputDlg::kPromptId), "Cancellare i segmenti di livello <");
+         d->SetItemText(CInputDlg::kValueId, "5");
+         d->ItemAs<QPushButton>(IDOK)->click();
+       });
+     },
+     [](MaintenancePanelTest& t) {
+       for (uint32_t s = 1; s <= t.db_.LastId(kSegmentKind); ++s) {
+         if (t.db_.IsValidSegmentId(s)) {
+           EXPECT_GE(t.db_.segments().GetLevel(s), 5) << s;
+         }
+       }
+       EXPECT_FALSE(t.db_.IsValidSegmentId(t.net_.segments[0]));
+       EXPECT_EQ(t.Status().rfind("Segmenti cancellati: ", 0), 0u) << t.Status();
+     }},
+    {kOpTotalLength, nullptr,
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.db_.header().TotalLength, TotalSegmentLength(t.db_, NullProgress()) / 1000);
+     }},
+    {kOpTownPopulations, SetBoroughPopulations,
+     [](MaintenancePanelTest& t) {
+       EXPECT_NE(t.ExportFile(kPopulationListFile).find("Comune Bergamo: Popolaz.: 120000, Popolaz. Fraz.: 200000\n"),
+                 std::string::npos);
+       EXPECT_EQ(CorePopulation(t, t.net_.town_milano), 1300000u - 3000u);
+     }},
+    {kOpTrafficLocations,
+     [](MaintenancePanelTest& t) {
+       const uint32_t node = t.net_.nodes[2];
+       t.traffic_ = {{true, t.db_.nodes().GetLongitude(node), t.db_.nodes().GetLatitude(node), 3, "Coda"}};
+       t.has_traffic_ = true;
+     },
+     [](MaintenancePanelTest& t) {
+       EXPECT_EQ(t.ExportFile(kTrafficListFile).rfind(std::to_string(t.net_.nodes[2]) + ";3;", 0), 0u);
+     }},
+    {kOpMegaIndex, nullptr,
+     [](MaintenancePanelTest& t) {
+       EXPECT_FALSE(t.db_.mega_index().empty());
+       EXPECT_EQ(t.Status().rfind("Indice generale: ", 0), 0u) << t.Status();
+     }},
+    {kOpBoroughTowns, nullptr,
+     [](MaintenancePanelTest& t) {
+       // The sample towns have no borders: no borough finds a town.
+       EXPECT_NE(t.ExportFile(kBoroughTownsFile).find("Brera,Milano non trovata\n"), std::string::npos)
+           << t.ExportFile(kBoroughTownsFile);
+       EXPECT_EQ(t.db_.boroughs().GetTownId(t.net_.borough_brera), t.net_.town_milano);
+     }},
+    {kOpGoToSegment,
+     [](MaintenancePanelTest& t) {
+       testing::OnNextModal([&t](Dialog* d) {
+         EXPECT_EQ(d->ItemText(CInputDlg::kPromptId), "Vai al segmento di ID");
+         d->SetItemText(CInputDlg::kValueId, std::to_string(t.net_.segments[3]));
+         d->ItemAs<QPushButton>(IDOK)->click();
+       });
+     },
+     [](MaintenancePanelTest& t) {
+       GeoPoint middle;
+       ASSERT_TRUE(SegmentMidpoint(t.db_, t.net_.segments[3], &middle));
+       ASSERT_EQ(t.went_to_.size(), 1u);
+       EXPECT_EQ(t.went_to_[0].lon, middle.lon);
+       EXPECT_EQ(t.went_to_[0].lat, middle.lat);
+       EXPECT_FALSE(t.frame_->isVisible());  // the tools close
+     }},
+    {kOpFixedBorderPoints, MakeTownsUpTo677,
+     [](MaintenancePanelTest& t) {
+       // The towns exist, their border points do not: nothing changes, and it says so.
+       EXPECT_TRUE(t.HasBoxWith("Il punto di confine 267913 non esiste: citt\xE0 677 invariata."));
+       EXPECT_TRUE(t.HasBoxWith("Il punto di confine 517210 non esiste: citt\xE0 55 invariata."));
+       EXPECT_EQ(t.db_.towns().GetPointId(677), 0u);
+       EXPECT_EQ(t.network_changes_, 0);
+     },
+     true},
+};
+
+class MaintenanceOperationTest : public MaintenancePanelTest, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(MaintenanceOperationTest, ChangesTheNetworkOrWritesItsFiles) {
+  const OperationCase& c = GetParam();
+  EXPECT_FALSE(MaintenanceOperationName(c.operation).empty());
+  EXPECT_EQ(sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList)->item(c.operation)->text(),
+            ToQString(MaintenanceOperationName(c.operation)));
+  if (c.arrange) c.arrange(*this);
+  RunOperation(c.operation);
+  c.check(*this);
+  EXPECT_EQ(hooks_.wait_depth(), 0);
+  if (c.reports_failure) return;
+  for (const auto& b : hooks_.boxes()) EXPECT_NE(b.flags & MB_ICONMASK, MB_ICONSTOP) << b.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, MaintenanceOperationTest, ::testing::ValuesIn(kOperationCases),
+                         [](const ::testing::TestParamInfo<OperationCase>& info) {
+                           return "Operation" + std::to_string(info.param.operation);
+                         });
+
+TEST_F(MaintenancePanelTest, TheOperationsShowTheirProgress) {
+  RunOperation(kOpLevelCounts);
+  EXPECT_NE(std::find(hooks_.status_texts().begin(), hooks_.status_texts().end(), "Attendere"),
+            hooks_.status_texts().end());
+  hooks_.QueueAnswer(IDYES);
+  testing::OnNextModal([](Dialog* d) {
+    d->SetItemText(CInputDlg::kValueId, "3");
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  RunOperation(kOpDeleteLowLevels);
+  const auto& passes = hooks_.progress_texts();
+  EXPECT_NE(std::find(passes.begin(), passes.end(), "Segmenti analizzati"), passes.end());
+  EXPECT_NE(std::find(passes.begin(), passes.end(), "Nodi analizzati"), passes.end());
+  testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });
+  RunOperation(kOpRecomputeRects);
+  for (const char* pass : {"Rettangoli", "Confini citt\xE0", "Centri citt\xE0", "Centri nazioni"})
+    EXPECT_NE(std::find(passes.begin(), passes.end(), pass), passes.end()) << pass;
+}
+
+TEST_F(MaintenancePanelTest, ABadLevelIsRefusedWithItsMessage) {
+  const uint32_t segments_before = db_.LastId(kSegmentKind);
+  hooks_.QueueAnswer(IDYES);
+  testing::OnNextModal([](Dialog* d) {
+    d->SetItemText(CInputDlg::kValueId, "20");
+    d->ItemAs<QPushButton>(IDOK)->click();  // refused: the dialog stays
+    d->ItemAs<QPushButton>(IDCANCEL)->click();
+  });
+  RunOperation(kOpDeleteLowLevels);
+  EXPECT_TRUE(HasBoxWith("compreso tra 0 e 13"));
+  for (uint32_t s : net_.segments) EXPECT_TRUE(db_.IsValidSegmentId(s)) << s;
+  EXPECT_EQ(db_.LastId(kSegmentKind), segments_before);
+  EXPECT_EQ(modified_, 0);
+
+  // "No" to the question asks for nothing more.
+  hooks_.QueueAnswer(IDNO);
+  RunOperation(kOpDeleteLowLevels);
+  for (uint32_t s : net_.segments) EXPECT_TRUE(db_.IsValidSegmentId(s)) << s;
+}
+
+TEST_F(MaintenancePanelTest, MissingWordListsAreEachNamedAndTheNamesStillNormalised) {
+  testing::WriteFile(export_dir_.path() + "/cong.dat", "di\n");
+  const uint32_t street = testing::NetworkBuilder(&db_).Street("Lungolago", 0);
+  RunOperation(kOpNormaliseNames);
+  EXPECT_EQ(BoxesWith("File delle congiunzioni non trovato"), 0);
+  EXPECT_EQ(BoxesWith("File dei nomi propri non trovato"), 1);
+  EXPECT_EQ(BoxesWith("File degli altri nomi non trovato"), 1);
+  EXPECT_EQ(db_.streets().GetName(street), "Lago");
+}
+
+// The folder the files go to cannot take them: each operation names the
+// file, writes nothing half, and keeps the network as it was.
+TEST_F(MaintenancePanelTest, AnUnwritableFolderIsReportedAndTheNetworkKept) {
+  const std::string not_a_folder = export_dir_.path() + "/file";
+  testing::WriteFile(not_a_folder, "x");
+  sheet().services().export_folder = not_a_folder + "/";
+  MakeStreetsToMerge(*this);
+  SetBoroughPopulations(*this);
+  const uint32_t corso = db_.segments().GetStreetId(made_);
+  const uint32_t core = CorePopulation(*this, net_.town_milano);
+  has_traffic_ = true;
+  traffic_ = {{true, db_.nodes().GetLongitude(net_.nodes[1]), db_.nodes().GetLatitude(net_.nodes[1]), 0, "Coda"}};
+  struct Case {
+    int operation;
+    const char* file;
+  };
+  const Case cases[] = {{kOpMergeStreets, kStreetMergeLogFile},
+                        {kOpExportText, "nodes.txt"},
+                        {kOpTownPopulations, kPopulationListFile},
+                        {kOpTrafficLocations, kTrafficListFile},
+                        {kOpBoroughTowns, kBoroughTownsFile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const size_t boxes = hooks_.boxes().size();
+    RunOperation(c.operation);
+    ASSERT_GT(hooks_.boxes().size(), boxes);
+    EXPECT_EQ(hooks_.boxes()[boxes].text, "Errore nella creazione del file " + not_a_folder + "/" + c.file + "!");
+    EXPECT_EQ(hooks_.boxes()[boxes].flags & MB_ICONMASK, MB_ICONSTOP);
+  }
+  EXPECT_EQ(db_.segments().GetStreetId(made_), corso);
+  EXPECT_TRUE(db_.IsValidStreetId(corso));
+  EXPECT_EQ(CorePopulation(*this, net_.town_milano), core);
+  EXPECT_EQ(network_changes_, 0);
+  EXPECT_EQ(modified_, 0);
+}
+
+TEST_F(MaintenancePanelTest, TheChosenFolderTakesTheFiles) {
+  testing::TempDir other;
+  chosen_folder_ = other.path();
+  sheet().operations().ItemAs<QPushButton>(res::kCtlMaintenanceFolder)->click();
+  EXPECT_EQ(sheet().services().export_folder, other.path());
+  EXPECT_EQ(Status(), "Cartella: " + other.path());
+  RunOperation(kOpBoroughTowns);
+  EXPECT_FALSE(testing::ReadFile(other.File(kBoroughTownsFile)).empty());
+  EXPECT_TRUE(ExportFile(kBoroughTownsFile).empty());
+
+  // Without a folder the file operations refuse at once.
+  sheet().services().export_folder.clear();
+  const size_t boxes = hooks_.boxes().size();
+  RunOperation(kOpExportText);
+  ASSERT_EQ(hooks_.boxes().size(), boxes + 1);
+  EXPECT_NE(hooks_.boxes().back().text.find("Cartella..."), std::string::npos);
+}
+
+TEST_F(MaintenancePanelTest, TrafficFarFromEveryNodeWritesNothing) {
+  has_traffic_ = true;
+  traffic_ = {{true, kFarLon + 90000000, kFarLat, 0, "Lontana"}};
+  RunOperation(kOpTrafficLocations);
+  EXPECT_EQ(BoxesWith("Ohi Ohi"), 1);
+  EXPECT_FALSE(Env::Default()->FileExists(export_dir_.File(kTrafficListFile)));
+  has_traffic_ = false;
+  RunOperation(kOpTrafficLocations);
+  EXPECT_EQ(BoxesWith("Nessuna situazione di traffico."), 1);
+}
+
+TEST_F(MaintenancePanelTest, FixedBorderPointsNeedTheirTowns) {
+  // Neither town exists in the sample network: nothing changes, and it says so.
+  RunOperation(kOpFixedBorderPoints);
+  EXPECT_TRUE(HasBoxWith("La citt\xE0 677 non esiste: invariata."));
+  EXPECT_TRUE(HasBoxWith("La citt\xE0 55 non esiste: invariata."));
+  EXPECT_EQ(network_changes_, 0);
+}
+
+TEST_F(MaintenancePanelTest, AMissingSegmentIsNamedAndThePanelStays) {
+  testing::OnNextModal([](Dialog* d) {
+    d->SetItemText(CInputDlg::kValueId, "999999");
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  RunOperation(kOpGoToSegment);
+  EXPECT_EQ(BoxesWith("Il segmento 999999 non esiste."), 1);
+  EXPECT_TRUE(went_to_.empty());
+  EXPECT_TRUE(frame_->isVisible());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "foundation/ui/small_dialogs.h"
 #include "netdb/db/net_db.h"
 #include "netedit/engine/selection_archive.h"
+#include "netedit/ui/recompute_dlg.h"
 #include "rastermap/map/tebin_map.h"
 #include "route/ui/report_frame.h"
 #include "tebin/core/env.h"
@@ -377,6 +378,7 @@ const std::vector<DialogVisit>& DialogTour() {
       Stop(2041, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
       Stop(2042, kMonaco, Command(res::kCmdCatalogBar2)),
       Stop(2043, kLiechtenstein, ClickSegment(res::kCmdNetworkModifySegment)),
+      Stop(2045, kLiechtenstein, Modal<CRecomputeDlg>()),
       Stop(2046, kLiechtenstein,
            [](TourContext& c) {
              StoreZone(c);

@@ -6,6 +6,7 @@
   X(kCtlNetFolder, 1082) \
   X(kCtlN16Colours, 1111) \
   X(kCtlSegmentSelectClose, 3000) \
+  X(kCtlMaintenanceFolder, 3105) \
   X(kCtlSegmentViewTimesMondayLabel, 3010) \
   X(kCtlTownRecordLongitudeEdit, 3011) \
   X(kCtlSegmentViewTimesTuesdayLabel, 3013) \
@@ -214,6 +215,20 @@
   X(kCtlSegmentViewTimesSundayBand3, 3802) \
   X(kCtlSegmentViewTimesSundayBand4, 3803) \
   X(kCtlSegmentViewTimesSundayBand5, 3804) \
+  X(kCtlRecomputeRectStreets, 3870) \
+  X(kCtlRecomputeRectBoroughs, 3871) \
+  X(kCtlRecomputeRectTowns, 3872) \
+  X(kCtlRecomputeRectShires, 3873) \
+  X(kCtlRecomputeRectCounties, 3874) \
+  X(kCtlRecomputeRectStates, 3875) \
+  X(kCtlRecomputeRectNations, 3876) \
+  X(kCtlRecomputeCentreStreets, 3877) \
+  X(kCtlRecomputeCentreBoroughs, 3878) \
+  X(kCtlRecomputeCentreTowns, 3879) \
+  X(kCtlRecomputeCentreShires, 3880) \
+  X(kCtlRecomputeCentreCounties, 3881) \
+  X(kCtlRecomputeCentreStates, 3882) \
+  X(kCtlRecomputeCentreNations, 3883) \
   X(kCtlRouteCoefficientsDailyBand1Label, 3911) \
   X(kCtlRouteCoefficientsDailyBand4Label, 3914) \
   X(kCtlRouteCoefficientsDailyBand5Label, 3915) \

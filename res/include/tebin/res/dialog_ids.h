@@ -66,6 +66,7 @@
   X(kDlgSegmentEditOptions, 2041) \
   X(kDlgCatalogTreeBar, 2042) \
   X(kDlgSegmentEditNames, 2043) \
+  X(kDlgRecompute, 2045) \
   X(kDlgSelectionArchive, 2046) \
   X(kDlgElementPlace, 2047) \
   X(kDlgInput, 2048) \
