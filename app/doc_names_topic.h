@@ -52,12 +52,15 @@ class DocNamesTopic final : public DocTopic {
 
   const PointAddress& goto_address() const { return goto_address_; }
 
+  // The address searches reach as far as a route pick at the present zoom;
+  // called before each search, since the zoom changes under them.
+  void RefreshRadii();
+
  private:
   // Null without an open network.
   bool HasPlaces() const;
   PlaceSearch Places() const;
   uint32_t StandingRadius() const;
-  void RefreshRadii();
   // The go-to address into the map set's settings ("GotoDlgCombo").
   void KeepGotoAddress();
 

@@ -38,7 +38,9 @@ void DocOverlays::LoadStyles(const std::string& net_folder) {
 void DocOverlays::Run(const OverlayTarget& target, const GeoRect& rect, bool network_switch, bool signs_switch) {
   state_.catalogs = data_->catalogs_shown();
   state_.hyperlinks = data_->hyperlinks_shown();
-  state_.route_text = data_->route() && data_->route()->commands().state().routeText;
+  // A reachability map on show writes no chronometer: the pass's own
+  // "Pronto" comes back after it.
+  state_.route_text = data_->route() && data_->route()->commands().state().routeText && !data_->path().reachDone();
   state_.zone_display = data_->zone_shown();
   pass_rect_ = rect;
   OverlayPass pass(&state_, this);

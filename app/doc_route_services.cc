@@ -141,8 +141,16 @@ int DocStopServices::FindAddress(uint16_t network, const std::string& street, co
                                  uint16_t house, RouteStop* address) {
   CDocData* data = Of(network);
   if (data == nullptr) return 0;
+  // The search reaches as far as the view's zoom lets a route pick reach:
+  // with the bare default radius a town's own position found no road and
+  // the walk of the town's cells took the first road of an outlying part.
+  data->names_topic().RefreshRadii();
   PointAddress found;
   const int result = ResolveTypedAddress(*data->net(), *data->names(), street, zone, level, house, &found);
+  // A stop typed without a street is a stop in the zone: the road found
+  // near the zone's position places it, but it takes no street name, so a
+  // Via cleared in the editor stays cleared.
+  if (street.empty() && result != 3) found.street = 0;
   SetStopAddress(address, network, found, house);
   return result;
 }
@@ -158,6 +166,7 @@ bool DocStopServices::ChooseAddress(uint16_t network, RouteStop* address, std::s
 
 bool DocStopServices::FixedStart(RouteStop* stop) {
   PointAddress address;
+  data_->names_topic().RefreshRadii();
   const int found = data_->route()->FindCurrentAddressSegment(&address);
   if (found != ADDRESS_FOUND && found != ADDRESS_NEAREST_NUMBER) return false;
   *stop = RouteStop();

@@ -45,7 +45,9 @@ void DocRouteTopic::Bind(CommandTarget* target) {
   commands_.Bind(target);
   target->OnCommand(kCmdFindRoute, [this] {
     commands_.FindRoute(true, false);
-    if (path().routeDone() && !commands_.state().routeText) SendShowRouteCommand();
+    // A route or a reachability map found is shown at once: the bands are
+    // drawn as a route is.
+    if ((path().routeDone() || path().reachDone()) && !commands_.state().routeText) SendShowRouteCommand();
   });
 }
 

@@ -121,7 +121,7 @@ void FrameLateralTopic::FillScales(const std::string& map_set_path) {
     if (value.empty()) break;
     scales.push_back(value);
   }
-  if (!scales.empty()) bar_->SetScaleList(scales);
+  bar_->SetScaleList(scales);
 }
 
 void FrameLateralTopic::SetRouteScrollRange(int minimum, int maximum) {

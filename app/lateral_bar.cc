@@ -69,6 +69,7 @@ bool CLateralBar::OnInitDialog() {
     return 0;
   });
   if (auto* box = ItemAs<QComboBox>(kScaleBox)) {
+    for (int i = 0; i < box->count(); ++i) template_scales_.push_back(FromQString(box->itemText(i)));
     QObject::connect(box, &QComboBox::activated, this, [this] { ScaleChosen(); });
   }
   return true;
@@ -107,8 +108,10 @@ void CLateralBar::SetViewMark(int32_t x, int32_t y) {
 }
 
 void CLateralBar::ShowScale(double zoom) {
-  if (!created_ || CurrentView() == nullptr) return;
+  if (!created_) return;
+  if (CurrentView() == nullptr) return;
   if (auto* box = ItemAs<QComboBox>(kScaleBox)) {
+    const QSignalBlocker quiet(box);
     box->setEditText(ToQString(WithThousandsDots(static_cast<long>(zoom))));
   }
 }
@@ -235,13 +238,25 @@ void CLateralBar::PadStep(QPoint at) {
 void CLateralBar::ScaleChosen() {
   CKestrinView* view = CurrentView();
   auto* box = ItemAs<QComboBox>(kScaleBox);
-  if (!view || !box || !CKestrinView::zoom_dialog()) return;
+  if (!view || !box || !view->map_set_open()) return;
   std::string text = FromQString(box->currentText());
   std::erase(text, '.');
   double zoom = 0;
-  if (std::sscanf(text.c_str(), "%lf", &zoom) != 1 || zoom <= 0) return;
-  CKestrinView::zoom_dialog()->ApplyScale(zoom);
-  view->Invalidate();
+  if (std::sscanf(text.c_str(), "%lf", &zoom) != 1 || !(zoom > 0)) {
+    ShowScale(view->viewport().zoom());  // not a scale: the box shows the one in force
+    return;
+  }
+  // The zoom dialog's rules (its step list, the set's limits) when it is
+  // built; else the set's limits alone. Then the view zooms at its centre.
+  view->SyncZoomState();
+  if (CZoomDlg* dialog = CKestrinView::zoom_dialog()) {
+    dialog->SetClient(view);
+    dialog->ApplyScale(zoom);
+  } else {
+    view->zoom_state().zoom = std::clamp(zoom, view->min_scale(), std::max(view->min_scale(), view->max_scale()));
+  }
+  view->OnZoomChosen(false);
+  ShowScale(view->viewport().zoom());
 }
 
 void CLateralBar::SetRouteScrollRange(int minimum, int maximum) {
@@ -266,7 +281,7 @@ void CLateralBar::SetScaleList(const std::vector<std::string>& scales) {
   const QSignalBlocker quiet(box);
   const QString text = box->currentText();
   box->clear();
-  for (const std::string& scale : scales) box->addItem(ToQString(scale));
+  for (const std::string& scale : scales.empty() ? template_scales_ : scales) box->addItem(ToQString(scale));
   box->setEditText(text);
 }
 

@@ -79,7 +79,8 @@ class CLateralBar : public DialogBar {
   // position.
   void SetRouteScrollRange(int minimum, int maximum);
   int SetRouteScrollPos(int position);
-  // The scale box's list (the map set's own scales).
+  // The scale box's list (the map set's own scales); an empty list gives
+  // back the template's own, so a set without scales shows no other set's.
   void SetScaleList(const std::vector<std::string>& scales);
   // Asks for a tutorial hint (set by the frame's topic).
   void SetTutorial(std::function<void(int hint)> hint) { tutorial_ = std::move(hint); }
@@ -125,6 +126,8 @@ class CLateralBar : public DialogBar {
   std::function<void(int)> tutorial_;
   int overview_moves_ = 0;
   int pad_moves_ = 0;
+  // The scale box's items as the template gives them.
+  std::vector<std::string> template_scales_;
 };
 
 }  // namespace tebin

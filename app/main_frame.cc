@@ -403,22 +403,22 @@ bool CMainFrame::event(QEvent* event) {
       // inside a pass that lets queued work run while it polls Escape.
       if (!first_paint_done_) RunAfterDrawing(this, [this] { RunFirstPaintWork(); });
       break;
-    case QEvent::DragEnter: {
-      auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (drag->mimeData()->hasUrls()) {
-        drag->acceptProposedAction();
-        return true;
-      }
-      break;
-    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
     case QEvent::Drop: {
+      // Files are opened, never taken: the drop is a copy whatever the
+      // source proposes, so a file manager does not move the person's file.
       auto* drop = static_cast<QDropEvent*>(event);
-      if (drop->mimeData()->hasUrls()) {
-        OpenDroppedFiles(drop->mimeData()->urls());
-        drop->acceptProposedAction();
-        return true;
+      if (!drop->mimeData()->hasUrls() || !(drop->possibleActions() & Qt::CopyAction)) break;
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      if (event->type() == QEvent::Drop) {
+        // Opened once the drop is over: a message box inside the drag would
+        // leave the source waiting and the windows' states to the drag.
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        QMetaObject::invokeMethod(this, [this, urls] { OpenDroppedFiles(urls); }, Qt::QueuedConnection);
       }
-      break;
+      return true;
     }
     default: break;
   }
@@ -429,7 +429,7 @@ void CMainFrame::OpenDroppedFiles(const QList<QUrl>& urls) {
   Application* app = Application::instance();
   if (!app) return;
   for (const QUrl& url : urls)
-    if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile().toStdString());
+    if (url.isLocalFile()) app->OpenDocumentFile(url.toLocalFile().toUtf8().toStdString());
 }
 
 }  // namespace tebin

@@ -2,9 +2,12 @@
 
 #include <QMdiArea>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
@@ -251,12 +254,23 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
   documents_.push_back(std::move(owned));
   // The frame and view exist (hidden) while the document opens, as the
   // document's open code expects.
+  // A failed open leaves the other windows as they were: the passing frame
+  // and the message box must neither restore, minimise nor activate them.
+  std::vector<std::pair<QPointer<ChildFrame>, Qt::WindowStates>> others;
+  QPointer<ChildFrame> active;
+  if (frame) {
+    for (ChildFrame* c : frame->Children()) others.emplace_back(c, c->windowState());
+    active = frame->ActiveChild();
+  }
   ChildFrame* child = CreateNewFrame(doc, frame);
   const bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
   if (!ok) {
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
     RemoveDocument(doc);
+    for (const auto& [other, state] : others)
+      if (other && other->windowState() != state) other->setWindowState(state);
+    if (active && frame->mdi_area()->activeSubWindow() != active) frame->mdi_area()->setActiveSubWindow(active);
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);

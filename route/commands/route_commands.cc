@@ -32,9 +32,25 @@ void ToggleWindow(FrameWindow* window) {
   if (window == nullptr) return;
   if (window->isVisible()) {
     window->hide();
-  } else {
-    window->showNormal();
+    return;
   }
+  // Shown for the first time: over the middle of the main window rather
+  // than in the screen's corner.
+  if (!window->testAttribute(Qt::WA_Moved)) {
+    if (QWidget* owner = window->parentWidget()) {
+      QRect placed(QPoint(0, 0), window->size());
+      placed.moveCenter(owner->window()->frameGeometry().center());
+      window->move(placed.topLeft());
+    }
+  }
+  window->showNormal();
+}
+
+// Whether a reachability map reached no node beyond the start.
+bool ReachesNothing(const CPath& path) {
+  for (const uint8_t band : path.bandMap())
+    if ((band & 0x0F) <= 4) return false;
+  return true;
 }
 
 // Percorsi > Parametri speaks to the document through RouteParamsHost.
@@ -150,10 +166,20 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
   const int code = RunAttempts(&work, reachability);
 
   if (reachability && path.reachDone()) {
-    std::vector<ReachSummaryRow> rows;
-    if (BuildReachSummary(path, settings.ZoneLimit, &rows) == 0) host_->SetReachSummaryRows(std::move(rows));
-    BuildReachOutlines(path, settings.OutlinePrecision, &state_.reachOutlines);
+    if (ReachesNothing(path)) {
+      // Bands of no width (every limit 0) or too narrow to leave the start:
+      // nothing to draw or list, and no empty map is kept on show.
+      path.DropResults(false);
+      host_->SetReachSummaryRows({});
+    } else {
+      std::vector<ReachSummaryRow> rows;
+      if (BuildReachSummary(path, settings.ZoneLimit, &rows) == 0) host_->SetReachSummaryRows(std::move(rows));
+      BuildReachOutlines(path, settings.OutlinePrecision, &state_.reachOutlines);
+    }
   }
+  // The search's progress texts give way to the idle text: a reachability
+  // map writes no chronometer over them.
+  if (reachability) SetStatusText(LoadResString(res::kStrIdleMessage));
   if (show_result) {
     host_->RefreshViews();
     if (code == PATH_OK && host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);

@@ -13,6 +13,8 @@
 namespace tebin {
 namespace {
 
+// A name of the archive (30 characters at most) with room to spare.
+constexpr int kShownNameChars = 40;
 
 }  // namespace
 
@@ -30,6 +32,9 @@ bool CJourneyListDlg::OnInitDialog() {
   FillList();
   if (QListWidget* box = list()) {
     QObject::connect(box, &QListWidget::currentRowChanged, this, [this] { UpdateConfirm(); });
+    // Wide enough for a journey's name and the window's title: the laid-out
+    // template alone came out a couple of hundred pixels wide.
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * kShownNameChars);
   }
   static constexpr uint32_t kTitles[] = {kIdsOpenJourney, kIdsDeleteJourney, kIdsSaveJourney};
   SetWindowText(this, LoadResString(kTitles[mode_]));

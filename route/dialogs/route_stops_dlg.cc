@@ -1,8 +1,11 @@
 #include "route/dialogs/route_stops_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "foundation/ui/xcombo_messages.h"
@@ -124,8 +127,18 @@ bool CRouteStopsDlg::OnInitDialog() {
   kind_ = 0;
   UpdateData(false);
   FillList();
+  if (QTreeWidget* l = list()) {
+    // Room for eight stops before the list scrolls: the laid-out template
+    // gave it a few rows only.
+    constexpr int kShownRows = 8;
+    const int row = std::max(l->fontMetrics().height() + 2, l->sizeHintForRow(0));
+    l->setMinimumHeight(l->header()->sizeHint().height() + kShownRows * row + 2 * l->frameWidth());
+  }
   setWindowTitle(ToQString(title + " - " + (route_name.empty() ? LoadResString(res::kStrUntitled) : route_name)));
-  for (size_t n = 0; n < 4; ++n) SetItemText(kParamLabelIds[n], param_names[n]);
+  // A parameter nobody named is labelled as the itinerary's column is
+  // ("Parametro 1"): an empty name left its edit without a label.
+  for (size_t n = 0; n < 4; ++n)
+    SetItemText(kParamLabelIds[n], param_names[n].empty() ? "Parametro " + std::to_string(n + 1) : param_names[n]);
   EnableCatalogBoxes();
   UpdateButtons();
   return true;

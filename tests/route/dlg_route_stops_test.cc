@@ -298,5 +298,25 @@ TEST_F(RouteStopsDlgTest, TheFilterAndItsConditionsGoBackToTheOpenerAndComeAgain
   EXPECT_TRUE(again.saved_stops.empty());
 }
 
+TEST_F(RouteStopsDlgTest, UnnamedParametersAreLabelledAndManyStopsStayListed) {
+  CRouteStopsDlg dlg(&services_);
+  dlg.title = "Modifica Percorso";
+  for (uint32_t street = 1; street <= 9; ++street) dlg.stops.push_back(Stop(street));
+  dlg.param_names = {"Colli", "", "", ""};
+  EXPECT_EQ(RunModal(dlg, [&] {
+              EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsParam1Label), "Colli");
+              EXPECT_EQ(dlg.ItemText(res::kCtlRouteStopsParam2Label), "Parametro 2");
+              EXPECT_GT(dlg.Item(res::kCtlRouteStopsParam4Label)->width(), 0);
+              auto* list = dlg.ItemAs<QTreeWidget>(res::kCtlRouteStopsList);
+              ASSERT_EQ(list->topLevelItemCount(), 9);
+              EXPECT_EQ(list->topLevelItem(8)->text(2), "Via 9  0");
+              // Rows past the sixth are shown: the list holds more than a
+              // handful before it scrolls.
+              EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->topLevelItem(6)).center()));
+              Click(dlg, IDCANCEL);
+            }),
+            IDCANCEL);
+}
+
 }  // namespace
 }  // namespace tebin::testing

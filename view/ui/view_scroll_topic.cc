@@ -134,7 +134,10 @@ void ViewScrollTopic::ZoomAt(double zoom, int x, int y, bool move_cursor) {
   if (!viewport.ZoomAt(zoom, x, y, &cursor)) return;
   SyncScrollBars();
   view_.SyncZoomState();
-  if (view_.host()) view_.host()->SetDrawingZoom(viewport.zoom());
+  if (view_.host()) {
+    view_.host()->SetDrawingZoom(viewport.zoom());
+    view_.host()->ShowScale(viewport.zoom());
+  }
   CZoomDlg* dialog = CKestrinView::zoom_dialog();
   if (dialog && dialog->client() == &view_) dialog->ShowZoom();
   // The scale pane follows now, not at the next mouse move over the map.
@@ -176,7 +179,10 @@ void ViewScrollTopic::RecalcScrollRanges(bool invalidate) {
   viewport.RecalcScrollRanges();
   SyncScrollBars();
   view_.SyncZoomState();
-  if (view_.host()) view_.host()->SetDrawingZoom(viewport.zoom());
+  if (view_.host()) {
+    view_.host()->SetDrawingZoom(viewport.zoom());
+    view_.host()->ShowScale(viewport.zoom());
+  }
   view_.measure().OnRescaled();
   if (invalidate) view_.Invalidate();
 }

@@ -1,0 +1,227 @@
+// The route kinds beyond start-to-end, through the program on the
+// Liechtenstein sample: one-to-many and many-to-one show one alternative at
+// a time and Percorsi > Visualizza steps through every one of them;
+// reachability draws its bands, fills the summary and leaves the status bar
+// ready.
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <QImage>
+
+#include "app/current_objects.h"
+#include "app/frame_lateral_topic.h"
+#include "app/lateral_bar.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "route/ui/report_view.h"
+#include "route/draw/route_markers.h"
+#include "route/engine/path.h"
+#include "route/ui/summary_lists.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/ui/commands.h"
+#include "tests/app/route_app_fixture.h"
+
+namespace tebin {
+namespace {
+
+using testing::kBalzersNode;
+using testing::kRuggellNode;
+using testing::kSchaanNode;
+using testing::kVaduzNode;
+
+// A fifth node of the sample, in Triesen.
+constexpr uint32_t kTriesenNode = 2700;
+
+class RouteKindsTest : public testing::RouteAppFixture {
+ protected:
+  void FiveStops(CKestrinDoc* doc, int32_t type) {
+    SetRoute(doc, type,
+             {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+              NodeStop(doc, kSchaanNode), NodeStop(doc, kTriesenNode)});
+  }
+  static std::pair<uint16_t, uint16_t> ShownLeg(CKestrinDoc* doc) {
+    CPath& path = doc->data().path();
+    uint16_t from = 0, to = 0;
+    path.GetLegStops(path.shownAlternative(), &from, &to);
+    return {from, to};
+  }
+  bool ShowRouteEnabled(CKestrinDoc* doc) {
+    Activate(doc);
+    return app_->main_window()->QueryCommandState(res::kCmdShowRoute).enabled();
+  }
+};
+
+struct KindCase {
+  int32_t type;
+  bool common_start;  // one-to-many: stop 0 starts every leg; many-to-one: it ends every leg
+};
+
+class RouteAlternativesTest : public RouteKindsTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(RouteAlternativesTest, VisualizzaStepsThroughEveryAlternativeAndBack) {
+  const KindCase c = GetParam();
+  CKestrinDoc* doc = Open("liechtenstein");
+  FiveStops(doc, c.type);
+  Find(doc);
+  CPath& path = doc->data().path();
+  ASSERT_EQ(path.GetLegCount(), 4);
+  EXPECT_EQ(path.shownAlternative(), 0);
+  EXPECT_TRUE(doc->data().route()->commands().state().routeText) << "Trova shows the first alternative";
+  ASSERT_TRUE(ShowRouteEnabled(doc)) << "Percorsi > Visualizza is offered";
+
+  std::set<uint16_t> others;
+  const auto first = ShownLeg(doc);
+  for (int step = 0; step < 4; ++step) {
+    const auto [from, to] = ShownLeg(doc);
+    EXPECT_EQ(c.common_start ? from : to, 0) << step;
+    others.insert(c.common_start ? to : from);
+    Command(doc, res::kCmdShowRoute);
+  }
+  EXPECT_EQ(others, (std::set<uint16_t>{1, 2, 3, 4})) << "every other stop has its alternative";
+  EXPECT_EQ(path.shownAlternative(), 0) << "the fifth step comes back to the first";
+  EXPECT_EQ(ShownLeg(doc), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RouteAlternativesTest,
+                         ::testing::Values(KindCase{ROUTE_ONE_TO_MANY, true}, KindCase{ROUTE_MANY_TO_ONE, false}));
+
+// Whether the picture holds pixels of a colour.
+bool HasColour(const QImage& image, gdi::COLORREF colour) {
+  const QRgb want = qRgb(gdi::GetRValue(colour), gdi::GetGValue(colour), gdi::GetBValue(colour));
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (want & 0xFFFFFF)) return true;
+  }
+  return false;
+}
+
+TEST_F(RouteKindsTest, ReachabilityDrawsItsBandsFillsTheSummaryAndEndsReady) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_REACHABILITY,
+           {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+            NodeStop(doc, kSchaanNode)});
+  const QImage before = ViewOf(doc)->CaptureClientBitmap();
+  Command(doc, res::kCmdFindRoute);
+  CPath& path = doc->data().path();
+  ASSERT_TRUE(path.reachDone());
+  RouteViewState& state = doc->data().route()->commands().state();
+  EXPECT_FALSE(state.reachOutlines[0].empty());
+
+  DocRouteTopic* route = doc->data().route();
+  auto* summary = dynamic_cast<CTPReport*>(route->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_FALSE(summary->items().empty()) << "the summary lists what is reached";
+
+  ViewOf(doc)->Invalidate();
+  QApplication::processEvents();
+  const QImage after = ViewOf(doc)->CaptureClientBitmap();
+  const RouteSettings& settings = route->route_settings();
+  int shown = 0;
+  for (int band = 0; band < kReachBands; ++band) {
+    const gdi::COLORREF colour = settings.zones[static_cast<size_t>(band)][0].Color;
+    if (settings.ZoneLimit[static_cast<size_t>(band)][0] == 0 || HasColour(before, colour)) continue;
+    shown += HasColour(after, colour) ? 1 : 0;
+  }
+  EXPECT_GT(shown, 0) << "the bands are drawn in their colours";
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage)) << "the status bar is ready again";
+
+  // Percorsi > Analizza shows the summary window on the screen, not at 0,0.
+  Command(doc, res::kCmdAnalyse);
+  EXPECT_TRUE(summary->isVisible());
+  EXPECT_NE(summary->frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+TEST_F(RouteKindsTest, BandsThatReachNothingKeepNoMapAndEndReady) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  RouteSettings& settings = doc->data().route()->route_settings();
+  for (auto& limit : settings.ZoneLimit) limit = {0, 0};
+  SetRoute(doc, ROUTE_REACHABILITY, {NodeStop(doc, kVaduzNode)});
+  Command(doc, res::kCmdFindRoute);
+  EXPECT_FALSE(doc->data().path().reachDone()) << "no empty map is kept";
+  EXPECT_TRUE(doc->data().route()->commands().state().reachOutlines[0].empty());
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage));
+}
+
+// A town chosen by name, as the stop editor resolves it: no street, the
+// town at the town level.
+RouteStop TownStop(CKestrinDoc* doc, const std::string& town) {
+  RouteStop stop;
+  const uint16_t net = doc->data().network().network_id();
+  EXPECT_EQ(doc->data().route()->stop_services()->FindAddress(net, "", town, ZONE_TOWN, 0, &stop), 1) << town;
+  stop.networkId = net;
+  return stop;
+}
+
+TEST_F(RouteKindsTest, ATownStopLiesInTheTownByItsOwnPosition) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  CNetDB& db = doc->data().network();
+  for (const char* town : {"Balzers", "Vaduz", "Triesenberg", "Planken", "Schaan", "Ruggell"}) {
+    SCOPED_TRACE(town);
+    const uint32_t id = doc->data().names()->FindZoneByName(town, ZONE_TOWN);
+    ASSERT_NE(id, 0u);
+    const RouteStop stop = TownStop(doc, town);
+    ASSERT_NE(stop.segmentId, 0u);
+    EXPECT_EQ(stop.streetId, 0u) << "no street was typed, none is kept";
+    EXPECT_EQ(db.ResolveZones(0, stop.segmentId, 2), id) << "the stop's road is in the town";
+    GeoPoint at;
+    ASSERT_TRUE(StopPosition(db, stop, &at));
+    int32_t lon = 0, lat = 0;
+    db.GetZonePosition(MakeZoneRef(id, ZONE_TOWN), &lon, &lat);
+    // Within about a kilometre of the town's own position.
+    EXPECT_LT(std::abs(at.lon - lon), 60000);
+    EXPECT_LT(std::abs(at.lat - lat), 40000);
+  }
+}
+
+TEST_F(RouteKindsTest, ASixTownCircuitIsFound) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_CIRCUIT,
+           {TownStop(doc, "Balzers"), TownStop(doc, "Vaduz"), TownStop(doc, "Schaan"), TownStop(doc, "Triesen"),
+            TownStop(doc, "Eschen"), TownStop(doc, "Mauren")});
+  Find(doc);
+  EXPECT_EQ(doc->data().path().GetLegCount(), 6);
+}
+
+TEST_F(RouteKindsTest, TheLateralBarsButtonsStepLegByLegAndMoveTheMap) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT,
+           {NodeStop(doc, kRuggellNode), NodeStop(doc, kSchaanNode), NodeStop(doc, kBalzersNode),
+            NodeStop(doc, kVaduzNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CKestrinView* view = ViewOf(doc);
+  const GeoPoint ruggell = doc->data().network().nodes().GetPosition(kRuggellNode);
+  view->ZoomToArea({ruggell.lon - 30000, ruggell.lat + 30000}, {ruggell.lon + 30000, ruggell.lat - 30000});
+  QApplication::processEvents();
+  CReport* report = Report(doc);
+  const ItineraryTable& table = report->table();
+  std::vector<int> starts;
+  for (const uint32_t row : table.leg_starts()) starts.push_back(table.RowToLine(row));
+  ASSERT_EQ(starts.size(), 3u);
+  const int last = report->view()->last_line() - 1;
+
+  std::vector<int> visited;
+  std::vector<GeoPoint> centres;
+  for (int press = 0; press < 4; ++press) {
+    ScrollItinerary(GetCurrentDocData(), CLateralBar::kNextStep, 0);
+    QApplication::processEvents();
+    visited.push_back(table.RowToLine(report->view()->selected_row()));
+    centres.push_back(view->centre_position());
+  }
+  EXPECT_EQ(visited, (std::vector<int>{starts[1], starts[2], last, last}));
+  EXPECT_FALSE(centres[0].lon == centres[1].lon && centres[0].lat == centres[1].lat)
+      << "the map follows the leg shown";
+  ScrollItinerary(GetCurrentDocData(), CLateralBar::kPrev, 0);
+  const int back = table.RowToLine(report->view()->selected_row());
+  EXPECT_LT(back, last) << "the other button steps back";
+  EXPECT_GE(back, starts[1]);
+}
+
+}  // namespace
+}  // namespace tebin
