@@ -637,6 +637,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
       stop.houseNumber = element.HouseNumber;
       stop.segmentId = address.segment;
       stop.nodeId = address.node;
+      stop.pointId = address.point;
       stop.zone = address.zone;
       stop.catalogId = id;
       stop.elementId = e;

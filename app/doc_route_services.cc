@@ -35,6 +35,7 @@ void SetStopAddress(RouteStop* stop, uint16_t network, const PointAddress& addre
   stop->segmentId = address.segment;
   stop->nodeId = address.node;
   stop->zone = address.zone;
+  stop->pointId = address.point;
 }
 
 // The address lookup of a network, choosing among the candidates its last

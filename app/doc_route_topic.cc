@@ -304,13 +304,14 @@ void DocRouteTopic::ShowRouteStatistics() {
   const auto levels = RouteStatistics(path());
   CRouteStatsDlg dialog(static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)), static_cast<uint8_t>(levels.size()));
   const ScalePens& pens = data_->overlays().pens();
+  // The dialog sized its arrays for the levels: fill them in place.
   for (size_t i = 0; i < levels.size(); ++i) {
-    dialog.lengths.push_back(levels[i].metres);
-    dialog.times.push_back(levels[i].seconds);
-    dialog.costs.push_back(levels[i].cost);
+    dialog.lengths[i] = levels[i].metres;
+    dialog.times[i] = levels[i].seconds;
+    dialog.costs[i] = levels[i].cost;
     const gdi::COLORREF c = pens.levels[i].color();
-    dialog.pens.emplace_back(QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)),
-                             std::max(1, pens.levels[i].GetLogPen().width));
+    dialog.pens[i] = QPen(QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)),
+                          std::max(1, pens.levels[i].GetLogPen().width));
   }
   dialog.show_legend = [this] { data_->ShowLegend(); };
   dialog.DoModal();

@@ -50,7 +50,10 @@ void DocToolTopic::SetToolMode(int32_t tool) { data_->SetToolMode(tool); }
 CNetDB* DocToolTopic::network() { return data_->net(); }
 RouteStopTools& DocToolTopic::route_stops() {
   // The route topic is made after this one: bind to its state on use.
-  stop_placer_ = RouteStopPlacer(&data_->path(), &data_->route()->commands().state());
+  const RouteSettings& settings = data_->route()->route_settings();
+  const size_t vehicle = static_cast<size_t>(std::max(0, settings.params.Vehicle));
+  const uint8_t vehicle_class = vehicle < settings.vehicles.size() ? settings.vehicles[vehicle].Class : 0;
+  stop_placer_ = RouteStopPlacer(&data_->path(), &data_->route()->commands().state(), vehicle_class);
   return stop_placer_;
 }
 

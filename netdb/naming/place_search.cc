@@ -103,10 +103,13 @@ bool PlaceSearch::FindAddressAtPoint(int32_t lon, int32_t lat, int max_level, ui
     case 2: db_.SetSearchRadius(kWideAreaPointRadius); break;
     default: break;
   }
-  uint32_t segment = 0;
-  FindNearestSegment(db_, lon, lat, &segment, nullptr, false, max_level);
+  uint32_t segment = 0, point = 0;
+  FindNearestSegment(db_, lon, lat, &segment, &point, false, max_level);
   db_.SetSearchRadius(standing_radius);
   if (segment == 0) return false;
+  // The stretch nearest to the point, not the segment's first: a stop made
+  // of this address stands there.
+  out->point = point;
   CSegmentTable& t = db_.segments();
   out->street = t.GetStreetId(segment);
   out->house_number = t.GetEvenFirst(segment) != 0 ? t.GetEvenFirst(segment) : t.GetOddFirst(segment);

@@ -50,7 +50,7 @@ double NearestPointOnLeg(double x, double y, double x1, double y1, double x2, do
 }
 
 int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, uint32_t* point, bool inside_towns,
-                       int min_level, SnapResult* snap, SpatialCache* cache) {
+                       int min_level, SnapResult* snap, SpatialCache* cache, uint8_t min_capacity) {
   if (!db.is_open()) return DBERR_NOT_OPEN;
   SpatialCache local;
   if (!cache) cache = &local;
@@ -84,6 +84,7 @@ int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, 
         seen[s / 8] |= static_cast<uint8_t>(1u << (s % 8));
         if (header.Compattato && s > header.LevelLastSeg[min_level]) continue;
         if (inside_towns && db.ResolveZones(0, s, 2) == 0) continue;
+        if (min_capacity != 0 && db.segments().GetCapacity(s) < min_capacity) continue;
         const SpatialCache::Shape& shape = cache->ShapeOf(db, s);
         const std::vector<SegPointRecord>& chain = shape.chain;
         const GeoPoint first = shape.first;

@@ -22,9 +22,12 @@ class SpatialCache;
 // (may be null) the nearest point, both only when a segment was found; the
 // network keeps that point as its last snap result (CNetDB::last_snap).
 // `cache` (may be null) keeps the cells and segments read for the next
-// search (spatial/spatial_cache.h). 0, or DBERR_NOT_OPEN.
+// search (spatial/spatial_cache.h). `min_capacity` > 0 looks only at
+// segments that admit vehicles of that class (capacity bits). 0, or
+// DBERR_NOT_OPEN.
 int FindNearestSegment(CNetDB& db, int32_t lon, int32_t lat, uint32_t* segment, uint32_t* point, bool inside_towns,
-                       int min_level, SnapResult* snap = nullptr, SpatialCache* cache = nullptr);
+                       int min_level, SnapResult* snap = nullptr, SpatialCache* cache = nullptr,
+                       uint8_t min_capacity = 0);
 
 // The foot of the perpendicular from (x, y) on the leg (x1, y1)-(x2, y2),
 // or the nearer end when the foot falls outside the leg (the first end on

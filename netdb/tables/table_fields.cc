@@ -123,7 +123,11 @@ TableLayout DefaultTableLayout(int table, uint8_t scala) {
       using namespace segment_field;
       uint16_t costs = scala == 0 ? kCostsUrban : scala == 1 ? kCostsExtraUrban : kCostsInternational;
       l.fixed = {kNode1, kNode2, costs, kClass, kFlags};
-      l.optional = {kStreetId, kUpZone, kPointId, kLength, kEvenCivics, kOddCivics, kSlope, kZip, kPriority};
+      // No Priority: update files never fill it, and a table that defines it
+      // ranks every segment by it (0) instead of by its road level, so the
+      // fast search would keep long routes near their ends. A network whose
+      // source does fill priorities adds the field to its layout.
+      l.optional = {kStreetId, kUpZone, kPointId, kLength, kEvenCivics, kOddCivics, kSlope, kZip};
       break;
     }
     case 2:

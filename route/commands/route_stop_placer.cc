@@ -34,6 +34,13 @@ StopPlacement RouteStopPlacer::PlaceStop(StopKind kind, const StopSite& site) {
   if (result != PATH_OK) return placed;
 
   placed.result = StopPlacement::kPlaced;
+  // The route on show no longer goes through the stops: without this the
+  // map kept drawing it, and its old start, over the stop just placed.
+  if (state_->routeText) {
+    state_->routeText = false;
+    state_->highlightedLeg = RouteViewState::kNoLeg;
+    placed.route_dropped = true;
+  }
   placed.stored = index != kNoStopIndex;
   placed.index = index;
   const int32_t type = path.routeType();

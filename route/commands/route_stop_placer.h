@@ -11,14 +11,18 @@ struct RouteViewState;
 
 class RouteStopPlacer : public RouteStopTools {
  public:
-  // Both must outlive the placer.
-  RouteStopPlacer(CPath* path, RouteViewState* state) : path_(path), state_(state) {}
+  // Both must outlive the placer; `vehicle_class` is that of the vehicle the
+  // route parameters choose.
+  RouteStopPlacer(CPath* path, RouteViewState* state, uint8_t vehicle_class = 0)
+      : path_(path), state_(state), vehicle_class_(vehicle_class) {}
 
   StopPlacement PlaceStop(StopKind kind, const StopSite& site) override;
+  uint8_t VehicleClass() const override { return vehicle_class_; }
 
  private:
   CPath* path_;
   RouteViewState* state_;
+  uint8_t vehicle_class_ = 0;
 };
 
 }  // namespace tebin

@@ -213,6 +213,7 @@ void CRouteStopsDlg::ApplyNetwork() {
   catalogs->setCurrentIndex(catalogs->count() > 0 ? 0 : -1);
   Box(res::kCtlRouteStopsElementBox)->clear();
   elements_filled_ = false;
+  element_placed_ = false;
 }
 
 void CRouteStopsDlg::SetupZoneList() {
@@ -246,9 +247,11 @@ void CRouteStopsDlg::OnElementChosen() {
   if (elements->currentIndex() < 0 || catalogs->currentIndex() < 0) return;
   BusyScope busy("");
   RouteStop address;
-  if (services_->ElementAddress(NetworkId(), static_cast<uint16_t>(catalogs->currentData().toUInt()),
-                                elements->currentData().toUInt(), &address))
-    ShowAddress(address);
+  element_placed_ = services_->ElementAddress(NetworkId(), static_cast<uint16_t>(catalogs->currentData().toUInt()),
+                                              elements->currentData().toUInt(), &address);
+  if (!element_placed_) return;
+  element_place_ = address;
+  ShowAddress(address);
 }
 
 void CRouteStopsDlg::ShowAddress(const RouteStop& a) {
@@ -368,7 +371,15 @@ RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
 
 void CRouteStopsDlg::Add() {
   RouteStop address;
-  if (!ValidateAddress(&address)) return;
+  // A catalog element whose address the boxes still show stands at its own
+  // place; a changed address is looked up as typed.
+  const bool element = kind_ == 1 && element_placed_ && Box(res::kCtlRouteStopsElementBox)->currentIndex() >= 0 &&
+                       ShowsAddressOf(element_place_);
+  if (element) {
+    address = element_place_;
+  } else if (!ValidateAddress(&address)) {
+    return;
+  }
   const RouteStop stop = MakeStop(address);
   const int selected = SelectedRow();
   const int row = selected >= 0 ? selected : static_cast<int>(stops.size());

@@ -143,6 +143,10 @@ class CRouteStopsDlg : public Dialog {
   std::unique_ptr<CStreetCombo> street_box_;  // 3202
   std::unique_ptr<NameSearch> search_;
   PointAddress typed_;  // what the boxes' lookups found
+  // The place of the catalog element chosen last: its own position on the
+  // network, which its address text (a street and a number) would miss.
+  RouteStop element_place_;
+  bool element_placed_ = false;
   bool elements_filled_ = false;
   bool selecting_ = false;
   uint8_t hours_ = 0, minutes_ = 0;

@@ -219,8 +219,12 @@ class CPath final : public HyperLinkRouteClient {
   void FreeLabels();
   int EnsureGraph();
   int SnapStops();
-  bool HasUsableSegment(uint32_t node) const;
-  uint32_t FindUsableNear(uint32_t node, uint32_t* segment);
+  // What a stop's node must let the vehicle do: leave it (a stop some leg
+  // starts from), arrive at it (a stop some leg ends at), or both.
+  enum StopUse : uint8_t { kUseLeave = 1, kUseArrive = 2 };
+  uint8_t StopUses(size_t stop) const;
+  bool HasUsableSegment(uint32_t node, uint8_t uses) const;
+  uint32_t FindUsableNear(uint32_t node, uint8_t uses, uint32_t* segment);
   int SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                      uint32_t bound);
   SearchLane OwnLane();

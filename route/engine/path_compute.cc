@@ -9,6 +9,7 @@
 
 #include "netdb/db/net_db.h"
 #include "route/engine/path.h"
+#include "route/engine/search_cost.h"
 #include "route/engine/visit_order.h"
 #include "netdb/measure/measures.h"
 #include "tebin/core/hooks.h"
@@ -172,21 +173,45 @@ void CPath::FreeLabels() {
   heap_where_ = {};
 }
 
-bool CPath::HasUsableSegment(uint32_t node) const {
-  if (!graph_ || !graph_->IsNode(node)) return false;
-  const uint8_t cls = CurrentVehicle().Class;
-  const uint32_t* slots = graph_->Slots(node);
-  for (int k = 0; k < kNodeSlots; ++k) {
-    if (slots[k] != 0 && graph_->IsSegment(slots[k]) && ClassCapacity(graph_->ClassByte(slots[k])) >= cls) {
-      return true;
-    }
+uint8_t CPath::StopUses(size_t stop) const {
+  const size_t last = work_stops_.empty() ? 0 : work_stops_.size() - 1;
+  switch (computed_type_) {
+    case ROUTE_POINT_TO_POINT:
+      return stop == 0 ? kUseLeave : stop == last ? kUseArrive : kUseLeave | kUseArrive;
+    case ROUTE_ONE_TO_MANY:  // reachability too: its one stop is a start
+      return stop == 0 ? kUseLeave : kUseArrive;
+    case ROUTE_MANY_TO_ONE:
+      return stop == 0 ? kUseArrive : kUseLeave;
+    default:
+      return kUseLeave | kUseArrive;
   }
-  return false;
 }
 
-// The nearest node with a usable segment, by the segments' first travel
-// time, exploring at most kSnapNodeLimit nodes; 0 when none is that near.
-uint32_t CPath::FindUsableNear(uint32_t start, uint32_t* segment) {
+// Whether the vehicle can leave the node, or arrive at it, over a segment it
+// may use: one that admits its class, no footpath for a vehicle, and a
+// one-way segment only along its way. A stop at the closed end of a one-way
+// street with nothing else but footpaths there could never be left.
+bool CPath::HasUsableSegment(uint32_t node, uint8_t uses) const {
+  if (!graph_ || !graph_->IsNode(node)) return false;
+  const uint8_t cls = CurrentVehicle().Class;
+  const bool pedestrian = cls == 0;
+  bool leave = (uses & kUseLeave) == 0;
+  bool arrive = (uses & kUseArrive) == 0;
+  for (const RoadGraph::Arc& a : graph_->Arcs(node)) {
+    if (ClassCapacity(a.cls) < cls) continue;
+    if (pedestrian) return true;
+    if (ClassLevel(a.cls) == kFootpathLevel) continue;
+    if (a.against == 0) leave = true;
+    // Arriving over the segment runs it from its far end towards the node.
+    if (ClassWay(a.cls) == WAY_BOTH || a.against != 0) arrive = true;
+  }
+  return leave && arrive;
+}
+
+// The nearest node that serves the stop's uses, by the segments' first
+// travel time, exploring at most kSnapNodeLimit nodes; 0 when none is that
+// near. `segment` gets a usable segment of that node.
+uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, uint32_t* segment) {
   const RoadGraph& g = *graph_;
   const uint8_t cls = CurrentVehicle().Class;
   using Item = std::pair<uint64_t, uint32_t>;
@@ -200,14 +225,15 @@ uint32_t CPath::FindUsableNear(uint32_t start, uint32_t* segment) {
     queue.pop();
     if (best[node] != dist) continue;
     ++explored;
-    const uint32_t* slots = g.Slots(node);
-    for (int k = 0; k < kNodeSlots; ++k) {
-      const uint32_t s = slots[k];
-      if (s != 0 && g.IsSegment(s) && ClassCapacity(g.ClassByte(s)) >= cls) {
-        *segment = s;
-        return node;
+    if (HasUsableSegment(node, uses)) {
+      for (const RoadGraph::Arc& a : g.Arcs(node)) {
+        if (ClassCapacity(a.cls) >= cls && (cls == 0 || ClassLevel(a.cls) != kFootpathLevel)) {
+          *segment = a.seg;
+          return node;
+        }
       }
     }
+    const uint32_t* slots = g.Slots(node);
     for (int k = 0; k < kNodeSlots; ++k) {
       const uint32_t s = slots[k];
       if (s == 0 || !g.IsSegment(s)) continue;
@@ -230,15 +256,16 @@ int CPath::SnapStops() {
     RouteStop& stop = work_stops_[i];
     if (pedestrian) stop.arrivalNode = stop.departureNode;
     CPath& p = PathOf(FindMapIndex(stop.networkId));
+    const uint8_t uses = StopUses(i);
     uint32_t failing = 0;
-    if (!p.HasUsableSegment(stop.arrivalNode)) {
+    if ((uses & kUseArrive) && !p.HasUsableSegment(stop.arrivalNode, kUseArrive)) {
       failing = stop.arrivalNode;
-    } else if (!p.HasUsableSegment(stop.departureNode)) {
+    } else if ((uses & kUseLeave) && !p.HasUsableSegment(stop.departureNode, kUseLeave)) {
       failing = stop.departureNode;
     }
     if (failing == 0) continue;
     uint32_t segment = 0;
-    const uint32_t node = p.graph_->IsNode(failing) ? p.FindUsableNear(failing, &segment) : 0;
+    const uint32_t node = p.graph_->IsNode(failing) ? p.FindUsableNear(failing, uses, &segment) : 0;
     if (node == 0) {
       // Nothing usable near: the stop counts as unreached, so that the
       // caller can drop it like a stop no search could reach.

@@ -300,7 +300,16 @@ void ItineraryBuilder::AddEndStretch(const LegWalk& walk, uint32_t time_at_last)
   const RouteLeg& leg = path_.legs_[walk.lists];
   uint32_t stretch;
   if (walk.endJoined) {
-    h_ += static_cast<uint32_t>(times[walk.last] < 0 ? 0 : times[walk.last]);
+    // The path ran on past the stop's point to the segment's far node: the
+    // stop is reached at the node before it plus the stretch up to the
+    // point, as the route's arrival clock (and the status bar) counts it,
+    // not at the far node.
+    const uint32_t before = KeyNode(path_.leg_nodes_[walk.lists][walk.last - 1]);
+    uint32_t point_length = 0, point_time = 0;
+    MeasureNodeToPoint(path_.NetOf(e.toNet), e.to.segmentId, e.to.pointId, before, &point_length, &point_time,
+                       path_.Speeds());
+    const int32_t at_before = times[walk.last - 1];
+    h_ += static_cast<uint32_t>(at_before < 0 ? 0 : at_before) + point_time;
     const uint32_t seg_length = path_.NetOf(e.toNet).segments().GetLength(e.to.segmentId);
     stretch = seg_length > leg.endOverlap ? seg_length - leg.endOverlap : 0;
   } else {

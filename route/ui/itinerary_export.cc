@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -92,8 +93,15 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const std::vector<ItineraryLine> lines = table->Layout(type);
   ItineraryPrintMetrics m = window;
   m.type = type;
-  m.scale_x = static_cast<double>(device->logicalDpiX()) / screen_dpi;
-  m.scale_y = static_cast<double>(device->logicalDpiY()) / screen_dpi;
+  // Every column on the page: a table wider than a portrait page turns it
+  // to landscape, and one wider still prints smaller.
+  const int screen_width = type == kPrintWindow ? window.client_width : table->EnabledWidth();
+  const auto printed_width = [&] { return screen_width * static_cast<double>(device->logicalDpiX()) / screen_dpi; };
+  if (printed_width() > device->width() && device->pageLayout().orientation() == QPageLayout::Portrait)
+    device->setPageOrientation(QPageLayout::Landscape);
+  const double fit = printed_width() > device->width() ? device->width() / printed_width() : 1.0;
+  m.scale_x = static_cast<double>(device->logicalDpiX()) / screen_dpi * fit;
+  m.scale_y = static_cast<double>(device->logicalDpiY()) / screen_dpi * fit;
   m.page_res_x = device->width();
   m.page_res_y = device->height();
   m.font_text_height = QFontMetrics(screen_font).boundingRect(QStringLiteral("I")).height();
@@ -102,7 +110,11 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const ItineraryPageGeometry g = ComputeItineraryPages(m);
 
   QFont printer_font(screen_font);
-  if (screen_font.pixelSize() > 0) printer_font.setPixelSize(std::max(1, Scaled(screen_font.pixelSize() * m.scale_y)));
+  if (screen_font.pixelSize() > 0) {
+    printer_font.setPixelSize(std::max(1, Scaled(screen_font.pixelSize() * m.scale_y)));
+  } else if (screen_font.pointSizeF() > 0) {
+    printer_font.setPointSizeF(screen_font.pointSizeF() * fit);  // points follow the device's resolution
+  }
   const int cell_margin = Scaled(2 * m.scale_x);
   const int line_margin = Scaled(1 * m.scale_y);
   const int indent = Scaled(kDetailIndent * m.scale_x);

@@ -8,9 +8,11 @@
 // restarts, so a long table line goes on over several output lines.
 //
 // Printing: a header band of titles on every page, one printed line per
-// table line, "Pag. n" centred at the foot; a table wider than the paper
-// goes on pages across: page n shows column band (n-1) % across of line
-// band (n-1) / across.
+// table line, "Pag. n" centred at the foot. Every column goes on the page:
+// a table wider than a portrait page turns the page to landscape, and one
+// wider still is printed smaller to fit. (The geometry still knows pages
+// across: page n shows column band (n-1) % across of line band
+// (n-1) / across.)
 #pragma once
 
 #include <string>

@@ -64,6 +64,20 @@ void CReportView::FitColumnsToTitles() {
   }
 }
 
+void CReportView::FitColumnsToContents() {
+  const QFontMetrics metrics(font_);
+  const size_t rows = table_->rows().size();
+  for (int c : table_->EnabledColumns()) {
+    int text = 0;
+    for (uint32_t r = 0; r < rows; ++r)
+      text = std::max(text, metrics.horizontalAdvance(ToQString(table_->CellText(r, c))));
+    if (const char* tmpl = ReportColumnDefault(c).numeric_template)
+      text = std::max(text, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+    const int title = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
+    table_->widths()[c] = std::max(title, kDetailIndent + text) + 2 * kCellMargin + 1;
+  }
+}
+
 void CReportView::MeasureText() {
   text_height_ = std::max(1, QFontMetrics(font_).boundingRect(QStringLiteral("I")).height());
 }

@@ -34,6 +34,9 @@ class CReportView : public QWidget {
   void SetTableFont(const QFont& font);
   // Widens the columns whose title or number template the font would cut.
   void FitColumnsToTitles();
+  // Sizes every enabled column to its title and the widest text its rows
+  // give (on a detail row's indent): nothing cut, no room wasted.
+  void FitColumnsToContents();
 
   // New route: expanded flags reset (first leg open), positions 0, row 0
   // selected.

@@ -50,7 +50,8 @@ class TableTest : public ::testing::Test {
 };
 
 TEST_F(TableTest, EveryRecordKindSurvivesSaveAndReopen) {
-  Make(0);
+  // Every segment field, Priority too (the default layout leaves it out).
+  Make(0, [](NetworkLayout* layout) { layout->tables[1].optional.push_back(segment_field::kPriority); });
   NodeRecord node;
   node.id = db_.NewNodeId();
   node.longitude = 33010000;

@@ -252,6 +252,36 @@ TEST(SnapTest, StopsMoveToTheNearestUsableNodeOrReportNone) {
   EXPECT_FALSE(path->StopReached(1));
 }
 
+// A start on a one-way street whose closed end leads on only into
+// footpaths (the Monaco sample has one): the car could never leave it, so
+// the start moves to the nearest node the car can leave; the same street
+// as the end of a route is fine and stays where it is.
+TEST(SnapTest, AStartTheCarCannotLeaveMovesToTheNearestNodeItCan) {
+  TempDir dir;
+  RouteNet net(dir.path(), 34);
+  const uint32_t a = net.Node(0, 0), b = net.Node(1, 0), c = net.Node(2, 0), d = net.Node(0, 1), e = net.Node(0, 3);
+  RouteNet::Seg one_way;
+  one_way.way = WAY_TO_END;
+  const uint32_t street = net.Segment(a, b, one_way);  // into b only
+  RouteNet::Seg footpath;
+  footpath.capacity = 0;
+  net.Segment(b, c, footpath);
+  net.Segment(a, d, 100);
+  net.Segment(d, e, 100);
+  auto path = MakePath(net);
+  RouteStop on_street = net.NodeStop(a);
+  on_street.nodeId = 0;
+  on_street.segmentId = street;
+
+  ASSERT_EQ(RoutePointToPoint(*path, {on_street, net.NodeStop(e)}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->workStops()[0].nodeId, a);
+  EXPECT_EQ(path->stops()[0].segmentId, street);  // the entered stops never change
+
+  ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(e), on_street}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->workStops()[1].segmentId, street);
+  EXPECT_EQ(path->workStops()[1].nodeId, 0u);
+}
+
 // Reachability on a zig-zag line of towns: 300 s between nodes.
 class ReachTest : public ::testing::Test {
  protected:

@@ -11,7 +11,13 @@
 #include "tests/route/engine_route_fixture.h"
 #include "tests/route/liechtenstein_net.h"
 #include "foundation/geo/geometry.h"
+#include "netdb/db/network_create.h"
+#include "netdb/db/network_ini.h"
+#include "netdb/db/network_seed.h"
+#include "netdb/update/update_file.h"
 #include "tebin/core/env.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {
@@ -72,6 +78,39 @@ TEST_F(LiechtensteinTest, FastestCarRoutesAndTheirItineraries) {
   ASSERT_EQ(path_->ComputeRoute(PlainParams(), 0, nullptr), PATH_OK);
   EXPECT_EQ(path_->visitOrder()[0], 0);
   EXPECT_EQ(KeyNode(path_->legNodes(path_->GetLegCount() - 1).back()), 527u);
+}
+
+// Any network made with the default layout from an update file (the
+// benchmarks' among them), not only the samples, ranks its segments by road
+// level: the fast search routes the long pairs as it does on the sample.
+TEST_F(LiechtensteinTest, ADefaultLayoutNetworkRoutesLongPairsWithTheFastSearch) {
+  const std::string sample = std::string(TEBIN_SOURCE_DIR) + "/samples/liechtenstein/";
+  NetworkIni plan;
+  std::string error;
+  ASSERT_TRUE(ReadNetworkIni(sample + "network.ini", &plan, &error)) << error;
+  testing::TempDir dir;
+  NetworkFolders folders{dir.path() + "net/", dir.path() + "tmp/", dir.path() + "bak/"};
+  ASSERT_TRUE(Env::Default()->CreateDir(folders.temp));
+  ASSERT_TRUE(Env::Default()->CreateDir(folders.backup));
+  CNetDB fresh;
+  ASSERT_EQ(CreateSeededNetwork(Env::Default(), fresh, folders, plan.header, DefaultNetworkLayout(plan.header.Scala),
+                                plan.zones, plan.zone_code),
+            0);
+  ASSERT_EQ(ImportUpdateFile(fresh, sample + "liechtenstein.upd"), 0);
+  CPath on_fresh;
+  ASSERT_EQ(on_fresh.AttachNetwork(&fresh), 0);
+  on_fresh.vehicles() = path_->vehicles();
+  RouteParams fast = PlainParams();
+  fast.FastAlgorithm = 1;
+  for (const SampleRoute& r : kRoutes) {
+    SCOPED_TRACE(std::to_string(r.from) + "->" + std::to_string(r.to));
+    ASSERT_EQ(RoutePointToPoint(*path_, {Stop(r.from), Stop(r.to)}, fast), PATH_OK);
+    RouteStop from = Stop(r.from), to = Stop(r.to);
+    from.networkId = to.networkId = fresh.network_id();
+    ASSERT_EQ(RoutePointToPoint(on_fresh, {from, to}, fast), PATH_OK);
+    EXPECT_EQ(on_fresh.GetRouteLength(), path_->GetRouteLength());
+  }
+  fresh.Close();
 }
 
 TEST_F(LiechtensteinTest, LorriesCannotReachBalzers) {

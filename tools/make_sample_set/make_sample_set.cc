@@ -88,12 +88,7 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   folders.backup = scratch.Folder("Backup");
   CNetDB db;
   db.SetProfilePath(scratch.File("profile.ini"));
-  // Update files carry no segment priorities: a segment table with the
-  // Priority field would rank every segment 0 and the fast search would keep
-  // long routes within 5 km of their ends. Without it the road level ranks.
-  NetworkLayout layout = DefaultNetworkLayout(plan.header.Scala);
-  std::erase(layout.tables[1].optional, static_cast<uint16_t>(segment_field::kPriority));
-  Check(CreateSeededNetwork(Env::Default(), db, folders, plan.header, layout,
+  Check(CreateSeededNetwork(Env::Default(), db, folders, plan.header, DefaultNetworkLayout(plan.header.Scala),
                             plan.zones, plan.zone_code),
         "creating the empty network in " + folders.main);
   UpdateReport report;

@@ -33,6 +33,9 @@ struct StopPlacement {
   bool end_replaced = false;
   // The new intermediate stop renumbers the markers: draw them all again.
   bool redraw_stops = false;
+  // A route on show was calculated for the stops as they were: it goes from
+  // the map, which shows the stops now (draw them all again).
+  bool route_dropped = false;
 };
 
 class RouteStopTools {
@@ -40,6 +43,9 @@ class RouteStopTools {
   virtual ~RouteStopTools() = default;
   // Adds the stop; the route's readiness follows, placed or refused.
   virtual StopPlacement PlaceStop(StopKind kind, const StopSite& site) = 0;
+  // The class of the route's vehicle (0 pedestrian .. 3 lorry): a stop goes
+  // on a segment that admits it, never on one the route cannot leave.
+  virtual uint8_t VehicleClass() const { return 0; }
 };
 
 }  // namespace tebin

@@ -41,10 +41,10 @@ void Append(std::string* text, const std::string& part) {
 
 int LevelCutAt(const RoadStyleTable& styles, double zoom) { return styles.LevelCut(styles.ScaleClass(zoom)); }
 
-uint32_t SegmentPicker::FindStopSegment(int32_t lon, int32_t lat, uint32_t* point) {
+uint32_t SegmentPicker::FindStopSegment(int32_t lon, int32_t lat, uint32_t* point, uint8_t vehicle_class) {
   uint32_t segment = 0;
   ScopedSearchRadius radius(db_, *radii_, radii_->SegmentSearchRadius());
-  if (FindNearestSegment(*db_, lon, lat, &segment, point, false, 0, nullptr, cache_) != 0) return 0;
+  if (FindNearestSegment(*db_, lon, lat, &segment, point, false, 0, nullptr, cache_, vehicle_class) != 0) return 0;
   return segment;
 }
 

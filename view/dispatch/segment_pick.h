@@ -54,10 +54,11 @@ class SegmentPicker {
   SegmentPicker(CNetDB* db, const PickRadii* radii, SpatialCache* cache = nullptr)
       : db_(db), radii_(radii), cache_(cache) {}
 
-  // The segment nearest to a route-tool click over every road level, with
-  // the shape point that starts its nearest stretch; 0 when none is in
-  // reach of the segment search radius.
-  uint32_t FindStopSegment(int32_t lon, int32_t lat, uint32_t* point);
+  // The segment nearest to a route-tool click over every road level among
+  // those that admit the route's vehicle class, with the shape point that
+  // starts its nearest stretch; 0 when none is in reach of the segment
+  // search radius.
+  uint32_t FindStopSegment(int32_t lon, int32_t lat, uint32_t* point, uint8_t vehicle_class = 0);
 
   // Fills `out` with the nearest segment above `level_cut`, its stretch
   // (the whole segment with `whole`) and the foot point; returns the

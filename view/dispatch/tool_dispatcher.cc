@@ -128,7 +128,11 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
   uint32_t point = 0;
   {
     BusyScope busy(LoadResString(kIdsWait));
-    segment = Picker().FindStopSegment(position.lon, position.lat, &point);
+    // The nearest segment the route's vehicle may use; with none in reach,
+    // the nearest of all, which the route moves to the nearest node its
+    // vehicle can use when it is calculated.
+    segment = Picker().FindStopSegment(position.lon, position.lat, &point, host_->route_stops().VehicleClass());
+    if (segment == 0) segment = Picker().FindStopSegment(position.lon, position.lat, &point);
   }
   SegmentRecord seg;
   if (segment == 0 || db.GetSegment(segment, &seg) != 0) return;
@@ -157,6 +161,12 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
 
   GeoPoint mark;
   GetLegMidpoint(db, segment, point, &mark.lon, &mark.lat, true);
+  if (placed.route_dropped) {
+    if (kind == StopKind::kStart) start_mark_ = mark;
+    if (kind == StopKind::kEnd) end_mark_ = mark;
+    host_->RedrawRouteStops();
+    return;
+  }
   switch (kind) {
     case StopKind::kStart:
       if (placed.start_replaced)

@@ -8,7 +8,8 @@
 //   CNetDB db;
 //   ASSERT_EQ(copy.Open(&db), 0);
 //
-// The sample networks have no segment Priority field (see the tool).
+// The sample networks have no segment Priority field (the default layout
+// defines none).
 // Linking test_network is enough: the library depends on the sets' target.
 #pragma once
 

@@ -42,6 +42,9 @@ int CreateEmptyNetwork(const std::string& folder, uint16_t id, uint8_t major, ui
   // little.
   NetworkLayout layout = DefaultNetworkLayout(scala);
   for (uint32_t& size : layout.block_size) size = 8192;
+  // The test network gives its segments priorities (the default layout,
+  // made for update files, has no field for them).
+  layout.tables[1].optional.push_back(segment_field::kPriority);
   return CreateNetworkFolder(Env::Default(), folder, TestHeader(id, major, minor, scala), layout);
 }
 
