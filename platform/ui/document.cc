@@ -2,10 +2,12 @@
 
 #include <QMdiArea>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 
 #include <algorithm>
 
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -75,7 +77,8 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
-  const std::string text = "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : title_) + "?";
+  const std::string text =
+      "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : PathForText(title_)) + "?";
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return OnSaveDocument(path_name_);
     case IDNO: return true;
@@ -249,6 +252,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
   Document* doc = owned.get();
   doc->template_ = this;
   documents_.push_back(std::move(owned));
+  // A failed open leaves the person in the window they were in.
+  QPointer<ChildFrame> was_active = frame ? frame->ActiveChild() : nullptr;
   // The frame and view exist (hidden) while the document opens, as the
   // document's open code expects.
   ChildFrame* child = CreateNewFrame(doc, frame);
@@ -257,6 +262,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
     RemoveDocument(doc);
+    if (was_active && frame && frame->ActiveChild() != was_active) was_active->ActivateFrame();
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
