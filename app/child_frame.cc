@@ -87,6 +87,12 @@ void CChildFrame::ActivateFrame() {
   // The view was laid out while hidden; its first picture is drawn whole at
   // the size it now has.
   if (auto* map_view = dynamic_cast<CKestrinView*>(view())) {
+    // The stored centre was put in the middle of the hidden view; now that
+    // the window has its size, it goes to the middle of what is shown.
+    if (map_view->map_set_open()) {
+      map_view->RecalcScrollRanges(false);
+      map_view->RestoreCentre();
+    }
     map_view->InvalidateMapBitmap();
     map_view->Invalidate();
   }

@@ -36,10 +36,14 @@ const ClosePath kClosePaths[] = {
 class ViewStateCloseTest : public AppFixture, public ::testing::WithParamInterface<ClosePath> {
  protected:
   CKestrinView* OpenView(const std::string& ktr) {
-    if (!app_) StartApp();
+    // The same window size each time: the centre is restored into it.
+    if (!app_) {
+      StartApp();
+      app_->main_window()->resize(1200, 900);
+      Settle();
+    }
     auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
     if (!doc) return nullptr;
-    app_->main_window()->resize(1200, 900);
     Settle();
     return dynamic_cast<CKestrinView*>(doc->views().front());
   }
@@ -84,11 +88,12 @@ TEST_P(ViewStateCloseTest, TheScaleStepAndCentreComeBackAfterTheSetIsClosed) {
   ASSERT_NE(view, nullptr);
   EXPECT_DOUBLE_EQ(view->zoom(), zoom);
   const GeoPoint again = CentreOf(view);
-  // Within a pixel of the screen: one pixel is zoom / 10000 map units.
+  // Within a few pixels (the scroll bars place the view in steps): one pixel
+  // is zoom / 10000 map units.
   const MapSetHeader& h = view->raster_map()->GetSetHeader();
   const double pixel_lon = h.ratio_x * zoom / 10000.0 + 1, pixel_lat = h.ratio_y * zoom / 10000.0 + 1;
-  EXPECT_LE(std::abs(again.lon - centre.lon), 2 * pixel_lon) << GetParam().name;
-  EXPECT_LE(std::abs(again.lat - centre.lat), 2 * pixel_lat) << GetParam().name;
+  EXPECT_LE(std::abs(again.lon - centre.lon), 5 * pixel_lon) << GetParam().name;
+  EXPECT_LE(std::abs(again.lat - centre.lat), 5 * pixel_lat) << GetParam().name;
 }
 
 std::string ClosePathName(const ::testing::TestParamInfo<ClosePath>& info) {

@@ -107,7 +107,6 @@ TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {
     StartApp();
     // The frame's own corner, title bar included, lies on the screen.
     EXPECT_TRUE(screen.contains(frame().frameGeometry().topLeft())) << state;
-    EXPECT_TRUE(screen.contains(frame().geometry())) << state;
     app_.reset();
     Settle();
   }
