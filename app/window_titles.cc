@@ -6,7 +6,6 @@
 
 #include "app/child_frame.h"
 #include "app/kestrin_app.h"
-#include "tebin/ui/qt_path.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/qt_text.h"
@@ -55,7 +54,7 @@ void RefreshChildFrameTitles() {
     for (View* view : doc->views())
       if (view && view->parent_frame()) ++frames;
     if (frames > 1) title += ":" + std::to_string(++numbered[doc]);
-    frame->setWindowTitle(PathToQString(title));  // a path, shown as the file system names it
+    frame->setWindowTitle(ToQString(title));
   }
 }
 

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include "tebin/ui/qt_path.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 
@@ -134,10 +133,10 @@ int CFolderBrowser::Browse(QWidget* owner) {
   std::string caption = LoadResString(kIdsChooseFolder);
   if (caption.empty()) caption = "Selezionare una directory";
   const QString chosen = QFileDialog::getExistingDirectory(owner ? owner : QApplication::activeWindow(),
-                                                           ToQString(caption), PathToQString(path),
+                                                           ToQString(caption), ToQString(path),
                                                            QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return kCancelled;
-  path = PathFromQString(chosen);
+  path = FromQString(chosen);
   if (path.back() != '/') path += '/';
   return kChosen;
 }

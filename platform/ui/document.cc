@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -79,8 +78,7 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
-  const std::string text =
-      "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : PathForText(title_)) + "?";
+  const std::string text = "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : title_) + "?";
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return OnSaveDocument(path_name_);
     case IDNO: return true;
@@ -272,8 +270,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     RemoveDocument(doc);
     for (const auto& [other, state] : others)
       if (other && other->windowState() != state) other->setWindowState(state);
-    // ActivateFrame brings back the window's set and view as current too.
-    if (active && frame->ActiveChild() != active) active->ActivateFrame();
+    if (active && frame->mdi_area()->activeSubWindow() != active) frame->mdi_area()->setActiveSubWindow(active);
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);

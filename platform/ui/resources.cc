@@ -1,6 +1,5 @@
 #include "tebin/ui/resources.h"
 #include "tebin/ui/dialog_texts.h"
-#include "tebin/ui/qt_path.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -434,7 +433,7 @@ bool ParseToolBarTemplate(std::string_view utf8, ToolBarTemplate* out, std::stri
 Resources::Resources(std::string folder) : folder_(WithTrailingSlash(folder)) {}
 
 std::string Resources::DefaultFolder() {
-  return WithTrailingSlash(PathFromQString(QCoreApplication::applicationDirPath())) + "res/";
+  return WithTrailingSlash(FromQString(QCoreApplication::applicationDirPath())) + "res/";
 }
 
 void Resources::SetLanguage(int language) {
