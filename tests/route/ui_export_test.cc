@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPageLayout>
 #include <QPdfWriter>
 
 #include "route/ui/itinerary_export.h"
@@ -131,17 +132,19 @@ TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
   // All 300 rows: about 300 lines of ~20 pixels on pages of ~1100.
   EXPECT_GE(pages, 5);
 
-  // Every column: the table goes on pages across, each band complete.
+  // Every column: wider than a portrait page, the table turns the page to
+  // landscape and prints smaller, every column on each page rather than
+  // bands on pages across.
   table_.enabled().fill(1);
   QPdfWriter wide(QString::fromStdString(dir.path() + "/wide.pdf"));
   wide.setResolution(96);
   QFont font("Times New Roman");
   font.setPixelSize(16);
-  const int across = (table_.EnabledWidth() + wide.width() - 1) / wide.width();
-  ASSERT_GT(across, 1);
+  ASSERT_GT(table_.EnabledWidth(), wide.width());
   const int wide_pages = PrintItinerary(&wide, &table_, kPrintNormal, font);
-  EXPECT_EQ(wide_pages % across, 0);
-  EXPECT_GT(wide_pages, pages);
+  EXPECT_EQ(wide.pageLayout().orientation(), QPageLayout::Landscape);
+  EXPECT_GE(wide_pages, 1);
+  EXPECT_LE(wide_pages, pages);
 }
 
 TEST(ReportSettings, RoundTripKeepsOtherKeysAndRefusesBadOrder) {

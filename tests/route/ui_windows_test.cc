@@ -143,7 +143,8 @@ TEST_F(ReportWindowTest, ColumnDragsShowInvertedFeedbackUntilRelease) {
   CReportView* view = report_.view();
   const QImage before = view->grab().toImage();
   // The border of "Riga" (right edge 14 + 70), inside the data area.
-  const int border = CReportView::kTableLeft + report_.table().widths()[kColRow];
+  const int row_width = report_.table().widths()[kColRow];
+  const int border = CReportView::kTableLeft + row_width;
   const int y = view->header_height() + view->line_height() / 2;
   QTest::mouseMove(view, QPoint(border - 2, y));
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(border - 2, y));
@@ -159,7 +160,7 @@ TEST_F(ReportWindowTest, ColumnDragsShowInvertedFeedbackUntilRelease) {
   EXPECT_TRUE(inverted(moved, border + 60));
   EXPECT_FALSE(inverted(moved, border + 40)) << "the line moves with the pointer";
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(border + 60, y));
-  EXPECT_EQ(report_.table().widths()[kColRow], 70 + 60);
+  EXPECT_EQ(report_.table().widths()[kColRow], row_width + 60);
 }
 
 TEST_F(ReportWindowTest, ColumnResizeAndMove) {
@@ -207,10 +208,12 @@ TEST_F(ReportWindowTest, PaintsSelectedLineCyanAndLegRowsRed) {
   CReportView* view = report_.view();
   const QImage image = view->grab().toImage();
   const int lh = view->line_height();
-  // Line 0 (row 0, selected) right of its short "1.1", inside "Riga".
-  EXPECT_EQ(image.pixelColor(CReportView::kTableLeft + 62, lh + lh / 2), QColor(0, 255, 255));
+  // Line 0 (row 0, selected) right of its short "1.1", inside "Riga" (sized
+  // to its texts).
+  const int x = CReportView::kTableLeft + report_.table().widths()[kColRow] - 4;
+  EXPECT_EQ(image.pixelColor(x, lh + lh / 2), QColor(0, 255, 255));
   // Line 1 (a detail row) is white there.
-  EXPECT_EQ(image.pixelColor(CReportView::kTableLeft + 62, 2 * lh + lh / 2), QColor(255, 255, 255));
+  EXPECT_EQ(image.pixelColor(x, 2 * lh + lh / 2), QColor(255, 255, 255));
   // Some red text on the leg row.
   bool red = false;
   for (int x = CReportView::kTableLeft; x < CReportView::kTableLeft + 60 && !red; ++x) {

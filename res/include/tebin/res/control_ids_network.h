@@ -215,20 +215,20 @@
   X(kCtlSegmentViewTimesSundayBand3, 3802) \
   X(kCtlSegmentViewTimesSundayBand4, 3803) \
   X(kCtlSegmentViewTimesSundayBand5, 3804) \
-  X(kCtlRecomputeRectStreets, 3870) \
-  X(kCtlRecomputeRectBoroughs, 3871) \
-  X(kCtlRecomputeRectTowns, 3872) \
-  X(kCtlRecomputeRectShires, 3873) \
-  X(kCtlRecomputeRectCounties, 3874) \
-  X(kCtlRecomputeRectStates, 3875) \
-  X(kCtlRecomputeRectNations, 3876) \
-  X(kCtlRecomputeCentreStreets, 3877) \
-  X(kCtlRecomputeCentreBoroughs, 3878) \
-  X(kCtlRecomputeCentreTowns, 3879) \
-  X(kCtlRecomputeCentreShires, 3880) \
-  X(kCtlRecomputeCentreCounties, 3881) \
-  X(kCtlRecomputeCentreStates, 3882) \
-  X(kCtlRecomputeCentreNations, 3883) \
+  X(kCtlRecomputeRectStreets, 4000) \
+  X(kCtlRecomputeRectBoroughs, 4001) \
+  X(kCtlRecomputeRectTowns, 4002) \
+  X(kCtlRecomputeRectShires, 4003) \
+  X(kCtlRecomputeRectCounties, 4004) \
+  X(kCtlRecomputeRectStates, 4005) \
+  X(kCtlRecomputeRectNations, 4006) \
+  X(kCtlRecomputeCentreStreets, 4007) \
+  X(kCtlRecomputeCentreBoroughs, 4008) \
+  X(kCtlRecomputeCentreTowns, 4009) \
+  X(kCtlRecomputeCentreShires, 4010) \
+  X(kCtlRecomputeCentreCounties, 4011) \
+  X(kCtlRecomputeCentreStates, 4012) \
+  X(kCtlRecomputeCentreNations, 4013) \
   X(kCtlRouteCoefficientsDailyBand1Label, 3911) \
   X(kCtlRouteCoefficientsDailyBand4Label, 3914) \
   X(kCtlRouteCoefficientsDailyBand5Label, 3915) \
