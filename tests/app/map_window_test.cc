@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -45,6 +44,7 @@
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
 #include "tebin/ui/frame.h"
+#include "tests/support/scroll_bar_parts.h"
 
 namespace tebin {
 namespace {
@@ -334,17 +334,8 @@ TEST_F(MapWindowTest, TheGoToDialogRefusesABadPositionAndKeepsItsText) {
 
 // Length in pixels of a scroll bar's thumb, as the style draws it.
 int ThumbLength(QScrollBar* bar) {
-  QStyleOptionSlider option;
-  option.initFrom(bar);
-  option.orientation = bar->orientation();
-  option.minimum = bar->minimum();
-  option.maximum = bar->maximum();
-  option.sliderPosition = bar->sliderPosition();
-  option.sliderValue = bar->value();
-  option.singleStep = bar->singleStep();
-  option.pageStep = bar->pageStep();
-  const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-  const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+  const QRect thumb = testing::ScrollBarPartRect(bar, QStyle::SC_ScrollBarSlider);
+  const QRect groove = testing::ScrollBarPartRect(bar, QStyle::SC_ScrollBarGroove);
   return bar->orientation() == Qt::Horizontal ? thumb.width() * 1000 / groove.width()
                                               : thumb.height() * 1000 / groove.height();
 }

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "app/kestrin_doc.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/scroll_bar_parts.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -48,17 +48,7 @@ class MapWindowX11Test : public testing::AppFixture {
     return v.range(Axis::kY) * Viewport::kLinePixels / v.extent(Axis::kY);
   }
   QPoint CentreOf(QStyle::SubControl part) const {
-    QScrollBar* bar = view_->scroll_bar(SB_VERT);
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+    return testing::ScrollBarPartRect(view_->scroll_bar(SB_VERT), part).center();
   }
   // A click whose button goes up while the click's own repaint runs.
   void ClickDuringRepaint(QPoint at) {
