@@ -121,36 +121,56 @@ std::vector<Look> Looks() {
   return looks;
 }
 
-// One look a test, so that CTest's shards share them.
-class SmallShapesTest : public ::testing::TestWithParam<size_t> {};
+// One look a test, so that CTest's shards share them. The looks share two
+// canvases: a fresh pair of large images for each look cost more than its
+// drawing.
+class SmallShapesTest : public ::testing::TestWithParam<size_t> {
+ protected:
+  static constexpr QSize kSize{1700, 260};
+  // Far down a tall image too: coordinates of four digits in both axes.
+  static constexpr int kYShift = 1100;
+
+  static void SetUpTestSuite() {
+    expected_ = new QImage(kSize.width(), kSize.height() + kYShift, QImage::Format_RGB32);
+    actual_ = new QImage(expected_->size(), QImage::Format_RGB32);
+  }
+  static void TearDownTestSuite() {
+    delete expected_;
+    delete actual_;
+    expected_ = actual_ = nullptr;
+  }
+
+  static QImage* expected_;
+  static QImage* actual_;
+};
+
+QImage* SmallShapesTest::expected_ = nullptr;
+QImage* SmallShapesTest::actual_ = nullptr;
 
 TEST_P(SmallShapesTest, MatchQtsOwnDrawingEverywhereOnALargeImage) {
-  const QSize size(1700, 260);
-  // Far down a tall image too: coordinates of four digits in both axes.
-  const int y_shift = 1100;
+  const Look look = Looks().at(GetParam());
+  QImage& expected = *expected_;
+  QImage& actual = *actual_;
+  expected.fill(qRgb(255, 255, 255));
+  actual.fill(qRgb(255, 255, 255));
+  const std::vector<QRect> boxes = Boxes(look, kSize);
   {
-    const Look look = Looks().at(GetParam());
-    QImage expected = WhiteCanvas(size.width(), size.height() + y_shift);
-    QImage actual = expected.copy();
-    const std::vector<QRect> boxes = Boxes(look, size);
-    {
-      QPainter p(&expected);
-      p.setRenderHint(QPainter::Antialiasing, false);
-      for (const QRect& box : boxes) {
-        DrawInPlace(p, look, box);
-        DrawInPlace(p, look, box.translated(0, y_shift));
-      }
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const QRect& box : boxes) {
+      DrawInPlace(p, look, box);
+      DrawInPlace(p, look, box.translated(0, kYShift));
     }
-    {
-      DeviceContext dc(&actual);
-      SelectLook(dc, look);
-      for (const QRect& box : boxes) {
-        DrawThroughContext(dc, look, box);
-        DrawThroughContext(dc, look, box.translated(0, y_shift));
-      }
-    }
-    ASSERT_TRUE(actual == expected) << Name(look);
   }
+  {
+    DeviceContext dc(&actual);
+    SelectLook(dc, look);
+    for (const QRect& box : boxes) {
+      DrawThroughContext(dc, look, box);
+      DrawThroughContext(dc, look, box.translated(0, kYShift));
+    }
+  }
+  ASSERT_TRUE(actual == expected) << Name(look);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLook, SmallShapesTest, ::testing::Range<size_t>(0, Looks().size()));
