@@ -114,8 +114,8 @@ TEST_F(MapWindowTest, TheMeasurerTipShowsTheDistanceToTheMouseWhereItIs) {
   Send(view, WM_MOUSEMOVE, 100, 100);
   Send(view, WM_LBUTTONUP, 100, 100);
   Send(view, WM_MOUSEMOVE, 150, 120);
-  QTest::qWait(300);  // the tip shows after the mouse rests
-  ASSERT_FALSE(QToolTip::text().isEmpty());
+  // The tip shows once the mouse has rested (later on a loaded machine).
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 5000));
   // Each move shows the leg to where the mouse is now.
   for (const QPoint p : {QPoint(200, 150), QPoint(250, 180), QPoint(300, 210)}) {
     Send(view, WM_MOUSEMOVE, p.x(), p.y());
