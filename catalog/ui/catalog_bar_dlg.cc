@@ -40,6 +40,9 @@ bool CCatalogBarDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   if (auto* list = ItemAs<QListWidget>(kListId)) {
     list->clear();
+    // A list of ticks: a click ticks or unticks one catalog and leaves the
+    // others as they are.
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
     list->setIconSize(QSize(20, 20));
     list->setSortingEnabled(true);
     for (const CatalogListItem& c : CatalogItems(*catalogs_)) {
@@ -47,6 +50,9 @@ bool CCatalogBarDlg::OnInitDialog() {
       auto* item = new QListWidgetItem(QIcon(CatalogIconPixmap(catalogs_, host_, id, 20, 20)), ToQString(c.text));
       item->setData(Qt::UserRole, id);
       item->setSizeHint(QSize(0, 22));
+      // The box follows the selection; a click on it chooses like one on the name.
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
       list->addItem(item);
     }
     for (const ElementCondition& c : conditions.conditions())
@@ -82,6 +88,10 @@ void CCatalogBarDlg::resizeEvent(QResizeEvent* event) {
 
 void CCatalogBarDlg::UpdateOk() {
   auto* list = ItemAs<QListWidget>(kListId);
+  // Each entry's box shows whether it is chosen.
+  if (list != nullptr)
+    for (int i = 0; i < list->count(); ++i)
+      list->item(i)->setCheckState(list->item(i)->isSelected() ? Qt::Checked : Qt::Unchecked);
   EnableItem(IDOK, list != nullptr && !list->selectedItems().isEmpty());
 }
 

@@ -139,7 +139,9 @@ QLayout* Arranger::FieldLine(std::vector<Box::Item>& items, size_t field, size_t
     const ControlTemplate& c = *items[i].control;
     // A vertical scroll bar beside a field steps it, as spin arrows do.
     const bool arrows = c.kind == "scrollbar" && c.Has("vertical");
-    const bool attached = c.kind == "spin" || arrows || c.kind == "button" || (IsReadout(c) && !StartsPair(items, i));
+    // `attach` puts a further field on its caption's line (an hour's minutes).
+    const bool attached = c.kind == "spin" || arrows || c.kind == "button" || c.Has("attach") ||
+                          (IsReadout(c) && !StartsPair(items, i));
     if (!attached) break;
     if (arrows) items[i].widget->setMaximumHeight(items[field].widget->sizeHint().height());
     line->addWidget(items[i].widget);

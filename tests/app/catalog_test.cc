@@ -305,3 +305,95 @@ TEST_F(CatalogAppTest, EndTellsTheClientAndClosingTheSetEndsTheConversation) {
 
 }  // namespace
 }  // namespace tebin
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_tree_bar.h"
+#include "catalog/ui/element_select_dlg.h"
+
+namespace tebin {
+namespace {
+
+// The user opens the set and picks catalogs to show, without first finding
+// Strumenti > Cataloghi: the elements come on the map all the same.
+class ChosenCatalogsTest : public CatalogAppTest {
+ protected:
+  // The window rectangle of the Musée Océanographique's icon in the view,
+  // and whether that icon has pixels other than the map's.
+  QRect IconRect() {
+    const uint16_t culture = Catalog("Cultura e tempo libero");
+    const CatalogRecord* record = data().catalogs().Record(culture);
+    for (uint32_t id = 1; record != nullptr && id <= record->MaxElementId; ++id) {
+      const CatalogElement e = Element(culture, id);
+      if (e.Name != "Mus\xe9" "e Oc\xe9" "anographique") continue;
+      WindowPoint at;
+      if (!view_->viewport().GeoToWindow(e.Lon, e.Lat, &at)) return QRect();
+      return QRect(at.x - 12, at.y - 16, 25, 32);
+    }
+    return QRect();
+  }
+  int ChangedPixels(const QImage& before, const QImage& after, const QRect& rect) {
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+      for (int x = rect.left(); x <= rect.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    return changed;
+  }
+};
+
+TEST_F(ChosenCatalogsTest, ConfirmingTheCatalogsBarDrawsTheChosenCatalogsIcons) {
+  ASSERT_FALSE(data().catalogs_shown());
+  const QRect icon = IconRect();
+  ASSERT_FALSE(icon.isEmpty());
+  ASSERT_TRUE(view_->rect().contains(icon)) << "the museum lies outside the opening view";
+  view_->Invalidate();
+  QApplication::processEvents();
+  const QImage before = view_->CaptureClientBitmap();
+
+  testing::OnNextModal([](Dialog* d) {
+    auto* list = d->ItemAs<QListWidget>(CCatalogBarDlg::kListId);
+    const QList<QListWidgetItem*> found = list->findItems("Cultura e tempo libero", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.front()->setSelected(true);
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar));  // Cataloghi > Barra dei cataloghi
+  QApplication::processEvents();
+  ASSERT_EQ(data().element_selection().count(), 1u);
+  EXPECT_TRUE(data().catalogs_shown());
+  EXPECT_EQ(app_->main_window()->QueryCommandState(res::kCmdToolCatalogs).check(), std::optional<int>(1));
+  const QImage after = view_->CaptureClientBitmap();
+  ASSERT_EQ(before.size(), after.size());
+  EXPECT_GT(ChangedPixels(before, after, icon), 100);
+}
+
+// "Selezione elementi" and the catalogs tree choose what the map shows
+// just as the bar does.
+TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsShowsThem) {
+  testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });
+  // A condition chosen in the dialog: every bank.
+  const uint16_t banks = Catalog("Banche");
+  Select({ElementCondition{banks, 0, 0, ""}});
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogElementSelection));
+  EXPECT_EQ(data().element_selection().count(), 1u);
+  EXPECT_TRUE(data().catalogs_shown());
+
+  // Hidden again by hand, then a catalog ticked in the tree.
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
+  ASSERT_FALSE(data().catalogs_shown());
+  QApplication::processEvents();
+  CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
+  ASSERT_NE(bar, nullptr);
+  QTreeWidgetItem* root = bar->ItemAs<QTreeWidget>(CCatalogTreeBar::kTreeId)->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  ASSERT_GT(root->childCount(), 0);
+  ASSERT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
+  root->child(0)->setCheckState(0, Qt::Checked);
+  QApplication::processEvents();
+  EXPECT_EQ(data().element_selection().count(), 2u);  // with the banks the tree already showed
+  EXPECT_TRUE(data().catalogs_shown());
+}
+
+}  // namespace
+}  // namespace tebin

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -216,6 +217,39 @@ TEST_F(ElementDialogsTest, CatalogsBarGivesTheChosenCatalogsAndCloseHidesAll) {
   closing.ItemAs<QListWidget>(CCatalogBarDlg::kListId)->item(0)->setSelected(true);
   Click(closing, CCatalogBarDlg::kCloseId);
   EXPECT_EQ(closing.result_code(), CCatalogBarDlg::kCloseResult);
+}
+
+// The bar's list is a list of ticks: a click on a catalog adds it to those
+// chosen or takes it away, never drops the others.
+TEST_F(ElementDialogsTest, ACatalogsBarClickTicksOrUnticksOneCatalog) {
+  AddCatalog("Alberghi");
+  AddCatalog("Banche");
+  AddCatalog("Farmacie");
+  CCatalogBarDlg dlg(&set_, &host_);
+  ASSERT_TRUE(dlg.Create());
+  auto* list = dlg.ItemAs<QListWidget>(CCatalogBarDlg::kListId);
+  ASSERT_EQ(list->count(), 3);
+  auto click = [list](int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  };
+  click(0);
+  click(2);
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_FALSE(list->item(1)->isSelected());
+  EXPECT_TRUE(list->item(2)->isSelected());
+  click(0);
+  EXPECT_FALSE(list->item(0)->isSelected());
+  EXPECT_TRUE(list->item(2)->isSelected());
+  EXPECT_TRUE(dlg.Item(IDOK)->isEnabled());
+  click(2);
+  EXPECT_FALSE(dlg.Item(IDOK)->isEnabled());
+  // A click on an entry's box chooses it as one on its name does, and the
+  // box shows the tick.
+  const QRect row = list->visualItemRect(list->item(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+  EXPECT_TRUE(list->item(1)->isSelected());
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
 }
 
 TEST_F(ElementDialogsTest, TreeBarListsSubCatalogsAndTickingABranchApplies) {

@@ -81,6 +81,25 @@ TEST_F(ElementPagesTest, InfoPageShowsAndStoresTheFields) {
   EXPECT_EQ(element_.Price, 70000u);
 }
 
+// Each opening and closing time reads as one line: its label, the hour and
+// beside it the minute; the four times follow one another down the page.
+TEST_F(ElementPagesTest, InfoPageShowsEachTimesMinuteBesideItsHour) {
+  CElementInfoPage page(&record_, &element_);
+  ASSERT_TRUE(page.Create());
+  page.resize(460, 320);
+  page.show();
+  QApplication::processEvents();
+  int last_line = -1;
+  for (size_t i = 0; i < CElementInfoPage::kHourIds.size(); i += 2) {
+    const QRect hour = page.Item(CElementInfoPage::kHourIds[i])->geometry();
+    const QRect minute = page.Item(CElementInfoPage::kHourIds[i + 1])->geometry();
+    EXPECT_EQ(minute.center().y(), hour.center().y()) << i;
+    EXPECT_GT(minute.left(), hour.right()) << i;
+    EXPECT_GT(hour.top(), last_line) << i;
+    last_line = hour.bottom();
+  }
+}
+
 TEST_F(ElementPagesTest, InfoPageRefusesOutOfRangeValuesAndKeepsTheElement) {
   CElementInfoPage page(&record_, &element_);
   ASSERT_TRUE(page.Create());
