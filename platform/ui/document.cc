@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -78,7 +79,8 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
-  const std::string text = "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : title_) + "?";
+  const std::string text =
+      "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : PathForText(title_)) + "?";
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return OnSaveDocument(path_name_);
     case IDNO: return true;
@@ -270,7 +272,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     RemoveDocument(doc);
     for (const auto& [other, state] : others)
       if (other && other->windowState() != state) other->setWindowState(state);
-    if (active && frame->mdi_area()->activeSubWindow() != active) frame->mdi_area()->setActiveSubWindow(active);
+    // ActivateFrame brings back the window's set and view as current too.
+    if (active && frame->ActiveChild() != active) active->ActivateFrame();
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
