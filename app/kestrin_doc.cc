@@ -22,8 +22,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
-#include "foundation/util/text_utils.h"
-#include "tebin/res/string_ids.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 namespace {
@@ -194,11 +193,7 @@ std::optional<std::string> CKestrinDoc::GetDiskFolder() const {
 }
 
 bool CKestrinDoc::CanStoreFolder(const std::string& folder, std::string* stored) const {
-  if (PathToCp1252(folder, stored)) return true;
-  ShowMessageBox(FillPlaceholders(LoadResString(res::kStrPathNotStorable),
-                                  {PathForText(folder), PathForText(map_set_path_)}),
-                 MB_OK | MB_ICONEXCLAMATION);
-  return false;
+  return StorablePath(folder, map_set_path_, stored);
 }
 
 bool CKestrinDoc::SetDiskFolder(const std::string& folder) {

@@ -8,10 +8,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "app/child_frame.h"
+#include "app/doc_catalog_topic.h"
+#include "app/doc_data.h"
+#include "catalog/engine/catalog_export.h"
+#include "catalog/ui/catalog_export_dlg.h"
+#include "catalog/ui/dde_options_dlg.h"
 #include "app/kestrin_doc.h"
 #include "tebin/ui/qt_path.h"
 #include "tebin/core/path_text.h"
@@ -26,6 +32,9 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/next_modal.h"
+#include "tebin/core/env.h"
+#include "tebin/res/command_ids.h"
 
 namespace tebin {
 namespace {
@@ -130,6 +139,86 @@ TEST_F(AccentedFoldersTest, FoldersTheSetStoresStayCp1252AndAreFoundAgain) {
   const std::string told = LoadResString(res::kStrPathNotStorable);
   EXPECT_EQ(hooks_.boxes()[0].text.substr(0, told.find('\n')), told.substr(0, told.find('\n')));
   EXPECT_NE(hooks_.boxes()[0].text.find(Utf8ToCp1252(ktr)), std::string::npos) << hooks_.boxes()[0].text;
+}
+
+// The catalogs' dialogs take a path typed as a person types it: the export
+// writes into the accented folder itself, not into a cp1252-spelt other one.
+TEST_F(AccentedFoldersTest, TheCatalogExportWritesIntoAnAccentedFolderTypedInItsDialog) {
+  StartApp();
+  auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(CopySampleInto(kCitta, "monaco")));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  CDocData& data = doc->data();
+  ASSERT_TRUE(data.catalogs().opened());
+  ExportFormat format;
+  format.count = 1;
+  format.numbers[0] = 1;
+  ASSERT_TRUE(SaveExportFormat(Env::Default(), data.folders().network + kExportFormatFile, format));
+  data.element_selection().Clear();
+  data.element_selection().Add(ElementCondition{data.catalogs().FindCatalogByName("Alberghi"), 0, 0, ""});
+
+  const std::string out = sets_.path() + kCitta + "/alberghi.txt";
+  testing::OnNextModal([&](Dialog* d) {
+    ASSERT_EQ(d->template_id(), CCatalogExportDlg::kTemplateId);
+    d->ItemAs<QLineEdit>(CCatalogExportDlg::kPathId)->setText(QString::fromUtf8(out.c_str()));
+    d->ItemAs<QPushButton>(IDOK)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogExport));
+  EXPECT_FALSE(ReadFile(out).empty());
+  EXPECT_FALSE(std::filesystem::exists(Utf8ToCp1252(out)));
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_NE(hooks_.boxes().back().text.find("Operazione terminata"), std::string::npos) << hooks_.boxes().back().text;
+}
+
+// The catalog client named in the server options: kept as cp1252 in its
+// file, shown and started as the file system spells it; a path cp1252
+// cannot hold is said and the file keeps the client it had.
+TEST_F(AccentedFoldersTest, TheCatalogClientInAnAccentedFolderIsKeptShownAndStarted) {
+  StartApp();
+  const std::string ktr = CopySampleInto(kCitta, "monaco");
+  auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  const std::string client = ktr.substr(0, ktr.rfind('/')) + "/client.sh";
+  WriteFile(client, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(client, std::filesystem::perms::owner_all);
+  const std::string clients = doc->data().folders().network + "catclien.dat";
+  auto choose = [&](const std::string& program) {
+    testing::OnNextModal([program](Dialog* d) {
+      ASSERT_EQ(d->template_id(), CDdeOptionsDlg::kTemplateId);
+      d->ItemAs<QLineEdit>(CDdeOptionsDlg::kClientId)->setText(QString::fromUtf8(program.c_str()));
+      d->ItemAs<QPushButton>(IDOK)->click();
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogServerOptions));
+  };
+  choose(client);
+  const std::string kept = ReadFile(clients);
+  EXPECT_NE(kept.find(Utf8ToCp1252(client)), std::string::npos) << kept;
+  EXPECT_EQ(kept.find(kCitta), std::string::npos);
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+
+  // Shown again as it is named.
+  QString shown;
+  testing::OnNextModal([&](Dialog* d) {
+    shown = d->ItemAs<QLineEdit>(CDdeOptionsDlg::kClientId)->text();
+    d->ItemAs<QPushButton>(IDCANCEL)->click();
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogServerOptions));
+  EXPECT_EQ(shown, QString::fromUtf8(client.c_str()));
+
+  // Started from where it is: the person is asked, then no "not found".
+  hooks_.QueueAnswer(IDYES);
+  EXPECT_TRUE(doc->data().catalog_topic().StartCatalogClient());
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_NE(hooks_.boxes()[0].text.find(Utf8ToCp1252(client)), std::string::npos) << hooks_.boxes()[0].text;
+
+  // A Greek folder is refused with its message; the file is as it was.
+  choose(sets_.path() + kGreek + "/client.sh");
+  EXPECT_EQ(ReadFile(clients), kept);
+  ASSERT_EQ(hooks_.boxes().size(), 2u);
+  const std::string told = LoadResString(res::kStrPathNotStorable);
+  EXPECT_EQ(hooks_.boxes()[1].text.substr(0, told.find('\n')), told.substr(0, told.find('\n')));
+  EXPECT_NE(hooks_.boxes()[1].text.find(Utf8ToCp1252(clients)), std::string::npos) << hooks_.boxes()[1].text;
 }
 
 TEST_F(AccentedFoldersTest, TheProgramsResourcesAreFoundBelowAnAccentedFolder) {
