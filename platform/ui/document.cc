@@ -270,8 +270,13 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
     RemoveDocument(doc);
+    // Which window is active is no state of the window's own: setting it
+    // back on a window only activated in passing would shrink it to a
+    // title bar.
+    constexpr Qt::WindowStates kShape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     for (const auto& [other, state] : others)
-      if (other && other->windowState() != state) other->setWindowState(state);
+      if (other && (other->windowState() & kShape) != (state & kShape))
+        other->setWindowState((other->windowState() & ~kShape) | (state & kShape));
     // ActivateFrame brings back the window's set and view as current too.
     if (active && frame->ActiveChild() != active) active->ActivateFrame();
     return nullptr;

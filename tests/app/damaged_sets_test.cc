@@ -54,10 +54,14 @@ TEST_F(DamagedSetsTest, AFailedOpenLeavesTheActiveWindowAndTheOpenSetsAsTheyWere
       {"random bytes", std::string("\x9c\x01\xfe\x7f\x00\x13[\xff\x80 x", 12)},
       {"areas naming nothing", "[AREAS]\r\nArea1=nothing.are\r\n"},
   };
+  // Each window in turn, filling the workspace and then cascaded.
+  for (const bool cascaded : {false, true})
   for (ChildFrame* person_in : {FrameOf(vaduz), FrameOf(monaco)}) {
+    if (cascaded) frame().SendCommand(ID_WINDOW_CASCADE);
     person_in->ActivateFrame();
     Settle();
     ASSERT_EQ(frame().ActiveChild(), person_in);
+    const QRect were[2] = {FrameOf(monaco)->geometry(), FrameOf(vaduz)->geometry()};
     for (const Damage& d : damages) {
       const size_t before = hooks_.boxes().size();
       const std::string x = sets_.path() + "x.ktr";
@@ -74,6 +78,11 @@ TEST_F(DamagedSetsTest, AFailedOpenLeavesTheActiveWindowAndTheOpenSetsAsTheyWere
       EXPECT_EQ(Current().document, person_in->document()) << d.name;
       EXPECT_EQ(GetCurrentDocData(), &dynamic_cast<CKestrinDoc*>(person_in->document())->data()) << d.name;
       EXPECT_EQ(frame().Children().size(), 2u) << d.name;
+      // Where and how big they were.
+      for (CKestrinDoc* doc : {monaco, vaduz}) {
+        EXPECT_FALSE(FrameOf(doc)->isMinimized()) << d.name << " cascaded " << cascaded;
+        EXPECT_EQ(FrameOf(doc)->geometry(), were[doc == vaduz ? 1 : 0]) << d.name << " cascaded " << cascaded;
+      }
     }
   }
   EXPECT_TRUE(monaco->network_open());
