@@ -17,6 +17,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "view/ui/kestrin_view.h"
+#include "tebin/ui/window_fit.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/qt_text.h"
@@ -86,6 +87,12 @@ void CChildFrame::ActivateFrame() {
   // The view was laid out while hidden; its first picture is drawn whole at
   // the size it now has.
   if (auto* map_view = dynamic_cast<CKestrinView*>(view())) {
+    // The stored centre was put in the middle of the hidden view; now that
+    // the window has its size, it goes to the middle of what is shown.
+    if (map_view->map_set_open()) {
+      map_view->RecalcScrollRanges(false);
+      map_view->RestoreCentre();
+    }
     map_view->InvalidateMapBitmap();
     map_view->Invalidate();
   }
@@ -104,6 +111,10 @@ void CChildFrame::SaveWindowState() {
   char text[64];
   std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  // The view's scale and centre now, while the set is still open: every way
+  // of closing comes here before the document empties itself, after which
+  // the view, destroyed later, has nothing left to write into.
+  if (auto* map_view = dynamic_cast<CKestrinView*>(view())) map_view->WriteViewSettings();
   // The bars go with the view settings of the set.
   if (doc->save_settings_on_exit())
     if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SaveMapSetBars(doc->map_set_path());
@@ -126,10 +137,17 @@ void CChildFrame::ApplyNow(const StoredState& s) {
     case 1: showNormal(); break;
     case 2: showMinimized(); break;
     case 3: showMaximized(); break;
-    default:
-      if (right > left && bottom > top) setGeometry(left, top, right - left, bottom - top);
+    default: {
+      // A place or size the workspace cannot show (a title bar alone, off
+      // its edges) comes back usable and inside.
+      QRect r(left, top, right - left, bottom - top);
+      if (QMdiArea* area = mdiArea()) r = FitUsable(r, area->viewport()->rect());
+      else if (r.width() <= 0 || r.height() <= 0) break;
+      if (isMaximized() || isMinimized()) showNormal();
+      setGeometry(r);
       update();
       break;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/kestrin_doc.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -56,7 +57,11 @@ bool CConfigDlg::OnInitDialog() {
     shown_folders_[1] = document_->GetNetFolder();
     shown_folders_[2] = document_->GetImageFolder(0).value_or("");
     shown_folders_[3] = document_->GetCatalogFolder(0).value_or("");
-    for (int i = 0; i < 4; ++i) SetItemText(kFolderFields[i], shown_folders_[i]);
+    for (int i = 0; i < 4; ++i) {
+      chosen_folders_[i].clear();
+      shown_folders_[i] = PathForText(shown_folders_[i]);
+      SetItemText(kFolderFields[i], shown_folders_[i]);
+    }
   }
   return Dialog::OnInitDialog();
 }
@@ -76,7 +81,12 @@ void CConfigDlg::Browse(int field, const char* default_ext, const char* filter) 
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   request.parent = this;
   if (RunFileDialog(request) != IDOK || request.path.empty()) return;
-  SetItemText(field, FolderPart(request.path));
+  // The field shows the folder; the folder itself, as the file system
+  // spells it, is what gets stored.
+  const std::string folder = FolderPart(request.path);
+  for (int i = 0; i < 4; ++i)
+    if (kFolderFields[i] == field) chosen_folders_[i] = folder;
+  SetItemText(field, PathForText(folder));
   folders_changed_ = true;
 }
 
@@ -116,7 +126,9 @@ void CConfigDlg::WriteChangedFolders() {
   // folders in (relative, Windows-style).
   auto changed = [this](int index) {
     const std::string text = ItemText(kFolderFields[index]);
-    return text != shown_folders_[index] ? std::optional<std::string>(text) : std::nullopt;
+    if (text == shown_folders_[index]) return std::optional<std::string>();
+    const std::string& chosen = chosen_folders_[index];
+    return std::optional<std::string>(!chosen.empty() && PathForText(chosen) == text ? chosen : PathFromCp1252(text));
   };
   if (auto folder = changed(1)) document_->SetNetFolder(*folder);
   if (auto folder = changed(3)) document_->SetCatalogFolder(*folder);

@@ -56,7 +56,8 @@ class CConfigDlg : public Dialog {
   int open_ = 0;
   bool folders_changed_ = false;
   // The folders as the document gave them when the dialog opened.
-  std::string shown_folders_[4];
+  std::string shown_folders_[4];   // as the fields show them (cp1252)
+  std::string chosen_folders_[4];  // the folders picked with Browse, as paths
 };
 
 }  // namespace tebin

@@ -26,7 +26,9 @@
 #include "app/frame_server_topic.h"
 #include "app/main_frame.h"
 #include "netdb/naming/place_search.h"
+#include "foundation/util/path_utils.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
@@ -305,7 +307,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   if (server != nullptr && server->active()) return true;
   IniFile ini(ClientFilePath());
   ini.Load();
-  const std::vector<std::string> argv = SplitCommandLine(ini.GetString("CLIENTS", "All", ""));
+  const std::vector<std::string> argv = SplitCommandLine(PathFromCp1252(ini.GetString("CLIENTS", "All", "")));
   if (argv.empty()) {
     ShowMessageBox(LoadResString(res::kStrClientNotFound), MB_OK | MB_ICONSTOP);
     return false;
@@ -313,7 +315,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   // A program named by a data file starts only once the user has seen it.
   auto confirm = [](const std::vector<std::string>& args) {
     std::string text = "Avviare il programma cliente?\n";
-    for (const std::string& a : args) text += "\n" + a;
+    for (const std::string& a : args) text += "\n" + PathForText(a);
     return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
   };
   ipc::ChildProcess child;
@@ -577,12 +579,16 @@ void DocCatalogTopic::EditDdeOptions() {
   dlg.flags = dde_flags();
   IniFile ini(ClientFilePath());
   ini.Load();
-  if (ini.Find("CLIENTS", "All")) dlg.client_program = ini.GetString("CLIENTS", "All", "");
+  // The client's command line is cp1252 text in its file; the dialog shows
+  // and takes its program's path as the file system spells it.
+  if (ini.Find("CLIENTS", "All")) dlg.client_program = PathFromCp1252(ini.GetString("CLIENTS", "All", ""));
   if (dlg.DoModal() != IDOK) return;
   DocSettings& s = data_->route()->doc_settings();
   for (size_t i = 0; i < s.catDdeFields1.size(); ++i) s.catDdeFields1[i] = dlg.flags[i];
   for (size_t i = 0; i < s.catDdeFields2.size(); ++i) s.catDdeFields2[i] = dlg.flags[15 + i];
-  WriteProfileString(ClientFilePath(), "CLIENTS", "All", dlg.client_program);
+  std::string stored;
+  if (StorablePath(dlg.client_program, ClientFilePath(), &stored))
+    WriteProfileString(ClientFilePath(), "CLIENTS", "All", stored);
 }
 
 LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {

@@ -19,6 +19,7 @@
 #include "rastermap/image/image_renderers.h"
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
@@ -58,7 +59,7 @@ constexpr MarkerSource kMarkerSources[4] = {
     {"startpoi.bmp", 2015}, {"midpoint.bmp", 2014}, {"endpoint.bmp", 2017}, {"tpstartp.bmp", 2107}};
 
 std::string FormatCannotCreate(const std::string& folder) {
-  return FillPlaceholders(LoadResString(res::kStrCannotCreateFolder), {folder});
+  return FillPlaceholders(LoadResString(res::kStrCannotCreateFolder), {PathForText(folder)});
 }
 
 // Makes `folder` (no trailing '/') unless it exists; true when it is there.
@@ -88,7 +89,7 @@ std::string NetOpenMessage(int code, const DocFolders& folders) {
   // Folders are shown as the document names them, without the last slash.
   auto shown = [](std::string folder) {
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+    return PathForText(folder);
   };
   const std::string text = LoadResString(id);
   const std::string network = shown(folders.network);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -137,8 +138,20 @@ bool CKestrinApp::InitInstance() {
 }
 
 Document* CKestrinApp::OpenDocumentFile(const std::string& path) {
+  // The set being opened made itself the current one; when it fails, the
+  // window the person was in stays theirs, and so do its set and view.
+  QPointer<CChildFrame> was_active = frame_ ? dynamic_cast<CChildFrame*>(frame_->ActiveChild()) : nullptr;
   Document* document = Application::OpenDocumentFile(path);
   if (document && frame_) CDocData::RemoveEditingMenus(frame_->menu(), false, networks_.entries().size());
+  if (!document && was_active) {
+    SetLastChildFrame(was_active);
+    if (auto* doc = dynamic_cast<CKestrinDoc*>(was_active->document())) SetLastDocument(doc);
+    if (View* view = was_active->view()) {
+      SetLastView(view);
+      SetGlobalObject(kSlotMapView, view);
+    }
+    UpdateCurrentObjects();
+  }
   return document;
 }
 
@@ -223,7 +236,9 @@ int RunApplication(int argc, char** argv) {
   SetCurrentResources(&resources);
   resources.SetLanguage(ReadProfileInt(ApplicationProfilePath(), "Records", "Language", kLanguageItalian));
   StringTable strings;
-  resources.LoadStrings(&strings);
+  // Without its resources the program is a grey window: say where it looked.
+  if (!resources.LoadStrings(&strings))
+    std::fprintf(stderr, "tebin: no resources in %s\n", resources.folder().c_str());
   SetCurrentStringTable(&strings);
 
   int code = 1;

@@ -16,11 +16,13 @@
 #include "app/frame_shell_topic.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
+#include "foundation/util/path_utils.h"
 
 namespace tebin {
 namespace {
@@ -102,7 +104,7 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   if (map_.OpenProject(path) != kMapOk) {
     map_set_open_ = 0;
     // The set that did not open, then why.
-    if (!map_.error_text().empty()) ShowMessageBox(path + "\n\n" + map_.error_text(), MB_OK | MB_ICONHAND);
+    if (!map_.error_text().empty()) ShowMessageBox(PathForText(path) + "\n\n" + map_.error_text(), MB_OK | MB_ICONHAND);
     return false;
   }
   map_set_open_ = 1;
@@ -139,7 +141,8 @@ std::string CKestrinDoc::ReadFolderKey(const IniFile& ini, const char* section, 
   const std::string value = ini.GetString(section, key, "", 260);
   if (value.empty()) return fallback;
   bool had_drive = false;
-  std::string linux_path = FromWindowsPath(value, &had_drive);
+  // The file's cp1252 text, spelt as the file system spells it.
+  std::string linux_path = FromWindowsPath(PathFromCp1252(value), &had_drive);
   if (had_drive || linux_path.empty() || linux_path.front() != '/') {
     // A folder named on another machine: look it up below the set folder.
     while (!linux_path.empty() && linux_path.front() == '/') linux_path.erase(0, 1);
@@ -189,16 +192,23 @@ std::optional<std::string> CKestrinDoc::GetDiskFolder() const {
   return disk_folder_;
 }
 
-void CKestrinDoc::SetDiskFolder(const std::string& folder) {
+bool CKestrinDoc::CanStoreFolder(const std::string& folder, std::string* stored) const {
+  return StorablePath(folder, map_set_path_, stored);
+}
+
+bool CKestrinDoc::SetDiskFolder(const std::string& folder) {
+  std::string stored;
+  if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   disk_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "DISKS", "Disk1", folder);
+  if (map_set_open_) WriteProfileString(map_set_path_, "DISKS", "Disk1", stored);
+  return true;
 }
 
 std::optional<std::string> CKestrinDoc::ReadNumberedFolder(const char* key_prefix, int index) const {
   const std::string key = key_prefix + std::to_string(index);
   const std::string value = ReadProfileString(map_set_path_, "PATHS", key, "").substr(0, 260);
   if (value.empty()) return std::nullopt;
-  return value;
+  return PathFromCp1252(value);
 }
 
 std::optional<std::string> CKestrinDoc::GetImageFolder(int index) const {
@@ -206,15 +216,20 @@ std::optional<std::string> CKestrinDoc::GetImageFolder(int index) const {
   return ReadNumberedFolder("dirOfImage", index);
 }
 
-void CKestrinDoc::SetImageFolder(const std::string& folder) {
-  if (!map_set_open_) return;
+bool CKestrinDoc::SetImageFolder(const std::string& folder) {
+  std::string stored;
+  if (!map_set_open_ || !CanStoreFolder(folder, &stored)) return false;
   image_folder_ = folder;
-  WriteProfileString(map_set_path_, "PATHS", "dirOfImage", folder);
+  WriteProfileString(map_set_path_, "PATHS", "dirOfImage", stored);
+  return true;
 }
 
-void CKestrinDoc::SetNetFolder(const std::string& folder) {
+bool CKestrinDoc::SetNetFolder(const std::string& folder) {
+  std::string stored;
+  if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   net_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfNet", folder);
+  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfNet", stored);
+  return true;
 }
 
 std::optional<std::string> CKestrinDoc::GetCatalogFolder(int index) const {
@@ -222,9 +237,12 @@ std::optional<std::string> CKestrinDoc::GetCatalogFolder(int index) const {
   return ReadNumberedFolder("dirOfCatalog", index);
 }
 
-void CKestrinDoc::SetCatalogFolder(const std::string& folder) {
+bool CKestrinDoc::SetCatalogFolder(const std::string& folder) {
+  std::string stored;
+  if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   catalog_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfCatalog", folder);
+  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfCatalog", stored);
+  return true;
 }
 
 std::string CKestrinDoc::GetTempFolder() const { return MapSetTempFolder(map_set_path_); }

@@ -46,13 +46,15 @@ class CKestrinDoc : public Document, public MapViewHost {
   // ---- folders (Linux paths, without a trailing '/') --------------------------
   std::optional<std::string> GetMapSetFolder() const;
   std::optional<std::string> GetDiskFolder() const;
-  void SetDiskFolder(const std::string& folder);
+  // The setters store a folder in the set's cp1252 file; one that cp1252
+  // cannot spell is refused with a message naming it, and nothing changes.
+  bool SetDiskFolder(const std::string& folder);
   std::optional<std::string> GetImageFolder(int index) const;
-  void SetImageFolder(const std::string& folder);
+  bool SetImageFolder(const std::string& folder);
   const std::string& GetNetFolder() const { return net_folder_; }
-  void SetNetFolder(const std::string& folder);
+  bool SetNetFolder(const std::string& folder);
   std::optional<std::string> GetCatalogFolder(int index) const;
-  void SetCatalogFolder(const std::string& folder);
+  bool SetCatalogFolder(const std::string& folder);
   // The set's own temporary folder, private to the user and named after the
   // whole set path; created when missing. Empty when it cannot be made.
   std::string GetTempFolder() const;
@@ -99,6 +101,9 @@ class CKestrinDoc : public Document, public MapViewHost {
   void ReadFolders();
   void ReadScaleLimits();
   void RestoreChildFrameState();
+  // True with the folder's cp1252 text in *stored; otherwise tells the user
+  // that the set's file cannot keep that folder.
+  bool CanStoreFolder(const std::string& folder, std::string* stored) const;
   // [PATHS] "<prefix><index>" as the file holds it; none when empty.
   std::optional<std::string> ReadNumberedFolder(const char* key_prefix, int index) const;
   // A folder key of the set resolved to a Linux path, or `fallback`.

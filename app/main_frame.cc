@@ -23,6 +23,8 @@
 #include "app/window_titles.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
+#include "tebin/ui/window_fit.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
@@ -68,13 +70,7 @@ int ScreenWidth() {
 
 }  // namespace
 
-QRect FitOnScreen(const QRect& window, const QRect& screen) {
-  if (!screen.isValid()) return window;
-  QRect r(window.topLeft(), window.size().boundedTo(screen.size()));
-  r.moveLeft(std::clamp(r.left(), screen.left(), screen.right() + 1 - r.width()));
-  r.moveTop(std::clamp(r.top(), screen.top(), screen.bottom() + 1 - r.height()));
-  return r;
-}
+QRect FitOnScreen(const QRect& window, const QRect& screen) { return FitUsable(window, screen); }
 
 const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
 
@@ -88,14 +84,17 @@ CMainFrame::CMainFrame(QWidget* parent)
       topics_{shell_.get(), lateral_.get(), server_.get(), fleet_.get()} {
   SetGlobalObject(kSlotMainFrame, this);
   setAcceptDrops(true);
-  // The stored rectangle, when all five numbers are there.
+  // The stored rectangle, when all five numbers are there: the corner of the
+  // window's frame (its title bar included, so that a window manager puts it
+  // there and not a title bar's height above) and the size of its inside.
   const std::string state = ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "");
   int s = 0, left = 0, top = 0, right = 0, bottom = 0;
-  if (std::sscanf(state.c_str(), "%d,%d,%d,%d,%d", &s, &left, &top, &right, &bottom) == 5 && right > left &&
-      bottom > top)
-    setGeometry(FitOnScreen(QRect(left, top, right - left, bottom - top), ScreenArea()));
-  else
-    setGeometry(FitOnScreen(QRect(0, 0, 1024, 768), ScreenArea()));
+  QRect r(0, 0, 1024, 768);
+  if (std::sscanf(state.c_str(), "%d,%d,%d,%d,%d", &s, &left, &top, &right, &bottom) == 5)
+    r = QRect(left, top, right - left, bottom - top);
+  r = FitOnScreen(r, ScreenArea());
+  resize(r.size());
+  move(r.topLeft());
 
   LoadFrame(res::kMenuNoMapSet);
   language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
@@ -147,7 +146,7 @@ void CMainFrame::CreateCommands() {
       return;
     }
     // Files of the same name show the folders that tell them apart.
-    ui.SetText("&" + std::to_string(index + 1) + " " + DistinctNames(app->recent_files())[index]);
+    ui.SetText("&" + std::to_string(index + 1) + " " + PathForText(DistinctNames(app->recent_files())[index]));
   });
   OnCommand(res::kCmdFieldGlass, [this] { ToggleFieldGlass(); });
   OnUpdateCommand(res::kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });
@@ -337,7 +336,10 @@ void CMainFrame::SwitchLanguage(int language) {
       }
     }
   }
-  if (ChildFrame* child = ActiveChild()) SetMenu(child->shared_menu());
+  if (ChildFrame* child = ActiveChild()) {
+    SetMenu(child->shared_menu());
+    ListWindowsIn(menu());  // the new Finestra pop-up lists the windows too
+  }
   if (toolbar_) {
     // The buttons take their texts from the string table: the active set is
     // loaded again in the new language.
@@ -382,12 +384,20 @@ bool CMainFrame::OnClose() {
     if (!topic->OnFrameClosing()) return false;
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
   const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(geometry(), ScreenArea())));
+  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(StoredRect(), ScreenArea())));
   WriteProfileString(profile, "Records", "Language", std::to_string(language_));
   UpdateCurrentObjects();
   for (ChildFrame* child : Children())
     if (auto* frame = dynamic_cast<CChildFrame*>(child)) frame->SaveWindowState();
   return MdiFrame::OnClose();
+}
+
+QRect CMainFrame::StoredRect() const {
+  // The frame's corner and the inside's size, as the constructor reads them;
+  // a maximised or minimised window keeps the place it comes back to.
+  const QPoint margin = geometry().topLeft() - pos();
+  const QRect inside = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  return QRect(inside.topLeft() - margin, inside.size());
 }
 
 void CMainFrame::OnSetPreviewMode(bool preview) {

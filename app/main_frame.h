@@ -86,6 +86,8 @@ class CMainFrame : public MdiFrame {
   void OnSetPreviewMode(bool preview) override;
 
  private:
+  // The rectangle [Records] StateWindow keeps for this window.
+  QRect StoredRect() const;
   void CreateCommands();
   void CreateToolbar();
   void SelectSet(int set);

@@ -6,6 +6,7 @@
 
 #include "app/child_frame.h"
 #include "app/kestrin_app.h"
+#include "tebin/ui/qt_path.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/qt_text.h"
@@ -54,7 +55,7 @@ void RefreshChildFrameTitles() {
     for (View* view : doc->views())
       if (view && view->parent_frame()) ++frames;
     if (frames > 1) title += ":" + std::to_string(++numbered[doc]);
-    frame->setWindowTitle(ToQString(title));
+    frame->setWindowTitle(PathToQString(title));  // a path, shown as the file system names it
   }
 }
 

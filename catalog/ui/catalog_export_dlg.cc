@@ -8,6 +8,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
@@ -63,7 +64,7 @@ void CTextFormatDlg::RebuildList() {
 bool CTextFormatDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   caption_ = FromQString(windowTitle());
-  if (!file_name.empty()) setWindowTitle(ToQString(caption_ + " - " + file_name));
+  if (!file_name.empty()) setWindowTitle(ToQString(caption_ + " - ") + PathToQString(file_name));
   if (auto* box = ItemAs<QComboBox>(kFieldId)) {
     box->clear();
     for (const std::string& n : names) box->addItem(ToQString(n));
@@ -144,7 +145,7 @@ bool CTextFormatDlg::ReadFormatFile(const std::string& path) {
   SetItemText(kSeparatorId, separator_text);
   RebuildList();
   file_name = path;
-  setWindowTitle(ToQString(caption_ + " - " + file_name));
+  setWindowTitle(ToQString(caption_ + " - ") + PathToQString(file_name));
   return true;
 }
 
@@ -152,7 +153,7 @@ bool CTextFormatDlg::WriteFormatFile(const std::string& path) {
   format.separator = SeparatorFromText(ItemText(kSeparatorId));
   if (!WriteExportFormatFile(Env::Default(), path, format)) return false;
   file_name = path;
-  setWindowTitle(ToQString(caption_ + " - " + file_name));
+  setWindowTitle(ToQString(caption_ + " - ") + PathToQString(file_name));
   return true;
 }
 
@@ -174,7 +175,7 @@ CCatalogExportDlg::CCatalogExportDlg(std::string format_path, QWidget* parent)
     request.open = false;
     request.filter = "*.*|*.*||";
     request.parent = this;
-    if (RunFileDialog(request) == IDOK && !request.path.empty()) SetItemText(kPathId, request.path);
+    if (RunFileDialog(request) == IDOK && !request.path.empty()) SetItemPath(kPathId, request.path);
   });
   BindCommand(kSelectId, [this] {
     CElementConditionList copy;

@@ -83,7 +83,7 @@ class CCatalogExportDlg : public Dialog {
 
  protected:
   bool OnInitDialog() override;
-  void DoDataExchange(DataExchange& dx) override { dx.Text(kPathId, output_path); }
+  void DoDataExchange(DataExchange& dx) override { dx.Path(kPathId, output_path); }
   void OnOK() override;
 
  private:

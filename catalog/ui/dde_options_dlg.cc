@@ -17,7 +17,7 @@ CDdeOptionsDlg::CDdeOptionsDlg(QWidget* parent) : Dialog(kTemplateId, parent) {
     request.filter = "*.EXE|*.exe||";
     request.flags = OFN_FILEMUSTEXIST;
     request.parent = this;
-    if (RunFileDialog(request) == IDOK && !request.path.empty()) SetItemText(kClientId, request.path);
+    if (RunFileDialog(request) == IDOK && !request.path.empty()) SetItemPath(kClientId, request.path);
   });
 }
 

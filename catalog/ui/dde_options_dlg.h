@@ -30,7 +30,7 @@ class CDdeOptionsDlg : public Dialog {
 
  protected:
   bool OnInitDialog() override;
-  void DoDataExchange(DataExchange& dx) override { dx.Text(kClientId, client_program, kMaxClientChars); }
+  void DoDataExchange(DataExchange& dx) override { dx.Path(kClientId, client_program, kMaxClientChars); }
   void OnOK() override;
   void OnPaint(QPainter& painter) override;
 };

@@ -53,9 +53,9 @@ void BrowseTextFile(Dialog* dlg, int edit_id) {
   request.default_ext = "txt";
   request.filter = kTextFilter;
   request.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  request.path = dlg->ItemText(edit_id);
+  request.path = dlg->ItemPath(edit_id);
   request.parent = dlg;
-  if (RunFileDialog(request) == IDOK && !request.path.empty()) dlg->SetItemText(edit_id, request.path);
+  if (RunFileDialog(request) == IDOK && !request.path.empty()) dlg->SetItemPath(edit_id, request.path);
 }
 
 std::vector<std::string> NamesOf(const char* const* first, const char* const* last) {
@@ -160,10 +160,10 @@ CCatalogImportDlg::CCatalogImportDlg(ImportSchedule* schedule, CInfoWnd* info, s
 
 void CCatalogImportDlg::DoDataExchange(DataExchange& dx) {
   dx.Check(kElementsId, import_elements);
-  dx.Text(kElementFileId, element_file);
+  dx.Path(kElementFileId, element_file);
   dx.Check(kElementResetId, reset_elements);
   dx.Check(kCatalogsId, import_catalogs);
-  dx.Text(kCatalogFileId, catalog_file);
+  dx.Path(kCatalogFileId, catalog_file);
   dx.Check(kCatalogResetId, reset_catalogs);
 }
 
@@ -228,7 +228,7 @@ std::string CTextImportDlg::FormatFilePath() const { return net_folder_ + (kind_
 
 std::string CTextImportDlg::ResultFilePath() const { return net_folder_ + (kind_ != 0 ? "catalog.out" : "path.out"); }
 
-void CTextImportDlg::DoDataExchange(DataExchange& dx) { dx.Text(kFileId, file); }
+void CTextImportDlg::DoDataExchange(DataExchange& dx) { dx.Path(kFileId, file); }
 
 bool CTextImportDlg::OnInitDialog() {
   Dialog::OnInitDialog();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "tebin/ui/qt_path.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 
@@ -133,10 +134,10 @@ int CFolderBrowser::Browse(QWidget* owner) {
   std::string caption = LoadResString(kIdsChooseFolder);
   if (caption.empty()) caption = "Selezionare una directory";
   const QString chosen = QFileDialog::getExistingDirectory(owner ? owner : QApplication::activeWindow(),
-                                                           ToQString(caption), ToQString(path),
+                                                           ToQString(caption), PathToQString(path),
                                                            QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return kCancelled;
-  path = FromQString(chosen);
+  path = PathFromQString(chosen);
   if (path.back() != '/') path += '/';
   return kChosen;
 }

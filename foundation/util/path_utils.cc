@@ -4,7 +4,11 @@
 
 #include <climits>
 
+#include "foundation/util/text_utils.h"
+#include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
 
 namespace tebin {
 namespace {
@@ -63,6 +67,13 @@ std::optional<std::string> GetPathRoot(std::string_view path) {
   }
   if (!path.empty() && path[0] == '/') return "/";
   return std::nullopt;
+}
+
+bool StorablePath(std::string_view path, std::string_view file, std::string* stored) {
+  if (PathToCp1252(path, stored)) return true;
+  ShowMessageBox(FillPlaceholders(LoadResString(res::kStrPathNotStorable), {PathForText(path), PathForText(file)}),
+                 MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 }  // namespace tebin

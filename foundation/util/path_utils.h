@@ -36,4 +36,9 @@ std::string GetProgramFolder();
 // nothing for a relative path.
 std::optional<std::string> GetPathRoot(std::string_view path);
 
+// `path` as the cp1252 text the file `file` stores. When cp1252 cannot spell
+// it (a folder named in Greek letters), says so, naming both, and returns
+// false with *stored untouched: no other path is ever stored in its place.
+bool StorablePath(std::string_view path, std::string_view file, std::string* stored);
+
 }  // namespace tebin

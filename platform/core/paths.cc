@@ -1,4 +1,5 @@
 #include "tebin/core/paths.h"
+#include "tebin/core/path_text.h"
 
 #include <filesystem>
 #include <system_error>
@@ -128,5 +129,43 @@ bool DeleteFileIfExists(const std::string& path, Env* env) {
   if (!env->FileExists(path)) return true;
   return env->RemoveFile(path);
 }
+
+namespace {
+
+// True when every byte sequence of the text is well-formed UTF-8.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    if (b >= 0x80) {
+      if ((b & 0xE0) == 0xC0) extra = 1;
+      else if ((b & 0xF0) == 0xE0) extra = 2;
+      else if ((b & 0xF8) == 0xF0) extra = 3;
+      else return false;
+    }
+    if (i + extra >= text.size() && extra > 0) return false;
+    for (size_t k = 1; k <= extra; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PathForText(std::string_view path) {
+  return IsUtf8(path) ? Utf8ToCp1252(path) : std::string(path);
+}
+
+bool PathToCp1252(std::string_view path, std::string* out) {
+  if (!IsUtf8(path)) return false;
+  std::string stored = Utf8ToCp1252(path);
+  if (Cp1252ToUtf8(stored) != path) return false;
+  *out = std::move(stored);
+  return true;
+}
+
+std::string PathFromCp1252(std::string_view stored) { return Cp1252ToUtf8(stored); }
 
 }  // namespace tebin

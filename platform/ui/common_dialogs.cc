@@ -1,4 +1,5 @@
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/qt_path.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -72,8 +73,9 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   return path + "." + ext;
 }
 
+// The request's paths are the file system's (UTF-8), never cp1252 texts.
 int CommonDialogHooks::File(FileDialogRequest& r) {
-  QFileDialog dialog(r.parent, ToQString(r.title), ToQString(r.path), ToQString(QtFilterOf(r.filter)));
+  QFileDialog dialog(r.parent, ToQString(r.title), PathToQString(r.path), ToQString(QtFilterOf(r.filter)));
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (r.open)
     dialog.setFileMode((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
@@ -83,7 +85,7 @@ int CommonDialogHooks::File(FileDialogRequest& r) {
   if (!r.default_ext.empty()) dialog.setDefaultSuffix(ToQString(r.default_ext));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
   r.paths.clear();
-  for (const QString& f : dialog.selectedFiles()) r.paths.push_back(FromQString(f));
+  for (const QString& f : dialog.selectedFiles()) r.paths.push_back(PathFromQString(f));
   r.path = r.paths.front();
   return IDOK;
 }
@@ -126,9 +128,9 @@ int CommonDialogHooks::PageSetup(QPrinter& printer, QWidget* parent) {
 }
 
 int CommonDialogHooks::Folder(std::string& folder, const std::string& title, QWidget* parent) {
-  const QString chosen = QFileDialog::getExistingDirectory(parent, ToQString(title), ToQString(folder));
+  const QString chosen = QFileDialog::getExistingDirectory(parent, ToQString(title), PathToQString(folder));
   if (chosen.isEmpty()) return IDCANCEL;
-  folder = FromQString(chosen);
+  folder = PathFromQString(chosen);
   return IDOK;
 }
 

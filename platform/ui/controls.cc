@@ -1,4 +1,5 @@
 #include "tebin/ui/controls.h"
+#include "tebin/ui/qt_path.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -428,24 +429,25 @@ int ButtonCaptionWidth(const QPushButton* push) {
          2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push) + kAir;
 }
 
-std::string GetWindowText(const QWidget* c) {
+namespace {
+
+QString WindowQText(const QWidget* c) {
   if (!c) return {};
-  if (auto* x = qobject_cast<const QLineEdit*>(c)) return FromQString(x->text());
-  if (auto* x = qobject_cast<const QPlainTextEdit*>(c)) return FromQString(x->toPlainText());
-  if (auto* x = qobject_cast<const QTextEdit*>(c)) return FromQString(x->toPlainText());
-  if (auto* x = qobject_cast<const QLabel*>(c)) return FromQString(x->text());
-  if (auto* x = qobject_cast<const QAbstractButton*>(c)) return FromQString(x->text());
-  if (auto* x = qobject_cast<const QComboBox*>(c)) return FromQString(x->currentText());
-  if (auto* x = qobject_cast<const QGroupBox*>(c)) return FromQString(x->title());
+  if (auto* x = qobject_cast<const QLineEdit*>(c)) return x->text();
+  if (auto* x = qobject_cast<const QPlainTextEdit*>(c)) return x->toPlainText();
+  if (auto* x = qobject_cast<const QTextEdit*>(c)) return x->toPlainText();
+  if (auto* x = qobject_cast<const QLabel*>(c)) return x->text();
+  if (auto* x = qobject_cast<const QAbstractButton*>(c)) return x->text();
+  if (auto* x = qobject_cast<const QComboBox*>(c)) return x->currentText();
+  if (auto* x = qobject_cast<const QGroupBox*>(c)) return x->title();
   // A compound box (an edit line with its own list) reads as its edit line.
   if (!c->isWindow())
-    if (auto* x = c->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) return FromQString(x->text());
-  return FromQString(c->windowTitle());
+    if (auto* x = c->findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) return x->text();
+  return c->windowTitle();
 }
 
-void SetWindowText(QWidget* c, std::string_view cp1252) {
+void SetWindowQText(QWidget* c, const QString& text) {
   if (!c) return;
-  const QString text = ToQString(cp1252);
   if (auto* x = qobject_cast<QLineEdit*>(c)) x->setText(text);
   else if (auto* x = qobject_cast<QPlainTextEdit*>(c)) x->setPlainText(text);
   else if (auto* x = qobject_cast<QTextEdit*>(c)) x->setPlainText(text);
@@ -459,6 +461,16 @@ void SetWindowText(QWidget* c, std::string_view cp1252) {
     x->setText(text);
   else c->setWindowTitle(text);
 }
+
+}  // namespace
+
+std::string GetWindowText(const QWidget* c) { return FromQString(WindowQText(c)); }
+
+void SetWindowText(QWidget* c, std::string_view cp1252) { SetWindowQText(c, ToQString(cp1252)); }
+
+std::string GetWindowPath(const QWidget* c) { return PathFromQString(WindowQText(c)); }
+
+void SetWindowPath(QWidget* c, std::string_view path) { SetWindowQText(c, PathToQString(path)); }
 
 void RegisterControlClass(const std::string& kind, ControlFactory factory) {
   RegisterBuiltins();

@@ -1,4 +1,5 @@
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/qt_path.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -173,22 +174,33 @@ void DataExchange::Fail(int id, const std::string& message) {
   }
 }
 
-void DataExchange::Text(int id, std::string& value, int max_chars) {
+template <class Put, class Take, class Count>
+void DataExchange::TextOf(int id, std::string& value, int max_chars, Put put, Take take, Count count) {
   if (failed_) return;
   QWidget* c = Control(id);
   if (!c) return;
   if (!save_) {
     if (auto* edit = qobject_cast<QLineEdit*>(c); edit && max_chars > 0) edit->setMaxLength(max_chars);
-    SetWindowText(c, value);
+    put(c, value);
     return;
   }
-  std::string text = GetWindowText(c);
-  if (max_chars > 0 && static_cast<int>(text.size()) > max_chars) {
+  std::string text = take(c);
+  if (max_chars > 0 && count(text) > max_chars) {
     Fail(id, FormatMessageArgs(StandardText(kIdsParseStringSize, "Non digitare più di %1 caratteri."),
                                {std::to_string(max_chars)}));
     return;
   }
   value = std::move(text);
+}
+
+void DataExchange::Text(int id, std::string& value, int max_chars) {
+  TextOf(id, value, max_chars, SetWindowText, GetWindowText,
+         [](const std::string& text) { return static_cast<int>(text.size()); });
+}
+
+void DataExchange::Path(int id, std::string& path, int max_chars) {
+  TextOf(id, path, max_chars, SetWindowPath, GetWindowPath,
+         [](const std::string& text) { return static_cast<int>(PathToQString(text).size()); });
 }
 
 bool DataExchange::Int64(int id, int64_t* value, int64_t minimum, int64_t maximum) {
@@ -659,6 +671,8 @@ QButtonGroup* Dialog::RadioGroupOf(int id) const {
 
 std::string Dialog::ItemText(int id) const { return GetWindowText(Item(id)); }
 void Dialog::SetItemText(int id, std::string_view text) { SetWindowText(Item(id), text); }
+std::string Dialog::ItemPath(int id) const { return GetWindowPath(Item(id)); }
+void Dialog::SetItemPath(int id, std::string_view path) { SetWindowPath(Item(id), path); }
 
 int64_t Dialog::ItemInt(int id, bool* ok) const {
   int64_t v = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -78,7 +79,8 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
-  const std::string text = "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : title_) + "?";
+  const std::string text =
+      "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : PathForText(title_)) + "?";
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return OnSaveDocument(path_name_);
     case IDNO: return true;
@@ -268,9 +270,15 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
     RemoveDocument(doc);
+    // Which window is active is no state of the window's own: setting it
+    // back on a window only activated in passing would shrink it to a
+    // title bar.
+    constexpr Qt::WindowStates kShape = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     for (const auto& [other, state] : others)
-      if (other && other->windowState() != state) other->setWindowState(state);
-    if (active && frame->mdi_area()->activeSubWindow() != active) frame->mdi_area()->setActiveSubWindow(active);
+      if (other && (other->windowState() & kShape) != (state & kShape))
+        other->setWindowState((other->windowState() & ~kShape) | (state & kShape));
+    // ActivateFrame brings back the window's set and view as current too.
+    if (active && frame->ActiveChild() != active) active->ActivateFrame();
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);

@@ -1,4 +1,5 @@
 #include "tebin/ui/frame.h"
+#include "tebin/ui/window_fit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -25,6 +28,42 @@
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
+
+namespace {
+
+// "Sovrapponi": the children one title bar apart, each at a usable size,
+// the active one in front.
+void Cascade(QMdiArea* mdi, std::vector<ChildFrame*> children, ChildFrame* active) {
+  const QRect area = mdi->viewport()->rect();
+  if (children.empty() || area.isEmpty()) return;
+  // The active child goes last: in front, its title bar the lowest.
+  if (auto at = std::find(children.begin(), children.end(), active); at != children.end()) {
+    children.erase(at);
+    children.push_back(active);
+  }
+  // One title bar apart. (Qt's own cascade sizes each window by its size
+  // hint, which for a map window is a title bar alone.)
+  QStyleOptionTitleBar option;
+  option.initFrom(children.front());
+  const int step =
+      std::max(children.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, children.front()), 16) + 4;
+  const int n = static_cast<int>(children.size());
+  const QSize least = area.size() * 2 / 3;
+  const QSize size(std::max(area.width() - step * (n - 1), least.width()),
+                   std::max(area.height() - step * (n - 1), least.height()));
+  // More windows than the steps that fit start again at the corner.
+  const int places = 1 + std::max(0, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step));
+  for (int i = 0; i < n; ++i) {
+    ChildFrame* child = children[static_cast<size_t>(i)];
+    if (child->isMaximized() || child->isMinimized()) child->showNormal();
+    const int offset = (i % places) * step;
+    child->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size.boundedTo(area.size())));
+    child->raise();
+  }
+  if (active) mdi->setActiveSubWindow(active);
+}
+
+}  // namespace
 namespace {
 
 bool IsInputEvent(QEvent::Type t) {
@@ -271,7 +310,7 @@ MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(thi
     if (child && child->closing()) child = nullptr;
     OnChildActivated(child);
   });
-  OnCommand(ID_WINDOW_CASCADE, [this] { mdi_->cascadeSubWindows(); });
+  OnCommand(ID_WINDOW_CASCADE, [this] { Cascade(mdi_, Children(), ActiveChild()); });
   OnCommand(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); });
   OnCommand(ID_WINDOW_TILE_VERT, [this] { mdi_->tileSubWindows(); });
   OnCommand(ID_WINDOW_NEXT, [this] { ActivateNextChild(1); });
@@ -290,6 +329,18 @@ void MdiFrame::ActivateNextChild(int step) {
   const int n = static_cast<int>(children.size());
   const int index = at == children.end() ? 0 : static_cast<int>(at - children.begin());
   children[static_cast<size_t>(((index + step) % n + n) % n)]->ActivateFrame();
+}
+
+QRect FitUsable(const QRect& window, const QRect& area) {
+  if (!area.isValid()) return window;
+  // A usable window: room for a menu of tools and a piece of map.
+  const QSize least = QSize(320, 240).boundedTo(area.size());
+  QRect r = window;
+  if (r.width() < least.width() || r.height() < least.height()) r.setSize(area.size() * 2 / 3);
+  r.setSize(r.size().expandedTo(least).boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+  return r;
 }
 
 void MdiFrame::OpenNewWindow() {

@@ -1,4 +1,7 @@
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/qt_path.h"
+
+#include <QFile>
 
 #include "tebin/core/cp1252.h"
 
@@ -17,5 +20,11 @@ std::string FromQString(const QString& text) {
   for (QChar c : text) out.push_back(static_cast<char>(UnicodeToCp1252(c.unicode())));
   return out;
 }
+
+QString PathToQString(std::string_view path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+std::string PathFromQString(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace tebin

@@ -1,5 +1,6 @@
 #include "tebin/ui/resources.h"
 #include "tebin/ui/dialog_texts.h"
+#include "tebin/ui/qt_path.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -433,7 +434,7 @@ bool ParseToolBarTemplate(std::string_view utf8, ToolBarTemplate* out, std::stri
 Resources::Resources(std::string folder) : folder_(WithTrailingSlash(folder)) {}
 
 std::string Resources::DefaultFolder() {
-  return WithTrailingSlash(FromQString(QCoreApplication::applicationDirPath())) + "res/";
+  return WithTrailingSlash(PathFromQString(QCoreApplication::applicationDirPath())) + "res/";
 }
 
 void Resources::SetLanguage(int language) {

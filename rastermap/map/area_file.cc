@@ -27,6 +27,7 @@
 #include "foundation/geo/angle_text.h"
 #include "rastermap/map/area_file.h"
 #include "rastermap/map/tebin_map.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -418,7 +419,7 @@ int CTebinMap::SaveAreaInAscii(int area_index, const std::string& folder) {
   }
   const MapArea& area = areas_[static_cast<size_t>(area_index)];
   const std::string path =
-      folder.empty() ? ResolveSetPath(area.name) : JoinPath(folder, FromWindowsPath(area.name));
+      folder.empty() ? ResolveSetPath(area.name) : JoinPath(folder, FromWindowsPath(PathFromCp1252(area.name)));
 
   AreaFileContent content;
   content.disk = area.disk;

@@ -18,6 +18,7 @@
 // and map number against the file; a cache that fails any check is refused
 // and the set is read from its area files instead.
 #include "rastermap/map/tebin_map.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -71,7 +72,7 @@ int CTebinMap::ReadIndexCache(const std::string& set_path) {
     return kMapFileNotFound;
   }
   auto damaged = [&](const std::string& what) {
-    SetError(kMapBadData, "Indice delle mappe \"" + path + "\" danneggiato: " + what);
+    SetError(kMapBadData, "Indice delle mappe \"" + PathForText(path) + "\" danneggiato: " + what);
     return kMapBadData;
   };
   ByteReader in(data);

@@ -30,6 +30,7 @@
 #include "rastermap/map/tvc_tile.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/paths.h"
 #include "foundation/util/text_utils.h"
 
@@ -129,13 +130,21 @@ int IsFreeRect(const CTebinMap& map, int32_t x, int32_t y, int32_t width, int32_
 }
 
 bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east, int32_t south,
-                const std::string& area_path, bool copy, std::string* error, Env* env) {
+                const std::string& area_path, bool copy, std::string* error, Env* env, std::string* unstorable) {
   env = Or(env);
   auto fail = [&](const std::string& text) {
     if (error) *error = text;
     return false;
   };
   if (map.total_maps() <= 0) return fail("no maps");
+  // What the new set's file will hold, as its cp1252 text.
+  std::string area_name, disk;
+  for (const auto& [path, stored] : {std::pair{FileNameOf(area_path), &area_name},
+                                     std::pair{copy ? std::string() : TileFolder0(map), &disk}}) {
+    if (PathToCp1252(path, stored)) continue;
+    if (unstorable) *unstorable = path;
+    return fail("cannot store the path " + PathForText(path) + " in a map-set file");
+  }
   MapPoint nw, se;
   if (!map.GeoToMap(west, north, &nw) || !map.GeoToMap(east, south, &se)) return fail("no projection");
   const PixelBox rect{std::min(nw.x, se.x), std::min(nw.y, se.y), std::max(nw.x, se.x), std::max(nw.y, se.y)};
@@ -178,7 +187,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
   if (at != std::string::npos)
     text.replace(at, count_line.size(), StringPrintf("totalMaps = %05d\r\n", static_cast<int>(content.entries.size())));
   if (!env->CreateDir(folder) || !env->ReplaceFileContents(area_path, text))
-    return fail("cannot write the area file " + area_path);
+    return fail("cannot write the area file " + PathForText(area_path));
 
   if (copy) {
     for (int i : chosen) {
@@ -191,8 +200,8 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
     }
   }
   IniFile ktr(ReplaceExtension(area_path, "ktr"), env);
-  ktr.SetString("AREAS", "Area1", FileNameOf(area_path));
-  if (!copy) ktr.SetString("DISKS", "Disk1", TileFolder0(map));
+  ktr.SetString("AREAS", "Area1", area_name);
+  if (!copy) ktr.SetString("DISKS", "Disk1", disk);
   if (!ktr.Save()) return fail("cannot write the map-set file");
   return true;
 }

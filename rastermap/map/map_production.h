@@ -27,10 +27,13 @@ int IsFreeRect(const CTebinMap& map, int32_t x, int32_t y, int32_t width, int32_
 // geographic rectangle into a new area file at `area_path` (a Linux path),
 // with a map-set file beside it (extension "ktr"). With `copy` the images
 // are copied into "cartine/" beside the area file; without it the new set's
-// Disk1 is the source set's image folder. False, with *error, when the area
-// file cannot be written (no map-set file is written then).
+// Disk1 is the source set's image folder. The map-set file is cp1252 text:
+// a path it would hold that cp1252 cannot spell is never stored as another,
+// nothing is written and *unstorable names it. False, with *error, when the
+// area file cannot be written (no map-set file is written then).
 bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east, int32_t south,
-                const std::string& area_path, bool copy, std::string* error, Env* env = nullptr);
+                const std::string& area_path, bool copy, std::string* error, Env* env = nullptr,
+                std::string* unstorable = nullptr);
 
 // Runs an outside program from an argument vector (argv[0] the program) and
 // waits for it to end; its result is the exit status, -1 when it cannot be

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "rastermap/image/dib.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -79,7 +80,8 @@ void CTebinMap::DeleteContents() {
 // (the drive is meaningless here); an absolute Linux path stays as it is.
 std::string CTebinMap::ResolveSetPath(const std::string& windows_path, bool* had_drive) const {
   bool drive = false;
-  std::string p = FromWindowsPath(windows_path, &drive);
+  // The set's file holds cp1252; the file system wants its own spelling.
+  std::string p = FromWindowsPath(PathFromCp1252(windows_path), &drive);
   const bool root_relative = !windows_path.empty() && windows_path[0] == '\\';
   if (had_drive) *had_drive = drive || root_relative;
   if (!p.empty() && p[0] == '/' && !drive && !root_relative) return ResolvePath(p, env_);

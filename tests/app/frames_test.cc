@@ -26,6 +26,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
 #include "tebin/res/command_ids.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
@@ -46,12 +47,7 @@ class FramesTest : public AppFixture {
     return doc;
   }
   CMainFrame& frame() { return *app_->main_window(); }
-  static void Settle() {
-    for (int i = 0; i < 3; ++i) {
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  static void Settle() { testing::Settle(); }
   static CChildFrame* FrameOf(CKestrinDoc* doc, size_t view = 0) {
     return view < doc->views().size() ? dynamic_cast<CChildFrame*>(doc->views()[view]->parent_frame()) : nullptr;
   }
@@ -63,17 +59,7 @@ class FramesTest : public AppFixture {
       if (dock->objectName() == QStringLiteral("dialogbar%1").arg(res::kCmdCatalogBar2)) return dock;
     return nullptr;
   }
-  // The entries the window menu shows when it opens.
-  QStringList WindowList() {
-    QMenu* popup = frame().menu()->FindPopupWithCommand(ID_WINDOW_CASCADE);
-    if (!popup) return {};
-    Q_EMIT popup->aboutToShow();
-    QStringList entries;
-    for (QAction* a : popup->actions())
-      if (a->property("tebin_window_entry").toBool() && !a->isSeparator())
-        entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
-    return entries;
-  }
+  QStringList WindowList() { return testing::WindowList(frame()); }
 };
 
 // ---- the lateral bar ----------------------------------------------------------

@@ -2,6 +2,8 @@
 // maps at every scale of the set, where the set's projection puts it.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include <QApplication>
 
@@ -16,28 +18,42 @@ namespace {
 
 class MapViewTest : public testing::AppFixture {};
 
-// The midpoint of a segment's first leg (node 1 to its first shape point, or
-// to node 2), where its line is drawn whatever its shape, and its two ends.
-bool FirstLegMidpoint(CNetDB& net, uint32_t id, GeoPoint* out, int* level, GeoPoint ends[2]) {
+// A segment's two end nodes and the far end of its first leg (its first
+// shape point, or node 2), where its line is drawn whatever its shape.
+bool FirstLeg(CNetDB& net, uint32_t id, GeoPoint ends[2], GeoPoint* leg_end, int* level) {
   SegmentRecord s;
   NodeRecord a, z;
   if (net.GetSegment(id, &s) != 0 || net.GetNode(s.node1, &a) != 0 || net.GetNode(s.node2, &z) != 0) return false;
   ends[0] = {a.longitude, a.latitude};
   ends[1] = {z.longitude, z.latitude};
-  GeoPoint b;
+  *leg_end = ends[1];
   if (s.point_id != 0) {
     SegPointRecord p;
     if (net.GetSegPoint(s.point_id, &p) != 0) return false;
-    b = {p.longitude, p.latitude};
-  } else {
-    NodeRecord n2;
-    if (net.GetNode(s.node2, &n2) != 0) return false;
-    b = {n2.longitude, n2.latitude};
+    *leg_end = {p.longitude, p.latitude};
   }
-  *out = GeoPoint{static_cast<int32_t>((int64_t{a.longitude} + b.lon) / 2),
-                  static_cast<int32_t>((int64_t{a.latitude} + b.lat) / 2)};
   *level = s.class_byte >> 4;
   return true;
+}
+
+// The middle of the cell, half a window wide and high at `zoom`, that holds
+// the most first-leg starts: a built-up place, wherever the set was left.
+GeoPoint BusiestPlace(CNetDB& net, uint32_t segments, CKestrinView* view, double zoom) {
+  view->ZoomAt(zoom, view->width() / 2, view->height() / 2, false);
+  const GeoRect shown = view->viewport().VisibleArea();
+  const int64_t cell_lon = std::max<int64_t>((int64_t{shown.east} - shown.west) / 2, 1);
+  const int64_t cell_lat = std::max<int64_t>((int64_t{shown.north} - shown.south) / 2, 1);
+  std::map<std::pair<int64_t, int64_t>, int> starts;
+  for (uint32_t id = 1; id <= segments; ++id) {
+    GeoPoint ends[2], leg_end;
+    int level = 0;
+    if (FirstLeg(net, id, ends, &leg_end, &level)) ++starts[{ends[0].lon / cell_lon, ends[0].lat / cell_lat}];
+  }
+  if (starts.empty()) return {};
+  const auto busiest = std::max_element(starts.begin(), starts.end(),
+                                        [](const auto& x, const auto& y) { return x.second < y.second; });
+  return GeoPoint{static_cast<int32_t>(busiest->first.first * cell_lon + cell_lon / 2),
+                  static_cast<int32_t>(busiest->first.second * cell_lat + cell_lat / 2)};
 }
 
 TEST_F(MapViewTest, NetworkLinesLieOnTheirSegmentsAtEveryScale) {
@@ -52,6 +68,10 @@ TEST_F(MapViewTest, NetworkLinesLieOnTheirSegmentsAtEveryScale) {
   CNetDB& net = doc->data().network();
   uint32_t segments = 0;
   net.GetSegmentCount(&segments);
+  // The set opens where it was left (the sample: over its harbour's water);
+  // the lines are looked at where there are streets to draw.
+  const GeoPoint town = BusiestPlace(net, segments, view, 2500.0);
+  view->ScrollToPoint(town.lon, town.lat, -1, -1, true, true);
 
   for (double zoom : {2500.0, 5000.0, 10000.0, 20000.0, 40000.0}) {
     view->ZoomAt(zoom, view->width() / 2, view->height() / 2, false);
@@ -67,9 +87,9 @@ TEST_F(MapViewTest, NetworkLinesLieOnTheirSegmentsAtEveryScale) {
     // Node marks shrink with the zoom, as the symbols do.
     const int min_leg = std::clamp(static_cast<int>(15 * 5000 / zoom), 3, 15);
     for (uint32_t id = 1; id <= segments; ++id) {
-      GeoPoint mid, ends[2];
+      GeoPoint ends[2], leg_end;
       int level = 0;
-      if (!FirstLegMidpoint(net, id, &mid, &level, ends)) continue;
+      if (!FirstLeg(net, id, ends, &leg_end, &level)) continue;
       // The network draws the segments found through their end nodes.
       bool end_inside = false;
       for (const GeoPoint& e : ends) {
@@ -78,14 +98,18 @@ TEST_F(MapViewTest, NetworkLinesLieOnTheirSegmentsAtEveryScale) {
       }
       if (!end_inside) continue;
       // Node marks (filled circles and squares) cover the whole of a short leg.
-      WindowPoint a, b;
+      // The line runs between its ends as the view places them, whole map
+      // units apart: at 1:2,500 one unit is four pixels, so the middle is
+      // taken between the placed ends, not placed from the middle on the
+      // ground (that lands up to a unit off the line).
+      WindowPoint a, z;
       if (!view->viewport().GeoToWindow(ends[0].lon, ends[0].lat, &a) ||
-          !view->viewport().GeoToWindow(mid.lon, mid.lat, &b) || std::abs(a.x - b.x) + std::abs(a.y - b.y) < min_leg)
+          !view->viewport().GeoToWindow(leg_end.lon, leg_end.lat, &z))
         continue;
+      const WindowPoint p{(a.x + z.x) / 2, (a.y + z.y) / 2};
+      if (std::abs(a.x - p.x) + std::abs(a.y - p.y) < min_leg) continue;
       const gdi::Pen& pen = pens.level(level);
       if (pen.GetLogPen().width < 0) continue;  // hidden at this zoom class
-      WindowPoint p;
-      if (!view->viewport().GeoToWindow(mid.lon, mid.lat, &p)) continue;
       if (p.x < 2 || p.y < 2 || p.x >= picture.width() - 2 || p.y >= picture.height() - 2) continue;
       ++checked;
       // Symbols (arrows, house numbers) and crossings may cover a midpoint:

@@ -4,8 +4,11 @@
 #include <QProcess>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include "tests/support/build_paths.h"
@@ -49,6 +52,45 @@ TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   ASSERT_TRUE(program.waitForFinished(10000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
+// Starts `program` headless with a private profile, waits until it is up and
+// idle, asks it to stop and returns what it wrote on stderr.
+std::string RunUntilIdle(const QString& program) {
+  QProcess process;
+  QStringList env = OffscreenEnv();
+  char profile[] = "/tmp/tebin-startup-XXXXXX";
+  EXPECT_NE(::mkdtemp(profile), nullptr);
+  env << QStringLiteral("XDG_CONFIG_HOME=") + QString::fromUtf8(profile);
+  process.setEnvironment(env);
+  process.start(program, {});
+  EXPECT_TRUE(process.waitForStarted(10000));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!CatchesTerminate(process.processId()) && process.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  process.terminate();
+  EXPECT_TRUE(process.waitForFinished(10000));
+  std::filesystem::remove_all(profile);
+  return process.readAllStandardError().toStdString();
+}
+
+TEST(Startup, TheProgramInAnAccentedFolderFindsItsResources) {
+  // The program as copied into "Programmi è" beside its resources (a hard
+  // link: the process sees the folder it was started from).
+  const std::filesystem::path built(TEBIN_PROGRAM);
+  const std::filesystem::path folder = built.parent_path() / "Programmi \xc3\xa8";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::link(built.c_str(), (folder / "tebin").c_str()), 0);
+  const QString program = QString::fromUtf8((folder / "tebin").c_str());
+  // Without the resources beside it, it says where it looked.
+  EXPECT_NE(RunUntilIdle(program).find("no resources"), std::string::npos);
+  std::filesystem::create_directory_symlink(built.parent_path() / "res", folder / "res");
+  const std::string said = RunUntilIdle(program);
+  EXPECT_EQ(said.find("no resources"), std::string::npos) << said;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

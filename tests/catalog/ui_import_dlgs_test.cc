@@ -3,6 +3,7 @@
 // spin bars and stamp, and the information window.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <ctime>
@@ -161,6 +162,34 @@ TEST_F(ImportDialogsTest, TextImportConfirmFollowsTheFileName) {
   EXPECT_FALSE(Enabled(dlg, IDOK));
   EXPECT_EQ(dlg.ResultFilePath(), dir_.File("path.out"));
   dlg.DestroyWindow();
+}
+
+// The files to import are paths: a folder named "Città" or in Greek letters
+// is shown as named and comes back as the file system spells it.
+TEST_F(ImportDialogsTest, FilesToImportInAccentedFoldersComeBackAsNamed) {
+  for (const std::string folder : {"/tmp/Citt\xc3\xa0/", "/tmp/\xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb5\xcf\x82/"}) {
+    CCatalogImportDlg dlg(&schedule_, nullptr, dir_.path());
+    dlg.import_elements = dlg.import_catalogs = 1;
+    dlg.element_file = folder + "elementi.txt";
+    dlg.catalog_file = folder + "cataloghi.txt";
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.ItemAs<QLineEdit>(CCatalogImportDlg::kElementFileId)->text(),
+              QString::fromUtf8((folder + "elementi.txt").c_str()));
+    dlg.ItemAs<QLineEdit>(CCatalogImportDlg::kCatalogFileId)->setText(QString::fromUtf8((folder + "altri.txt").c_str()));
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.element_file, folder + "elementi.txt");
+    EXPECT_EQ(dlg.catalog_file, folder + "altri.txt");
+    dlg.DestroyWindow();
+
+    CTextImportDlg text(1, &schedule_, nullptr, dir_.path());
+    text.file = folder + "cataloghi.txt";
+    ASSERT_TRUE(text.Create());
+    EXPECT_EQ(text.ItemAs<QLineEdit>(CTextImportDlg::kFileId)->text(), QString::fromUtf8(text.file.c_str()));
+    text.file.clear();
+    ASSERT_TRUE(text.UpdateData(true));
+    EXPECT_EQ(text.file, folder + "cataloghi.txt");
+    text.DestroyWindow();
+  }
 }
 
 TEST_F(ImportDialogsTest, SpinBarsStepWithinZeroAndTheFieldMaximum) {

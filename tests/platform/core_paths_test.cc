@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/temp_dir.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 
@@ -70,6 +71,31 @@ TEST(Env, ReplaceKeepsTheOldFileWhenTheWriteFails) {
   std::vector<std::string> names;
   Env::Default()->ListDir(dir.path(), &names);
   EXPECT_EQ(names.size(), 2u);  // no temporary left behind
+}
+
+// A path is the file system's bytes (UTF-8); shown in, stored as and read
+// back from cp1252 texts.
+TEST(Paths, CrossBetweenTheFileSystemAndCp1252Texts) {
+  const struct {
+    const char* name;
+    std::string path;       // as the file system spells it
+    std::string shown;      // inside a cp1252 text
+    bool storable;          // cp1252 can hold it
+  } cases[] = {
+      {"plain", "/sets/monaco/monaco.ktr", "/sets/monaco/monaco.ktr", true},
+      {"accented", "/sets/Citt\xc3\xa0/Programmi \xc3\xa8", "/sets/Citt\xe0/Programmi \xe8", true},
+      {"euro sign", "/sets/\xe2\x82\xac", "/sets/\x80", true},
+      {"greek", "/sets/\xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb5\xcf\x82", "/sets/??????", false},
+      {"cyrillic", "/\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd1\x8b", "/?????", false},
+      {"not utf-8", "/sets/Citt\xe0", "/sets/Citt\xe0", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathForText(c.path), c.shown) << c.name;
+    std::string stored = "untouched";
+    EXPECT_EQ(PathToCp1252(c.path, &stored), c.storable) << c.name;
+    if (c.storable) EXPECT_EQ(PathFromCp1252(stored), c.path) << c.name;
+    else EXPECT_EQ(stored, "untouched") << c.name;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/fault_env.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
+#include "tebin/core/cp1252.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin {
@@ -108,6 +109,52 @@ TEST_F(ProductionTest, ExportOfAnEmptyRectangleAndOfAnUnwritablePath) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(Env::Default()->FileExists(out_.File("blocker/x.ktr")));
 }
+
+// A set whose folder is named in accented or Greek letters, exported without
+// copies: the new set's file is cp1252 text, so its image folder and area
+// file are stored as cp1252 bytes and found again, or, where cp1252 cannot
+// spell the folder, nothing is written and the folder is named.
+struct NamedFolder {
+  const char* name;  // UTF-8, as the file system spells it
+  bool storable;
+};
+
+class ExportFromNamedFolderTest : public ProductionTest, public ::testing::WithParamInterface<NamedFolder> {};
+
+TEST_P(ExportFromNamedFolderTest, TheNewSetStoresItsPathsAsCp1252OrIsNotWritten) {
+  set_.Write();
+  const std::string from = out_.File(GetParam().name);
+  std::filesystem::copy(set_.folder(), from, std::filesystem::copy_options::recursive);
+  ASSERT_EQ(map_.OpenProject(from + "/test.ktr"), kMapOk) << map_.error_text();
+  const std::string tiles = map_.areas()[0].tile_folder;
+  ASSERT_NE(tiles.find(GetParam().name), std::string::npos);
+
+  const GeoRect g = TestGeoRect({1010, 2010, 1100, 2030});
+  const std::string area = out_.File("export/citt\xc3\xa0.are");
+  std::string error, unstorable;
+  const bool written = ExportArea(map_, g.west, g.north, g.east, g.south, area, false, &error, nullptr, &unstorable);
+  const std::string ktr = out_.File("export/citt\xc3\xa0.ktr");
+  if (!GetParam().storable) {
+    EXPECT_FALSE(written);
+    EXPECT_EQ(unstorable, tiles);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Env::Default()->FileExists(area));
+    EXPECT_FALSE(Env::Default()->FileExists(ktr));
+    return;
+  }
+  ASSERT_TRUE(written) << error;
+  EXPECT_EQ(unstorable, "");
+  EXPECT_EQ(ReadProfileString(ktr, "DISKS", "Disk1"), Utf8ToCp1252(tiles));
+  EXPECT_EQ(ReadProfileString(ktr, "AREAS", "Area1"), "citt\xe0.are");
+  CTebinMap exported;
+  ASSERT_EQ(exported.OpenProject(ktr), kMapOk) << exported.error_text();
+  EXPECT_EQ(exported.total_maps(), 2);
+  EXPECT_EQ(exported.areas()[0].tile_folder, tiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExportFromNamedFolderTest,
+                         ::testing::Values(NamedFolder{"Citt\xc3\xa0", true},
+                                           NamedFolder{"\xce\xa7\xce\xac\xcf\x81\xcf\x84\xce\xb5\xcf\x82", false}));
 
 TEST_F(ProductionTest, RegistrationFilesDescribeEachImage) {
   Open();

@@ -21,7 +21,7 @@ class CExportAreaDlg : public Dialog {
 
  protected:
   void DoDataExchange(DataExchange& dx) override {
-    dx.Text(kAreaFile, area_file, 260);
+    dx.Path(kAreaFile, area_file, 260);
     dx.Check(kNetwork, network);
     dx.Check(kCopy, copy);
   }

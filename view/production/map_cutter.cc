@@ -16,7 +16,7 @@ namespace tebin {
 
 void CCutBitmapsDlg::DoDataExchange(DataExchange& dx) {
   dx.Text(kFileName, file_name, 70);
-  dx.Text(kFolder, folder, 150);
+  dx.Path(kFolder, folder, 150);
   dx.Int(kOffsetX, offset_x, 0, 30000);
   dx.Int(kOffsetY, offset_y, 0, 30000);
   dx.Int(kWidth, width, 0, 30000);

@@ -12,6 +12,8 @@
 #include "view/production/map_cutter.h"
 #include "view/production/tile_conversion.h"
 #include "foundation/ui/small_dialogs.h"
+#include "foundation/util/path_utils.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -176,11 +178,15 @@ void MapProduction::OnConversionClick(MapPoint mouse) {
 std::string MapProduction::Folder(const char* key, const char* title) {
   IniFile profile(ApplicationProfilePath());
   profile.Load();
-  std::string folder = profile.GetString(kSection, key, "");
+  // The profile keeps cp1252 text; a folder it cannot spell serves this once.
+  std::string folder = PathFromCp1252(profile.GetString(kSection, key, ""));
   if (!folder.empty()) return WithTrailingSlash(folder);
   if (RunFolderDialog(folder, title, view_) != IDOK || folder.empty()) return {};
-  profile.SetString(kSection, key, folder);
-  profile.Save();
+  std::string stored;
+  if (StorablePath(folder, ApplicationProfilePath(), &stored)) {
+    profile.SetString(kSection, key, stored);
+    profile.Save();
+  }
   return WithTrailingSlash(folder);
 }
 
@@ -267,10 +273,13 @@ void MapProduction::ExportSelection() {
   std::string path = dialog.area_file;
   if (path.empty()) return;
   if (path.front() != '/') path = JoinPath(map->set_folder(), path);
-  std::string error;
+  std::string error, unstorable;
   // The road network of the region has no export of its own (the option
   // does nothing).
-  if (!ExportArea(*map, nw.lon, nw.lat, se.lon, se.lat, path, dialog.copy != 0, &error))
+  if (ExportArea(*map, nw.lon, nw.lat, se.lon, se.lat, path, dialog.copy != 0, &error, nullptr, &unstorable)) return;
+  // A folder the new set's cp1252 file cannot spell gets the message that says so.
+  std::string stored;
+  if (unstorable.empty() || StorablePath(unstorable, ReplaceExtension(path, "ktr"), &stored))
     ShowMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -346,7 +346,9 @@ void CZoomDlg::WriteSettings(ZoomClient* client, const std::string& file) {
   const ZoomState& z = client->zoom_state();
   IniFile ini(file);
   if (!ini.Load()) return;
-  ini.SetString("Records", "PreviusStepZoom", use_list_ || z.step_text == kListStep ? kListStep : std::to_string(z.step));
+  // The view's own step: the dialog's list mode is that of the view it
+  // served last, which need not be this one.
+  ini.SetString("Records", "PreviusStepZoom", z.step_text == kListStep ? kListStep : std::to_string(z.step));
   ini.SetString("Records", "PreviusZoom", FormatScale(z.zoom));
   ini.Save();
 }

@@ -55,6 +55,10 @@ int DecimalsOf(const QWidget* control);
 // edit text of a combo box, the title of a group box or top-level window.
 std::string GetWindowText(const QWidget* control);
 void SetWindowText(QWidget* control, std::string_view cp1252);
+// The same text as a path, the file system's own bytes (a folder named
+// "Citt\u00e0", or in Greek letters, goes in and comes out as itself).
+std::string GetWindowPath(const QWidget* control);
+void SetWindowPath(QWidget* control, std::string_view path);
 
 // Where a control made in code takes the place of a template control that
 // only marks its spot (a placeholder): the placeholder's parent and

@@ -97,6 +97,9 @@ class DataExchange {
   // Text, at most `max_chars` characters when above 0 ("Non digitare più di
   // %1 caratteri.").
   void Text(int id, std::string& value, int max_chars = 0);
+  // A path, the file system's own bytes rather than cp1252 text: a folder
+  // named "Citt\u00e0" is shown and comes back as itself.
+  void Path(int id, std::string& path, int max_chars = 0);
   // A whole number within [minimum, maximum] and the range of T ("Digitare
   // un numero intero compreso tra %1 e %2."; "Digitare un numero intero."
   // for text that is no number).
@@ -130,6 +133,9 @@ class DataExchange {
   void Fail(int id, const std::string& message);
 
  private:
+  // Text and Path: `put` and `take` move the text, `count` measures it.
+  template <class Put, class Take, class Count>
+  void TextOf(int id, std::string& value, int max_chars, Put put, Take take, Count count);
   bool Int64(int id, int64_t* value, int64_t minimum, int64_t maximum);
   // `single`: the member is a float, shown with the digits a float holds.
   void RealValue(int id, double* value, double minimum, double maximum, bool single);
@@ -164,6 +170,9 @@ class Dialog : public QDialog, public MessageTarget {
   T* ItemAs(int id) const { return qobject_cast<T*>(Item(id)); }
   std::string ItemText(int id) const;
   void SetItemText(int id, std::string_view cp1252);
+  // The text as a path, the file system's own bytes (see DataExchange::Path).
+  std::string ItemPath(int id) const;
+  void SetItemPath(int id, std::string_view path);
   // The control's text as a whole number; *ok false when it is none.
   int64_t ItemInt(int id, bool* ok = nullptr) const;
   void SetItemInt(int id, int64_t value);

@@ -1,0 +1,119 @@
+// Damaged and incomplete map sets: an open that fails names the file and
+// leaves the person in the window they were in, with everything they had
+// open as it was; a set without its network opens without it, says so once,
+// and the status bar comes back to ready.
+#include <filesystem>
+
+#include <QApplication>
+#include <QMdiArea>
+
+#include "app/child_frame.h"
+#include "app/current_objects.h"
+#include "app/kestrin_doc.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/ui/messages.h"
+#include "tebin/ui/frame.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
+#include "view/ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+using testing::Settle;
+using testing::WriteFile;
+
+class DamagedSetsTest : public AppFixture {
+ protected:
+  CKestrinDoc* Open(const std::string& ktr) {
+    if (!app_) StartApp();
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    Settle();
+    return doc;
+  }
+  CMainFrame& frame() { return *app_->main_window(); }
+  static ChildFrame* FrameOf(CKestrinDoc* doc) {
+    return dynamic_cast<ChildFrame*>(doc->views().front()->parent_frame());
+  }
+};
+
+struct Damage {
+  const char* name;
+  std::string bytes;
+};
+
+TEST_F(DamagedSetsTest, AFailedOpenLeavesTheActiveWindowAndTheOpenSetsAsTheyWere) {
+  CKestrinDoc* monaco = Open(CopySample("monaco"));
+  CKestrinDoc* vaduz = Open(CopySample("liechtenstein"));
+  ASSERT_NE(monaco, nullptr);
+  ASSERT_NE(vaduz, nullptr);
+  const Damage damages[] = {
+      {"empty", ""},
+      {"random bytes", std::string("\x9c\x01\xfe\x7f\x00\x13[\xff\x80 x", 12)},
+      {"areas naming nothing", "[AREAS]\r\nArea1=nothing.are\r\n"},
+  };
+  // Each window in turn, filling the workspace and then cascaded.
+  for (const bool cascaded : {false, true})
+  for (ChildFrame* person_in : {FrameOf(vaduz), FrameOf(monaco)}) {
+    if (cascaded) frame().SendCommand(ID_WINDOW_CASCADE);
+    person_in->ActivateFrame();
+    Settle();
+    ASSERT_EQ(frame().ActiveChild(), person_in);
+    const QRect were[2] = {FrameOf(monaco)->geometry(), FrameOf(vaduz)->geometry()};
+    for (const Damage& d : damages) {
+      const size_t before = hooks_.boxes().size();
+      const std::string x = sets_.path() + "x.ktr";
+      WriteFile(x, d.bytes);
+      EXPECT_EQ(app_->OpenDocumentFile(x), nullptr) << d.name;
+      Settle();
+      // One message, naming the file.
+      ASSERT_EQ(hooks_.boxes().size(), before + 1) << d.name;
+      EXPECT_NE(hooks_.boxes().back().text.find(x), std::string::npos) << hooks_.boxes().back().text;
+      // The window the person was in is still the active one, and the
+      // current set is its set.
+      EXPECT_EQ(frame().ActiveChild(), person_in) << d.name;
+      UpdateCurrentObjects();
+      EXPECT_EQ(Current().document, person_in->document()) << d.name;
+      EXPECT_EQ(GetCurrentDocData(), &dynamic_cast<CKestrinDoc*>(person_in->document())->data()) << d.name;
+      EXPECT_EQ(frame().Children().size(), 2u) << d.name;
+      // Where and how big they were.
+      for (CKestrinDoc* doc : {monaco, vaduz}) {
+        EXPECT_FALSE(FrameOf(doc)->isMinimized()) << d.name << " cascaded " << cascaded;
+        EXPECT_EQ(FrameOf(doc)->geometry(), were[doc == vaduz ? 1 : 0]) << d.name << " cascaded " << cascaded;
+      }
+    }
+  }
+  EXPECT_TRUE(monaco->network_open());
+  EXPECT_TRUE(vaduz->network_open());
+}
+
+TEST_F(DamagedSetsTest, ASetWithoutItsNetworkSaysSoOnceAndTheStatusBarComesBackToReady) {
+  CKestrinDoc* monaco = Open(CopySample("monaco"));
+  ASSERT_NE(monaco, nullptr);
+  const std::string ktr = CopySample("liechtenstein");
+  const std::string net = ktr.substr(0, ktr.rfind('/')) + "/rete";
+  std::filesystem::remove_all(net);
+  ASSERT_TRUE(hooks_.boxes().empty());
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->network_open());
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  ASSERT_NE(view, nullptr);
+  // Drawn and drawn again (a scroll, a repaint): told once, and what the
+  // status bar last heard is that the program is ready.
+  view->repaint();
+  view->SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+  view->repaint();
+  Settle();
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, "File non trovato!\n" + net);
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrReady));
+  // The other set kept its network.
+  EXPECT_TRUE(monaco->network_open());
+}
+
+}  // namespace
+}  // namespace tebin

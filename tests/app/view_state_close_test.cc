@@ -1,0 +1,107 @@
+// What a person leaves is what they find again: however the map window goes
+// (its close box, Cartine > Chiudi, Cartine > Esci, the main window's close
+// box), the view writes its scale, its step and its centre into the set
+// before the set empties itself, and the set reopens showing them.
+#include <cstdlib>
+
+#include <QApplication>
+
+#include "app/child_frame.h"
+#include "app/kestrin_doc.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/messages.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
+#include "view/ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+using testing::Settle;
+
+struct ClosePath {
+  const char* name;
+  void (*close)(CMainFrame& frame, CKestrinView* view);
+};
+
+const ClosePath kClosePaths[] = {
+    {"the map window's close box", [](CMainFrame&, CKestrinView* view) { view->parent_frame()->close(); }},
+    {"Cartine > Chiudi", [](CMainFrame& frame, CKestrinView*) { frame.SendCommand(ID_FILE_CLOSE); }},
+    {"Cartine > Esci", [](CMainFrame& frame, CKestrinView*) { frame.SendCommand(ID_APP_EXIT); }},
+    {"the main window's close box", [](CMainFrame& frame, CKestrinView*) { frame.close(); }},
+};
+
+class ViewStateCloseTest : public AppFixture, public ::testing::WithParamInterface<ClosePath> {
+ protected:
+  CKestrinView* OpenView(const std::string& ktr) {
+    // The same window size each time: the centre is restored into it.
+    if (!app_) {
+      StartApp();
+      app_->main_window()->resize(1200, 900);
+      Settle();
+    }
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    if (!doc) return nullptr;
+    Settle();
+    return dynamic_cast<CKestrinView*>(doc->views().front());
+  }
+  static GeoPoint CentreOf(CKestrinView* view) {
+    GeoPoint g{};
+    view->viewport().WindowToGeo(view->viewport().client_width() / 2, view->viewport().client_height() / 2, &g);
+    return g;
+  }
+};
+
+TEST_P(ViewStateCloseTest, TheScaleStepAndCentreComeBackAfterTheSetIsClosed) {
+  const std::string ktr = CopySample("monaco");
+  CKestrinView* view = OpenView(ktr);
+  ASSERT_NE(view, nullptr);
+  const std::string stored_zoom = ReadProfileString(ktr, "Records", "PreviusZoom", "");
+
+  // Two steps in with "+", then a few lines to the right and down.
+  ASSERT_TRUE(app_->main_window()->SendCommand(CKestrinView::kCmdScaleDown));
+  ASSERT_TRUE(app_->main_window()->SendCommand(CKestrinView::kCmdScaleDown));
+  Settle();
+  for (int i = 0; i < 4; ++i) {
+    view->SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+    view->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+  }
+  Settle();
+  const double zoom = view->zoom();
+  ASSERT_NE(CZoomDlg::FormatScale(zoom), stored_zoom);
+  const GeoPoint centre = CentreOf(view);
+
+  GetParam().close(*app_->main_window(), view);
+  Settle();
+
+  IniFile ini(ktr);
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.GetString("Records", "PreviusZoom", ""), CZoomDlg::FormatScale(zoom));
+  EXPECT_EQ(ini.GetString("Records", "PreviusStepZoom", ""), "<>");
+
+  // The program again (Esci ended it), the set again: the same picture.
+  app_.reset();
+  Settle();
+  view = OpenView(ktr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_DOUBLE_EQ(view->zoom(), zoom);
+  const GeoPoint again = CentreOf(view);
+  // Within a few pixels (the scroll bars place the view in steps): one pixel
+  // is zoom / 10000 map units.
+  const MapSetHeader& h = view->raster_map()->GetSetHeader();
+  const double pixel_lon = h.ratio_x * zoom / 10000.0 + 1, pixel_lat = h.ratio_y * zoom / 10000.0 + 1;
+  EXPECT_LE(std::abs(again.lon - centre.lon), 5 * pixel_lon) << GetParam().name;
+  EXPECT_LE(std::abs(again.lat - centre.lat), 5 * pixel_lat) << GetParam().name;
+}
+
+std::string ClosePathName(const ::testing::TestParamInfo<ClosePath>& info) {
+  static const char* const names[] = {"MapWindowCloseBox", "CartineChiudi", "CartineEsci", "MainWindowCloseBox"};
+  return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClosePath, ViewStateCloseTest, ::testing::ValuesIn(kClosePaths), ClosePathName);
+
+}  // namespace
+}  // namespace tebin

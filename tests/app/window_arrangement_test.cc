@@ -1,0 +1,127 @@
+// Window arrangements a person can use: Finestra > Sovrapponi keeps every
+// map window at a usable size with its title bar in the workspace, a stored
+// window place or size that cannot be shown comes back usable and inside,
+// and the Finestra menu lists the open map windows.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QScreen>
+
+#include "app/child_frame.h"
+#include "app/kestrin_doc.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/frame.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+using testing::Settle;
+
+class WindowArrangementTest : public AppFixture {
+ protected:
+  CKestrinDoc* Open(const std::string& ktr) {
+    if (!app_) {
+      StartApp();
+      app_->main_window()->resize(1200, 900);
+      Settle();
+    }
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    Settle();
+    return doc;
+  }
+  CMainFrame& frame() { return *app_->main_window(); }
+  QRect Workspace() { return QRect(QPoint(0, 0), frame().mdi_area()->viewport()->size()); }
+  // Usable: at least half the workspace each way, wholly inside it.
+  void ExpectUsable(QWidget* child, const std::string& what) {
+    const QRect r = child->geometry();
+    const QRect area = Workspace();
+    EXPECT_GE(r.width(), area.width() / 2) << what;
+    EXPECT_GE(r.height(), area.height() / 2) << what;
+    EXPECT_TRUE(area.contains(r)) << what << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                  << " in " << area.width() << "x" << area.height();
+  }
+};
+
+TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApart) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+  Settle();
+  ASSERT_EQ(frame().Children().size(), 3u);
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+  Settle();
+  std::vector<QPoint> corners;
+  for (ChildFrame* child : frame().Children()) {
+    EXPECT_FALSE(child->isMaximized());
+    ExpectUsable(child, child->windowTitle().toStdString());
+    corners.push_back(child->geometry().topLeft());
+  }
+  // Each title bar shows below and right of the one before.
+  for (size_t i = 1; i < corners.size(); ++i) {
+    EXPECT_GT(corners[i].x(), corners[i - 1].x());
+    EXPECT_GT(corners[i].y(), corners[i - 1].y());
+  }
+  // Closed and opened again, a cascaded set comes back as it was left.
+  CKestrinDoc* monaco = dynamic_cast<CKestrinDoc*>(frame().Children().front()->document());
+  const std::string ktr = monaco->map_set_path();
+  const QRect left = frame().Children().front()->geometry();
+  frame().Children().front()->close();
+  Settle();
+  ASSERT_NE(Open(ktr), nullptr);
+  ChildFrame* again = frame().ActiveChild();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->geometry(), left);
+}
+
+TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndInside) {
+  const struct {
+    const char* name;
+    const char* state;
+  } cases[] = {
+      {"a title-bar stub", "5, 10, 10,130, 38"},
+      {"off the right and bottom", "5,3000,2500,3600,2900"},
+      {"off the left and top", "5,-900,-700,-100,-200"},
+      {"larger than the workspace", "5,-50,-50,5000,4000"},
+  };
+  for (const auto& c : cases) {
+    const std::string ktr = CopySample("monaco");
+    WriteProfileString(ktr, "Records", "StateWindow", c.state);
+    CKestrinDoc* doc = Open(ktr);
+    ASSERT_NE(doc, nullptr) << c.name;
+    ChildFrame* child = frame().ActiveChild();
+    ASSERT_NE(child, nullptr);
+    ExpectUsable(child, c.name);
+    child->close();
+    Settle();
+  }
+}
+
+TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* state : {"5, -1,-20,1023,748", "5,-3000,-3000,-2000,-2200", "5,40000,30000,41000,31000"}) {
+    WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", state);
+    StartApp();
+    // The frame's own corner, title bar included, lies on the screen.
+    EXPECT_TRUE(screen.contains(frame().frameGeometry().topLeft())) << state;
+    app_.reset();
+    Settle();
+  }
+}
+
+TEST_F(WindowArrangementTest, TheWindowMenuListsEveryOpenMapWindow) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  EXPECT_EQ(testing::WindowList(frame()), QStringList{"&1 monaco.ktr *"});
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  EXPECT_EQ(testing::WindowList(frame()), (QStringList{"&1 monaco.ktr", "&2 liechtenstein.ktr *"}));
+  // The menus of another language list them as well.
+  ASSERT_TRUE(frame().SendCommand(res::kCmdEnglish));
+  Settle();
+  EXPECT_EQ(testing::WindowList(frame()), (QStringList{"&1 monaco.ktr", "&2 liechtenstein.ktr *"}));
+}
+
+}  // namespace
+}  // namespace tebin
