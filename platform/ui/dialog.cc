@@ -167,11 +167,7 @@ QWidget* DataExchange::Control(int id) { return dialog_->Item(id); }
 void DataExchange::Fail(int id, const std::string& message) {
   if (failed_) return;
   failed_ = true;
-  ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-  if (QWidget* c = Control(id)) {
-    c->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(c)) edit->selectAll();
-  }
+  dialog_->RefuseItem(id, message);
 }
 
 template <class Put, class Take, class Count>
@@ -718,6 +714,14 @@ void Dialog::ShowItem(int id, bool show) {
 
 void Dialog::FocusItem(int id) {
   if (QWidget* w = Item(id)) w->setFocus();
+}
+
+void Dialog::RefuseItem(int id, const std::string& message) {
+  ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+  if (QWidget* c = Item(id)) {
+    c->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(c)) edit->selectAll();
+  }
 }
 
 bool Dialog::event(QEvent* event) {

@@ -20,6 +20,8 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "foundation/util/text_utils.h"
 
 namespace tebin {
@@ -86,7 +88,7 @@ int CTebinMap::DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double
   request_.h = mh;
   ++counter_;
   header_.current_projection = 0;
-  failed_map_ = -1;
+  failures_.clear();
 
   int result = kMapOk;
   if (!maps_shown_ || !open_) {
@@ -137,11 +139,12 @@ int CTebinMap::DrawMap(MapCanvas* canvas, int dx, int dy, int dw, int dh, double
     }
     if (r.w > 0 && r.h > 0 && r.device.width > 0 && r.device.height > 0) result = DrawSplit(r);
   }
-  if (result == kMapOk && failed_map_ >= 0) {
-    missing_map_ = failed_missing_map_;
-    missing_disk_ = failed_missing_disk_;
-    SetError(failed_code_, failed_text_);
-    result = failed_code_;
+  if (result == kMapOk && !failures_.empty()) {
+    const MapImageFailure& first = failures_.front();
+    missing_map_ = first.code == kMapImageMissing ? first.map : -1;
+    missing_disk_ = first.disk;
+    SetError(first.code, first.text);
+    result = first.code;
   }
   canvas->End();
   canvas_ = nullptr;
@@ -320,13 +323,10 @@ int CTebinMap::DrawInArea(const Request& r, int ai) {
 
 bool CTebinMap::DrawAround(int map, int code) {
   if (code == kMapNoMemory) return false;
-  if (failed_map_ < 0) {
-    failed_map_ = map;
-    failed_code_ = code;
-    failed_text_ = error_text_;
-    failed_missing_map_ = missing_map_;
-    failed_missing_disk_ = missing_disk_;
-  }
+  // A map drawn in several pieces fails once for each.
+  for (const MapImageFailure& f : failures_)
+    if (f.map == map) return true;
+  failures_.push_back(MapImageFailure{map, code, error_text_, code == kMapImageMissing ? missing_disk_ : 0});
   return true;
 }
 
@@ -386,8 +386,11 @@ int CTebinMap::LoadImage(int map, int ai) {
           return kMapNoMemory;
         }
         // The loader's own codes overlap the map's (its read error is the
-        // missing-image code): an image that is there but unreadable is bad data.
-        SetError(kMapBadData, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
+        // missing-image code): an image that is there but unreadable is bad
+        // data, told in the interface's language with the reader's words after.
+        const std::string text = LoadResString(res::kStrMapImageUnreadable);
+        SetError(kMapBadData, text.empty() ? path + ": " + loader.ErrorText()
+                                           : FillPlaceholders(text, {path, loader.ErrorText()}));
         return kMapBadData;
       }
       if (substitute_) CDib::RemapColors(&dib, substitution_.data());

@@ -54,6 +54,14 @@ struct MapLocation {
 
 enum class DrawMode { kFast, kSimple };
 
+// A map image a draw left as a hole, and why.
+struct MapImageFailure {
+  int map = -1;
+  int code = kMapOk;   // kMapImageMissing, or the read error
+  std::string text;    // the error text of the failure
+  int disk = 0;        // for kMapImageMissing: its area's disk number
+};
+
 // A map cut by the production tools, for CTebinMap::AppendMaps.
 struct AppendedMap {
   std::string name;  // image file, relative to the area's tile folder (Windows form)
@@ -93,7 +101,10 @@ class CTebinMap {
   // The first map whose image could not be drawn by the last DrawMap, or -1.
   // Its piece was filled as a hole and every other map drawn; last_error()
   // and error_text() say why.
-  int failed_map() const { return failed_map_; }
+  int failed_map() const { return failures_.empty() ? -1 : failures_.front().map; }
+  // Every map whose image the last DrawMap could not draw, once each, in
+  // the order met: a pass over two damaged images reports both.
+  const std::vector<MapImageFailure>& failed_maps() const { return failures_; }
 
   // ---- Set contents ------------------------------------------------------
   const std::string& project_path() const { return header_.path; }
@@ -326,7 +337,7 @@ class CTebinMap {
   int LoadAndDrawTile(int map, int area, const ImageRect& src, const DeviceRect& dst);
   int LoadImage(int map, int area);
   // A map's image failed with `code`: true when the drawing goes on around
-  // it (the first failure is kept for the result), false when it must end.
+  // it (the failure is kept, the first for the result), false when it must end.
   bool DrawAround(int map, int code);
   // The folders a map image is looked for in: the area's tile folder, then
   // the extra image folders.
@@ -358,12 +369,8 @@ class CTebinMap {
   std::string error_text_;
   int missing_map_ = -1;
   int missing_disk_ = 0;
-  // The first failure of the draw in progress.
-  int failed_map_ = -1;
-  int failed_code_ = kMapOk;
-  std::string failed_text_;
-  int failed_missing_map_ = -1;
-  int failed_missing_disk_ = 0;
+  // The failures of the draw in progress.
+  std::vector<MapImageFailure> failures_;
 
   bool maps_shown_ = true;
   DrawMode draw_mode_ = DrawMode::kFast;

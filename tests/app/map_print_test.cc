@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <set>
@@ -106,6 +107,45 @@ class MapPrintTest : public testing::AppFixture {
     if (rgb.size() < static_cast<qsizetype>(size)) return {};
     return QImage(reinterpret_cast<const uchar*>(rgb.constData()), width, height, width * 3, QImage::Format_RGB888)
         .copy();
+  }
+
+  // Page n of a PDF file as poppler draws it at 96 pixels per inch, where
+  // a pixel of a page picture prints one pixel and 16 pixels are 12 points.
+  QImage RenderedPdfPage(const std::string& pdf, int n) {
+    const std::string stem = out_.File("rendered-" + std::to_string(n));
+    QProcess renderer;
+    renderer.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(n),
+                                                QStringLiteral("-l"), QString::number(n), QString::fromStdString(pdf),
+                                                QString::fromStdString(stem)});
+    EXPECT_TRUE(renderer.waitForFinished(60000)) << "pdftoppm (poppler-utils) draws the PDF";
+    return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The lowest line of dark ink of a picture: its top and bottom rows and
+  // its leftmost and rightmost columns; top -1 without ink.
+  struct InkLine {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int height() const { return bottom - top + 1; }
+  };
+  static InkLine LowestInkLine(const QImage& image) {
+    InkLine line;
+    for (int y = image.height() - 1; y >= 0; --y) {
+      bool ink = false;
+      for (int x = 0; x < image.width(); ++x) {
+        if (qGray(image.pixel(x, y)) >= 100) continue;
+        ink = true;
+        if (line.left < 0 || x < line.left) line.left = x;
+        line.right = std::max(line.right, x);
+      }
+      if (ink) {
+        if (line.bottom < 0) line.bottom = y;
+        line.top = y;
+      } else if (line.bottom >= 0) {
+        break;
+      }
+    }
+    return line;
   }
 
   // `text` in `font` drawn at (x, y) on a white picture of `size`.
@@ -397,6 +437,22 @@ TEST_F(MapPrintTest, CaptionsReadOnEveryPageOfAPortraitAndALandscapePrint) {
       ASSERT_GE(first, 0) << "no latitude line";
       EXPECT_LT(last, picture.height() - 1) << "the line runs off the picture";
       EXPECT_GE(last - first + 1, 10) << "figures too small to read";
+
+      // The printed page itself: its lowest line, the latitudes, lies whole
+      // on the paper and stands as tall as a 12-point line of the same words.
+      const QImage printed = RenderedPdfPage(pdf, n);
+      ASSERT_FALSE(printed.isNull());
+      const InkLine line = LowestInkLine(printed);
+      ASSERT_GE(line.top, 0) << "nothing printed";
+      EXPECT_GT(line.left, 0) << "the latitudes run off the paper";
+      EXPECT_LT(line.right, printed.width() - 1) << "the latitudes run off the paper";
+      EXPECT_LT(line.bottom, printed.height() - 1) << "the latitudes run off the paper";
+      gdi::LogFont twelve_points;
+      twelve_points.height = -16;
+      const InkLine reference =
+          LowestInkLine(TextAlone(QSize(600, 40), 0, 0, "NO lat:47.08.00.000 NE lat:47.08.00.000", &twelve_points));
+      ASSERT_GT(reference.height(), 8);
+      EXPECT_GE(line.height(), reference.height() - 1) << "captions printed smaller than 12 points";
     }
   }
 }

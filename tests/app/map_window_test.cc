@@ -525,11 +525,19 @@ class DamagedThematicTest : public MapWindowTest {
    public:
     int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
       if (inside_pass && inside_pass()) during_pass.push_back(text);
-      return RecordingHooks::MessageBox(text, caption, flags);
+      const int answer = RecordingHooks::MessageBox(text, caption, flags);
+      // The program runs on while a box is on screen.
+      deepest = std::max(deepest, ++open);
+      if (while_open) while_open();
+      --open;
+      return answer;
     }
     bool PollCancel() override { return qt_.PollCancel(); }
     std::function<bool()> inside_pass;
     std::vector<std::string> during_pass;
+    std::function<void()> while_open;
+    int open = 0;
+    int deepest = 0;  // boxes open at once
 
    private:
     QtUiHooks qt_;
@@ -552,12 +560,8 @@ class DamagedThematicTest : public MapWindowTest {
     StartApp();
     app_->main_window()->resize(1600, 1000);
     const std::string ktr = CopySample("liechtenstein");
-    for (const char* tile : {"cartine/1/0_2.bmp", "cartine/0/1_4.gif"}) {
-      const std::string path = FolderOf(ktr) + "/" + tile;
-      const std::string bytes = testing::ReadFile(path);
-      ASSERT_GT(bytes.size(), 3000u) << path;
-      testing::WriteFile(path, bytes.substr(0, 3000));
-    }
+    folder_ = FolderOf(ktr) + "/";
+    for (const char* tile : {"cartine/1/0_2.bmp", "cartine/0/1_4.gif"}) ASSERT_NO_FATAL_FAILURE(CutShort(tile));
     doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
     ASSERT_NE(doc_, nullptr);
     ASSERT_TRUE(doc_->data().gis_topic().project().IsShown);
@@ -574,7 +578,15 @@ class DamagedThematicTest : public MapWindowTest {
     for (const auto& box : polling_.boxes()) n += box.text.find(name) != std::string::npos;
     return n;
   }
+  // Cuts a tile of the set to its first 3,000 bytes.
+  void CutShort(const std::string& tile) {
+    const std::string path = folder_ + tile;
+    const std::string bytes = testing::ReadFile(path);
+    ASSERT_GT(bytes.size(), 3000u) << path;
+    testing::WriteFile(path, bytes.substr(0, 3000));
+  }
 
+  std::string folder_;
   PollingHooks polling_;
   ShowWatch watch_;
   CKestrinDoc* doc_ = nullptr;
@@ -602,6 +614,42 @@ TEST_F(DamagedThematicTest, DamagedTilesAreToldOnceEachAfterThePassesThatMeetThe
   // In the interface's language, the reader's own words after the file.
   for (const auto& box : polling_.boxes()) EXPECT_EQ(box.text.rfind("Impossibile leggere la mappa \"", 0), 0u) << box.text;
   // The program still answers: a pass draws the thematic map to its end.
+  EXPECT_FALSE(view_->paint().painting());
+}
+
+// Two damaged tiles side by side, met by the same pass: each is told once,
+// after the pass, the second when the first's message has closed, though
+// passes run while it is on screen.
+TEST_F(DamagedThematicTest, TwoDamagedTilesOfOnePassAreToldOneAfterTheOther) {
+  ASSERT_NO_FATAL_FAILURE(CutShort("cartine/0/2_4.gif"));
+  CTebinMap* map = view_->raster_map();
+  ASSERT_NE(map, nullptr);
+  int left = -1;
+  for (int i = 0; i < map->total_maps(); ++i)
+    if (map->map_name(i) == "0\\1_4.gif") left = i;
+  ASSERT_GE(left, 0);
+  const GeoRect tile = map->geo_rect(left);  // its east edge is 2_4's west edge
+  // Without the maps on the way there, so that no pass meets one tile alone.
+  view_->paint().SetMapsShown(false);
+  view_->ZoomAt(25000, view_->ClientRect().width() / 2, view_->ClientRect().height() / 2, false);
+  view_->ScrollToPoint(tile.east, tile.north / 2 + tile.south / 2, -1, -1, true, true);
+  Settle();
+  ASSERT_EQ(view_->zoom(), 25000);
+  ASSERT_EQ(BoxesNaming("1_4.gif") + BoxesNaming("2_4.gif"), 0);
+  polling_.while_open = [this] {
+    view_->InvalidateMapBitmap();
+    view_->Invalidate();
+    QTest::qWait(50);
+  };
+  view_->paint().SetMapsShown(true);
+  view_->InvalidateMapBitmap();
+  view_->Invalidate();
+  QTest::qWait(300);
+  EXPECT_EQ(BoxesNaming("1_4.gif"), 1);
+  EXPECT_EQ(BoxesNaming("2_4.gif"), 1);
+  EXPECT_EQ(polling_.deepest, 1);
+  EXPECT_EQ(polling_.during_pass, std::vector<std::string>());
+  EXPECT_EQ(watch_.shown_during_pass, 0);
   EXPECT_FALSE(view_->paint().painting());
 }
 

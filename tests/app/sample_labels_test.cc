@@ -1,5 +1,6 @@
 // The Liechtenstein sample's thematic names: placed from the polygons'
-// centres in pixels, so that zooming moves no name off its polygon.
+// centres in pixels, so that zooming moves no name off its polygon, and a
+// municipality of several parts named in its largest part.
 #include <QApplication>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "tests/app/app_fixture.h"
 #include "tebin/gdi/device_context.h"
 #include "thematic/engine/gis_polygon.h"
+#include "thematic/engine/municipalities.h"
 #include "thematic/engine/polygon.h"
 #include "view/ui/kestrin_view.h"
 
@@ -23,9 +25,9 @@ namespace {
 class SampleLabelsTest : public testing::AppFixture {};
 
 // At every scale each name is centred on its polygon's centre (its text
-// offsets are pixels, the same at every zoom), and so lies inside its own
-// polygon wherever that centre does: no name drifts into a neighbour when
-// the map is zoomed out.
+// offsets are pixels, the same at every zoom), which lies in the polygon's
+// largest part and in no neighbour: no name stands in a neighbour, zoomed
+// out or not.
 TEST_F(SampleLabelsTest, EveryNameIsCentredOnItsPolygonAtEveryScale) {
   auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
   ASSERT_NE(doc, nullptr);
@@ -58,7 +60,22 @@ TEST_F(SampleLabelsTest, EveryNameIsCentredOnItsPolygonAtEveryScale) {
         }
     return in;
   };
-  int inside = 0;
+  // Each centre lies in its own polygon alone, in its largest part.
+  for (size_t i = 0; i < project.Polygons.size(); ++i) {
+    const CGisPolygon& p = project.Polygons[i];
+    const GeoPoint centre = project.GetCentre(static_cast<int>(i));
+    EXPECT_EQ(owner(centre), std::vector<size_t>{i}) << p.Name;
+    const auto largest = std::max_element(outlines[i].begin(), outlines[i].end(), [](const CPolygon& a, const CPolygon& b) {
+      return RingAreaKm2(a.points()) < RingAreaKm2(b.points());
+    });
+    EXPECT_TRUE(largest->Contains(centre.lon, centre.lat)) << p.Name << " of " << outlines[i].size() << " parts";
+  }
+  // Schaan lies north of Vaduz: so do their names.
+  const int schaan = project.FindPolygon("Schaan"), vaduz = project.FindPolygon("Vaduz");
+  ASSERT_GE(schaan, 0);
+  ASSERT_GE(vaduz, 0);
+  EXPECT_GT(project.GetCentre(schaan).lat, project.GetCentre(vaduz).lat);
+
   for (const double scale : {50000.0, 100000.0, 200000.0}) {
     view->scroll().ZoomAt(scale, view->ClientRect().width() / 2, view->ClientRect().height() / 2, false);
     QApplication::processEvents();
@@ -73,14 +90,11 @@ TEST_F(SampleLabelsTest, EveryNameIsCentredOnItsPolygonAtEveryScale) {
       const int mx = c.x + p.TextDx + w / 2, my = c.y + p.TextDy - h / 2;
       EXPECT_LE(std::abs(mx - c.x), std::max(4, w / 4)) << p.Name << " at 1:" << scale;
       EXPECT_LE(std::abs(my - c.y), 4) << p.Name << " at 1:" << scale;
-      if (owner(centre) != std::vector<size_t>{i}) continue;
       GeoPoint middle;
       ASSERT_TRUE(view->viewport().WindowToGeo(mx, my, &middle));
       EXPECT_EQ(owner(middle), std::vector<size_t>{i}) << p.Name << " at 1:" << scale;
-      ++inside;
     }
   }
-  EXPECT_GT(inside, 0);
 }
 
 }  // namespace

@@ -181,6 +181,35 @@ TEST_F(MapDrawTest, AnImageCutShortIsAHoleAndEveryOtherMapIsDrawn) {
   ExpectDrawnAround("cartine/0/a.bmp", true, 0, 10, 10);
 }
 
+// Two images that fail in one draw are both reported, once each, in the
+// order met, with their own codes and texts; the result is the first's.
+TEST_F(MapDrawTest, EveryImageThatFailsInADrawIsReported) {
+  Open();
+  const std::string cut = set_.folder() + "cartine/0/a.bmp";
+  testing::WriteFile(cut, testing::ReadFile(cut).substr(0, 300));
+  ASSERT_TRUE(Env::Default()->RemoveFile(set_.folder() + "cartine/0/b.gif"));
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapBadData);
+    const std::vector<MapImageFailure>& failed = map_.failed_maps();
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].map, 0);
+    EXPECT_EQ(failed[0].code, kMapBadData);
+    EXPECT_NE(failed[0].text.find("a.bmp"), std::string::npos) << failed[0].text;
+    EXPECT_EQ(failed[1].map, 1);
+    EXPECT_EQ(failed[1].code, kMapImageMissing);
+    EXPECT_EQ(failed[1].disk, 1);
+    EXPECT_NE(failed[1].text.find("b.gif"), std::string::npos) << failed[1].text;
+    EXPECT_EQ(map_.failed_map(), 0);
+    EXPECT_EQ(At(10, 70), kBlue);
+  }
+  // Mended, the next draw reports nothing.
+  set_.Write();
+  map_.DeleteContents();
+  ASSERT_EQ(map_.OpenProject(set_.ktr()), kMapOk);
+  EXPECT_EQ(Draw(128, 128, 1000, 2000, 10000), kMapOk) << map_.error_text();
+  EXPECT_TRUE(map_.failed_maps().empty());
+}
+
 TEST_F(MapDrawTest, ExtraImageFoldersAreSearched) {
   ASSERT_TRUE(Env::Default()->CreateDir(set_.folder() + "spare/0"));
   Open({{"PATHS", "Path1", "spare"}});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "thematic/engine/data_file.h"
+#include "thematic/engine/polygon.h"
 #include "tests/thematic/fake_towns.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
@@ -30,6 +31,43 @@ TEST(GisPolygonTest, ValuesRectCentreAndOffset) {
   EXPECT_TRUE(CGisPolygon().GetBoundingRect().IsEmpty());
   const CGisPolygon extreme({{2147483647, 2147483647}, {2147483645, 2147483645}}, "");
   EXPECT_EQ(extreme.GetCentre(), (GeoPoint{2147483646, 2147483646}));
+}
+
+// A polygon of several parts has its name and circle in its largest part,
+// not at the middle of all of them (which can lie in a neighbour between
+// them); one of a single part keeps the middle of its rectangle where that
+// lies inside it.
+TEST(GisPolygonTest, ThePartCentreLiesInTheLargestPart) {
+  const std::vector<GeoPoint> small{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const std::vector<GeoPoint> large{{100, 0}, {160, 0}, {160, 60}, {100, 60}};
+  // A "C" open to the east: the middle of its rectangle is outside it.
+  const std::vector<GeoPoint> hooked{{100, 0}, {200, 0}, {200, 20}, {120, 20}, {120, 80},
+                                     {200, 80}, {200, 100}, {100, 100}};
+  auto joined = [](std::initializer_list<std::vector<GeoPoint>> rings) {
+    std::vector<GeoPoint> points;
+    for (const auto& ring : rings) {
+      if (!points.empty()) points.push_back(NoPoint);
+      points.insert(points.end(), ring.begin(), ring.end());
+    }
+    return points;
+  };
+  EXPECT_EQ(CGisPolygon(joined({small, large}), "").GetPartCentre(), (GeoPoint{130, 30}));
+  EXPECT_EQ(CGisPolygon(joined({large, small}), "").GetPartCentre(), (GeoPoint{130, 30}));
+  const GeoPoint in_hook = CGisPolygon(joined({small, hooked}), "").GetPartCentre();
+  CPolygon hook;
+  hook.SetPoints(hooked);
+  EXPECT_TRUE(hook.Contains(in_hook.lon, in_hook.lat)) << in_hook.lon << "," << in_hook.lat;
+  // One part: the middle of its rectangle where that lies in it, else inside.
+  EXPECT_EQ(CGisPolygon(large, "").GetPartCentre(), (GeoPoint{130, 30}));
+  const GeoPoint in_one = CGisPolygon(hooked, "").GetPartCentre();
+  EXPECT_TRUE(hook.Contains(in_one.lon, in_one.lat)) << in_one.lon << "," << in_one.lat;
+  EXPECT_EQ(CGisPolygon().GetPartCentre(), GeoPoint{});
+
+  CGisProject project;
+  project.Polygons.emplace_back(joined({small, large}), "two parts");
+  EXPECT_EQ(project.GetCentre(0), (GeoPoint{130, 30}));
+  // The handle that moves a polygon stays at the middle of its rectangle.
+  EXPECT_EQ(project.Polygons[0].GetCentre(), (GeoPoint{80, 30}));
 }
 
 class GisProjectTest : public ::testing::Test {

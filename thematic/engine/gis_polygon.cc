@@ -1,5 +1,10 @@
 #include "thematic/engine/gis_polygon.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "thematic/engine/polygon.h"
+
 namespace tebin {
 
 std::vector<std::vector<GeoPoint>> SplitRings(const std::vector<GeoPoint>& outline) {
@@ -13,6 +18,24 @@ std::vector<std::vector<GeoPoint>> SplitRings(const std::vector<GeoPoint>& outli
   }
   if (rings.back().empty()) rings.pop_back();
   return rings;
+}
+
+std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring) {
+  GeoRect box;
+  for (const GeoPoint& p : ring) box.Include(p);
+  if (box.IsEmpty()) return std::nullopt;
+  // Half a unit off the grid, so that no vertex lies on the line.
+  const double y = (static_cast<double>(box.north) + box.south) / 2 + 0.5;
+  std::vector<double> crossings;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[(i + 1) % ring.size()];
+    if ((a.lat < y) == (b.lat < y)) continue;
+    crossings.push_back(a.lon + (y - a.lat) * (static_cast<double>(b.lon) - a.lon) / (b.lat - a.lat));
+  }
+  if (crossings.size() < 2) return std::nullopt;
+  std::sort(crossings.begin(), crossings.end());
+  return GeoPoint{static_cast<int32_t>(std::lround((crossings[0] + crossings[1]) / 2)), static_cast<int32_t>(y)};
 }
 
 CGisPolygon::CGisPolygon(uint8_t kind, int32_t town_id, std::string name)
@@ -40,6 +63,51 @@ GeoPoint CGisPolygon::GetCentre() const {
   // In 64 bits: the sum of two 32-bit values may not fit in 32.
   return GeoPoint{static_cast<int32_t>((static_cast<int64_t>(r.west) + r.east) / 2),
                   static_cast<int32_t>((static_cast<int64_t>(r.north) + r.south) / 2)};
+}
+
+namespace {
+
+// Twice a ring's signed area and its centroid, by the shoelace formula.
+double TwiceArea(const std::vector<GeoPoint>& ring, GeoPoint* centroid) {
+  double twice = 0, x = 0, y = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[(i + 1) % ring.size()];
+    const double cross = static_cast<double>(a.lon) * b.lat - static_cast<double>(b.lon) * a.lat;
+    twice += cross;
+    x += (static_cast<double>(a.lon) + b.lon) * cross;
+    y += (static_cast<double>(a.lat) + b.lat) * cross;
+  }
+  if (centroid && twice != 0)
+    *centroid = GeoPoint{static_cast<int32_t>(std::lround(x / (3 * twice))), static_cast<int32_t>(std::lround(y / (3 * twice)))};
+  return twice;
+}
+
+}  // namespace
+
+GeoPoint CGisPolygon::GetPartCentre() const {
+  const GeoPoint middle = GetCentre();
+  if (Points.empty()) return middle;
+  const std::vector<std::vector<GeoPoint>> rings = SplitRings(Points);
+  const std::vector<GeoPoint>* largest = nullptr;
+  double largest_area = -1;
+  for (const std::vector<GeoPoint>& ring : rings) {
+    if (const double a = std::abs(TwiceArea(ring, nullptr)); a > largest_area) {
+      largest = &ring;
+      largest_area = a;
+    }
+  }
+  if (!largest) return middle;
+  CPolygon part;
+  part.SetPoints(*largest);
+  // One part: the middle of its rectangle, where it lies inside it.
+  if (rings.size() == 1 && part.Contains(middle.lon, middle.lat)) return middle;
+  // Else the centre of mass of the largest part, or a point inside it when
+  // that falls outside (a bent part).
+  GeoPoint centroid = middle;
+  if (TwiceArea(*largest, &centroid) != 0 && part.Contains(centroid.lon, centroid.lat)) return centroid;
+  if (const std::optional<GeoPoint> inside = PointInsideRing(*largest)) return *inside;
+  return middle;
 }
 
 void CGisPolygon::Offset(int32_t dlon, int32_t dlat) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ constexpr bool IsNoPoint(const GeoPoint& p) { return p == NoPoint; }
 
 // Splits an outline into its rings at NoPoint entries (empty rings dropped).
 std::vector<std::vector<GeoPoint>> SplitRings(const std::vector<GeoPoint>& outline);
+
+// A point inside `ring`, away from its edges: the middle of the first
+// stretch of the ring's middle latitude that lies inside it. (Neighbours
+// share border vertices, so a ring's vertices tell nothing of where it
+// lies.) Nothing for a ring without inside.
+std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring);
 
 // Bits of CGisPolygon::Flags.
 enum : uint8_t {
@@ -55,6 +62,12 @@ class CGisPolygon {
   GeoRect GetBoundingRect() const;
   // Middle of the bounding rectangle, in 32-bit integer division.
   GeoPoint GetCentre() const;
+  // Where the polygon's name and circle go, inside its largest part: for a
+  // polygon of one part GetCentre where that lies inside it; else the
+  // largest part's centre of mass, or a point inside that part when the
+  // centre of mass falls outside it. (The middle of all the parts, or of a
+  // bent part, can lie in a neighbour.)
+  GeoPoint GetPartCentre() const;
   void Offset(int32_t dlon, int32_t dlat);
 
   friend bool operator==(const CGisPolygon&, const CGisPolygon&) = default;

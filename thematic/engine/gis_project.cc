@@ -210,7 +210,7 @@ GeoPoint CGisProject::GetCentre(int index) {
     }
     return GeoPoint{};
   }
-  return p.GetCentre();
+  return p.GetPartCentre();
 }
 
 namespace {

@@ -134,6 +134,8 @@ class CGisProject {
   // Outline of polygon `index`: its own points, or a town polygon's border.
   std::vector<GeoPoint> GetPoints(int index);
   GeoRect GetRect(int index);
+  // Where polygon `index`'s name and circle go: a town polygon's town
+  // position, else CGisPolygon::GetPartCentre.
   GeoPoint GetCentre(int index);
   // The topmost shown polygon with a ring containing (lon, lat), or -1.
   int HitTest(int32_t lon, int32_t lat, const GeoRect& visible);

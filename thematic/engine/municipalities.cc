@@ -115,24 +115,6 @@ double RingAreaKm2(const std::vector<GeoPoint>& ring) {
   return std::fabs(sum) / 2 * kEarthRadiusKm * kEarthRadiusKm;
 }
 
-std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring) {
-  GeoRect box;
-  for (const GeoPoint& p : ring) box.Include(p);
-  if (box.IsEmpty()) return std::nullopt;
-  // Half a unit off the grid, so that no vertex lies on the line.
-  const double y = (static_cast<double>(box.north) + box.south) / 2 + 0.5;
-  std::vector<double> crossings;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const GeoPoint& a = ring[i];
-    const GeoPoint& b = ring[(i + 1) % ring.size()];
-    if ((a.lat < y) == (b.lat < y)) continue;
-    crossings.push_back(a.lon + (y - a.lat) * (static_cast<double>(b.lon) - a.lon) / (b.lat - a.lat));
-  }
-  if (crossings.size() < 2) return std::nullopt;
-  std::sort(crossings.begin(), crossings.end());
-  return GeoPoint{static_cast<int32_t>(std::lround((crossings[0] + crossings[1]) / 2)), static_cast<int32_t>(y)};
-}
-
 double PolygonAreaKm2(CGisProject& project, int index) {
   const std::vector<std::vector<GeoPoint>> own = SplitRings(project.GetPoints(index));
   double area = 0;

@@ -32,12 +32,6 @@ bool ReadMunicipalities(std::string_view csv, std::vector<Municipality>* out, st
 // whatever its winding. NoPoint entries are not expected.
 double RingAreaKm2(const std::vector<GeoPoint>& ring);
 
-// A point inside `ring`, away from its edges: the middle of the first
-// stretch of the ring's middle latitude that lies inside it. (Neighbours
-// share border vertices, so a ring's vertices tell nothing of where it
-// lies.) Nothing for a ring without inside.
-std::optional<GeoPoint> PointInsideRing(const std::vector<GeoPoint>& ring);
-
 // Area of polygon `index`: its rings less every ring of another polygon
 // lying inside one of them (an enclave of a neighbour is a hole).
 double PolygonAreaKm2(CGisProject& project, int index);

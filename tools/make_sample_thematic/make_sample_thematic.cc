@@ -4,7 +4,8 @@
 // density shown as progressive colours. The project is saved in the set's
 // thematic folder (GIS beside the network folder) and the set's file names
 // it, so that the set opens with the project shown. Each name is centred on
-// its polygon's centre (the polygons' text offsets, in window pixels).
+// its polygon's centre (the polygons' text offsets, in window pixels), which
+// for a municipality of several parts lies in its largest part.
 //
 //   make_sample_thematic <municipalities.csv> <map set .ktr> <project name> <stamp file>
 //

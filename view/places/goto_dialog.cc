@@ -1,13 +1,13 @@
 #include "view/places/goto_dialog.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 
 #include "netdb/db/net_db.h"
 #include "foundation/geo/angle_text.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/naming/place_search.h"
-#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
 #include "netdb/ui/name_combos.h"
 #include "foundation/ui/xcombo_messages.h"
@@ -16,12 +16,6 @@ namespace tebin {
 namespace {
 
 constexpr uint8_t kSixLevels = 0x7E;
-constexpr char kBadLongitude[] =
-    "Longitudine non valida: scrivere gradi.minuti.secondi.millesimi (per esempio 9.31.20.000), con i minuti e i "
-    "secondi da 0 a 59 e al pi\xF9 180 gradi.";
-constexpr char kBadLatitude[] =
-    "Latitudine non valida: scrivere gradi.minuti.secondi.millesimi (per esempio 47.08.00.000), con i minuti e i "
-    "secondi da 0 a 59 e al pi\xF9 90 gradi.";
 
 }  // namespace
 
@@ -154,17 +148,13 @@ bool CGoToDlg::CheckTypedPosition() {
     int id;
     const std::string& text;
     int max_degrees;
-    const char* message;
-  } boxes[] = {{kLongitude, lon, 180, kBadLongitude}, {kLatitude, lat, 90, kBadLatitude}};
+    uint32_t message;
+  } boxes[] = {{kLongitude, lon, 180, res::kStrBadLongitude}, {kLatitude, lat, 90, res::kStrBadLatitude}};
   for (const auto& box : boxes) {
     int32_t value = 0;
     if (ParseTypedAngle(box.text, box.max_degrees, &value)) continue;
     // The text stays as typed, selected, for the user to mend.
-    ShowMessageBox(box.message, MB_OK | MB_ICONEXCLAMATION);
-    if (auto* edit = ItemAs<QLineEdit>(box.id)) {
-      edit->setFocus();
-      edit->selectAll();
-    }
+    RefuseItem(box.id, LoadResString(box.message));
     return false;
   }
   return true;

@@ -5,6 +5,8 @@
 
 #include "foundation/geo/angle_text.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
 
 namespace tebin {
@@ -19,7 +21,28 @@ int32_t CPointDlg::ParseSignedAngle(std::string_view text) {
   return negative ? -value : value;
 }
 
+bool CPointDlg::IsSignedAngle(std::string_view text, int max_degrees) {
+  text = text.substr(0, 70);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  // One sign only: the dialog applies it, the angle has none of its own.
+  int32_t value = 0;
+  return !text.empty() && text.front() != '+' && text.front() != '-' && ParseTypedAngle(text, max_degrees, &value);
+}
+
 void CPointDlg::OnOK() {
+  // A text that is no angle is refused, kept for the user to mend; a
+  // position is taken only when both are angles.
+  const struct {
+    int id;
+    int max_degrees;
+    uint32_t message;
+  } boxes[] = {{kLongitude, 180, res::kStrBadLongitude}, {kLatitude, 90, res::kStrBadLatitude}};
+  for (const auto& box : boxes) {
+    if (IsSignedAngle(ItemText(box.id), box.max_degrees)) continue;
+    RefuseItem(box.id, LoadResString(box.message));
+    return;
+  }
   lon = ParseSignedAngle(ItemText(kLongitude));
   lat = ParseSignedAngle(ItemText(kLatitude));
   EndDialog(IDOK);

@@ -24,6 +24,9 @@ class CPointDlg : public Dialog {
 
   // An angle text with its own sign: "+" or "-" first, then the angle.
   static int32_t ParseSignedAngle(std::string_view text);
+  // Whether `text` is such an angle as typed: one sign or none, then
+  // degrees.minutes.seconds.thousandths, at most `max_degrees` degrees.
+  static bool IsSignedAngle(std::string_view text, int max_degrees);
 
  protected:
   void OnOK() override;

@@ -1,6 +1,7 @@
 #include "view/print/print_params_dlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include "foundation/util/text_utils.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/ui/controls.h"
+#include "tebin/ui/qt_text.h"
 
 namespace tebin {
 
@@ -59,15 +62,18 @@ bool ReadScale(const std::string& text) {
   return !digits.empty() && digits.size() <= 10 && std::strtod(digits.c_str(), nullptr) > 0;
 }
 
-std::string AngleExpected(const char* what, int max_degrees) {
-  return std::string(what) +
-         " non valido: scrivere gradi.minuti.secondi.millesimi (per esempio 9.31.20.000), con i minuti e i secondi "
-         "da 0 a 59 e al pi\xF9 " +
-         std::to_string(max_degrees) + " gradi.";
+// The words of the label beside control `id` as the dialog shows them (in
+// the interface's language), without their shortcut mark and colon.
+std::string CaptionOf(const Dialog& dialog, int id) {
+  const QWidget* control = dialog.Item(id);
+  for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (!control || label->buddy() != control) continue;
+    QString text = WithoutMnemonics(label->text()).trimmed();
+    if (text.endsWith(':')) text.chop(1);
+    return FromQString(text.trimmed());
+  }
+  return {};
 }
-
-constexpr char kTilesTooSmall[] =
-    "I quadri sono troppo piccoli per i margini della pagina: scrivere una larghezza e un'altezza maggiori.";
 
 }  // namespace
 
@@ -238,7 +244,7 @@ bool CPrintParamsDlg::BuildJob() {
     return false;
   }
   if (zoom_ <= 0 || tile_map_width_ < 1 || tile_map_height_ < 1) {
-    ShowMessageBox(kTilesTooSmall, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(LoadResString(res::kStrPrintTilesTooSmall), MB_OK | MB_ICONEXCLAMATION);
     FocusItem(tile_map_width_ < 1 ? kTileWidth : kTileHeight);
     return false;
   }
@@ -269,29 +275,22 @@ bool CPrintParamsDlg::BuildJob() {
 
 bool CPrintParamsDlg::CheckTypedValues() {
   auto refuse = [this](int id, const std::string& message) {
-    ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    FocusItem(id);
-    if (auto* edit = ItemAs<QLineEdit>(id)) edit->selectAll();
+    RefuseItem(id, message);
     return false;
   };
   double cm = 0;
-  if (!ReadCentimetres(ItemText(kTileWidth), &cm))
-    return refuse(kTileWidth, "Larghezza non valida: scrivere i centimetri del quadro, un numero maggiore di 0 "
-                              "(per esempio 18.5).");
-  if (!ReadCentimetres(ItemText(kTileHeight), &cm))
-    return refuse(kTileHeight, "Altezza non valida: scrivere i centimetri del quadro, un numero maggiore di 0 "
-                               "(per esempio 25.5).");
-  if (!ReadScale(ItemText(kZoom)))
-    return refuse(kZoom, "Scala non valida: scrivere il denominatore della scala, un numero intero maggiore di 0 "
-                         "(per esempio 25.000).");
+  if (!ReadCentimetres(ItemText(kTileWidth), &cm)) return refuse(kTileWidth, LoadResString(res::kStrBadTileWidth));
+  if (!ReadCentimetres(ItemText(kTileHeight), &cm)) return refuse(kTileHeight, LoadResString(res::kStrBadTileHeight));
+  if (!ReadScale(ItemText(kZoom))) return refuse(kZoom, LoadResString(res::kStrBadPrintScale));
   const struct {
     int id;
-    const char* what;
     int max_degrees;
-  } corners[] = {{kWest, "Ovest", 180}, {kNorth, "Nord", 90}, {kEast, "Est", 180}, {kSouth, "Sud", 90}};
+  } corners[] = {{kWest, 180}, {kNorth, 90}, {kEast, 180}, {kSouth, 90}};
   for (const auto& c : corners) {
     int32_t angle = 0;
-    if (!ParseTypedAngle(ItemText(c.id), c.max_degrees, &angle)) return refuse(c.id, AngleExpected(c.what, c.max_degrees));
+    if (ParseTypedAngle(ItemText(c.id), c.max_degrees, &angle)) continue;
+    return refuse(c.id, FillPlaceholders(LoadResString(res::kStrBadCornerAngle),
+                                         {CaptionOf(*this, c.id), std::to_string(c.max_degrees)}));
   }
   return true;
 }

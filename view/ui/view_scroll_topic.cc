@@ -21,11 +21,6 @@ namespace tebin {
 
 namespace {
 
-// The chosen position lies outside the set: string 61598, in these words
-// when the table lacks it.
-constexpr uint32_t kOutsideSet = 61598;
-constexpr char kOutsideSetText[] = "La posizione scelta non e' compresa nell'area geografica";
-
 StatusBar* MainStatusBar() {
   Application* app = Application::instance();
   FrameWindow* frame = app ? app->main_frame() : nullptr;
@@ -286,8 +281,7 @@ void ViewScrollTopic::GoToPoint() {
   const Viewport& viewport = view_.viewport();
   if (target.x < viewport.origin_x() || target.x > viewport.max_x() || target.y < viewport.origin_y() ||
       target.y > viewport.max_y()) {
-    const std::string text = LoadResString(kOutsideSet);
-    ShowMessageBox(text.empty() ? kOutsideSetText : text);
+    ShowMessageBox(LoadResString(res::kStrOutsideSet));
     return;
   }
   GeoPoint g;

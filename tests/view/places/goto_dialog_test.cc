@@ -147,6 +147,53 @@ TEST_F(GoToDlgTest, UnknownStreetKeepsTheDialogOpen) {
   EXPECT_EQ(hooks_.boxes()[0].text, "Non esiste una via con tale nome!");
 }
 
+// The point dialog takes a position only when both texts are angles: any
+// other text is refused with a message that says what is expected, kept as
+// typed, with the focus on its box.
+TEST_F(GoToDlgTest, ThePointDialogRefusesATextThatIsNoAngleAndKeepsIt) {
+  const struct {
+    const char* lon;
+    const char* lat;
+    int box;
+    const char* says;
+  } cases[] = {
+      {"abc", "47.08", CPointDlg::kLongitude, "Longitudine non valida"},
+      {"99.99.99", "47.08", CPointDlg::kLongitude, "Longitudine non valida"},
+      {"", "47.08", CPointDlg::kLongitude, "Longitudine non valida"},
+      {"--9.31", "47.08", CPointDlg::kLongitude, "Longitudine non valida"},
+      {"181", "47.08", CPointDlg::kLongitude, "Longitudine non valida"},
+      {"9.31", "+-47", CPointDlg::kLatitude, "Latitudine non valida"},
+      {"9.31", "47,08", CPointDlg::kLatitude, "Latitudine non valida"},
+      {"9.31", "91", CPointDlg::kLatitude, "Latitudine non valida"},
+  };
+  for (const auto& c : cases) {
+    CPointDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.SetItemText(CPointDlg::kLongitude, c.lon);
+    dialog.SetItemText(CPointDlg::kLatitude, c.lat);
+    const size_t boxes = hooks_.boxes().size();
+    dialog.ItemAs<QAbstractButton>(IDOK)->click();
+    EXPECT_TRUE(dialog.isVisible()) << c.lon << " " << c.lat;
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << c.lon << " " << c.lat;
+    EXPECT_EQ(hooks_.boxes().back().text.rfind(c.says, 0), 0u) << hooks_.boxes().back().text;
+    EXPECT_EQ(dialog.ItemText(CPointDlg::kLongitude), c.lon);
+    EXPECT_EQ(dialog.ItemText(CPointDlg::kLatitude), c.lat);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Item(c.box)) << c.lon << " " << c.lat;
+    EXPECT_EQ(dialog.lon, 0);
+    EXPECT_EQ(dialog.lat, 0);
+  }
+  CPointDlg dialog;
+  ASSERT_TRUE(dialog.Create());
+  dialog.SetItemText(CPointDlg::kLongitude, " -12.30");
+  dialog.SetItemText(CPointDlg::kLatitude, "+47.08.30.500");
+  const size_t boxes = hooks_.boxes().size();
+  dialog.ItemAs<QAbstractButton>(IDOK)->click();
+  EXPECT_EQ(hooks_.boxes().size(), boxes);
+  EXPECT_EQ(dialog.result_code(), IDOK);
+  EXPECT_EQ(dialog.lon, -45000000);
+  EXPECT_EQ(dialog.lat, ParseAngle("47.08.30.500"));
+}
+
 TEST(PointDlgTest, TheSignIsTheDialogs) {
   EXPECT_EQ(CPointDlg::ParseSignedAngle("-12.30"), -45000000);
   EXPECT_EQ(CPointDlg::ParseSignedAngle("+12.30"), 45000000);

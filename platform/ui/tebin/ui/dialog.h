@@ -183,6 +183,9 @@ class Dialog : public QDialog, public MessageTarget {
   void EnableItem(int id, bool enable);
   void ShowItem(int id, bool show);
   void FocusItem(int id);
+  // Refuses what control `id` holds: a message box says what is expected,
+  // then the focus goes back to the control with its text kept and selected.
+  void RefuseItem(int id, const std::string& message);
 
   // Moves values between members and controls; false when a value failed.
   bool UpdateData(bool save_and_validate = true);

@@ -161,6 +161,7 @@
   X(kStrTilesCannotLargerThan, 61199) \
   X(kStrPrintParameters, 61208) \
   X(kStrPrintPreviewParameters, 61209) \
+  X(kStrOutsideSet, 61598) \
   X(kStrNoPrinterSetUp, 61602) \
   X(kStrSupplierProgramDoesNot, 61603) \
   X(kStrLinkSFailed, 61604) \
@@ -456,6 +457,14 @@
   X(kStrNetworkStopNoLonger, 63917) \
   X(kStrRefreshPeriodMustLeast, 63918) \
   X(kStrPathNotStorable, 63944) \
+  X(kStrBadLongitude, 63960) \
+  X(kStrBadLatitude, 63961) \
+  X(kStrBadCornerAngle, 63962) \
+  X(kStrBadTileWidth, 63963) \
+  X(kStrBadTileHeight, 63964) \
+  X(kStrBadPrintScale, 63965) \
+  X(kStrPrintTilesTooSmall, 63966) \
+  X(kStrMapImageUnreadable, 63967) \
   X(kStrWeightNeeded, 64800) \
   X(kStrTimeBands, 64801) \
   X(kStrValueBands, 64802) \
