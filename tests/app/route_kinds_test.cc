@@ -217,10 +217,23 @@ TEST_F(RouteKindsTest, TheLateralBarsButtonsStepLegByLegAndMoveTheMap) {
   EXPECT_EQ(visited, (std::vector<int>{starts[1], starts[2], last, last}));
   EXPECT_FALSE(centres[0].lon == centres[1].lon && centres[0].lat == centres[1].lat)
       << "the map follows the leg shown";
+  // The last leg shows collapsed: its leg row is the last line a button
+  // reaches, so one step back is the start of the leg before it.
+  ASSERT_EQ(last, starts[2]);
   ScrollItinerary(GetCurrentDocData(), CLateralBar::kPrev, 0);
-  const int back = table.RowToLine(report->view()->selected_row());
-  EXPECT_LT(back, last) << "the other button steps back";
-  EXPECT_GE(back, starts[1]);
+  QApplication::processEvents();
+  const uint32_t back = report->view()->selected_row();
+  EXPECT_EQ(table.RowToLine(back), starts[1]) << "the other button steps back one leg";
+  EXPECT_FALSE(view->centre_position().lon == centres.back().lon && view->centre_position().lat == centres.back().lat)
+      << "the map follows the leg stepped back to";
+
+  // The status bar names the leg's figures, not a bare list of cells.
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  const std::string status = hooks_.status_texts().back();
+  EXPECT_EQ(status.rfind("2.1,  ", 0), 0u) << status;
+  for (const char* part : {"Orologio: ", "Cronometro: ", "Km/h media: "})
+    EXPECT_NE(status.find(part), std::string::npos) << part << " in " << status;
+  EXPECT_NE(status.substr(status.size() - 3), ",  ") << status;
 }
 
 }  // namespace
