@@ -65,6 +65,8 @@ TEST_P(RouteAlternativesTest, VisualizzaStepsThroughEveryAlternativeAndBack) {
   CKestrinDoc* doc = Open("liechtenstein");
   FiveStops(doc, c.type);
   Find(doc);
+  QApplication::processEvents();
+  const QImage drawn = ViewOf(doc)->BackingImage().copy();
   CPath& path = doc->data().path();
   ASSERT_EQ(path.GetLegCount(), 4);
   EXPECT_EQ(path.shownAlternative(), 0);
@@ -82,6 +84,10 @@ TEST_P(RouteAlternativesTest, VisualizzaStepsThroughEveryAlternativeAndBack) {
   EXPECT_EQ(others, (std::set<uint16_t>{1, 2, 3, 4})) << "every other stop has its alternative";
   EXPECT_EQ(path.shownAlternative(), 0) << "the fifth step comes back to the first";
   EXPECT_EQ(ShownLeg(doc), first);
+  // Each step replaces the leg on the map: back at the first, the map shows
+  // what it showed after Trova, with no other leg or end marker left over.
+  QApplication::processEvents();
+  EXPECT_TRUE(ViewOf(doc)->BackingImage() == drawn) << "the map shows only the alternative shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteAlternativesTest,
@@ -147,6 +153,64 @@ TEST_F(RouteKindsTest, BandsThatReachNothingKeepNoMapAndEndReady) {
   ASSERT_FALSE(hooks_.status_texts().empty());
   EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage));
 }
+
+// Band settings that reach nothing, found before the search (every limit
+// 0) or by it (bands of a metre by the shortest criterion): the person is
+// told so in the interface's language, the windows stay as they were and
+// the status bar is ready again.
+struct NothingCase {
+  const char* name;
+  bool shortest;        // Più corto: value bands
+  uint32_t limit;       // every band's limit (minutes, or metres)
+  bool map_kept;        // known before searching: the map on show stays
+};
+
+class ReachNothingTest : public RouteKindsTest, public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(ReachNothingTest, SaysSoAndLeavesTheWindowsAsTheyWere) {
+  const NothingCase c = GetParam();
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_REACHABILITY,
+           {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+            NodeStop(doc, kSchaanNode)});
+  Command(doc, res::kCmdFindRoute);
+  ASSERT_TRUE(doc->data().path().reachDone());
+  Command(doc, res::kCmdAnalyse);
+  DocRouteTopic* route = doc->data().route();
+  auto* summary = dynamic_cast<CTPReport*>(route->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  ASSERT_TRUE(summary->isVisible());
+  const QRect placed = summary->frameGeometry();
+  const size_t rows = summary->items().size();
+  const RouteViewState& state = route->commands().state();
+  const size_t outline = state.reachOutlines[4].size();
+  ASSERT_GT(outline, 0u);
+  const size_t boxes = hooks_.boxes().size();
+
+  if (c.shortest) Command(doc, res::kCmdShortest);
+  for (auto& limit : route->route_settings().ZoneLimit) limit = {c.shortest ? 0 : c.limit, c.shortest ? c.limit : 0};
+  Command(doc, res::kCmdFindRoute);
+
+  ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << "one message says so";
+  EXPECT_EQ(hooks_.boxes().back().text, LoadResString(res::kStrReachNothing));
+  EXPECT_FALSE(hooks_.boxes().back().text.empty());
+  EXPECT_TRUE(summary->isVisible()) << "the summary stays open";
+  EXPECT_EQ(summary->frameGeometry(), placed) << "and where it was";
+  EXPECT_EQ(doc->data().path().reachDone(), c.map_kept);
+  if (c.map_kept) {
+    EXPECT_EQ(state.reachOutlines[4].size(), outline) << "the bands on show stay";
+    EXPECT_EQ(summary->items().size(), rows);
+  } else {
+    EXPECT_TRUE(state.reachOutlines[4].empty()) << "no empty map is kept";
+  }
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage)) << "the status bar is ready again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ReachNothingTest,
+                         ::testing::Values(NothingCase{"EveryLimitZero", false, 0, true},
+                                           NothingCase{"OneMetre", true, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A town chosen by name, as the stop editor resolves it: no street, the
 // town at the town level.

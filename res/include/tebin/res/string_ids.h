@@ -455,6 +455,7 @@
   X(kStrGridCannotChange, 63602) \
   X(kStrNetworkStopNoLonger, 63917) \
   X(kStrRefreshPeriodMustLeast, 63918) \
+  X(kStrReachNothing, 63940) \
   X(kStrWeightNeeded, 64800) \
   X(kStrTimeBands, 64801) \
   X(kStrValueBands, 64802) \
