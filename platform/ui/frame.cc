@@ -690,6 +690,11 @@ void StatusBar::SetPaneText(int index, std::string_view text, bool update) {
   p.text = ToQString(text);
   if (!p.enabled) return;
   p.label->setText(p.text);
+  // A message cut at the pane's edge is read whole from its tip.
+  if (index == 0) {
+    const bool cut = p.label->fontMetrics().horizontalAdvance(p.text) > p.label->contentsRect().width();
+    p.label->setToolTip(cut ? p.text : QString());
+  }
   // Inside another widget's paint only a queued repaint is safe.
   if (update) InsidePaint() ? p.label->update() : p.label->repaint();
 }

@@ -1,6 +1,7 @@
 #include "route/commands/route_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 
@@ -133,15 +134,10 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
   RouteSettings& settings = host_->route_settings();
   if (path.routeType() == ROUTE_REACHABILITY) reachability = true;
 
-  if (CReport* report = host_->itinerary_report()) report->ClearAndHide();
-  state_.legNodeCounts.clear();
-  for (auto& outline : state_.reachOutlines) outline.clear();
-  state_.highlightedLeg = RouteViewState::kNoLeg;
-
   float time = 1, length = 0, toll = 0;
   CriterionWeights(ChosenVehicleClass(), settings.Alpha, settings.Beta, settings.Gamma, &time, &length, &toll);
-  path.SetWeights(time, length, toll);
 
+  std::array<uint32_t, kReachBands> bounds{};
   if (reachability) {
     // Only a pure time criterion (exactly 1.0) takes the bands in minutes.
     uint32_t bits = 0;
@@ -149,9 +145,23 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
     const bool pure_time = bits == 0x3F800000u;
     for (int band = 0; band < kReachBands; ++band) {
       const auto& limit = settings.ZoneLimit[static_cast<size_t>(band)];
-      path.reachBounds()[static_cast<size_t>(band)] = pure_time ? limit[0] * 60 : limit[1];
+      bounds[static_cast<size_t>(band)] = pure_time ? limit[0] * 60 : limit[1];
+    }
+    // Bands of no width reach nothing: said before anything on show is
+    // given up for a search that cannot find a road.
+    if (std::all_of(bounds.begin(), bounds.end(), [](uint32_t bound) { return bound == 0; })) {
+      ReportReachedNothing();
+      return;
     }
   }
+
+  if (CReport* report = host_->itinerary_report()) report->ClearAndHide();
+  state_.legNodeCounts.clear();
+  for (auto& outline : state_.reachOutlines) outline.clear();
+  state_.highlightedLeg = RouteViewState::kNoLeg;
+
+  path.SetWeights(time, length, toll);
+  if (reachability) std::copy(bounds.begin(), bounds.end(), path.reachBounds().begin());
 
   // Everything below changes only the working copy.
   RouteParams work = settings.params;
@@ -165,25 +175,35 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
 
   const int code = RunAttempts(&work, reachability);
 
+  bool reached_nothing = false;
   if (reachability && path.reachDone()) {
     if (ReachesNothing(path)) {
-      // Bands of no width (every limit 0) or too narrow to leave the start:
-      // nothing to draw or list, and no empty map is kept on show.
+      // Bands too narrow to leave the start: nothing to draw or list, and no
+      // empty map is kept on show (the search has replaced the last one).
       path.DropResults(false);
+      state_.routeText = false;
       host_->SetReachSummaryRows({});
+      reached_nothing = true;
     } else {
       std::vector<ReachSummaryRow> rows;
       if (BuildReachSummary(path, settings.ZoneLimit, &rows) == 0) host_->SetReachSummaryRows(std::move(rows));
       BuildReachOutlines(path, settings.OutlinePrecision, &state_.reachOutlines);
     }
   }
+  if (show_result || reached_nothing) host_->RefreshViews();
+  if (reached_nothing) {
+    ReportReachedNothing();
+    return;
+  }
   // The search's progress texts give way to the idle text: a reachability
   // map writes no chronometer over them.
   if (reachability) SetStatusText(LoadResString(res::kStrIdleMessage));
-  if (show_result) {
-    host_->RefreshViews();
-    if (code == PATH_OK && host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);
-  }
+  if (show_result && code == PATH_OK && host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);
+}
+
+void RouteCommands::ReportReachedNothing() {
+  ShowMessageBox(LoadResString(res::kStrReachNothing), MB_OK | MB_ICONEXCLAMATION);
+  SetStatusText(LoadResString(res::kStrIdleMessage));
 }
 
 int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
@@ -529,7 +549,11 @@ void RouteCommands::Bind(CommandTarget* target) {
   target->OnCommand(kCmdDeleteJourneys, [this] { DeleteJourneys(); });
   target->OnUpdateCommand(kCmdDeleteJourneys, network);
   target->OnCommand(kCmdShowRoute, [this] {
+    const uint16_t shown = host_->path().shownAlternative();
     ShowNextRoute();
+    // The next alternative is drawn over the maps afresh: drawn over the
+    // last one, that one's leg and end marker would stay on the map.
+    if (host_->path().shownAlternative() != shown) host_->RefreshViews();
     host_->DrawRoute(true);
   });
   target->OnUpdateCommand(kCmdShowRoute, [this](CommandUi& ui) { UpdateShowRouteCommand(ui); });

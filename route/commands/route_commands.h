@@ -188,6 +188,9 @@ class RouteCommands {
  private:
   // Runs the attempts of one search on the working copy; the last code.
   int RunAttempts(RouteParams* work, bool reachability);
+  // Band settings that reach no road: the person is told, the status bar
+  // is ready again.
+  void ReportReachedNothing();
   // After result 10 and No: deletes the unreached stops; true to search again.
   bool DropUnreachedStops();
   // The itinerary rows of the route shown into the report; false (rows

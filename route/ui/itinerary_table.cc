@@ -335,10 +335,30 @@ std::string ItineraryTable::CellText(uint32_t row, int column) {
   return text;
 }
 
-std::vector<std::string> ItineraryTable::RowTexts(uint32_t row) {
-  std::vector<std::string> texts;
-  for (int c : EnabledColumns()) texts.push_back(CellText(row, c));
-  return texts;
+std::string ItineraryTable::RowCaption(uint32_t row) {
+  const std::vector<int> columns = EnabledColumns();
+  std::string caption;
+  std::string last_place;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int c = columns[i];
+    std::string text = CellText(row, c);
+    if (c == kColStreetType && i + 1 < columns.size() && columns[i + 1] == kColStreet) {
+      const std::string street = CellText(row, kColStreet);
+      text = text.empty() ? street : street.empty() ? text : text + " " + street;
+      ++i;
+    }
+    if (text.empty()) continue;
+    if (c >= kColBorough && c <= kColNation) {
+      if (text == last_place) continue;
+      last_place = text;
+    } else if (c != kColRow && c != kColStreetType && c != kColStreet && c != kColSignal && c != kColDirection) {
+      // A bare figure says nothing without its heading.
+      text = titles_[c] + ": " + text;
+    }
+    if (!caption.empty()) caption += ",  ";
+    caption += text;
+  }
+  return caption;
 }
 
 int ItineraryTable::LineToRow(int line) const {

@@ -121,8 +121,11 @@ class ItineraryTable {
   // The text of one cell (cp1252, at most 99 characters). Uses the shown
   // bits of the last layout.
   std::string CellText(uint32_t row, int column);
-  // The texts of the enabled columns of a row, in display order.
-  std::vector<std::string> RowTexts(uint32_t row);
+  // The row as one readable line for the status bar: the enabled cells in
+  // display order, the row's number first, each figure after its column's
+  // title ("Orologio: 08:20:07"), a street's type before its name, a place
+  // the previous place cell already names said once, no empty cell.
+  std::string RowCaption(uint32_t row);
   // Row at line `line` of the last layout, or the line of a row; -1 when none.
   int LineToRow(int line) const;
   int RowToLine(uint32_t row) const;

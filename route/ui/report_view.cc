@@ -259,10 +259,7 @@ void CReportView::SelectRow(uint32_t row) {
   if (n < first_visible) SetVerticalPosition(n * lh);
   else if (n > last_visible) SetVerticalPosition((n - VisibleLines() + 1) * lh);
   update();
-  std::string caption;
-  for (const std::string& text : table_->RowTexts(row)) {
-    if (!text.empty()) caption += text + ",  ";
-  }
+  const std::string caption = table_->RowCaption(row);
   if (ReportOwner* owner = table_->owner()) {
     // The stretch ends on the row before the next line's row.
     const int next = table_->LineToRow(n + 1);

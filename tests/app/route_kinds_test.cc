@@ -65,6 +65,8 @@ TEST_P(RouteAlternativesTest, VisualizzaStepsThroughEveryAlternativeAndBack) {
   CKestrinDoc* doc = Open("liechtenstein");
   FiveStops(doc, c.type);
   Find(doc);
+  QApplication::processEvents();
+  const QImage drawn = ViewOf(doc)->BackingImage().copy();
   CPath& path = doc->data().path();
   ASSERT_EQ(path.GetLegCount(), 4);
   EXPECT_EQ(path.shownAlternative(), 0);
@@ -82,6 +84,10 @@ TEST_P(RouteAlternativesTest, VisualizzaStepsThroughEveryAlternativeAndBack) {
   EXPECT_EQ(others, (std::set<uint16_t>{1, 2, 3, 4})) << "every other stop has its alternative";
   EXPECT_EQ(path.shownAlternative(), 0) << "the fifth step comes back to the first";
   EXPECT_EQ(ShownLeg(doc), first);
+  // Each step replaces the leg on the map: back at the first, the map shows
+  // what it showed after Trova, with no other leg or end marker left over.
+  QApplication::processEvents();
+  EXPECT_TRUE(ViewOf(doc)->BackingImage() == drawn) << "the map shows only the alternative shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RouteAlternativesTest,
@@ -147,6 +153,64 @@ TEST_F(RouteKindsTest, BandsThatReachNothingKeepNoMapAndEndReady) {
   ASSERT_FALSE(hooks_.status_texts().empty());
   EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage));
 }
+
+// Band settings that reach nothing, found before the search (every limit
+// 0) or by it (bands of a metre by the shortest criterion): the person is
+// told so in the interface's language, the windows stay as they were and
+// the status bar is ready again.
+struct NothingCase {
+  const char* name;
+  bool shortest;        // Più corto: value bands
+  uint32_t limit;       // every band's limit (minutes, or metres)
+  bool map_kept;        // known before searching: the map on show stays
+};
+
+class ReachNothingTest : public RouteKindsTest, public ::testing::WithParamInterface<NothingCase> {};
+
+TEST_P(ReachNothingTest, SaysSoAndLeavesTheWindowsAsTheyWere) {
+  const NothingCase c = GetParam();
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_REACHABILITY,
+           {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+            NodeStop(doc, kSchaanNode)});
+  Command(doc, res::kCmdFindRoute);
+  ASSERT_TRUE(doc->data().path().reachDone());
+  Command(doc, res::kCmdAnalyse);
+  DocRouteTopic* route = doc->data().route();
+  auto* summary = dynamic_cast<CTPReport*>(route->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  ASSERT_TRUE(summary->isVisible());
+  const QRect placed = summary->frameGeometry();
+  const size_t rows = summary->items().size();
+  const RouteViewState& state = route->commands().state();
+  const size_t outline = state.reachOutlines[4].size();
+  ASSERT_GT(outline, 0u);
+  const size_t boxes = hooks_.boxes().size();
+
+  if (c.shortest) Command(doc, res::kCmdShortest);
+  for (auto& limit : route->route_settings().ZoneLimit) limit = {c.shortest ? 0 : c.limit, c.shortest ? c.limit : 0};
+  Command(doc, res::kCmdFindRoute);
+
+  ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << "one message says so";
+  EXPECT_EQ(hooks_.boxes().back().text, LoadResString(res::kStrReachNothing));
+  EXPECT_FALSE(hooks_.boxes().back().text.empty());
+  EXPECT_TRUE(summary->isVisible()) << "the summary stays open";
+  EXPECT_EQ(summary->frameGeometry(), placed) << "and where it was";
+  EXPECT_EQ(doc->data().path().reachDone(), c.map_kept);
+  if (c.map_kept) {
+    EXPECT_EQ(state.reachOutlines[4].size(), outline) << "the bands on show stay";
+    EXPECT_EQ(summary->items().size(), rows);
+  } else {
+    EXPECT_TRUE(state.reachOutlines[4].empty()) << "no empty map is kept";
+  }
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrIdleMessage)) << "the status bar is ready again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ReachNothingTest,
+                         ::testing::Values(NothingCase{"EveryLimitZero", false, 0, true},
+                                           NothingCase{"OneMetre", true, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A town chosen by name, as the stop editor resolves it: no street, the
 // town at the town level.
@@ -217,10 +281,23 @@ TEST_F(RouteKindsTest, TheLateralBarsButtonsStepLegByLegAndMoveTheMap) {
   EXPECT_EQ(visited, (std::vector<int>{starts[1], starts[2], last, last}));
   EXPECT_FALSE(centres[0].lon == centres[1].lon && centres[0].lat == centres[1].lat)
       << "the map follows the leg shown";
+  // The last leg shows collapsed: its leg row is the last line a button
+  // reaches, so one step back is the start of the leg before it.
+  ASSERT_EQ(last, starts[2]);
   ScrollItinerary(GetCurrentDocData(), CLateralBar::kPrev, 0);
-  const int back = table.RowToLine(report->view()->selected_row());
-  EXPECT_LT(back, last) << "the other button steps back";
-  EXPECT_GE(back, starts[1]);
+  QApplication::processEvents();
+  const uint32_t back = report->view()->selected_row();
+  EXPECT_EQ(table.RowToLine(back), starts[1]) << "the other button steps back one leg";
+  EXPECT_FALSE(view->centre_position().lon == centres.back().lon && view->centre_position().lat == centres.back().lat)
+      << "the map follows the leg stepped back to";
+
+  // The status bar names the leg's figures, not a bare list of cells.
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  const std::string status = hooks_.status_texts().back();
+  EXPECT_EQ(status.rfind("2.1,  ", 0), 0u) << status;
+  for (const char* part : {"Orologio: ", "Cronometro: ", "Km/h media: "})
+    EXPECT_NE(status.find(part), std::string::npos) << part << " in " << status;
+  EXPECT_NE(status.substr(status.size() - 3), ",  ") << status;
 }
 
 }  // namespace

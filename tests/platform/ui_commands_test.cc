@@ -18,6 +18,7 @@
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/qt_text.h"
 #include "tests/platform/ui_test_util.h"
 
 namespace tebin {
@@ -337,6 +338,13 @@ TEST(UiCommands, StatusBarPanesAndTheStatusBarCommand) {
   UiHooks* previous = SetUiHooks(&hooks);
   SetStatusText("Riempimento della lista dei nomi");
   EXPECT_EQ(bar->PaneText(0), "Riempimento della lista dei nomi");
+  EXPECT_TRUE(bar->pane(0)->toolTip().isEmpty()) << "a message that fits has no tip";
+  // A message longer than the pane is cut there; its tip holds it whole.
+  const std::string long_text = "2.1,  Orologio: 08:25:34,  " + std::string(400, 'x');
+  SetStatusText(long_text);
+  EXPECT_EQ(FromQString(bar->pane(0)->toolTip()), long_text);
+  SetStatusText("Pronto");
+  EXPECT_TRUE(bar->pane(0)->toolTip().isEmpty());
   ShowStatusProgress(10, "Calcolo");
   EXPECT_FALSE(bar->progress()->isHidden());
   StepStatusProgress(4);

@@ -65,6 +65,19 @@ TEST_F(LadderItinerary, ExpandedLegShowsStreetChangesAndTheFinalRow) {
   for (const Case& c : cases) EXPECT_EQ(table_.CellText(c.row, c.column), c.text) << c.row << "/" << c.column;
 }
 
+TEST_F(LadderItinerary, TheStatusTextOfARowNamesEachFigure) {
+  owner_.places[route_->be].province = "Torino";  // a province named as its town is said once
+  table_.Layout();
+  EXPECT_EQ(table_.RowCaption(2),
+            "1.2,  Orologio: 12:01:40,  Cronometro: 000:01:40,  Via Po,  Torino,  Svolta a destra,  "
+            "N. traverse: 1,  Km/h media: 36.00,  Km/h istant.: 36.00,  Km/h a finire: 41.54,  \xa3 automezzo: 1000");
+  // Columns taken away are not spoken of; the order is the window's.
+  table_.enabled()[kColStreetType] = 0;
+  std::swap(table_.order()[1], table_.order()[2]);
+  const std::string caption = table_.RowCaption(2);
+  EXPECT_EQ(caption.rfind("1.2,  Cronometro: 000:01:40,  Orologio: 12:01:40,  Po,  ", 0), 0u) << caption;
+}
+
 TEST_F(LadderItinerary, CollapsedLegShowsLegRowAndFinalRow) {
   table_.SetExpanded(0, false);
   EXPECT_EQ(LineRows(table_.Layout()), (std::vector<uint32_t>{0, 5}));

@@ -456,6 +456,7 @@
   X(kStrGridCannotChange, 63602) \
   X(kStrNetworkStopNoLonger, 63917) \
   X(kStrRefreshPeriodMustLeast, 63918) \
+  X(kStrReachNothing, 63940) \
   X(kStrPathNotStorable, 63944) \
   X(kStrBadLongitude, 63960) \
   X(kStrBadLatitude, 63961) \
