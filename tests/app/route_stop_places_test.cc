@@ -109,10 +109,10 @@ TEST_F(RouteStopPlacesTest, DISABLED_TheMonacoPairGivesARouteBothWays) {
 }
 
 // The Monaco museums of the "Cultura e tempo libero" catalog: both used to
-// stand on the harbour corner where their street begins.
-// Still fails in its stop-editor half: Aggiungi takes the typed address
-// (another segment) instead of the element's place; to be looked into.
-TEST_F(RouteStopPlacesTest, DISABLED_CatalogElementStopsStandAtTheirElements) {
+// stand on the harbour corner where their street begins, and Aggiungi in
+// the stop editor, reading the radio choice too late, looked the shown
+// address up as typed.
+TEST_F(RouteStopPlacesTest, CatalogElementStopsStandAtTheirElements) {
   CKestrinDoc* doc = Open("monaco");
   CDocData& data = doc->data();
   const uint16_t culture = data.catalogs().FindCatalogByName("Cultura e tempo libero");
