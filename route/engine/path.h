@@ -224,7 +224,9 @@ class CPath final : public HyperLinkRouteClient {
   enum StopUse : uint8_t { kUseLeave = 1, kUseArrive = 2 };
   uint8_t StopUses(size_t stop) const;
   bool HasUsableSegment(uint32_t node, uint8_t uses) const;
-  uint32_t FindUsableNear(uint32_t node, uint8_t uses, uint32_t* segment);
+  bool ShutIn(uint32_t node, uint8_t uses, const std::vector<uint32_t>& others) const;
+  uint32_t FindUsableNear(uint32_t node, uint8_t uses, const std::vector<uint32_t>& others, uint32_t* segment,
+                          bool* open);
   int SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                      uint32_t bound);
   SearchLane OwnLane();
