@@ -171,6 +171,10 @@ class CPath final : public HyperLinkRouteClient {
   const std::vector<uint8_t>& legSlots(size_t leg) const { return leg_slots_[leg]; }
   // After result 10: whether working stop i was reached (snapping or search).
   bool StopReached(size_t i) const { return i < legs_.size() && legs_[i].reached != 0; }
+  // After result 10: the working stop with no road its vehicle can use
+  // on it or near it, or kNoStrandedStop when the searches failed instead.
+  static constexpr uint16_t kNoStrandedStop = 0xFFFF;
+  uint16_t strandedStop() const { return stranded_stop_; }
   // The vehicle of the calculation (a car of the default table when the
   // table is empty; an index past the table takes the last vehicle).
   const Vehicle& CurrentVehicle() const;
@@ -322,6 +326,7 @@ class CPath final : public HyperLinkRouteClient {
   uint16_t work_count_ = 0;
   uint16_t legs_built_ = 0;
   uint16_t shown_alternative_ = 0;
+  uint16_t stranded_stop_ = kNoStrandedStop;
 
   // Results.
   std::vector<RouteLeg> legs_;

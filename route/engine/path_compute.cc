@@ -309,6 +309,7 @@ uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, const std::vector<u
 }
 
 int CPath::SnapStops() {
+  stranded_stop_ = kNoStrandedStop;
   const bool pedestrian = CurrentVehicle().Class == 0;
   for (size_t i = 0; i < work_stops_.size(); ++i) {
     RouteStop& stop = work_stops_[i];
@@ -352,6 +353,7 @@ int CPath::SnapStops() {
       // caller can drop it like a stop no search could reach.
       for (RouteLeg& leg : legs_) leg.reached = 1;
       legs_[i].reached = 0;
+      stranded_stop_ = static_cast<uint16_t>(i);
       return PATH_NO_PATH;
     }
     // The stop moves to that node; its old point belonged to another segment.
@@ -370,6 +372,7 @@ int CPath::PrepareCalculation(const RouteParams& params, bool reachability) {
   params_.Minute %= 60;
   route_length_ = 0;
   shown_alternative_ = 0;
+  stranded_stop_ = kNoStrandedStop;
   length_by_level_.fill(0);
   time_by_level_.fill(0);
   DropResults(false);

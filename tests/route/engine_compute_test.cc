@@ -250,6 +250,7 @@ TEST(SnapTest, StopsMoveToTheNearestUsableNodeOrReportNone) {
   ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(p), net.NodeStop(far)}, params), PATH_NO_PATH);
   EXPECT_TRUE(path->StopReached(0));
   EXPECT_FALSE(path->StopReached(1));
+  EXPECT_EQ(path->strandedStop(), 1) << "no road near it, rather than no search reaching it";
 }
 
 // A start on a one-way street whose closed end leads on only into

@@ -455,6 +455,9 @@
   X(kStrGridCannotChange, 63602) \
   X(kStrNetworkStopNoLonger, 63917) \
   X(kStrRefreshPeriodMustLeast, 63918) \
+  X(kStrStopWithoutRoad, 63950) \
+  X(kStrStopNotReached, 63951) \
+  X(kStrNoRoadNearPoint, 63952) \
   X(kStrWeightNeeded, 64800) \
   X(kStrTimeBands, 64801) \
   X(kStrValueBands, 64802) \
