@@ -15,6 +15,7 @@
 #include "route/engine/path.h"
 #include "route/engine/reach_outlines.h"
 #include "route/ui/report_frame.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/commands.h"
@@ -234,7 +235,7 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         return code;
     }
     state_.routeText = false;
-    const int answer = ShowMessageBox(LoadResString(kIdsNoPathRetry), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = ShowMessageBox(NoPathText() + LoadResString(kIdsNoPathRetry), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) {
       // A third more per answer, on the working copy only.
       for (uint32_t& limit : work->MaxDistancePerLevel) limit += limit / 3;
@@ -242,6 +243,28 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
     }
     if (answer != IDNO || !DropUnreachedStops()) return code;
   }
+}
+
+// Which stops a failed calculation could not serve, a line each: the one
+// with no road its vehicle can use near it, or those no search reached.
+// A stop is named by its number in the stop list and its street.
+std::string RouteCommands::NoPathText() {
+  CPath& path = host_->path();
+  const auto name = [&](size_t i) {
+    const RouteStop& stop = path.workStops()[i];
+    std::string text = std::to_string(i + 1);
+    RouteStopServices* names = host_->stop_services();
+    const std::string street = names && stop.streetId != 0 ? names->StreetName(stop.networkId, stop.streetId) : "";
+    if (!street.empty()) text += " (" + street + ")";
+    return text;
+  };
+  const uint16_t stranded = path.strandedStop();
+  if (stranded < path.workStops().size())
+    return FillPlaceholders(LoadResString(res::kStrStopWithoutRoad), {name(stranded)}) + "\n\n";
+  std::string text;
+  for (size_t i = 0; i < path.workStops().size(); ++i)
+    if (!path.StopReached(i)) text += FillPlaceholders(LoadResString(res::kStrStopNotReached), {name(i)}) + "\n";
+  return text.empty() ? text : text + "\n";
 }
 
 bool RouteCommands::DropUnreachedStops() {

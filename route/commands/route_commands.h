@@ -193,6 +193,7 @@ class RouteCommands {
   void ReportReachedNothing();
   // After result 10 and No: deletes the unreached stops; true to search again.
   bool DropUnreachedStops();
+  std::string NoPathText();
   // The itinerary rows of the route shown into the report; false (rows
   // emptied) when they cannot be built.
   bool FillReport(CReport* report);

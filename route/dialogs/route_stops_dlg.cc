@@ -370,6 +370,7 @@ RouteStop CRouteStopsDlg::MakeStop(const RouteStop& address) const {
 }
 
 void CRouteStopsDlg::Add() {
+  if (!UpdateData(true)) return;  // the radio choice and the number as shown
   RouteStop address;
   // A catalog element whose address the boxes still show stands at its own
   // place; a changed address is looked up as typed.

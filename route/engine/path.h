@@ -171,6 +171,10 @@ class CPath final : public HyperLinkRouteClient {
   const std::vector<uint8_t>& legSlots(size_t leg) const { return leg_slots_[leg]; }
   // After result 10: whether working stop i was reached (snapping or search).
   bool StopReached(size_t i) const { return i < legs_.size() && legs_[i].reached != 0; }
+  // After result 10: the working stop with no road its vehicle can use
+  // on it or near it, or kNoStrandedStop when the searches failed instead.
+  static constexpr uint16_t kNoStrandedStop = 0xFFFF;
+  uint16_t strandedStop() const { return stranded_stop_; }
   // The vehicle of the calculation (a car of the default table when the
   // table is empty; an index past the table takes the last vehicle).
   const Vehicle& CurrentVehicle() const;
@@ -224,7 +228,9 @@ class CPath final : public HyperLinkRouteClient {
   enum StopUse : uint8_t { kUseLeave = 1, kUseArrive = 2 };
   uint8_t StopUses(size_t stop) const;
   bool HasUsableSegment(uint32_t node, uint8_t uses) const;
-  uint32_t FindUsableNear(uint32_t node, uint8_t uses, uint32_t* segment);
+  bool ShutIn(uint32_t node, uint8_t uses, const std::vector<uint32_t>& others) const;
+  uint32_t FindUsableNear(uint32_t node, uint8_t uses, const std::vector<uint32_t>& others, uint32_t* segment,
+                          bool* open);
   int SearchDispatch(uint16_t source, const uint32_t* target_nodes, uint16_t target_count, bool reachability,
                      uint32_t bound);
   SearchLane OwnLane();
@@ -320,6 +326,7 @@ class CPath final : public HyperLinkRouteClient {
   uint16_t work_count_ = 0;
   uint16_t legs_built_ = 0;
   uint16_t shown_alternative_ = 0;
+  uint16_t stranded_stop_ = kNoStrandedStop;
 
   // Results.
   std::vector<RouteLeg> legs_;

@@ -208,10 +208,49 @@ bool CPath::HasUsableSegment(uint32_t node, uint8_t uses) const {
   return leave && arrive;
 }
 
+// Whether a vehicle at the node is shut in: the nodes it can go on to (for
+// kUseLeave; for kUseArrive, those it can come from) over usable segments
+// are few, and hold neither one of `others` (the other stops' nodes) nor a
+// hyperlink's end. A one-way street that ends where only footpaths go on
+// is such a place: its nodes look usable one by one, yet no route leaves it.
+bool CPath::ShutIn(uint32_t node, uint8_t uses, const std::vector<uint32_t>& others) const {
+  constexpr size_t kOpenCount = 8;  // a closure this large is open enough
+  if (!graph_ || !graph_->IsNode(node)) return false;
+  const uint8_t cls = CurrentVehicle().Class;
+  for (const uint8_t use : {kUseLeave, kUseArrive}) {
+    if ((uses & use) == 0) continue;
+    std::vector<uint32_t> reached{node};
+    bool open = false;
+    for (size_t next = 0; next < reached.size() && !open; ++next) {
+      const uint32_t n = reached[next];
+      if (std::find(others.begin(), others.end(), n) != others.end() ||
+          std::any_of(link_ends_.begin(), link_ends_.end(), [n](const LinkEnd& e) { return e.node == n; })) {
+        open = true;
+        break;
+      }
+      for (const RoadGraph::Arc& a : graph_->Arcs(n)) {
+        if (ClassCapacity(a.cls) < cls || !graph_->IsNode(a.far)) continue;
+        if (cls != 0) {
+          if (ClassLevel(a.cls) == kFootpathLevel) continue;
+          // Leaving runs the segment from here; arriving runs it towards here.
+          if (use == kUseLeave ? a.against != 0 : ClassWay(a.cls) != WAY_BOTH && a.against == 0) continue;
+        }
+        if (std::find(reached.begin(), reached.end(), a.far) != reached.end()) continue;
+        reached.push_back(a.far);
+        if (reached.size() >= kOpenCount) open = true;
+      }
+    }
+    if (!open) return true;
+  }
+  return false;
+}
+
 // The nearest node that serves the stop's uses, by the segments' first
 // travel time, exploring at most kSnapNodeLimit nodes; 0 when none is that
-// near. `segment` gets a usable segment of that node.
-uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, uint32_t* segment) {
+// near. `segment` gets a usable segment of that node. A node that is not
+// shut in (`open` true) is preferred; the nearest usable one otherwise.
+uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, const std::vector<uint32_t>& others,
+                               uint32_t* segment, bool* open) {
   const RoadGraph& g = *graph_;
   const uint8_t cls = CurrentVehicle().Class;
   using Item = std::pair<uint64_t, uint32_t>;
@@ -220,6 +259,12 @@ uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, uint32_t* segment) 
   queue.push({0, start});
   best[start] = 0;
   uint32_t explored = 0;
+  uint32_t fallback = 0, fallback_segment = 0;
+  // Usable nodes tested for being shut in before the nearest usable one is
+  // taken as it is.
+  constexpr int kShutInTries = 64;
+  int tries = 0;
+  *open = false;
   while (!queue.empty() && explored < kSnapNodeLimit) {
     const auto [dist, node] = queue.top();
     queue.pop();
@@ -228,8 +273,20 @@ uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, uint32_t* segment) 
     if (HasUsableSegment(node, uses)) {
       for (const RoadGraph::Arc& a : g.Arcs(node)) {
         if (ClassCapacity(a.cls) >= cls && (cls == 0 || ClassLevel(a.cls) != kFootpathLevel)) {
-          *segment = a.seg;
-          return node;
+          if (tries < kShutInTries && ++tries && !ShutIn(node, uses, others)) {
+            *segment = a.seg;
+            *open = true;
+            return node;
+          }
+          if (fallback == 0) {
+            fallback = node;
+            fallback_segment = a.seg;
+          }
+          if (tries >= kShutInTries) {
+            *segment = fallback_segment;
+            return fallback;
+          }
+          break;
         }
       }
     }
@@ -247,30 +304,56 @@ uint32_t CPath::FindUsableNear(uint32_t start, uint8_t uses, uint32_t* segment) 
       }
     }
   }
-  return 0;
+  *segment = fallback_segment;
+  return fallback;
 }
 
 int CPath::SnapStops() {
+  stranded_stop_ = kNoStrandedStop;
   const bool pedestrian = CurrentVehicle().Class == 0;
   for (size_t i = 0; i < work_stops_.size(); ++i) {
     RouteStop& stop = work_stops_[i];
     if (pedestrian) stop.arrivalNode = stop.departureNode;
+  }
+  for (size_t i = 0; i < work_stops_.size(); ++i) {
+    RouteStop& stop = work_stops_[i];
     CPath& p = PathOf(FindMapIndex(stop.networkId));
     const uint8_t uses = StopUses(i);
+    // The nodes of the other stops in the stop's network that it goes to
+    // or comes from.
+    std::vector<uint32_t> others;
+    for (size_t j = 0; j < work_stops_.size(); ++j) {
+      if (j == i || work_stops_[j].networkId != stop.networkId) continue;
+      if (uses & kUseLeave) others.push_back(work_stops_[j].arrivalNode);
+      if (uses & kUseArrive) others.push_back(work_stops_[j].departureNode);
+    }
     uint32_t failing = 0;
+    bool unusable = true;
     if ((uses & kUseArrive) && !p.HasUsableSegment(stop.arrivalNode, kUseArrive)) {
       failing = stop.arrivalNode;
     } else if ((uses & kUseLeave) && !p.HasUsableSegment(stop.departureNode, kUseLeave)) {
       failing = stop.departureNode;
+    } else {
+      unusable = false;
+      if ((uses & kUseArrive) && p.ShutIn(stop.arrivalNode, kUseArrive, others)) {
+        failing = stop.arrivalNode;
+      } else if ((uses & kUseLeave) && p.ShutIn(stop.departureNode, kUseLeave, others)) {
+        failing = stop.departureNode;
+      }
     }
     if (failing == 0) continue;
     uint32_t segment = 0;
-    const uint32_t node = p.graph_->IsNode(failing) ? p.FindUsableNear(failing, uses, &segment) : 0;
+    bool open = false;
+    const uint32_t node = p.graph_->IsNode(failing) ? p.FindUsableNear(failing, uses, others, &segment, &open) : 0;
+    // A stop that is only shut in moves to a place that is not; with none
+    // near, the search shows which stop it cannot reach.
+    if (!unusable && !open) continue;
     if (node == 0) {
       // Nothing usable near: the stop counts as unreached, so that the
       // caller can drop it like a stop no search could reach.
       for (RouteLeg& leg : legs_) leg.reached = 1;
       legs_[i].reached = 0;
+      stranded_stop_ = static_cast<uint16_t>(i);
       return PATH_NO_PATH;
     }
     // The stop moves to that node; its old point belonged to another segment.
@@ -289,6 +372,7 @@ int CPath::PrepareCalculation(const RouteParams& params, bool reachability) {
   params_.Minute %= 60;
   route_length_ = 0;
   shown_alternative_ = 0;
+  stranded_stop_ = kNoStrandedStop;
   length_by_level_.fill(0);
   time_by_level_.fill(0);
   DropResults(false);

@@ -71,8 +71,9 @@ ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
   g.line_height = std::max(1, Scaled(m.font_text_height * sy) + 2 * Scaled(m.line_margin * sy));
   g.page_height = std::max(g.line_height, m.page_res_y - g.line_height);
   g.page_width = std::max(1, m.page_res_x);
-  // Whole lines below the header band (as high as a line); at least one.
-  g.usable_height = g.line_height * std::max(1, (g.page_height - g.line_height) / g.line_height);
+  // Whole lines below the header band (one or two lines high); at least one.
+  g.header_height = g.line_height * std::clamp(m.header_lines, 1, 2);
+  g.usable_height = g.line_height * std::max(1, (g.page_height - g.header_height) / g.line_height);
   if (m.type == kPrintWindow) {
     g.total_width = Scaled(m.client_width * sx);
     g.total_height = g.line_height * std::max(0, m.window_lines);
@@ -86,6 +87,10 @@ ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
   g.pages_down = std::max(1, (g.total_height + g.usable_height - 1) / g.usable_height);
   return g;
 }
+
+namespace {
+constexpr int kScreenCellMargin = 2;  // as the table view's cells
+}  // namespace
 
 int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, const QFont& screen_font,
                    const ItineraryPrintMetrics& window, int screen_dpi) {
@@ -107,6 +112,10 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   m.font_text_height = QFontMetrics(screen_font).boundingRect(QStringLiteral("I")).height();
   m.enabled_width = table->EnabledWidth();
   m.printed_lines = static_cast<int>(lines.size());
+  const QFontMetrics screen_metrics(screen_font);
+  m.header_lines = TitleLineCount(*table, 2 * kScreenCellMargin, [&](const std::string& t) {
+    return screen_metrics.horizontalAdvance(ToQString(t));
+  });
   const ItineraryPageGeometry g = ComputeItineraryPages(m);
 
   QFont printer_font(screen_font);
@@ -115,7 +124,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   } else if (screen_font.pointSizeF() > 0) {
     printer_font.setPointSizeF(screen_font.pointSizeF() * fit);  // points follow the device's resolution
   }
-  const int cell_margin = Scaled(2 * m.scale_x);
+  const int cell_margin = Scaled(kScreenCellMargin * m.scale_x);
   const int line_margin = Scaled(1 * m.scale_y);
   const int indent = Scaled(kDetailIndent * m.scale_x);
   const std::vector<int> columns = table->EnabledColumns();
@@ -147,12 +156,12 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
       const int left = x - x0;
       x += w;
       if (left + w <= 0 || left >= g.page_width) continue;
-      const QRect cell(std::max(0, left), 0, std::min(left + w, g.page_width) - std::max(0, left), g.line_height);
+      const QRect cell(std::max(0, left), 0, std::min(left + w, g.page_width) - std::max(0, left), g.header_height);
       painter.fillRect(cell, QColor(192, 192, 192));
-      const QRect text_box(left + cell_margin, line_margin, w - 2 * cell_margin, g.line_height - line_margin);
+      const QRect text_box(left + cell_margin, line_margin, w - 2 * cell_margin, g.header_height - line_margin);
       painter.save();
       painter.setClipRect(cell.intersected(text_box));
-      painter.drawText(text_box, Qt::AlignLeft | Qt::AlignTop, ToQString(table->titles()[c]));
+      painter.drawText(text_box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(table->titles()[c]));
       painter.restore();
       painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
@@ -162,7 +171,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
       if (top < y0 || top + g.line_height > band_bottom) continue;
       const ItineraryLine& line = lines[i];
       const bool red = line.leg_row || line.final_row;
-      const int y = g.line_height + top - y0;
+      const int y = g.header_height + top - y0;
       int cx = 0;
       bool first = true;
       for (int c : columns) {
@@ -172,7 +181,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
         if (cx <= x0 || cx - w >= band_right) continue;
         const QRect cell(left, y, w, g.line_height);
         const QRect clip = cell.adjusted(cell_margin, 0, -cell_margin, 0)
-                               .intersected(QRect(0, g.line_height, band_right - x0, g.usable_height));
+                               .intersected(QRect(0, g.header_height, band_right - x0, g.usable_height));
         painter.save();
         painter.setClipRect(clip);
         painter.setPen(red ? QColor(255, 0, 0) : QColor(0, 0, 0));

@@ -51,6 +51,7 @@ struct ItineraryPrintMetrics {
   int page_res_y = 0;        // printable height
   int font_text_height = 0;  // screen height of "I" in the table font
   int line_margin = 1;
+  int header_lines = 1;      // lines of the titles' band: 2 when a title wraps
   int enabled_width = 0;     // screen pixels
   int printed_lines = 0;
   // Type 1 ("Contenuto Finestra") only: the window's client width, the
@@ -65,6 +66,7 @@ struct ItineraryPageGeometry {
   int line_height = 1;     // printed line height, at least 1
   int page_width = 1;
   int page_height = 1;     // above the footer line
+  int header_height = 1;   // the titles' band: one or two lines
   int usable_height = 1;   // the row band of a page: whole lines below the header
   int total_width = 0;
   int total_height = 0;

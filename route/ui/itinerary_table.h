@@ -55,12 +55,15 @@ const ReportColumnInfo& ReportColumnDefault(int column);
 // One line of the table.
 struct ItineraryLine {
   uint32_t row = 0;
-  int indent = 0;         // 0 or 30 (detail rows)
+  int indent = 0;         // 0, or kDetailIndent on detail rows
   bool leg_row = false;   // first row of a leg (drawn red, with the leg marker)
   bool final_row = false; // the route's last row
 };
 
-constexpr int kDetailIndent = 30;
+// A detail row's texts stand this far right of its leg's: enough to show
+// the row belongs to the leg above, little enough that seventeen columns,
+// each carrying it, still fit a wide screen.
+constexpr int kDetailIndent = 10;
 constexpr size_t kMaxCellText = 99;
 
 class ItineraryTable {
@@ -155,6 +158,27 @@ class ItineraryTable {
   std::array<uint8_t, kReportColumnCount> order_{};
   std::array<int32_t, kReportColumnCount> enabled_{};
 };
+
+// A column title may wrap once, at a space, so that a title of several
+// words ("Km/h a finire") does not make its column wider than its numbers.
+// The width the title needs on at most two lines, given a text measure, with
+// a space's width to spare so that it never runs into the next title.
+template <typename Measure>
+int TwoLineTitleWidth(const std::string& title, Measure width_of) {
+  int best = width_of(title);
+  for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 1))
+    best = std::min(best, std::max(width_of(title.substr(0, at)), width_of(title.substr(at + 1))));
+  return best + width_of(" ");
+}
+
+// The lines the enabled columns' titles take: two when one is wider than
+// its cell less its margins (`margins`, both sides together).
+template <typename Measure>
+int TitleLineCount(const ItineraryTable& table, int margins, Measure width_of) {
+  for (int c : table.EnabledColumns())
+    if (width_of(table.titles()[c]) > table.widths()[c] - margins) return 2;
+  return 1;
+}
 
 // Formats used by the cell texts (exposed for the tests).
 std::string FormatClock(uint32_t start_time, uint32_t elapsed);

@@ -103,8 +103,11 @@ bool CReport::Fill(std::vector<RouteStep> rows, std::vector<uint32_t> leg_starts
 void CReport::PrepareShow() {
   // Each route's columns as wide as its texts, so that the window opens
   // showing them all where the screen allows.
-  if (view_) view_->FitColumnsToContents();
-  if (view_) view_->ResetLayout();
+  if (view_) {
+    view_->ResetLayout();  // the legs' expansion, which the texts follow
+    view_->FitColumnsToContents();
+    view_->Relayout();
+  }
   if (!isMaximized()) setGeometry(OpeningRect());
   filled_ = true;
 }

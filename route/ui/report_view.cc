@@ -1,6 +1,7 @@
 #include "route/ui/report_view.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -47,13 +48,24 @@ void CReportView::SetTableFont(const QFont& font) {
   update();
 }
 
+int CReportView::TitleWidth(const QFont& font, const std::string& title) {
+  const QFontMetrics metrics(font);
+  return TwoLineTitleWidth(title, [&](const std::string& t) { return metrics.horizontalAdvance(ToQString(t)); });
+}
+
+int CReportView::TitleLines(const QFont& font, const ItineraryTable& table) {
+  const QFontMetrics metrics(font);
+  return TitleLineCount(table, 2 * kCellMargin,
+                        [&](const std::string& t) { return metrics.horizontalAdvance(ToQString(t)); });
+}
+
 void CReportView::FitColumnsToTitles() {
   // The default widths suit the original font; another one (or a stand-in
   // for a missing face) must not cut a title, a number's template or a time,
   // on the detail rows' indent too.
   const QFontMetrics metrics(font_);
   for (int c = 0; c < kReportColumnCount; ++c) {
-    int needed = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
+    int needed = TitleWidth(font_, table_->titles()[c]);
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
       needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
     const char* time = c == kColClock ? "00:00:00" : c == kColChrono ? "000:00:00" : nullptr;
@@ -67,14 +79,21 @@ void CReportView::FitColumnsToTitles() {
 void CReportView::FitColumnsToContents() {
   const QFontMetrics metrics(font_);
   const size_t rows = table_->rows().size();
+  std::array<int, kReportColumnCount> widest{};
+  // A row's texts (its number among the shown rows of its leg, the speed
+  // since the row above) follow the layout: measured with every leg open
+  // and as laid out now, whichever is wider.
+  for (const int type : {static_cast<int>(kPrintAllDetails), static_cast<int>(kPrintNormal)}) {
+    table_->Layout(type);
+    for (int c : table_->EnabledColumns())
+      for (uint32_t r = 0; r < rows; ++r)
+        widest[c] = std::max(widest[c], metrics.horizontalAdvance(ToQString(table_->CellText(r, c))));
+  }
   for (int c : table_->EnabledColumns()) {
-    int text = 0;
-    for (uint32_t r = 0; r < rows; ++r)
-      text = std::max(text, metrics.horizontalAdvance(ToQString(table_->CellText(r, c))));
+    int text = widest[c];
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
       text = std::max(text, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
-    const int title = metrics.horizontalAdvance(ToQString(table_->titles()[c]));
-    table_->widths()[c] = std::max(title, kDetailIndent + text) + 2 * kCellMargin + 1;
+    table_->widths()[c] = std::max(TitleWidth(font_, table_->titles()[c]), kDetailIndent + text) + 2 * kCellMargin;
   }
 }
 
@@ -119,6 +138,7 @@ void CReportView::Relayout() {
 
 void CReportView::UpdateScrollBars() {
   updating_bars_ = true;
+  header_lines_ = TitleLines(font_, *table_);
   const int lh = std::max(1, line_height());
   const int client_width = width();
   const int table_right = kTableLeft + table_->EnabledWidth();
@@ -132,7 +152,10 @@ void CReportView::UpdateScrollBars() {
   hbar_->setGeometry(0, height() - hbar_height, std::max(0, width() - kBarWidth), hbar_height);
 
   const int client_height = height() - hbar_height;
-  vrange_ = VerticalScrollRange(static_cast<int>(table_->lines().size()), lh, client_height);
+  // The range counts the header as one line; a second line of titles
+  // takes its room from the rows.
+  vrange_ = VerticalScrollRange(static_cast<int>(table_->lines().size()), lh,
+                                client_height - (header_height() - lh));
   if (vpos_ > vrange_) vpos_ = vrange_;
   vbar_->setRange(0, vrange_);
   vbar_->setSingleStep(lh);
@@ -179,7 +202,7 @@ void CReportView::paintEvent(QPaintEvent*) {
     const QRect box(x + kCellMargin, kHeaderMargin, std::max(0, w - 2 * kCellMargin), hh - kHeaderMargin);
     painter.save();
     painter.setClipRect(box);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, ToQString(table_->titles()[c]));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(table_->titles()[c]));
     painter.restore();
     x += w;
     painter.drawLine(x, 0, x, hh);

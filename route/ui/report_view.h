@@ -57,7 +57,12 @@ class CReportView : public QWidget {
   void MoveSelection(int count);
 
   int line_height() const { return text_height_ + 2 * kLineMargin; }
-  int header_height() const { return text_height_ + 2 * kHeaderMargin; }
+  // One line of titles, or two when a title wraps in its column.
+  int header_height() const { return header_lines_ * text_height_ + 2 * kHeaderMargin; }
+  // The width a column's title needs (on two lines at most) in `font`.
+  static int TitleWidth(const QFont& font, const std::string& title);
+  // The lines the titles take in columns as wide as they are now.
+  static int TitleLines(const QFont& font, const ItineraryTable& table);
   int horizontal_position() const { return hpos_; }
   int vertical_position() const { return vpos_; }
   int horizontal_range() const { return hrange_; }
@@ -101,7 +106,7 @@ class CReportView : public QWidget {
   void DrawLine(QPainter& painter, const ItineraryLine& line, int top);
   // The resize line or the moved header cell, inverted over the table.
   void DrawDragFeedback(QPainter& painter);
-  int LineTop(int line) const { return (line + 1) * line_height() - vpos_; }
+  int LineTop(int line) const { return header_height() + line * line_height() - vpos_; }
   int LineAt(int y) const;
   ColumnStrip Strip() const;
   int DataRight() const;
@@ -111,6 +116,7 @@ class CReportView : public QWidget {
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   int text_height_ = 16;
+  int header_lines_ = 1;
   int hpos_ = 0;
   int vpos_ = 0;
   int hrange_ = 0;

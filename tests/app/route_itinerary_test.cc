@@ -334,9 +334,9 @@ TEST_F(RouteItineraryTest, ThePrintDialogsOptionsButtonChoosesThePrintType) {
 }
 
 
-// Still fails: the Riga column comes out narrower than its texts and the
-// default columns need 1846 px; to be looked into.
-TEST_F(RouteItineraryTest, DISABLED_TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsThem) {
+// The row numbers follow the layout, so the columns are measured after it;
+// titles of several words wrap once instead of widening their columns.
+TEST_F(RouteItineraryTest, TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsThem) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
   Find(doc);
@@ -388,10 +388,9 @@ std::vector<PdfWord> PdfWords(const std::string& pdf) {
   return words;
 }
 
-// Every word already lies inside the page; still fails on finding some
-// titles' words on the first page (titles clipped by their cells); to be
-// looked into.
-TEST_F(RouteItineraryTest, DISABLED_APrintedItineraryHasEveryColumnInsideThePage) {
+// Titles that filled their cells ran into the next ones ("CronometroTipo"
+// as the PDF's text): each title keeps a space's width to spare.
+TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
   Find(doc);

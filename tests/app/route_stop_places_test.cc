@@ -85,34 +85,39 @@ TEST_F(RouteStopPlacesTest, AStartClickedAfterARouteByNamesMovesTheStart) {
 
 
 // Window points (470,160) and (181,620) of the Monaco sample's first view:
-// a one-way street in Monte-Carlo whose closed end leads on only into
-// footpaths, and a street near the Jardin Exotique. Both ways give a route.
-// Still fails: one of the two ways finds no route through the program
-// (the engine test SnapTest.AStartTheCarCannotLeaveMovesToTheNearestNodeItCan
-// passes); to be looked into.
-TEST_F(RouteStopPlacesTest, DISABLED_TheMonacoPairGivesARouteBothWays) {
+// a one-way street in Monte-Carlo reached only by one-way streets, whose
+// closed end leads on only into footpaths, and a street near the Jardin
+// Exotique. The car could leave the first street's near end only into its
+// dead end, so no search left the start ("Incroci: 0"); the start now
+// moves to the nearest node the car gets out of, and both ways give a
+// route.
+TEST_F(RouteStopPlacesTest, TheMonacoPairGivesARouteBothWays) {
   CKestrinDoc* doc = Open("monaco");
   const GeoPoint monte_carlo{26733469, 157471327};
   const GeoPoint exotique{26701182, 157434066};
   ShowAround(doc, monte_carlo, exotique);
   CPath& path = doc->data().path();
+  const double straight = GreatCircleDistance(monte_carlo.lon, monte_carlo.lat, exotique.lon, exotique.lat);
   for (const bool reverse : {false, true}) {
     SCOPED_TRACE(reverse ? "reverse" : "as reported");
     doc->data().route()->commands().ClearRoute(true);
     ClickWithTool(doc, res::kCmdRouteStart, reverse ? exotique : monte_carlo);
     ClickWithTool(doc, res::kCmdRouteEnd, reverse ? monte_carlo : exotique);
     ASSERT_EQ(path.stops().size(), 2u);
+    const std::vector<RouteStop> clicked = path.stops();
     Command(doc, res::kCmdFindRoute);
     EXPECT_TRUE(path.routeDone()) << (hooks_.boxes().empty() ? "" : hooks_.boxes().back().text);
-    EXPECT_GT(path.GetRouteLength(), 2000u);
+    // Across Monaco, from a start moved at most a street's length.
+    EXPECT_GT(path.GetRouteLength(), straight - 100);
+    EXPECT_EQ(path.stops(), clicked) << "the stops stay as they were clicked";
   }
 }
 
 // The Monaco museums of the "Cultura e tempo libero" catalog: both used to
-// stand on the harbour corner where their street begins.
-// Still fails in its stop-editor half: Aggiungi takes the typed address
-// (another segment) instead of the element's place; to be looked into.
-TEST_F(RouteStopPlacesTest, DISABLED_CatalogElementStopsStandAtTheirElements) {
+// stand on the harbour corner where their street begins, and Aggiungi in
+// the stop editor, reading the radio choice too late, looked the shown
+// address up as typed.
+TEST_F(RouteStopPlacesTest, CatalogElementStopsStandAtTheirElements) {
   CKestrinDoc* doc = Open("monaco");
   CDocData& data = doc->data();
   const uint16_t culture = data.catalogs().FindCatalogByName("Cultura e tempo libero");

@@ -9,6 +9,7 @@
 #include "tests/route/liechtenstein_net.h"
 #include "tests/support/dialog_test.h"
 #include "tebin/ui/commands.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin::testing {
 namespace {
@@ -19,6 +20,10 @@ constexpr uint32_t kRuggell = 2333;
 class RouteCommandsTest : public RouteCommandsFixture {
  protected:
   std::string Text(uint32_t id) const { return strings_.Get(id); }
+  // The line that names a stop no search reached, before the question.
+  std::string NotReached(const std::string& stop) const {
+    return FillPlaceholders(Text(63951), {stop}) + "\n\n";
+  }
 };
 
 TEST_F(RouteCommandsTest, FindRouteGivesTheEngineItineraryForEachSampleRoute) {
@@ -62,15 +67,41 @@ TEST_F(RouteCommandsTest, NoPathAsksAndCancelLeavesTheStops) {
   host_->settings.params.Vehicle = 3;  // a lorry cannot reach Balzers
   SetStops({kVaduz, kBalzersNode});
   commands_->state().routeText = true;
+  const std::vector<RouteStop> stops = host_->path().stops();
   hooks_.QueueAnswer(IDCANCEL);
   commands_->FindRoute(true, false);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, Text(63061));
+  // The question says which stop (its number; these stops name no street).
+  EXPECT_EQ(hooks_.boxes()[0].text, NotReached("2") + Text(63061));
   EXPECT_EQ(hooks_.boxes()[0].flags, static_cast<uint32_t>(MB_YESNOCANCEL | MB_ICONQUESTION));
   EXPECT_FALSE(commands_->state().routeText);
   EXPECT_FALSE(host_->path().routeDone());
-  EXPECT_EQ(host_->path().stops().size(), 2u);
+  EXPECT_EQ(host_->path().stops(), stops) << "the stops stay as they were";
   EXPECT_EQ(hooks_.wait_depth(), 0);
+}
+
+// A stop on a footpath far from any road a lorry may use: the question
+// names it, and Annulla leaves the stops as they were.
+TEST_F(RouteCommandsTest, AStopWithNoUsableRoadNearIsNamed) {
+  TempDir net_dir;
+  RouteNet net(net_dir.path(), 36);
+  const uint32_t p = net.Node(0, 0), q = net.Node(1, 0), far = net.Node(5, 5), far2 = net.Node(6, 5);
+  net.Segment(p, q, 100);
+  RouteNet::Seg footpath;
+  footpath.capacity = 0;
+  net.Segment(far, far2, footpath);
+  CommandsHost host(&net.db(), dir_.path());
+  host.settings.params.Vehicle = 3;
+  RouteCommands commands(&host);
+  for (uint32_t n : {p, far}) ASSERT_EQ(host.path().AppendStop(net.NodeStop(n)), PATH_OK);
+  commands.SetRouteType(ROUTE_POINT_TO_POINT);
+  const std::vector<RouteStop> stops = host.path().stops();
+  hooks_.QueueAnswer(IDCANCEL);
+  commands.FindRoute(true, false);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, FillPlaceholders(Text(63950), {"2"}) + "\n\n" + Text(63061));
+  EXPECT_EQ(host.path().stops(), stops);
+  EXPECT_FALSE(host.path().routeDone());
 }
 
 TEST_F(RouteCommandsTest, YesRaisesTheWorkingLimitsOnlyAndAsksAgain) {
@@ -92,7 +123,7 @@ TEST_F(RouteCommandsTest, NoDeletesTheUnreachedStopsAndSearchesAgain) {
   hooks_.QueueAnswer(IDNO);
   commands_->FindRoute(true, false);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, Text(63061));
+  EXPECT_EQ(hooks_.boxes()[0].text, NotReached("2") + Text(63061));
   ASSERT_EQ(host_->path().stops().size(), 2u);
   EXPECT_EQ(host_->path().stops()[1].nodeId, kRuggell);
   EXPECT_TRUE(host_->path().routeDone());

@@ -250,6 +250,7 @@ TEST(SnapTest, StopsMoveToTheNearestUsableNodeOrReportNone) {
   ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(p), net.NodeStop(far)}, params), PATH_NO_PATH);
   EXPECT_TRUE(path->StopReached(0));
   EXPECT_FALSE(path->StopReached(1));
+  EXPECT_EQ(path->strandedStop(), 1) << "no road near it, rather than no search reaching it";
 }
 
 // A start on a one-way street whose closed end leads on only into
@@ -277,6 +278,42 @@ TEST(SnapTest, AStartTheCarCannotLeaveMovesToTheNearestNodeItCan) {
   EXPECT_EQ(path->workStops()[0].nodeId, a);
   EXPECT_EQ(path->stops()[0].segmentId, street);  // the entered stops never change
 
+  ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(e), on_street}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->workStops()[1].segmentId, street);
+  EXPECT_EQ(path->workStops()[1].nodeId, 0u);
+}
+
+// The Monaco sample's trap: a one-way street reached only by one-way
+// streets, whose far end leads on only into footpaths. Its near node lets
+// the car leave, but only into the dead end, so the start moves on to the
+// nearest node from which the car gets out; a stop inside the trap that
+// the route does not need to leave stays where it is.
+TEST(SnapTest, AStartShutInByOneWayStreetsMovesToANodeTheCarGetsOutOf) {
+  TempDir dir;
+  RouteNet net(dir.path(), 35);
+  const uint32_t x = net.Node(0, 0), a = net.Node(1, 0), b = net.Node(2, 0), c = net.Node(3, 0);
+  const uint32_t y = net.Node(0, 1), e = net.Node(0, 3);
+  RouteNet::Seg one_way;
+  one_way.way = WAY_TO_END;
+  net.Segment(x, a, one_way);
+  const uint32_t street = net.Segment(a, b, one_way);
+  RouteNet::Seg footpath;
+  footpath.capacity = 0;
+  net.Segment(b, c, footpath);
+  net.Segment(x, y, 100);
+  net.Segment(y, e, 100);
+  auto path = MakePath(net);
+  RouteStop on_street = net.NodeStop(a);
+  on_street.nodeId = 0;
+  on_street.segmentId = street;
+
+  ASSERT_EQ(RoutePointToPoint(*path, {on_street, net.NodeStop(e)}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->workStops()[0].nodeId, x);
+  EXPECT_EQ(LegNodeIds(*path, 0), (std::vector<uint32_t>{x, y, e}));
+  // Both stops in the trap: the car can go from one to the other.
+  ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(a), net.NodeStop(b)}, PlainParams()), PATH_OK);
+  EXPECT_EQ(path->workStops()[0].nodeId, a);
+  // The same street as an end is reached as it is.
   ASSERT_EQ(RoutePointToPoint(*path, {net.NodeStop(e), on_street}, PlainParams()), PATH_OK);
   EXPECT_EQ(path->workStops()[1].segmentId, street);
   EXPECT_EQ(path->workStops()[1].nodeId, 0u);

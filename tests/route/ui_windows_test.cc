@@ -208,16 +208,17 @@ TEST_F(ReportWindowTest, PaintsSelectedLineCyanAndLegRowsRed) {
   CReportView* view = report_.view();
   const QImage image = view->grab().toImage();
   const int lh = view->line_height();
+  const int hh = view->header_height();  // two lines when a title wraps
   // Line 0 (row 0, selected) right of its short "1.1", inside "Riga" (sized
   // to its texts).
   const int x = CReportView::kTableLeft + report_.table().widths()[kColRow] - 4;
-  EXPECT_EQ(image.pixelColor(x, lh + lh / 2), QColor(0, 255, 255));
+  EXPECT_EQ(image.pixelColor(x, hh + lh / 2), QColor(0, 255, 255));
   // Line 1 (a detail row) is white there.
-  EXPECT_EQ(image.pixelColor(x, 2 * lh + lh / 2), QColor(255, 255, 255));
+  EXPECT_EQ(image.pixelColor(x, hh + lh + lh / 2), QColor(255, 255, 255));
   // Some red text on the leg row.
   bool red = false;
   for (int x = CReportView::kTableLeft; x < CReportView::kTableLeft + 60 && !red; ++x) {
-    for (int y = lh + 1; y < 2 * lh; ++y) {
+    for (int y = hh + 1; y < hh + lh; ++y) {
       const QColor c = image.pixelColor(x, y);
       if (c.red() > 200 && c.green() < 80 && c.blue() < 80) red = true;
     }

@@ -13,6 +13,8 @@
 #include "netdb/spatial/nearest.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/command_ids.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/gdi/device_context.h"
 
 namespace tebin {
@@ -135,7 +137,17 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
     if (segment == 0) segment = Picker().FindStopSegment(position.lon, position.lat, &point);
   }
   SegmentRecord seg;
-  if (segment == 0 || db.GetSegment(segment, &seg) != 0) return;
+  if (segment == 0 || db.GetSegment(segment, &seg) != 0) {
+    // Nothing was placed: say so, naming the point as its command does
+    // ("Punto di partenza"), rather than leave the click unanswered.
+    const int command = tool == TOOL_ROUTE_START ? res::kCmdRouteStart
+                        : tool == TOOL_ROUTE_END ? res::kCmdRouteEnd
+                                                 : res::kCmdRouteVia;
+    const std::string prompt = LoadResString(static_cast<uint32_t>(command));
+    ShowMessageBox(FillPlaceholders(LoadResString(kIdsNoRoadNearPoint), {prompt.substr(0, prompt.find('\n'))}),
+                   MB_OK | MB_ICONSTOP);
+    return;
+  }
 
   StopSite site;
   site.network = db.network_id();

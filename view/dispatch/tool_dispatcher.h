@@ -65,6 +65,7 @@ enum ToolStringId : uint32_t {
   kIdsWait = res::kStrWait,                // "Attendere"
   kIdsStopNoMemory = res::kStrStopNoMemory,        // no memory for another route point
   kIdsStopRefused = res::kStrStopRefusedByType,         // the route object refused the point
+  kIdsNoRoadNearPoint = res::kStrNoRoadNearPoint,       // no segment in reach of a route point
   kIdsDeselectSegment = res::kStrDeselectSegment,
   kIdsModifySegment = res::kStrModifySegment,
   kIdsDeleteElement = res::kStrDeleteElement,

@@ -268,12 +268,13 @@ TEST_F(ToolDispatcherTest, AStopTheRouteTypeRefusesIsReportedAndNotMarked) {
   EXPECT_EQ(hooks.boxes().size(), 1u);
 }
 
-TEST_F(ToolDispatcherTest, AClickFarFromEveryRoadDoesNothing) {
+TEST_F(ToolDispatcherTest, AClickFarFromEveryRoadPlacesNothingAndSaysSo) {
   // The north-west corner of the network's rectangle lies in the sea.
   Click(TOOL_ROUTE_START, GeoPoint{testing::kMonacoRect.west + 100, testing::kMonacoRect.north - 100});
   EXPECT_FALSE(host.path().hasStart());
   EXPECT_TRUE(host.markers.empty());
-  EXPECT_TRUE(hooks.boxes().empty());
+  ASSERT_EQ(hooks.boxes().size(), 1u) << "a click left unanswered";
+  EXPECT_EQ(hooks.boxes()[0].flags & MB_ICONMASK, static_cast<uint32_t>(MB_ICONSTOP));
 }
 
 // A segment with at least two shape points and the middle of its second leg.

@@ -458,6 +458,9 @@
   X(kStrRefreshPeriodMustLeast, 63918) \
   X(kStrReachNothing, 63940) \
   X(kStrPathNotStorable, 63944) \
+  X(kStrStopWithoutRoad, 63950) \
+  X(kStrStopNotReached, 63951) \
+  X(kStrNoRoadNearPoint, 63952) \
   X(kStrBadLongitude, 63960) \
   X(kStrBadLatitude, 63961) \
   X(kStrBadCornerAngle, 63962) \
