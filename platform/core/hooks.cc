@@ -52,6 +52,7 @@ class NoCancelPollScope::Forward final : public UiHooks {
   }
   void SetStatusText(const std::string& text) override { to_->SetStatusText(text); }
   void PostStatusText(const std::string& text) override { to_->PostStatusText(text); }
+  std::string StatusText() const override { return to_->StatusText(); }
   void ShowProgress(int32_t range, const std::string& text) override { to_->ShowProgress(range, text); }
   void StepProgress(int32_t position, const std::string& text) override { to_->StepProgress(position, text); }
   void HideProgress() override { to_->HideProgress(); }

@@ -200,6 +200,11 @@ void QtUiHooks::PostStatusText(const std::string& text) {
   status_bar_->update();
 }
 
+std::string QtUiHooks::StatusText() const {
+  if (auto* bar = dynamic_cast<StatusBar*>(status_bar_)) return bar->PaneText(0);
+  return status_bar_ ? FromQString(status_bar_->currentMessage()) : std::string();
+}
+
 void QtUiHooks::ShowProgress(int32_t range, const std::string& text) {
   if (!progress_) return;
   ShowMessage(text);

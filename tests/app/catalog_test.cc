@@ -334,6 +334,17 @@ class ChosenCatalogsTest : public CatalogAppTest {
     }
     return QRect();
   }
+  // Cataloghi > Barra dei cataloghi (Ctrl+B): the catalog chosen, Conferma.
+  void ChooseInCatalogsBar(const QString& name) {
+    testing::OnNextModal([name](Dialog* d) {
+      auto* list = d->ItemAs<QListWidget>(CCatalogBarDlg::kListId);
+      const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      found.front()->setSelected(true);
+      d->ItemAs<QPushButton>(IDOK)->click();
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar));
+  }
   int ChangedPixels(const QImage& before, const QImage& after, const QRect& rect) {
     int changed = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -351,14 +362,7 @@ TEST_F(ChosenCatalogsTest, ConfirmingTheCatalogsBarDrawsTheChosenCatalogsIcons) 
   QApplication::processEvents();
   const QImage before = view_->CaptureClientBitmap();
 
-  testing::OnNextModal([](Dialog* d) {
-    auto* list = d->ItemAs<QListWidget>(CCatalogBarDlg::kListId);
-    const QList<QListWidgetItem*> found = list->findItems("Cultura e tempo libero", Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    found.front()->setSelected(true);
-    d->ItemAs<QPushButton>(IDOK)->click();
-  });
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar));  // Cataloghi > Barra dei cataloghi
+  ChooseInCatalogsBar("Cultura e tempo libero");
   QApplication::processEvents();
   ASSERT_EQ(data().element_selection().count(), 1u);
   EXPECT_TRUE(data().catalogs_shown());
@@ -394,6 +398,90 @@ TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsShowsThem) {
   EXPECT_EQ(data().element_selection().count(), 2u);  // with the banks the tree already showed
   EXPECT_TRUE(data().catalogs_shown());
 }
+
+}  // namespace
+}  // namespace tebin
+
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "tebin/res/string_ids.h"
+#include "tests/app/status_bar_hooks.h"
+
+namespace tebin {
+namespace {
+
+// Moving, deleting or modifying an element repaints its place on the map
+// without the overlays; the status bar says "Aspetta" during that repaint
+// and what it said before once the repaint is over.
+class ElementRepaintStatusTest : public ChosenCatalogsTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ChosenCatalogsTest::SetUp();
+    if (HasFatalFailure()) return;
+    status_ = std::make_unique<testing::StatusBarHooks>(app_->main_window()->status_bar());
+    // The museum's catalog ticked in the catalogs bar (Ctrl+B) and confirmed.
+    ChooseInCatalogsBar("Cultura e tempo libero");
+    Settle();
+    ASSERT_TRUE(data().catalogs_shown());
+  }
+  void TearDown() override {
+    status_.reset();
+    ChosenCatalogsTest::TearDown();
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+  bool WrittenSince(size_t first, const std::string& text) const {
+    const auto& texts = status_->status_texts();
+    return std::find(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end(), text) != texts.end();
+  }
+
+  std::unique_ptr<testing::StatusBarHooks> status_;
+};
+
+TEST_P(ElementRepaintStatusTest, TheStatusBarIsNotLeftWaitingAfterTheElementIsRepainted) {
+  const int command = GetParam();
+  const QRect icon = IconRect();
+  ASSERT_TRUE(view_->rect().contains(icon));
+  const QPoint at = icon.center();
+  ASSERT_TRUE(app_->main_window()->SendCommand(command));
+  Settle();
+  const std::string before = status_->shown();
+  const std::string wait = LoadResString(res::kStrDrawingWait);
+  ASSERT_NE(before, wait);
+  const size_t first = status_->status_texts().size();
+  switch (command) {
+    case res::kCmdCatalogDeleteElement:
+      status_->QueueAnswer(IDYES);  // "Cancellare questo elemento?"
+      QTest::mouseClick(view_, Qt::LeftButton, {}, at);
+      break;
+    case res::kCmdCatalogMoveElement:
+      QTest::mousePress(view_, Qt::LeftButton, {}, at);
+      QTest::mouseMove(view_, at + QPoint(40, 20));
+      QTest::mouseRelease(view_, Qt::LeftButton, {}, at + QPoint(40, 20));
+      break;
+    default:
+      testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });  // Conferma
+      QTest::mouseClick(view_, Qt::LeftButton, {}, at);
+      break;
+  }
+  Settle();
+  ASSERT_TRUE(WrittenSince(first, wait)) << "the element's place was repainted";
+  EXPECT_EQ(status_->shown(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ElementRepaintStatusTest,
+                         ::testing::Values(res::kCmdCatalogDeleteElement, res::kCmdCatalogMoveElement,
+                                           res::kCmdCatalogModifyElement),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           switch (info.param) {
+                             case res::kCmdCatalogDeleteElement: return std::string("Delete");
+                             case res::kCmdCatalogMoveElement: return std::string("Move");
+                             default: return std::string("Modify");
+                           }
+                         });
 
 }  // namespace
 }  // namespace tebin

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@
 #include "tebin/ui/qt_text.h"
 #include "view/tools/measure_tool.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/status_bar_hooks.h"
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
 #include "tebin/ui/frame.h"
@@ -188,6 +190,37 @@ TEST_F(MapWindowTest, TheFleetRepaintTickLeavesTheStatusTextAlone) {
   host.KillTimer(FleetSupplierLink::kRepaintTimerId);
   EXPECT_GT(written(from, LoadResString(res::kStrDrawingNetwork)), 0) << "the tick drew the views";
   EXPECT_EQ(written(from, wait), 0);
+}
+
+// With the off-screen copy kept (the fleet link keeps it while connected),
+// "Ridisegna" only copies it; that repaint and those that draw anew say
+// "Aspetta" while they run and give the status bar back afterwards.
+TEST_F(MapWindowTest, RepaintsOverTheKeptCopyGiveTheStatusBarBack) {
+  StartApp();
+  CKestrinView* view = Open("monaco");
+  ASSERT_NE(view, nullptr);
+  testing::StatusBarHooks status(app_->main_window()->status_bar());
+  view->EnableMapBitmap(true);
+  const std::string wait = LoadResString(res::kStrDrawingWait);
+  const std::pair<const char*, std::function<void()>> repaints[] = {
+      {"Ridisegna", [this] { app_->main_window()->SendCommand(res::kCmdRedraw); }},
+      {"line scroll", [view] { view->SendMessage(WM_VSCROLL, ScrollWParam(SB_LINEDOWN, 0), 0); }},
+      {"zoom in", [view] { view->OnScaleUp(); }},
+  };
+  for (const auto& [name, repaint] : repaints) {
+    // An unchanged pass builds the copy the next one may use.
+    view->Invalidate();
+    view->UpdateWindow();
+    Settle();
+    const std::string before = status.shown();
+    ASSERT_NE(before, wait) << name;
+    const size_t first = status.status_texts().size();
+    repaint();
+    Settle();
+    const auto& texts = status.status_texts();
+    EXPECT_NE(std::find(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end(), wait), texts.end()) << name;
+    EXPECT_EQ(status.shown(), before) << name;
+  }
 }
 
 TEST_F(MapWindowTest, CatalogAndZoneCommandsNeedWhatTheyWorkOn) {

@@ -36,6 +36,7 @@ class RecordingHooks : public UiHooks {
 
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
   void SetStatusText(const std::string& text) override { status_texts_.push_back(text); }
+  std::string StatusText() const override { return status_texts_.empty() ? std::string() : status_texts_.back(); }
   void ShowProgress(int32_t, const std::string& text) override { progress_texts_.push_back(text); }
   void BeginWaitCursor() override { ++wait_depth_; }
   void EndWaitCursor() override { --wait_depth_; }

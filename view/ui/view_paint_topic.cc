@@ -50,6 +50,32 @@ void ShiftPixels(QImage* image, int dx, int dy) {
   }
 }
 
+// "Aspetta" in the status bar for the length of a pass. The overlays' own
+// status ends it when they are drawn; a pass without them (a copy of the
+// kept picture, a repaint that leaves the overlays out, no network, a map
+// that could not be drawn) gives back what the bar said before, so the wait
+// text never outlives the drawing.
+class WaitText {
+ public:
+  explicit WaitText(bool on) : on_(on) {
+    if (!on_) return;
+    wait_ = LoadResString(res::kStrDrawingWait);
+    before_ = GetUiHooks().StatusText();
+    PostStatusText(wait_);
+  }
+  ~WaitText() {
+    if (!on_ || GetUiHooks().StatusText() != wait_) return;
+    PostStatusText(before_.empty() || before_ == wait_ ? LoadResString(res::kStrReady) : before_);
+  }
+  WaitText(const WaitText&) = delete;
+  WaitText& operator=(const WaitText&) = delete;
+
+ private:
+  bool on_;
+  std::string wait_;
+  std::string before_;
+};
+
 }  // namespace
 
 ViewPaintTopic::ViewPaintTopic(CKestrinView& view) : ViewTopic(view), stale_(view.ClientRect()), failures_(view) {}
@@ -248,7 +274,7 @@ void ViewPaintTopic::DrawPass(gdi::DeviceContext* dc, int parts) {
   tools_enabled_ = true;
   viewport.SetMap(map);
   viewport.SetClientSize(client.width(), client.height());
-  if (show_wait_text_) PostStatusText(LoadResString(res::kStrDrawingWait));
+  const WaitText wait(show_wait_text_);
 
   const bool moved = viewport.position(Axis::kX) != last_pos_[0] || viewport.position(Axis::kY) != last_pos_[1] ||
                      client.size() != last_client_;

@@ -1,10 +1,20 @@
 // Painting of the map view over the real Monaco set, offscreen: the
 // landmarks' colours where the conversions put them, the overlays through
-// the view transform and only with a network, one repaint without overlays.
+// the view transform and only with a network, one repaint without overlays,
+// and the status text a pass leaves behind.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tests/view/ui/monaco_view.h"
 
 namespace tebin {
@@ -47,6 +57,41 @@ TEST_F(MonacoViewTest, OverlaySuppressionBelongsToItsOwnRepaint) {
   // The next, unrelated repaint draws the overlays again.
   view_->RedrawRect(QRect(0, 0, 50, 50));
   EXPECT_EQ(doc_->overlay_passes, 1);
+}
+
+// A pass that draws no overlays (whose status would end the wait text) gives
+// the status bar back the text it had, here a route's time.
+TEST_F(MonacoViewTest, PassesWithoutOverlaysGiveTheStatusBarBackItsText) {
+  const std::string wait = LoadResString(res::kStrDrawingWait);
+  const std::string route_time = "0h 12' 4,3 km";
+  const QRect all = view_->ClientRect();
+  const std::pair<const char*, std::function<void()>> passes[] = {
+      {"no network", [&] { view_->RedrawRect(all); }},
+      {"overlays left out",
+       [&] {
+         doc_->network_open = true;
+         view_->RedrawRectWithoutOverlays(all);
+       }},
+      {"copy of the kept picture",
+       [&] {
+         // The first unchanged pass draws into the copy, the next only copies it.
+         view_->EnableMapBitmap(true);
+         view_->RedrawRect(all);
+         view_->RedrawRect(all);
+         SetStatusText(route_time);
+         const int drawn = doc_->overlay_passes;
+         view_->RedrawRect(all);
+         EXPECT_EQ(doc_->overlay_passes, drawn);
+       }},
+  };
+  for (const auto& [name, pass] : passes) {
+    SetStatusText(route_time);
+    const size_t first = hooks_.status_texts().size();
+    pass();
+    const std::vector<std::string>& texts = hooks_.status_texts();
+    EXPECT_NE(std::find(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end(), wait), texts.end()) << name;
+    EXPECT_EQ(GetUiHooks().StatusText(), route_time) << name;
+  }
 }
 
 }  // namespace

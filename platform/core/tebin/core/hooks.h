@@ -54,6 +54,8 @@ class UiHooks {
   // drawing pass, which polls for Escape): shown at the window's next paint
   // rather than by painting the window now, which costs a whole frame.
   virtual void PostStatusText(const std::string& text) { SetStatusText(text); }
+  // What the status bar's message pane shows now; empty when unknown.
+  virtual std::string StatusText() const { return {}; }
   virtual void ShowProgress(int32_t range, const std::string& text);
   virtual void StepProgress(int32_t position, const std::string& text);
   virtual void HideProgress();

@@ -33,6 +33,7 @@ class QtUiHooks : public UiHooks {
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
   void SetStatusText(const std::string& text) override;
   void PostStatusText(const std::string& text) override;
+  std::string StatusText() const override;
   void ShowProgress(int32_t range, const std::string& text) override;
   void StepProgress(int32_t position, const std::string& text) override;
   void HideProgress() override;
