@@ -677,7 +677,9 @@ TEST_F(DamagedThematicTest, TwoDamagedTilesOfOnePassAreToldOneAfterTheOther) {
   view_->paint().SetMapsShown(true);
   view_->InvalidateMapBitmap();
   view_->Invalidate();
-  QTest::qWait(300);
+  // Each box is told after its pass (later on a loaded machine).
+  QTest::qWaitFor([this] { return BoxesNaming("1_4.gif") + BoxesNaming("2_4.gif") >= 2; }, 5000);
+  QTest::qWait(100);
   EXPECT_EQ(BoxesNaming("1_4.gif"), 1);
   EXPECT_EQ(BoxesNaming("2_4.gif"), 1);
   EXPECT_EQ(polling_.deepest, 1);

@@ -83,6 +83,47 @@ double TwiceArea(const std::vector<GeoPoint>& ring, GeoPoint* centroid) {
   return twice;
 }
 
+// The distance from (x, y) to the nearest edge of `ring`.
+double EdgeDistance(const std::vector<GeoPoint>& ring, double x, double y) {
+  double best = INFINITY;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const GeoPoint& a = ring[i];
+    const GeoPoint& b = ring[(i + 1) % ring.size()];
+    const double dx = static_cast<double>(b.lon) - a.lon, dy = static_cast<double>(b.lat) - a.lat;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((x - a.lon) * dx + (y - a.lat) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    best = std::min(best, std::hypot(x - (a.lon + t * dx), y - (a.lat + t * dy)));
+  }
+  return best;
+}
+
+// A name placed at a point near the part's edge spills into its neighbour:
+// keep `chosen` when it lies at least half as deep inside the part as the
+// deepest point of a grid over it, else take that point.
+GeoPoint DeepEnough(const std::vector<GeoPoint>& ring, const CPolygon& part, GeoPoint chosen) {
+  GeoRect box;
+  for (const GeoPoint& p : ring) box.Include(p);
+  constexpr int kCells = 32;
+  const double w = (static_cast<double>(box.east) - box.west) / kCells;
+  const double h = (static_cast<double>(box.north) - box.south) / kCells;
+  double deepest = -1;
+  GeoPoint best = chosen;
+  for (int i = 0; i < kCells; ++i) {
+    for (int j = 0; j < kCells; ++j) {
+      const GeoPoint p{static_cast<int32_t>(std::lround(box.west + (i + 0.5) * w)),
+                       static_cast<int32_t>(std::lround(box.south + (j + 0.5) * h))};
+      if (!part.Contains(p.lon, p.lat)) continue;
+      if (const double d = EdgeDistance(ring, p.lon, p.lat); d > deepest) {
+        deepest = d;
+        best = p;
+      }
+    }
+  }
+  if (deepest < 0 || EdgeDistance(ring, chosen.lon, chosen.lat) >= deepest / 2) return chosen;
+  return best;
+}
+
 }  // namespace
 
 GeoPoint CGisPolygon::GetPartCentre() const {
@@ -101,12 +142,13 @@ GeoPoint CGisPolygon::GetPartCentre() const {
   CPolygon part;
   part.SetPoints(*largest);
   // One part: the middle of its rectangle, where it lies inside it.
-  if (rings.size() == 1 && part.Contains(middle.lon, middle.lat)) return middle;
+  if (rings.size() == 1 && part.Contains(middle.lon, middle.lat)) return DeepEnough(*largest, part, middle);
   // Else the centre of mass of the largest part, or a point inside it when
   // that falls outside (a bent part).
   GeoPoint centroid = middle;
-  if (TwiceArea(*largest, &centroid) != 0 && part.Contains(centroid.lon, centroid.lat)) return centroid;
-  if (const std::optional<GeoPoint> inside = PointInsideRing(*largest)) return *inside;
+  if (TwiceArea(*largest, &centroid) != 0 && part.Contains(centroid.lon, centroid.lat))
+    return DeepEnough(*largest, part, centroid);
+  if (const std::optional<GeoPoint> inside = PointInsideRing(*largest)) return DeepEnough(*largest, part, *inside);
   return middle;
 }
 

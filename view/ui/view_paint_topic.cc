@@ -251,10 +251,6 @@ void ViewPaintTopic::DrawStale() {
     } else {
       DrawPass(&dc, kDrawMaps | kDrawOverlays);
       DrawLayers(&dc);
-      // The overlay pass ends the wait text; a set open without its network
-      // has none, and its pass ends it itself.
-      MapViewHost* h = view_.host();
-      if (show_wait_text_ && h && !h->IsNetworkOpen()) PostStatusText(LoadResString(res::kStrReady));
     }
     dc.Flush();
   }
