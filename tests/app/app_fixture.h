@@ -23,6 +23,7 @@
 #include "tebin/ui/resources.h"
 #include "view/ui/kestrin_view.h"
 #include "tests/support/build_paths.h"
+#include "tests/app/settle.h"
 
 namespace tebin::testing {
 
@@ -55,6 +56,15 @@ class AppFixture : public ::testing::Test {
     const std::string folder = sets_.path() + name;
     CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/" + name, folder);
     return folder + "/" + name + ".ktr";
+  }
+
+  // Opens the set at `ktr` (starting the application first) and lets the
+  // event loop run what the open left for it; null when it did not open.
+  CKestrinDoc* OpenSettled(const std::string& ktr) {
+    if (!app_) StartApp();
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    Settle();
+    return doc;
   }
 
   // The application started on a copy of the sample set, open with its

@@ -27,12 +27,7 @@ using testing::WriteFile;
 
 class DamagedSetsTest : public AppFixture {
  protected:
-  CKestrinDoc* Open(const std::string& ktr) {
-    if (!app_) StartApp();
-    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
-    Settle();
-    return doc;
-  }
+  CKestrinDoc* Open(const std::string& ktr) { return OpenSettled(ktr); }
   CMainFrame& frame() { return *app_->main_window(); }
   static ChildFrame* FrameOf(CKestrinDoc* doc) {
     return dynamic_cast<ChildFrame*>(doc->views().front()->parent_frame());

@@ -40,12 +40,7 @@ using testing::WriteFile;
 
 class FramesTest : public AppFixture {
  protected:
-  CKestrinDoc* Open(const std::string& ktr) {
-    if (!app_) StartApp();
-    auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
-    Settle();
-    return doc;
-  }
+  CKestrinDoc* Open(const std::string& ktr) { return OpenSettled(ktr); }
   CMainFrame& frame() { return *app_->main_window(); }
   static void Settle() { testing::Settle(); }
   static CChildFrame* FrameOf(CKestrinDoc* doc, size_t view = 0) {

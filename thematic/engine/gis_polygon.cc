@@ -98,21 +98,26 @@ double EdgeDistance(const std::vector<GeoPoint>& ring, double x, double y) {
   return best;
 }
 
-// A name placed at a point near the part's edge spills into its neighbour:
-// keep `chosen` when it lies at least half as deep inside the part as the
-// deepest point of a grid over it, else take that point.
+// A name placed at a point near the part's edge spills into its neighbour.
+// `chosen` stays where it lies at least an eighth of the part's narrower
+// side from every edge (a quarter of the deepest any point can lie), which
+// costs one pass over the ring on every draw; only a point nearer the edge
+// gives way to the deepest point of a grid over the part, when that lies
+// more than twice as deep.
 GeoPoint DeepEnough(const std::vector<GeoPoint>& ring, const CPolygon& part, GeoPoint chosen) {
   GeoRect box;
   for (const GeoPoint& p : ring) box.Include(p);
-  constexpr int kCells = 32;
-  const double w = (static_cast<double>(box.east) - box.west) / kCells;
-  const double h = (static_cast<double>(box.north) - box.south) / kCells;
+  const double width = static_cast<double>(box.east) - box.west;
+  const double height = static_cast<double>(box.north) - box.south;
+  const double depth = EdgeDistance(ring, chosen.lon, chosen.lat);
+  if (depth >= std::min(width, height) / 8) return chosen;
+  constexpr int kCells = 16;
   double deepest = -1;
   GeoPoint best = chosen;
   for (int i = 0; i < kCells; ++i) {
     for (int j = 0; j < kCells; ++j) {
-      const GeoPoint p{static_cast<int32_t>(std::lround(box.west + (i + 0.5) * w)),
-                       static_cast<int32_t>(std::lround(box.south + (j + 0.5) * h))};
+      const GeoPoint p{static_cast<int32_t>(std::lround(box.west + (i + 0.5) * width / kCells)),
+                       static_cast<int32_t>(std::lround(box.south + (j + 0.5) * height / kCells))};
       if (!part.Contains(p.lon, p.lat)) continue;
       if (const double d = EdgeDistance(ring, p.lon, p.lat); d > deepest) {
         deepest = d;
@@ -120,8 +125,7 @@ GeoPoint DeepEnough(const std::vector<GeoPoint>& ring, const CPolygon& part, Geo
       }
     }
   }
-  if (deepest < 0 || EdgeDistance(ring, chosen.lon, chosen.lat) >= deepest / 2) return chosen;
-  return best;
+  return deepest > 2 * depth ? best : chosen;
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ class CGisPolygon {
   // Where the polygon's name and circle go, inside its largest part: for a
   // polygon of one part GetCentre where that lies inside it; else the
   // largest part's centre of mass, or a point inside that part when the
-  // centre of mass falls outside it. (The middle of all the parts, or of a
-  // bent part, can lie in a neighbour.)
+  // centre of mass falls outside it; a point that close to the part's edge
+  // gives way to a deeper one. (The middle of all the parts, or of a bent
+  // part, can lie in a neighbour.)
   GeoPoint GetPartCentre() const;
   void Offset(int32_t dlon, int32_t dlat);
 
