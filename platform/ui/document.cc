@@ -255,7 +255,9 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
   doc->template_ = this;
   documents_.push_back(std::move(owned));
   // The frame and view exist (hidden) while the document opens, as the
-  // document's open code expects.
+  // document's open code expects, but join the workspace only once it has
+  // opened: the workspace shows and maximises a window of its own whenever
+  // the program gets the focus back, as it does from an error box.
   // A failed open leaves the other windows as they were: the passing frame
   // and the message box must neither restore, minimise nor activate them.
   std::vector<std::pair<QPointer<ChildFrame>, Qt::WindowStates>> others;
@@ -264,7 +266,8 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (ChildFrame* c : frame->Children()) others.emplace_back(c, c->windowState());
     active = frame->ActiveChild();
   }
-  ChildFrame* child = CreateNewFrame(doc, frame);
+  ChildFrame* child = CreateNewFrame(doc, nullptr);
+  if (frame) frame->AdoptChild(child);
   const bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
   if (!ok) {
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
@@ -282,6 +285,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
+  if (frame) frame->AddChild(child);
   for (View* v : doc->views()) v->OnInitialUpdate();
   child->ActivateFrame();
   return doc;

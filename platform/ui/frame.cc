@@ -391,9 +391,11 @@ void MdiFrame::SetDefaultMenu(Menu* menu) {
 }
 
 void MdiFrame::AddChild(ChildFrame* child) {
-  child->main_ = this;
+  AdoptChild(child);
   mdi_->addSubWindow(child);
 }
+
+void MdiFrame::AdoptChild(ChildFrame* child) { child->main_ = this; }
 
 ChildFrame* MdiFrame::ActiveChild() const {
   auto* child = dynamic_cast<ChildFrame*>(mdi_->currentSubWindow());

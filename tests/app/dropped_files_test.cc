@@ -2,12 +2,15 @@
 // taken as a copy, so that no file manager moves the person's file; a file
 // that is no map set gets the message Cartine > Apri gives it, and every
 // window stays as it was.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QUrl>
 
@@ -41,9 +44,11 @@ class DroppedFilesTest : public testing::RouteAppFixture {
     QApplication::processEvents();
     return taken;
   }
+  // Minimised, maximised or neither: which window has the focus aside.
   std::vector<Qt::WindowStates> ChildStates() {
     std::vector<Qt::WindowStates> states;
-    for (ChildFrame* child : app_->main_window()->Children()) states.push_back(child->windowState());
+    for (ChildFrame* child : app_->main_window()->Children())
+      states.push_back(child->windowState() & ~Qt::WindowActive);
     return states;
   }
   testing::TempDir files_;
@@ -76,6 +81,35 @@ TEST_F(DroppedFilesTest, ABadFileIsCopiedNotMovedAndLeavesEveryWindowAsItWas) {
   EXPECT_EQ(app_->main_window()->Children().size(), 2u);
   std::ifstream kept(bad);
   EXPECT_TRUE(kept.good()) << "the dropped file stays where it was";
+}
+
+// The box takes the focus from the program and gives it back, as it does
+// under a window manager: the set that failed to open must not show itself
+// over the maximised windows meanwhile.
+TEST_F(DroppedFilesTest, WhileTheBoxIsUpTheMaximisedWindowsStayInSight) {
+  ASSERT_NE(Open("liechtenstein"), nullptr);
+  ASSERT_NE(Open("monaco"), nullptr);
+  CMainFrame* frame = app_->main_window();
+  frame->ActiveChild()->showMaximized();
+  QApplication::processEvents();
+  const std::vector<ChildFrame*> open = frame->Children();
+  const std::vector<Qt::WindowStates> states = ChildStates();
+  const std::string bad = files_.path() + "bad.ktr";
+  std::ofstream(bad) << "this is not a map set\n";
+  std::vector<std::string> seen;
+  hooks_.WhileBoxIsUp([&] {
+    QEvent away(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &away);
+    QEvent back(QEvent::ApplicationActivate);
+    QApplication::sendEvent(qApp, &back);
+    for (QMdiSubWindow* w : frame->mdi_area()->subWindowList())
+      if (w->isVisible() && std::find(open.begin(), open.end(), w) == open.end()) seen.push_back("a passing window");
+    if (ChildStates() != states) seen.push_back("the open windows changed state");
+  });
+  EXPECT_EQ(Drop(bad), Qt::CopyAction);
+  hooks_.WhileBoxIsUp(nullptr);
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_EQ(ChildStates(), states);
 }
 
 TEST_F(DroppedFilesTest, AGoodSetDroppedOpensAsACopy) {

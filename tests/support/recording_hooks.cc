@@ -11,6 +11,7 @@ int RecordingHooks::MessageBox(const std::string& text, const std::string& capti
     answer = answers_.front();
     answers_.pop_front();
   }
+  if (while_box_) while_box_();
   boxes_.push_back({text, caption, flags, answer});
   return answer;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class RecordingHooks : public UiHooks {
 
   // The next boxes get these answers, in order.
   void QueueAnswer(int answer) { answers_.push_back(answer); }
+  // Runs while each box is up, before it is answered.
+  void WhileBoxIsUp(std::function<void()> run) { while_box_ = std::move(run); }
   // Asks for Escape after `polls` calls of PollCancel (0: at once).
   void CancelAfter(int polls) { cancel_after_ = polls; }
 
@@ -45,6 +48,7 @@ class RecordingHooks : public UiHooks {
  private:
   UiHooks* previous_;
   std::deque<int> answers_;
+  std::function<void()> while_box_;
   std::vector<Box> boxes_;
   std::vector<std::string> status_texts_;
   std::vector<std::string> progress_texts_;

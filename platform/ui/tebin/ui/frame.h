@@ -134,6 +134,8 @@ class MdiFrame : public FrameWindow {
   Menu* default_menu() const { return default_menu_; }
 
   void AddChild(ChildFrame* child);
+  // Makes `child` this frame's without placing it in the workspace yet.
+  void AdoptChild(ChildFrame* child);
   ChildFrame* ActiveChild() const;
   std::vector<ChildFrame*> Children() const;
 
