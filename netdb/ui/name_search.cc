@@ -9,6 +9,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
 #include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/string_ids.h"
@@ -38,7 +39,12 @@ void NameSearch::FillLevelCombo(QComboBox* level_combo, uint8_t mask) {
   if (level_combo == nullptr) return;
   CNetDB* db = net();
   const bool has_mega = db != nullptr && !db->mega_index().empty();
-  for (const std::string& name : LevelComboNames(mask, has_mega)) level_combo->addItem(ToQString(name));
+  AddLevelNames(level_combo, mask, has_mega);
+}
+
+void AddLevelNames(QComboBox* combo, uint8_t mask, bool has_mega) {
+  for (const std::string& name : LevelComboNames(mask, has_mega))
+    combo->addItem(ToQString(CurrentResources().DialogText(name)));
 }
 
 void NameSearch::SetupZoneNameList(QComboBox* level_combo, CElementCombo* zone_box) {

@@ -53,4 +53,8 @@ class NameSearch {
   NameListScratch scratch_;
 };
 
+// Adds the zone level names of `mask` (LevelComboNames) to `combo`, in the
+// interface's language.
+void AddLevelNames(QComboBox* combo, uint8_t mask, bool has_mega);
+
 }  // namespace tebin

@@ -8,6 +8,7 @@
 #include "foundation/ui/shared_controls.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/name_lists.h"
+#include "netdb/ui/name_search.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
@@ -72,7 +73,7 @@ void CZoneListPage::FillTypes() {
   if (!types) return;
   types->clear();
   types->addItem(ToQString(StringOr(res::kStrStreets, "Strade")));
-  for (const std::string& name : LevelComboNames(0x7E, false)) types->addItem(ToQString(name));
+  AddLevelNames(types, 0x7E, false);
   types->setCurrentIndex(0);
 }
 

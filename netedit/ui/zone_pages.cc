@@ -12,6 +12,7 @@
 #include "netdb/names/name_lists.h"
 #include "tebin/ui/qt_text.h"
 #include "netdb/ui/name_combos.h"
+#include "netdb/ui/name_search.h"
 #include "tebin/res/control_ids.h"
 #include "foundation/ui/xcombo_messages.h"
 #include "tebin/res/dialog_ids.h"
@@ -134,8 +135,7 @@ bool CZoneRecordPage::OnInitDialog() {
       upper_slot.Put(upper_box_.get());
       if (QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox)) {
         types->clear();
-        for (const std::string& s : LevelComboNames(level_ == 3 ? 0x70 : 0x60, false))
-          types->addItem(ToQString(s));
+        AddLevelNames(types, level_ == 3 ? 0x70 : 0x60, false);
         types->setCurrentIndex(0);
       }
       FillUpperArea();

@@ -563,6 +563,13 @@ bool LoadDialogTexts(const std::string& folder, std::map<std::string, std::strin
 
 }  // namespace
 
+std::string Resources::DialogText(std::string_view italian) {
+  if (language_ != kLanguageEnglish) return std::string(italian);
+  const auto& table = DialogTexts();
+  const auto it = table.find(italian);
+  return it != table.end() ? it->second : std::string(italian);
+}
+
 const std::map<std::string, std::string, std::less<>>& Resources::DialogTexts() {
   if (dialog_texts_loaded_) return dialog_texts_;
   dialog_texts_loaded_ = true;

@@ -162,6 +162,27 @@ TEST_F(MapWindowTest, TheZoomWindowTakesTheNewLanguageAndStaysShown) {
   EXPECT_EQ(zoom->ItemText(res::kCtlAreaButton), "&Zona");
 }
 
+TEST_F(MapWindowTest, TheGoToDialogListsTheZoneKindsInTheInterfaceLanguage) {
+  StartApp();
+  ASSERT_NE(Open("monaco"), nullptr);
+  Settle();
+  CMainFrame& frame = *app_->main_window();
+  const auto kinds = [&frame] {
+    QStringList items;
+    testing::OnNextModal([&items](Dialog* d) {
+      if (auto* combo = d->ItemAs<QComboBox>(CGoToDlg::kLevelCombo))
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+      d->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(frame.SendCommand(res::kCmdGoto));
+    return items.join(",");
+  };
+  EXPECT_EQ(kinds(), QString::fromUtf8("Località,Città,Provincia,Regione,Stato,Nazione"));
+  ASSERT_TRUE(frame.SendCommand(res::kCmdEnglish));
+  EXPECT_EQ(kinds(), "Locality,Town,Province,Region,State,Nation");
+  ASSERT_TRUE(frame.SendCommand(res::kCmdItalian));
+}
+
 TEST_F(MapWindowTest, TheFleetRepaintTickLeavesTheStatusTextAlone) {
   StartApp();
   CKestrinView* view = Open("monaco");

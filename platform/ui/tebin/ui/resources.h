@@ -209,6 +209,10 @@ class Resources {
   std::string FindFile(std::string_view kind, std::string_view name,
                        std::initializer_list<std::string_view> extensions) const;
 
+  // A text the program puts in a dialog itself (list entries it fills in),
+  // in the interface's language: the module's table gives its English.
+  std::string DialogText(std::string_view italian);
+
   const std::string& last_error() const { return last_error_; }
 
  private:
