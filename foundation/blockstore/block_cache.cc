@@ -111,7 +111,7 @@ void BlockCache::Discard(uint16_t s) {
 }
 
 char* BlockCache::Load(uint32_t n, uint16_t* cell_out, int* code) {
-  uint16_t s;
+  uint16_t s = 0;
   bool victim = used_ == max_slots_;
   if (!victim) {
     s = used_;
