@@ -131,6 +131,20 @@ GeoPoint DeepEnough(const std::vector<GeoPoint>& ring, const CPolygon& part, Geo
 }  // namespace
 
 GeoPoint CGisPolygon::GetPartCentre() const {
+  uint64_t digest = 14695981039346656037ull;  // FNV-1a over the coordinates
+  for (const GeoPoint& p : Points)
+    for (const int32_t v : {p.lon, p.lat}) digest = (digest ^ static_cast<uint32_t>(v)) * 1099511628211ull;
+  PartCentreMemo& memo = centre_memo_;
+  if (!memo.valid || memo.digest != digest || memo.count != Points.size()) {
+    memo.centre = FindPartCentre();
+    memo.digest = digest;
+    memo.count = Points.size();
+    memo.valid = true;
+  }
+  return memo.centre;
+}
+
+GeoPoint CGisPolygon::FindPartCentre() const {
   const GeoPoint middle = GetCentre();
   if (Points.empty()) return middle;
   const std::vector<std::vector<GeoPoint>> rings = SplitRings(Points);

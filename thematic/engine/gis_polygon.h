@@ -46,6 +46,21 @@ enum : uint8_t {
 
 enum PolygonKind : uint8_t { kUserPolygon = 0, kTownPolygon = 1 };
 
+// The last place GetPartCentre found and a digest of the outline it found
+// it for: finding it takes passes over the outline, and every redraw asks.
+// No part of the polygon's value.
+class PartCentreMemo {
+ public:
+  friend bool operator==(const PartCentreMemo&, const PartCentreMemo&) { return true; }
+
+ private:
+  friend class CGisPolygon;
+  uint64_t digest = 0;
+  size_t count = 0;
+  GeoPoint centre;
+  bool valid = false;
+};
+
 class CGisPolygon {
  public:
   CGisPolygon() = default;
@@ -85,6 +100,10 @@ class CGisPolygon {
   uint8_t Kind = kUserPolygon;
   uint8_t Priority = 0;
   uint8_t LineWidth = 1;
+
+ private:
+  GeoPoint FindPartCentre() const;
+  mutable PartCentreMemo centre_memo_;
 };
 
 enum AnalysisKind : int32_t { kProgressiveAnalysis = 1, kDotsAnalysis = 2, kCirclesAnalysis = 3 };
