@@ -1,5 +1,6 @@
 #include "app/kestrin_app.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
@@ -115,6 +116,10 @@ int CKestrinApp::MainWindowShowCommand(const std::string& state_window) {
 }
 
 bool CKestrinApp::InitInstance() {
+  // Qt gave the C library the system's locale; the numbers of the program's
+  // files (settings, thematic data, exports) are written and read with a
+  // point whatever the system's language.
+  std::setlocale(LC_NUMERIC, "C");
   LoadStdProfileSettings(4);
   const int show =
       MainWindowShowCommand(ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "3"));
