@@ -18,6 +18,7 @@
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/element_select_dlg.h"
 #include "tebin/ui/common_dialogs.h"
@@ -225,31 +226,33 @@ TEST_F(CatalogWindowsTest, TheCatalogWindowsSpeakTheInterfaceLanguage) {
       for (int i = 0; i < t->columnCount(); ++i) *texts << t->headerItem()->text(i);
     d->EndDialog(IDCANCEL);
   };
-  // What the window a command opens shows; "Apri" reads the element
-  // browser its chooser opens.
-  const auto shown = [this, &read](int command) {
+  // What the window a command opens shows, or with `through` the window
+  // that button of the first one opens (the chooser's "Apri" the element
+  // browser, the export's "Formato..." the format).
+  const auto shown = [this, &read](int command, int through) {
     QStringList texts;
     testing::OnNextModal([&](Dialog* d) {
-      if (command != res::kCmdCatalogOpen) return read(d, &texts);
-      testing::OnNextModal([&](Dialog* browser) { read(browser, &texts); });
-      d->ItemAs<QPushButton>(IDOK)->click();  // runs the browser
+      if (through == 0) return read(d, &texts);
+      testing::OnNextModal([&](Dialog* next) { read(next, &texts); });
+      d->ItemAs<QPushButton>(through)->click();
       d->EndDialog(IDCANCEL);
     });
     EXPECT_TRUE(app_->main_window()->SendCommand(command));
     return texts;
   };
   const struct {
-    int command;
+    int command, through;
     QStringList english;
   } cases[] = {
-      {res::kCmdCatalogModify, {"Edit catalog", "&Edit", "C&lose"}},
-      {res::kCmdCatalogDelete, {"Delete catalog", "&Delete", "C&lose"}},
-      {res::kCmdCatalogNew, {"New catalog", "None", "House number", "Telephone", "Description"}},
-      {res::kCmdCatalogElementSelection, {"Street name", "House number", "Alberghi: Town = Monaco"}},
-      {res::kCmdCatalogOpen, {"Name", "Street", "Place", "Advanced", "Icons", "Description"}},
+      {res::kCmdCatalogModify, 0, {"Edit catalog", "&Edit", "C&lose"}},
+      {res::kCmdCatalogDelete, 0, {"Delete catalog", "&Delete", "C&lose"}},
+      {res::kCmdCatalogNew, 0, {"New catalog", "None", "House number", "Telephone", "Description"}},
+      {res::kCmdCatalogElementSelection, 0, {"Street name", "House number", "Alberghi: Town = Monaco"}},
+      {res::kCmdCatalogOpen, IDOK, {"Name", "Street", "Place", "Advanced", "Icons", "Description"}},
+      {res::kCmdCatalogExport, CCatalogExportDlg::kFormatId, {"Catalog", "House number", "Element ID", "Longitude"}},
   };
   for (const auto& c : cases) {
-    const QStringList texts = shown(c.command);
+    const QStringList texts = shown(c.command, c.through);
     for (const QString& text : c.english) EXPECT_TRUE(texts.contains(text)) << c.command << ": " << text.toStdString();
   }
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
