@@ -197,6 +197,27 @@ void DocCatalogTopic::DrawElementInViews(uint16_t catalog, const CatalogElement&
   data_->route()->messages().Flush();
 }
 
+void DocCatalogTopic::RepaintElementPlace(uint16_t catalog, GeoPoint position) {
+  // Posted: the tool repaints the symbol's box without the overlays after
+  // it has handed the element over, and a label lies outside that box.
+  QTimer::singleShot(0, &posted_, [this, catalog, position] {
+    const CatalogRecord* record = data_->catalogs().opened() ? data_->catalogs().Record(catalog) : nullptr;
+    if (record == nullptr) return;
+    const CatalogRecord kept = *record;
+    data_->BeginViewScan();
+    while (View* v = data_->NextMapView()) {
+      auto* view = static_cast<CKestrinView*>(v);
+      WindowPoint at;
+      if (!view->map_set_open() || !view->viewport().GeoToWindow(position.lon, position.lat, &at)) continue;
+      const gdi::Rect box = CatalogElementBox(kept, at);
+      const QRect rect = QRect(box.left, box.top, box.Width(), box.Height()).adjusted(-2, -2, 2, 2);
+      if (!rect.intersects(view->ClientRect())) continue;
+      view->InvalidateMapBitmap();
+      view->RedrawRect(rect);
+    }
+  });
+}
+
 CCatalogSet* DocCatalogTopic::catalogs() { return data_->catalogs().opened() ? &data_->catalogs() : nullptr; }
 
 const CElementConditionList& DocCatalogTopic::element_conditions() { return data_->element_selection(); }

@@ -48,6 +48,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // One element's icon and label in every map view of the document. An
   // element just added by the add tool writes its pending description first.
   void DrawElementInViews(uint16_t catalog, const CatalogElement& element);
+  // Repaints, once the tool has done its own repaint, the box that an
+  // element of the catalog at the position covers (icon and label) in every
+  // map view, overlays included: what an element left there goes.
+  void RepaintElementPlace(uint16_t catalog, GeoPoint position);
   // The network changed (opened or closed): the zone namer follows it.
   void OnNetworkChanged();
 

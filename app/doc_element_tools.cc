@@ -50,7 +50,9 @@ void DocElementTools::AddElement(GeoPoint position) {
 
 int DocElementTools::DeleteElement(const PickedElement& element) {
   if (!data_->catalogs().opened()) return DBERR_NOT_OPEN;
-  return data_->catalogs().DeleteElement(element.catalog, element.id);
+  const int rc = data_->catalogs().DeleteElement(element.catalog, element.id);
+  if (rc == 0) data_->catalog_topic().RepaintElementPlace(element.catalog, element.position);
+  return rc;
 }
 
 void DocElementTools::MoveElement(const PickedElement& picked, GeoPoint to, bool take_address) {
@@ -70,6 +72,8 @@ void DocElementTools::MoveElement(const PickedElement& picked, GeoPoint to, bool
     }
   }
   topic.DrawElementInViews(picked.catalog, element);
+  topic.RepaintElementPlace(picked.catalog, picked.position);
+  topic.RepaintElementPlace(picked.catalog, GeoPoint{element.Lon, element.Lat});
 }
 
 void DocElementTools::EditElement(const PickedElement& picked, bool modify) {
@@ -91,6 +95,8 @@ void DocElementTools::EditElement(const PickedElement& picked, bool modify) {
     if (rc != 0) topic.ShowDbError(rc);
   }
   topic.DrawElementInViews(request.catalog, request.element);
+  // The old label, when the text changed, lies under the new one.
+  topic.RepaintElementPlace(request.catalog, picked.position);
 }
 
 }  // namespace tebin

@@ -26,6 +26,27 @@ WindowPoint Clamped(WindowPoint p) {
 
 }  // namespace
 
+gdi::Rect CatalogElementBox(const CatalogRecord& record, const WindowPoint& point) {
+  const WindowPoint at = Clamped(point);
+  const bool icons = (record.Flags & CatalogRecord::kDrawIconFlag) != 0;
+  gdi::Rect box{at.x, at.y, at.x + 1, at.y + 1};
+  if (icons) {
+    box.left = at.x - kCatalogIconHotX;
+    box.top = at.y - kCatalogIconHotY;
+    box.right = box.left + kCatalogIconWidth;
+    box.bottom = box.top + kCatalogIconHeight;
+  }
+  if (record.LabelField != kLabelNone) {
+    // DrawLabel centres a label no larger than the catalog's label box.
+    const int half_width = (record.LabelWidth + 1) / 2, half_height = (record.LabelHeight + 1) / 2;
+    box.left = std::min(box.left, at.x - half_width);
+    box.right = std::max(box.right, at.x + half_width + 1);
+    box.top = std::min(box.top, icons ? at.y + kCatalogIconHotY : at.y - half_height);
+    box.bottom = std::max(box.bottom, icons ? at.y + kCatalogIconHotY + record.LabelHeight : at.y + half_height + 1);
+  }
+  return box;
+}
+
 void CatalogLayer::DrawElements(const OverlayTarget& target, const GeoRect& rect) {
   CCatalogSet* set = host_->catalogs();
   if (set == nullptr || target.dc == nullptr || target.transform == nullptr) return;

@@ -32,6 +32,10 @@ inline constexpr int kCatalogIconHotY = 16;
 // Window points are clamped to this, as the drawing coordinates are 16-bit.
 inline constexpr int32_t kCatalogWindowLimit = 16000;
 
+// The window box (right and bottom exclusive) an element of `record`'s
+// catalog drawn at `at` covers at most: its icon and its label's box.
+gdi::Rect CatalogElementBox(const CatalogRecord& record, const WindowPoint& at);
+
 class CatalogLayer {
  public:
   // All must outlive the layer.

@@ -61,8 +61,10 @@ RoadTypeNames DefaultRoadTypeNames();
 
 // The line that shows a condition in a list: catalog name, ": ", attribute
 // label, " ", operator text, " ", value. An attribute or operator code
-// outside the lists shows as "?<code>".
-std::string ElementConditionText(const ElementCondition& condition, const std::string& catalog_name);
+// outside the lists shows as "?<code>". `label`, when given, puts the
+// attribute's label into the interface's language.
+std::string ElementConditionText(const ElementCondition& condition, const std::string& catalog_name,
+                                 std::string (*label)(std::string_view) = nullptr);
 
 // The value an element gives for an attribute: a text or a number.
 struct ElementValue {

@@ -8,6 +8,7 @@
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "foundation/ui/shared_controls.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -33,7 +34,7 @@ bool CCatalogBrowserDlg::OnInitDialog() {
   pages_.Create(this, tab);
   if (CRowListCtrl* rows = list()) {
     rows->setColumnCount(3);
-    rows->setHeaderLabels({ToQString("Nome"), ToQString("Via"), ToQString("Luogo")});
+    rows->setHeaderLabels({ToQString(DialogText("Nome")), ToQString(DialogText("Via")), ToQString(DialogText("Luogo"))});
     for (int c = 0; c < 3; ++c) rows->setColumnWidth(c, widths[c]);
     rows->header()->setSectionsClickable(false);
     rows->setSortingEnabled(true);
@@ -99,7 +100,7 @@ void CCatalogBrowserDlg::UpdateButtons() {
 
 void CCatalogBrowserDlg::UpdateCaption() {
   const int rows = list() != nullptr ? list()->RowCount() : 0;
-  setWindowTitle(ToQString(record.Name + " - " + std::to_string(rows) + " elementi"));
+  setWindowTitle(ToQString(record.Name + " - " + std::to_string(rows) + " " + DialogText("elementi")));
 }
 
 void CCatalogBrowserDlg::OnSelectionChanged() {

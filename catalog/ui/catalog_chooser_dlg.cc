@@ -12,6 +12,7 @@
 #include "catalog/engine/catalog_set.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -28,9 +29,9 @@ bool CCatalogChooserDlg::OnInitDialog() {
   static const char* const kCaptions[] = {"Apertura catalogo", "Modifica catalogo", "Eliminazione catalogo"};
   static const char* const kOkTexts[] = {"A&pri", "&Modifica", "&Elimina"};
   int m = std::clamp(mode, 0, 2);
-  setWindowTitle(ToQString(kCaptions[m]));
-  SetItemText(IDOK, kOkTexts[m]);
-  SetItemText(IDCANCEL, "C&hiudi");
+  setWindowTitle(ToQString(DialogText(kCaptions[m])));
+  SetItemText(IDOK, DialogText(kOkTexts[m]));
+  SetItemText(IDCANCEL, DialogText("C&hiudi"));
   FillCatalogs();
   return true;
 }
@@ -140,7 +141,7 @@ void CCatalogChooserDlg::ModifySelected() {
     std::string icon = catalogs_->GetPictureName(old.Icon);
     if (!icon.empty()) d.icon_file = icon;
   }
-  d.caption = "Modifica catalogo";
+  d.caption = DialogText("Modifica catalogo");
   d.editing_id = id;
   d.check_duplicates = 0;
   if (d.DoModal() != IDOK) return;
@@ -180,7 +181,7 @@ void CCatalogChooserDlg::DeleteSelected() {
 uint16_t CCatalogChooserDlg::DefineNewCatalog() {
   if (catalogs_ == nullptr) return 0;
   CCatalogDefDlg& d = def_dlg_;
-  d.caption = "Nuovo catalogo";
+  d.caption = DialogText("Nuovo catalogo");
   d.editing_id = 0;
   d.check_duplicates = 1;
   if (d.DoModal() != IDOK) return 0;

@@ -11,6 +11,7 @@
 #include "catalog/engine/catalog_set.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -38,16 +39,17 @@ bool CCatalogDefDlg::OnInitDialog() {
       if (!catalogs_->ParentAllowed(editing_id, static_cast<uint16_t>(parents->itemData(i).toUInt())))
         parents->removeItem(i);
     parents->model()->sort(0);
-    parents->insertItem(0, ToQString("Nessuno"), 0);
+    parents->insertItem(0, ToQString(DialogText("Nessuno")), 0);
     int at = parents->findData(parent_id);
     parents->setCurrentIndex(at < 0 ? 0 : at);
   }
   if (auto* fields = ItemAs<QComboBox>(kFieldListId)) {
     fields->clear();
-    std::vector<LabelFieldChoice> sorted(kLabelFieldChoices.begin(), kLabelFieldChoices.end());
-    std::sort(sorted.begin(), sorted.end(),
-              [](const LabelFieldChoice& a, const LabelFieldChoice& b) { return std::string(a.text) < b.text; });
-    for (const auto& f : sorted) fields->addItem(ToQString(f.text), f.code);
+    // In the interface's language, in its alphabetical order.
+    std::vector<std::pair<std::string, uint16_t>> sorted;
+    for (const LabelFieldChoice& f : kLabelFieldChoices) sorted.emplace_back(DialogText(f.text), f.code);
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [text, code] : sorted) fields->addItem(ToQString(text), code);
     int at = label_field != 0 ? fields->findData(label_field) : -1;
     fields->setCurrentIndex(at < 0 ? 0 : at);
   }

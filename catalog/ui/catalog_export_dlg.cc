@@ -10,6 +10,7 @@
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -51,7 +52,7 @@ std::string CTextFormatDlg::FieldText(size_t i) const {
   char number[16];
   std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(format.numbers[i]));
   const size_t code = format.codes[i];
-  return std::string(number) + "  " + (code < names.size() ? names[code] : std::string("?"));
+  return std::string(number) + "  " + (code < names.size() ? DialogText(names[code]) : std::string("?"));
 }
 
 void CTextFormatDlg::RebuildList() {
@@ -67,7 +68,7 @@ bool CTextFormatDlg::OnInitDialog() {
   if (!file_name.empty()) setWindowTitle(ToQString(caption_ + " - ") + PathToQString(file_name));
   if (auto* box = ItemAs<QComboBox>(kFieldId)) {
     box->clear();
-    for (const std::string& n : names) box->addItem(ToQString(n));
+    for (const std::string& n : names) box->addItem(ToQString(DialogText(n)));
     box->setCurrentIndex(names.empty() ? -1 : 0);
   }
   SetItemText(kSeparatorId, separator_text);

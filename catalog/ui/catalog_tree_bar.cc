@@ -13,6 +13,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_bar_dlg.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -123,7 +124,7 @@ void CCatalogTreeBar::Refill() {
   DropStaleConditions();
   filling_ = true;
   tree->clear();
-  auto* root = new QTreeWidgetItem(tree, QStringList(ToQString("Tutti")));
+  auto* root = new QTreeWidgetItem(tree, QStringList(ToQString(DialogText("Tutti"))));
   root->setData(0, kIdRole, 0);
   root->setFlags(root->flags() | Qt::ItemIsUserCheckable);
   root->setCheckState(0, Ticked(0) ? Qt::Checked : Qt::Unchecked);

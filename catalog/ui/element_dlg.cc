@@ -8,6 +8,7 @@
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 #include "foundation/ui/shared_controls.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -33,11 +34,11 @@ bool CElementDlg::OnInitDialog() {
   pages_.place().allow_missing = allow_missing;
   pages_.Load();
   static const char* kCaptions[] = {"Visualizza Elemento", "Aggiungi Elemento", "Modifica Elemento"};
-  setWindowTitle(ToQString(kCaptions[mode >= kView && mode <= kModify ? mode : kView]));
+  setWindowTitle(ToQString(DialogText(kCaptions[mode >= kView && mode <= kModify ? mode : kView])));
   ShowItem(kMoreId, false);
   EnableItem(kCatalogListId, mode == kAdd);
   ShowItem(IDCANCEL, mode != kView);
-  SetItemText(IDOK, mode == kView ? "C&hiudi" : "&Conferma");
+  SetItemText(IDOK, DialogText(mode == kView ? "C&hiudi" : "&Conferma"));
   CheckButton(kSendId, send);
   return true;
 }

@@ -4,6 +4,7 @@
 #include "tebin/ui/dialog.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "foundation/ui/shared_controls.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
@@ -21,7 +22,7 @@ void ElementPageSet::Create(Dialog* container, int tab) {
   static const char* kCaptions[] = {"Informazioni", "Avanzate", "Icone", "Descrizione", "Immagine"};
   for (Dialog* page : pages) page->CreateChild(container);
   if (tabs_ == nullptr) return;
-  for (int i = 0; i < 5; ++i) tabs_->AddPage(i, kCaptions[i], pages[i]);
+  for (int i = 0; i < 5; ++i) tabs_->AddPage(i, DialogText(kCaptions[i]), pages[i]);
   tabs_->CentrePages();
   tabs_->SetCurPage(tab >= 0 && tab < 5 ? tab : 0);
   tabs_->ShowCurrentPage();

@@ -15,6 +15,7 @@
 #include "tebin/ui/controls.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 namespace {
@@ -54,7 +55,7 @@ bool CElementSelectDlg::OnInitDialog() {
   if (auto* box = ItemAs<QComboBox>(kAttributeListId)) {
     box->clear();
     for (size_t i = 0; i < kElementAttributeLabels.size(); ++i)
-      box->addItem(ToQString(kElementAttributeLabels[i]), static_cast<int>(i));
+      box->addItem(ToQString(DialogText(kElementAttributeLabels[i])), static_cast<int>(i));
     box->setCurrentIndex(0);
   }
   if (auto* box = ItemAs<QComboBox>(kOperatorListId)) {
@@ -70,7 +71,7 @@ bool CElementSelectDlg::OnInitDialog() {
   if (auto* list = ItemAs<QListWidget>(kConditionListId)) {
     list->clear();
     for (const ElementCondition& c : conditions.conditions())
-      list->addItem(ToQString(ElementConditionText(c, CatalogName(c.catalog_id))));
+      list->addItem(ToQString(ElementConditionText(c, CatalogName(c.catalog_id), DialogText)));
   }
   ShowItem(kCloseId, show_close != 0);
   UpdateButtons();
@@ -121,7 +122,7 @@ void CElementSelectDlg::OnAdd() {
     return;
   }
   if (auto* list = ItemAs<QListWidget>(kConditionListId))
-    list->addItem(ToQString(ElementConditionText(c, CatalogName(c.catalog_id))));
+    list->addItem(ToQString(ElementConditionText(c, CatalogName(c.catalog_id), DialogText)));
   UpdateButtons();
 }
 

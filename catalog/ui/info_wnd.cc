@@ -9,13 +9,14 @@
 
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 
 CInfoWnd::CInfoWnd(QWidget* owner) : Window(owner) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(ToQString("Informazioni"));
+  setWindowTitle(ToQString(DialogText("Informazioni")));
   setAttribute(Qt::WA_DeleteOnClose, false);
   ShowScrollBar(SB_HORZ, true);
   ShowScrollBar(SB_VERT, true);

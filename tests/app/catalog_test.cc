@@ -406,6 +406,8 @@ TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsShowsThem) {
 #include <algorithm>
 #include <memory>
 
+#include "catalog/ui/element_dlg.h"
+#include "catalog/ui/element_pages.h"
 #include "tebin/res/string_ids.h"
 #include "tests/app/status_bar_hooks.h"
 
@@ -433,6 +435,31 @@ class ElementRepaintStatusTest : public ChosenCatalogsTest, public ::testing::Wi
   static void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
+  // The element tool of `command` (already chosen) used on the element at
+  // `at`: deleted (Yes), dragged 40 x 20 pixels away, or renamed "Museo".
+  void UseTool(int command, QPoint at) {
+    switch (command) {
+      case res::kCmdCatalogDeleteElement:
+        status_->QueueAnswer(IDYES);  // "Cancellare questo elemento?"
+        QTest::mouseClick(view_, Qt::LeftButton, {}, at);
+        break;
+      case res::kCmdCatalogMoveElement:
+        QTest::mousePress(view_, Qt::LeftButton, {}, at);
+        QTest::mouseMove(view_, at + QPoint(40, 20));
+        QTest::mouseRelease(view_, Qt::LeftButton, {}, at + QPoint(40, 20));
+        break;
+      default:
+        testing::OnNextModal([](Dialog* d) {
+          if (auto* dialog = dynamic_cast<CElementDlg*>(d))
+            dialog->pages().place().SetItemText(CElementPlacePage::kNameId, "Museo");
+          d->ItemAs<QPushButton>(IDOK)->click();  // Conferma
+        });
+        QTest::mouseClick(view_, Qt::LeftButton, {}, at);
+        break;
+    }
+    Settle();
+  }
+  QImage Screen() { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); }
   bool WrittenSince(size_t first, const std::string& text) const {
     const auto& texts = status_->status_texts();
     return std::find(texts.begin() + static_cast<std::ptrdiff_t>(first), texts.end(), text) != texts.end();
@@ -452,36 +479,51 @@ TEST_P(ElementRepaintStatusTest, TheStatusBarIsNotLeftWaitingAfterTheElementIsRe
   const std::string wait = LoadResString(res::kStrDrawingWait);
   ASSERT_NE(before, wait);
   const size_t first = status_->status_texts().size();
-  switch (command) {
-    case res::kCmdCatalogDeleteElement:
-      status_->QueueAnswer(IDYES);  // "Cancellare questo elemento?"
-      QTest::mouseClick(view_, Qt::LeftButton, {}, at);
-      break;
-    case res::kCmdCatalogMoveElement:
-      QTest::mousePress(view_, Qt::LeftButton, {}, at);
-      QTest::mouseMove(view_, at + QPoint(40, 20));
-      QTest::mouseRelease(view_, Qt::LeftButton, {}, at + QPoint(40, 20));
-      break;
-    default:
-      testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });  // Conferma
-      QTest::mouseClick(view_, Qt::LeftButton, {}, at);
-      break;
-  }
-  Settle();
+  UseTool(command, at);
   ASSERT_TRUE(WrittenSince(first, wait)) << "the element's place was repainted";
   EXPECT_EQ(status_->shown(), before);
+}
+
+std::string ToolName(const ::testing::TestParamInfo<int>& info) {
+  switch (info.param) {
+    case res::kCmdCatalogDeleteElement: return "Delete";
+    case res::kCmdCatalogMoveElement: return "Move";
+    default: return "Modify";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ElementRepaintStatusTest,
                          ::testing::Values(res::kCmdCatalogDeleteElement, res::kCmdCatalogMoveElement,
                                            res::kCmdCatalogModifyElement),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           switch (info.param) {
-                             case res::kCmdCatalogDeleteElement: return std::string("Delete");
-                             case res::kCmdCatalogMoveElement: return std::string("Move");
-                             default: return std::string("Modify");
-                           }
-                         });
+                         ToolName);
+
+// The place of an element deleted, moved or renamed shows at once what a
+// whole redraw shows: the museum's old name under its icon goes with the
+// icon, and the roads and other elements there stay.
+using ElementPlaceTest = ElementRepaintStatusTest;
+
+TEST_P(ElementPlaceTest, TheOldPlaceShowsWhatAWholeRedrawShows) {
+  const int command = GetParam();
+  const QRect icon = IconRect();
+  // The catalog's label box (110 x 14) centred under the icon.
+  const QRect label(icon.center().x() - 55, icon.bottom() + 1, 111, 14);
+  ASSERT_TRUE(view_->rect().contains(icon.united(label)));
+  ASSERT_TRUE(app_->main_window()->SendCommand(command));
+  Settle();
+  const QImage shown = Screen();
+  UseTool(command, icon.center());
+  const QImage picture = Screen();
+  const QImage fresh = view_->CaptureClientBitmap();
+  ASSERT_EQ(picture.size(), fresh.size());
+  ASSERT_GT(ChangedPixels(shown, fresh, label), 20) << "the museum's name under its icon changed";
+  EXPECT_EQ(ChangedPixels(picture, fresh, label), 0) << "the name's place";
+  EXPECT_EQ(ChangedPixels(picture, fresh, icon), 0) << "the icon's place";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ElementPlaceTest,
+                         ::testing::Values(res::kCmdCatalogDeleteElement, res::kCmdCatalogMoveElement,
+                                           res::kCmdCatalogModifyElement),
+                         ToolName);
 
 }  // namespace
 }  // namespace tebin

@@ -1,9 +1,12 @@
 // The catalog windows of the Monaco sample as a user meets them: icons drawn
 // with their magenta see-through, the tree bar's ticks, the selection
 // commands and the tutorial hint of the catalogs bar.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,6 +18,7 @@
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/element_select_dlg.h"
 #include "tebin/ui/common_dialogs.h"
@@ -199,6 +203,59 @@ TEST_F(CatalogWindowsTest, TheConversionsFileDialogsSayWhatTheyAskFor) {
   SetCommonDialogHooks(previous);
   EXPECT_EQ(hooks.titles, (std::vector<std::string>{"Percorso dei cataloghi da importare",
                                                     "Percorso delle immagini usate dai vecchi cataloghi"}));
+}
+
+// In the English interface the catalog windows show their titles, buttons
+// and lists in English, down to the texts the program puts in them.
+TEST_F(CatalogWindowsTest, TheCatalogWindowsSpeakTheInterfaceLanguage) {
+  Open("monaco");
+  data().element_selection().Clear();
+  data().element_selection().Add(ElementCondition{data().catalogs().FindCatalogByName("Alberghi"), 5, 0, "Monaco"});
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  // The title, buttons, tabs, headers and list entries of a window.
+  const auto read = [](Dialog* d, QStringList* texts) {
+    *texts << d->windowTitle();
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) *texts << b->text();
+    for (QTabBar* t : d->findChildren<QTabBar*>())
+      for (int i = 0; i < t->count(); ++i) *texts << t->tabText(i);
+    for (QComboBox* c : d->findChildren<QComboBox*>())
+      for (int i = 0; i < c->count(); ++i) *texts << c->itemText(i);
+    for (QListWidget* l : d->findChildren<QListWidget*>())
+      for (int i = 0; i < l->count(); ++i) *texts << l->item(i)->text();
+    for (QTreeWidget* t : d->findChildren<QTreeWidget*>())
+      for (int i = 0; i < t->columnCount(); ++i) *texts << t->headerItem()->text(i);
+    d->EndDialog(IDCANCEL);
+  };
+  // What the window a command opens shows, or with `through` the window
+  // that button of the first one opens (the chooser's "Apri" the element
+  // browser, the export's "Formato..." the format).
+  const auto shown = [this, &read](int command, int through) {
+    QStringList texts;
+    testing::OnNextModal([&](Dialog* d) {
+      if (through == 0) return read(d, &texts);
+      testing::OnNextModal([&](Dialog* next) { read(next, &texts); });
+      d->ItemAs<QPushButton>(through)->click();
+      d->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(app_->main_window()->SendCommand(command));
+    return texts;
+  };
+  const struct {
+    int command, through;
+    QStringList english;
+  } cases[] = {
+      {res::kCmdCatalogModify, 0, {"Edit catalog", "&Edit", "C&lose"}},
+      {res::kCmdCatalogDelete, 0, {"Delete catalog", "&Delete", "C&lose"}},
+      {res::kCmdCatalogNew, 0, {"New catalog", "None", "House number", "Telephone", "Description"}},
+      {res::kCmdCatalogElementSelection, 0, {"Street name", "House number", "Alberghi: Town = Monaco"}},
+      {res::kCmdCatalogOpen, IDOK, {"Name", "Street", "Place", "Advanced", "Icons", "Description"}},
+      {res::kCmdCatalogExport, CCatalogExportDlg::kFormatId, {"Catalog", "House number", "Element ID", "Longitude"}},
+  };
+  for (const auto& c : cases) {
+    const QStringList texts = shown(c.command, c.through);
+    for (const QString& text : c.english) EXPECT_TRUE(texts.contains(text)) << c.command << ": " << text.toStdString();
+  }
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
 }
 
 }  // namespace
