@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "tebin/ui/controls.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_text.h"
 #include "thematic/ui/analysis_settings_dlg.h"
 #include "thematic/ui/polygon_data_dlg.h"
@@ -122,11 +123,11 @@ void AnalysisGridModel::SetCell(int row, int column, int attribute) {
 }
 
 std::vector<std::pair<std::string, int>> AnalysisGridModel::ChooserEntries(int row, int column) const {
-  std::vector<std::pair<std::string, int>> out{{"< Nessuno >", 0}};
+  std::vector<std::pair<std::string, int>> out{{DialogText("< Nessuno >"), 0}};
   if (column == 0) {
     static const char* const kNames[] = {"", "Progressivo", "Puntini", "Cerchio"};
     for (int k = 1; k <= 3; ++k) {
-      if (std::find(a.kinds.begin(), a.kinds.end(), k) == a.kinds.end()) out.emplace_back(kNames[k], k);
+      if (std::find(a.kinds.begin(), a.kinds.end(), k) == a.kinds.end()) out.emplace_back(DialogText(kNames[k]), k);
     }
     return out;
   }
@@ -271,8 +272,14 @@ void CAnalysisGrid::mousePressEvent(QMouseEvent* event) {
   }
 }
 
-void CAnalysisGrid::paintEvent(QPaintEvent*) {
+std::string CAnalysisGrid::HeaderText(int kind) {
   static const char* const kHeaders[] = {"Formato", "Colori", "Puntini", "Cerchi"};
+  return DialogText(kHeaders[std::clamp(kind, 0, 3)]);
+}
+
+std::string CAnalysisGrid::EmptyCellText() { return DialogText("Attributo"); }
+
+void CAnalysisGrid::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().base());
   for (int r = 0; r < model_->RowCount(); ++r) {
@@ -281,7 +288,7 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
     QRect header(0, top, kHeaderWidth, kRowHeight);
     painter.setPen(kind == 0 ? Qt::DashLine : Qt::SolidLine);
     painter.drawRect(header.adjusted(1, 1, -2, -2));
-    painter.drawText(header, Qt::AlignCenter, ToQString(kHeaders[std::clamp(kind, 0, 3)]));
+    painter.drawText(header, Qt::AlignCenter, ToQString(HeaderText(kind)));
     const int cells = model_->RowCellCount(r);
     for (int i = 0; i < cells; ++i) {
       QRect cell(kHeaderWidth + i * kCellWidth, top, kCellWidth, kRowHeight);
@@ -294,7 +301,7 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
       QRect cell(kHeaderWidth, top, kCellWidth, kRowHeight);
       painter.setPen(Qt::DashLine);
       painter.drawRect(cell.adjusted(1, 1, -2, -2));
-      painter.drawText(cell, Qt::AlignCenter, ToQString("Attributo"));
+      painter.drawText(cell, Qt::AlignCenter, ToQString(EmptyCellText()));
     }
   }
 }

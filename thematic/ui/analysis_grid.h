@@ -54,6 +54,11 @@ class CAnalysisGrid : public QWidget {
                        kChooserSize = 90;
   explicit CAnalysisGrid(AnalysisGridModel* model, QWidget* parent);
 
+  // The words the grid writes: a row header of `kind`, and the cell of a
+  // row that has a kind and no attribute yet.
+  static std::string HeaderText(int kind);
+  static std::string EmptyCellText();
+
   // The chooser for row `row`, column 0 (header) or c + 1 (cell c).
   void OpenChooser(int row, int column);
   // A choice of the entry with data `data` in the open chooser.

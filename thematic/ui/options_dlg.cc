@@ -104,7 +104,7 @@ bool CGisAttributesPage::OnInitDialog() {
     QObject::connect(l, &QTreeWidget::itemChanged, l, [this, l](QTreeWidgetItem* item, int) {
       if (filling_) return;
       if (l->indexOfTopLevelItem(item) == l->topLevelItemCount() - 1 &&
-          FromQString(item->text(0)) != kNewEntryText)
+          FromQString(item->text(0)) != NewEntryText())
         AppendNew();
     });
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), l, nullptr, nullptr, Qt::WidgetShortcut);
@@ -122,7 +122,7 @@ void CGisAttributesPage::AppendNew() {
   QTreeWidget* l = list();
   if (l == nullptr) return;
   filling_ = true;
-  auto* item = new QTreeWidgetItem(l, {ToQString(kNewEntryText)});
+  auto* item = new QTreeWidgetItem(l, {ToQString(NewEntryText())});
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   filling_ = false;
 }

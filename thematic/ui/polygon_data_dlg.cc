@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "foundation/listwnd/color_controls.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -13,8 +14,10 @@ namespace tebin {
 
 std::string AttributeText(const std::vector<std::string>& names, int number) {
   if (number >= 1 && static_cast<size_t>(number) <= names.size()) return names[static_cast<size_t>(number - 1)];
-  return "Campo " + std::to_string(number);
+  return DialogText("Campo") + " " + std::to_string(number);
 }
+
+std::string NewEntryText() { return DialogText("< Nuovo >"); }
 
 // ---- CPolygonValuesPage -----------------------------------------------------
 
@@ -26,7 +29,7 @@ bool CPolygonValuesPage::OnInitDialog() {
     filling_ = true;
     l->clear();
     l->setColumnCount(2);
-    l->setHeaderLabels({ToQString("Valore"), ToQString("Nome")});
+    l->setHeaderLabels({ToQString(DialogText("Valore")), ToQString(DialogText("Nome"))});
     l->header()->setSectionsClickable(false);
     l->setColumnWidth(0, 160);
     l->setColumnWidth(1, 90);
@@ -57,7 +60,7 @@ void CPolygonValuesPage::AppendNewRow() {
   if (l == nullptr) return;
   filling_ = true;
   const int number = l->topLevelItemCount() + 1;
-  auto* item = new QTreeWidgetItem(l, {ToQString(kNewEntryText), ToQString(AttributeText(AttributeNames, number))});
+  auto* item = new QTreeWidgetItem(l, {ToQString(NewEntryText()), ToQString(AttributeText(AttributeNames, number))});
   item->setFlags(item->flags() | Qt::ItemIsEditable);
   filling_ = false;
 }
@@ -66,7 +69,7 @@ void CPolygonValuesPage::OnItemChanged(QTreeWidgetItem* item, int column) {
   QTreeWidget* l = list();
   if (filling_ || l == nullptr || column != 0) return;
   const int row = l->indexOfTopLevelItem(item);
-  if (row == l->topLevelItemCount() - 1 && FromQString(item->text(0)) != kNewEntryText) AppendNewRow();
+  if (row == l->topLevelItemCount() - 1 && FromQString(item->text(0)) != NewEntryText()) AppendNewRow();
 }
 
 void CPolygonValuesPage::EditRow(int row, const std::string& text) {

@@ -15,10 +15,12 @@ class QTreeWidgetItem;
 
 namespace tebin {
 
-// "Campo %d" for attribute `number` (from 1) when `names` has no entry.
+// "Campo %d" for attribute `number` (from 1) when `names` has no entry, in
+// the interface's language.
 std::string AttributeText(const std::vector<std::string>& names, int number);
-
-inline constexpr char kNewEntryText[] = "< Nuovo >";
+// The text of the last row of an attribute or value list, which the user
+// names to add one ("< Nuovo >" in the interface's language).
+std::string NewEntryText();
 
 class CPolygonValuesPage : public Dialog {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tebin/ui/controls.h"
+#include "tebin/ui/dialog_texts.h"
 #include "thematic/ui/tutorial_hook.h"
 
 namespace tebin {
@@ -12,7 +13,7 @@ bool TabbedDialog::OnInitDialog() {
   tabs_ = dynamic_cast<TabControl*>(Item(kTabId));
   for (Page& p : pages_) {
     p.page->CreateChild(this);  // loads the page's values
-    if (tabs_ != nullptr) tabs_->SetPage(tabs_->InsertItem(tabs_->count(), p.caption), p.page);
+    if (tabs_ != nullptr) tabs_->SetPage(tabs_->InsertItem(tabs_->count(), DialogText(p.caption)), p.page);
   }
   if (tabs_ != nullptr) tabs_->SetOnUserChange([this](int index) { ShowTab(index); });
   ShowTab(current_tab < pages_.size() ? current_tab : 0);

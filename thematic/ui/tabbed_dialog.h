@@ -25,7 +25,9 @@ class TabbedDialog : public Dialog {
   Dialog* page(int index) const { return pages_[static_cast<size_t>(index)].page; }
 
  protected:
-  // Pages are added by the subclass before the dialog is built.
+  // Pages are added by the subclass before the dialog is built; a caption
+  // is written as the Italian templates write it and shown in the
+  // interface's language.
   void AddPage(Dialog* page, std::string caption) { pages_.push_back({page, std::move(caption)}); }
   // Tutorial hint of the first paint.
   void SetTutorial(int n) { tutorial_ = n; }
