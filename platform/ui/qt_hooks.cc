@@ -1,4 +1,5 @@
 #include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/resources.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -173,8 +174,10 @@ int QtUiHooks::MessageBox(const std::string& text, const std::string& caption, u
     RunAfterDrawing(qApp, [this, text, caption, flags] { MessageBox(text, caption, flags); });
     return DefaultAnswer(flags);
   }
+  // Texts the program writes in place (not from its string table) come in
+  // the interface's language through the module's table.
   QMessageBox box(IconFor(flags), caption.empty() ? QApplication::applicationDisplayName() : ToQString(caption),
-                  ToQString(text), ButtonsFor(flags), QApplication::activeWindow());
+                  ToQString(CurrentResources().DialogText(text)), ButtonsFor(flags), QApplication::activeWindow());
   QList<QAbstractButton*> list = box.buttons();
   const int default_index = (flags & 0xF00) >> 8;
   if (default_index < list.size()) box.setDefaultButton(qobject_cast<QPushButton*>(list[default_index]));

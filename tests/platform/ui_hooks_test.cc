@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/support/recording_hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_hooks.h"
+#include "tebin/ui/resources.h"
 #include "tebin/ui/window.h"
 #include "tests/platform/ui_test_util.h"
 
@@ -138,6 +140,32 @@ TEST(UiHooks, ABoxAskedForDuringAPassComesAfterIt) {
   EXPECT_FALSE(shown_inside);
   watch.start(5);
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+}
+
+// The boxes whose text the program writes in place come in the interface's
+// language, with the program's own table.
+TEST(UiHooks, ABoxSpeaksTheInterfacesLanguage) {
+  EnsureTestApplication();
+  Resources resources(std::string(TEBIN_SOURCE_DIR) + "/res/");
+  Resources* previous = SetCurrentResources(&resources);
+  QtUiHooks hooks;
+  std::vector<std::string> shown;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown.push_back(box->text().toStdString());
+      box->reject();
+    }
+  });
+  watch.start(5);
+  for (const int language : {kLanguageItalian, kLanguageEnglish}) {
+    resources.SetLanguage(language);
+    hooks.MessageBox("Cancellare questo elemento?", "", MB_YESNO);
+    hooks.MessageBox("Esiste gi\xE0 un catalogo con tale nome!", "", MB_OK);
+  }
+  SetCurrentResources(previous);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Cancellare questo elemento?", "Esiste già un catalogo con tale nome!",
+                                             "Delete this element?", "A catalog with this name already exists!"}));
 }
 
 class TickingWindow : public Window {
