@@ -130,7 +130,9 @@ bool FleetLink::AddPositionCorrection(IntPoint clicked, const FleetView& view) {
 
 void FleetLink::ReadSettings(const std::string& map_set_path, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const std::string previous = ReadProfileString(map_set_path, "FLEET", "PreviousFleetName");
-  if (!previous.empty()) LoadFleet(previous);
+  // The fleet in use is that file already: loading it again would drop the
+  // vehicles added since, and every position and trail.
+  if (!previous.empty() && previous != fleet_file_) LoadFleet(previous);
   std::string error;
   PositionFixGrid loaded;
   if (loaded.Load(ReplaceExtension(map_set_path, "fix"), &error, env_)) {

@@ -147,7 +147,8 @@ void CFleetBar::OnSelChange() {
   }
   EnableItem(kOptions, true);
   EnableItem(kFollow, true);
-  if (!host_->Linked()) EnableItem(kRemove, sel != 0);
+  // While the supplier sends by vehicle number nothing may move up the table.
+  if (!host_->Linked() && !host_->CopyDataMode()) EnableItem(kRemove, sel != 0);
 }
 
 void CFleetBar::OnDblClk() {
