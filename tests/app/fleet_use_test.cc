@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <string>
 
@@ -69,10 +70,10 @@ class FleetUseTest : public testing::AppFixture {
     ASSERT_TRUE(ipc::SendCopyData(topic().socket_folder(), FrameFleetTopic::kCopyDataService, 0, text, &error))
         << error;
   }
-  // Vehicle `i` reported at `lat`; waits until it is taken.
-  void Report(int i, int32_t lat) {
-    Push(std::to_string(i) + "=" + std::to_string(kLon) + "," + std::to_string(lat));
-    ASSERT_TRUE(WaitFor([&] { return table().vehicle(i).last.lat == lat; }));
+  // Vehicle `i` reported at (`lon`, `lat`); waits until it is taken.
+  void Report(int i, int32_t lat, int32_t lon = kLon) {
+    Push(std::to_string(i) + "=" + std::to_string(lon) + "," + std::to_string(lat));
+    ASSERT_TRUE(WaitFor([&] { return table().vehicle(i).last == GeoPoint{lon, lat}; }));
   }
   void Start() {
     Push("START");
@@ -126,6 +127,34 @@ TEST_F(FleetUseTest, TurnedCarStaysOnItsPosition) {
   ASSERT_GT(CarPixels(at, &mean), 50) << "no car near " << at.x() << "," << at.y();
   EXPECT_NEAR(mean.x(), at.x(), 4);
   EXPECT_NEAR(mean.y(), at.y(), 4);
+}
+
+// A followed vehicle that leaves the window by its top or left edge is
+// brought back into view, as one leaving by the right or bottom edge is.
+TEST_F(FleetUseTest, FollowedVehicleLeavingByAnyEdgeStaysInView) {
+  Start();
+  SelectVehicle(0);
+  QTest::mouseClick(bar().Item(CFleetBar::kFollow), Qt::LeftButton);  // "&Segui"
+  ASSERT_EQ(topic().AdapterOf(view_)->FollowedVehicle(), 0);
+  const QRect client = view_->ClientRect();
+  const struct {
+    const char* edge;
+    QPoint beyond;
+  } cases[] = {
+      {"top", {client.width() / 2, -20}},
+      {"left", {-20, client.height() / 2}},
+      {"right", {client.width() + 20, client.height() / 2}},
+      {"bottom", {client.width() / 2, client.height() + 20}},
+  };
+  for (const auto& c : cases) {
+    GeoPoint g;
+    ASSERT_TRUE(view_->viewport().WindowToGeo(c.beyond.x(), c.beyond.y(), &g)) << c.edge;
+    Report(0, g.lat, g.lon);
+    QApplication::processEvents();
+    WindowPoint w;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(g.lon, g.lat, &w));
+    EXPECT_TRUE(client.contains(w.x, w.y)) << c.edge << ": " << w.x << "," << w.y;
+  }
 }
 
 // When the supplier stops sending, the vehicles it drew leave the screen at
