@@ -16,6 +16,7 @@
 #include "fleet/ui/fleet_bar.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tests/app/app_fixture.h"
@@ -220,6 +221,25 @@ TEST_F(FleetUseTest, FleetInUseIsKeptWhenTheSetNamesIt) {
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   ASSERT_EQ(table().count(), 1);
   EXPECT_EQ(table().vehicle(0).name, "Taxi");
+}
+
+// A damaged corrections file of the set is named in the interface's language
+// and left as it is: closing the set does not write an empty grid over it.
+TEST_F(FleetUseTest, DamagedCorrectionsFileIsReportedAndKept) {
+  const std::string fix = ReplaceExtension(ktr_, "fix");
+  const std::string damaged = "not a grid";
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(fix, damaged));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_NE(hooks_.boxes().back().text.find("Il file delle correzioni di posizione " + fix), std::string::npos)
+      << hooks_.boxes().back().text;
+  EXPECT_FALSE(topic().fleet()->fix_grid().active());
+
+  doc_->OnCloseDocument();
+  testing::Settle();
+  std::string kept;
+  ASSERT_TRUE(Env::Default()->ReadFileToString(fix, &kept));
+  EXPECT_EQ(kept, damaged);
 }
 
 }  // namespace
