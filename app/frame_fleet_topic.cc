@@ -348,6 +348,15 @@ void FrameFleetTopic::SetFollowedVehicle(int16_t index) {
   if (CKestrinView* view = CurrentMapView()) AdapterOf(view)->SetFollowedVehicle(index);
 }
 
+void FrameFleetTopic::VehicleRemoved(int index) {
+  for (CKestrinView* view : AllMapViews()) {
+    MapViewFleetView* adapter = AdapterOf(view);
+    const int16_t followed = adapter->FollowedVehicle();
+    if (followed == index) adapter->SetFollowedVehicle(-1);
+    else if (followed > index) adapter->SetFollowedVehicle(static_cast<int16_t>(followed - 1));
+  }
+}
+
 int FrameFleetTopic::ToggleConnection() { return supplier_ ? supplier_->ToggleConnection(CurrentView()) : 0; }
 
 bool FrameFleetTopic::Linked() const { return supplier_ && supplier_->linked(); }

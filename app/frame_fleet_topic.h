@@ -110,6 +110,7 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   // FleetBarHost
   FleetView* CurrentView() override;
   void SetFollowedVehicle(int16_t index) override;
+  void VehicleRemoved(int index) override;
   int ToggleConnection() override;
   bool Linked() const override;
   bool CopyDataMode() const override;

@@ -197,7 +197,14 @@ void CFleetBar::OnRemove() {
     if (selected == sel) selected = -1;
     else if (selected > sel) --selected;
     t.Assign(std::move(all), t.capacity(), static_cast<int16_t>(selected));
-    delete List()->takeItem(sel);
+    host_->VehicleRemoved(sel);
+    QListWidget* list = List();
+    delete list->takeItem(sel);
+    // No line stays marked with its buttons off: a click on any line
+    // (the one that moved up too) selects it again.
+    QSignalBlocker block(list);
+    list->setCurrentRow(-1);
+    list->clearSelection();
     if (selected < 0) Uncheck(kFollow);
   }
   DisableSelectionButtons();

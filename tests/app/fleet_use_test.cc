@@ -242,5 +242,26 @@ TEST_F(FleetUseTest, DamagedCorrectionsFileIsReportedAndKept) {
   EXPECT_EQ(kept, damaged);
 }
 
+// Removing a vehicle moves the ones after it up the table: the view keeps
+// following the vehicle the bar marks, and one following the removed
+// vehicle follows none.
+TEST_F(FleetUseTest, ViewFollowsTheSameVehicleAfterARemoval) {
+  table().AddVehicle(Named("Furgone"));
+  table().AddVehicle(Named("Camion"));
+  bar().RefreshList();
+  SelectVehicle(2);
+  QTest::mouseClick(bar().Item(CFleetBar::kFollow), Qt::LeftButton);  // "&Segui" on Camion
+  ASSERT_EQ(topic().AdapterOf(view_)->FollowedVehicle(), 2);
+  SelectVehicle(1);
+  QTest::mouseClick(bar().Item(CFleetBar::kRemove), Qt::LeftButton);  // "&Elimina" Furgone
+  ASSERT_EQ(table().count(), 2);
+  ASSERT_EQ(table().selected(), 1);
+  EXPECT_EQ(topic().AdapterOf(view_)->FollowedVehicle(), 1) << "the view lost Camion";
+  SelectVehicle(1);
+  QTest::mouseClick(bar().Item(CFleetBar::kRemove), Qt::LeftButton);  // "&Elimina" Camion, the one followed
+  ASSERT_EQ(table().count(), 1);
+  EXPECT_EQ(topic().AdapterOf(view_)->FollowedVehicle(), -1);
+}
+
 }  // namespace
 }  // namespace tebin
