@@ -6,12 +6,14 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "fleet/ui/fleet_bar.h"
+#include "tebin/ui/dialog.h"
 
 namespace tebin::testing {
 
@@ -32,6 +34,15 @@ inline void ClickVehicleRow(CFleetBar& bar, int row) {
   ASSERT_NE(list->item(row), nullptr);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
   QApplication::processEvents();
+}
+
+// The next modal dialog (the link dialog) answers OK as soon as it is up.
+inline void AnswerNextDialogWithOk() {
+  QTimer::singleShot(0, [] {
+    if (auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+      if (auto* ok = dlg->Item(1)) QMetaObject::invokeMethod(ok, "click");
+    }
+  });
 }
 
 }  // namespace tebin::testing

@@ -176,13 +176,7 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   // The link dialog answers OK as soon as it is up.
-  void AnswerLinkDialogWithOk() {
-    QTimer::singleShot(0, [] {
-      if (auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-        if (auto* ok = dlg->Item(1)) QMetaObject::invokeMethod(ok, "click");
-      }
-    });
-  }
+  void AnswerLinkDialogWithOk() { testing::AnswerNextDialogWithOk(); }
 
   // The route polyline in window pixels.
   std::vector<QPointF> RouteOnWindow() {

@@ -263,5 +263,21 @@ TEST_F(FleetUseTest, ViewFollowsTheSameVehicleAfterARemoval) {
   EXPECT_EQ(topic().AdapterOf(view_)->FollowedVehicle(), -1);
 }
 
+// A supplier program that cannot be started is named with the failed link,
+// so that the user knows which path to put right.
+TEST_F(FleetUseTest, SupplierProgramThatCannotStartIsNamed) {
+  const std::string program = work_.File("missing-supplier");
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", "NoSupplier"));
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", program));
+  hooks_.QueueAnswer(IDYES);  // try to start it
+  hooks_.QueueAnswer(IDYES);  // that program
+  testing::AnswerNextDialogWithOk();
+  QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+  EXPECT_FALSE(topic().supplier()->linked());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text,
+            "Il collegamento con 'NoSupplier' \xE8 fallito\nImpossibile avviare il programma " + program + ".");
+}
+
 }  // namespace
 }  // namespace tebin
