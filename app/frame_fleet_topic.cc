@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <cmath>
+
 #include "app/current_objects.h"
 #include "app/doc_data.h"
 #include "fleet/draw/fleet_draw.h"
@@ -40,8 +42,15 @@ class VectorVehiclePicture final : public VehiclePicture {
   int width() const override { return drawing_->drawing().header().width; }
   int height() const override { return drawing_->drawing().header().height; }
   void Draw(gdi::DeviceContext* dc, int x, int y, double heading) const override {
+    // The renderer turns the drawing about the corner it is drawn at: that
+    // corner goes where the turned centre lands on the vehicle's place.
+    const double cx = width() / 2.0, cy = height() / 2.0;
+    const double c = std::cos(heading), s = std::sin(heading);
+    const int left = x - static_cast<int>(std::lround(cx * c - cy * s));
+    const int top = y - static_cast<int>(std::lround(cx * s + cy * c));
     drawing_->rotation = heading;
-    drawing_->Draw(dc, x - width() / 2, y - height() / 2, width(), height());
+    drawing_->window_offset = gdi::Point{left, top};  // also when a coordinate is 0
+    drawing_->Draw(dc, left, top, width(), height());
   }
 
  private:
@@ -262,6 +271,11 @@ void FrameFleetTopic::Pump() {
   // The supplier may end the conversation, or start and stop sending texts,
   // on its own: the bar's buttons follow.
   if (bar_) bar_->FollowLink();
+  // The link ended, the supplier said "STOP" or the replay ran out: the
+  // vehicles last drawn leave the screen now, not at some later repaint.
+  const bool draws = DrawsVehicles();
+  if (vehicles_drawn_ && !draws) RepaintViews();
+  vehicles_drawn_ = draws;
 }
 
 // ---- FleetHost / FleetSupplierHost ---------------------------------------------
@@ -332,6 +346,15 @@ FleetView* FrameFleetTopic::CurrentView() {
 
 void FrameFleetTopic::SetFollowedVehicle(int16_t index) {
   if (CKestrinView* view = CurrentMapView()) AdapterOf(view)->SetFollowedVehicle(index);
+}
+
+void FrameFleetTopic::VehicleRemoved(int index) {
+  for (CKestrinView* view : AllMapViews()) {
+    MapViewFleetView* adapter = AdapterOf(view);
+    const int16_t followed = adapter->FollowedVehicle();
+    if (followed == index) adapter->SetFollowedVehicle(-1);
+    else if (followed > index) adapter->SetFollowedVehicle(static_cast<int16_t>(followed - 1));
+  }
 }
 
 int FrameFleetTopic::ToggleConnection() { return supplier_ ? supplier_->ToggleConnection(CurrentView()) : 0; }

@@ -110,6 +110,7 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   // FleetBarHost
   FleetView* CurrentView() override;
   void SetFollowedVehicle(int16_t index) override;
+  void VehicleRemoved(int index) override;
   int ToggleConnection() override;
   bool Linked() const override;
   bool CopyDataMode() const override;
@@ -142,6 +143,8 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   bool bar_shown_ = false;
   int bar_position_ = 1;
   bool link_tutorial_shown_ = false;
+  // Whether the last pump found the vehicles drawn.
+  bool vehicles_drawn_ = false;
   std::map<CKestrinView*, std::unique_ptr<MapViewFleetView>> adapters_;
   // Receiver of the topic's timers and view notices: it goes with the topic,
   // and its connections with it.

@@ -130,14 +130,29 @@ bool FleetLink::AddPositionCorrection(IntPoint clicked, const FleetView& view) {
 
 void FleetLink::ReadSettings(const std::string& map_set_path, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const std::string previous = ReadProfileString(map_set_path, "FLEET", "PreviousFleetName");
-  if (!previous.empty()) LoadFleet(previous);
+  // The fleet in use is that file already: loading it again would drop the
+  // vehicles added since, and every position and trail.
+  if (!previous.empty() && previous != fleet_file_) LoadFleet(previous);
   std::string error;
   PositionFixGrid loaded;
-  if (loaded.Load(ReplaceExtension(map_set_path, "fix"), &error, env_)) {
+  const std::string fix = ReplaceExtension(map_set_path, "fix");
+  if (loaded.Load(fix, &error, env_)) {
     grid_ = std::move(loaded);
-  } else {
-    grid_ = PositionFixGrid{};
+    return;
+  }
+  grid_ = PositionFixGrid{};
+  if (!env_->FileExists(fix)) {
     grid_.Init(x0, y0, x1, y1);
+    return;
+  }
+  // A damaged file stays as it is: the grid stays inactive, so nothing is
+  // added to it or written over the file. The user hears of it once.
+  if (fix != reported_fix_) {
+    reported_fix_ = fix;
+    host_->ShowMessage(FillPlaceholders(
+        FleetText(res::kStrFixFileDamaged, "Il file delle correzioni di posizione %s \xE8 danneggiato: resta com'\xE8 "
+                                           "e non si aggiungono correzioni finch\xE9 non lo si sostituisce."),
+        {fix}));
   }
 }
 

@@ -97,9 +97,10 @@ class FleetLink {
   bool AddPositionCorrection(IntPoint clicked, const FleetView& view);
 
   // ---- Settings of the map-set file --------------------------------------
-  // [FLEET] PreviousFleetName, and the corrections of the map set (its file
-  // with the extension "fix"; else an empty grid over the map box from
-  // (x0, y0) to (x1, y1) in map points).
+  // [FLEET] PreviousFleetName (loaded unless it is the fleet in use), and the
+  // corrections of the map set (its file with the extension "fix"; without
+  // one an empty grid over the map box from (x0, y0) to (x1, y1) in map
+  // points; a damaged one is reported and left alone, the grid inactive).
   void ReadSettings(const std::string& map_set_path, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   bool WriteSettings(const std::string& map_set_path);
 
@@ -112,6 +113,7 @@ class FleetLink {
   std::string fleet_file_;
   std::string recording_file_;
   std::string error_;
+  std::string reported_fix_;  // the damaged corrections file last reported
   bool recording_ = false;
   bool replay_timer_ = false;
   bool correction_mode_ = false;

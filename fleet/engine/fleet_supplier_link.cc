@@ -159,12 +159,15 @@ int FleetSupplierLink::Connect() {
   program_path_ = settings_.program_path;
   EndConversation();
   bool up = TryConnect();
+  bool start_failed = false;
   if (!up && !copy_data_mode_ &&
       host_->AskYesNo(FleetText(res::kStrSupplierProgramDoesNot,
                            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
     std::string error;
-    if (ipc::StartProgram({program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); },
-                          &program_, &error) == ipc::StartResult::kStarted) {
+    const ipc::StartResult started = ipc::StartProgram(
+        {program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); }, &program_, &error);
+    start_failed = started == ipc::StartResult::kFailed || started == ipc::StartResult::kInvalid;
+    if (started == ipc::StartResult::kStarted) {
       host_->ActivateProgram(program_);
       // A freshly started supplier needs a moment to register its service:
       // retry for a bounded time while it is still running.
@@ -175,8 +178,13 @@ int FleetSupplierLink::Connect() {
     }
   }
   if (!up && !copy_data_mode_) {
-    host_->ShowMessage(
-        FillPlaceholders(FleetText(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_}));
+    std::string text =
+        FillPlaceholders(FleetText(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_});
+    // The program that would not start is named: its path is what to put right.
+    if (start_failed)
+      text += "\n" + FillPlaceholders(FleetText(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
+                                      {program_path_});
+    host_->ShowMessage(text);
     EndConversation();
     return 0;
   }

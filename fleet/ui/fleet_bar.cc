@@ -147,7 +147,8 @@ void CFleetBar::OnSelChange() {
   }
   EnableItem(kOptions, true);
   EnableItem(kFollow, true);
-  if (!host_->Linked()) EnableItem(kRemove, sel != 0);
+  // While the supplier sends by vehicle number nothing may move up the table.
+  if (!host_->Linked() && !host_->CopyDataMode()) EnableItem(kRemove, sel != 0);
 }
 
 void CFleetBar::OnDblClk() {
@@ -196,7 +197,14 @@ void CFleetBar::OnRemove() {
     if (selected == sel) selected = -1;
     else if (selected > sel) --selected;
     t.Assign(std::move(all), t.capacity(), static_cast<int16_t>(selected));
-    delete List()->takeItem(sel);
+    host_->VehicleRemoved(sel);
+    QListWidget* list = List();
+    delete list->takeItem(sel);
+    // No line stays marked with its buttons off: a click on any line
+    // (the one that moved up too) selects it again.
+    QSignalBlocker block(list);
+    list->setCurrentRow(-1);
+    list->clearSelection();
     if (selected < 0) Uncheck(kFollow);
   }
   DisableSelectionButtons();

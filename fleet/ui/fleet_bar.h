@@ -23,6 +23,9 @@ class FleetBarHost {
   // The current map view (null: none) and its followed vehicle index.
   virtual FleetView* CurrentView() { return nullptr; }
   virtual void SetFollowedVehicle(int16_t index) {}
+  // Vehicle `index` left the table and the ones after it moved up: views
+  // following it follow none, views following a later one follow it still.
+  virtual void VehicleRemoved(int index) {}
   // The supplier link: "&Collega" toggles it; advise loops per vehicle.
   virtual int ToggleConnection() { return 0; }
   virtual bool Linked() const { return false; }

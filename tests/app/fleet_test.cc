@@ -26,6 +26,7 @@
 #include <chrono>
 
 #include "tests/app/app_fixture.h"
+#include "tests/app/fleet_app_helpers.h"
 #include "fleet/engine/fleet_recording.h"
 #include "fleet/engine/gps_track.h"
 #include "app/doc_data.h"
@@ -155,25 +156,12 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   // Runs the event loop until `done` or about 30 s.
-  bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > 30000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-  }
+  bool WaitFor(const std::function<bool()>& done) { return testing::WaitForFleet(done); }
 
   FrameFleetTopic& topic() { return app_->main_window()->fleet(); }
 
   // A click on vehicle `row` of the bar's list, as the user selects it.
-  void SelectVehicle(int row) {
-    auto* list = topic().bar()->ItemAs<QListWidget>(CFleetBar::kList);
-    ASSERT_NE(list->item(row), nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-    QApplication::processEvents();
-  }
+  void SelectVehicle(int row) { testing::ClickVehicleRow(*topic().bar(), row); }
 
   // A fleet file of the link's table whose one vehicle fills its capacity
   // of one: ten vehicles fill a table of ten only on paper (adding the
@@ -188,13 +176,7 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   // The link dialog answers OK as soon as it is up.
-  void AnswerLinkDialogWithOk() {
-    QTimer::singleShot(0, [] {
-      if (auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-        if (auto* ok = dlg->Item(1)) QMetaObject::invokeMethod(ok, "click");
-      }
-    });
-  }
+  void AnswerLinkDialogWithOk() { testing::AnswerNextDialogWithOk(); }
 
   // The route polyline in window pixels.
   std::vector<QPointF> RouteOnWindow() {
@@ -494,7 +476,11 @@ TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
   for (int i = 0; i < 6; ++i) topic().bar()->OnMouseMove();
   EXPECT_EQ(topic().tutorial_moves, 0);
 
-  fleet.table() = FleetTable::NewLink();  // forgotten: the set's file brings it back
+  // Another fleet in use: the set's file brings its own back.
+  const std::string one = work_.File("one.fle");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(one, EncodeFleetFile(FleetTable::NewLink())));
+  ASSERT_TRUE(fleet.LoadFleet(one));
+  ASSERT_EQ(fleet.table().count(), 1);
   doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr_));
   ASSERT_NE(doc_, nullptr);
   EXPECT_EQ(fleet.table().count(), 2);

@@ -240,7 +240,12 @@ Viewport::FollowStep Viewport::FollowPosition(int32_t lon, int32_t lat) {
   const double new_y = PositionForOffset(Axis::kY, LeftOffsetFor(Axis::kY, m.y, cy));
   const double dx = range_[0] > 0 ? std::fabs(new_x - position_[0]) * extent_[0] / range_[0] : 0;
   const double dy = range_[1] > 0 ? std::fabs(new_y - position_[1]) * extent_[1] / range_[1] : 0;
-  if (dx >= client_width_ || dy >= client_height_) {
+  const double px = (static_cast<double>(m.x) - origin_x()) * 10000.0 / zoom_ - pixel_offset_[0];
+  const double py = (static_cast<double>(m.y) - origin_y()) * 10000.0 / zoom_ - pixel_offset_[1];
+  // A position already out of the window is recentred on: the steps below
+  // only reach one beyond the right or bottom edge, never the left or top.
+  const bool outside = px < 0 || py < 0 || px >= client_width_ || py >= client_height_;
+  if (dx >= client_width_ || dy >= client_height_ || outside) {
     if (dx != 0 || dy != 0) {
       position_[0] = std::clamp(new_x, 0.0, std::max(range_[0] - 1, 0.0));
       position_[1] = std::clamp(new_y, 0.0, std::max(range_[1] - 1, 0.0));
@@ -249,12 +254,10 @@ Viewport::FollowStep Viewport::FollowPosition(int32_t lon, int32_t lat) {
     }
     return step;
   }
-  const double px = (static_cast<double>(m.x) - origin_x()) * 10000.0 / zoom_ - pixel_offset_[0];
   if (px > 0) {
     if (px <= kLinePixels) step.horizontal = -1;
     else if (client_width_ - px <= kLinePixels) step.horizontal = 1;
   }
-  const double py = (static_cast<double>(m.y) - origin_y()) * 10000.0 / zoom_ - pixel_offset_[1];
   if (py > 0) {
     if (py <= kLinePixels) step.vertical = -1;
     else if (client_height_ - py <= kLinePixels) step.vertical = 1;

@@ -19,7 +19,9 @@
   X(kStrCannotLoadFleet, 64931) \
   X(kStrFleetFilter, 64932) \
   X(kStrRecordingFilter, 64933) \
-  X(kStrVehiclePictureFilter, 64934)
+  X(kStrVehiclePictureFilter, 64934) \
+  X(kStrFixFileDamaged, 63957) \
+  X(kStrCannotStartProgram, 63958)
 
 namespace tebin::res {
 

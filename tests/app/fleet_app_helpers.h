@@ -1,0 +1,48 @@
+// Helpers of the fleet's window tests: waiting on the event loop for what
+// the fleet link does, and picking a vehicle in the fleet bar as a user does.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "fleet/ui/fleet_bar.h"
+#include "tebin/ui/dialog.h"
+
+namespace tebin::testing {
+
+// Runs the event loop until `done`, or false after `limit_ms`.
+inline bool WaitForFleet(const std::function<bool()>& done, int limit_ms = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit_ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A click on vehicle `row` of the bar's list.
+inline void ClickVehicleRow(CFleetBar& bar, int row) {
+  auto* list = bar.ItemAs<QListWidget>(CFleetBar::kList);
+  ASSERT_NE(list->item(row), nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  QApplication::processEvents();
+}
+
+// The next modal dialog (the link dialog) answers OK as soon as it is up.
+inline void AnswerNextDialogWithOk() {
+  QTimer::singleShot(0, [] {
+    if (auto* dlg = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+      if (auto* ok = dlg->Item(1)) QMetaObject::invokeMethod(ok, "click");
+    }
+  });
+}
+
+}  // namespace tebin::testing
