@@ -18,6 +18,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "route/ui/network_places.h"
+#include "route/ui/owned_window.h"
 #include "route/ui/report_frame.h"
 #include "route/ui/summary_lists.h"
 #include "route/draw/reach_drawer.h"
@@ -126,9 +127,15 @@ void DocRouteTopic::CreateReportWindows() {
   report->SetOwner(this);
   if (report->CreateFrame(main)) report_ = report.release();
   auto reach = std::make_unique<CTPReport>();
-  if (reach->Create(kSummaryTitle, main)) reach_summary_ = reach.release();
+  if (reach->Create(kSummaryTitle, main)) {
+    MakeOwnedWindow(reach.get(), main);
+    reach_summary_ = reach.release();
+  }
   auto second = std::make_unique<CPMReport>();
-  if (second->Create(kSummaryTitle, main)) second_summary_ = second.release();
+  if (second->Create(kSummaryTitle, main)) {
+    MakeOwnedWindow(second.get(), main);
+    second_summary_ = second.release();
+  }
 }
 
 void DocRouteTopic::DestroyReportWindows() {

@@ -272,7 +272,7 @@ class CPath final : public HyperLinkRouteClient {
   int BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry);
   LegOverlaps MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys);
   int64_t AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
-                          const RouteLeg& leg);
+                          const RouteLeg& leg, const LegOverlaps& o);
   void AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o);
   void AddApproach(const RouteStop& stop, uint8_t net, uint32_t node, uint32_t* length, uint32_t* time);
   void MarkDrivenNetworks(const std::vector<uint32_t>& keys);

@@ -904,7 +904,7 @@ int CPath::BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival
     times[i] = static_cast<int32_t>(static_cast<int64_t>(TimeValue(keys[i])) - o.startOffset);
   }
 
-  leg.legLength = ClampU32(AddPathSegments(keys, key_slots, leg));
+  leg.legLength = ClampU32(AddPathSegments(keys, key_slots, leg, o));
   AddStopApproaches(&leg, e, o);
   leg.legLength += leg.startApproachLength + leg.endApproachLength;
   legs_[arrival_entry].arrivalClock += leg.startApproachTime + leg.endApproachTime;
@@ -941,9 +941,12 @@ CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, c
 }
 
 // Adds the path's segments to the lengths and times by road level; the
-// leg's length without the approaches.
+// leg's length without the approaches. The times are those of the leg's
+// rows: the first and last segments lose what the path spent beyond the
+// stops' points (a whole segment's time made Statistiche's total differ from
+// the itinerary's).
 int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
-                               const RouteLeg& leg) {
+                               const RouteLeg& leg, const LegOverlaps& o) {
   const size_t k = keys.size();
   int64_t length = 0;
   int last_level = -1;
@@ -958,7 +961,9 @@ int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vec
     const int level = LevelOf(net, seg);
     length += seg_length;
     length_by_level_[level] = ClampU32(static_cast<int64_t>(length_by_level_[level]) + seg_length);
-    const int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
+    int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
+    if (i == 1) dt -= o.startOffset - static_cast<int64_t>(TimeValue(keys[0]));
+    if (i == k - 1) dt -= o.endOffset;
     time_by_level_[level] = ClampU32(static_cast<int64_t>(time_by_level_[level]) + dt);
     last_level = level;
   }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/util/text_utils.h"
+#include "tebin/core/string_table.h"
 
 namespace tebin {
 
@@ -43,9 +44,22 @@ const ReportColumnInfo kColumns[kReportColumnCount] = {
     {63131, "Parametro 4", 185, 0, nullptr},
 };
 
-const char* const kSignals[] = {"", "Precedenza", "Stop", "Semaforo"};
-const char* const kDirections[] = {"Prosegui",      "Curva a sinistra", "Svolta a sinistra", "Gira a sinistra",
-                                   "Inverti",       "Gira a destra",    "Svolta a destra",   "Curva a destra"};
+// Signs 1-3 and the eight directions, by code; the fallbacks serve a
+// program run without its string table.
+struct CodeText {
+  uint32_t id;
+  const char* fallback;
+};
+const CodeText kSignals[] = {{0, ""}, {63140, "Precedenza"}, {63141, "Stop"}, {63142, "Semaforo"}};
+const CodeText kDirections[] = {{63132, "Prosegui"},        {63133, "Curva a sinistra"}, {63134, "Svolta a sinistra"},
+                                {63135, "Gira a sinistra"}, {63136, "Inverti"},          {63137, "Gira a destra"},
+                                {63138, "Svolta a destra"}, {63139, "Curva a destra"}};
+
+// The text of `id` in the interface's language.
+std::string InterfaceText(uint32_t id, const char* fallback) {
+  std::string text = id != 0 ? LoadResString(id) : std::string();
+  return text.empty() ? fallback : text;
+}
 
 // 1/3600 as the single-precision constant the texts have always used.
 constexpr float kHoursPerSecond = 0.00027777778f;
@@ -58,6 +72,11 @@ std::string FormatKm(int64_t metres) { return StringPrintf("%1.3f", static_cast<
 const ReportColumnInfo& ReportColumnDefault(int column) {
   static const ReportColumnInfo kNone = {0, "", 0, 0, nullptr};
   return column >= 0 && column < kReportColumnCount ? kColumns[column] : kNone;
+}
+
+std::string ReportColumnTitle(int column) {
+  const ReportColumnInfo& info = ReportColumnDefault(column);
+  return InterfaceText(info.title_id, info.title);
 }
 
 std::string FormatClock(uint32_t start_time, uint32_t elapsed) {
@@ -90,7 +109,7 @@ long RoundUpTo50(double lire) {
 
 ItineraryTable::ItineraryTable() {
   for (int c = 0; c < kReportColumnCount; ++c) {
-    titles_[c] = kColumns[c].title;
+    titles_[c] = ReportColumnTitle(c);
     widths_[c] = kColumns[c].width;
     enabled_[c] = kColumns[c].enabled;
     order_[c] = static_cast<uint8_t>(c);
@@ -140,7 +159,7 @@ void ItineraryTable::SetParamColumnTitle(int index, const std::string& title) {
   // A parameter nobody named keeps its own title ("Parametro 1"): an empty
   // one left a blank header and a blank entry in the column chooser.
   const int column = kColParam1 + index;
-  titles_[column] = title.empty() ? kColumns[column].title : title;
+  titles_[column] = title.empty() ? ReportColumnTitle(column) : title;
 }
 
 std::vector<int> ItineraryTable::EnabledColumns() const {
@@ -280,10 +299,10 @@ std::string ItineraryTable::CellText(uint32_t row, int column) {
     case kColState: text = Places(row).state; break;
     case kColNation: text = Places(row).nation; break;
     case kColSignal:
-      if (r.Sign() < 4) text = kSignals[r.Sign()];
+      if (r.Sign() < 4) text = InterfaceText(kSignals[r.Sign()].id, kSignals[r.Sign()].fallback);
       break;
     case kColDirection:
-      if (r.Octant() < 8) text = kDirections[r.Octant()];
+      if (r.Octant() < 8) text = InterfaceText(kDirections[r.Octant()].id, kDirections[r.Octant()].fallback);
       break;
     case kColCross:
       if (r.stepTurn != 0 && owner_) text = owner_->GetCrossStreetName(r);

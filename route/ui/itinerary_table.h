@@ -51,6 +51,8 @@ struct ReportColumnInfo {
   const char* numeric_template;  // null for left-aligned columns
 };
 const ReportColumnInfo& ReportColumnDefault(int column);
+// A column's title in the interface's language (cp1252).
+std::string ReportColumnTitle(int column);
 
 // One line of the table.
 struct ItineraryLine {

@@ -13,9 +13,11 @@
 #include "foundation/listwnd/column_def.h"
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/list_export.h"
+#include "route/ui/owned_window.h"
 #include "route/ui/report_settings.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/menus.h"
@@ -25,23 +27,6 @@
 namespace tebin {
 
 namespace {
-
-// Menu 2024 of the frame.
-constexpr char kReportMenu[] =
-    "menu 2024\n"
-    "popup \"&Impostazioni\"\n"
-    "  item 42006 \"&Colonne...\"\n"
-    "  item 42008 \"&Font...\"\n"
-    "  separator\n"
-    "  item 42007 \"S&tatistiche...\"\n"
-    "  item 42013 \"&Medie...\"\n"
-    "  separator\n"
-    "  item 42010 \"&Stampa...\"\n"
-    "  item 42011 \"&Anteprima di stampa...\"\n"
-    "  item 42012 \"&Esporta su file...\"\n"
-    "  separator\n"
-    "  item 42009 \"C&hiudi\"\n"
-    "end\n";
 
 QPrinter& ReportPrinter() {
   static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
@@ -57,17 +42,16 @@ CReport::CReport(QWidget* parent) : FrameWindow(parent) {
 CReport::~CReport() = default;
 
 bool CReport::CreateFrame(QWidget* parent) {
-  if (parent) setParent(parent, Qt::Window);
-  setWindowTitle(QStringLiteral("Itinerario"));
+  MakeOwnedWindow(this, parent);
+  const std::string title = LoadResString(res::kStrItinerary);
+  setWindowTitle(title.empty() ? QStringLiteral("Itinerario") : ToQString(title));
   setGeometry(left_, top_, width_, height_);
   view_ = new CReportView(&table_, this);
   setCentralWidget(view_);
   ApplyFont();
 
-  MenuTemplate tmpl;
-  std::string error;
-  if (ParseMenuTemplate(kReportMenu, &tmpl, &error)) {
-    menu_ = new Menu(tmpl, this);
+  menu_ = Menu::Load(res::kMenuItinerary, this);
+  if (menu_) {
     // "&Medie..." would toggle a list nothing fills: never offered.
     menu_->RemoveCommand(nullptr, kCmdReportMeans);
     SetMenu(menu_);

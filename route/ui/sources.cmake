@@ -5,6 +5,7 @@ list(APPEND ROUTE_UI_SOURCES
   ui/report_settings.cc
   ui/report_view.cc
   ui/report_frame.cc
+  ui/owned_window.cc
   ui/summary_lists.cc
   ui/network_places.cc
 )

@@ -3,17 +3,21 @@
 // Ctrl+double-click opens the program's screen capture instead of folding a
 // leg, a chosen row's caption leaves the main window its size, times and
 // numbers show whole, and "Contenuto Finestra" previews what the window shows.
+#include <set>
+#include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLayout>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/frame_shell_topic.h"
 #include "app/main_frame.h"
@@ -176,6 +180,58 @@ TEST_F(RouteItineraryViewTest, TheWindowContentsPreviewShowsTheRowsTheWindowShow
   EXPECT_EQ(PreviewRedPixels(report), 0) << "only the rows the scrolled window shows are printed";
   report->options().type = kPrintNormal;
   EXPECT_GT(PreviewRedPixels(report), 0) << "a normal print starts at the first row";
+}
+
+// On screen the itinerary went behind the main window at the first click on
+// a menu, and Analizza then hid the covered window instead of showing it.
+TEST_F(RouteItineraryViewTest, TheReportWindowsStayOverTheMainWindow) {
+  ShowRoute();
+  QWindow* main = app_->main_window()->windowHandle();
+  ASSERT_NE(main, nullptr);
+  DocRouteTopic& route = *doc_->data().route();
+  for (QWidget* window : {static_cast<QWidget*>(route.itinerary_report()), static_cast<QWidget*>(route.reach_summary()),
+                          static_cast<QWidget*>(route.second_summary())}) {
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    SCOPED_TRACE(FromQString(window->windowTitle()));
+    EXPECT_EQ(handle->transientParent(), main);
+    // The window system keeps only these kinds over their owner (X11 marks
+    // no plain window as transient for it).
+    EXPECT_TRUE(handle->type() == Qt::Dialog || handle->type() == Qt::Tool);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "it still maximises";
+    window->hide();
+  }
+}
+
+// In English the itinerary was Italian throughout: its title, its menu, its
+// column titles and its directions.
+TEST_F(RouteItineraryViewTest, TheItinerarySpeaksTheInterfacesLanguage) {
+  ShowRoute();
+  auto texts = [this](CReport* report) {
+    std::set<std::string> words{FromQString(report->windowTitle()),
+                                FromQString(report->menuBar()->actions().first()->text())};
+    for (int c : {kColRow, kColClock, kColSignal, kColDirection, kColCrossCount, kColParam1})
+      words.insert(report->table().titles()[c]);
+    for (uint32_t r = 0; r < report->table().rows().size(); ++r)
+      words.insert(report->table().CellText(r, kColDirection));
+    return words;
+  };
+  const std::set<std::string> italian = texts(Report(doc_));
+  for (const char* word : {"Itinerario", "&Impostazioni", "Riga", "Segnale", "Direzione", "Prosegui", "Parametro 1"})
+    EXPECT_EQ(italian.count(word), 1u) << word;
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  QApplication::processEvents();
+  Find(doc_);
+  ShowItinerary(doc_);
+  const std::set<std::string> english = texts(Report(doc_));
+  for (const char* word : {"Itinerary", "&Settings", "Row", "Sign", "Direction", "Straight on", "Parameter 1"})
+    EXPECT_EQ(english.count(word), 1u) << word;
+  for (const std::string& word : english)
+    if (!word.empty()) EXPECT_EQ(italian.count(word), 0u) << word << " stays Italian";
+  app_->main_window()->SendCommand(res::kCmdItalian);
 }
 
 }  // namespace

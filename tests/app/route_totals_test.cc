@@ -95,5 +95,48 @@ TEST_F(RouteTotalsTest, TheStatusBarAndTheItineraryGiveOneTimeForTheRoute) {
   EXPECT_NE(chronometer.find(FormatChronometer(shown, path.GetRouteLength())), std::string::npos) << chronometer;
 }
 
+// Statistiche gave 28:19 for Balzers, Vaduz and Triesenberg, whose itinerary
+// ends at 27:01: a path that runs over a stop's point counted the whole
+// segment's time by its level, though the leg starts (or ends) at the point.
+struct TotalsCase {
+  const char* from;
+  const char* via;  // null for a route of two stops
+  const char* to;
+};
+class RouteTotalsByNamesTest : public RouteTotalsTest, public ::testing::WithParamInterface<TotalsCase> {};
+
+TEST_P(RouteTotalsByNamesTest, TheLevelsAddUpToTheItinerarysTimeAndLength) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  const TotalsCase& c = GetParam();
+  if (c.via == nullptr) {
+    RouteByNames(doc, c.from, c.to);
+  } else {
+    // The stops each name gives, placed as the tool bar places them.
+    RouteByNames(doc, c.from, c.via);
+    const std::vector<RouteStop> first = doc->data().path().stops();
+    RouteByNames(doc, c.via, c.to);
+    const std::vector<RouteStop> second = doc->data().path().stops();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    SetRoute(doc, ROUTE_POINT_TO_POINT, {first[0], second[0], second[1]});
+    Find(doc);
+  }
+  ShowItinerary(doc);
+  const RouteStep& last = LastRow(doc);
+  CPath& path = doc->data().path();
+  uint64_t seconds = 0, metres = 0;
+  for (uint32_t t : path.timeByLevel()) seconds += t;
+  for (uint32_t m : path.lengthByLevel()) metres += m;
+  EXPECT_EQ(seconds, last.stepTime);
+  EXPECT_EQ(metres, last.stepLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Towns, RouteTotalsByNamesTest,
+                         ::testing::Values(TotalsCase{"Balzers", nullptr, "Vaduz"},
+                                           TotalsCase{"Vaduz", nullptr, "Triesenberg"},
+                                           TotalsCase{"Triesenberg", nullptr, "Balzers"},
+                                           TotalsCase{"Schaan", nullptr, "Eschen"},
+                                           TotalsCase{"Balzers", "Vaduz", "Triesenberg"}));
+
 }  // namespace
 }  // namespace tebin

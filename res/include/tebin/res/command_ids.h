@@ -163,6 +163,14 @@
   X(kCmdListPrintPreview, 42003) \
   X(kCmdListExport, 42004) \
   X(kCmdListPrintSetup, 42005) \
+  X(kCmdItineraryColumns, 42006) \
+  X(kCmdItineraryStatistics, 42007) \
+  X(kCmdItineraryFont, 42008) \
+  X(kCmdItineraryClose, 42009) \
+  X(kCmdItineraryPrint, 42010) \
+  X(kCmdItineraryPreview, 42011) \
+  X(kCmdItineraryExport, 42012) \
+  X(kCmdItineraryMeans, 42013) \
   X(kCmdPolygonData, 42014) \
   X(kCmdPolygonDelete, 42015) \
   X(kCmdFileOpen, 57601) \

@@ -7,6 +7,7 @@
   X(kMenuNoMapSet, 128) \
   X(kMenuMapSet, 129) \
   X(kMenuGps, 140) \
+  X(kMenuItinerary, 2024) \
   X(kMenuPolygon, 2123) \
   X(kMenuTraffic, 199)
 

@@ -225,12 +225,40 @@
   X(kStrBandsNotIncreasing, 63092) \
   X(kStrValueFieldMustHold, 63093) \
   X(kStrChronoMinutes, 63105) \
+  X(kStrItinerary, 63106) \
+  X(kStrColRow, 63107) \
+  X(kStrColClock, 63108) \
+  X(kStrColChrono, 63109) \
   X(kStrStreetType, 63110) \
   X(kStrStreetName, 63111) \
   X(kStrLocality, 63112) \
   X(kStrTown, 63113) \
+  X(kStrColSignal, 63114) \
+  X(kStrColDirection, 63115) \
+  X(kStrColCross, 63116) \
+  X(kStrColCrossCount, 63117) \
+  X(kStrColKmAbs, 63118) \
+  X(kStrColKmRel, 63119) \
+  X(kStrColKmToGo, 63120) \
+  X(kStrColMeanSpeed, 63121) \
+  X(kStrColInstSpeed, 63122) \
+  X(kStrColSpeedToGo, 63123) \
+  X(kStrColVehicleCost, 63124) \
+  X(kStrColDriverCost, 63125) \
   X(kStrCatalog, 63126) \
   X(kStrElement, 63127) \
+  X(kStrColParam1, 63128) \
+  X(kStrColParam2, 63129) \
+  X(kStrColParam3, 63130) \
+  X(kStrColParam4, 63131) \
+  X(kStrGoStraightOn, 63132) \
+  X(kStrBearLeft, 63133) \
+  X(kStrTurnLeft, 63134) \
+  X(kStrSharpLeft, 63135) \
+  X(kStrTurnBack, 63136) \
+  X(kStrSharpRight, 63137) \
+  X(kStrTurnRight, 63138) \
+  X(kStrBearRight, 63139) \
   X(kStrGiveWay, 63140) \
   X(kStrStop, 63141) \
   X(kStrTrafficLights, 63142) \
