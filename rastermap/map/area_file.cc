@@ -26,6 +26,7 @@
 
 #include "foundation/geo/angle_text.h"
 #include "rastermap/map/area_file.h"
+#include "rastermap/map/map_texts.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
@@ -446,7 +447,7 @@ int CTebinMap::SaveAreaInAscii(int area_index, const std::string& folder) {
     content.entries.push_back(std::move(e));
   }
   if (!env_->ReplaceFileContents(path, FormatAreaFile(content))) {
-    SetError(kMapAreaFileError, "SaveAreaInAscii::EM_OPEN_FILE_FAILED " + path);
+    SetError(kMapAreaFileError, CannotWriteFileText(path));
     return kMapAreaFileError;
   }
   return kMapOk;

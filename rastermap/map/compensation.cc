@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "rastermap/map/tebin_map.h"
+#include "rastermap/map/map_texts.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -91,7 +92,7 @@ int CTebinMap::WriteCompensation(bool previous) {
   }
   // Without the flag the next open ignores the pairs just written.
   if (!WriteFlag("FLAGS", "Compensation", "1")) {
-    SetError(kMapFileNotFound, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+    SetError(kMapFileNotFound, DiskProblemText());
     return kMapFileNotFound;
   }
   return kMapOk;

@@ -18,6 +18,7 @@
 // and map number against the file; a cache that fails any check is refused
 // and the set is read from its area files instead.
 #include "rastermap/map/tebin_map.h"
+#include "rastermap/map/map_texts.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -58,7 +59,7 @@ int CTebinMap::WriteIndexCache() {
   for (size_t i = 0; i < kMaxScales; ++i) PutFixed32(&out, i < scales_.size() ? scales_[i] : 0);
 
   if (!env_->ReplaceFileContents(cache_path_, out)) {
-    SetError(kMapFileNotFound, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+    SetError(kMapFileNotFound, DiskProblemText());
     return kMapFileNotFound;
   }
   return kMapOk;

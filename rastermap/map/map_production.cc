@@ -27,6 +27,7 @@
 
 #include "rastermap/image/dib.h"
 #include "rastermap/map/area_file.h"
+#include "rastermap/map/map_texts.h"
 #include "rastermap/map/tvc_tile.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -136,17 +137,21 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
     if (error) *error = text;
     return false;
   };
-  if (map.total_maps() <= 0) return fail("no maps");
+  const std::string nothing = MapText(res::kStrNothingToExport,
+                                     "La zona non si pu\xF2 esportare: l'insieme di mappe non ha mappe o non ha una proiezione.");
+  if (map.total_maps() <= 0) return fail(nothing);
   // What the new set's file will hold, as its cp1252 text.
   std::string area_name, disk;
   for (const auto& [path, stored] : {std::pair{FileNameOf(area_path), &area_name},
                                      std::pair{copy ? std::string() : TileFolder0(map), &disk}}) {
     if (PathToCp1252(path, stored)) continue;
     if (unstorable) *unstorable = path;
-    return fail("cannot store the path " + PathForText(path) + " in a map-set file");
+    return fail(FillPlaceholders(MapText(res::kStrPathNotStorable, "Il percorso\n%s\ncontiene lettere che il file\n%s\nnon sa "
+                                                                   "conservare: non \xE8 stato scritto."),
+                                 {PathForText(path), PathForText(ReplaceExtension(area_path, "ktr"))}));
   }
   MapPoint nw, se;
-  if (!map.GeoToMap(west, north, &nw) || !map.GeoToMap(east, south, &se)) return fail("no projection");
+  if (!map.GeoToMap(west, north, &nw) || !map.GeoToMap(east, south, &se)) return fail(nothing);
   const PixelBox rect{std::min(nw.x, se.x), std::min(nw.y, se.y), std::max(nw.x, se.x), std::max(nw.y, se.y)};
   const std::string folder = FolderOf(area_path);
   const std::string image_folder = JoinPath(folder, "cartine/");
@@ -187,7 +192,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
   if (at != std::string::npos)
     text.replace(at, count_line.size(), StringPrintf("totalMaps = %05d\r\n", static_cast<int>(content.entries.size())));
   if (!env->CreateDir(folder) || !env->ReplaceFileContents(area_path, text))
-    return fail("cannot write the area file " + PathForText(area_path));
+    return fail(CannotWriteFileText(area_path));
 
   if (copy) {
     for (int i : chosen) {
@@ -202,7 +207,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
   IniFile ktr(ReplaceExtension(area_path, "ktr"), env);
   ktr.SetString("AREAS", "Area1", area_name);
   if (!copy) ktr.SetString("DISKS", "Disk1", disk);
-  if (!ktr.Save()) return fail("cannot write the map-set file");
+  if (!ktr.Save()) return fail(CannotWriteFileText(ReplaceExtension(area_path, "ktr")));
   return true;
 }
 
@@ -434,7 +439,7 @@ int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
   // must parse the area files, whatever happens below; without the mark the
   // tables stay as they were.
   if (!WriteFlag("FLAGS", "Modified", "1")) {
-    SetError(kMapFileNotFound, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+    SetError(kMapFileNotFound, DiskProblemText());
     return kMapFileNotFound;
   }
 

@@ -8,13 +8,16 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <set>
 
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "app/kestrin_doc.h"
+#include "foundation/geo/angle_text.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/print/map_printer.h"
 #include "view/print/page_composer.h"
@@ -384,6 +387,73 @@ TEST_F(MapPrintTest, BadPrintParametersAreRefusedWithTheTextKept) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
 }
 
+
+// A value the dialog refuses, typed and confirmed with Enter (the box loses
+// it first, then the dialog refuses it): the grid shown stays as it was and
+// the print goes on over the area shown before, once the value is mended.
+TEST_F(MapPrintTest, ARefusedValueLeavesThePageCountAndTheAreaAsTheyWere) {
+  const std::string pdf = out_.File("kept.pdf");
+  ToPdf answers;
+  answers.path = pdf;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  struct Case {
+    int field;
+    const char* text;  // "" : the east edge's own value, one degree further
+    const char* says;
+  };
+  const Case cases[] = {
+      {CPrintParamsDlg::kWest, "xyz", "Ovest non valido"},
+      {CPrintParamsDlg::kWest, "", "Ovest non valido"},
+      {CPrintParamsDlg::kSouth, "99.00.00.000", "Sud non valido"},
+      {CPrintParamsDlg::kTileWidth, "abc", "Larghezza non valida"},
+      {CPrintParamsDlg::kZoom, "scala", "Scala non valida"},
+      {CPrintParamsDlg::kTileHeight, "0.001", "I quadri sono troppo piccoli"},
+  };
+  const int kGrid[] = {CPrintParamsDlg::kAcross, CPrintParamsDlg::kDown, CPrintParamsDlg::kLastPage};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t boxes = hooks_.boxes().size();
+    std::vector<std::string> before, after;
+    std::string original;
+    bool stayed = false, confirmed = false;
+    testing::OnNextModal([&](Dialog* parameters) {
+      for (int id : kGrid) before.push_back(parameters->ItemText(id));
+      original = parameters->ItemText(c.field);
+      std::string text = c.text;
+      if (text.empty()) {
+        int32_t east = 0;
+        ASSERT_TRUE(ParseTypedAngle(parameters->ItemText(CPrintParamsDlg::kEast), 180, &east));
+        text = FormatAngle(east + 3600000, true);
+      }
+      QWidget* box = parameters->Item(c.field);
+      auto* edit = qobject_cast<QLineEdit*>(box);
+      if (!edit) edit = box->findChild<QLineEdit*>();
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromStdString(text));
+      QTest::keyClick(edit, Qt::Key_Return);
+      // Enter in a box may or may not press the dialog's default button.
+      if (hooks_.boxes().size() == boxes && parameters->isVisible())
+        parameters->ItemAs<QAbstractButton>(IDOK)->click();
+      stayed = parameters->isVisible();
+      for (int id : kGrid) after.push_back(parameters->ItemText(id));
+      // Mended, the print goes on over the area shown before.
+      parameters->SetItemText(c.field, original);
+      parameters->ItemAs<QAbstractButton>(IDOK)->click();
+      confirmed = !parameters->isVisible();
+      if (!confirmed) parameters->EndDialog(IDCANCEL);
+    });
+    view_->ExecuteOwnCommand(res::kCmdFilePrint);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(confirmed) << hooks_.boxes().back().text;
+    ASSERT_GE(hooks_.boxes().size(), boxes + 1);
+    EXPECT_EQ(hooks_.boxes()[boxes].text.rfind(c.says, 0), 0u) << hooks_.boxes()[boxes].text;
+    if (confirmed) EXPECT_EQ(std::to_string(view_->map_printer().job().page_count()), before.back());
+  }
+  SetCommonDialogHooks(previous);
+}
 
 // The title block reads on every page, in portrait and in landscape: each
 // page picture, scaled onto the paper as the print does, lies on the page

@@ -185,41 +185,76 @@ double CPrintParamsDlg::ReadNumber(const std::string& text) {
   return std::atof(digits.c_str());
 }
 
-void CPrintParamsDlg::Recompute() {
-  if (!built()) return;
-  tile_width_cm_ = std::atof(ItemText(kTileWidth).c_str());
-  tile_height_cm_ = std::atof(ItemText(kTileHeight).c_str());
-  zoom_ = ReadNumber(ItemText(kZoom));
-  north_west_ = GeoPoint{ParseAngle(ItemText(kWest)), ParseAngle(ItemText(kNorth))};
-  south_east_ = GeoPoint{ParseAngle(ItemText(kEast)), ParseAngle(ItemText(kSouth))};
-  crosses_ = IsButtonChecked(kCrosses) != 0;
-  if (!TileFitsPaper(tile_height_cm_, paper_.height_cm)) {
+bool CPrintParamsDlg::ReadCorners(GeoPoint* north_west, GeoPoint* south_east) const {
+  return ParseTypedAngle(ItemText(kWest), 180, &north_west->lon) && ParseTypedAngle(ItemText(kNorth), 90, &north_west->lat) &&
+         ParseTypedAngle(ItemText(kEast), 180, &south_east->lon) && ParseTypedAngle(ItemText(kSouth), 90, &south_east->lat) &&
+         north_west->lon < south_east->lon && south_east->lat < north_west->lat;
+}
+
+bool CPrintParamsDlg::ReadGrid(Grid* grid) {
+  if (!ReadCentimetres(ItemText(kTileWidth), &grid->width_cm) || !ReadCentimetres(ItemText(kTileHeight), &grid->height_cm) ||
+      !ReadScale(ItemText(kZoom)) || !ReadCorners(&grid->north_west, &grid->south_east))
+    return false;
+  grid->zoom = ReadNumber(ItemText(kZoom));
+  grid->crosses = IsButtonChecked(kCrosses) != 0;
+  if (!TileFitsPaper(grid->height_cm, paper_.height_cm)) {
     ShowMessageBox(LoadResString(res::kStrTilesCannotLargerThan), MB_OK | MB_ICONEXCLAMATION);
-    tile_height_cm_ = paper_.height_cm;
-    SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
+    grid->height_cm = paper_.height_cm;
+    SetItemText(kTileHeight, OneDecimal(grid->height_cm));
   }
-  if (!TileFitsPaper(tile_width_cm_, paper_.width_cm)) {
+  if (!TileFitsPaper(grid->width_cm, paper_.width_cm)) {
     ShowMessageBox(LoadResString(res::kStrTilesCannotLargerThan), MB_OK | MB_ICONEXCLAMATION);
-    tile_width_cm_ = paper_.width_cm;
-    SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
+    grid->width_cm = paper_.width_cm;
+    SetItemText(kTileWidth, OneDecimal(grid->width_cm));
   }
   MapPoint a, b;
   if (map_) {
-    map_->GeoToMap(north_west_.lon, north_west_.lat, &a);
-    map_->GeoToMap(south_east_.lon, south_east_.lat, &b);
+    map_->GeoToMap(grid->north_west.lon, grid->north_west.lat, &a);
+    map_->GeoToMap(grid->south_east.lon, grid->south_east.lat, &b);
   }
-  tile_map_height_ = TileMapSize(paper_.pixels_per_cm_y, tile_height_cm_, paper_.margin_y_cm, crosses_, zoom_);
-  tile_map_width_ = TileMapSize(paper_.pixels_per_cm_x, tile_width_cm_, paper_.margin_x_cm, crosses_, zoom_);
-  down_ = TileCount(std::abs(static_cast<double>(b.y) - a.y), tile_map_height_);
-  across_ = TileCount(std::abs(static_cast<double>(b.x) - a.x), tile_map_width_);
+  grid->tile_map_height = TileMapSize(paper_.pixels_per_cm_y, grid->height_cm, paper_.margin_y_cm, grid->crosses, grid->zoom);
+  grid->tile_map_width = TileMapSize(paper_.pixels_per_cm_x, grid->width_cm, paper_.margin_x_cm, grid->crosses, grid->zoom);
+  grid->down = TileCount(std::abs(static_cast<double>(b.y) - a.y), grid->tile_map_height);
+  grid->across = TileCount(std::abs(static_cast<double>(b.x) - a.x), grid->tile_map_width);
+  return true;
+}
+
+void CPrintParamsDlg::Recompute() {
+  if (!built()) return;
+  // A value the dialog refuses on "&Stampa" changes nothing shown: the grid
+  // and the area stay those of the last values it accepts.
+  Grid grid;
+  if (!ReadGrid(&grid) || grid.tile_map_width < 1 || grid.tile_map_height < 1) return;
+  Apply(grid);
   SetItemText(kDown, std::to_string(down_));
   SetItemText(kAcross, std::to_string(across_));
   SetItemInt(kLastPage, across_ * down_);
   SetItemText(kFirstPage, ItemText(kFirstPage));
 }
 
+void CPrintParamsDlg::Apply(const Grid& grid) {
+  tile_width_cm_ = grid.width_cm;
+  tile_height_cm_ = grid.height_cm;
+  zoom_ = grid.zoom;
+  north_west_ = grid.north_west;
+  south_east_ = grid.south_east;
+  crosses_ = grid.crosses;
+  tile_map_width_ = grid.tile_map_width;
+  tile_map_height_ = grid.tile_map_height;
+  across_ = grid.across;
+  down_ = grid.down;
+}
+
 bool CPrintParamsDlg::BuildJob() {
-  // The grid is recomputed; the page range the user typed stays.
+  // The grid of the values as they stand (all of them readable here); the
+  // page range the user typed stays.
+  Grid grid;
+  if (!ReadGrid(&grid)) return false;
+  if (grid.tile_map_width < 1 || grid.tile_map_height < 1) {
+    ShowMessageBox(LoadResString(res::kStrPrintTilesTooSmall), MB_OK | MB_ICONEXCLAMATION);
+    FocusItem(grid.tile_map_width < 1 ? kTileWidth : kTileHeight);
+    return false;
+  }
   const std::string first_text = ItemText(kFirstPage);
   const std::string last_text = ItemText(kLastPage);
   Recompute();
@@ -241,11 +276,6 @@ bool CPrintParamsDlg::BuildJob() {
     ShowMessageBox(FormatMessageArgs(LoadResString(res::kStrParseIntRange), {std::to_string(first), std::to_string(pages)}),
                    MB_OK | MB_ICONEXCLAMATION);
     FocusItem(kLastPage);
-    return false;
-  }
-  if (zoom_ <= 0 || tile_map_width_ < 1 || tile_map_height_ < 1) {
-    ShowMessageBox(LoadResString(res::kStrPrintTilesTooSmall), MB_OK | MB_ICONEXCLAMATION);
-    FocusItem(tile_map_width_ < 1 ? kTileWidth : kTileHeight);
     return false;
   }
   first_page_ = static_cast<int>(first);
@@ -291,6 +321,16 @@ bool CPrintParamsDlg::CheckTypedValues() {
     if (ParseTypedAngle(ItemText(c.id), c.max_degrees, &angle)) continue;
     return refuse(c.id, FillPlaceholders(LoadResString(res::kStrBadCornerAngle),
                                          {CaptionOf(*this, c.id), std::to_string(c.max_degrees)}));
+  }
+  // Readable corners that enclose no area: the west and south edges are
+  // blamed, as the one that names the other.
+  GeoPoint nw, se;
+  if (!ReadCorners(&nw, &se)) {
+    if (nw.lon >= se.lon)
+      return refuse(kWest, FillPlaceholders(LoadResString(res::kStrWestNotWestOfEast),
+                                            {CaptionOf(*this, kWest), CaptionOf(*this, kEast), ItemText(kEast)}));
+    return refuse(kSouth, FillPlaceholders(LoadResString(res::kStrSouthNotSouthOfNorth),
+                                           {CaptionOf(*this, kSouth), CaptionOf(*this, kNorth), ItemText(kNorth)}));
   }
   return true;
 }

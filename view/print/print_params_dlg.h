@@ -75,6 +75,21 @@ class CPrintParamsDlg : public Dialog {
   // says what is expected, the focus on the box at fault with its text.
   bool CheckTypedValues();
   bool BuildJob();
+  // The grid the values typed now give.
+  struct Grid {
+    GeoPoint north_west, south_east;
+    double width_cm = 0, height_cm = 0, zoom = 0;
+    bool crosses = false;
+    double tile_map_width = 0, tile_map_height = 0;
+    int across = 1, down = 1;
+  };
+  // The four corners typed; false when one is unreadable or they enclose
+  // no area (west not west of east, south not south of north).
+  bool ReadCorners(GeoPoint* north_west, GeoPoint* south_east) const;
+  // False when a value is unreadable; a tile larger than the paper is put
+  // back to the paper's size, with the message that says so.
+  bool ReadGrid(Grid* grid);
+  void Apply(const Grid& grid);
   static double ReadNumber(const std::string& text);
 
   CTebinMap* map_ = nullptr;

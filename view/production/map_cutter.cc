@@ -7,6 +7,7 @@
 #include "rastermap/image/dib.h"
 #include "rastermap/image_draw/dib_draw.h"
 #include "rastermap/map_draw/map_drawer.h"
+#include "rastermap/map/map_texts.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 #include "tebin/gdi/device_context.h"
@@ -87,9 +88,8 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
         const PackedDib dib = DrawTile(map, x, y, w, hgt, pw, ph, params.scale, palette);
         CDib writer(map->env());
         if (dib.empty() || writer.SaveDib(dib, path, CDib::kRmCoded) == 0) {
-          std::snprintf(text, sizeof text, "IMPOSSIBILE SCRIVERE IL FILE \"%s\"", path.c_str());
           result.ok = false;
-          result.error = text;
+          result.error = CannotWriteImageText(path);
           return result;
         }
       }
@@ -111,7 +111,7 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
     result.ok = false;
     result.error = map->error_text();
     // Not every failure of the area rewrite leaves a text behind.
-    if (result.error.empty()) result.error = "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco";
+    if (result.error.empty()) result.error = DiskProblemText();
   }
   return result;
 }

@@ -277,10 +277,9 @@ void MapProduction::ExportSelection() {
   // The road network of the region has no export of its own (the option
   // does nothing).
   if (ExportArea(*map, nw.lon, nw.lat, se.lon, se.lat, path, dialog.copy != 0, &error, nullptr, &unstorable)) return;
-  // A folder the new set's cp1252 file cannot spell gets the message that says so.
-  std::string stored;
-  if (unstorable.empty() || StorablePath(unstorable, ReplaceExtension(path, "ktr"), &stored))
-    ShowMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+  // The error names what failed, in the interface's language; a path the
+  // new set's cp1252 file cannot spell included.
+  ShowMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace tebin

@@ -20,6 +20,7 @@
 #include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/messages.h"
 #include "view/production/map_production.h"
+#include "rastermap/map/map_texts.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -374,10 +375,7 @@ bool ViewPaintTopic::SaveClientCapture(const std::string& path, bool sixteen_col
   const uint32_t written = sixteen_colours ? writer.SaveBitmap16(bitmap, path, 0, palette)
                                            : writer.SaveBitmap(bitmap, path, 0, palette);
   if (written == 0) {
-    // "IMPOSSIBILE SCRIVERE IL FILE " is completed by the file's name.
-    std::string text = writer.ErrorText();
-    if (!text.empty() && text.back() == ' ') text += path;
-    ShowMessageBox(text);
+    ShowMessageBox(CannotWriteImageText(path));
   }
   return written != 0;
 }

@@ -486,6 +486,11 @@
   X(kStrRefreshPeriodMustLeast, 63918) \
   X(kStrReachNothing, 63940) \
   X(kStrPathNotStorable, 63944) \
+  X(kStrWestNotWestOfEast, 63945) \
+  X(kStrSouthNotSouthOfNorth, 63946) \
+  X(kStrCannotWriteMapImage, 63947) \
+  X(kStrNothingToExport, 63948) \
+  X(kStrMapDiskProblem, 63949) \
   X(kStrStopWithoutRoad, 63950) \
   X(kStrStopNotReached, 63951) \
   X(kStrNoRoadNearPoint, 63952) \
