@@ -48,6 +48,9 @@ class TutorialWindowTest : public testing::AppFixture {
     auto* button = hint->ItemAs<QPushButton>(IDOK);
     ASSERT_NE(button, nullptr);
     ASSERT_NE(hint->windowHandle(), nullptr);
+    // A loaded machine may not have shown the window yet: a click before
+    // then lands nowhere.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hint->windowHandle()));
     const QPoint at = button->mapTo(hint, button->rect().center());
     QTest::mouseClick(hint->windowHandle(), Qt::LeftButton, {}, at);
     Settle();
