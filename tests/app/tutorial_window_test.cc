@@ -113,7 +113,10 @@ TEST_F(TutorialWindowTest, TwoHintsAskedForTogetherComeOneAfterTheOther) {
     CTutorialDlg* hint = ShownHint();
     if (hint == nullptr) break;
     seen.push_back(tutorial().current_hint());
-    ClickContinue(hint);
+    // The button itself: which window the system puts on top, with the
+    // colour table earlier tests left placed, is not this test's matter.
+    hint->ItemAs<QPushButton>(IDOK)->click();
+    Settle();
   }
   CKestrinView::palette_dialog()->hide();
   EXPECT_EQ(seen, (std::vector<int>{3, 4}));
