@@ -52,11 +52,6 @@ enum ZoneCommand : int {
 };
 constexpr int kFirstSlopeKey = res::kCmdSlopeMinus6, kLastSlopeKey = res::kCmdSlopePlus15;
 
-std::string StringOr(uint32_t id, const char* fallback) {
-  std::string s = LoadResString(id);
-  return s.empty() ? fallback : s;
-}
-
 // What the selection dialog needs of the document: the network and the
 // texts of its road type and catalog lists.
 class ZoneSelectHost final : public SegmentSelectHost {
@@ -224,7 +219,7 @@ void DocNetEditTopic::EditZone(bool fresh) {
   GeoRect area;
   bool found = false;
   if (dialog.go) {
-    BusyScope busy(StringOr(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
+    BusyScope busy(LoadResString(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
     found = zone_matches_.MatchingArea(&area);
   }
   CKestrinView* view = found ? data_->tools().current_view() : nullptr;
@@ -246,7 +241,7 @@ bool DocNetEditTopic::SelectAreaByConditions(GeoPoint* north_west, GeoPoint* sou
   ZoneMatchCache matches;
   matches.Attach(data_->net(), data_->names(), &dialog.conditions);
   GeoRect area;
-  BusyScope busy(StringOr(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
+  BusyScope busy(LoadResString(res::kStrFilteringNetwork, "Filtro sulla rete stradale"));
   if (!matches.MatchingArea(&area)) return false;
   *north_west = GeoPoint{area.west, area.north};
   *south_east = GeoPoint{area.east, area.south};

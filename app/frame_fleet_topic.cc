@@ -124,7 +124,7 @@ void FrameFleetTopic::Bind(CMainFrame* frame) {
   frame->OnCommand(kLinkCommand, [this] { ToggleLink(CurrentMapView()); });
   frame->OnUpdateCommand(kLinkCommand, [this](CommandUi& ui) {
     const bool linked = supplier_ && supplier_->linked();
-    ui.SetText(linked ? FleetText(res::kStrEndLink, "Fine collegamento") : FleetText(res::kStrLink, "Collegamento"));
+    ui.SetText(linked ? LoadResString(res::kStrEndLink, "Fine collegamento") : LoadResString(res::kStrLink, "Collegamento"));
   });
 
   context_ = std::make_unique<QObject>();
@@ -321,7 +321,7 @@ bool FrameFleetTopic::AskYesNo(const std::string& text) {
 bool FrameFleetTopic::ConfirmProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   const std::string text =
-      FillPlaceholders(FleetText(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
+      FillPlaceholders(LoadResString(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
   return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -35,28 +35,28 @@ bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* erro
   ByteReader in(data);
   int16_t count = 0, capacity = 0, selected = -1;
   if (!in.ReadI16(&count) || !in.ReadI16(&capacity) || !in.ReadI16(&selected)) {
-    *error = FleetText(res::kStrFleetFileShort, "Il file della flotta \xE8 troppo corto per la sua intestazione.");
+    *error = LoadResString(res::kStrFleetFileShort, "Il file della flotta \xE8 troppo corto per la sua intestazione.");
     return false;
   }
   // The table always keeps room for one more vehicle (adding the last one
   // grows it), so a count that fills the capacity is damage too.
   if (count < 0 || count >= capacity) {
     *error = FillPlaceholders(
-        FleetText(res::kStrFleetFileCount,
+        LoadResString(res::kStrFleetFileCount,
                       "Il numero dei veicoli del file della flotta (%s) non \xE8 compatibile con la sua capienza (%s)."),
         {std::to_string(count), std::to_string(capacity)});
     return false;
   }
   if (in.remaining() < kFleetVehicleSize * static_cast<size_t>(count)) {
     *error = FillPlaceholders(
-        FleetText(res::kStrFleetFileFewer, "Il file della flotta contiene meno dei %s veicoli che dichiara."),
+        LoadResString(res::kStrFleetFileFewer, "Il file della flotta contiene meno dei %s veicoli che dichiara."),
         {std::to_string(count)});
     return false;
   }
   std::vector<FleetVehicle> vehicles(static_cast<size_t>(count));
   for (FleetVehicle& v : vehicles) {
     if (!DecodeFleetVehicle(&in, &v)) {
-      *error = FleetText(res::kStrFleetFileVehicleCut, "Un veicolo del file della flotta \xE8 incompleto.");
+      *error = LoadResString(res::kStrFleetFileVehicleCut, "Un veicolo del file della flotta \xE8 incompleto.");
       return false;
     }
   }
@@ -64,17 +64,12 @@ bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* erro
   return true;
 }
 
-std::string FleetText(uint32_t id, const char* fallback) {
-  std::string text = LoadResString(id);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 std::string CannotReadText(const std::string& path) {
-  return FillPlaceholders(FleetText(res::kStrCannotReadFile, "Impossibile leggere il file %s."), {path});
+  return FillPlaceholders(LoadResString(res::kStrCannotReadFile, "Impossibile leggere il file %s."), {path});
 }
 
 std::string CannotWriteText(const std::string& path) {
-  return FillPlaceholders(FleetText(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {path});
+  return FillPlaceholders(LoadResString(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {path});
 }
 
 bool SaveFleetFile(const std::string& path, const FleetTable& table, Env* env) {

@@ -13,9 +13,6 @@ class Env;
 
 // The errors below are texts in the interface's language.
 
-// The string-table text `id`, or `fallback` (its Italian text) when the
-// table lacks it.
-std::string FleetText(uint32_t id, const char* fallback);
 // "Impossibile leggere/scrivere il file <path>."
 std::string CannotReadText(const std::string& path);
 std::string CannotWriteText(const std::string& path);

@@ -72,7 +72,7 @@ bool FleetLink::StartPlayback(const std::string& path) {
     if (!fleet_ok) {
       // The whole name and why it failed, in the interface's language.
       host_->ShowMessage(FillPlaceholders(
-                             FleetText(res::kStrCannotLoadFleet, "Impossibile caricare il file della flotta:\n%s"),
+                             LoadResString(res::kStrCannotLoadFleet, "Impossibile caricare il file della flotta:\n%s"),
                              {rec.fleet_file}) +
                          "\n" + error_);
     }
@@ -150,7 +150,7 @@ void FleetLink::ReadSettings(const std::string& map_set_path, int32_t x0, int32_
   if (fix != reported_fix_) {
     reported_fix_ = fix;
     host_->ShowMessage(FillPlaceholders(
-        FleetText(res::kStrFixFileDamaged, "Il file delle correzioni di posizione %s \xE8 danneggiato: resta com'\xE8 "
+        LoadResString(res::kStrFixFileDamaged, "Il file delle correzioni di posizione %s \xE8 danneggiato: resta com'\xE8 "
                                            "e non si aggiungono correzioni finch\xE9 non lo si sostituisce."),
         {fix}));
   }

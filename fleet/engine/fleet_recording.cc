@@ -58,19 +58,19 @@ bool DecodeRecording(std::string_view data, FleetRecording* rec, std::string* er
   in.ReadFixedText(kFleetNameField, &out.fleet_file);
   in.Skip(kReservedField);
   if (!in.ok()) {
-    *error = FleetText(res::kStrRecordingShort, "La registrazione \xE8 troppo corta per la sua intestazione.");
+    *error = LoadResString(res::kStrRecordingShort, "La registrazione \xE8 troppo corta per la sua intestazione.");
     return false;
   }
   if (count < 0 || out.capacity < count) {
     *error = FillPlaceholders(
-        FleetText(res::kStrRecordingCount,
+        LoadResString(res::kStrRecordingCount,
                       "Il numero delle posizioni della registrazione (%s) non \xE8 compatibile con la sua capienza (%s)."),
         {std::to_string(count), std::to_string(out.capacity)});
     return false;
   }
   if (in.remaining() / kRecordingEntrySize < static_cast<size_t>(count)) {
     *error = FillPlaceholders(
-        FleetText(res::kStrRecordingFewer, "La registrazione contiene meno delle %s posizioni che dichiara."),
+        LoadResString(res::kStrRecordingFewer, "La registrazione contiene meno delle %s posizioni che dichiara."),
         {std::to_string(count)});
     return false;
   }
@@ -82,12 +82,12 @@ bool DecodeRecording(std::string_view data, FleetRecording* rec, std::string* er
     in.ReadI32(&e.lat);
     // A time that is no number would make every later due time meaningless.
     if (!std::isfinite(e.time) || std::fabs(e.time) > 9.0e15) {
-      *error = FleetText(res::kStrRecordingBadTime, "Una posizione della registrazione ha un orario non valido.");
+      *error = LoadResString(res::kStrRecordingBadTime, "Una posizione della registrazione ha un orario non valido.");
       return false;
     }
   }
   if (!in.ok()) {
-    *error = FleetText(res::kStrRecordingCut, "Le posizioni della registrazione sono incomplete.");
+    *error = LoadResString(res::kStrRecordingCut, "Le posizioni della registrazione sono incomplete.");
     return false;
   }
   *rec = std::move(out);

@@ -161,7 +161,7 @@ int FleetSupplierLink::Connect() {
   bool up = TryConnect();
   bool start_failed = false;
   if (!up && !copy_data_mode_ &&
-      host_->AskYesNo(FleetText(res::kStrSupplierProgramDoesNot,
+      host_->AskYesNo(LoadResString(res::kStrSupplierProgramDoesNot,
                            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
     std::string error;
     const ipc::StartResult started = ipc::StartProgram(
@@ -179,10 +179,10 @@ int FleetSupplierLink::Connect() {
   }
   if (!up && !copy_data_mode_) {
     std::string text =
-        FillPlaceholders(FleetText(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_});
+        FillPlaceholders(LoadResString(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_});
     // The program that would not start is named: its path is what to put right.
     if (start_failed)
-      text += "\n" + FillPlaceholders(FleetText(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
+      text += "\n" + FillPlaceholders(LoadResString(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
                                       {program_path_});
     host_->ShowMessage(text);
     EndConversation();

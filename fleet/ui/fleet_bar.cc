@@ -12,8 +12,8 @@
 namespace tebin {
 
 namespace {
-std::string FleetFilter() { return FleetText(res::kStrFleetFilter, "Flotte (fle)|*.fle||"); }
-std::string RecordFilter() { return FleetText(res::kStrRecordingFilter, "Registra (rec)|*.rec||"); }
+std::string FleetFilter() { return LoadResString(res::kStrFleetFilter, "Flotte (fle)|*.fle||"); }
+std::string RecordFilter() { return LoadResString(res::kStrRecordingFilter, "Registra (rec)|*.rec||"); }
 }  // namespace
 
 bool FleetBarHost::EditVehicle(FleetVehicleValues* values, QWidget* parent) {

@@ -47,7 +47,7 @@ void CFleetElementDlg::OnSelect() {
   FileDialogRequest request;
   request.open = true;
   request.default_ext = "vec";
-  request.filter = FleetText(res::kStrVehiclePictureFilter, "Immagini (bmp vec)|*.bmp; *.vec||");
+  request.filter = LoadResString(res::kStrVehiclePictureFilter, "Immagini (bmp vec)|*.bmp; *.vec||");
   request.path = image_folder_ + "*.vec;*.bmp";
   request.parent = this;
   if (RunFileDialog(request) == IDOK) TakePicturePath(request.path);

@@ -34,11 +34,6 @@ const ZoneBrowserKind kKinds[7] = {
     {res::kDlgZoneBrowserNations, res::kCtlZoneBrowserNationsLabel, 410},
 };
 
-std::string StringOr(uint32_t id, const char* fallback) {
-  std::string s = LoadResString(id);
-  return s.empty() ? fallback : s;
-}
-
 void FillListWidget(QListWidget* list, const std::vector<std::string>& lines) {
   if (!list) return;
   list->clear();
@@ -72,7 +67,7 @@ void CZoneListPage::FillTypes() {
   QComboBox* types = ItemAs<QComboBox>(res::kCtlTypeBox);
   if (!types) return;
   types->clear();
-  types->addItem(ToQString(StringOr(res::kStrStreets, "Strade")));
+  types->addItem(ToQString(LoadResString(res::kStrStreets, "Strade")));
   AddLevelNames(types, 0x7E, false);
   types->setCurrentIndex(0);
 }
@@ -91,7 +86,7 @@ void CZoneListPage::Refresh() {
       // A list widget takes lines while memory lasts; the bound mirrors a
       // list box's limit so that a runaway list stops with the message.
       if (box->count() >= 32767) {
-        ShowMessageBox(StringOr(res::kStrListFullNoMore, "Lista piena: impossibile aggiungere altri elementi."),
+        ShowMessageBox(LoadResString(res::kStrListFullNoMore, "Lista piena: impossibile aggiungere altri elementi."),
                        MB_OK | MB_ICONSTOP);
         break;
       }
@@ -133,8 +128,8 @@ bool CZoneBrowserDlg::OnInitDialog() {
   stats_page_.CreateChild(this);
   list_page_.FillTypes();
   if (CPageTabCtrl* tab = tabs()) {
-    tab->AddPage(0, StringOr(res::kStrStreets, "Strade"), &list_page_);
-    tab->AddPage(1, StringOr(res::kStrZones, "Zone"), &stats_page_);
+    tab->AddPage(0, LoadResString(res::kStrStreets, "Strade"), &list_page_);
+    tab->AddPage(1, LoadResString(res::kStrZones, "Zone"), &stats_page_);
     tab->SetOnUserChange([this](int index) {
       if (index == 0 || index == 1) current_tab = static_cast<uint8_t>(index);
     });
@@ -204,9 +199,9 @@ void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
   ZoneSurvey survey;
   uint32_t segments = 0;
   if (survey_ && subject >> 4 != 0) {
-    BusyScope busy(StringOr(res::kStrFillingNameList, "Riempimento della lista dei nomi"));
+    BusyScope busy(LoadResString(res::kStrFillingNameList, "Riempimento della lista dei nomi"));
     segments = survey_(subject, &survey);
-    if (survey.out_of_memory) ShowMessageBox(StringOr(res::kStrNoMemory, "Memoria insufficiente!"),
+    if (survey.out_of_memory) ShowMessageBox(LoadResString(res::kStrNoMemory, "Memoria insufficiente!"),
         MB_OK | MB_ICONSTOP);
   }
   for (size_t t = 0; t < 7; ++t) list_page_.ids[t] = std::move(survey.contents[t]);

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kCoordChars = 15;
 
-std::string StringOr(uint32_t id, const char* fallback) {
-  std::string s = LoadResString(id);
-  return s.empty() ? fallback : s;
-}
-
 template <size_t N>
 void CopyText(const std::string& text, char (&field)[N]) {
   std::memset(field, 0, N);
@@ -349,7 +344,7 @@ bool CZoneRecordPage::Modify() {
     ShowDbError(rc);
     return false;
   }
-  if (ShowMessageBox(StringOr(res::kStrNameUsedTransferSegments,
+  if (ShowMessageBox(LoadResString(res::kStrNameUsedTransferSegments,
       "Nome gi\xE0 usato per questa entit\xE0:\n  trasferire i segmenti?"),
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
@@ -370,12 +365,12 @@ bool CZoneRecordPage::Delete() {
   if (!db || selected < 0 || static_cast<uint32_t>(selected) >= LevelLiveCount(*db, level_)) return false;
   const uint32_t id = LevelIndexEntry(*db, level_, static_cast<uint32_t>(selected));
   if (id == 0) return false;
-  if (ShowMessageBox(StringOr(res::kStrDeleteElement, "Cancellare questo elemento?"),
+  if (ShowMessageBox(LoadResString(res::kStrDeleteElement, "Cancellare questo elemento?"),
       MB_YESNO | MB_ICONQUESTION) != IDYES)
     return false;
   int rc = 0;
   {
-    BusyScope busy(StringOr(DeletingText(level_), DeletingFallback(level_)));
+    BusyScope busy(LoadResString(DeletingText(level_), DeletingFallback(level_)));
     switch (level_) {
       case 0: rc = db->DeleteStreet(id, true); break;
       case 1: rc = db->DeleteBorough(id, true); break;

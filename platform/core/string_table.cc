@@ -71,4 +71,9 @@ std::string LoadResString(uint32_t id) {
   return g_current_table ? g_current_table->Get(id) : std::string();
 }
 
+std::string LoadResString(uint32_t id, const char* fallback) {
+  std::string text = LoadResString(id);
+  return text.empty() ? std::string(fallback) : text;
+}
+
 }  // namespace tebin

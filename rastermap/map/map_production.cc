@@ -137,7 +137,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
     if (error) *error = text;
     return false;
   };
-  const std::string nothing = MapText(res::kStrNothingToExport,
+  const std::string nothing = LoadResString(res::kStrNothingToExport,
                                      "La zona non si pu\xF2 esportare: l'insieme di mappe non ha mappe o non ha una proiezione.");
   if (map.total_maps() <= 0) return fail(nothing);
   // What the new set's file will hold, as its cp1252 text.
@@ -146,7 +146,7 @@ bool ExportArea(const CTebinMap& map, int32_t west, int32_t north, int32_t east,
                                      std::pair{copy ? std::string() : TileFolder0(map), &disk}}) {
     if (PathToCp1252(path, stored)) continue;
     if (unstorable) *unstorable = path;
-    return fail(FillPlaceholders(MapText(res::kStrPathNotStorable, "Il percorso\n%s\ncontiene lettere che il file\n%s\nnon sa "
+    return fail(FillPlaceholders(LoadResString(res::kStrPathNotStorable, "Il percorso\n%s\ncontiene lettere che il file\n%s\nnon sa "
                                                                    "conservare: non \xE8 stato scritto."),
                                  {PathForText(path), PathForText(ReplaceExtension(area_path, "ktr"))}));
   }

@@ -14,25 +14,20 @@
 
 namespace tebin {
 
-inline std::string MapText(uint32_t id, const char* italian) {
-  std::string text = LoadResString(id);
-  return text.empty() ? std::string(italian) : text;
-}
-
 // A file that could not be written (created, filled or replaced).
 inline std::string CannotWriteFileText(std::string_view path) {
-  return FillPlaceholders(MapText(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {PathForText(path)});
+  return FillPlaceholders(LoadResString(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {PathForText(path)});
 }
 
 // A tile or picture of the map that could not be written.
 inline std::string CannotWriteImageText(std::string_view path) {
-  return FillPlaceholders(MapText(res::kStrCannotWriteMapImage, "IMPOSSIBILE SCRIVERE IL FILE \"%s\""),
+  return FillPlaceholders(LoadResString(res::kStrCannotWriteMapImage, "IMPOSSIBILE SCRIVERE IL FILE \"%s\""),
                           {PathForText(path)});
 }
 
 // A disk failure in the middle of a change of the map set.
 inline std::string DiskProblemText() {
-  return MapText(res::kStrMapDiskProblem, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
+  return LoadResString(res::kStrMapDiskProblem, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");
 }
 
 }  // namespace tebin

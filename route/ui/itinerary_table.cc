@@ -55,12 +55,6 @@ const CodeText kDirections[] = {{63132, "Prosegui"},        {63133, "Curva a sin
                                 {63135, "Gira a sinistra"}, {63136, "Inverti"},          {63137, "Gira a destra"},
                                 {63138, "Svolta a destra"}, {63139, "Curva a destra"}};
 
-// The text of `id` in the interface's language.
-std::string InterfaceText(uint32_t id, const char* fallback) {
-  std::string text = id != 0 ? LoadResString(id) : std::string();
-  return text.empty() ? fallback : text;
-}
-
 // 1/3600 as the single-precision constant the texts have always used.
 constexpr float kHoursPerSecond = 0.00027777778f;
 constexpr float kKmPerMetre = 0.001f;
@@ -76,7 +70,7 @@ const ReportColumnInfo& ReportColumnDefault(int column) {
 
 std::string ReportColumnTitle(int column) {
   const ReportColumnInfo& info = ReportColumnDefault(column);
-  return InterfaceText(info.title_id, info.title);
+  return LoadResString(info.title_id, info.title);
 }
 
 std::string FormatClock(uint32_t start_time, uint32_t elapsed) {
@@ -299,10 +293,10 @@ std::string ItineraryTable::CellText(uint32_t row, int column) {
     case kColState: text = Places(row).state; break;
     case kColNation: text = Places(row).nation; break;
     case kColSignal:
-      if (r.Sign() < 4) text = InterfaceText(kSignals[r.Sign()].id, kSignals[r.Sign()].fallback);
+      if (r.Sign() < 4) text = LoadResString(kSignals[r.Sign()].id, kSignals[r.Sign()].fallback);
       break;
     case kColDirection:
-      if (r.Octant() < 8) text = InterfaceText(kDirections[r.Octant()].id, kDirections[r.Octant()].fallback);
+      if (r.Octant() < 8) text = LoadResString(kDirections[r.Octant()].id, kDirections[r.Octant()].fallback);
       break;
     case kColCross:
       if (r.stepTurn != 0 && owner_) text = owner_->GetCrossStreetName(r);

@@ -85,8 +85,8 @@ CPrintParamsDlg::CPrintParamsDlg() : Dialog(res::kDlgPrintParams) {
   BindCommand(kFilter, [this] {
     GeoPoint nw, se;
     if (!filter_ || !filter_(&nw, &se)) return;
-    north_west_ = nw;
-    south_east_ = se;
+    grid_.north_west = nw;
+    grid_.south_east = se;
     ShowCorners();
     Recompute();
   });
@@ -99,15 +99,15 @@ void CPrintParamsDlg::Setup(CTebinMap* map, const std::string& map_set_file, con
   map_ = map;
   map_set_file_ = map_set_file;
   paper_ = paper;
-  zoom_ = view_zoom;
-  north_west_ = north_west;
-  south_east_ = south_east;
+  grid_.zoom = view_zoom;
+  grid_.north_west = north_west;
+  grid_.south_east = south_east;
   preview_ = preview;
   unit_width_ = unit_width;
   unit_height_ = unit_height;
   // Every print starts with tiles of the paper's size.
-  tile_width_cm_ = paper.width_cm;
-  tile_height_cm_ = paper.height_cm;
+  grid_.width_cm = paper.width_cm;
+  grid_.height_cm = paper.height_cm;
   ReadSettings(map_set_file);
 }
 
@@ -141,18 +141,18 @@ bool CPrintParamsDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   const uint32_t title = preview_ ? res::kStrPrintPreviewParameters : res::kStrPrintParameters;
   setWindowTitle(QString::fromStdString(LoadResString(title)));
-  SetItemText(kTileWidth, OneDecimal(tile_width_cm_));
-  SetItemText(kTileHeight, OneDecimal(tile_height_cm_));
+  SetItemText(kTileWidth, OneDecimal(grid_.width_cm));
+  SetItemText(kTileHeight, OneDecimal(grid_.height_cm));
   if (auto* combo = ItemAs<QComboBox>(kZoom)) {
     combo->blockSignals(true);
     combo->clear();
     for (const std::string& s : ReadScaleList(map_set_file_)) combo->addItem(QString::fromLatin1(s.c_str()));
     combo->blockSignals(false);
   }
-  SetItemText(kZoom, ZoomText(zoom_));
+  SetItemText(kZoom, ZoomText(grid_.zoom));
   CheckButton(kNetwork, network_);
   CheckButton(kSigns, signs_);
-  CheckButton(kCrosses, crosses_);
+  CheckButton(kCrosses, grid_.crosses);
   ShowCorners();
   Recompute();
   SetItemInt(kFirstPage, first_page_ < 1 ? 1 : first_page_);
@@ -172,10 +172,10 @@ bool CPrintParamsDlg::OnControlNotify(int id, int code) { return Dialog::OnContr
 
 void CPrintParamsDlg::ShowCorners() {
   if (!built()) return;
-  SetItemText(kWest, FormatAngle(north_west_.lon, true));
-  SetItemText(kNorth, FormatAngle(north_west_.lat, true));
-  SetItemText(kEast, FormatAngle(south_east_.lon, true));
-  SetItemText(kSouth, FormatAngle(south_east_.lat, true));
+  SetItemText(kWest, FormatAngle(grid_.north_west.lon, true));
+  SetItemText(kNorth, FormatAngle(grid_.north_west.lat, true));
+  SetItemText(kEast, FormatAngle(grid_.south_east.lon, true));
+  SetItemText(kSouth, FormatAngle(grid_.south_east.lat, true));
 }
 
 double CPrintParamsDlg::ReadNumber(const std::string& text) {
@@ -225,24 +225,15 @@ void CPrintParamsDlg::Recompute() {
   // and the area stay those of the last values it accepts.
   Grid grid;
   if (!ReadGrid(&grid) || grid.tile_map_width < 1 || grid.tile_map_height < 1) return;
-  Apply(grid);
-  SetItemText(kDown, std::to_string(down_));
-  SetItemText(kAcross, std::to_string(across_));
-  SetItemInt(kLastPage, across_ * down_);
-  SetItemText(kFirstPage, ItemText(kFirstPage));
+  grid_ = grid;
+  ShowGrid();
 }
 
-void CPrintParamsDlg::Apply(const Grid& grid) {
-  tile_width_cm_ = grid.width_cm;
-  tile_height_cm_ = grid.height_cm;
-  zoom_ = grid.zoom;
-  north_west_ = grid.north_west;
-  south_east_ = grid.south_east;
-  crosses_ = grid.crosses;
-  tile_map_width_ = grid.tile_map_width;
-  tile_map_height_ = grid.tile_map_height;
-  across_ = grid.across;
-  down_ = grid.down;
+void CPrintParamsDlg::ShowGrid() {
+  SetItemText(kDown, std::to_string(grid_.down));
+  SetItemText(kAcross, std::to_string(grid_.across));
+  SetItemInt(kLastPage, grid_.across * grid_.down);
+  SetItemText(kFirstPage, ItemText(kFirstPage));
 }
 
 bool CPrintParamsDlg::BuildJob() {
@@ -257,12 +248,13 @@ bool CPrintParamsDlg::BuildJob() {
   }
   const std::string first_text = ItemText(kFirstPage);
   const std::string last_text = ItemText(kLastPage);
-  Recompute();
+  grid_ = grid;
+  ShowGrid();
   SetItemText(kFirstPage, first_text);
   SetItemText(kLastPage, last_text);
   network_ = IsButtonChecked(kNetwork) != 0;
   signs_ = IsButtonChecked(kSigns) != 0;
-  const int pages = across_ * down_;
+  const int pages = grid_.across * grid_.down;
   bool ok = false;
   // Any page of the grid may be asked for, however many there are.
   const int64_t first = ItemInt(kFirstPage, &ok);
@@ -282,19 +274,19 @@ bool CPrintParamsDlg::BuildJob() {
   last_page_ = static_cast<int>(last);
   MapPoint a, b;
   if (map_) {
-    map_->GeoToMap(north_west_.lon, north_west_.lat, &a);
-    map_->GeoToMap(south_east_.lon, south_east_.lat, &b);
+    map_->GeoToMap(grid_.north_west.lon, grid_.north_west.lat, &a);
+    map_->GeoToMap(grid_.south_east.lon, grid_.south_east.lat, &b);
   }
   job_ = PrintJob{};
   job_.SetArea(a.x, a.y, b.x, b.y);
-  job_.zoom = zoom_;
+  job_.zoom = grid_.zoom;
   job_.network = network_;
   job_.signs = signs_;
-  job_.crosses = crosses_;
-  job_.tiles_across = across_;
-  job_.tiles_down = down_;
-  job_.tile_width = static_cast<int32_t>(tile_map_width_);
-  job_.tile_height = static_cast<int32_t>(tile_map_height_);
+  job_.crosses = grid_.crosses;
+  job_.tiles_across = grid_.across;
+  job_.tiles_down = grid_.down;
+  job_.tile_width = static_cast<int32_t>(grid_.tile_map_width);
+  job_.tile_height = static_cast<int32_t>(grid_.tile_map_height);
   job_.first_page = first_page_;
   job_.last_page = last_page_;
   job_.unit_width = unit_width_;

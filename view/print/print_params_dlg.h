@@ -78,7 +78,7 @@ class CPrintParamsDlg : public Dialog {
   // The grid the values typed now give.
   struct Grid {
     GeoPoint north_west, south_east;
-    double width_cm = 0, height_cm = 0, zoom = 0;
+    double width_cm = 0, height_cm = 0, zoom = 10000;
     bool crosses = false;
     double tile_map_width = 0, tile_map_height = 0;
     int across = 1, down = 1;
@@ -89,28 +89,20 @@ class CPrintParamsDlg : public Dialog {
   // False when a value is unreadable; a tile larger than the paper is put
   // back to the paper's size, with the message that says so.
   bool ReadGrid(Grid* grid);
-  void Apply(const Grid& grid);
+  // Puts the grid's page counts in their boxes.
+  void ShowGrid();
   static double ReadNumber(const std::string& text);
 
   CTebinMap* map_ = nullptr;
   std::string map_set_file_;
   PaperMetrics paper_;
   AreaFilter filter_;
-  GeoPoint north_west_;
-  GeoPoint south_east_;
-  double zoom_ = 10000;
-  double tile_width_cm_ = 0;
-  double tile_height_cm_ = 0;
+  Grid grid_;  // the grid of the last values accepted
   bool preview_ = false;
   int network_ = 0;
   int signs_ = 0;
-  int crosses_ = 0;
   int first_page_ = 1;
   int last_page_ = 1;
-  int across_ = 1;
-  int down_ = 1;
-  double tile_map_width_ = 0;
-  double tile_map_height_ = 0;
   int unit_width_ = 0;
   int unit_height_ = 0;
   Outcome outcome_ = Outcome::kCancel;

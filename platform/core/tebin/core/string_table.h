@@ -33,5 +33,8 @@ void SetCurrentStringTable(const StringTable* table);
 const StringTable* CurrentStringTable();
 // The current table's text for `id` (empty when absent or no table is set).
 std::string LoadResString(uint32_t id);
+// The same, or `fallback` (the Italian text) where no table holds `id`: the
+// build tools and engine tests run without a table.
+std::string LoadResString(uint32_t id, const char* fallback);
 
 }  // namespace tebin
