@@ -11,6 +11,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
+#include "tebin/ui/printing.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
@@ -86,16 +87,33 @@ bool MapPrinter::Prepare(PrintInfo& info) {
   if (preset_) {
     job_ = *preset_;
     preset_.reset();
-  } else if (!RunDialog(info)) {
-    return false;
+    SetPages(info);
+    // The printer, or where the system has none a PDF file.
+    return info.preview || view_->DoPreparePrinting(info);
   }
+  // The printer (or PDF file) and its paper first, so that the dialog lays
+  // the tiles out for that paper; coming back with the area drawn after
+  // "&Definisci Area", the one chosen before stays.
+  if (!info.preview && !chosen_area_ && !ChooseTarget(info)) return false;
+  if (!RunDialog(info)) return false;
+  SetPages(info);
+  return true;
+}
+
+bool MapPrinter::ChooseTarget(PrintInfo& info) {
+  if (info.direct) return view_->DoPreparePrinting(info);
+  PrintDialogRequest request;
+  request.printer = info.printer;
+  request.page_range = false;  // the parameters dialog asks for the pages
+  request.parent = view_;
+  return ChoosePrintTarget(request);
+}
+
+void MapPrinter::SetPages(PrintInfo& info) const {
   info.min_page = job_.first_page;
   info.max_page = job_.last_page;
   info.from_page = job_.first_page;
   info.to_page = job_.last_page;
-  // The printer, or where the system has none a PDF file.
-  if (!info.preview && !view_->DoPreparePrinting(info)) return false;
-  return true;
 }
 
 bool MapPrinter::RunDialog(PrintInfo& info) {
