@@ -607,6 +607,52 @@ TEST_F(MapPrintTest, TilesAreLaidOutForThePaperChosenInThePrintDialog) {
   ExpectPagesHoldTheirPictures(pdf, app_->printer(), job);
 }
 
+// The preview's page setup, or the print dialog its print button opens, may
+// turn the paper after the tiles were laid out: they are laid out again for
+// the paper the pages print on.
+TEST_F(MapPrintTest, PaperTurnedFromThePreviewGetsTilesLaidOutForIt) {
+  for (const bool page_setup : {true, false}) {
+    SCOPED_TRACE(page_setup ? "page setup, then print" : "print");
+    app_->printer().setPageOrientation(QPageLayout::Portrait);
+    const std::string pdf = out_.File(page_setup ? "setup.pdf" : "print.pdf");
+    ToPdf answers;
+    answers.path = pdf;
+    answers.landscape = true;
+    CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+    bool previewed = false;
+    std::function<void()> press;  // the preview's buttons, once it shows
+    press = [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->findChild<QPrintPreviewWidget*>()) {
+        QTimer::singleShot(5, press);
+        return;
+      }
+      previewed = true;
+      auto action = [modal](const char* text) {
+        for (QAction* a : modal->findChildren<QAction*>())
+          if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", text)) return a;
+        return static_cast<QAction*>(nullptr);
+      };
+      if (page_setup) action("Page setup")->trigger();
+      action("Print")->trigger();
+      if (modal->isVisible()) qobject_cast<QDialog*>(modal)->reject();
+    };
+    testing::OnNextModal([&](Dialog* parameters) {
+      if (!parameters->IsButtonChecked(CPrintParamsDlg::kCrosses))
+        parameters->ItemAs<QAbstractButton>(CPrintParamsDlg::kCrosses)->click();
+      parameters->ItemAs<QAbstractButton>(IDOK)->click();
+      QTimer::singleShot(0, press);
+    });
+    view_->ExecuteOwnCommand(res::kCmdFilePrintPreview);
+    SetCommonDialogHooks(previous);
+
+    ASSERT_TRUE(previewed);
+    EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+    ASSERT_EQ(app_->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    ExpectPagesHoldTheirPictures(pdf, app_->printer(), view_->map_printer().job());
+  }
+}
+
 // "&Definisci Area" ends the dialog; the region then drawn on the map opens
 // it again with the region's corners, and the print goes to the printer (or
 // file) chosen before, without asking again.

@@ -71,12 +71,7 @@ PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, G
   job.zoom = zoom;
   job.crosses = crosses;
   job.network = network;
-  const double tw = TileMapSize(paper.pixels_per_cm_x, paper.width_cm, paper.margin_x_cm, crosses, zoom);
-  const double th = TileMapSize(paper.pixels_per_cm_y, paper.height_cm, paper.margin_y_cm, crosses, zoom);
-  job.tile_width = static_cast<int32_t>(tw);
-  job.tile_height = static_cast<int32_t>(th);
-  job.tiles_across = TileCount(job.x1 - job.x0, tw);
-  job.tiles_down = TileCount(job.y1 - job.y0, th);
+  job.LayOutTiles(paper, paper.width_cm, paper.height_cm);
   job.first_page = 1;
   job.last_page = job.page_count();
   return job;
@@ -164,6 +159,16 @@ void MapPrinter::OnRegionSelected(GeoPoint north_west, GeoPoint south_east) {
 }
 
 void MapPrinter::Begin(PrintInfo& info) {
+  // The paper may have changed since the tiles were laid out (the preview's
+  // page setup, or the print dialog its print button opens): a layout made
+  // for another paper would print cut, so the tiles are laid out again.
+  if (info.printer) {
+    const PaperMetrics paper = MetricsOf(*info.printer);
+    if (!job_.LaidOutFor(paper)) {
+      job_ = LaidOutAgain(job_, paper);
+      SetPages(info);
+    }
+  }
   info.min_page = job_.first_page;
   info.max_page = job_.last_page;
 }

@@ -4,7 +4,8 @@
 // 1 / (screen pixels per inch) inch of paper.
 //
 // The printer (or, where the system has none, a PDF file) and its paper are
-// chosen before the dialog, so that its tiles are laid out for that paper.
+// chosen before the dialog, so that its tiles are laid out for that paper;
+// a paper changed later (the preview's page setup) gets them laid out again.
 // "&Definisci Area" ends the dialog and starts the view's region selection;
 // once the region is drawn the view calls OnRegionSelected, which stores its
 // corners and asks for the print (or preview) command again.
