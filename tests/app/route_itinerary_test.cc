@@ -391,6 +391,26 @@ std::vector<PdfWord> PdfWords(const std::string& pdf) {
   return words;
 }
 
+// Every column of the itinerary shown.
+void ShowEveryColumn(CReport* report) {
+  std::array<int32_t, kReportColumnCount> every{};
+  every.fill(1);
+  report->SetEnabledFlags(every);
+}
+
+// The itinerary printed through its print command to a PDF file, and the
+// words pdftotext reads back from it.
+std::vector<PdfWord> PrintedWords(CReport* report) {
+  testing::TempDir out;
+  PrintToPdf answer;
+  answer.path = out.path() + "/itinerario.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  const bool printed = report->SendCommand(kCmdReportPrint);
+  SetCommonDialogHooks(previous);
+  EXPECT_TRUE(printed);
+  return PdfWords(answer.path);
+}
+
 // Titles that filled their cells ran into the next ones ("CronometroTipo"
 // as the PDF's text): each title keeps a space's width to spare.
 TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
@@ -401,18 +421,8 @@ TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
   CReport* report = Report(doc);
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every column" : "the default columns");
-    if (all) {
-      std::array<int32_t, kReportColumnCount> every{};
-      every.fill(1);
-      report->SetEnabledFlags(every);
-    }
-    testing::TempDir out;
-    PrintToPdf answer;
-    answer.path = out.path() + "/itinerario.pdf";
-    CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
-    ASSERT_TRUE(report->SendCommand(kCmdReportPrint));
-    SetCommonDialogHooks(previous);
-    const std::vector<PdfWord> words = PdfWords(answer.path);
+    if (all) ShowEveryColumn(report);
+    const std::vector<PdfWord> words = PrintedWords(report);
     ASSERT_FALSE(words.empty());
     for (const PdfWord& w : words) {
       EXPECT_GE(w.x_min, 0) << FromQString(w.text);
@@ -443,11 +453,7 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
   report->options().type = kPrintAllDetails;
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every column" : "the default columns");
-    if (all) {
-      std::array<int32_t, kReportColumnCount> every{};
-      every.fill(1);
-      report->SetEnabledFlags(every);
-    }
+    if (all) ShowEveryColumn(report);
     ItineraryTable& table = report->table();
     const std::vector<int> columns = table.EnabledColumns();
     const int margin = CReportView::kCellMargin;
@@ -465,13 +471,7 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
     ASSERT_TRUE(texts.count("Gamprin-Bendern"));
     ASSERT_TRUE(texts.count("Feldkircher Strasse"));
 
-    testing::TempDir out;
-    PrintToPdf answer;
-    answer.path = out.path() + "/itinerario.pdf";
-    CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
-    ASSERT_TRUE(report->SendCommand(kCmdReportPrint));
-    SetCommonDialogHooks(previous);
-    const std::vector<PdfWord> words = PdfWords(answer.path);
+    const std::vector<PdfWord> words = PrintedWords(report);
     ASSERT_FALSE(words.empty());
     for (int page = 1; page <= words.back().page; ++page) {
       SCOPED_TRACE(page);
