@@ -111,6 +111,10 @@ int CommonDialogHooks::Print(PrintDialogRequest& r) {
   if (r.setup_only) return PageSetup(*r.printer, r.parent);
   QPrintDialog dialog(r.printer, r.parent);
   dialog.setMinMax(r.min_page, r.max_page > 0 ? r.max_page : 9999);
+  if (!r.page_range) {
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    r.printer->setPrintRange(QPrinter::AllPages);
+  }
   if (!r.extra_button.empty()) {
     auto* box = dialog.findChild<QDialogButtonBox*>();
     QPushButton* extra = box ? box->addButton(ToQString(r.extra_button), QDialogButtonBox::ActionRole)

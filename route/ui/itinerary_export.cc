@@ -90,6 +90,44 @@ ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
 
 namespace {
 constexpr int kScreenCellMargin = 2;  // as the table view's cells
+
+// What the page prints in the table font: the titles as they may wrap (whole,
+// or in two pieces at a space) and the cells of the lines.
+std::vector<QString> PrintedTexts(ItineraryTable& table, const std::vector<ItineraryLine>& lines) {
+  std::vector<QString> texts;
+  for (int c : table.EnabledColumns()) {
+    const std::string& title = table.titles()[c];
+    texts.push_back(ToQString(title));
+    for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 1)) {
+      texts.push_back(ToQString(title.substr(0, at)));
+      texts.push_back(ToQString(title.substr(at + 1)));
+    }
+    for (const ItineraryLine& line : lines) texts.push_back(ToQString(table.CellText(line.row, c)));
+  }
+  return texts;
+}
+
+// The printer font's width: the screen's times the horizontal scale, as the
+// stretch of `printer_font` (already of the scaled height). The screen's
+// glyphs are hinted to whole pixels and the printer's are not, so at the
+// same height the printed texts came out up to 6% wider and a text that
+// fills its cell on screen was cut on paper; the width is therefore taken
+// from the texts the page prints, none wider than on screen.
+int PrinterFontStretch(const QFont& screen_font, const QFont& printer_font, QPaintDevice* device, double scale_x,
+                       const std::vector<QString>& texts) {
+  const QFontMetrics screen(screen_font);
+  const QFontMetricsF printer(printer_font, device);
+  double ratio = 0;
+  for (const QString& text : texts) {
+    const double printed = printer.horizontalAdvance(text);
+    if (text.isEmpty() || printed <= 0) continue;
+    const double wanted = screen.horizontalAdvance(text) * scale_x;
+    ratio = ratio > 0 ? std::min(ratio, wanted / printed) : wanted / printed;
+  }
+  const int stretch = printer_font.stretch() > 0 ? printer_font.stretch() : 100;  // a width the font set itself
+  if (ratio <= 0) return stretch;
+  return std::clamp(static_cast<int>(std::floor(stretch * ratio)), 1, 4000);
+}
 }  // namespace
 
 int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, const QFont& screen_font,
@@ -124,6 +162,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   } else if (screen_font.pointSizeF() > 0) {
     printer_font.setPointSizeF(screen_font.pointSizeF() * fit);  // points follow the device's resolution
   }
+  printer_font.setStretch(PrinterFontStretch(screen_font, printer_font, device, m.scale_x, PrintedTexts(*table, lines)));
   const int cell_margin = Scaled(kScreenCellMargin * m.scale_x);
   const int line_margin = Scaled(1 * m.scale_y);
   const int indent = Scaled(kDetailIndent * m.scale_x);

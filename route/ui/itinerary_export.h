@@ -10,7 +10,9 @@
 // Printing: a header band of titles on every page, one printed line per
 // table line, "Pag. n" centred at the foot. Every column goes on the page:
 // a table wider than a portrait page turns the page to landscape, and one
-// wider still is printed smaller to fit. (The geometry still knows pages
+// wider still is printed smaller to fit. The printed texts keep the
+// screen's widths at the paper's scale, so a text whole in its cell on
+// screen is whole on paper. (The geometry still knows pages
 // across: page n shows column band (n-1) % across of line band
 // (n-1) / across.)
 #pragma once

@@ -3,15 +3,19 @@
 // the printed roads where the view draws them; the print command itself
 // with no printer, to the PDF file the user names.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPageLayout>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <set>
 
 #include "tests/app/app_fixture.h"
@@ -33,9 +37,12 @@ namespace {
 
 constexpr double kZoom = 25000;
 
-// The print's file and printer dialogs answered with one PDF file.
+// The print's file and printer dialogs answered with one PDF file; with
+// `landscape`, the print dialog and the page setup turn the paper, as a
+// person who picks Orizzontale there.
 struct ToPdf : CommonDialogHooks {
   std::string path;
+  bool landscape = false;
   int asked = 0;
   int File(FileDialogRequest& request) override {
     ++asked;
@@ -47,6 +54,11 @@ struct ToPdf : CommonDialogHooks {
     ++asked;
     request.printer->setOutputFormat(QPrinter::PdfFormat);
     request.printer->setOutputFileName(QString::fromStdString(path));
+    if (landscape) request.printer->setPageOrientation(QPageLayout::Landscape);
+    return IDOK;
+  }
+  int PageSetup(QPrinter& printer, QWidget*) override {
+    if (landscape) printer.setPageOrientation(QPageLayout::Landscape);
     return IDOK;
   }
 };
@@ -173,6 +185,41 @@ class MapPrintTest : public testing::AppFixture {
         if (qGray(page.pixel(x, y)) != 0) return false;
       }
     return ink > 0;
+  }
+
+  // Each picture of a PDF file as pdfimages reads it back: its page and its
+  // size on paper in points (its pixels over its pixels per inch).
+  struct PrintedPicture {
+    int page = 0;
+    double width = 0, height = 0;
+  };
+  static std::vector<PrintedPicture> PdfPictures(const std::string& pdf) {
+    QProcess lister;
+    lister.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QString::fromStdString(pdf)});
+    EXPECT_TRUE(lister.waitForFinished(60000)) << "pdfimages (poppler-utils) reads the PDF back";
+    std::vector<PrintedPicture> pictures;
+    for (const QString& line : QString::fromUtf8(lister.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      // page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+      const QStringList f = line.simplified().split(QLatin1Char(' '));
+      if (f.size() < 14 || f[2] != QStringLiteral("image") || f[12].toDouble() <= 0 || f[13].toDouble() <= 0) continue;
+      pictures.push_back(
+          {f[0].toInt(), f[3].toDouble() / f[12].toDouble() * 72, f[4].toDouble() / f[13].toDouble() * 72});
+    }
+    return pictures;
+  }
+
+  // The PDF holds the job's pages, each with its one picture lying within
+  // the printable part of `printer`'s page (caption included).
+  static void ExpectPagesHoldTheirPictures(const std::string& pdf, const QPrinter& printer, const PrintJob& job) {
+    EXPECT_EQ(PdfPages(pdf), job.last_page - job.first_page + 1);
+    const QRectF page = printer.pageLayout().paintRect(QPageLayout::Point);
+    const std::vector<PrintedPicture> pictures = PdfPictures(pdf);
+    ASSERT_EQ(static_cast<int>(pictures.size()), job.last_page - job.first_page + 1);
+    for (const PrintedPicture& p : pictures) {
+      SCOPED_TRACE(p.page);
+      EXPECT_LE(p.width, page.width() * 1.01 + 1) << "the picture runs off the page at the side";
+      EXPECT_LE(p.height, page.height() * 1.01 + 1) << "the picture runs off the page at its foot";
+    }
   }
 
   CKestrinDoc* doc_ = nullptr;
@@ -383,7 +430,8 @@ TEST_F(MapPrintTest, BadPrintParametersAreRefusedWithTheTextKept) {
     EXPECT_EQ(hooks_.boxes().back().text.rfind(c.says, 0), 0u) << hooks_.boxes().back().text;
   }
   SetCommonDialogHooks(previous);
-  EXPECT_EQ(answers.asked, 0);  // no printer, no file asked for
+  // The target is chosen first, once a print; nothing is written to it.
+  EXPECT_EQ(answers.asked, static_cast<int>(std::size(cases)));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
 }
 
@@ -525,6 +573,129 @@ TEST_F(MapPrintTest, CaptionsReadOnEveryPageOfAPortraitAndALandscapePrint) {
       EXPECT_GE(line.height(), reference.height() - 1) << "captions printed smaller than 12 points";
     }
   }
+}
+
+// The paper chosen in the print dialog is the paper the tiles are laid out
+// for: the parameters dialog opens on it, and every page's picture, caption
+// included, lies on its page. (Chosen after the tiles, landscape paper took
+// pictures laid out for portrait paper, cut at the page's foot.)
+TEST_F(MapPrintTest, TilesAreLaidOutForThePaperChosenInThePrintDialog) {
+  const std::string pdf = out_.File("landscape.pdf");
+  ToPdf answers;
+  answers.path = pdf;
+  answers.landscape = true;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  int asked_before = -1;
+  std::string tile_width, tile_height, pages_shown;
+  testing::OnNextModal([&](Dialog* parameters) {
+    asked_before = answers.asked;
+    if (!parameters->IsButtonChecked(CPrintParamsDlg::kCrosses))
+      parameters->ItemAs<QAbstractButton>(CPrintParamsDlg::kCrosses)->click();
+    tile_width = parameters->ItemText(CPrintParamsDlg::kTileWidth);
+    tile_height = parameters->ItemText(CPrintParamsDlg::kTileHeight);
+    pages_shown = parameters->ItemText(CPrintParamsDlg::kLastPage);
+    parameters->ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  view_->ExecuteOwnCommand(res::kCmdFilePrint);
+  SetCommonDialogHooks(previous);
+
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+  EXPECT_EQ(asked_before, 1) << "the paper is chosen before the tiles";
+  EXPECT_GT(std::atof(tile_width.c_str()), std::atof(tile_height.c_str())) << "tiles of landscape paper";
+  const PrintJob& job = view_->map_printer().job();
+  EXPECT_EQ(std::to_string(job.page_count()), pages_shown);
+  ExpectPagesHoldTheirPictures(pdf, app_->printer(), job);
+}
+
+// The preview's page setup, or the print dialog its print button opens, may
+// turn the paper after the tiles were laid out: they are laid out again for
+// the paper the pages print on.
+TEST_F(MapPrintTest, PaperTurnedFromThePreviewGetsTilesLaidOutForIt) {
+  for (const bool page_setup : {true, false}) {
+    SCOPED_TRACE(page_setup ? "page setup, then print" : "print");
+    app_->printer().setPageOrientation(QPageLayout::Portrait);
+    const std::string pdf = out_.File(page_setup ? "setup.pdf" : "print.pdf");
+    ToPdf answers;
+    answers.path = pdf;
+    answers.landscape = true;
+    CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+    bool previewed = false;
+    std::function<void()> press;  // the preview's buttons, once it shows
+    press = [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->findChild<QPrintPreviewWidget*>()) {
+        QTimer::singleShot(5, press);
+        return;
+      }
+      previewed = true;
+      auto action = [modal](const char* text) {
+        for (QAction* a : modal->findChildren<QAction*>())
+          if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", text)) return a;
+        return static_cast<QAction*>(nullptr);
+      };
+      if (page_setup) action("Page setup")->trigger();
+      action("Print")->trigger();
+      if (modal->isVisible()) qobject_cast<QDialog*>(modal)->reject();
+    };
+    testing::OnNextModal([&](Dialog* parameters) {
+      if (!parameters->IsButtonChecked(CPrintParamsDlg::kCrosses))
+        parameters->ItemAs<QAbstractButton>(CPrintParamsDlg::kCrosses)->click();
+      parameters->ItemAs<QAbstractButton>(IDOK)->click();
+      QTimer::singleShot(0, press);
+    });
+    view_->ExecuteOwnCommand(res::kCmdFilePrintPreview);
+    SetCommonDialogHooks(previous);
+
+    ASSERT_TRUE(previewed);
+    EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+    ASSERT_EQ(app_->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    ExpectPagesHoldTheirPictures(pdf, app_->printer(), view_->map_printer().job());
+  }
+}
+
+// "&Definisci Area" ends the dialog; the region then drawn on the map opens
+// it again with the region's corners, and the print goes to the printer (or
+// file) chosen before, without asking again.
+TEST_F(MapPrintTest, TheAreaDrawnAfterDefinisciAreaPrintsToTheTargetChosenBefore) {
+  const std::string pdf = out_.File("area.pdf");
+  ToPdf answers;
+  answers.path = pdf;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  testing::OnNextModal([](Dialog* parameters) {
+    parameters->ItemAs<QAbstractButton>(CPrintParamsDlg::kDefineArea)->click();
+  });
+  view_->ExecuteOwnCommand(res::kCmdFilePrint);
+  ASSERT_TRUE(view_->map_printer().area_requested());
+  ASSERT_TRUE(view_->selection_mode());
+
+  bool reopened = false;
+  GeoPoint shown_nw{}, shown_se{};
+  testing::OnNextModal([&](Dialog* parameters) {
+    reopened = true;
+    ParseTypedAngle(parameters->ItemText(CPrintParamsDlg::kWest), 180, &shown_nw.lon);
+    ParseTypedAngle(parameters->ItemText(CPrintParamsDlg::kNorth), 90, &shown_nw.lat);
+    ParseTypedAngle(parameters->ItemText(CPrintParamsDlg::kEast), 180, &shown_se.lon);
+    ParseTypedAngle(parameters->ItemText(CPrintParamsDlg::kSouth), 90, &shown_se.lat);
+    parameters->ItemAs<QAbstractButton>(IDOK)->click();
+  });
+  const QPoint from(120, 100), to(420, 330);
+  GeoPoint nw, se;
+  ASSERT_TRUE(view_->viewport().WindowToGeo(from.x(), from.y(), &nw));
+  ASSERT_TRUE(view_->viewport().WindowToGeo(to.x(), to.y(), &se));
+  QTest::mousePress(view_, Qt::LeftButton, {}, from);
+  QTest::mouseMove(view_, to);
+  QTest::mouseRelease(view_, Qt::LeftButton, {}, to);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(pdf)); }, 60000));
+  SetCommonDialogHooks(previous);
+
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(answers.asked, 1) << "the target is chosen once";
+  // The corners as the dialog shows them: to the thousandth of a second.
+  EXPECT_NEAR(shown_nw.lon, nw.lon, 1);
+  EXPECT_NEAR(shown_nw.lat, nw.lat, 1);
+  EXPECT_NEAR(shown_se.lon, se.lon, 1);
+  EXPECT_NEAR(shown_se.lat, se.lat, 1);
+  EXPECT_GE(PdfPages(pdf), 1);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // a selected row shows its stretch on the map, rows name their stops in
 // visiting order, catalog stops name their catalog and element, and a typed
 // address becomes the segment the update file made.
+#include <algorithm>
 #include <functional>
+#include <set>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -361,6 +363,7 @@ TEST_F(RouteItineraryTest, TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsTh
 struct PdfWord {
   int page = 0;
   double x_min = 0, x_max = 0;
+  double y_min = 0;
   double page_width = 0;
   QString text;
 };
@@ -372,7 +375,7 @@ std::vector<PdfWord> PdfWords(const std::string& pdf) {
   std::vector<PdfWord> words;
   const QRegularExpression page_re(QStringLiteral("<page width=\"([0-9.]+)\""));
   const QRegularExpression word_re(
-      QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"[0-9.-]+\" xMax=\"([0-9.-]+)\" yMax=\"[0-9.-]+\">([^<]*)</word>"));
+      QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"[0-9.-]+\">([^<]*)</word>"));
   int page = 0;
   double width = 0;
   for (const QString& line : html.split(QLatin1Char('\n'))) {
@@ -380,12 +383,32 @@ std::vector<PdfWord> PdfWords(const std::string& pdf) {
       ++page;
       width = m.captured(1).toDouble();
     } else if (auto w = word_re.match(line); w.hasMatch()) {
-      QString text = w.captured(3);
+      QString text = w.captured(4);
       text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-      words.push_back({page, w.captured(1).toDouble(), w.captured(2).toDouble(), width, text});
+      words.push_back({page, w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble(), width, text});
     }
   }
   return words;
+}
+
+// Every column of the itinerary shown.
+void ShowEveryColumn(CReport* report) {
+  std::array<int32_t, kReportColumnCount> every{};
+  every.fill(1);
+  report->SetEnabledFlags(every);
+}
+
+// The itinerary printed through its print command to a PDF file, and the
+// words pdftotext reads back from it.
+std::vector<PdfWord> PrintedWords(CReport* report) {
+  testing::TempDir out;
+  PrintToPdf answer;
+  answer.path = out.path() + "/itinerario.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  const bool printed = report->SendCommand(kCmdReportPrint);
+  SetCommonDialogHooks(previous);
+  EXPECT_TRUE(printed);
+  return PdfWords(answer.path);
 }
 
 // Titles that filled their cells ran into the next ones ("CronometroTipo"
@@ -398,18 +421,8 @@ TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
   CReport* report = Report(doc);
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every column" : "the default columns");
-    if (all) {
-      std::array<int32_t, kReportColumnCount> every{};
-      every.fill(1);
-      report->SetEnabledFlags(every);
-    }
-    testing::TempDir out;
-    PrintToPdf answer;
-    answer.path = out.path() + "/itinerario.pdf";
-    CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
-    ASSERT_TRUE(report->SendCommand(kCmdReportPrint));
-    SetCommonDialogHooks(previous);
-    const std::vector<PdfWord> words = PdfWords(answer.path);
+    if (all) ShowEveryColumn(report);
+    const std::vector<PdfWord> words = PrintedWords(report);
     ASSERT_FALSE(words.empty());
     for (const PdfWord& w : words) {
       EXPECT_GE(w.x_min, 0) << FromQString(w.text);
@@ -423,6 +436,85 @@ TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
       const QString title = ToQString(report->table().titles()[c]).simplified();
       for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         EXPECT_TRUE(first_page.contains(word)) << FromQString(title) << " is not on the first page";
+    }
+  }
+}
+
+// The printer's glyphs are not hinted to whole pixels as the screen's are,
+// so a text that fills its cell on screen ("Gamprin-Bendern", "Feldkircher
+// Strasse") was cut at the cell's right edge on paper. Every printed word
+// ends inside its cell, the cells found from where the titles print.
+TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
+  Find(doc);
+  ShowItinerary(doc);
+  CReport* report = Report(doc);
+  report->options().type = kPrintAllDetails;
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all ? "every column" : "the default columns");
+    if (all) ShowEveryColumn(report);
+    ItineraryTable& table = report->table();
+    const std::vector<int> columns = table.EnabledColumns();
+    const int margin = CReportView::kCellMargin;
+    // On screen each text is whole in its cell, these two among them.
+    const QFontMetrics metrics(report->view()->table_font());
+    std::set<std::string> texts;
+    for (const ItineraryLine& line : table.Layout(kPrintAllDetails))
+      for (int c : columns) {
+        const std::string text = table.CellText(line.row, c);
+        texts.insert(text);
+        EXPECT_LE(line.indent + metrics.horizontalAdvance(ToQString(text)), table.widths()[c] - 2 * margin)
+            << text << " is cut on screen";
+      }
+    report->view()->Relayout();
+    ASSERT_TRUE(texts.count("Gamprin-Bendern"));
+    ASSERT_TRUE(texts.count("Feldkircher Strasse"));
+
+    const std::vector<PdfWord> words = PrintedWords(report);
+    ASSERT_FALSE(words.empty());
+    for (int page = 1; page <= words.back().page; ++page) {
+      SCOPED_TRACE(page);
+      std::vector<PdfWord> on_page;
+      for (const PdfWord& w : words)
+        if (w.page == page) on_page.push_back(w);
+      // The titles' first line: the first word of each title, column by column.
+      double top = 1e9, footer = 1e9;
+      for (const PdfWord& w : on_page) {
+        top = std::min(top, w.y_min);
+        if (w.text == QStringLiteral("Pag.")) footer = w.y_min;
+      }
+      std::vector<PdfWord> first_line;
+      for (const PdfWord& w : on_page)
+        if (w.y_min < top + 1) first_line.push_back(w);
+      std::sort(first_line.begin(), first_line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x_min < b.x_min; });
+      std::vector<double> lefts;  // where each column's title starts
+      size_t next = 0;
+      for (int c : columns) {
+        const QString first = ToQString(table.titles()[c]).simplified().section(QLatin1Char(' '), 0, 0);
+        while (next < first_line.size() && first_line[next].text != first) ++next;
+        ASSERT_LT(next, first_line.size()) << table.titles()[c] << " not printed";
+        lefts.push_back(first_line[next++].x_min);
+      }
+      // Points of paper per pixel of screen, from the first and last titles.
+      int span = 0;
+      for (size_t i = 0; i + 1 < columns.size(); ++i) span += table.widths()[columns[i]];
+      const double k = (lefts.back() - lefts.front()) / span;
+      ASSERT_GT(k, 0);
+      int checked = 0;
+      std::set<std::string> cut;
+      for (const PdfWord& w : on_page) {
+        if (w.y_min < top + 1 || w.y_min >= footer - 0.5) continue;
+        size_t i = 0;
+        while (i + 1 < columns.size() && w.x_min >= lefts[i + 1] - margin * k) ++i;
+        const double clip_right = lefts[i] + (table.widths()[columns[i]] - 2 * margin) * k;
+        if (w.x_max > clip_right + 0.05) cut.insert(FromQString(w.text) + " (" + table.titles()[columns[i]] + ")");
+        ++checked;
+      }
+      EXPECT_GT(checked, 0);
+      std::string list;
+      for (const std::string& text : cut) list += "\n  " + text;
+      EXPECT_TRUE(cut.empty()) << "cut on paper:" << list;
     }
   }
 }

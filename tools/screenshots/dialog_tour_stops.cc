@@ -308,7 +308,9 @@ const std::vector<DialogVisit>& DialogTour() {
              auto busy = std::make_unique<CBusyDlg>(c.app().main_window(), "Inizio Operazione taglio mappe");
              c.Keep(std::move(busy));
            }),
-      Stop(130, kMonaco, Command(res::kCmdFilePrint)),
+      // Printing asks for the printer first (cancelled on the tour); the
+      // preview opens the parameters straight away.
+      Stop(130, kMonaco, Command(res::kCmdFilePrintPreview)),
       Stop(139, kMonaco, Command(res::kCmdAppAbout)),
       Stop(140, kMonaco, GpsSample(CGpsOptionsDlg::kTrackSample)),
       Stop(141, kMonaco, Command(res::kCmdNetworkColours)),

@@ -11,6 +11,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
+#include "tebin/ui/printing.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
@@ -70,12 +71,7 @@ PrintJob MapPrinter::JobFor(const CKestrinView& view, const QPrinter& printer, G
   job.zoom = zoom;
   job.crosses = crosses;
   job.network = network;
-  const double tw = TileMapSize(paper.pixels_per_cm_x, paper.width_cm, paper.margin_x_cm, crosses, zoom);
-  const double th = TileMapSize(paper.pixels_per_cm_y, paper.height_cm, paper.margin_y_cm, crosses, zoom);
-  job.tile_width = static_cast<int32_t>(tw);
-  job.tile_height = static_cast<int32_t>(th);
-  job.tiles_across = TileCount(job.x1 - job.x0, tw);
-  job.tiles_down = TileCount(job.y1 - job.y0, th);
+  job.LayOutTiles(paper, paper.width_cm, paper.height_cm);
   job.first_page = 1;
   job.last_page = job.page_count();
   return job;
@@ -86,16 +82,33 @@ bool MapPrinter::Prepare(PrintInfo& info) {
   if (preset_) {
     job_ = *preset_;
     preset_.reset();
-  } else if (!RunDialog(info)) {
-    return false;
+    SetPages(info);
+    // The printer, or where the system has none a PDF file.
+    return info.preview || view_->DoPreparePrinting(info);
   }
+  // The printer (or PDF file) and its paper first, so that the dialog lays
+  // the tiles out for that paper; coming back with the area drawn after
+  // "&Definisci Area", the one chosen before stays.
+  if (!info.preview && !chosen_area_ && !ChooseTarget(info)) return false;
+  if (!RunDialog(info)) return false;
+  SetPages(info);
+  return true;
+}
+
+bool MapPrinter::ChooseTarget(PrintInfo& info) {
+  if (info.direct) return view_->DoPreparePrinting(info);
+  PrintDialogRequest request;
+  request.printer = info.printer;
+  request.page_range = false;  // the parameters dialog asks for the pages
+  request.parent = view_;
+  return ChoosePrintTarget(request);
+}
+
+void MapPrinter::SetPages(PrintInfo& info) const {
   info.min_page = job_.first_page;
   info.max_page = job_.last_page;
   info.from_page = job_.first_page;
   info.to_page = job_.last_page;
-  // The printer, or where the system has none a PDF file.
-  if (!info.preview && !view_->DoPreparePrinting(info)) return false;
-  return true;
 }
 
 bool MapPrinter::RunDialog(PrintInfo& info) {
@@ -146,6 +159,16 @@ void MapPrinter::OnRegionSelected(GeoPoint north_west, GeoPoint south_east) {
 }
 
 void MapPrinter::Begin(PrintInfo& info) {
+  // The paper may have changed since the tiles were laid out (the preview's
+  // page setup, or the print dialog its print button opens): a layout made
+  // for another paper would print cut, so the tiles are laid out again.
+  if (info.printer) {
+    const PaperMetrics paper = MetricsOf(*info.printer);
+    if (!job_.LaidOutFor(paper)) {
+      job_ = LaidOutAgain(job_, paper);
+      SetPages(info);
+    }
+  }
   info.min_page = job_.first_page;
   info.max_page = job_.last_page;
 }

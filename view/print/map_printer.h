@@ -3,7 +3,9 @@
 // onto the printer's page, so that one screen pixel of the picture covers
 // 1 / (screen pixels per inch) inch of paper.
 //
-// Where the system has no printer the job goes to a PDF file the user names.
+// The printer (or, where the system has none, a PDF file) and its paper are
+// chosen before the dialog, so that its tiles are laid out for that paper;
+// a paper changed later (the preview's page setup) gets them laid out again.
 // "&Definisci Area" ends the dialog and starts the view's region selection;
 // once the region is drawn the view calls OnRegionSelected, which stores its
 // corners and asks for the print (or preview) command again.
@@ -60,6 +62,11 @@ class MapPrinter {
 
  private:
   bool RunDialog(PrintInfo& info);
+  // The print dialog, without a page range (the parameters dialog has one);
+  // false when cancelled.
+  bool ChooseTarget(PrintInfo& info);
+  // The job's pages become the print's.
+  void SetPages(PrintInfo& info) const;
 
   CKestrinView* view_;
   PrintJob job_;

@@ -55,6 +55,43 @@ void PrintJob::SetArea(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   y1 = std::max(ay, by);
 }
 
+void PrintJob::LayOutTiles(const PaperMetrics& paper, double width_cm, double height_cm) {
+  paper_width_cm = paper.width_cm;
+  paper_height_cm = paper.height_cm;
+  tile_width_cm = width_cm;
+  tile_height_cm = height_cm;
+  const double tw = TileMapSize(paper.pixels_per_cm_x, width_cm, paper.margin_x_cm, crosses, zoom);
+  const double th = TileMapSize(paper.pixels_per_cm_y, height_cm, paper.margin_y_cm, crosses, zoom);
+  tile_width = static_cast<int32_t>(tw);
+  tile_height = static_cast<int32_t>(th);
+  tiles_across = TileCount(x1 - x0, tw);
+  tiles_down = TileCount(y1 - y0, th);
+}
+
+bool PrintJob::LaidOutFor(const PaperMetrics& paper) const {
+  if (paper_width_cm <= 0 || paper_height_cm <= 0) return true;
+  return paper_width_cm == paper.width_cm && paper_height_cm == paper.height_cm;
+}
+
+namespace {
+
+double TileOnNewPaper(double tile_cm, double old_paper_cm, double new_paper_cm) {
+  return tile_cm >= old_paper_cm ? new_paper_cm : std::min(tile_cm, new_paper_cm);
+}
+
+}  // namespace
+
+PrintJob LaidOutAgain(const PrintJob& job, const PaperMetrics& paper) {
+  PrintJob again = job;
+  again.LayOutTiles(paper, TileOnNewPaper(job.tile_width_cm, job.paper_width_cm, paper.width_cm),
+                    TileOnNewPaper(job.tile_height_cm, job.paper_height_cm, paper.height_cm));
+  if (again.tiles_across != job.tiles_across || again.tiles_down != job.tiles_down) {
+    again.first_page = 1;
+    again.last_page = again.page_count();
+  }
+  return again;
+}
+
 PageBlock ComputePageBlock(const PrintJob& job, int page) {
   PageBlock b;
   const int across = job.tiles_across > 0 ? job.tiles_across : 1;

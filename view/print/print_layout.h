@@ -66,12 +66,31 @@ struct PrintJob {
   // font is taller than the unit text, so its lines are set this far apart.
   int title_step = 0;
 
+  // The paper the tiles were laid out for and the tile size chosen on it,
+  // centimetres (0: not known, the job prints as it is).
+  double paper_width_cm = 0;
+  double paper_height_cm = 0;
+  double tile_width_cm = 0;
+  double tile_height_cm = 0;
+
   int title_line_step() const { return title_step > unit_height ? title_step : unit_height; }
 
   int page_count() const { return tiles_across * tiles_down; }
   // The area between two corners, whichever way round (map units).
   void SetArea(int32_t ax, int32_t ay, int32_t bx, int32_t by);
+  // Sets the tiles of `width_cm` x `height_cm` on `paper` and the grid they
+  // give over the area; the page range is left as it is.
+  void LayOutTiles(const PaperMetrics& paper, double width_cm, double height_cm);
+  // True when the tiles were laid out for paper of this size (or for no
+  // known paper).
+  bool LaidOutFor(const PaperMetrics& paper) const;
 };
+
+// The job with its tiles laid out again for `paper` (another paper than
+// theirs): a tile that filled the old paper fills the new one, a smaller one
+// stays where the new paper holds it and is cut to the paper where not.
+// The page range becomes every page when the grid changes.
+PrintJob LaidOutAgain(const PrintJob& job, const PaperMetrics& paper);
 
 // One page of a job: where its block lies and how big its picture is.
 struct PageBlock {

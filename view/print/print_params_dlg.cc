@@ -283,10 +283,7 @@ bool CPrintParamsDlg::BuildJob() {
   job_.network = network_;
   job_.signs = signs_;
   job_.crosses = grid_.crosses;
-  job_.tiles_across = grid_.across;
-  job_.tiles_down = grid_.down;
-  job_.tile_width = static_cast<int32_t>(grid_.tile_map_width);
-  job_.tile_height = static_cast<int32_t>(grid_.tile_map_height);
+  job_.LayOutTiles(paper_, grid_.width_cm, grid_.height_cm);
   job_.first_page = first_page_;
   job_.last_page = last_page_;
   job_.unit_width = unit_width_;

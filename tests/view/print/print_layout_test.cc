@@ -95,5 +95,49 @@ TEST(PrintLayoutTest, PaperMetricsComeFromThePrinterAndTheScreen) {
   EXPECT_NEAR(TileMapSize(m.pixels_per_cm_y, 20, 0, false, 25000), 20 * 96 / 2.54 * 2.5, 1);
 }
 
+// Tiles laid out for one paper and printed on another are laid out again:
+// a tile that filled its paper fills the new one, a smaller one stays where
+// the new paper holds it and is cut to the paper where not; the page range
+// stays only while the grid does.
+TEST(PrintLayoutTest, TilesAreLaidOutAgainForAnotherPaper) {
+  // A4 at 600 dpi, portrait and landscape; a 96 dpi screen.
+  const PaperMetrics portrait = ComputePaperMetrics(4960, 7016, 600, 600, 209.97, 297.04, 96, 96, 21, 16);
+  const PaperMetrics landscape = ComputePaperMetrics(7016, 4960, 600, 600, 297.04, 209.97, 96, 96, 21, 16);
+  struct Case {
+    const char* name;
+    double width_cm, height_cm;          // the tile chosen on portrait paper
+    double new_width_cm, new_height_cm;  // on landscape paper
+    bool same_grid;
+  } cases[] = {
+      {"the paper's size", 20.9, 29.7, 29.7, 20.9, false},
+      {"smaller, held", 10, 12, 10, 12, true},
+      {"taller than the new paper", 15, 25, 15, 20.9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintJob job;
+    job.zoom = 25000;
+    job.SetArea(0, 0, 40000, 40000);
+    job.LayOutTiles(portrait, c.width_cm, c.height_cm);
+    job.first_page = 2;
+    job.last_page = 3;
+    ASSERT_TRUE(job.LaidOutFor(portrait));
+    ASSERT_FALSE(job.LaidOutFor(landscape));
+
+    const PrintJob again = LaidOutAgain(job, landscape);
+    EXPECT_TRUE(again.LaidOutFor(landscape));
+    EXPECT_DOUBLE_EQ(again.tile_width_cm, c.new_width_cm);
+    EXPECT_DOUBLE_EQ(again.tile_height_cm, c.new_height_cm);
+    EXPECT_EQ(again.tile_width, static_cast<int32_t>(TileMapSize(landscape.pixels_per_cm_x, c.new_width_cm, 0, false, 25000)));
+    EXPECT_EQ(again.tile_height, static_cast<int32_t>(TileMapSize(landscape.pixels_per_cm_y, c.new_height_cm, 0, false, 25000)));
+    EXPECT_EQ(again.tiles_across, TileCount(40000, again.tile_width));
+    EXPECT_EQ(again.tiles_down, TileCount(40000, again.tile_height));
+    EXPECT_EQ(again.first_page, c.same_grid ? 2 : 1);
+    EXPECT_EQ(again.last_page, c.same_grid ? 3 : again.page_count());
+  }
+  // A job that names no paper prints as it is.
+  EXPECT_TRUE(PrintJob{}.LaidOutFor(landscape));
+}
+
 }  // namespace
 }  // namespace tebin

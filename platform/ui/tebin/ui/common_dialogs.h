@@ -49,6 +49,7 @@ struct PrintDialogRequest {
   QPrinter* printer = nullptr;
   int min_page = 1, max_page = 0;  // 0: open range
   bool setup_only = false;         // print setup: printer and paper only
+  bool page_range = true;          // false: no pages offered (the caller asks for them)
   QWidget* parent = nullptr;
   // A button of the caller's own beside OK (empty text: none); pressing it
   // runs `on_extra_button` with the print dialog as parent.
