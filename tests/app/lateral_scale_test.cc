@@ -1,17 +1,19 @@
 // The lateral bar's Scala box on the sample sets: it follows the view's
 // scale as the view zooms, a scale chosen in it zooms the view without the
 // zoom dialog, and a set shows its own scales and scale, not the previous
-// set's.
+// set's, also when the set shown before is closed.
 #include <algorithm>
 #include <string>
 
 #include <QApplication>
 #include <QComboBox>
 
+#include "app/current_objects.h"
 #include "app/frame_lateral_topic.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "tests/app/route_app_fixture.h"
+#include "tests/app/settle.h"
 
 namespace tebin {
 namespace {
@@ -73,6 +75,26 @@ TEST_F(LateralScaleTest, ASetShowsItsOwnScaleNotThePreviousSets) {
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(monaco)->viewport().zoom()));
   Activate(vaduz);
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(vaduz)->viewport().zoom()));
+}
+
+// Closing the active set's window activates the other set's: the box
+// shows that view's scale, not the closed one's.
+TEST_F(LateralScaleTest, AfterASetIsClosedTheBoxShowsTheActiveViewsScale) {
+  CKestrinDoc* vaduz = Open("liechtenstein");
+  QComboBox* box = ScaleBox();
+  ASSERT_NE(box, nullptr);
+  CKestrinView* view = ViewOf(vaduz);
+  view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2, view->viewport().client_height() / 2,
+               false);
+  const std::string kept = Dotted(view->viewport().zoom());
+  CKestrinDoc* monaco = Open("monaco");
+  Activate(monaco);
+  ASSERT_NE(box->currentText().toStdString(), kept) << "the two sets show different scales";
+
+  FrameOf(monaco)->close();
+  testing::Settle();
+  ASSERT_EQ(GetCurrentDocData(), &vaduz->data());
+  EXPECT_EQ(box->currentText().toStdString(), kept);
 }
 
 }  // namespace
