@@ -5,6 +5,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QTimer>
 
 #include <functional>
@@ -371,6 +376,67 @@ TEST_F(LineStyleDialogTest, CancelChangesNothing) {
   EXPECT_EQ(dialog().result_code(), IDCANCEL);
   EXPECT_EQ(dialog().width, 4);
   EXPECT_EQ(dialog().color, RGB(10, 20, 30));
+}
+
+// The bars as a person uses them: a visible handle, a click in the trough
+// pages by 5, an arrow steps by 1 and dragging the handle tracks it, the
+// value and the sample following.
+TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
+  dialog().color = RGB(100, 0, 0);
+  dialog().width = 2;
+  ASSERT_TRUE(dialog().Create());
+  dialog().show();
+  QApplication::processEvents();
+  auto* bar = dialog().ItemAs<QScrollBar>(CLineStyleDlg::kRedBar);
+  ASSERT_NE(bar, nullptr);
+  auto part = [bar](QStyle::SubControl control) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
+  };
+  const QRect handle = part(QStyle::SC_ScrollBarSlider);
+  ASSERT_GE(handle.width(), 8) << "a handle the user sees and takes";
+  ASSERT_GE(handle.height(), 8);
+
+  const QRect trough = part(QStyle::SC_ScrollBarAddPage);
+  ASSERT_FALSE(trough.isEmpty());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, trough.center());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 105) << "a click in the trough pages by 5";
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), "105");
+
+  QTest::mouseClick(bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddLine).center());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 106) << "an arrow steps by 1";
+
+  const QPoint from = part(QStyle::SC_ScrollBarSlider).center();
+  const QRect groove = part(QStyle::SC_ScrollBarGroove);
+  const QPoint to(groove.left() + groove.width() * 3 / 4, from.y());
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  QApplication::processEvents();
+  const int dragged = bar->sliderPosition();
+  EXPECT_GT(dragged, 150) << "the handle follows the mouse";
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), std::to_string(dragged)) << "the value tracks the handle";
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), dragged);
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), std::to_string(dragged));
+  const QImage& s = dialog().sample();
+  EXPECT_EQ(PixelAt(s, s.width() / 2, s.height() / 2), RGB(dragged, 0, 0)) << "the sample follows";
+  Click(&dialog(), IDOK);
+  EXPECT_EQ(dialog().color, RGB(dragged, 0, 0));
 }
 
 }  // namespace
