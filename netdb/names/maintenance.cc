@@ -173,7 +173,6 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
   std::string text;
   std::vector<TownRecord> to_write;
   for (uint32_t town = 1; town <= last_town && town != 0; ++town) {
-    if (boroughs_of[town].empty()) continue;
     TownRecord r;
     if (db.GetTown(town, &r) != 0) continue;
     r.id = town;

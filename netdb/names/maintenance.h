@@ -49,11 +49,11 @@ uint64_t TotalSegmentLength(CNetDB& db, ProgressSink& progress);
 uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress);
 
 // Towns whose population is below the sum of their boroughs' get a report
-// entry; every other town with boroughs gets its core population set to
-// its population less that sum. The report goes to `write` (may be empty)
-// before any town changes. Returns the number of towns changed, or
-// kPopulationReportNotWritten or kPopulationTownNotWritten, the towns then
-// as they were.
+// entry; every other town gets its core population set to its population
+// less that sum (the whole population for a town without boroughs). The
+// report goes to `write` (may be empty) before any town changes. Returns
+// the number of towns changed, or kPopulationReportNotWritten or
+// kPopulationTownNotWritten, the towns then as they were.
 inline constexpr int kPopulationTownNotWritten = -1;
 inline constexpr int kPopulationReportNotWritten = -2;
 int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress, const ToolLogWriter& write = {});

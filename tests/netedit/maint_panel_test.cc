@@ -355,6 +355,8 @@ const OperationCase kOperationCases[] = {
        EXPECT_NE(t.ExportFile(kPopulationListFile).find("Comune Bergamo: Popolaz.: 120000, Popolaz. Fraz.: 200000\n"),
                  std::string::npos);
        EXPECT_EQ(CorePopulation(t, t.net_.town_milano), 1300000u - 3000u);
+       EXPECT_EQ(CorePopulation(t, t.net_.town_sesto), 80000u) << "a town without boroughs: all its population";
+       EXPECT_EQ(t.Status(), "Citt\xE0 modificate: 3");
      }},
     {kOpTrafficLocations,
      [](MaintenancePanelTest& t) {
