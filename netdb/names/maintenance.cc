@@ -371,7 +371,8 @@ std::string TimeRouteSearch(const std::function<void()>& search) {
 
 bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
                              std::vector<uint32_t>* nodes, std::string* text) {
-  std::vector<uint32_t> found(situations.size(), 0);
+  // A situation without a place is listed at node 1.
+  std::vector<uint32_t> found(situations.size(), kTrafficNodeWithoutPlace);
   for (size_t i = 0; i < situations.size(); ++i) {
     const TrafficSituationPlace& s = situations[i];
     if (!s.has_position) continue;

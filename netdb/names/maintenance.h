@@ -87,10 +87,12 @@ struct TrafficSituationPlace {
   uint8_t kind = 0;  // the situation's byte written with it
   std::string name;
 };
-// The nearest node of each situation with a position (0 for one without)
-// and the "Rds.dtx" text, one "%lu;%d;%ld;%ld;%s\n" line per situation
-// (node, kind, latitude, longitude, name). False, with nothing filled, when
-// some situation finds no node ("Ohi Ohi").
+// The node the list gives a situation without a position.
+inline constexpr uint32_t kTrafficNodeWithoutPlace = 1;
+// The nearest node of each situation with a position (node 1 for one
+// without) and the "Rds.dtx" text, one "%lu;%d;%ld;%ld;%s\n" line per
+// situation (node, kind, latitude, longitude, name). False, with nothing
+// filled, when some situation finds no node ("Ohi Ohi").
 bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
                              std::vector<uint32_t>* nodes, std::string* text);
 

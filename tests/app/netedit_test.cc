@@ -727,11 +727,11 @@ TEST_F(MaintenanceOnTheDocumentTest, TrafficSituationsOfTheLayerGoToTheirList) {
   message.road_code = 1;
   event.messages.push_back(message);
   traffic.situations.push_back(event);
-  traffic.situations.push_back(TrafficEvent{});  // no place: node 0
+  traffic.situations.push_back(TrafficEvent{});  // no place: node 1
   sheet.operations().Run(kOpTrafficLocations);
   const std::string list = testing::ReadFile(export_dir_.File(kTrafficListFile));
   EXPECT_EQ(list.rfind(std::to_string(node) + ";", 0), 0u) << list;
-  EXPECT_NE(list.find(";Coda\n0;0;0;0;\n"), std::string::npos) << list;
+  EXPECT_NE(list.find(";Coda\n1;0;0;0;\n"), std::string::npos) << list;
 }
 
 // "Valori" shows the chosen pick radius on the map view: a circle of that

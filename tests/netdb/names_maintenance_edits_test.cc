@@ -276,9 +276,10 @@ TEST_F(MaintenanceEditsTest, TrafficSituationsFindTheirNearestNode) {
   std::vector<uint32_t> nodes;
   std::string text;
   ASSERT_TRUE(LocateTrafficSituations(db(), places, &nodes, &text));
-  EXPECT_EQ(nodes, (std::vector<uint32_t>{node, 0}));
+  // A situation without a place is listed at node 1.
+  EXPECT_EQ(nodes, (std::vector<uint32_t>{node, 1}));
   EXPECT_EQ(text, std::to_string(node) + ";4;" + std::to_string(lat - 5) + ";" + std::to_string(lon + 5) +
-                      ";Coda\n0;1;0;0;Senza\n");
+                      ";Coda\n1;1;0;0;Senza\n");
   // One situation far from every node: nothing is given back.
   places.push_back({true, lon + 90000000, lat, 0, "Lontana"});
   nodes.clear();
