@@ -222,6 +222,24 @@ void MakeStreetsToMerge(MaintenancePanelTest& t) {
   b.Segment(b.Node(kFarLon + 20000, kFarLat), b.Node(kFarLon + 30000, kFarLat), corso_di);
 }
 
+// On the sample's grid of 6 x 6 cells: one street over 3 x 4 cells, one
+// over 3 x 3; the others cover fewer.
+void SpreadStreetsOverCells(MaintenancePanelTest& t) {
+  const DBData& h = t.db_.header();
+  ASSERT_EQ(t.db_.GetCellCount(), 36u);
+  const int32_t west = h.X1 + 1000, north = h.Y1 - 1000;
+  auto cells = [&](uint32_t street, int32_t across, int32_t down) {
+    const GeoRect r{west, north, west + (across - 1) * static_cast<int32_t>(h.Larghezza),
+                    north - (down - 1) * static_cast<int32_t>(h.Altezza)};
+    t.db_.streets().SetRect(street, r);
+    std::vector<uint16_t> covered;
+    t.db_.GetCellsInRect(r.west, r.north, r.east, r.south, &covered);
+    EXPECT_EQ(covered.size(), static_cast<size_t>(across * down));
+  };
+  cells(t.net_.streets.vico_lungo, 3, 4);
+  cells(t.net_.streets.via_rovigo, 3, 3);
+}
+
 // The towns' boroughs: Bergamo's outnumber it, Milano's do not.
 void SetBoroughPopulations(MaintenancePanelTest& t) {
   for (auto [borough, people] : {std::pair{t.net_.borough_citta_alta, 200000u}, std::pair{t.net_.borough_brera, 1000u},
@@ -299,8 +317,8 @@ const OperationCase kOperationCases[] = {
        EXPECT_NE(t.ExportFile(kStreetMergeLogFile).find("da  Corso,"), std::string::npos);
        EXPECT_EQ(t.Status(), "Strade unite: 1");
      }},
-    {kOpWideStreets, nullptr,
-     [](MaintenancePanelTest& t) { EXPECT_EQ(t.Status().rfind("Strade estese: ", 0), 0u) << t.Status(); }},
+    {kOpWideStreets, SpreadStreetsOverCells,
+     [](MaintenancePanelTest& t) { EXPECT_EQ(t.Status(), "Strade estese: 1") << "more than 9 cells, not 9"; }},
     {kOpExportText, nullptr,
      [](MaintenancePanelTest& t) {
        EXPECT_EQ(t.Status(), "File scritti: 6");
