@@ -382,11 +382,12 @@ TEST_F(LineStyleDialogTest, CancelChangesNothing) {
 // pages by 5, an arrow steps by 1 and dragging the handle tracks it, the
 // value and the sample following.
 TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
-  dialog().color = RGB(100, 0, 0);
+  dialog().color = RGB(0, 0, 0);
   dialog().width = 2;
   ASSERT_TRUE(dialog().Create());
   dialog().show();
   QApplication::processEvents();
+  const QSize size = dialog().size();
   auto* bar = dialog().ItemAs<QScrollBar>(CLineStyleDlg::kRedBar);
   ASSERT_NE(bar, nullptr);
   auto part = [bar](QStyle::SubControl control) {
@@ -411,12 +412,12 @@ TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
   ASSERT_FALSE(trough.isEmpty());
   QTest::mouseClick(bar, Qt::LeftButton, {}, trough.center());
   QApplication::processEvents();
-  EXPECT_EQ(bar->value(), 105) << "a click in the trough pages by 5";
-  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), "105");
+  EXPECT_EQ(bar->value(), 5) << "a click in the trough pages by 5";
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), "5");
 
   QTest::mouseClick(bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddLine).center());
   QApplication::processEvents();
-  EXPECT_EQ(bar->value(), 106) << "an arrow steps by 1";
+  EXPECT_EQ(bar->value(), 6) << "an arrow steps by 1";
 
   const QPoint from = part(QStyle::SC_ScrollBarSlider).center();
   const QRect groove = part(QStyle::SC_ScrollBarGroove);
@@ -435,6 +436,7 @@ TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
   EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), std::to_string(dragged));
   const QImage& s = dialog().sample();
   EXPECT_EQ(PixelAt(s, s.width() / 2, s.height() / 2), RGB(dragged, 0, 0)) << "the sample follows";
+  EXPECT_EQ(dialog().size(), size) << "three digits fit where one stood";
   Click(&dialog(), IDOK);
   EXPECT_EQ(dialog().color, RGB(dragged, 0, 0));
 }
