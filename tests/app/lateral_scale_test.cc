@@ -27,6 +27,19 @@ class LateralScaleTest : public testing::RouteAppFixture {
     EXPECT_NE(bar, nullptr);
     return bar ? bar->ItemAs<QComboBox>(CLateralBar::kScaleBox) : nullptr;
   }
+  // Liechtenstein with the lateral bar shown, zoomed in from its opening
+  // scale, then Monaco opened and made active: two sets at different
+  // scales. Returns the Scala box.
+  QComboBox* OpenTwoSets(CKestrinDoc** vaduz, CKestrinDoc** monaco) {
+    *vaduz = Open("liechtenstein");
+    QComboBox* box = ScaleBox();
+    CKestrinView* view = ViewOf(*vaduz);
+    view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2,
+                 view->viewport().client_height() / 2, false);
+    *monaco = Open("monaco");
+    Activate(*monaco);
+    return box;
+  }
   static std::string Dotted(double zoom) {
     std::string digits = std::to_string(static_cast<long>(zoom));
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ".");
@@ -64,14 +77,9 @@ TEST_F(LateralScaleTest, TheBoxFollowsTheZoomAndSetsIt) {
 }
 
 TEST_F(LateralScaleTest, ASetShowsItsOwnScaleNotThePreviousSets) {
-  CKestrinDoc* vaduz = Open("liechtenstein");
-  QComboBox* box = ScaleBox();
+  CKestrinDoc *vaduz = nullptr, *monaco = nullptr;
+  QComboBox* box = OpenTwoSets(&vaduz, &monaco);
   ASSERT_NE(box, nullptr);
-  CKestrinView* view = ViewOf(vaduz);
-  view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2, view->viewport().client_height() / 2,
-               false);
-  CKestrinDoc* monaco = Open("monaco");
-  Activate(monaco);
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(monaco)->viewport().zoom()));
   Activate(vaduz);
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(vaduz)->viewport().zoom()));
@@ -80,15 +88,10 @@ TEST_F(LateralScaleTest, ASetShowsItsOwnScaleNotThePreviousSets) {
 // Closing the active set's window activates the other set's: the box
 // shows that view's scale, not the closed one's.
 TEST_F(LateralScaleTest, AfterASetIsClosedTheBoxShowsTheActiveViewsScale) {
-  CKestrinDoc* vaduz = Open("liechtenstein");
-  QComboBox* box = ScaleBox();
+  CKestrinDoc *vaduz = nullptr, *monaco = nullptr;
+  QComboBox* box = OpenTwoSets(&vaduz, &monaco);
   ASSERT_NE(box, nullptr);
-  CKestrinView* view = ViewOf(vaduz);
-  view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2, view->viewport().client_height() / 2,
-               false);
-  const std::string kept = Dotted(view->viewport().zoom());
-  CKestrinDoc* monaco = Open("monaco");
-  Activate(monaco);
+  const std::string kept = Dotted(ViewOf(vaduz)->viewport().zoom());
   ASSERT_NE(box->currentText().toStdString(), kept) << "the two sets show different scales";
 
   FrameOf(monaco)->close();

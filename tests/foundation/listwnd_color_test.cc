@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
-#include <QMouseEvent>
-#include <QApplication>
 #include <QTimer>
 
 #include <functional>
@@ -18,6 +17,7 @@
 #include "foundation/listwnd/color_controls.h"
 #include "foundation/listwnd/style_dialogs.h"
 #include "tests/foundation/listwnd_test_util.h"
+#include "tests/support/scroll_bar_parts.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 
@@ -390,20 +390,7 @@ TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
   const QSize size = dialog().size();
   auto* bar = dialog().ItemAs<QScrollBar>(CLineStyleDlg::kRedBar);
   ASSERT_NE(bar, nullptr);
-  auto part = [bar](QStyle::SubControl control) {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    option.subControls = QStyle::SC_All;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
-  };
+  auto part = [bar](QStyle::SubControl control) { return testing::ScrollBarPartRect(bar, control); };
   const QRect handle = part(QStyle::SC_ScrollBarSlider);
   ASSERT_GE(handle.width(), 8) << "a handle the user sees and takes";
   ASSERT_GE(handle.height(), 8);
