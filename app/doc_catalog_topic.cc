@@ -368,9 +368,6 @@ bool DocCatalogTopic::CheckCatalogsDefined() {
 
 void DocCatalogTopic::ApplySelection(const CElementConditionList& conditions, bool show_in_tree) {
   data_->element_selection().CopyFrom(conditions);
-  // Catalogs chosen are catalogs to see: the map's catalog layer comes on
-  // (Strumenti > Cataloghi still hides it again).
-  data_->ShowCatalogs();
   if (show_in_tree)
     for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
       if (bar) bar->ShowSelection(conditions);

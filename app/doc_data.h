@@ -156,7 +156,6 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   void ToggleHyperlinksShown() { hyperlinks_shown_ = hyperlinks_shown_ ? 0 : 1; }
   bool catalogs_shown() const { return catalogs_shown_ != 0; }
   void ToggleCatalogsShown() { catalogs_shown_ = catalogs_shown_ ? 0 : 1; }
-  void ShowCatalogs() { catalogs_shown_ = 1; }
   bool zone_shown() const { return zone_shown_ != 0; }
   void ToggleZoneShown() { zone_shown_ = zone_shown_ ? 0 : 1; }
 

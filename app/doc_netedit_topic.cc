@@ -1,5 +1,7 @@
 #include "app/doc_netedit_topic.h"
 
+#include <memory>
+
 #include <QWidget>
 
 #include "app/current_objects.h"
@@ -13,6 +15,7 @@
 #include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
 #include "rastermap/map/tebin_map.h"
+#include "tebin/gdi/device_context.h"
 #include "view/dispatch/tool_modes.h"
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
@@ -77,6 +80,26 @@ QWidget* FrameOf(QWidget* view) {
   for (QWidget* w = view; w != nullptr; w = w->parentWidget())
     if (dynamic_cast<ChildFrame*>(w) != nullptr) return w;
   return view;
+}
+
+// The maintenance panel's preview of a pick radius on the current map
+// view: a circle inverted into the view's picture, so that drawing the same
+// figure again takes it away. Node and segment radii (the kind) show alike.
+void InvertPreviewCircle(int /*kind*/, QPoint centre, int radius) {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  if (view == nullptr || !view->map_set_open() || radius <= 0) return;
+  {
+    std::unique_ptr<gdi::DeviceContext> dc = view->BeginWindowDrawing();
+    if (!dc) return;
+    const int old_rop = dc->SetROP2(gdi::R2_NOT);
+    const gdi::Pen old_pen = dc->SelectObject(gdi::Pen(gdi::PS_SOLID, 1, gdi::RGB(0, 0, 0)));
+    const gdi::Brush old_brush = dc->SelectObject(gdi::Brush::Null());
+    dc->Ellipse(centre.x() - radius, centre.y() - radius, centre.x() + radius + 1, centre.y() + radius + 1);
+    dc->SelectObject(old_brush);
+    dc->SelectObject(old_pen);
+    dc->SetROP2(old_rop);
+  }
+  view->RefreshScreen();
 }
 
 }  // namespace
@@ -466,6 +489,7 @@ void DocNetEditTopic::OpenMaintenancePanel() {
       if (view == nullptr || !view->map_set_open()) return;
       view->ScrollToPoint(at.lon, at.lat, view->width() / 2, view->height() / 2, true, false);
     };
+    services.invert_circle = InvertPreviewCircle;
     services.export_folder = data_->folders().network;
     panel_ = std::make_unique<CTrapFrame>(net, data_->names(), std::move(services));
   }

@@ -51,7 +51,9 @@ void CKestrinDoc::OnViewActivated(CKestrinView* view) {
   SetLastView(view);
   SetLastDocument(this);
   UpdateCurrentObjects();
-  BuildOverview(view);
+  // Once the view is current: the lateral bar shows only the current view's
+  // scale, and after a close the closed view was the current one.
+  ShowViewOnLateralBar(view);
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) {
     // The view's own tool-bar set, and the scales of its set in the bar.
     if (auto* child = dynamic_cast<CChildFrame*>(view->parent_frame())) frame->SyncToolbarWithView(child->toolbar_set_ptr());

@@ -59,10 +59,10 @@ bool CLateralBar::OnInitDialog() {
   setMouseTracking(true);
   installEventFilter(this);
   BindCommand(kPrevious, [this] {
-    if (mover_ && CurrentView()) mover_(kPrev, 0);
+    if (mover_ && CurrentView()) mover_(kFirstLine, 0);
   });
   BindCommand(kNext, [this] {
-    if (mover_ && CurrentView()) mover_(kNextStep, 0);
+    if (mover_ && CurrentView()) mover_(kLastLine, 0);
   });
   OnMessage(WM_HSCROLL, [this](WPARAM wparam, LPARAM lparam) -> LRESULT {
     RouteScrolled(LoWord(wparam), HiWord(wparam), reinterpret_cast<QWidget*>(lparam));

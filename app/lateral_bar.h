@@ -38,8 +38,9 @@ class CLateralBar : public DialogBar {
   // tutorial hint.
   enum : int { kHintMoves = 50, kOverviewHint = 1, kPadHint = 2 };
   // How the itinerary moves (the route scroll bar and its two buttons).
-  enum ItineraryMove : int { kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kPrev = 4, kNextStep = 5,
-                             kThumb = 6 };
+  enum ItineraryMove : int {
+    kLineLeft = 0, kLineRight = 1, kPageLeft = 2, kPageRight = 3, kFirstLine = 4, kLastLine = 5, kThumb = 6
+  };
 
   CLateralBar();
   ~CLateralBar() override;

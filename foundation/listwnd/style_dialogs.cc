@@ -163,6 +163,8 @@ bool CLineStyleDlg::OnInitDialog() {
   for (const auto& b : bars) {
     if (auto* bar = ItemAs<QScrollBar>(b.id)) {
       bar->setRange(0, b.maximum);
+      // A dragged thumb reports as it moves: the values and the sample follow it.
+      bar->setTracking(true);
       bar->setSingleStep(1);
       bar->setPageStep(5);
       bar->setValue(b.value);

@@ -173,7 +173,6 @@ int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress
   std::string text;
   std::vector<TownRecord> to_write;
   for (uint32_t town = 1; town <= last_town && town != 0; ++town) {
-    if (boroughs_of[town].empty()) continue;
     TownRecord r;
     if (db.GetTown(town, &r) != 0) continue;
     r.id = town;
@@ -372,7 +371,8 @@ std::string TimeRouteSearch(const std::function<void()>& search) {
 
 bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
                              std::vector<uint32_t>* nodes, std::string* text) {
-  std::vector<uint32_t> found(situations.size(), 0);
+  // A situation without a place is listed at node 1.
+  std::vector<uint32_t> found(situations.size(), kTrafficNodeWithoutPlace);
   for (size_t i = 0; i < situations.size(); ++i) {
     const TrafficSituationPlace& s = situations[i];
     if (!s.has_position) continue;

@@ -49,11 +49,11 @@ uint64_t TotalSegmentLength(CNetDB& db, ProgressSink& progress);
 uint64_t StoreTotalLength(CNetDB& db, ProgressSink& progress);
 
 // Towns whose population is below the sum of their boroughs' get a report
-// entry; every other town with boroughs gets its core population set to
-// its population less that sum. The report goes to `write` (may be empty)
-// before any town changes. Returns the number of towns changed, or
-// kPopulationReportNotWritten or kPopulationTownNotWritten, the towns then
-// as they were.
+// entry; every other town gets its core population set to its population
+// less that sum (the whole population for a town without boroughs). The
+// report goes to `write` (may be empty) before any town changes. Returns
+// the number of towns changed, or kPopulationReportNotWritten or
+// kPopulationTownNotWritten, the towns then as they were.
 inline constexpr int kPopulationTownNotWritten = -1;
 inline constexpr int kPopulationReportNotWritten = -2;
 int CheckTownPopulations(CNetDB& db, std::string* report, ProgressSink& progress, const ToolLogWriter& write = {});
@@ -87,10 +87,12 @@ struct TrafficSituationPlace {
   uint8_t kind = 0;  // the situation's byte written with it
   std::string name;
 };
-// The nearest node of each situation with a position (0 for one without)
-// and the "Rds.dtx" text, one "%lu;%d;%ld;%ld;%s\n" line per situation
-// (node, kind, latitude, longitude, name). False, with nothing filled, when
-// some situation finds no node ("Ohi Ohi").
+// The node the list gives a situation without a position.
+inline constexpr uint32_t kTrafficNodeWithoutPlace = 1;
+// The nearest node of each situation with a position (node 1 for one
+// without) and the "Rds.dtx" text, one "%lu;%d;%ld;%ld;%s\n" line per
+// situation (node, kind, latitude, longitude, name). False, with nothing
+// filled, when some situation finds no node ("Ohi Ohi").
 bool LocateTrafficSituations(CNetDB& db, const std::vector<TrafficSituationPlace>& situations,
                              std::vector<uint32_t>* nodes, std::string* text);
 

@@ -306,17 +306,8 @@ void CReportView::MoveSelection(int count) {
 void CReportView::ScrollRequest(int key, bool jump, int line) {
   if (last_line() < 1) return;
   if (jump) {
-    // Leg by leg: to the start of the previous or next leg, and at the ends
-    // to the first or the last line, so that repeated presses step through
-    // the whole itinerary.
-    const int current = table_->RowToLine(selected_row_);
-    int target = key == Qt::Key_PageUp ? 0 : last_line() - 1;
-    for (const uint32_t start : table_->leg_starts()) {
-      const int at = table_->RowToLine(start);
-      if (at < 0 || at >= last_line()) continue;
-      if (key == Qt::Key_PageUp && at < current) target = std::max(target, at);
-      if (key != Qt::Key_PageUp && at > current && at < target) target = at;
-    }
+    // The two ends the user can select: the final line is never selected.
+    const int target = key == Qt::Key_PageUp ? 0 : last_line() - 1;
     SelectRow(static_cast<uint32_t>(table_->LineToRow(target)));
   } else if (line < 0) {
     switch (key) {

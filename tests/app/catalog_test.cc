@@ -316,8 +316,8 @@ TEST_F(CatalogAppTest, EndTellsTheClientAndClosingTheSetEndsTheConversation) {
 namespace tebin {
 namespace {
 
-// The user opens the set and picks catalogs to show, without first finding
-// Strumenti > Cataloghi: the elements come on the map all the same.
+// The catalogs bar, the tree and the element selection choose which
+// catalogs the map shows; Strumenti > Cataloghi alone shows and hides them.
 class ChosenCatalogsTest : public CatalogAppTest {
  protected:
   // The window rectangle of the Musée Océanographique's icon in the view,
@@ -353,7 +353,7 @@ class ChosenCatalogsTest : public CatalogAppTest {
   }
 };
 
-TEST_F(ChosenCatalogsTest, ConfirmingTheCatalogsBarDrawsTheChosenCatalogsIcons) {
+TEST_F(ChosenCatalogsTest, TheCatalogsBarChoosesAndStrumentiCataloghiShowsAndHides) {
   ASSERT_FALSE(data().catalogs_shown());
   const QRect icon = IconRect();
   ASSERT_FALSE(icon.isEmpty());
@@ -361,42 +361,69 @@ TEST_F(ChosenCatalogsTest, ConfirmingTheCatalogsBarDrawsTheChosenCatalogsIcons) 
   view_->Invalidate();
   QApplication::processEvents();
   const QImage before = view_->CaptureClientBitmap();
+  auto tool_check = [this] { return app_->main_window()->QueryCommandState(res::kCmdToolCatalogs).check(); };
 
+  // The bar sets the selection; the layer stays as it was.
   ChooseInCatalogsBar("Cultura e tempo libero");
   QApplication::processEvents();
   ASSERT_EQ(data().element_selection().count(), 1u);
+  EXPECT_FALSE(data().catalogs_shown());
+  EXPECT_EQ(tool_check(), std::optional<int>(0));
+  EXPECT_TRUE(app_->main_window()->QueryCommandState(res::kCmdToolCatalogs).enabled());
+  const QImage chosen = view_->CaptureClientBitmap();
+  ASSERT_EQ(before.size(), chosen.size());
+  EXPECT_EQ(ChangedPixels(before, chosen, icon), 0) << "nothing drawn before Strumenti > Cataloghi";
+
+  // Strumenti > Cataloghi shows the chosen catalogs' icons, and hides them.
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
+  QApplication::processEvents();
   EXPECT_TRUE(data().catalogs_shown());
-  EXPECT_EQ(app_->main_window()->QueryCommandState(res::kCmdToolCatalogs).check(), std::optional<int>(1));
-  const QImage after = view_->CaptureClientBitmap();
-  ASSERT_EQ(before.size(), after.size());
-  EXPECT_GT(ChangedPixels(before, after, icon), 100);
+  EXPECT_EQ(tool_check(), std::optional<int>(1));
+  const QImage shown = view_->CaptureClientBitmap();
+  EXPECT_GT(ChangedPixels(before, shown, icon), 100);
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
+  QApplication::processEvents();
+  EXPECT_FALSE(data().catalogs_shown());
+  EXPECT_EQ(ChangedPixels(before, view_->CaptureClientBitmap(), icon), 0);
 }
 
-// "Selezione elementi" and the catalogs tree choose what the map shows
-// just as the bar does.
-TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsShowsThem) {
+// "Selezione elementi" and the catalogs tree choose as the bar does: the
+// layer keeps the state Strumenti > Cataloghi gave it.
+TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsLeavesTheLayerAsItWas) {
   testing::OnNextModal([](Dialog* d) { d->ItemAs<QPushButton>(IDOK)->click(); });
   // A condition chosen in the dialog: every bank.
   const uint16_t banks = Catalog("Banche");
   Select({ElementCondition{banks, 0, 0, ""}});
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogElementSelection));
   EXPECT_EQ(data().element_selection().count(), 1u);
-  EXPECT_TRUE(data().catalogs_shown());
+  EXPECT_FALSE(data().catalogs_shown());
 
-  // Hidden again by hand, then a catalog ticked in the tree.
+  // Shown by hand, then a catalog ticked in the tree.
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
-  ASSERT_FALSE(data().catalogs_shown());
+  ASSERT_TRUE(data().catalogs_shown());
   QApplication::processEvents();
   CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
   ASSERT_NE(bar, nullptr);
   QTreeWidgetItem* root = bar->ItemAs<QTreeWidget>(CCatalogTreeBar::kTreeId)->topLevelItem(0);
   ASSERT_NE(root, nullptr);
-  ASSERT_GT(root->childCount(), 0);
+  ASSERT_GT(root->childCount(), 2);
   ASSERT_EQ(root->child(0)->checkState(0), Qt::Unchecked);
   root->child(0)->setCheckState(0, Qt::Checked);
   QApplication::processEvents();
   EXPECT_EQ(data().element_selection().count(), 2u);  // with the banks the tree already showed
   EXPECT_TRUE(data().catalogs_shown());
+
+  // Hidden by hand: another tick keeps it hidden.
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
+  ASSERT_FALSE(data().catalogs_shown());
+  QTreeWidgetItem* other = nullptr;
+  for (int i = 0; i < root->childCount() && other == nullptr; ++i)
+    if (root->child(i)->checkState(0) == Qt::Unchecked) other = root->child(i);
+  ASSERT_NE(other, nullptr);
+  other->setCheckState(0, Qt::Checked);
+  QApplication::processEvents();
+  EXPECT_EQ(data().element_selection().count(), 3u);
+  EXPECT_FALSE(data().catalogs_shown());
 }
 
 }  // namespace
@@ -423,8 +450,10 @@ class ElementRepaintStatusTest : public ChosenCatalogsTest, public ::testing::Wi
     ChosenCatalogsTest::SetUp();
     if (HasFatalFailure()) return;
     status_ = std::make_unique<testing::StatusBarHooks>(app_->main_window()->status_bar());
-    // The museum's catalog ticked in the catalogs bar (Ctrl+B) and confirmed.
+    // The museum's catalog ticked in the catalogs bar (Ctrl+B) and confirmed,
+    // then shown by Strumenti > Cataloghi.
     ChooseInCatalogsBar("Cultura e tempo libero");
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
     Settle();
     ASSERT_TRUE(data().catalogs_shown());
   }

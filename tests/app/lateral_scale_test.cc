@@ -1,17 +1,19 @@
 // The lateral bar's Scala box on the sample sets: it follows the view's
 // scale as the view zooms, a scale chosen in it zooms the view without the
 // zoom dialog, and a set shows its own scales and scale, not the previous
-// set's.
+// set's, also when the set shown before is closed.
 #include <algorithm>
 #include <string>
 
 #include <QApplication>
 #include <QComboBox>
 
+#include "app/current_objects.h"
 #include "app/frame_lateral_topic.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "tests/app/route_app_fixture.h"
+#include "tests/app/settle.h"
 
 namespace tebin {
 namespace {
@@ -24,6 +26,19 @@ class LateralScaleTest : public testing::RouteAppFixture {
     CLateralBar* bar = app_->main_window()->lateral().bar();
     EXPECT_NE(bar, nullptr);
     return bar ? bar->ItemAs<QComboBox>(CLateralBar::kScaleBox) : nullptr;
+  }
+  // Liechtenstein with the lateral bar shown, zoomed in from its opening
+  // scale, then Monaco opened and made active: two sets at different
+  // scales. Returns the Scala box.
+  QComboBox* OpenTwoSets(CKestrinDoc** vaduz, CKestrinDoc** monaco) {
+    *vaduz = Open("liechtenstein");
+    QComboBox* box = ScaleBox();
+    CKestrinView* view = ViewOf(*vaduz);
+    view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2,
+                 view->viewport().client_height() / 2, false);
+    *monaco = Open("monaco");
+    Activate(*monaco);
+    return box;
   }
   static std::string Dotted(double zoom) {
     std::string digits = std::to_string(static_cast<long>(zoom));
@@ -62,17 +77,27 @@ TEST_F(LateralScaleTest, TheBoxFollowsTheZoomAndSetsIt) {
 }
 
 TEST_F(LateralScaleTest, ASetShowsItsOwnScaleNotThePreviousSets) {
-  CKestrinDoc* vaduz = Open("liechtenstein");
-  QComboBox* box = ScaleBox();
+  CKestrinDoc *vaduz = nullptr, *monaco = nullptr;
+  QComboBox* box = OpenTwoSets(&vaduz, &monaco);
   ASSERT_NE(box, nullptr);
-  CKestrinView* view = ViewOf(vaduz);
-  view->ZoomAt(view->viewport().zoom() / 2, view->viewport().client_width() / 2, view->viewport().client_height() / 2,
-               false);
-  CKestrinDoc* monaco = Open("monaco");
-  Activate(monaco);
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(monaco)->viewport().zoom()));
   Activate(vaduz);
   EXPECT_EQ(box->currentText().toStdString(), Dotted(ViewOf(vaduz)->viewport().zoom()));
+}
+
+// Closing the active set's window activates the other set's: the box
+// shows that view's scale, not the closed one's.
+TEST_F(LateralScaleTest, AfterASetIsClosedTheBoxShowsTheActiveViewsScale) {
+  CKestrinDoc *vaduz = nullptr, *monaco = nullptr;
+  QComboBox* box = OpenTwoSets(&vaduz, &monaco);
+  ASSERT_NE(box, nullptr);
+  const std::string kept = Dotted(ViewOf(vaduz)->viewport().zoom());
+  ASSERT_NE(box->currentText().toStdString(), kept) << "the two sets show different scales";
+
+  FrameOf(monaco)->close();
+  testing::Settle();
+  ASSERT_EQ(GetCurrentDocData(), &vaduz->data());
+  EXPECT_EQ(box->currentText().toStdString(), kept);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a person reaches it: the zone browsers of Rete > Informazioni with their
 // record pages, the segment editor of the modify tool and the route that
 // follows it, selections by conditions shown as the zone.
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -726,11 +727,54 @@ TEST_F(MaintenanceOnTheDocumentTest, TrafficSituationsOfTheLayerGoToTheirList) {
   message.road_code = 1;
   event.messages.push_back(message);
   traffic.situations.push_back(event);
-  traffic.situations.push_back(TrafficEvent{});  // no place: node 0
+  traffic.situations.push_back(TrafficEvent{});  // no place: node 1
   sheet.operations().Run(kOpTrafficLocations);
   const std::string list = testing::ReadFile(export_dir_.File(kTrafficListFile));
   EXPECT_EQ(list.rfind(std::to_string(node) + ";", 0), 0u) << list;
-  EXPECT_NE(list.find(";Coda\n0;0;0;0;\n"), std::string::npos) << list;
+  EXPECT_NE(list.find(";Coda\n1;0;0;0;\n"), std::string::npos) << list;
+}
+
+// "Valori" shows the chosen pick radius on the map view: a circle of that
+// many pixels around the test point, inverted in the view's picture, the
+// previous one put back when the value changes.
+TEST_F(MaintenanceOnTheDocumentTest, ValoriDrawsThePreviewCircleOnTheMapView) {
+  view_->Invalidate();
+  QApplication::processEvents();
+  auto screen = [this] { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); };
+  const QImage before = screen();
+  CTrapDoor& sheet = OpenPanel();
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  CTrapPage2& page = sheet.values();
+  const QPoint centre = page.test_point;
+  ASSERT_TRUE(view_->rect().contains(centre + QPoint(40, 40)));
+  // Pixels of the circle of `radius` (8 points round it) inverted against
+  // the map as it was; the centre never.
+  auto inverted_on = [&](const QImage& now, int radius) {
+    int inverted = 0;
+    for (int k = 0; k < 8; ++k) {
+      const double a = k * 3.14159265 / 4;
+      const int x = centre.x() + static_cast<int>(std::lround(radius * std::cos(a)));
+      const int y = centre.y() + static_cast<int>(std::lround(radius * std::sin(a)));
+      bool found = false;  // within a pixel of the ideal point
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = now.pixel(x + dx, y + dy) == (~before.pixel(x + dx, y + dy) | 0xFF000000u);
+      inverted += found;
+    }
+    return inverted;
+  };
+
+  page.SetItemText(res::kCtlCurrentValueEdit, "30");  // entry 0: the node pick radius
+  QApplication::processEvents();
+  QImage now = screen();
+  EXPECT_EQ(inverted_on(now, 30), 8) << "the circle of 30 pixels";
+  EXPECT_EQ(now.pixel(centre), before.pixel(centre));
+
+  page.SetItemText(res::kCtlCurrentValueEdit, "15");
+  QApplication::processEvents();
+  now = screen();
+  EXPECT_EQ(inverted_on(now, 15), 8) << "the new circle";
+  EXPECT_EQ(inverted_on(now, 30), 0) << "the previous circle is gone";
 }
 
 TEST_F(MaintenanceOnTheDocumentTest, DeletingLowLevelsMarksTheDocumentModified) {

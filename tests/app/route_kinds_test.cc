@@ -252,7 +252,9 @@ TEST_F(RouteKindsTest, ASixTownCircuitIsFound) {
   EXPECT_EQ(doc->data().path().GetLegCount(), 6);
 }
 
-TEST_F(RouteKindsTest, TheLateralBarsButtonsStepLegByLegAndMoveTheMap) {
+// The lateral bar's two route buttons jump to the itinerary's first line
+// and to the line before the final one, the map following the leg shown.
+TEST_F(RouteKindsTest, TheLateralBarsButtonsJumpToTheFirstAndLastLinesAndMoveTheMap) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT,
            {NodeStop(doc, kRuggellNode), NodeStop(doc, kSchaanNode), NodeStop(doc, kBalzersNode),
@@ -263,38 +265,45 @@ TEST_F(RouteKindsTest, TheLateralBarsButtonsStepLegByLegAndMoveTheMap) {
   const GeoPoint ruggell = doc->data().network().nodes().GetPosition(kRuggellNode);
   view->ZoomToArea({ruggell.lon - 30000, ruggell.lat + 30000}, {ruggell.lon + 30000, ruggell.lat - 30000});
   QApplication::processEvents();
+  app_->main_window()->lateral().Show();
+  QApplication::processEvents();
+  CLateralBar* bar = app_->main_window()->lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  auto press = [&](int button) {
+    auto* b = bar->ItemAs<QAbstractButton>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+    QApplication::processEvents();
+  };
   CReport* report = Report(doc);
   const ItineraryTable& table = report->table();
-  std::vector<int> starts;
-  for (const uint32_t row : table.leg_starts()) starts.push_back(table.RowToLine(row));
-  ASSERT_EQ(starts.size(), 3u);
-  const int last = report->view()->last_line() - 1;
-
-  std::vector<int> visited;
-  std::vector<GeoPoint> centres;
-  for (int press = 0; press < 4; ++press) {
-    ScrollItinerary(GetCurrentDocData(), CLateralBar::kNextStep, 0);
-    QApplication::processEvents();
-    visited.push_back(table.RowToLine(report->view()->selected_row()));
-    centres.push_back(view->centre_position());
-  }
-  EXPECT_EQ(visited, (std::vector<int>{starts[1], starts[2], last, last}));
-  EXPECT_FALSE(centres[0].lon == centres[1].lon && centres[0].lat == centres[1].lat)
-      << "the map follows the leg shown";
-  // The last leg shows collapsed: its leg row is the last line a button
-  // reaches, so one step back is the start of the leg before it.
-  ASSERT_EQ(last, starts[2]);
-  ScrollItinerary(GetCurrentDocData(), CLateralBar::kPrev, 0);
+  auto selected_line = [&] { return table.RowToLine(report->view()->selected_row()); };
+  ASSERT_EQ(table.leg_starts().size(), 3u);
+  const int before_final = report->view()->last_line() - 1;
+  ASSERT_GT(before_final, 1) << "a line between the first and the last";
+  report->view()->SelectRow(0);
   QApplication::processEvents();
-  const uint32_t back = report->view()->selected_row();
-  EXPECT_EQ(table.RowToLine(back), starts[1]) << "the other button steps back one leg";
-  EXPECT_FALSE(view->centre_position().lon == centres.back().lon && view->centre_position().lat == centres.back().lat)
-      << "the map follows the leg stepped back to";
+  const GeoPoint at_first = view->centre_position();
+
+  press(CLateralBar::kNext);
+  EXPECT_EQ(selected_line(), before_final) << "one press reaches the line before the final one";
+  const GeoPoint at_last = view->centre_position();
+  EXPECT_FALSE(at_last.lon == at_first.lon && at_last.lat == at_first.lat) << "the map follows the leg shown";
+  press(CLateralBar::kNext);
+  EXPECT_EQ(selected_line(), before_final) << "and stays there";
+
+  report->view()->SelectRow(static_cast<uint32_t>(table.LineToRow(1)));
+  QApplication::processEvents();
+  const size_t shown = hooks_.status_texts().size();
+  press(CLateralBar::kPrevious);
+  EXPECT_EQ(selected_line(), 0) << "the other button jumps to the first line";
+  EXPECT_FALSE(view->centre_position().lon == at_last.lon && view->centre_position().lat == at_last.lat)
+      << "the map follows the leg jumped to";
 
   // The status bar names the leg's figures, not a bare list of cells.
-  ASSERT_FALSE(hooks_.status_texts().empty());
+  ASSERT_GT(hooks_.status_texts().size(), shown);
   const std::string status = hooks_.status_texts().back();
-  EXPECT_EQ(status.rfind("2.1,  ", 0), 0u) << status;
+  EXPECT_EQ(status.rfind("1.", 0), 0u) << status;
   for (const char* part : {"Orologio: ", "Cronometro: ", "Km/h media: "})
     EXPECT_NE(status.find(part), std::string::npos) << part << " in " << status;
   EXPECT_NE(status.substr(status.size() - 3), ",  ") << status;

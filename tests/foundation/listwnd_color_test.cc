@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -13,6 +17,7 @@
 #include "foundation/listwnd/color_controls.h"
 #include "foundation/listwnd/style_dialogs.h"
 #include "tests/foundation/listwnd_test_util.h"
+#include "tests/support/scroll_bar_parts.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 
@@ -371,6 +376,56 @@ TEST_F(LineStyleDialogTest, CancelChangesNothing) {
   EXPECT_EQ(dialog().result_code(), IDCANCEL);
   EXPECT_EQ(dialog().width, 4);
   EXPECT_EQ(dialog().color, RGB(10, 20, 30));
+}
+
+// The bars as a person uses them: a visible handle, a click in the trough
+// pages by 5, an arrow steps by 1 and dragging the handle tracks it, the
+// value and the sample following.
+TEST_F(LineStyleDialogTest, TheBarsAreClickedAndDraggedWithTheMouse) {
+  dialog().color = RGB(0, 0, 0);
+  dialog().width = 2;
+  ASSERT_TRUE(dialog().Create());
+  dialog().show();
+  QApplication::processEvents();
+  const QSize size = dialog().size();
+  auto* bar = dialog().ItemAs<QScrollBar>(CLineStyleDlg::kRedBar);
+  ASSERT_NE(bar, nullptr);
+  auto part = [bar](QStyle::SubControl control) { return testing::ScrollBarPartRect(bar, control); };
+  const QRect handle = part(QStyle::SC_ScrollBarSlider);
+  ASSERT_GE(handle.width(), 8) << "a handle the user sees and takes";
+  ASSERT_GE(handle.height(), 8);
+
+  const QRect trough = part(QStyle::SC_ScrollBarAddPage);
+  ASSERT_FALSE(trough.isEmpty());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, trough.center());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 5) << "a click in the trough pages by 5";
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), "5");
+
+  QTest::mouseClick(bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddLine).center());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 6) << "an arrow steps by 1";
+
+  const QPoint from = part(QStyle::SC_ScrollBarSlider).center();
+  const QRect groove = part(QStyle::SC_ScrollBarGroove);
+  const QPoint to(groove.left() + groove.width() * 3 / 4, from.y());
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  QApplication::processEvents();
+  const int dragged = bar->sliderPosition();
+  EXPECT_GT(dragged, 150) << "the handle follows the mouse";
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), std::to_string(dragged)) << "the value tracks the handle";
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), dragged);
+  EXPECT_EQ(dialog().ItemText(CLineStyleDlg::kRedText), std::to_string(dragged));
+  const QImage& s = dialog().sample();
+  EXPECT_EQ(PixelAt(s, s.width() / 2, s.height() / 2), RGB(dragged, 0, 0)) << "the sample follows";
+  EXPECT_EQ(dialog().size(), size) << "three digits fit where one stood";
+  Click(&dialog(), IDOK);
+  EXPECT_EQ(dialog().color, RGB(dragged, 0, 0));
 }
 
 }  // namespace

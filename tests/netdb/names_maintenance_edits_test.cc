@@ -79,20 +79,67 @@ class MaintenanceEditsTest : public ::testing::Test, public SampleNet {
 };
 
 TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
+  // Beside the sample: kept roads in a borough and in a town, and dead ends
+  // hanging off the main line's node 9, north of it, one road each.
+  testing::NetworkBuilder b(&db());
+  const ZoneRef brera = MakeZoneRef(ids().borough_brera, ZONE_BOROUGH);
+  const ZoneRef milano = MakeZoneRef(ids().town_milano, ZONE_TOWN);
+  auto road = [&](uint32_t from, int32_t north, uint8_t level, ZoneRef zone, uint32_t street) {
+    testing::NetworkBuilder::SegmentOptions o;
+    o.level = level;
+    o.zone = zone;
+    o.street = street;
+    const int32_t lon = db().nodes().GetLongitude(from), lat = db().nodes().GetLatitude(from) + north;
+    const uint32_t to = b.Node(lon, lat);
+    return std::pair{b.Segment(from, to, o), to};
+  };
+  const uint32_t start = b.Node(names_test::kLon0 + 20000, names_test::kLat0 - 30000);
+  const auto [in_borough, borough_end] = road(start, -5000, 7, brera, ids().streets.via_roma_5);
+  const auto [in_town, town_end] = road(borough_end, -5000, 7, milano, ids().streets.via_roma_5);
+  const uint32_t junction = ids().nodes[9];
+  const auto [walked_first, walked_middle] = road(junction, 4000, 5, 0, 0);
+  const auto [walked_last, walked_end] = road(walked_middle, 4000, 5, 0, 0);
+  const auto [borough_dead_end, borough_dead_node] = road(ids().nodes[11], 4000, 5, brera, 0);
+  const auto [named_dead_end, named_node] = road(ids().nodes[10], 4000, 5, 0, ids().streets.via_rovigo);
+  const auto [higher_dead_end, higher_node] = road(ids().nodes[12], 4000, 6, 0, 0);
+  const auto [town_dead_end, town_node] = road(ids().nodes[13], 4000, 5, milano, 0);
+
+  auto slots = [this](uint32_t node) {
+    int n = 0;
+    for (int k = 0; k < kNodeSlots; ++k) n += db().nodes().GetSegment(node, k) != 0;
+    return n;
+  };
+
   uint32_t deleted = 0;
   ASSERT_EQ(DeleteLowLevelSegments(db(), 5, NullProgress(), &deleted), 0);
-  EXPECT_GT(deleted, 0u);
   for (uint32_t s = 1; s <= db().LastId(kSegmentKind); ++s) {
     if (db().IsValidSegmentId(s)) {
       EXPECT_GE(db().segments().GetLevel(s), 5) << s;
     }
   }
+  // "Segmenti analizzati": a kept road loses its borough, not its town.
+  ASSERT_TRUE(db().IsValidSegmentId(in_borough));
+  EXPECT_EQ(db().segments().GetUpZone(in_borough), 0u);
+  EXPECT_EQ(db().segments().GetUpZone(in_town), milano);
+  // "Nodi analizzati": the dead ends of level 5 without street and zone go,
+  // road by road back to the junction; the borough's lost its zone first.
+  for (const auto& [segment, node] : {std::pair{walked_first, walked_middle}, std::pair{walked_last, walked_end},
+                                      std::pair{borough_dead_end, borough_dead_node}}) {
+    EXPECT_FALSE(db().IsValidSegmentId(segment)) << segment;
+    EXPECT_FALSE(db().IsValidNodeId(node)) << node;
+  }
+  EXPECT_EQ(slots(junction), 2) << "the walk stops at the main line";
+  for (const auto& [segment, node] : {std::pair{named_dead_end, named_node}, std::pair{higher_dead_end, higher_node},
+                                      std::pair{town_dead_end, town_node}}) {
+    EXPECT_TRUE(db().IsValidSegmentId(segment)) << "a dead end with a street, of another level or in a town stays";
+    EXPECT_TRUE(db().IsValidNodeId(node)) << node;
+  }
+  // The sample's roads below level 5 (segments 0-4 and the branch) and the
+  // three dead ends walked.
+  EXPECT_EQ(deleted, 5u + 1u + 3u);
   // No node is left without a segment.
   for (uint32_t n = 1; n <= db().LastId(kNodeKind); ++n) {
-    if (!db().IsValidNodeId(n)) continue;
-    int slots = 0;
-    for (int k = 0; k < kNodeSlots; ++k) slots += db().nodes().GetSegment(n, k) != 0;
-    EXPECT_GT(slots, 0) << n;
+    if (db().IsValidNodeId(n)) EXPECT_GT(slots(n), 0) << n;
   }
 }
 
@@ -276,9 +323,10 @@ TEST_F(MaintenanceEditsTest, TrafficSituationsFindTheirNearestNode) {
   std::vector<uint32_t> nodes;
   std::string text;
   ASSERT_TRUE(LocateTrafficSituations(db(), places, &nodes, &text));
-  EXPECT_EQ(nodes, (std::vector<uint32_t>{node, 0}));
+  // A situation without a place is listed at node 1.
+  EXPECT_EQ(nodes, (std::vector<uint32_t>{node, 1}));
   EXPECT_EQ(text, std::to_string(node) + ";4;" + std::to_string(lat - 5) + ";" + std::to_string(lon + 5) +
-                      ";Coda\n0;1;0;0;Senza\n");
+                      ";Coda\n1;1;0;0;Senza\n");
   // One situation far from every node: nothing is given back.
   places.push_back({true, lon + 90000000, lat, 0, "Lontana"});
   nodes.clear();

@@ -83,10 +83,22 @@ TEST_F(MaintenanceTest, PopulationCheck) {
   SetPopulation(ids().borough_citta_studi, 2000);
   SetPopulation(ids().borough_citta_alta, 200000);  // more than Bergamo's 120000
   std::string report;
-  EXPECT_EQ(CheckTownPopulations(db(), &report, NullProgress()), 1);
-  TownRecord milano;
-  ASSERT_EQ(db().GetTown(ids().town_milano, &milano), 0);
-  EXPECT_EQ(milano.core_population, 1300000u - 3000u);
+  // Milano, and the towns without boroughs: Sesto and Cinisello.
+  EXPECT_EQ(CheckTownPopulations(db(), &report, NullProgress()), 3);
+  // The core population: the population less the boroughs' (none: all of it);
+  // a town whose boroughs outnumber it keeps its own.
+  const struct {
+    uint32_t town;
+    uint32_t core;
+  } cores[] = {{ids().town_milano, 1300000u - 3000u},
+               {ids().town_sesto, 80000u},
+               {ids().town_cinisello, 75000u},
+               {ids().town_bergamo, 120000u / 2}};
+  for (const auto& c : cores) {
+    TownRecord town;
+    ASSERT_EQ(db().GetTown(c.town, &town), 0);
+    EXPECT_EQ(town.core_population, c.core) << town.name;
+  }
   EXPECT_EQ(report,
             "Comune Bergamo: Popolaz.: 120000, Popolaz. Fraz.: 200000\n"
             "\t\tFrazione: Citt\xE0 Alta: Popolaz.: 200000\n");

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 
+#include "netdb/enumerate/mega_code.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/maintenance.h"
 #include "netdb/names/maintenance_edits.h"
@@ -222,6 +227,24 @@ void MakeStreetsToMerge(MaintenancePanelTest& t) {
   b.Segment(b.Node(kFarLon + 20000, kFarLat), b.Node(kFarLon + 30000, kFarLat), corso_di);
 }
 
+// On the sample's grid of 6 x 6 cells: one street over 3 x 4 cells, one
+// over 3 x 3; the others cover fewer.
+void SpreadStreetsOverCells(MaintenancePanelTest& t) {
+  const DBData& h = t.db_.header();
+  ASSERT_EQ(t.db_.GetCellCount(), 36u);
+  const int32_t west = h.X1 + 1000, north = h.Y1 - 1000;
+  auto cells = [&](uint32_t street, int32_t across, int32_t down) {
+    const GeoRect r{west, north, west + (across - 1) * static_cast<int32_t>(h.Larghezza),
+                    north - (down - 1) * static_cast<int32_t>(h.Altezza)};
+    t.db_.streets().SetRect(street, r);
+    std::vector<uint16_t> covered;
+    t.db_.GetCellsInRect(r.west, r.north, r.east, r.south, &covered);
+    EXPECT_EQ(covered.size(), static_cast<size_t>(across * down));
+  };
+  cells(t.net_.streets.vico_lungo, 3, 4);
+  cells(t.net_.streets.via_rovigo, 3, 3);
+}
+
 // The towns' boroughs: Bergamo's outnumber it, Milano's do not.
 void SetBoroughPopulations(MaintenancePanelTest& t) {
   for (auto [borough, people] : {std::pair{t.net_.borough_citta_alta, 200000u}, std::pair{t.net_.borough_brera, 1000u},
@@ -251,6 +274,54 @@ void MakeTownsUpTo677(MaintenancePanelTest& t) {
   testing::NetworkBuilder b(&t.db_);
   while (t.db_.LastId(kTownKind) < 677)
     b.Town("Paese " + std::to_string(t.db_.LastId(kTownKind) + 1), t.net_.shire_milano, kFarLon, kFarLat);
+}
+
+// The mega index of the sample: the zones a segment reaches, each with its
+// segment nearest the zone's place, and the streets of a town with their
+// first segment, in the order of their names; written for the next open.
+void CheckMegaIndex(MaintenancePanelTest& t) {
+  const std::vector<MegaEntry> mega = t.db_.mega_index();
+  const testing::SampleNetwork& n = t.net_;
+  auto code = [](uint32_t id, uint32_t kind) { return (id << 4) | kind; };
+  std::vector<MegaEntry> expected = {
+      {code(n.borough_brera, 7), 0, n.segments[3]},
+      {code(n.town_milano, 5), n.borough_brera, n.segments[3]},
+      {code(n.town_milano, 4), 0, n.segments[4]},
+  };
+  const uint32_t streets[] = {n.streets.via_roma_5,  n.streets.via_roma_7,         n.streets.via_rovigo,
+                              n.streets.viale_monza, n.streets.corso_santagostino, n.streets.piazza_citta,
+                              n.streets.vico_lungo,  n.streets.strasse};
+  for (size_t i = 0; i < std::size(streets); ++i) expected.push_back({code(n.town_milano, 6), streets[i], n.segments[i]});
+  // The shire, county, state and nation: one entry each, with a segment of theirs.
+  const std::pair<uint32_t, uint32_t> upper[] = {{n.shire_milano, 3}, {n.county, 2}, {n.state, 1}, {n.nation, 0}};
+  for (const auto& [id, kind] : upper) {
+    const auto it = std::find_if(mega.begin(), mega.end(), [&](const MegaEntry& e) { return e.code == code(id, kind); });
+    ASSERT_NE(it, mega.end()) << "kind " << kind;
+    EXPECT_EQ(it->second, 0u);
+    EXPECT_TRUE(t.db_.IsValidSegmentId(it->segment)) << "kind " << kind;
+    expected.push_back(*it);
+  }
+  auto by_code = [](const MegaEntry& a, const MegaEntry& b) {
+    return std::tie(a.code, a.second, a.segment) < std::tie(b.code, b.second, b.segment);
+  };
+  std::vector<MegaEntry> got = mega;
+  std::sort(got.begin(), got.end(), by_code);
+  std::sort(expected.begin(), expected.end(), by_code);
+  EXPECT_EQ(got, expected);
+
+  CMegaIndexNamer namer(t.db_);
+  auto key = [&namer](const MegaEntry& e) {
+    NameKey k;
+    namer.GetTexts(&k, e.code, e.second);
+    return k;
+  };
+  for (size_t i = 1; i < mega.size(); ++i)
+    EXPECT_LE(CompareNameKeys(key(mega[i - 1]), key(mega[i])), 0) << "entries " << i - 1 << " and " << i;
+  // Boroughs Città Studi and Città Alta, towns Sesto, Cinisello and
+  // Bergamo, the shire Bergamo: no segment reaches them.
+  EXPECT_EQ(t.Status(), "Indice generale: 15 voci, 6 zone senza segmenti");
+  t.db_.ReadMegaIndex();
+  EXPECT_EQ(t.db_.mega_index(), mega) << "the file holds what was built";
 }
 
 struct OperationCase {
@@ -299,8 +370,8 @@ const OperationCase kOperationCases[] = {
        EXPECT_NE(t.ExportFile(kStreetMergeLogFile).find("da  Corso,"), std::string::npos);
        EXPECT_EQ(t.Status(), "Strade unite: 1");
      }},
-    {kOpWideStreets, nullptr,
-     [](MaintenancePanelTest& t) { EXPECT_EQ(t.Status().rfind("Strade estese: ", 0), 0u) << t.Status(); }},
+    {kOpWideStreets, SpreadStreetsOverCells,
+     [](MaintenancePanelTest& t) { EXPECT_EQ(t.Status(), "Strade estese: 1") << "more than 9 cells, not 9"; }},
     {kOpExportText, nullptr,
      [](MaintenancePanelTest& t) {
        EXPECT_EQ(t.Status(), "File scritti: 6");
@@ -355,6 +426,8 @@ const OperationCase kOperationCases[] = {
        EXPECT_NE(t.ExportFile(kPopulationListFile).find("Comune Bergamo: Popolaz.: 120000, Popolaz. Fraz.: 200000\n"),
                  std::string::npos);
        EXPECT_EQ(CorePopulation(t, t.net_.town_milano), 1300000u - 3000u);
+       EXPECT_EQ(CorePopulation(t, t.net_.town_sesto), 80000u) << "a town without boroughs: all its population";
+       EXPECT_EQ(t.Status(), "Citt\xE0 modificate: 3");
      }},
     {kOpTrafficLocations,
      [](MaintenancePanelTest& t) {
@@ -365,11 +438,7 @@ const OperationCase kOperationCases[] = {
      [](MaintenancePanelTest& t) {
        EXPECT_EQ(t.ExportFile(kTrafficListFile).rfind(std::to_string(t.net_.nodes[2]) + ";3;", 0), 0u);
      }},
-    {kOpMegaIndex, nullptr,
-     [](MaintenancePanelTest& t) {
-       EXPECT_FALSE(t.db_.mega_index().empty());
-       EXPECT_EQ(t.Status().rfind("Indice generale: ", 0), 0u) << t.Status();
-     }},
+    {kOpMegaIndex, nullptr, CheckMegaIndex},
     {kOpBoroughTowns, nullptr,
      [](MaintenancePanelTest& t) {
        // The sample towns have no borders: no borough finds a town.

@@ -235,11 +235,6 @@ void CKestrinView::OnActivateView(bool activate) {
   if (!activate) return;
   MapViewHost* h = host();
   if (!h) return;
-  if (map_set_open()) {
-    h->ShowScale(viewport_.zoom());
-    h->SetViewMark(viewport_.origin_x() + viewport_.map_offset(Axis::kX),
-                   viewport_.origin_y() + viewport_.map_offset(Axis::kY));
-  }
   h->SetDrawMaps(maps_shown());
   if (g_zoom_dialog) {
     g_zoom_dialog->SetClient(this);

@@ -103,7 +103,8 @@ class MapViewHost {
   // east-south corners, already padded by the view).
   virtual void DrawOverlays(const ViewTarget& target, GeoPoint north_west, GeoPoint south_east,
                             const OverlayFlags& flags) = 0;
-  // The view became the active one.
+  // The view became the active one: it is made current, then the lateral
+  // bar shows its overview, view mark and scale.
   virtual void OnViewActivated(CKestrinView* view) = 0;
 
   // ---- Map images -----------------------------------------------------------
