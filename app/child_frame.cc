@@ -37,16 +37,16 @@ CChildFrame::CChildFrame() {
     ui.Enable(bar != nullptr);
     ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
   });
-  // Cartine > Chiudi: every frame of the set closes as its close box closes
-  // it; the last one asks to save and closes the set.
+  // Cartine > Chiudi: the set asks to save first, once; only then does every
+  // frame of the set close as its close box closes it.
   OnCommand(ID_FILE_CLOSE, [this] {
     Document* doc = document();
-    if (!doc) return;
-    std::vector<QPointer<QWidget>> frames;
+    if (!doc || !doc->SaveModified()) return;
+    std::vector<QPointer<ChildFrame>> frames;
     for (View* view : doc->views())
-      if (QWidget* frame = view ? view->parent_frame() : nullptr) frames.emplace_back(frame);
-    for (const QPointer<QWidget>& frame : frames)
-      if (frame && !frame->close()) return;
+      if (auto* frame = view ? dynamic_cast<ChildFrame*>(view->parent_frame()) : nullptr) frames.emplace_back(frame);
+    for (const QPointer<ChildFrame>& frame : frames)
+      if (frame && !frame->CloseAnswered()) return;
   });
 }
 
@@ -151,10 +151,7 @@ void CChildFrame::ApplyNow(const StoredState& s) {
   }
 }
 
-bool CChildFrame::OnClose() {
-  SaveWindowState();
-  return ChildFrame::OnClose();
-}
+void CChildFrame::OnClosing() { SaveWindowState(); }
 
 // ---- CMdiClientCover ----
 

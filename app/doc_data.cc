@@ -259,9 +259,12 @@ void CDocData::Close() {
 
 void CDocData::OnLastViewClosing() {
   if (!network_open_ || !document_) return;
+  // A view whose frame is already closing keeps nothing open.
   int views = 0;
-  for (View* v : document_->views())
-    if (v) ++views;
+  for (View* v : document_->views()) {
+    auto* frame = v ? dynamic_cast<ChildFrame*>(v->parent_frame()) : nullptr;
+    if (v && !(frame && frame->closing())) ++views;
+  }
   if (views > 1) return;
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
   gis_topic_->project().Reset();

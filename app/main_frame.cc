@@ -380,6 +380,8 @@ bool CMainFrame::OnClose() {
     preview_on_ = 0;
     return MdiFrame::OnClose();
   }
+  // Every set asks first: Annulla leaves all as it was.
+  if (!AskToSaveDocuments()) return false;
   for (FrameTopic* topic : topics_)
     if (!topic->OnFrameClosing()) return false;
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
@@ -387,9 +389,9 @@ bool CMainFrame::OnClose() {
   WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(StoredRect(), ScreenArea())));
   WriteProfileString(profile, "Records", "Language", std::to_string(language_));
   UpdateCurrentObjects();
-  for (ChildFrame* child : Children())
-    if (auto* frame = dynamic_cast<CChildFrame*>(child)) frame->SaveWindowState();
-  return MdiFrame::OnClose();
+  // Each map window writes its state as it closes.
+  CloseChildren();
+  return true;
 }
 
 QRect CMainFrame::StoredRect() const {
