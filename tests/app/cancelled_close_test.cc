@@ -196,9 +196,10 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfClosing, CancelledCloseTest, ::testing::Value
 
 // The program's own work goes on after Annulla too: a fleet recording being
 // replayed keeps playing.
-class FleetCloseTest : public AppFixture {};
+// A plain fixture: the application, started by each test on a sample.
+class CloseQuestionTest : public AppFixture {};
 
-TEST_F(FleetCloseTest, AnnullaAtCartineEsciLeavesAReplayPlaying) {
+TEST_F(CloseQuestionTest, AnnullaAtCartineEsciLeavesAReplayPlaying) {
   CKestrinDoc* doc = nullptr;
   CKestrinView* view = nullptr;
   StartOnSample("monaco", &doc, &view);
@@ -220,6 +221,22 @@ TEST_F(FleetCloseTest, AnnullaAtCartineEsciLeavesAReplayPlaying) {
   ASSERT_EQ(app_->doc_templates().front()->documents().size(), 1u);
   EXPECT_TRUE(fleet->replaying());
   fleet->StopPlayback();
+}
+
+// The question speaks the interface's language.
+TEST_F(CloseQuestionTest, TheQuestionSpeaksTheInterfacesLanguage) {
+  CKestrinDoc* doc = nullptr;
+  CKestrinView* view = nullptr;
+  StartOnSample("monaco", &doc, &view);
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  Settle();
+  doc->SetModifiedFlag(true);
+  hooks_.QueueAnswer(IDCANCEL);
+  ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+  Settle();
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text, "Save changes to monaco.ktr?");
+  EXPECT_EQ(app_->doc_templates().front()->documents().size(), 1u);
 }
 
 }  // namespace

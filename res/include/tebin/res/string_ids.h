@@ -493,6 +493,7 @@
   X(kStrMapDiskProblem, 63949) \
   X(kStrSettingsNotSaved, 63990) \
   X(kStrImageWriteError, 63991) \
+  X(kStrAskToSave, 63992) \
   X(kStrStopWithoutRoad, 63950) \
   X(kStrStopNotReached, 63951) \
   X(kStrNoRoadNearPoint, 63952) \
