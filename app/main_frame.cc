@@ -378,8 +378,11 @@ void CMainFrame::RunFirstPaintWork() {
 
 bool CMainFrame::OnClose() {
   if (preview_on_) {
+    // Closing during print preview keeps nothing of the windows.
     preview_on_ = 0;
-    return MdiFrame::OnClose();
+    if (!AskToSaveDocuments()) return false;
+    CloseDocuments();
+    return true;
   }
   // Every set asks first: Annulla leaves all as it was.
   if (!AskToSaveDocuments()) return false;

@@ -459,6 +459,10 @@ void MdiFrame::CloseChildren() {
   // Each frame closes as its close box closes it, so that the last frame of
   // a document finds the others already closing.
   for (ChildFrame* child : Children()) child->CloseAnswered();
+  CloseDocuments();
+}
+
+void MdiFrame::CloseDocuments() {
   if (Application* app = Application::instance())
     for (const auto& t : app->doc_templates()) t->CloseAllDocuments();
 }

@@ -223,6 +223,23 @@ TEST_F(CloseQuestionTest, AnnullaAtCartineEsciLeavesAReplayPlaying) {
   fleet->StopPlayback();
 }
 
+// Closing the program while print preview is shown writes nothing of the
+// windows into the set or the profile.
+TEST_F(CloseQuestionTest, ClosingDuringPrintPreviewWritesNothingOfTheWindows) {
+  CKestrinDoc* doc = nullptr;
+  CKestrinView* view = nullptr;
+  StartOnSample("monaco", &doc, &view);
+  const std::string ktr = doc->map_set_path();
+  const std::string set_before = testing::ReadFile(ktr);
+  const std::string profile_before = ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "");
+  static_cast<FrameWindow*>(app_->main_window())->OnSetPreviewMode(true);  // as the preview sets it
+  EXPECT_TRUE(app_->main_window()->close());
+  Settle();
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+  EXPECT_EQ(testing::ReadFile(ktr), set_before);
+  EXPECT_EQ(ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", ""), profile_before);
+}
+
 // The question speaks the interface's language.
 TEST_F(CloseQuestionTest, TheQuestionSpeaksTheInterfacesLanguage) {
   CKestrinDoc* doc = nullptr;

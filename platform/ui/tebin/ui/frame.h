@@ -155,6 +155,8 @@ class MdiFrame : public FrameWindow {
   bool AskToSaveDocuments();
   // Closes every child frame without asking again, then any document left.
   void CloseChildren();
+  // Closes every document with its frames, none of which runs its closing.
+  void CloseDocuments();
   // Asks the documents first; only once every answer lets the close go
   // ahead does anything close.
   bool OnClose() override;
