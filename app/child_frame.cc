@@ -22,6 +22,8 @@
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/qt_text.h"
 #include "app/window_titles.h"
+#include "foundation/util/file_texts.h"
+#include "tebin/core/hooks.h"
 
 namespace tebin {
 
@@ -37,16 +39,16 @@ CChildFrame::CChildFrame() {
     ui.Enable(bar != nullptr);
     ui.SetCheck(bar && !bar->isHidden() ? 1 : 0);
   });
-  // Cartine > Chiudi: every frame of the set closes as its close box closes
-  // it; the last one asks to save and closes the set.
+  // Cartine > Chiudi: the set asks to save first, once; only then does every
+  // frame of the set close as its close box closes it.
   OnCommand(ID_FILE_CLOSE, [this] {
     Document* doc = document();
-    if (!doc) return;
-    std::vector<QPointer<QWidget>> frames;
+    if (!doc || !doc->SaveModified()) return;
+    std::vector<QPointer<ChildFrame>> frames;
     for (View* view : doc->views())
-      if (QWidget* frame = view ? view->parent_frame() : nullptr) frames.emplace_back(frame);
-    for (const QPointer<QWidget>& frame : frames)
-      if (frame && !frame->close()) return;
+      if (auto* frame = view ? dynamic_cast<ChildFrame*>(view->parent_frame()) : nullptr) frames.emplace_back(frame);
+    for (const QPointer<ChildFrame>& frame : frames)
+      if (frame && !frame->CloseAnswered()) return;
   });
 }
 
@@ -110,15 +112,19 @@ void CChildFrame::SaveWindowState() {
   const QRect r = geometry();
   char text[64];
   std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-  WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  bool written = WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
   // The view's scale and centre now, while the set is still open: every way
   // of closing comes here before the document empties itself, after which
   // the view, destroyed later, has nothing left to write into.
-  if (auto* map_view = dynamic_cast<CKestrinView*>(view())) map_view->WriteViewSettings();
+  if (auto* map_view = dynamic_cast<CKestrinView*>(view())) written = map_view->WriteViewSettings() && written;
   // The bars go with the view settings of the set.
   if (doc->save_settings_on_exit())
-    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->SaveMapSetBars(doc->map_set_path());
-  if (doc->network_open() && doc->data().network_open()) doc->data().OnLastViewClosing();
+    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)))
+      written = frame->SaveMapSetBars(doc->map_set_path()) && written;
+  if (doc->network_open() && doc->data().network_open()) written = doc->data().OnLastViewClosing() && written;
+  // One message for all of them: a set whose folder refuses writes fails
+  // each of them alike.
+  if (!written) ShowMessageBox(SettingsNotSavedText(doc->map_set_path()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int bottom) {
@@ -151,10 +157,7 @@ void CChildFrame::ApplyNow(const StoredState& s) {
   }
 }
 
-bool CChildFrame::OnClose() {
-  SaveWindowState();
-  return ChildFrame::OnClose();
-}
+void CChildFrame::OnClosing() { SaveWindowState(); }
 
 // ---- CMdiClientCover ----
 

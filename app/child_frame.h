@@ -33,7 +33,8 @@ class CChildFrame : public ChildFrame {
   int* toolbar_set_ptr() { return &toolbar_set_; }
 
  protected:
-  bool OnClose() override;
+  // The window state and the view's closing, once the close goes ahead.
+  void OnClosing() override;
   bool event(QEvent* event) override;
 
  private:

@@ -9,6 +9,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
+#include "foundation/util/file_texts.h"
 #include "foundation/util/path_utils.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -100,19 +101,24 @@ void CConfigDlg::Confirm() {
   if (edited_.space_for_bitmaps != memory_at_construction_ || folders_changed_)
     ShowMessageBox(LoadResString(res::kStrRestartNeeded), MB_OK | MB_ICONEXCLAMATION);
 
+  // The values chosen are in force from now on; one that could not be
+  // stored is told, as it will be gone at the next start.
   const std::string profile = ApplicationProfilePath();
+  bool profile_written = true;
   auto write_if_changed = [&](const char* section, const char* key, int32_t value, int32_t& saved) {
     if (value == saved) return;
-    WriteProfileString(profile, section, key, std::to_string(value));
+    profile_written = WriteProfileString(profile, section, key, std::to_string(value)) && profile_written;
     saved = value;
   };
   write_if_changed("CONFIG_FLAG", "LoadLastMaps", edited_.load_last_maps, saved_.load_last_maps);
   write_if_changed("CONFIG_FLAG", "SaveParamsOnExit", edited_.save_params_on_exit, saved_.save_params_on_exit);
   write_if_changed("TUTORIAL", "TutorialMode", edited_.tutorial_mode, saved_.tutorial_mode);
+  if (!profile_written) ShowMessageBox(SettingsNotSavedText(profile), MB_OK | MB_ICONEXCLAMATION);
   if (document_ && document_->map_set_open() && edited_.space_for_bitmaps != saved_.space_for_bitmaps) {
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(edited_.space_for_bitmaps));
-    WriteProfileString(document_->map_set_path(), "MEMORY", "SpaceForBitmaps", text);
+    if (!WriteProfileString(document_->map_set_path(), "MEMORY", "SpaceForBitmaps", text))
+      ShowMessageBox(SettingsNotSavedText(document_->map_set_path()), MB_OK | MB_ICONEXCLAMATION);
     saved_.space_for_bitmaps = edited_.space_for_bitmaps;
   }
   open_ = 0;

@@ -26,6 +26,7 @@
 #include "app/frame_server_topic.h"
 #include "app/main_frame.h"
 #include "netdb/naming/place_search.h"
+#include "foundation/util/file_texts.h"
 #include "foundation/util/path_utils.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/path_text.h"
@@ -605,8 +606,9 @@ void DocCatalogTopic::EditDdeOptions() {
   for (size_t i = 0; i < s.catDdeFields1.size(); ++i) s.catDdeFields1[i] = dlg.flags[i];
   for (size_t i = 0; i < s.catDdeFields2.size(); ++i) s.catDdeFields2[i] = dlg.flags[15 + i];
   std::string stored;
-  if (StorablePath(dlg.client_program, ClientFilePath(), &stored))
-    WriteProfileString(ClientFilePath(), "CLIENTS", "All", stored);
+  if (StorablePath(dlg.client_program, ClientFilePath(), &stored) &&
+      !WriteProfileString(ClientFilePath(), "CLIENTS", "All", stored))
+    ShowMessageBox(CannotWriteFileText(ClientFilePath()), MB_OK | MB_ICONSTOP);
 }
 
 LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {

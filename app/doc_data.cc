@@ -251,28 +251,36 @@ void CDocData::Close() {
   names_.reset();
   catalog_topic_->OnNetworkChanged();
   if (net_.is_open()) net_.Close();
-  catalogs_.Save();
+  // Elements changed since Cataloghi > Salva are kept now; a failure is
+  // told as that command tells it (an unchanged set has nothing to lose).
+  const bool catalogs_changed = catalogs_.has_unsaved_changes();
+  if (const int rc = catalogs_.Save(); rc != kCatalogOk && catalogs_changed) tebin::ShowDbError(rc);
   catalogs_.CloseTables();
   for (auto& marker : markers_) marker.Release();
   network_open_ = 0;
 }
 
-void CDocData::OnLastViewClosing() {
-  if (!network_open_ || !document_) return;
+bool CDocData::OnLastViewClosing() {
+  if (!network_open_ || !document_) return true;
+  // A view whose frame is already closing keeps nothing open.
   int views = 0;
-  for (View* v : document_->views())
-    if (v) ++views;
-  if (views > 1) return;
+  for (View* v : document_->views()) {
+    auto* frame = v ? dynamic_cast<ChildFrame*>(v->parent_frame()) : nullptr;
+    if (v && !(frame && frame->closing())) ++views;
+  }
+  if (views > 1) return true;
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
   gis_topic_->project().Reset();
   tools_->switcher().CancelElementTool();
+  bool written = true;
   if (route_) {
     route_->commands().ClearRoute(true);
-    route_->SaveSettings(document_->config().save_params_on_exit != 0);
+    written = route_->SaveSettings(document_->config().save_params_on_exit != 0);
   }
   element_selection_.Clear();
   if (route_) route_->DestroyReportWindows();
   network_open_ = 0;
+  return written;
 }
 
 void CDocData::OnViewActivated(View* view) {

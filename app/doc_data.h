@@ -107,7 +107,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   // ---- open and close ------------------------------------------------------
   int Open(CKestrinDoc* document);
   void Close();
-  void OnLastViewClosing();
+  // False when the set's settings could not be written.
+  bool OnLastViewClosing();
   // A map view of the document became active.
   void OnViewActivated(View* view);
   // Saves the road network (asking first when `ask`); true when it was saved.

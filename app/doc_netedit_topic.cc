@@ -183,7 +183,9 @@ void DocNetEditTopic::RecomputeNodes() {
     RecomputeAfterReposition(*net);
     if (rc != 0) ShowDbError(rc);
   }
-  map.WriteCompensation(true);
+  // The pairs the nodes now follow; without them the next recompute would
+  // move the nodes again from the old pairs.
+  if (map.WriteCompensation(true) != kMapOk) ShowMessageBox(map.error_text(), MB_OK | MB_ICONSTOP);
   map.ReleaseOldCompensation();
   NetworkEdited();
   data_->RefreshViews();

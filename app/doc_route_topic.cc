@@ -97,15 +97,15 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   }
 }
 
-void DocRouteTopic::SaveSettings(bool save_map_set) {
-  if (!data_->document()) return;
+bool DocRouteTopic::SaveSettings(bool save_map_set) {
+  if (!data_->document()) return true;
   doc_.toolMode = data_->tool_mode();
   doc_.routeType = path().routeType();
   if (report_) {
     doc_.reportWindow = report_->Placement();
     doc_.reportOptions = report_->EnabledFlags();
   }
-  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_);
+  return SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_);
 }
 
 void DocRouteTopic::ReportWindowsSettings::LoadReportSettings(const IniFile& map_set, const char* section) {

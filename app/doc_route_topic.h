@@ -47,8 +47,9 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   // values that fell back to defaults are returned for one message. The
   // report windows take their placement, columns and list layouts.
   void LoadSettings(SettingsWarnings* warnings);
-  // Takes the report windows' placement and columns back, then writes.
-  void SaveSettings(bool save_map_set);
+  // Takes the report windows' placement and columns back, then writes;
+  // false when a file could not be written.
+  bool SaveSettings(bool save_map_set);
   void CreateReportWindows();
   void DestroyReportWindows();
   // The route commands; Trova also shows the route it found.

@@ -201,8 +201,8 @@ void FrameFleetTopic::ReadSettings(const std::string& path) {
   if (bar_) bar_->RefreshList();
 }
 
-void FrameFleetTopic::WriteSettings(const std::string& map_set_path) {
-  if (fleet_ && !map_set_path.empty()) fleet_->WriteSettings(map_set_path);
+bool FrameFleetTopic::WriteSettings(const std::string& map_set_path) {
+  return !fleet_ || map_set_path.empty() || fleet_->WriteSettings(map_set_path);
 }
 
 std::string FrameFleetTopic::MapSetPath() const {

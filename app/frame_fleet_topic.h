@@ -79,7 +79,8 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   // A left-button release on a map view (a map point of the view).
   void OnMapClick(CKestrinView* view, IntPoint map_point);
   // The fleet's part of the map-set file, written with the view settings.
-  void WriteSettings(const std::string& map_set_path);
+  // False when the set's files could not be written.
+  bool WriteSettings(const std::string& map_set_path);
   // A map view became active: the selected vehicle is the one it follows.
   void OnViewActivated(CKestrinView* view);
   // A map set's stored bar state ([Fleet] FleetBar): the side a bar not yet

@@ -10,7 +10,9 @@
 #include "app/main_frame.h"
 #include "app/notice_dlgs.h"
 #include "app/screen_capture.h"
+#include "foundation/util/file_texts.h"
 #include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/messages.h"
@@ -126,7 +128,8 @@ void FrameShellTopic::ShowStartupNotices(bool tips) {
   const std::string profile = ApplicationProfilePath();
   if (tips && ReadProfileInt(profile, "Records", "DisplayFirstMessage", 1)) {
     ShowNotice<CStartTipsDlg>(frame_, [this, profile](CStartTipsDlg& dialog) {
-      WriteProfileString(profile, "Records", "DisplayFirstMessage", std::to_string(dialog.show_next_time()));
+      if (!WriteProfileString(profile, "Records", "DisplayFirstMessage", std::to_string(dialog.show_next_time())))
+        ShowMessageBox(SettingsNotSavedText(profile), MB_OK | MB_ICONEXCLAMATION);
       ShowPromotionNotice();
     });
     return;

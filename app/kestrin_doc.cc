@@ -22,6 +22,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
+#include "foundation/util/file_texts.h"
 #include "foundation/util/path_utils.h"
 
 namespace tebin {
@@ -200,8 +201,7 @@ bool CKestrinDoc::SetDiskFolder(const std::string& folder) {
   std::string stored;
   if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   disk_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "DISKS", "Disk1", stored);
-  return true;
+  return !map_set_open_ || StoreFolderKey("DISKS", "Disk1", stored);
 }
 
 std::optional<std::string> CKestrinDoc::ReadNumberedFolder(const char* key_prefix, int index) const {
@@ -220,16 +220,14 @@ bool CKestrinDoc::SetImageFolder(const std::string& folder) {
   std::string stored;
   if (!map_set_open_ || !CanStoreFolder(folder, &stored)) return false;
   image_folder_ = folder;
-  WriteProfileString(map_set_path_, "PATHS", "dirOfImage", stored);
-  return true;
+  return StoreFolderKey("PATHS", "dirOfImage", stored);
 }
 
 bool CKestrinDoc::SetNetFolder(const std::string& folder) {
   std::string stored;
   if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   net_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfNet", stored);
-  return true;
+  return !map_set_open_ || StoreFolderKey("PATHS", "dirOfNet", stored);
 }
 
 std::optional<std::string> CKestrinDoc::GetCatalogFolder(int index) const {
@@ -241,8 +239,15 @@ bool CKestrinDoc::SetCatalogFolder(const std::string& folder) {
   std::string stored;
   if (map_set_open_ && !CanStoreFolder(folder, &stored)) return false;
   catalog_folder_ = folder;
-  if (map_set_open_) WriteProfileString(map_set_path_, "PATHS", "dirOfCatalog", stored);
-  return true;
+  return !map_set_open_ || StoreFolderKey("PATHS", "dirOfCatalog", stored);
+}
+
+bool CKestrinDoc::StoreFolderKey(const char* section, const char* key, const std::string& stored) const {
+  // The folder serves this session either way; the person learns that the
+  // set will not find it again.
+  if (WriteProfileString(map_set_path_, section, key, stored)) return true;
+  ShowMessageBox(CannotWriteFileText(map_set_path_), MB_OK | MB_ICONSTOP);
+  return false;
 }
 
 std::string CKestrinDoc::GetTempFolder() const { return MapSetTempFolder(map_set_path_); }

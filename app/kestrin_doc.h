@@ -48,6 +48,8 @@ class CKestrinDoc : public Document, public MapViewHost {
   std::optional<std::string> GetDiskFolder() const;
   // The setters store a folder in the set's cp1252 file; one that cp1252
   // cannot spell is refused with a message naming it, and nothing changes.
+  // A folder the file cannot take is used all the same, and told; the
+  // setter then returns false.
   bool SetDiskFolder(const std::string& folder);
   std::optional<std::string> GetImageFolder(int index) const;
   bool SetImageFolder(const std::string& folder);
@@ -104,6 +106,9 @@ class CKestrinDoc : public Document, public MapViewHost {
   // True with the folder's cp1252 text in *stored; otherwise tells the user
   // that the set's file cannot keep that folder.
   bool CanStoreFolder(const std::string& folder, std::string* stored) const;
+  // Writes a folder key of the set; a failure is told. False when it was
+  // not written.
+  bool StoreFolderKey(const char* section, const char* key, const std::string& stored) const;
   // [PATHS] "<prefix><index>" as the file holds it; none when empty.
   std::optional<std::string> ReadNumberedFolder(const char* key_prefix, int index) const;
   // A folder key of the set resolved to a Linux path, or `fallback`.

@@ -25,6 +25,7 @@
 #include "view/ui/kestrin_view.h"
 #include "tebin/ui/window_fit.h"
 #include "tebin/core/path_text.h"
+#include "foundation/util/file_texts.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
@@ -297,9 +298,9 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   fleet_->RestoreBar(path, fleet_bar_shown == 1, fleet_bar_place);
 }
 
-void CMainFrame::SaveMapSetBars(const std::string& path) {
+bool CMainFrame::SaveMapSetBars(const std::string& path) {
   IniFile ini(path);
-  if (!ini.Load()) return;
+  if (!ini.Load()) return false;
   ini.SetString("Records", "flagFieldGlassPar", field_glass_->shown() ? "1" : "0");
   ini.SetString("Records", "PreviusToolbar", std::to_string(active_set_ >= 1 ? active_set_ : -1));
   ini.SetString("Records", "LateralBar", lateral_->shown() ? "1" : "0");
@@ -307,8 +308,8 @@ void CMainFrame::SaveMapSetBars(const std::string& path) {
   std::snprintf(fleet, sizeof fleet, "%d,%d", fleet_->bar_shown() ? 1 : 0, fleet_->bar_position());
   ini.SetString("Fleet", "FleetBar", fleet);
   ini.SetString("Records", "StatusBar", std::to_string(status_bar_shown_));
-  ini.Save();
-  fleet_->WriteSettings(path);
+  const bool written = ini.Save();
+  return fleet_->WriteSettings(path) && written;
 }
 
 void CMainFrame::SwitchLanguage(int language) {
@@ -377,19 +378,26 @@ void CMainFrame::RunFirstPaintWork() {
 
 bool CMainFrame::OnClose() {
   if (preview_on_) {
+    // Closing during print preview keeps nothing of the windows.
     preview_on_ = 0;
-    return MdiFrame::OnClose();
+    if (!AskToSaveDocuments()) return false;
+    CloseDocuments();
+    return true;
   }
+  // Every set asks first: Annulla leaves all as it was.
+  if (!AskToSaveDocuments()) return false;
   for (FrameTopic* topic : topics_)
     if (!topic->OnFrameClosing()) return false;
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
   const std::string profile = ApplicationProfilePath();
-  WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(StoredRect(), ScreenArea())));
-  WriteProfileString(profile, "Records", "Language", std::to_string(language_));
+  bool written =
+      WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(StoredRect(), ScreenArea())));
+  written = WriteProfileString(profile, "Records", "Language", std::to_string(language_)) && written;
+  if (!written) ShowMessageBox(SettingsNotSavedText(profile), MB_OK | MB_ICONEXCLAMATION);
   UpdateCurrentObjects();
-  for (ChildFrame* child : Children())
-    if (auto* frame = dynamic_cast<CChildFrame*>(child)) frame->SaveWindowState();
-  return MdiFrame::OnClose();
+  // Each map window writes its state as it closes.
+  CloseChildren();
+  return true;
 }
 
 QRect CMainFrame::StoredRect() const {

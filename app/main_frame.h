@@ -46,7 +46,8 @@ class CMainFrame : public MdiFrame {
 
   // Restores and saves the bar states kept in a map-set file.
   void RestoreMapSetBars(const std::string& map_set_path);
-  void SaveMapSetBars(const std::string& map_set_path);
+  // False when the set's files could not be written.
+  bool SaveMapSetBars(const std::string& map_set_path);
   // A map view became active: show its remembered set.
   void SyncToolbarWithView(int* view_set);
   void ToggleActiveToolbar();

@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "rastermap/metafile/wmf.h"
+#include "foundation/util/file_texts.h"
 #include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
@@ -58,7 +60,8 @@ CPromotionDlg::CPromotionDlg(QWidget* parent) : Dialog(res::kDlgPromotion, paren
   });
   BindCommand(res::kCtlFirstPage, [this] {
     display_ = display_ ? 0 : 1;
-    WriteProfileString(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", std::to_string(display_));
+    if (!WriteProfileString(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", std::to_string(display_)))
+      ShowMessageBox(SettingsNotSavedText(ApplicationProfilePath()), MB_OK | MB_ICONEXCLAMATION);
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/current_objects.h"
 #include "rastermap/image_draw/dib_draw.h"
+#include "rastermap/map/map_texts.h"
+#include "tebin/core/hooks.h"
 #include "app/main_frame.h"
 #include "tebin/ui/help.h"
 #include "view/ui/kestrin_view.h"
@@ -60,8 +62,8 @@ void CScreenCaptureDlg::OnOK() {
   const QRect owner_rect = owner_ ? owner_->window()->frameGeometry() : main_rect;
   const QRect typed(QPoint(static_cast<int>(x1_), static_cast<int>(y1_)),
                     QPoint(static_cast<int>(x2_) - 1, static_cast<int>(y2_) - 1));
-  SaveScreenRect(CaptureRectFor(area_, owner_rect, main_rect, ScreenRect(), typed), file_name_,
-                 colours_ == 1);
+  if (!SaveScreenRect(CaptureRectFor(area_, owner_rect, main_rect, ScreenRect(), typed), file_name_, colours_ == 1))
+    ShowMessageBox(CannotWriteImageText(file_name_), MB_OK | MB_ICONSTOP);
 }
 
 void RunScreenCapture(QWidget* window) {

@@ -9,7 +9,9 @@
 #include "app/current_objects.h"
 #include "app/main_frame.h"
 #include "tebin/core/cp1252.h"
+#include "foundation/util/file_texts.h"
 #include "tebin/core/env.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/resources.h"
@@ -135,7 +137,8 @@ void Tutorial::Present(int n, QWidget* asker) {
 
 void Tutorial::ToggleMode() {
   mode_ = mode_ ? 0 : 1;
-  WriteProfileString(ApplicationProfilePath(), "TUTORIAL", "TutorialMode", std::to_string(mode_));
+  if (!WriteProfileString(ApplicationProfilePath(), "TUTORIAL", "TutorialMode", std::to_string(mode_)))
+    ShowMessageBox(SettingsNotSavedText(ApplicationProfilePath()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Tutorial::OnContinue() {

@@ -7,6 +7,7 @@
 //   2       n      text bytes (cp1252), no terminator
 #include "catalog/engine/catalog_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -198,6 +199,10 @@ int CCatalogSet::Save() {
   for (int s : slots) ReopenSlot(s);
   if (!slots.empty()) RecordSaveTime();
   return kCatalogOk;
+}
+
+bool CCatalogSet::has_unsaved_changes() const {
+  return picture_dirty_ || std::find(slot_dirty_.begin(), slot_dirty_.end(), true) != slot_dirty_.end();
 }
 
 void CCatalogSet::CloseTables() {

@@ -121,6 +121,8 @@ class CCatalogSet {
   // Names held in memory (0 after a long list was released).
   size_t loaded_picture_count() const { return pictures_.size(); }
   bool picture_list_dirty() const { return picture_dirty_; }
+  // True while elements or pictures are changed and not yet saved.
+  bool has_unsaved_changes() const;
   const std::string& catalog_folder() const { return folder_; }
 
   // Cache budgets of every table (bytes), from [DB_SETTINGS] Catalogs Memory.

@@ -9,6 +9,7 @@
 // So a fleet of 3 vehicles takes 6 + 3 x 100 = 306 bytes.
 #include "fleet/engine/fleet_file.h"
 
+#include "foundation/util/file_texts.h"
 #include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
 #include "tebin/core/string_table.h"
@@ -64,14 +65,6 @@ bool DecodeFleetFile(std::string_view data, FleetTable* table, std::string* erro
   return true;
 }
 
-std::string CannotReadText(const std::string& path) {
-  return FillPlaceholders(LoadResString(res::kStrCannotReadFile, "Impossibile leggere il file %s."), {path});
-}
-
-std::string CannotWriteText(const std::string& path) {
-  return FillPlaceholders(LoadResString(res::kStrCannotWriteFile, "Impossibile scrivere il file %s."), {path});
-}
-
 bool SaveFleetFile(const std::string& path, const FleetTable& table, Env* env) {
   if (env == nullptr) env = Env::Default();
   return env->ReplaceFileContents(path, EncodeFleetFile(table));
@@ -81,7 +74,7 @@ bool LoadFleetFile(const std::string& path, FleetTable* table, std::string* erro
   if (env == nullptr) env = Env::Default();
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    *error = CannotReadText(path);
+    *error = CannotReadFileText(path);
     return false;
   }
   return DecodeFleetFile(data, table, error);

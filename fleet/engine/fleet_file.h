@@ -11,11 +11,8 @@ namespace tebin {
 
 class Env;
 
-// The errors below are texts in the interface's language.
-
-// "Impossibile leggere/scrivere il file <path>."
-std::string CannotReadText(const std::string& path);
-std::string CannotWriteText(const std::string& path);
+// The errors below are texts in the interface's language
+// (foundation/util/file_texts.h).
 
 // The file's bytes for a table.
 std::string EncodeFleetFile(const FleetTable& table);

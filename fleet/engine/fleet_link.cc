@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "foundation/util/file_texts.h"
 #include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
 #include "tebin/core/string_table.h"
@@ -25,7 +26,7 @@ bool FleetLink::SaveFleet(const std::string& path) {
   fleet_file_ = path;
   error_.clear();
   if (!SaveFleetFile(path, table_, env_)) {
-    error_ = CannotWriteText(path);
+    error_ = CannotWriteFileText(path);
     return false;
   }
   return true;

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "fleet/engine/fleet_file.h"
+#include "foundation/util/file_texts.h"
 #include "foundation/util/text_utils.h"
 #include "tebin/core/env.h"
 #include "tebin/core/string_table.h"
@@ -103,7 +104,7 @@ bool ReadRecordingFile(const std::string& path, FleetRecording* rec, std::string
   if (env == nullptr) env = Env::Default();
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    *error = CannotReadText(path);
+    *error = CannotReadFileText(path);
     return false;
   }
   return DecodeRecording(data, rec, error);

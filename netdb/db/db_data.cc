@@ -37,6 +37,7 @@
 
 #include "netdb/db/result_codes.h"
 #include "tebin/core/coding.h"
+#include "tebin/core/disk_full_watch.h"
 #include "tebin/core/env.h"
 #include "foundation/util/text_utils.h"
 
@@ -58,9 +59,7 @@ bool ReadText(ByteReader* in, std::string* text) {
   return in->ReadU16(&n) && in->ReadBytes(n, text);
 }
 
-int FileErrorFromErrno() {
-  return (errno == ENOSPC || errno == EDQUOT) ? DBERR_FULL_DISK : DBERR_WRITE;
-}
+int FileErrorFromErrno() { return IsDiskFullError(errno) ? DBERR_FULL_DISK : DBERR_WRITE; }
 
 }  // namespace
 

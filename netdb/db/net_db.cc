@@ -91,7 +91,8 @@ int IdList::Save(const std::string& path, uint32_t count) const {
 // ---- Construction ------------------------------------------------------------------
 
 CNetDB::CNetDB(Env* env)
-    : env_(env ? env : Env::Default()),
+    : disk_watch_(env),
+      env_(&disk_watch_),
       nodes_(env_),
       segments_(env_),
       points_(env_),
@@ -153,7 +154,7 @@ uint32_t CNetDB::ModifiedFlags() const {
 
 int CNetDB::FileErrorCode(int err) {
   if (err == 0) return 0;
-  return (err == ENOSPC || err == EDQUOT) ? DBERR_FULL_DISK : DBERR_WRITE;
+  return IsDiskFullError(err) ? DBERR_FULL_DISK : DBERR_WRITE;
 }
 
 // ---- Reset and close -----------------------------------------------------------------
@@ -465,21 +466,24 @@ bool CNetDB::LoadNameIndex(int slot) {
 
 // ---- Save ------------------------------------------------------------------------------
 
+// Stages everything in the temporary folder. A failure is a full disk only
+// when the disk said so: an unwritable folder or a damaged disk is a write
+// error, which no freeing of space would mend.
 int CNetDB::SaveFirstPhase(uint32_t flags) {
   if (flags & SAVE_HEADER) {
-    if (WriteHeader() != DBERR_OK) return DBERR_FULL_DISK;
+    if (WriteHeader() != DBERR_OK) return SaveFailure();
   }
   for (int t = 0; t < kNetKinds; ++t) {
-    if ((flags & (1u << t)) && table(t).StageSave() != 0) return DBERR_FULL_DISK;
+    if ((flags & (1u << t)) && table(t).StageSave() != 0) return SaveFailure();
   }
-  if ((flags & SAVE_NODE_LISTS) && nodes_.FlushLists() != 0) return DBERR_FULL_DISK;
+  if ((flags & SAVE_NODE_LISTS) && nodes_.FlushLists() != 0) return SaveFailure();
   for (int k = 0; k < kNetKinds; ++k) {
-    if (deletion_[k]->Save(temp_ + kDeletionListFiles[k], header_.TotDel[k]) != 1) return DBERR_FULL_DISK;
+    if (deletion_[k]->Save(temp_ + kDeletionListFiles[k], header_.TotDel[k]) != 1) return SaveFailure();
   }
   for (int s = 0; s < 7; ++s) {
     if (!(flags & (SAVE_STREET_INDEX << s))) continue;
     Status(kIdsStagingTable, "Archiviazione temporanea di %s", kNameIndexFiles[s]);
-    if (names_[s]->Save(temp_ + kNameIndexFiles[s], LiveCount(s + kStreetKind)) != 1) return DBERR_FULL_DISK;
+    if (names_[s]->Save(temp_ + kNameIndexFiles[s], LiveCount(s + kStreetKind)) != 1) return SaveFailure();
   }
   return DBERR_OK;
 }
@@ -561,6 +565,7 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
 int CNetDB::Save(uint32_t flags) {
   if (!open_) return DBERR_NOT_OPEN;
   flags &= SAVE_ALL;
+  disk_watch_.Reset();
   int rc = SaveFirstPhase(flags);
   if (rc != DBERR_OK) return rc;
 
@@ -570,11 +575,7 @@ int CNetDB::Save(uint32_t flags) {
     if (flags & (1u << t)) journal += "T " + table(t).definition().DefinitionFileName() + "\r\n";
   }
   for (const std::string& name : names) journal += "F " + name + "\r\n";
-  errno = 0;
-  if (!env_->ReplaceFileContents(main_ + kSaveJournalFile, journal)) {
-    int err = errno;
-    return err == ENOSPC || err == EDQUOT ? DBERR_FULL_DISK : DBERR_WRITE;
-  }
+  if (!env_->ReplaceFileContents(main_ + kSaveJournalFile, journal)) return SaveFailure();
 
   rc = SaveSecondPhase(flags, names);
   if (rc != DBERR_OK) return rc;  // the journal stays for the next open

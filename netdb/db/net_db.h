@@ -40,6 +40,7 @@
 #include "netdb/tables/graph_tables.h"
 #include "netdb/tables/records.h"
 #include "netdb/tables/zone_tables.h"
+#include "tebin/core/disk_full_watch.h"
 
 namespace tebin {
 
@@ -160,7 +161,8 @@ class CNetDB {
            const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets);
   // 0, or DBERR_NOTHING_OPEN.
   int Close();
-  // 0, DBERR_NOT_OPEN, DBERR_FULL_DISK (phase 1) or DBERR_WRITE.
+  // 0, DBERR_NOT_OPEN, DBERR_FULL_DISK (the disk or quota was full before
+  // anything replaced the network's files) or DBERR_WRITE (any other failure).
   int Save(uint32_t flags = SAVE_ALL);
   // Empty path: db.dat of the main folder; no header: the object's own.
   int ReadHeader(const std::string& path = {}, DBData* header = nullptr);
@@ -443,6 +445,8 @@ class CNetDB {
                       uint32_t* point = nullptr);
   uint32_t ResolveZones(int start_type, uint32_t id, int level, ZoneChain* chain = nullptr);
 
+  // DBERR_FULL_DISK for the errno of a full disk or quota, DBERR_WRITE for
+  // any other failure, 0 for none.
   static int FileErrorCode(int err);
 
  private:
@@ -465,6 +469,8 @@ class CNetDB {
   bool LoadDeletionList(int kind);
   bool LoadNameIndex(int slot);
   int SaveFirstPhase(uint32_t flags);
+  // The code of a save step that failed: a full disk only when one was seen.
+  int SaveFailure() const { return disk_watch_.disk_full() ? DBERR_FULL_DISK : DBERR_WRITE; }
   int SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal);
   std::vector<std::string> StagedNames(uint32_t flags);
   void Status(uint32_t string_id, const char* fallback, const std::string& arg = {});
@@ -481,6 +487,9 @@ class CNetDB {
   // (left empty when memory runs out: searches then read every step).
   void BuildStreetPrefixes();
 
+  // Every file call of the network goes through the watch, so that a failed
+  // save can tell a full disk from another write error.
+  DiskFullWatch disk_watch_;
   Env* env_;
   uint16_t network_id_ = 0;
   NetTiming timing_ = NetTiming::Defaults();

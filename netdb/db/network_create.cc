@@ -5,6 +5,7 @@
 #include "foundation/blockstore/definition.h"
 #include "netdb/db/result_codes.h"
 #include "tebin/core/coding.h"
+#include "tebin/core/disk_full_watch.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
 
@@ -17,7 +18,7 @@ constexpr const char* kIdExtension = "ids";
 int WriteWhole(Env* env, const std::string& path, const std::string& bytes) {
   errno = 0;
   if (env->ReplaceFileContents(path, bytes)) return DBERR_OK;
-  return errno == ENOSPC ? DBERR_FULL_DISK : DBERR_WRITE;
+  return IsDiskFullError(errno) ? DBERR_FULL_DISK : DBERR_WRITE;
 }
 
 bool MakeDefinition(int table, const std::string& nome, const TableLayout& layout, uint32_t block_size,

@@ -203,7 +203,10 @@ bool Env::ReplaceFileContents(const std::string& path, std::string_view data, co
   }
   if (ok) ok = RenameFile(temp, path);
   if (!ok) {
+    // The caller reads the cause from errno, not from the clean-up.
+    const int cause = errno;
     RemoveFile(temp);
+    errno = cause;
     return false;
   }
   return SyncDir(FolderOf(path));

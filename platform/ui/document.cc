@@ -15,6 +15,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/printing.h"
@@ -79,8 +80,9 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
+  const std::string name = title_.empty() ? LoadResString(kIdsUntitled, "senza titolo") : PathForText(title_);
   const std::string text =
-      "Salvare le modifiche apportate a " + (title_.empty() ? std::string("documento") : PathForText(title_)) + "?";
+      FormatMessageArgs(LoadResString(kIdsAskToSave, "Salvare le modifiche apportate a %1?"), {name});
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return OnSaveDocument(path_name_);
     case IDNO: return true;

@@ -445,15 +445,31 @@ void MdiFrame::ChildClosing(ChildFrame* child) {
   RequestIdleUpdate();
 }
 
-bool MdiFrame::OnClose() {
+bool MdiFrame::AskToSaveDocuments() {
   std::set<Document*> asked;
   for (ChildFrame* child : Children()) {
     Document* doc = child->document();
     if (!doc || !asked.insert(doc).second) continue;
     if (!doc->SaveModified()) return false;
   }
+  return true;
+}
+
+void MdiFrame::CloseChildren() {
+  // Each frame closes as its close box closes it, so that the last frame of
+  // a document finds the others already closing.
+  for (ChildFrame* child : Children()) child->CloseAnswered();
+  CloseDocuments();
+}
+
+void MdiFrame::CloseDocuments() {
   if (Application* app = Application::instance())
     for (const auto& t : app->doc_templates()) t->CloseAllDocuments();
+}
+
+bool MdiFrame::OnClose() {
+  if (!AskToSaveDocuments()) return false;
+  CloseChildren();
   return true;
 }
 
@@ -491,10 +507,18 @@ bool ChildFrame::OnClose() {
     auto* other = dynamic_cast<ChildFrame*>(v->parent_frame());
     if (v->parent_frame() != this && !(other && other->closing())) ++frames;
   }
-  if (frames > 0) return true;  // other frames keep the document open
-  if (!doc->SaveModified()) return false;
-  doc->OnCloseDocument();
+  const bool last = frames == 0;  // otherwise other frames keep the document open
+  if (last && !answered_ && !doc->SaveModified()) return false;
+  OnClosing();
+  if (last) doc->OnCloseDocument();
   return true;
+}
+
+bool ChildFrame::CloseAnswered() {
+  answered_ = true;
+  const bool closed = close();
+  if (!closed) answered_ = false;
+  return closed;
 }
 
 bool ChildFrame::event(QEvent* event) {

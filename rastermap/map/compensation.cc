@@ -87,7 +87,7 @@ int CTebinMap::WriteCompensation(bool previous) {
     out.append(16, '\0');
   }
   if (!env_->ReplaceFileContents(CompensationPath(previous), out)) {
-    SetError(kMapFileNotFound, "File non trovato");
+    SetError(kMapFileNotFound, CannotWriteFileText(CompensationPath(previous)));
     return kMapFileNotFound;
   }
   // Without the flag the next open ignores the pairs just written.

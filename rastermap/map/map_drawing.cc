@@ -645,7 +645,7 @@ bool CTebinMap::SaveEditedImage(int map) {
   const bool gif = !ext.empty() && (ext[0] == 'g' || ext[0] == 'G') && CGif::EncodeGif(dib, &bytes);
   if ((!gif && !writer.EncodeDibFile(dib, type, &bytes)) ||
       !env->ReplaceFileContents(path, bytes, env->FileExists(backup) ? std::string() : backup)) {
-    ShowMessageBox("Errore in scrittura", MB_OK | MB_ICONHAND);
+    ShowMessageBox(LoadResString(res::kStrImageWriteError, "Errore in scrittura"), MB_OK | MB_ICONHAND);
     return false;
   }
   e.flags &= static_cast<uint8_t>(~1u);

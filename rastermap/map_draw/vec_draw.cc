@@ -7,6 +7,8 @@
 
 #include "rastermap/map_draw/vectors.h"
 
+#include "foundation/util/file_texts.h"
+#include "tebin/core/hooks.h"
 #include "rastermap/image/dib.h"
 #include "rastermap/image_draw/dib_draw.h"
 
@@ -164,7 +166,8 @@ void CVectors::ReadSettings() {
 
 void CVectors::WriteSettings() {
   if (settings_path_.empty()) return;
-  WriteVecSettings(settings_path_, settings_);
+  if (!WriteVecSettings(settings_path_, settings_))
+    ShowMessageBox(SettingsNotSavedText(settings_path_), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CVectors::SetBackground(gdi::COLORREF colour, bool fill) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "netdb/db/name_index.h"
 #include "netdb/db/result_codes.h"
@@ -197,6 +198,39 @@ TEST_F(NetworkCommandsTest, FullDiskCancelledKeepsTheModifiedFlagAndSaysSo) {
   EXPECT_EQ(hooks_.boxes()[0].text, Str(63030));
   EXPECT_EQ(hooks_.boxes()[0].flags & MB_TYPEMASK, static_cast<uint32_t>(MB_RETRYCANCEL));
   EXPECT_EQ(hooks_.boxes()[1].text, Str(63571));
+}
+
+// Only a full disk (or quota) offers Riprova: a folder that refuses writes
+// or a failing disk is told as a write error, which freeing space would not
+// mend.
+TEST_F(NetworkCommandsTest, AFailureToStageIsAFullDiskOnlyWhenTheDiskIsFull) {
+  struct Case {
+    int error;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {EIO, {Str(63091)}},
+      {EACCES, {Str(63091)}},
+      {EPERM, {Str(63091)}},
+      {EROFS, {Str(63091)}},
+      {ENOSPC, {Str(63030), Str(63571)}},
+      {EDQUOT, {Str(63030), Str(63571)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Touch();
+    owner_.modified = true;
+    const size_t first = hooks_.boxes().size();
+    env_.FailFrom(1, c.error);
+    hooks_.QueueAnswer(IDCANCEL);  // Annulla, where Riprova is offered
+    EXPECT_FALSE(commands_.SaveNetwork(false));
+    env_.Heal();
+    std::vector<std::string> texts;
+    for (size_t i = first; i < hooks_.boxes().size(); ++i) texts.push_back(hooks_.boxes()[i].text);
+    EXPECT_EQ(texts, c.boxes);
+    EXPECT_TRUE(owner_.modified);
+    EXPECT_EQ(hooks_.wait_depth(), 0);
+  }
 }
 
 TEST_F(NetworkCommandsTest, FullDiskRetriedAfterSpaceIsFreedSaves) {

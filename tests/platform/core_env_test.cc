@@ -1,6 +1,11 @@
-// Env::ReplaceFileContents: the one way a file is replaced.
+// Env::ReplaceFileContents, the one way a file is replaced, and the watch
+// that tells a full disk from another write failure.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "tebin/core/disk_full_watch.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/recording_env.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
@@ -71,6 +76,41 @@ TEST(ReplaceFileContents, AFailedBackupLeavesThePreviousBackupWhole) {
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(ReadFile(backup), "older");
   EXPECT_FALSE(env.FileExists(path + ".tmp~"));
+}
+
+// The cause reaches the caller: the clean-up of a scratch file that was
+// never made must not put its own errno in place of the disk's.
+TEST(ReplaceFileContents, AFailureLeavesItsCauseInErrno) {
+  TempDir dir;
+  FaultEnv env;
+  env.FailAt(1, ENOSPC);  // creating the scratch file
+  errno = 0;
+  EXPECT_FALSE(env.ReplaceFileContents(dir.File("a.dat"), "new"));
+  EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(DiskFullWatch, SeesAFullDiskOrQuotaAndNothingElse) {
+  struct Case {
+    int error;
+    bool full;
+  };
+  const Case cases[] = {{ENOSPC, true}, {EDQUOT, true}, {EIO, false}, {EACCES, false}, {EPERM, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir dir;
+    FaultEnv faults;
+    DiskFullWatch watch(&faults);
+    faults.FailFrom(2, c.error);  // the scratch file is made, its write fails
+    EXPECT_FALSE(watch.ReplaceFileContents(dir.File("a.dat"), "new"));
+    EXPECT_EQ(watch.disk_full(), c.full);
+    watch.Reset();
+    EXPECT_FALSE(watch.disk_full());
+  }
+  // A failed read of a missing file is no full disk.
+  DiskFullWatch watch;
+  std::string data;
+  EXPECT_FALSE(watch.ReadFileToString("/nonexistent/file", &data));
+  EXPECT_FALSE(watch.disk_full());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "foundation/util/file_texts.h"
 #include "view/palette/framed_picture.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/palette/color_edit_dlg.h"
@@ -32,11 +33,11 @@ CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
   BindCommand(kOriginal, [this] { RestoreOriginal(); });
   BindCommand(kSaveAs, [this] {
     const std::string path = AskFile(false);
-    if (!path.empty()) SaveAs(path);
+    if (!path.empty() && !SaveAs(path)) ShowMessageBox(CannotWriteFileText(path), MB_OK | MB_ICONSTOP);
   });
   BindCommand(kLoad, [this] {
     const std::string path = AskFile(true);
-    if (!path.empty()) Load(path);
+    if (!path.empty() && !Load(path)) ShowMessageBox(CannotReadFileText(path), MB_OK | MB_ICONSTOP);
   });
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/util/file_texts.h"
+#include "tebin/core/hooks.h"
 #include "foundation/geo/angle_text.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/print/page_composer.h"
@@ -127,7 +129,7 @@ void CPrintParamsDlg::WriteSettings(const std::string& map_set_file) const {
   IniFile ini(map_set_file);
   ini.Load();
   ini.SetString("Records", "PrintDialog", std::to_string(network_) + "," + std::to_string(signs_));
-  ini.Save();
+  if (!ini.Save()) ShowMessageBox(SettingsNotSavedText(map_set_file), MB_OK | MB_ICONEXCLAMATION);
 }
 
 CPrintParamsDlg::Outcome CPrintParamsDlg::Run(QWidget* parent) {

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <cstdio>
 
+#include "foundation/util/file_texts.h"
 #include "foundation/geo/angle_text.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/hooks.h"
@@ -238,7 +239,7 @@ void CBeaconListDlg::SaveRect() {
   ini.SetString("Records", "StateListPointDialog",
                 std::to_string(g.left()) + "," + std::to_string(g.top()) + "," + std::to_string(g.left() + g.width()) +
                     "," + std::to_string(g.top() + g.height()));
-  ini.Save();
+  if (!ini.Save()) ShowMessageBox(SettingsNotSavedText(map_set_file_), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CBeaconListDlg::OnOK() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/util/file_texts.h"
 #include "rastermap/map/map_production.h"
 #include "rastermap/map/tebin_map.h"
 #include "view/palette/color_subst_dlg.h"
@@ -185,7 +186,7 @@ std::string MapProduction::Folder(const char* key, const char* title) {
   std::string stored;
   if (StorablePath(folder, ApplicationProfilePath(), &stored)) {
     profile.SetString(kSection, key, stored);
-    profile.Save();
+    if (!profile.Save()) ShowMessageBox(SettingsNotSavedText(ApplicationProfilePath()), MB_OK | MB_ICONEXCLAMATION);
   }
   return WithTrailingSlash(folder);
 }

@@ -244,13 +244,13 @@ void CFieldGlassDlg::ReadSettings(CKestrinView* view, const std::string& file) {
   ShowScale();
 }
 
-void CFieldGlassDlg::WriteSettings(CKestrinView* view, const std::string& file) {
-  if (file.empty()) return;
+bool CFieldGlassDlg::WriteSettings(CKestrinView* view, const std::string& file) {
+  if (file.empty()) return true;
   IniFile ini(file);
-  if (!ini.Load()) return;
+  if (!ini.Load()) return false;
   ini.SetString(kSection, "State", StateText(state_rect_));
   ini.SetString(kSection, "Scale", ScaleText(view ? view->field_glass_scale() : scale_));
-  ini.Save();
+  return ini.Save();
 }
 
 void CFieldGlassDlg::SaveClosingState(const std::string& file) {

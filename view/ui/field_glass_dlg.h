@@ -71,7 +71,8 @@ class CFieldGlassDlg : public Dialog {
   // [FieldGlass] State and Scale of a map-set file; the scale also becomes
   // the view's field glass zoom.
   void ReadSettings(CKestrinView* view, const std::string& file);
-  void WriteSettings(CKestrinView* view, const std::string& file);
+  // False when the file could not be read or written.
+  bool WriteSettings(CKestrinView* view, const std::string& file);
   // [Records] StateLensDlg of the active view's map-set file, when the main
   // frame lets go of the field glass.
   void SaveClosingState(const std::string& file);

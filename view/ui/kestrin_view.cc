@@ -13,6 +13,7 @@
 #include "view/palette/palette_dlg.h"
 #include "view/places/small_dialogs.h"
 #include "foundation/ui/small_dialogs.h"
+#include "foundation/util/file_texts.h"
 #include "view/print/map_printer.h"
 #include "view/production/map_production.h"
 #include "view/ui/field_glass_dlg.h"
@@ -69,6 +70,8 @@ CKestrinView::CKestrinView(QWidget* parent)
 }
 
 CKestrinView::~CKestrinView() {
+  // A view whose set is still open as it goes (the program's own teardown)
+  // keeps what it can; there is no one left to tell.
   WriteViewSettings();
   if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->ForgetView(this);
   auto& views = Views();
@@ -172,7 +175,7 @@ void CKestrinView::BindCommands() {
   });
   production_->BindCommands();
   OnCommand(kCmdCloseMap, [this] {
-    WriteViewSettings();
+    if (!WriteViewSettings()) ShowMessageBox(SettingsNotSavedText(map_set_file()), MB_OK | MB_ICONEXCLAMATION);
     if (document()) document()->DeleteContents();
     Invalidate();
     paint_.DisableTools();

@@ -217,7 +217,8 @@ class CKestrinView : public View, public ZoomClient {
 
   // ---- Settings --------------------------------------------------------------
   void ReadViewSettings() { settings_.Read(); }
-  void WriteViewSettings() { settings_.Write(); }
+  // False when the set's file could not be written.
+  bool WriteViewSettings() { return settings_.Write(); }
   void RestoreCentre() { settings_.RestoreCentre(); }
 
   // ---- Document view ---------------------------------------------------------

@@ -57,14 +57,14 @@ void ViewSettingsTopic::ReadDialogStates(const std::string& file) {
   if (zoom->built() && state[3] > 0 && state[4] > 0) zoom->setGeometry(state[1], state[2], state[3], state[4]);
 }
 
-void ViewSettingsTopic::Write() {
+bool ViewSettingsTopic::Write() {
   MapViewHost* h = view_.host();
-  if (!h || !view_.map_set_open() || !h->save_settings_on_exit()) return;
+  if (!h || !view_.map_set_open() || !h->save_settings_on_exit()) return true;
   const std::string file = view_.map_set_file();
   CZoomDlg* zoom = CKestrinView::zoom_dialog();
-  if (zoom) zoom->WriteSettings(&view_, file);
+  bool written = !zoom || zoom->WriteSettings(&view_, file);
   IniFile ini(file);
-  if (!ini.Load()) return;
+  if (!ini.Load()) return false;
   // The point under the client centre as the view shows it now: the kept
   // centre follows the mouse and the scroll bars, not every zoom or resize.
   GeoPoint centre = view_.centre_position();
@@ -93,8 +93,9 @@ void ViewSettingsTopic::Write() {
   std::snprintf(buf, sizeof buf, "%d,%d,%d,%d,%d", kept_flags_[0], kept_flags_[1], paint.network_shown() ? 1 : 0,
                 paint.signs_shown() ? 1 : 0, view_.lens_on() ? 1 : 0);
   ini.SetString("USER FLAGS", "viewFlags", buf);
-  ini.Save();
-  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->WriteSettings(&view_, file);
+  written = ini.Save() && written;
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) written = glass->WriteSettings(&view_, file) && written;
+  return written;
 }
 
 void ViewSettingsTopic::RestoreCentre() {

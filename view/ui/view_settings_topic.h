@@ -14,7 +14,9 @@ class ViewSettingsTopic final : public ViewTopic {
   explicit ViewSettingsTopic(CKestrinView& view) : ViewTopic(view) {}
 
   void Read();
-  void Write();
+  // False when the set's file could not be written (nothing to write is
+  // no failure).
+  bool Write();
   // Scrolls to the stored centre, or to the set's centre without one.
   void RestoreCentre();
   // The position window's state ("StateCursorDialog": shown, left, top,

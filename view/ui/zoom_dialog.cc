@@ -342,15 +342,15 @@ void CZoomDlg::ReadSettings(ZoomClient* client, const std::string& file) {
   FillScaleList();
 }
 
-void CZoomDlg::WriteSettings(ZoomClient* client, const std::string& file) {
+bool CZoomDlg::WriteSettings(ZoomClient* client, const std::string& file) {
   const ZoomState& z = client->zoom_state();
   IniFile ini(file);
-  if (!ini.Load()) return;
+  if (!ini.Load()) return false;
   // The view's own step: the dialog's list mode is that of the view it
   // served last, which need not be this one.
   ini.SetString("Records", "PreviusStepZoom", z.step_text == kListStep ? kListStep : std::to_string(z.step));
   ini.SetString("Records", "PreviusZoom", FormatScale(z.zoom));
-  ini.Save();
+  return ini.Save();
 }
 
 }  // namespace tebin

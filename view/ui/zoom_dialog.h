@@ -62,7 +62,8 @@ class CZoomDlg : public Dialog {
   double CheckScaleLimits(double zoom) const;
   void SnapToList();
   void ReadSettings(ZoomClient* client, const std::string& file);
-  void WriteSettings(ZoomClient* client, const std::string& file);
+  // False when the file could not be read or written.
+  bool WriteSettings(ZoomClient* client, const std::string& file);
 
   const std::vector<std::string>& scale_list() const { return list_; }
   int list_index() const { return list_index_; }

@@ -150,7 +150,15 @@ class MdiFrame : public FrameWindow {
   void ActivateNextChild(int step);
   // "Nuova finestra": another frame and view on the active document.
   void OpenNewWindow();
-  // Asks each child frame whether it may close.
+  // Asks each document with a frame here to save (once each); false as soon
+  // as one refuses, and then nothing has closed.
+  bool AskToSaveDocuments();
+  // Closes every child frame without asking again, then any document left.
+  void CloseChildren();
+  // Closes every document with its frames, none of which runs its closing.
+  void CloseDocuments();
+  // Asks the documents first; only once every answer lets the close go
+  // ahead does anything close.
   bool OnClose() override;
 
  private:
@@ -187,11 +195,17 @@ class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTar
   // Shows and activates the frame.
   virtual void ActivateFrame();
   bool closing() const { return closing_; }
+  // Closes the frame without asking its document again: the caller has
+  // asked once for all of the document's frames. False when it stayed open.
+  bool CloseAnswered();
 
  protected:
   // The close box or WM_CLOSE; the default asks the document to save when
-  // this is its last frame and then closes the document.
+  // this is its last frame, then runs OnClosing and closes the document.
   virtual bool OnClose();
+  // Runs once the frame's close goes ahead, before its document closes: an
+  // answer of Annulla leaves nothing of it done.
+  virtual void OnClosing() {}
 
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -203,6 +217,7 @@ class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTar
   MdiFrame* main_ = nullptr;
   Menu* shared_menu_ = nullptr;
   bool closing_ = false;
+  bool answered_ = false;
 };
 
 class ToolBar : public QToolBar {

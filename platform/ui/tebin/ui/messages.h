@@ -233,6 +233,8 @@ enum : uint32_t {
   kIdsParseRadioButton = res::kStrParseRadioButton,  // "Selezionare un pulsante."
   kIdsCommandFailed = res::kStrCommandFailed,     // "Comando non riuscito."
   kIdsHelpMissing = res::kStrHelpMissing,       // "Guida non disponibile (argomento %1)."
+  kIdsAskToSave = res::kStrAskToSave,           // "Salvare le modifiche apportate a %1?"
+  kIdsUntitled = res::kStrUntitled,             // "senza titolo"
 };
 
 constexpr uint16_t LoWord(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }

@@ -491,6 +491,9 @@
   X(kStrCannotWriteMapImage, 63947) \
   X(kStrNothingToExport, 63948) \
   X(kStrMapDiskProblem, 63949) \
+  X(kStrSettingsNotSaved, 63990) \
+  X(kStrImageWriteError, 63991) \
+  X(kStrAskToSave, 63992) \
   X(kStrStopWithoutRoad, 63950) \
   X(kStrStopNotReached, 63951) \
   X(kStrNoRoadNearPoint, 63952) \
