@@ -138,6 +138,11 @@ void DocCatalogTopic::DestroyTreeBars() {
   tree_bars_.clear();
 }
 
+void DocCatalogTopic::RefreshTreeTexts() {
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->RefreshTexts();
+}
+
 void DocCatalogTopic::CreateTreeBars() {
   if (!data_->catalogs().opened()) return;
   std::erase_if(tree_bars_, [](const QPointer<CCatalogTreeBar>& bar) { return bar.isNull(); });

@@ -205,6 +205,29 @@ TEST_F(CatalogWindowsTest, TheConversionsFileDialogsSayWhatTheyAskFor) {
                                                     "Percorso delle immagini usate dai vecchi cataloghi"}));
 }
 
+// The catalogs tree follows the interface language at the switch: its
+// root and its title kept Italian until the tree was made again.
+TEST_F(CatalogWindowsTest, TheCatalogsTreeSwitchesLanguageWithTheInterface) {
+  Open("monaco");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar2));
+  QTreeWidget* tree = Tree();
+  ASSERT_NE(tree, nullptr);
+  tree->topLevelItem(0)->child(1)->setCheckState(0, Qt::Checked);
+  QApplication::processEvents();
+  const auto shown = [this] {
+    CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
+    QTreeWidgetItem* root = Tree()->topLevelItem(0);
+    // Root, title, ticks in the tree, catalogs selected.
+    return root->text(0).toStdString() + ", " + bar->ItemText(res::kCtlCatalogTreeBarCatalogsLabel) + ", " +
+           std::to_string(Ticked(root)) + ", " + std::to_string(data().element_selection().count());
+  };
+  ASSERT_EQ(shown(), "Tutti, Cataloghi, 1, 1");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  EXPECT_EQ(shown(), "All, Catalogs, 1, 1");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+  EXPECT_EQ(shown(), "Tutti, Cataloghi, 1, 1");
+}
+
 // In the English interface the catalog windows show their titles, buttons
 // and lists in English, down to the texts the program puts in them.
 TEST_F(CatalogWindowsTest, TheCatalogWindowsSpeakTheInterfaceLanguage) {
