@@ -18,10 +18,13 @@
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/engine/catalog_export.h"
 #include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/element_select_dlg.h"
+#include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog_texts.h"
 #include "view/dispatch/tool_modes.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
@@ -226,6 +229,41 @@ TEST_F(CatalogWindowsTest, TheCatalogsTreeSwitchesLanguageWithTheInterface) {
   EXPECT_EQ(shown(), "All, Catalogs, 1, 1");
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
   EXPECT_EQ(shown(), "Tutti, Cataloghi, 1, 1");
+}
+
+// An export says what it did in the interface's language, and after a
+// file it could not write it says only that: the count that followed it
+// ("Operazione terminata: record esportati 0", in Italian whatever the
+// language) told of an export that had not happened.
+TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWriteError) {
+  Open("monaco");
+  ExportFormat format;
+  format.count = 1;
+  format.codes[0] = 1;  // the name
+  format.numbers[0] = 1;
+  ASSERT_TRUE(SaveExportFormat(Env::Default(), data().folders().network + kExportFormatFile, format));
+  data().element_selection().Clear();
+  data().element_selection().Add(ElementCondition{data().catalogs().FindCatalogByName("Alberghi"), 0, 0, ""});
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  // The boxes an export to `path` shows, as the message box shows them in
+  // the interface's language.
+  const auto export_to = [this](const std::string& path) {
+    const size_t before = hooks_.boxes().size();
+    testing::OnNextModal([&](Dialog* d) {
+      d->SetItemText(CCatalogExportDlg::kPathId, path);
+      d->ItemAs<QPushButton>(IDOK)->click();
+    });
+    EXPECT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogExport));
+    std::vector<std::string> told;
+    for (size_t i = before; i < hooks_.boxes().size(); ++i) told.push_back(DialogText(hooks_.boxes()[i].text));
+    return told;
+  };
+  const std::string written = sets_.path() + "alberghi.txt";
+  EXPECT_EQ(export_to(written), (std::vector<std::string>{"Done: 14 records exported"}));
+  EXPECT_FALSE(testing::ReadFile(written).empty());
+  EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt"), (std::vector<std::string>{"Disk write error!"}));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+  EXPECT_EQ(export_to(written), (std::vector<std::string>{"Operazione terminata: record esportati 14"}));
 }
 
 // In the English interface the catalog windows show their titles, buttons
