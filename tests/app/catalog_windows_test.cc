@@ -17,11 +17,14 @@
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_browser_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/engine/catalog_export.h"
 #include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
+#include "catalog/ui/element_pages.h"
 #include "catalog/ui/element_select_dlg.h"
+#include "foundation/ui/shared_controls.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog_texts.h"
@@ -264,6 +267,39 @@ TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWrite
   EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt"), (std::vector<std::string>{"Disk write error!"}));
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
   EXPECT_EQ(export_to(written), (std::vector<std::string>{"Operazione terminata: record esportati 14"}));
+}
+
+// An element of the sample names its town "Monaco", without the province
+// the town list gives ("Monaco,Monaco"). Aggiungi with that town was
+// refused without a word: the person saw nothing happen.
+TEST_F(CatalogWindowsTest, AddingAnElementWhoseTownLacksItsProvinceSaysWhyNot) {
+  Open("monaco");
+  int rows_before = -1, rows_after = -1;
+  std::string town;
+  const size_t boxes_before = hooks_.boxes().size();
+  testing::OnNextModal([&](Dialog* chooser) {
+    testing::OnNextModal([&](Dialog* d) {
+      auto* browser = dynamic_cast<CCatalogBrowserDlg*>(d);
+      ASSERT_NE(browser, nullptr);
+      CRowListCtrl* rows = browser->list();
+      rows_before = rows->RowCount();
+      rows->SelectRow(0);
+      QApplication::processEvents();
+      CElementPlacePage& place = browser->pages().place();
+      town = place.ItemText(CElementPlacePage::kZoneNameId);
+      place.SetItemText(CElementPlacePage::kNameId, "Prova");
+      browser->ItemAs<QPushButton>(CCatalogBrowserDlg::kAddId)->click();
+      rows_after = rows->RowCount();
+      d->EndDialog(IDOK);
+    });
+    chooser->ItemAs<QPushButton>(IDOK)->click();
+    chooser->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+  ASSERT_EQ(town, "Monaco");
+  EXPECT_EQ(rows_after, rows_before) << "nothing added";
+  ASSERT_EQ(hooks_.boxes().size(), boxes_before + 1) << "the person is told why";
+  EXPECT_EQ(hooks_.boxes().back().text, "Non esiste una citt\xE0 con tale nome!");
 }
 
 // In the English interface the catalog windows show their titles, buttons
