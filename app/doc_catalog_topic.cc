@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "catalog/draw/element_pick.h"
 #include "catalog/engine/catalog_export.h"
 #include "catalog/engine/element_match.h"
@@ -12,6 +14,7 @@
 #include "catalog/ui/catalog_browser_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
 #include "catalog/ui/catalog_export_dlg.h"
+#include "tebin/ui/dialog_texts.h"
 #include "catalog/ui/catalog_tree_bar.h"
 #include "catalog/ui/dde_options_dlg.h"
 #include "catalog/ui/element_dlg.h"
@@ -137,6 +140,11 @@ void DocCatalogTopic::DestroyTreeBars() {
     delete bar.data();
   }
   tree_bars_.clear();
+}
+
+void DocCatalogTopic::RefreshTreeTexts() {
+  for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
+    if (bar) bar->RefreshTexts();
 }
 
 void DocCatalogTopic::CreateTreeBars() {
@@ -549,9 +557,17 @@ void DocCatalogTopic::ExportCatalog() {
     rc = ExportCatalogs(set, dlg.conditions, dlg.format, dlg.output_path, data_->folders().image, match_context(),
                         &exported, nullptr, [this](int code) { ShowDbError(code); });
   }
-  if (rc == kExportWriteError) ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
-  if (rc == kExportOk || rc == kExportWriteError)
-    ShowMessageBox("Operazione terminata: record esportati " + std::to_string(exported), MB_OK);
+  if (rc == kExportWriteError) {
+    // The file is written whole or not at all: nothing was exported, and a
+    // count after the error would tell otherwise.
+    ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (rc != kExportOk) return;
+  char done[160];
+  std::snprintf(done, sizeof done, DialogText("Operazione terminata: record esportati %lu").c_str(),
+                static_cast<unsigned long>(exported));
+  ShowMessageBox(done, MB_OK);
 }
 
 namespace {

@@ -113,6 +113,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // none ("Barra 2" shows it).
   void CreateTreeBars();
   void DestroyTreeBars();
+  // The tree bars speak the interface's new language.
+  void RefreshTreeTexts();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;

@@ -71,10 +71,19 @@ void CKTRToolBar::AttachBoxBar(QMainWindow* frame) {
 }
 
 void CKTRToolBar::ShowRouteBoxes(bool show, int screen_width) {
-  box_bar_->setVisible(show);
+  boxes_wanted_ = show;
+  box_bar_->setVisible(show && !isHidden());
   // "Vai a" only on screens wider than 640 pixels.
   label_actions_[2]->setVisible(screen_width > 640);
   host_actions_[2]->setVisible(screen_width > 640);
+}
+
+// The boxes ride on a bar of their own: hiding the buttons (the set's
+// command again, the last window closed) hides them too, so that they never
+// stay behind to take names with no set to look them up in.
+void CKTRToolBar::setVisible(bool visible) {
+  ToolBar::setVisible(visible);
+  box_bar_->setVisible(visible && boxes_wanted_);
 }
 
 CElementCombo* CKTRToolBar::box(int id) const {

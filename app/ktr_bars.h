@@ -33,8 +33,9 @@ class CKTRToolBar : public ToolBar {
   // Puts the bar of the boxes under the buttons of `frame`.
   void AttachBoxBar(QMainWindow* frame);
   // Shows or hides the three boxes and labels; "Vai a" only on screens wider
-  // than 640 pixels.
+  // than 640 pixels. They show only while the bar itself does.
   void ShowRouteBoxes(bool show, int screen_width);
+  void setVisible(bool visible) override;
   CElementCombo* box(int id) const;
   QLabel* label(int id) const;
   void SetBoxText(int id, const std::string& text);
@@ -54,6 +55,7 @@ class CKTRToolBar : public ToolBar {
   std::array<QAction*, 3> label_actions_{};
   std::array<QAction*, 3> host_actions_{};
   std::function<void(int)> box_handler_;
+  bool boxes_wanted_ = false;  // the routes set is on
 };
 
 }  // namespace tebin

@@ -18,6 +18,7 @@
 #include "app/frame_server_topic.h"
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_app.h"
+#include "app/doc_catalog_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/ktr_bars.h"
 #include "app/window_titles.h"
@@ -352,6 +353,11 @@ void CMainFrame::SwitchLanguage(int language) {
     toolbar_->RefreshLabelTexts();
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
+  // Every open set's catalogs trees, not only the current set's.
+  if (Application* app = Application::instance())
+    for (const auto& doc_template : app->doc_templates())
+      for (const auto& document : doc_template->documents())
+        if (auto* doc = dynamic_cast<CKestrinDoc*>(document.get())) doc->data().catalog_topic().RefreshTreeTexts();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {

@@ -14,6 +14,7 @@
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_bar_dlg.h"
 #include "tebin/ui/dialog_texts.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 
@@ -149,6 +150,17 @@ void CCatalogTreeBar::Refill() {
     }
   tree->sortItems(0, Qt::AscendingOrder);
   root->setExpanded(true);
+  filling_ = false;
+}
+
+void CCatalogTreeBar::RefreshTexts() {
+  if (const DialogTemplate* t = CurrentResources().Dialog(kTemplateId))
+    for (const ControlTemplate& c : t->controls)
+      if (c.kind == "static" || c.kind == "button") SetItemText(c.id, c.text);
+  auto* tree = ItemAs<QTreeWidget>(kTreeId);
+  if (tree == nullptr || tree->topLevelItemCount() == 0) return;
+  filling_ = true;  // a new text is no change of a tick
+  tree->topLevelItem(0)->setText(0, ToQString(DialogText("Tutti")));
   filling_ = false;
 }
 

@@ -39,6 +39,8 @@ class CCatalogTreeBar : public DialogBar {
   // Rebuilds the tree from the catalog set, keeping the ticks of catalogs
   // that still exist.
   void Refill();
+  // The title and the root in the interface's language, after a switch.
+  void RefreshTexts();
   const CElementConditionList& conditions() const { return conditions_; }
   // Ticks exactly the catalogs of a selection made elsewhere (nothing is
   // applied).

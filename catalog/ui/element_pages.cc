@@ -215,23 +215,8 @@ bool CElementPlacePage::CheckStreet() {
 bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
   const int level = zone_kind_ < 0 ? 0 : zone_kind_;
   address.zone = MakeZoneRef(0, static_cast<uint32_t>(level));
-  bool empty = zone_.empty();
-  if (level == ZONE_BOROUGH || level == ZONE_TOWN) {
-    const size_t comma = zone_.find(',');
-    const bool has_name = comma != 0 && !zone_.empty();
-    const bool has_parent = comma != std::string::npos && comma + 1 < zone_.size();
-    if (has_name != has_parent) return false;  // a name without its parent, or the reverse
-    empty = !has_name;
-  }
-  if (empty) {
-    if (allow_empty || level == 0) return true;
-    if (show_messages) ShowMessageBox("Non esiste un'area con tale nome!", MB_OK | MB_ICONSTOP);
-    FocusItem(kZoneNameId);
-    return false;
-  }
-  std::string full;
-  const uint32_t id = lookup_->FindZone(zone_, level, &full);
-  if (id == 0) {
+  // No zone of the level goes by the text.
+  const auto not_found = [&] {
     static const char* const kNotFound[] = {"",
                                             "Non esiste una localit\xE0 con tale nome!",
                                             "Non esiste una citt\xE0 con tale nome!",
@@ -242,7 +227,27 @@ bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
     if (show_messages && level >= 1 && level <= 6) ShowMessageBox(kNotFound[level], MB_OK | MB_ICONSTOP);
     FocusItem(kZoneNameId);
     return false;
+  };
+  bool empty = zone_.empty();
+  if (level == ZONE_BOROUGH || level == ZONE_TOWN) {
+    const size_t comma = zone_.find(',');
+    const bool has_name = comma != 0 && !zone_.empty();
+    const bool has_parent = comma != std::string::npos && comma + 1 < zone_.size();
+    // A name without its parent, or the reverse, names none of the list's
+    // "name,parent" entries; said, so that a refused Aggiungi is not a
+    // silent one.
+    if (has_name != has_parent) return not_found();
+    empty = !has_name;
   }
+  if (empty) {
+    if (allow_empty || level == 0) return true;
+    if (show_messages) ShowMessageBox("Non esiste un'area con tale nome!", MB_OK | MB_ICONSTOP);
+    FocusItem(kZoneNameId);
+    return false;
+  }
+  std::string full;
+  const uint32_t id = lookup_->FindZone(zone_, level, &full);
+  if (id == 0) return not_found();
   address.zone = MakeZoneRef(id, static_cast<uint32_t>(level));
   zone_ = full;
   if (zone_box_) zone_box_->SetEditText(zone_);

@@ -6,7 +6,7 @@
 //   count     u16          elements in the page, when below 0xFFFF
 //             or u16 0xFFFF, then u32 count
 //   elements  count * w    the page's elements in index order,
-//                          little-endian, w = sizeof(T) (1, 2 or 4)
+//                          little-endian, w = sizeof(T) (1, 2, 4 or 8)
 //
 // A byte page of 10,000 elements is therefore 2 + 10,000 = 10,002 bytes, a
 // 32-bit page of 20,000 elements 2 + 4 * 20,000 = 80,002 bytes. The reader
@@ -319,6 +319,7 @@ bool CPagedArray<T>::ReadPage(uint32_t page, T* data) {
 template class CPagedArray<uint8_t>;
 template class CPagedArray<uint16_t>;
 template class CPagedArray<uint32_t>;
+template class CPagedArray<uint64_t>;
 
 void CPagedByteArray::Setup(const std::string& folder, uint32_t first_budget,
                             uint32_t second_budget, const std::string& prefix) {

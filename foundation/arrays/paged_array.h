@@ -34,7 +34,7 @@ std::string PagedArrayFileName(const std::string& folder, const std::string& pre
                                uint32_t page);
 
 // The class template behind every paged array. T is an unsigned integer of
-// 1, 2 or 4 bytes. Not copyable; one owner, one thread.
+// 1, 2, 4 or 8 bytes. Not copyable; one owner, one thread.
 template <typename T>
 class CPagedArray {
  public:
@@ -155,6 +155,7 @@ class CPagedArray {
 extern template class CPagedArray<uint8_t>;
 extern template class CPagedArray<uint16_t>;
 extern template class CPagedArray<uint32_t>;
+extern template class CPagedArray<uint64_t>;
 
 // Bytes in pages of 10,000.
 class CPagedByteArray : public CPagedArray<uint8_t> {
@@ -179,6 +180,12 @@ class CPagedByteArray : public CPagedArray<uint8_t> {
 class CPagedDWordArray : public CPagedArray<uint32_t> {
  public:
   explicit CPagedDWordArray(Env* env = nullptr) : CPagedArray<uint32_t>(env) {}
+};
+
+// 64-bit values, page length chosen at Configure.
+class CPagedQWordArray : public CPagedArray<uint64_t> {
+ public:
+  explicit CPagedQWordArray(Env* env = nullptr) : CPagedArray<uint64_t>(env) {}
 };
 
 // One bit per index on a byte array: bit i is bit (i mod 8) of byte i / 8.

@@ -22,6 +22,9 @@ class QComboBox;
 namespace tebin {
 
 
+// The level mask of the zone levels locality (1) .. nation (6).
+constexpr uint8_t kSixZoneLevels = 0x7E;
+
 class NameSearch {
  public:
   // `host` (not owned) must outlive the object.

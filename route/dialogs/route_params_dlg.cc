@@ -71,10 +71,6 @@ IsoZone ZoneOfFill(const FillStyle& f) {
 
 }  // namespace
 
-std::vector<std::string> RouteParamsServices::ZoneLevelNames() const {
-  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
-}
-
 // ---- departure page ----
 
 CRouteDeparturePage::CRouteDeparturePage(RouteSettings* settings, int* route_type)
@@ -223,7 +219,8 @@ bool CRouteStartPage::OnInitDialog() {
   street_box_->LoadItems();
   const DefaultPointSetting& point = settings_->defaultPoint;
   if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox)) {
-    for (const std::string& name : services_->ZoneLevelNames()) tipo->addItem(ToQString(name));
+    // Levels 1 (locality) .. 6 (nation), named as in every zone-level box.
+    search_->FillLevelCombo(tipo, kSixZoneLevels);
     const int level = static_cast<int>(point.zone & 0xFu);
     tipo->setCurrentIndex(level >= 1 && level <= tipo->count() ? level - 1 : -1);
   }

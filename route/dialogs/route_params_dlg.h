@@ -41,9 +41,6 @@ class RouteParamsServices {
   // Non-zero for a wide-area network: only the first three time bands of
   // the first weekday row and of the atmospheric row apply.
   virtual int NetScaleLevel() const = 0;
-  // Names of the zone levels 1 (locality) .. 6 (nation) for the Tipo box.
-  // Kept as a default: fixed texts of the program.
-  virtual std::vector<std::string> ZoneLevelNames() const;
   // Street name with its type, and the zone name with its parents.
   virtual std::string StreetName(uint32_t street_id) const = 0;
   virtual std::string ZoneName(uint32_t zone) const = 0;

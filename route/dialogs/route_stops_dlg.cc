@@ -12,6 +12,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/messages.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -21,7 +22,6 @@ namespace tebin {
 namespace {
 
 constexpr uint32_t kHelpTopic = 500;
-constexpr uint8_t kSixLevels = 0x7E;
 constexpr int kParamEditIds[] = {
     res::kCtlRouteStopsParam1Edit, res::kCtlRouteStopsParam2Edit, res::kCtlRouteStopsParam3Edit,
     res::kCtlRouteStopsParam4Edit};
@@ -97,8 +97,10 @@ bool CRouteStopsDlg::OnInitDialog() {
   if (QTreeWidget* l = list()) {
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setColumnCount(6);
-    l->setHeaderLabels({QStringLiteral("N\u00B0"), QStringLiteral("Cartina"), QStringLiteral("Via"),
-                        QStringLiteral("Luogo"), QStringLiteral("Sosta"), QStringLiteral("Catalogo")});
+    QStringList headers;
+    for (const char* italian : {"N\xB0", "Cartina", "Via", "Luogo", "Sosta", "Catalogo"})
+      headers << ToQString(DialogText(italian));
+    l->setHeaderLabels(headers);
     for (int c = 0; c < 6; ++c) l->setColumnWidth(c, column_widths[static_cast<size_t>(c)]);
     QObject::connect(l, &QTreeWidget::itemSelectionChanged, l, [this] {
       if (selecting_) return;
@@ -108,7 +110,7 @@ bool CRouteStopsDlg::OnInitDialog() {
     });
   }
   if (QComboBox* tipo = Box(res::kCtlTypeBox)) {
-    NameSearch(nullptr, {}).FillLevelCombo(tipo, kSixLevels);
+    NameSearch(nullptr, {}).FillLevelCombo(tipo, kSixZoneLevels);
     tipo->setCurrentIndex(zone_level >= 1 && zone_level <= tipo->count() ? zone_level - 1 : 1);
   }
   if (QComboBox* nets = Box(res::kCtlMapBox)) {
@@ -138,7 +140,8 @@ bool CRouteStopsDlg::OnInitDialog() {
   // A parameter nobody named is labelled as the itinerary's column is
   // ("Parametro 1"): an empty name left its edit without a label.
   for (size_t n = 0; n < 4; ++n)
-    SetItemText(kParamLabelIds[n], param_names[n].empty() ? "Parametro " + std::to_string(n + 1) : param_names[n]);
+    SetItemText(kParamLabelIds[n],
+                param_names[n].empty() ? DialogText("Parametro " + std::to_string(n + 1)) : param_names[n]);
   EnableCatalogBoxes();
   UpdateButtons();
   return true;

@@ -31,7 +31,7 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 // A helper thread's own stores, sized like the route object's.
 struct HelperLane {
   CLabelStore labels;
-  CPagedDWordArray costs;
+  CPagedQWordArray costs;
   OpenList open;
   std::vector<uint32_t> where;
   std::vector<RouteLeg> legs;
@@ -59,15 +59,24 @@ std::vector<uint32_t> CPath::SetCircuitTargets(SearchLane& lane, uint16_t source
   return nodes;
 }
 
-// The value the search just run in `lane` reached stop `to` with.
-uint32_t CPath::SearchedCost(const SearchLane& lane, uint16_t to) {
-  const RouteStop& b = work_stops_[to];
-  const uint8_t net = FindMapIndex(b.networkId);
-  const bool time_criterion = TimeIsCriterion();
-  if (net >= networks_.size() || !PathOf(net).graph_ || !PathOf(net).graph_->IsNode(b.arrivalNode)) {
-    return time_criterion ? LabelValue(LABEL_UNREACHED) : kCostUnreached;
+// The value the search just run in `lane` reached stop `to`'s point with:
+// seconds, or whole cost units.
+uint32_t CPath::SearchedCost(SearchLane& lane, uint16_t to, bool* over_far) {
+  *over_far = ArrivesOverFarEnd(lane, to);
+  const uint64_t value = ArrivalValue(lane, to, *over_far);
+  if (TimeIsCriterion()) return value >= LABEL_UNREACHED ? LABEL_UNREACHED : static_cast<uint32_t>(value);
+  return WholeCost(value);
+}
+
+// A row of the matrix and of the ends its legs arrive over, from the
+// search of stop `from` just run in `lane`.
+void CPath::FillCircuitRow(SearchLane& lane, uint16_t from, std::vector<uint32_t>* matrix) {
+  const size_t n = work_stops_.size();
+  for (uint16_t k = 0; k < n; ++k) {
+    bool over_far = false;
+    (*matrix)[from * n + k] = SearchedCost(lane, k, &over_far);
+    circuit_far_[from * n + k] = over_far ? 1 : 0;
   }
-  return time_criterion ? LabelValue(lane.labels[net]->GetAt(b.arrivalNode)) : lane.costs[net]->GetAt(b.arrivalNode);
 }
 
 // Helpers only where they cannot change a result or share a file: one
@@ -87,6 +96,11 @@ size_t CPath::CircuitHelpers() const {
 
 int CPath::RunCircuitSearches(std::vector<uint32_t>* matrix) {
   const size_t n = work_stops_.size();
+  try {
+    circuit_far_.assign(n * n, 0);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
   if (const size_t helpers = CircuitHelpers(); helpers > 0) return RunCircuitSearchesAtOnce(matrix, helpers);
   SearchLane own = OwnLane();
   for (uint16_t i = 0; i <= work_count_; ++i) {
@@ -95,7 +109,7 @@ int CPath::RunCircuitSearches(std::vector<uint32_t>* matrix) {
       if (k != i) targets.push_back(k);
     }
     if (int r = RunSearch(i, targets, false, 0)) return r;
-    for (uint16_t k = 0; k <= work_count_; ++k) (*matrix)[i * n + k] = SearchedCost(own, k);
+    FillCircuitRow(own, i, matrix);
     if (int r = SaveLabelSet(i)) return r;
   }
   return PATH_OK;
@@ -119,7 +133,7 @@ int CPath::RunCircuitSearchesAtOnce(std::vector<uint32_t>* matrix, size_t helper
       l->labels.Configure(folder, "pt" + digit, per_page, memory.firstBudget, memory.memoryBudget, LABEL_UNREACHED);
       if (!l->labels.SetSize(count)) break;
       if (p.cost_store_ready_) {
-        l->costs.Configure(folder, "gp" + digit, per_page, memory.firstBudget, memory.memoryBudget, kCostUnreached);
+        l->costs.Configure(folder, "gp" + digit, per_page, memory.firstBudget, memory.memoryBudget, kFixedCostUnreached);
         if (!l->costs.SetSize(count)) break;
       }
       l->where.assign(count, 0);
@@ -154,7 +168,7 @@ int CPath::RunCircuitSearchesAtOnce(std::vector<uint32_t>* matrix, size_t helper
     if (lane.reports) StatusSearch(static_cast<uint16_t>(source + 1), 0, 0);
     int r = SearchInLane(lane, source, targets.data(), static_cast<uint16_t>(targets.size()), false, 0);
     if (r == PATH_OK) {
-      for (uint16_t k = 0; k < n; ++k) (*matrix)[i * n + k] = SearchedCost(lane, k);
+      FillCircuitRow(lane, source, matrix);
       r = SaveLaneLabels(lane, source);
       saved[i] = r == PATH_OK;
     } else if (r == PATH_NO_PATH) {

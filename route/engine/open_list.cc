@@ -4,8 +4,9 @@
 
 namespace tebin {
 
-void OpenList::Start(Mode mode, const std::array<uint32_t*, 16>& where) {
+void OpenList::Start(Mode mode, const std::array<uint32_t*, 16>& where, bool wide) {
   mode_ = mode;
+  wide_ = wide;
   where_ = where;
   entries_.clear();
   heap_size_ = 0;
@@ -30,7 +31,7 @@ bool OpenList::GrowHeap() {
   return true;
 }
 
-bool OpenList::Append(uint32_t key, uint32_t value) {
+bool OpenList::Append(uint32_t key, uint64_t value) {
   try {
     // The list grows by 500 entries at a time, as the searches always did.
     if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.capacity() + 500);
@@ -41,22 +42,23 @@ bool OpenList::Append(uint32_t key, uint32_t value) {
   entries_.push_back(key);
   if (mode_ == Mode::kIndexedHeap) {
     const size_t i = heap_size_++;
-    Place(i, Item{Order(value, static_cast<uint32_t>(entries_.size() - 1)), key, 0});
+    const uint32_t pos = static_cast<uint32_t>(entries_.size() - 1);
+    Place(i, Item{Order(value, pos), key, pos});
     SiftUp(i);
   }
   return true;
 }
 
-void OpenList::Lower(uint32_t key, uint32_t value) {
+void OpenList::Lower(uint32_t key, uint64_t value) {
   if (mode_ != Mode::kIndexedHeap) return;
   const size_t i = Where(key);
   Item& item = At(i);
   if (value >= ValueOf(item)) return;
-  item.order = Order(value, static_cast<uint32_t>(item.order));
+  item.order = Order(value, item.pos);
   SiftUp(i);
 }
 
-bool OpenList::PopMin(uint32_t unreached, uint32_t* key) {
+bool OpenList::PopMin(uint64_t unreached, uint32_t* key) {
   if (heap_size_ == 0 || ValueOf(At(0)) >= unreached) return false;
   const Item top = At(0);
   const Item last = At(--heap_size_);
@@ -66,7 +68,7 @@ bool OpenList::PopMin(uint32_t unreached, uint32_t* key) {
   }
   *key = top.key;
   // Swap-with-last removal in the list; the moved entry's key gets smaller.
-  const uint32_t p = static_cast<uint32_t>(top.order);
+  const uint32_t p = top.pos;
   const size_t end = entries_.size() - 1;
   if (p != end) {
     const uint32_t moved = entries_[end];
@@ -74,6 +76,7 @@ bool OpenList::PopMin(uint32_t unreached, uint32_t* key) {
     const size_t i = Where(moved);
     Item& item = At(i);
     item.order = Order(ValueOf(item), p);
+    item.pos = p;
     SiftUp(i);
   }
   entries_.pop_back();
@@ -85,19 +88,21 @@ void OpenList::RemoveAt(size_t pos) {
   entries_.pop_back();
 }
 
-void OpenList::SiftUp(size_t i) {
+template <bool kWide>
+void OpenList::SiftUpAs(size_t i) {
   const Item item = At(i);
   while (i > 0) {
     const size_t parent = (i - 1) / kArity;
     const Item& above = At(parent);
-    if (item.order >= above.order) break;
+    if (!Before<kWide>(item, above)) break;
     Place(i, above);
     i = parent;
   }
   Place(i, item);
 }
 
-void OpenList::SiftDown(size_t i) {
+template <bool kWide>
+void OpenList::SiftDownAs(size_t i) {
   const Item item = At(i);
   const size_t n = heap_size_;
   for (;;) {
@@ -108,13 +113,13 @@ void OpenList::SiftDown(size_t i) {
     const Item* c = lines_[i + 1].items;
     size_t best = 0;
     if (first + kArity <= n) {
-      const size_t a = c[1].order < c[0].order ? 1 : 0;
-      const size_t b = c[3].order < c[2].order ? 3 : 2;
-      best = c[b].order < c[a].order ? b : a;
+      const size_t a = Before<kWide>(c[1], c[0]) ? 1 : 0;
+      const size_t b = Before<kWide>(c[3], c[2]) ? 3 : 2;
+      best = Before<kWide>(c[b], c[a]) ? b : a;
     } else {
-      for (size_t k = 1; first + k < n; ++k) best = c[k].order < c[best].order ? k : best;
+      for (size_t k = 1; first + k < n; ++k) best = Before<kWide>(c[k], c[best]) ? k : best;
     }
-    if (c[best].order >= item.order) break;
+    if (!Before<kWide>(c[best], item)) break;
     Place(i, c[best]);
     i = first + best;
   }

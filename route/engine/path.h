@@ -249,17 +249,56 @@ class CPath final : public HyperLinkRouteClient {
   size_t CircuitHelpers() const;
   int RunCircuitSearchesAtOnce(std::vector<uint32_t>* matrix, size_t helpers);
   std::vector<uint32_t> SetCircuitTargets(SearchLane& lane, uint16_t source) const;
-  uint32_t SearchedCost(const SearchLane& lane, uint16_t to);
+  // The value the search in `lane` reached stop `to`'s point with, and
+  // whether over the far end of its segment.
+  uint32_t SearchedCost(SearchLane& lane, uint16_t to, bool* over_far);
+  void FillCircuitRow(SearchLane& lane, uint16_t from, std::vector<uint32_t>* matrix);
   uint32_t CircuitCost(uint16_t from, uint16_t to);
-  double AlternativeCost(uint16_t leg, uint16_t from, uint16_t to);
+  double AlternativeCost(uint16_t leg, uint16_t from, uint16_t to, bool over_far);
+  bool CircuitOverFar(uint16_t from, uint16_t to) const {
+    const size_t n = work_stops_.size();
+    return static_cast<size_t>(from) * n + to < circuit_far_.size() && circuit_far_[from * n + to] != 0;
+  }
   void KeepOutcome(int result, bool reachability);
   void ReleaseCalculation(const std::vector<CPath*>& touched);
   bool TimeIsCriterion() const { return weight_time_ == 1.0f; }
+
+  // Where a stop on a segment meets the road graph, measured once a
+  // calculation so that the searches (helper threads among them) never read
+  // the network. A route search counts from the source stop's point: its
+  // departure node starts at the time (and cost) of the stretch from the
+  // point, and the far end of a two-way segment starts at the stretch the
+  // other way. A target is reached at the point, over its arrival node or
+  // over that far end, whichever is cheaper. Without this, the search ranked
+  // paths from the departure node while the leg counted them from the
+  // point, and could pick a path hundreds of metres longer.
+  struct StopEnds {
+    // From the point to the departure node, from the arrival node to the
+    // point; 0 for a stop at a node and in reachability searches.
+    uint32_t leaveTime = 0, arriveTime = 0;
+    FixedCost leaveCost = 0, arriveCost = 0;
+    // The far end of the segment when the stop is left and reached at both
+    // ends (departure node = arrival node) and the vehicle may use the
+    // segment; 0 when none.
+    uint32_t far = 0;
+    uint32_t farTime = 0;
+    FixedCost farCost = 0;
+    uint8_t farSlot = 0;   // the segment's slot at the far end
+    uint8_t nearSlot = 0;  // and at the departure node
+  };
+  void MeasureStopEnds(bool reachability);
+  // After a search in `lane`: whether stop `stop` is reached more cheaply
+  // over the far end of its segment than over its arrival node.
+  bool ArrivesOverFarEnd(SearchLane& lane, uint16_t stop);
+  // The search value of `stop`'s point over its arrival node or its far
+  // end: seconds, or a fixed-point cost; kFixedCostUnreached when unreached.
+  uint64_t ArrivalValue(SearchLane& lane, uint16_t stop, bool over_far);
 
   // The stops a leg joins and their network indexes.
   struct LegStops {
     RouteStop from, to;
     uint8_t fromNet = kNoNetworkIndex, toNet = kNoNetworkIndex;
+    StopEnds toEnds;
   };
   // Where the leg's path runs over a stop's point on its own segment, and
   // the time that shifts its labels by.
@@ -267,12 +306,16 @@ class CPath final : public HyperLinkRouteClient {
     bool atStart = false, atEnd = false;
     int64_t startOffset = 0, endOffset = 0;
   };
-  int BuildLeg(uint16_t leg, uint16_t s, uint16_t t, uint16_t arrival_entry);
+  // `over_far`: the leg reaches stop t over the far end of its segment.
+  int BuildLeg(uint16_t leg, uint16_t s, uint16_t t, uint16_t arrival_entry, bool over_far);
   void BuildLegOnOneSegment(uint16_t index, const LegStops& e, uint16_t arrival_entry);
-  int BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry);
-  LegOverlaps MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys);
+  int BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry, bool over_far);
+  // `values`: the time value of each path node, counted from the source
+  // stop's point.
+  LegOverlaps MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys,
+                                 const std::vector<int64_t>& values);
   int64_t AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
-                          const RouteLeg& leg, const LegOverlaps& o);
+                          const std::vector<int64_t>& values, const RouteLeg& leg, const LegOverlaps& o);
   void AddStopApproaches(RouteLeg* leg, const LegStops& e, const LegOverlaps& o);
   void AddApproach(const RouteStop& stop, uint8_t net, uint32_t node, uint32_t* length, uint32_t* time);
   void MarkDrivenNetworks(const std::vector<uint32_t>& keys);
@@ -282,7 +325,8 @@ class CPath final : public HyperLinkRouteClient {
   bool StopOnSegmentAtNode(const RouteStop& stop, uint32_t node);
   double DirectCost(const RouteStop& a, const RouteStop& b);
   double PartialCost(const RouteStop& stop, uint32_t length, uint32_t time);
-  double LabelCost(uint16_t s, uint16_t t);
+  // The searched cost of stop t's point, in whole units.
+  double LabelCost(uint16_t t, bool over_far);
   bool WalkPath(uint32_t source_key, uint32_t target_key, std::vector<uint32_t>* keys, std::vector<uint8_t>* slots);
   bool FindLinkEnd(uint32_t key, int slot, uint32_t* previous_key);
   int SaveLabelSet(uint16_t stop);
@@ -351,7 +395,7 @@ class CPath final : public HyperLinkRouteClient {
 
   // Working data of a calculation.
   CLabelStore path_labels_;
-  CPagedDWordArray cost_labels_;
+  CPagedQWordArray cost_labels_;
   bool cost_store_ready_ = false;
   std::unique_ptr<RoadGraph> graph_;
   bool keep_graph_ = false;
@@ -359,6 +403,8 @@ class CPath final : public HyperLinkRouteClient {
   OpenList::Mode open_mode_ = OpenList::Mode::kIndexedHeap;
   std::vector<uint32_t> heap_where_;  // open-list heap index of each node of this network
   std::vector<uint16_t> saved_sets_;  // label sets written by a circuit
+  std::vector<StopEnds> stop_ends_;   // one per working stop
+  std::vector<uint8_t> circuit_far_;  // n x n: leg i -> k of a circuit reaches k over its far end
   bool use_fast_ = false;
   uint16_t search_number_ = 0;
 

@@ -154,7 +154,7 @@ int CPath::PrepareLabelStores(bool second_store) {
   cost_store_ready_ = false;
   if (second_store) {
     cost_labels_.Configure(own_->temp_folder(), "gpt", per_page, path_memory_.firstBudget, path_memory_.memoryBudget,
-                           kCostUnreached);
+                           kFixedCostUnreached);
     if (!cost_labels_.SetSize(count)) return PATH_NO_MEMORY;
     cost_store_ready_ = true;
   }
@@ -400,8 +400,76 @@ int CPath::PrepareCalculation(const RouteParams& params, bool reachability) {
   if (int r = PrepareNetworks()) return r;
   use_fast_ = params_.FastAlgorithm != 0;
   if (int r = SnapStops()) return r;
+  try {
+    MeasureStopEnds(reachability);
+  } catch (const std::bad_alloc&) {
+    return PATH_NO_MEMORY;
+  }
   ComputeDepartureTime();
   return PATH_OK;
+}
+
+void CPath::MeasureStopEnds(bool reachability) {
+  stop_ends_.assign(work_stops_.size(), StopEnds{});
+  // Reachability bands count from the start's node.
+  if (reachability) return;
+  const LevelSpeeds speeds = Speeds();
+  const uint8_t cls = CurrentVehicle().Class;
+  for (size_t i = 0; i < work_stops_.size(); ++i) {
+    const RouteStop& s = work_stops_[i];
+    const uint8_t net = FindMapIndex(s.networkId);
+    if (s.nodeId != 0 || net == kNoNetworkIndex) continue;
+    CNetDB& db = NetOf(net);
+    const RoadGraph& g = *PathOf(net).graph_;
+    const uint32_t seg = s.segmentId;
+    if (!g.IsSegment(seg)) continue;
+    StopEnds& e = stop_ends_[i];
+    uint32_t length = 0;
+    MeasureNodeToPoint(db, seg, s.pointId, s.departureNode, &length, &e.leaveTime, speeds);
+    e.leaveCost = ToFixedCost(PartialCost(s, length, e.leaveTime));
+    if (s.arrivalNode != s.departureNode) {
+      MeasureNodeToPoint(db, seg, s.pointId, s.arrivalNode, &length, &e.arriveTime, speeds);
+      e.arriveCost = ToFixedCost(PartialCost(s, length, e.arriveTime));
+      continue;  // a one-way stretch is left and reached at one end each
+    }
+    e.arriveTime = e.leaveTime;
+    e.arriveCost = e.leaveCost;
+    const uint8_t cls_byte = g.ClassByte(seg);
+    if (ClassCapacity(cls_byte) < cls || (cls != 0 && ClassLevel(cls_byte) == kFootpathLevel)) continue;
+    const uint32_t far = g.OtherNode(seg, s.departureNode);
+    const int far_slot = g.IsNode(far) ? g.SlotOf(far, seg) : kNodeSlots;
+    const int near_slot = g.SlotOf(s.departureNode, seg);
+    if (far == s.departureNode || far_slot == kNodeSlots || near_slot == kNodeSlots) continue;
+    e.far = far;
+    e.farSlot = static_cast<uint8_t>(far_slot);
+    e.nearSlot = static_cast<uint8_t>(near_slot);
+    MeasureNodeToPoint(db, seg, s.pointId, far, &length, &e.farTime, speeds);
+    e.farCost = ToFixedCost(PartialCost(s, length, e.farTime));
+  }
+}
+
+uint64_t CPath::ArrivalValue(SearchLane& lane, uint16_t stop, bool over_far) {
+  const RouteStop& s = work_stops_[stop];
+  const StopEnds& e = stop_ends_[stop];
+  const uint8_t net = FindMapIndex(s.networkId);
+  const uint32_t node = over_far ? e.far : s.arrivalNode;
+  if (net >= networks_.size() || !PathOf(net).graph_ || !PathOf(net).graph_->IsNode(node)) return kFixedCostUnreached;
+  const uint32_t label = lane.labels[net]->GetAt(node);
+  if (TimeIsCriterion()) {
+    if (LabelValue(label) == LABEL_UNREACHED) return kFixedCostUnreached;
+    return static_cast<uint64_t>(LabelValue(label)) + (over_far ? e.farTime : e.arriveTime);
+  }
+  const FixedCost cost = lane.costs[net]->GetAt(node);
+  if (cost == kFixedCostUnreached) return kFixedCostUnreached;
+  return AddCosts(cost, over_far ? e.farCost : e.arriveCost);
+}
+
+bool CPath::ArrivesOverFarEnd(SearchLane& lane, uint16_t stop) {
+  if (stop >= stop_ends_.size() || stop_ends_[stop].far == 0) return false;
+  const uint8_t net = FindMapIndex(work_stops_[stop].networkId);
+  if (net >= networks_.size() || !LabelSettled(lane.labels[net]->GetAt(stop_ends_[stop].far))) return false;
+  // The search went on until the cheaper end was known (or settled one).
+  return ArrivalValue(lane, stop, true) < ArrivalValue(lane, stop, false);
 }
 
 void CPath::FinishCalculation() {
@@ -459,7 +527,8 @@ int CPath::ComputePointToPoint() {
   for (uint16_t i = 0; i <= work_count_; ++i) {
     const uint16_t next = static_cast<uint16_t>(i + 1);
     if (int r = RunSearch(i, {next}, false, 0)) return r;
-    if (int r = BuildLeg(i, i, next, 0)) return r;
+    SearchLane own = OwnLane();
+    if (int r = BuildLeg(i, i, next, 0, ArrivesOverFarEnd(own, next))) return r;
     AdvanceClock(i, next);
   }
   ComputeDepartureTime();
@@ -502,11 +571,13 @@ int CPath::ComputeOneToMany() {
   std::vector<uint16_t> targets;
   for (uint16_t k = 1; k <= w; ++k) targets.push_back(k);
   if (int r = RunSearch(0, targets, false, 0)) return r;
+  SearchLane own = OwnLane();
   for (uint16_t d = 0; d < w; ++d) {
     const uint16_t target = static_cast<uint16_t>(d + 1);
     visit_order_[d] = d;
-    if (int r = BuildLeg(d, 0, target, d)) return r;
-    costs[d] = AlternativeCost(d, 0, target);
+    const bool over_far = ArrivesOverFarEnd(own, target);
+    if (int r = BuildLeg(d, 0, target, d, over_far)) return r;
+    costs[d] = AlternativeCost(d, 0, target, over_far);
   }
   ComputeDepartureTime();
   return FinishAlternatives(costs);
@@ -520,8 +591,10 @@ int CPath::ComputeManyToOne() {
     const uint16_t leg = static_cast<uint16_t>(i - 1);
     visit_order_[leg] = leg;
     if (int r = RunSearch(i, {0}, false, 0)) return r;
-    if (int r = BuildLeg(leg, i, 0, leg)) return r;
-    costs[leg] = AlternativeCost(leg, i, 0);
+    SearchLane own = OwnLane();
+    const bool over_far = ArrivesOverFarEnd(own, 0);
+    if (int r = BuildLeg(leg, i, 0, leg, over_far)) return r;
+    costs[leg] = AlternativeCost(leg, i, 0, over_far);
   }
   ComputeDepartureTime();
   return FinishAlternatives(costs);
@@ -529,12 +602,12 @@ int CPath::ComputeManyToOne() {
 
 // What orders the alternatives: the arrival time, or the cost of the leg
 // from stop `from` to stop `to`.
-double CPath::AlternativeCost(uint16_t leg, uint16_t from, uint16_t to) {
+double CPath::AlternativeCost(uint16_t leg, uint16_t from, uint16_t to, bool over_far) {
   if (TimeIsCriterion()) return legs_[leg].arrivalClock;
   const RouteStop& a = work_stops_[from];
   const RouteStop& b = work_stops_[to];
   if (StopsInOrderOnSegment(a, b)) return DirectCost(a, b);
-  return LabelCost(from, to);
+  return LabelCost(to, over_far);
 }
 
 int CPath::ComputeReachBands() {
@@ -628,11 +701,12 @@ int CPath::FinishCircuit(std::vector<uint32_t>& matrix) {
   Status(TextOr(kStoringResultText, "Memorizzazione del risultato"));
   for (uint16_t k = 0; k < w; ++k) {
     if (int r = LoadLabelSet(visit_order_[k])) return r;
-    if (int r = BuildLeg(k, visit_order_[k], visit_order_[k + 1], 0)) return r;
+    const uint16_t from = visit_order_[k], to = visit_order_[k + 1];
+    if (int r = BuildLeg(k, from, to, 0, CircuitOverFar(from, to))) return r;
     AdvanceClock(k, visit_order_[k + 1]);
   }
   if (int r = LoadLabelSet(visit_order_[w])) return r;
-  return BuildLeg(w, visit_order_[w], visit_order_[0], 0);
+  return BuildLeg(w, visit_order_[w], visit_order_[0], 0, CircuitOverFar(visit_order_[w], visit_order_[0]));
 }
 
 // ---- One to many, many to one -------------------------------------------------------
@@ -669,7 +743,7 @@ int CPath::BuildBandMap(uint32_t bound) {
   const bool time_criterion = TimeIsCriterion();
   for (uint32_t id = 1; id <= nodes; ++id) {
     const uint32_t label = path_labels_.GetAt(id);
-    const uint32_t v = time_criterion ? LabelValue(label) : cost_labels_.GetAt(id);
+    const uint32_t v = time_criterion ? LabelValue(label) : WholeCost(cost_labels_.GetAt(id));
     if (!LabelSettled(label) || v == 0 || v > bound) continue;
     for (int b = 0; b < 5; ++b) {
       if (v <= reach_bounds_[b]) {
@@ -755,38 +829,11 @@ double CPath::DirectCost(const RouteStop& a, const RouteStop& b) {
   return PartialCost(a, length, time);
 }
 
-double CPath::LabelCost(uint16_t si, uint16_t ti) {
-  const RouteStop& s = work_stops_[si];
-  const RouteStop& t = work_stops_[ti];
-  const uint8_t sn = FindMapIndex(s.networkId);
-  const uint8_t tn = FindMapIndex(t.networkId);
-  const LevelSpeeds speeds = Speeds();
-  int64_t cost = CostOf(tn, t.arrivalNode);
-  std::vector<uint32_t> keys;
-  std::vector<uint8_t> slots;
-  if (!WalkPath(NodeKey(s.departureNode, sn), NodeKey(t.arrivalNode, tn), &keys, &slots)) return static_cast<double>(cost);
-  const size_t k = keys.size();
-  if (k >= 2 && KeyNet(keys[1]) == sn && StopOnSegmentAtNode(s, KeyNode(keys[1]))) {
-    uint32_t len = 0, time = 0;
-    MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, KeyNode(keys[1]), &len, &time, speeds);
-    cost -= static_cast<int64_t>(CostOf(sn, KeyNode(keys[1]))) - static_cast<int64_t>(PartialCost(s, len, time));
-  } else if (s.nodeId == 0) {
-    uint32_t len = 0, time = 0;
-    MeasureNodeToPoint(NetOf(sn), s.segmentId, s.pointId, s.departureNode, &len, &time, speeds);
-    cost += static_cast<int64_t>(PartialCost(s, len, time));
-  }
-  const uint32_t before = k >= 2 ? keys[k - 2] : keys[0];
-  if (k >= 2 && KeyNet(before) == tn && StopOnSegmentAtNode(t, KeyNode(before))) {
-    uint32_t len = 0, time = 0;
-    MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, KeyNode(before), &len, &time, speeds);
-    cost -= static_cast<int64_t>(CostOf(tn, t.arrivalNode)) - static_cast<int64_t>(CostOf(tn, KeyNode(before))) -
-            static_cast<int64_t>(PartialCost(t, len, time));
-  } else if (t.nodeId == 0) {
-    uint32_t len = 0, time = 0;
-    MeasureNodeToPoint(NetOf(tn), t.segmentId, t.pointId, t.arrivalNode, &len, &time, speeds);
-    cost += static_cast<int64_t>(PartialCost(t, len, time));
-  }
-  return static_cast<double>(cost);
+// The search counted from the source stop's point, and the target's point
+// is reached over the end chosen: the cost labels hold the whole leg.
+double CPath::LabelCost(uint16_t ti, bool over_far) {
+  SearchLane own = OwnLane();
+  return static_cast<double>(WholeCost(ArrivalValue(own, ti, over_far)));
 }
 
 uint32_t CPath::TimeValue(uint32_t key) { return LabelValue(LabelOf(KeyNet(key), KeyNode(key))); }
@@ -844,8 +891,11 @@ int CPath::LevelOf(uint32_t net, uint32_t seg) const {
   return g.IsSegment(seg) ? static_cast<int>(ClassLevel(g.ClassByte(seg))) % kRoadLevels : 0;
 }
 
-int CPath::BuildLeg(uint16_t index, uint16_t si, uint16_t ti, uint16_t arrival_entry) {
-  LegStops ends{work_stops_[si], work_stops_[ti]};
+int CPath::BuildLeg(uint16_t index, uint16_t si, uint16_t ti, uint16_t arrival_entry, bool over_far) {
+  LegStops ends;
+  ends.from = work_stops_[si];
+  ends.to = work_stops_[ti];
+  if (ti < stop_ends_.size()) ends.toEnds = stop_ends_[ti];
   ends.fromNet = FindMapIndex(ends.from.networkId);
   ends.toNet = FindMapIndex(ends.to.networkId);
   if (ends.fromNet == kNoNetworkIndex || ends.toNet == kNoNetworkIndex) return PATH_NO_NETWORK;
@@ -859,7 +909,7 @@ int CPath::BuildLeg(uint16_t index, uint16_t si, uint16_t ti, uint16_t arrival_e
       BuildLegOnOneSegment(index, ends, arrival_entry);
       return PATH_OK;
     }
-    return BuildLegAlongPath(index, ends, arrival_entry);
+    return BuildLegAlongPath(index, ends, arrival_entry, over_far);
   } catch (const std::bad_alloc&) {
     return PATH_NO_MEMORY;
   }
@@ -885,26 +935,34 @@ void CPath::BuildLegOnOneSegment(uint16_t index, const LegStops& e, uint16_t arr
   route_length_ += leg.legLength;
 }
 
-int CPath::BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry) {
+int CPath::BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival_entry, bool over_far) {
   const uint32_t target_key = NodeKey(e.to.arrivalNode, e.toNet);
+  const uint32_t walk_to = over_far ? NodeKey(e.toEnds.far, e.toNet) : target_key;
   std::vector<uint32_t> keys;
   std::vector<uint8_t> key_slots;
-  if (!WalkPath(NodeKey(e.from.departureNode, e.fromNet), target_key, &keys, &key_slots)) return PATH_NO_PATH;
+  if (!WalkPath(NodeKey(e.from.departureNode, e.fromNet), walk_to, &keys, &key_slots)) return PATH_NO_PATH;
+  std::vector<int64_t> values(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) values[i] = TimeValue(keys[i]);
+  if (over_far) {
+    // The path ends over the target's segment from its far end, at the
+    // stop's point: nothing runs on beyond it.
+    keys.push_back(target_key);
+    key_slots.push_back(e.toEnds.nearSlot);
+    values.push_back(values.back() + e.toEnds.farTime);
+  }
   RouteLeg& leg = legs_[index];
   leg.nodeCount = static_cast<uint32_t>(keys.size());
-  const LegOverlaps o = MeasureLegOverlaps(&leg, e, keys);
-  const int64_t target_time = static_cast<int64_t>(TimeValue(target_key)) - o.startOffset - o.endOffset;
+  const LegOverlaps o = MeasureLegOverlaps(&leg, e, keys, values);
+  const int64_t target_time = values.back() - o.startOffset - o.endOffset;
   legs_[arrival_entry].arrivalClock = ClampU32(static_cast<int64_t>(clock_time_) + target_time);
 
   leg_nodes_[index] = keys;
   leg_slots_[index] = key_slots;
   std::vector<int32_t>& times = leg_times_[index];
   times.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    times[i] = static_cast<int32_t>(static_cast<int64_t>(TimeValue(keys[i])) - o.startOffset);
-  }
+  for (size_t i = 0; i < keys.size(); ++i) times[i] = static_cast<int32_t>(values[i] - o.startOffset);
 
-  leg.legLength = ClampU32(AddPathSegments(keys, key_slots, leg, o));
+  leg.legLength = ClampU32(AddPathSegments(keys, key_slots, values, leg, o));
   AddStopApproaches(&leg, e, o);
   leg.legLength += leg.startApproachLength + leg.endApproachLength;
   legs_[arrival_entry].arrivalClock += leg.startApproachTime + leg.endApproachTime;
@@ -916,7 +974,10 @@ int CPath::BuildLegAlongPath(uint16_t index, const LegStops& e, uint16_t arrival
 // A path whose second node (or last but one) lies on the stop's own
 // segment runs over the stop's point: the leg starts (or ends) at the point
 // instead, and the part of the segment the path covered is the overlap.
-CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys) {
+// Otherwise the leg's times count from the departure node, which the search
+// reached from the point (the start approach is added on its own).
+CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, const std::vector<uint32_t>& keys,
+                                             const std::vector<int64_t>& values) {
   const RouteStop& s = e.from;
   const RouteStop& t = e.to;
   const LevelSpeeds speeds = Speeds();
@@ -927,14 +988,16 @@ CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, c
   if (o.atStart) {
     uint32_t pl = 0, pt = 0;
     MeasureNodeToPoint(NetOf(e.fromNet), s.segmentId, s.pointId, KeyNode(keys[1]), &pl, &pt, speeds);
-    o.startOffset = static_cast<int64_t>(TimeValue(keys[1])) - pt;
+    o.startOffset = values[1] - pt;
     leg->startOverlap = ClampU32(static_cast<int64_t>(PathOf(e.fromNet).graph_->Length(s.segmentId)) - pl);
+  } else {
+    o.startOffset = values[0];
   }
   o.atEnd = k >= 2 && KeyNet(before) == e.toNet && StopOnSegmentAtNode(t, KeyNode(before));
   if (o.atEnd) {
     uint32_t pl = 0, pt = 0;
     MeasureNodeToPoint(NetOf(e.toNet), t.segmentId, t.pointId, KeyNode(before), &pl, &pt, speeds);
-    o.endOffset = static_cast<int64_t>(TimeValue(NodeKey(t.arrivalNode, e.toNet))) - TimeValue(before) - pt;
+    o.endOffset = values[k - 1] - values[k - 2] - pt;
     leg->endOverlap = ClampU32(static_cast<int64_t>(PathOf(e.toNet).graph_->Length(t.segmentId)) - pl);
   }
   return o;
@@ -946,7 +1009,7 @@ CPath::LegOverlaps CPath::MeasureLegOverlaps(RouteLeg* leg, const LegStops& e, c
 // stops' points (a whole segment's time made Statistiche's total differ from
 // the itinerary's).
 int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vector<uint8_t>& key_slots,
-                               const RouteLeg& leg, const LegOverlaps& o) {
+                               const std::vector<int64_t>& values, const RouteLeg& leg, const LegOverlaps& o) {
   const size_t k = keys.size();
   int64_t length = 0;
   int last_level = -1;
@@ -961,8 +1024,8 @@ int64_t CPath::AddPathSegments(const std::vector<uint32_t>& keys, const std::vec
     const int level = LevelOf(net, seg);
     length += seg_length;
     length_by_level_[level] = ClampU32(static_cast<int64_t>(length_by_level_[level]) + seg_length);
-    int64_t dt = static_cast<int64_t>(TimeValue(keys[i])) - TimeValue(keys[i - 1]);
-    if (i == 1) dt -= o.startOffset - static_cast<int64_t>(TimeValue(keys[0]));
+    int64_t dt = values[i] - values[i - 1];
+    if (i == 1) dt -= o.startOffset - values[0];
     if (i == k - 1) dt -= o.endOffset;
     time_by_level_[level] = ClampU32(static_cast<int64_t>(time_by_level_[level]) + dt);
     last_level = level;

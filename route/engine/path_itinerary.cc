@@ -155,7 +155,9 @@ bool ItineraryBuilder::AddLeg(uint16_t index, std::vector<uint32_t>* first_rows)
       index >= path_.legs_.size()) {
     return false;
   }
-  CPath::LegStops e{stops[from_i], stops[to_i]};
+  CPath::LegStops e;
+  e.from = stops[from_i];
+  e.to = stops[to_i];
   e.fromNet = path_.FindMapIndex(e.from.networkId);
   e.toNet = path_.FindMapIndex(e.to.networkId);
   if (e.fromNet == kNoNetworkIndex || e.toNet == kNoNetworkIndex) return false;

@@ -2,6 +2,7 @@
 // stop, settle nodes in increasing order of their label (travel time, or
 // weighted cost) until every target is settled; across hyperlinks when the
 // targets lie in other networks.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -63,8 +64,8 @@ class PathSearch {
     uint32_t node = 0;
     uint32_t net = 0;
     uint32_t time = 0;   // seconds since the start clock
-    uint32_t cost = 0;   // weighted searches
-    uint32_t value = 0;  // what the search orders by: time or cost
+    FixedCost cost = 0;  // weighted searches
+    uint64_t value = 0;  // what the search orders by: time or cost
     int arriving = 0;    // slot the node was reached over
   };
 
@@ -79,6 +80,8 @@ class PathSearch {
   int Search(CostFn cost);
   template <bool kWeighted>
   bool StartAtSource(Current* cur);
+  template <bool kWeighted>
+  bool SeedFarEnd(const CPath::StopEnds& ends, uint32_t net);
   void LocateTargets(uint32_t source_net);
   template <class CostFn>
   bool RelaxSegments(const Current& cur, CostFn& cost);
@@ -90,7 +93,10 @@ class PathSearch {
   Current Settle(uint32_t key);
   template <bool kWeighted>
   Current Read(uint32_t key);
-  bool AllTargetsSettled();
+  bool AllTargetsSettled(uint64_t settled_value);
+  bool TargetDecided(uint16_t j, uint64_t settled_value);
+  bool TargetReached(uint16_t j);
+  const CPath::StopEnds* EndsOf(uint16_t j) const;
   bool CountAndPollCancel(const Current& cur);
   template <bool kWeighted>
   int Finish(int failure, bool aborted);
@@ -98,7 +104,7 @@ class PathSearch {
   // Pieces of the steps.
   uint32_t LevelLimit(const SearchNet& net, uint32_t node) const;
   bool OutsideFastCorridor(const SearchNet& net, uint32_t seg, uint8_t level, uint32_t nb) const;
-  bool Enqueue(uint32_t key, uint32_t value, bool was_unreached, bool improved);
+  bool Enqueue(uint32_t key, uint64_t value, bool was_unreached, bool improved);
   int LinkSlotAt(const SearchNet& net, uint32_t node, const Current& from) const;
   int MarkUnreachedTargets();
   double NearestDistance(double lon, double lat) const {
@@ -109,9 +115,10 @@ class PathSearch {
     }
     return best;
   }
-  uint32_t ValueOf(uint32_t key, bool weighted) {
-    SearchNet& n = nets_[KeyNet(key)];
-    return weighted ? n.costs->GetAt(KeyNode(key)) : LabelValue(n.labels->GetAt(KeyNode(key)));
+  uint64_t ValueOf(uint32_t key, bool weighted) { return ValueAt(KeyNet(key), KeyNode(key), weighted); }
+  uint64_t ValueAt(uint32_t net, uint32_t node, bool weighted) {
+    SearchNet& n = nets_[net];
+    return weighted ? n.costs->GetAt(node) : LabelValue(n.labels->GetAt(node));
   }
   bool Settled(uint32_t net, uint32_t node) { return LabelSettled(nets_[net].labels->GetAt(node)); }
   static uint32_t ClampLabel(float seconds) {
@@ -129,6 +136,8 @@ class PathSearch {
   uint16_t count_;
   bool reach_;
   uint32_t bound_;
+  uint64_t bound_value_ = 0;  // the bound in the units the search orders by
+  bool weighted_ = false;
   bool multi_;
   SearchNet nets_[kMaxNetworks];
   size_t net_count_ = 0;
@@ -166,7 +175,8 @@ CostFactors PathSearch::SetUp() {
     n.labels->Reset();
     if (d_.weight_time_ != 1.0f) n.costs->Reset();
   }
-  lane_.open->Start(d_.open_mode_, lane_.where);
+  // Weighted costs carry a fraction: 64-bit values.
+  lane_.open->Start(d_.open_mode_, lane_.where, d_.weight_time_ != 1.0f);
   heap_ = lane_.open->mode() == OpenList::Mode::kIndexedHeap;
 
   CostFactors f;
@@ -194,13 +204,15 @@ CostFactors PathSearch::SetUp() {
 template <class CostFn>
 int PathSearch::Search(CostFn cost) {
   constexpr bool kWeighted = CostFn::kWeightedCost;
+  weighted_ = kWeighted;
+  bound_value_ = kWeighted ? static_cast<uint64_t>(bound_) << kCostFractionBits : bound_;
   Current cur;
   if (!StartAtSource<kWeighted>(&cur)) return PATH_NO_PATH;
   LocateTargets(cur.net);
   int failure = PATH_OK;
   bool aborted = false;
   for (;;) {
-    if (!(reach_ && cur.value >= bound_)) {
+    if (!(reach_ && cur.value >= bound_value_)) {
       if (!RelaxSegments(cur, cost) || (multi_ && !RelaxHyperlink<kWeighted>(cur))) {
         failure = PATH_NO_MEMORY;
         break;
@@ -209,7 +221,7 @@ int PathSearch::Search(CostFn cost) {
     uint32_t key = 0;
     if (!SelectNext<kWeighted>(&key)) break;
     cur = Settle<kWeighted>(key);
-    if (AllTargetsSettled()) break;
+    if (AllTargetsSettled(cur.value)) break;
     if (CountAndPollCancel(cur)) {
       aborted = true;
       break;
@@ -218,9 +230,10 @@ int PathSearch::Search(CostFn cost) {
   return Finish<kWeighted>(failure, aborted);
 }
 
-// Settles the departure node of the source stop with value 0. Its arriving
-// slot is the first slot whose segment ends at the stop's arrival node, so
-// that turn times at the source count.
+// Settles the departure node of the source stop with the value of the
+// stretch from the stop's point (0 for a stop at a node, and in
+// reachability searches). Its arriving slot is the first slot whose segment
+// ends at the stop's arrival node, so that turn times at the source count.
 template <bool kWeighted>
 bool PathSearch::StartAtSource(Current* cur) {
   const RouteStop& src = d_.work_stops_[source_];
@@ -238,12 +251,27 @@ bool PathSearch::StartAtSource(Current* cur) {
       break;
     }
   }
-  *sn.labels->GetPtrForWrite(node) = LABEL_SETTLED | (static_cast<uint32_t>(slot0) << kLabelSlotShift);
-  if (kWeighted) *sn.costs->GetPtrForWrite(node) = 0;
+  const CPath::StopEnds* ends = reach_ || source_ >= d_.stop_ends_.size() ? nullptr : &d_.stop_ends_[source_];
+  const uint32_t start = ends ? std::min(ends->leaveTime, kMaxLabelValue) : 0;
+  *sn.labels->GetPtrForWrite(node) = LABEL_SETTLED | start | (static_cast<uint32_t>(slot0) << kLabelSlotShift);
+  if (kWeighted) *sn.costs->GetPtrForWrite(node) = ends ? ends->leaveCost : 0;
   source_lon_ = sn.g->Lon(node);
   source_lat_ = sn.g->Lat(node);
+  if (ends && ends->far != 0 && ends->far != node && !SeedFarEnd<kWeighted>(*ends, net)) return false;
   *cur = Read<kWeighted>(NodeKey(node, net));
   return true;
+}
+
+// The far end of the source stop's segment is open from the start, at the
+// value of the stretch from the point to it, reached over the segment.
+template <bool kWeighted>
+bool PathSearch::SeedFarEnd(const CPath::StopEnds& ends, uint32_t net) {
+  SearchNet& sn = nets_[net];
+  if (!sn.g->IsNode(ends.far)) return true;
+  const uint32_t time = std::min(ends.farTime, kMaxLabelValue);
+  *sn.labels->GetPtrForWrite(ends.far) = time | (static_cast<uint32_t>(ends.farSlot) << kLabelSlotShift);
+  if (kWeighted) *sn.costs->GetPtrForWrite(ends.far) = ends.farCost;
+  return Enqueue(NodeKey(ends.far, net), kWeighted ? ends.farCost : time, true, true);
 }
 
 // Target positions for the fast algorithm, each from its own network.
@@ -284,21 +312,23 @@ bool PathSearch::RelaxSegments(const Current& cur, CostFn& cost) {
     const float seg_time = cost.Time(sn, cur.node, cur.arriving, arc, level);
     const float time = static_cast<float>(cur.time) + seg_time;
     bool improved = false;
-    uint32_t key_value;
+    uint64_t key_value;
     if (!kWeighted) {
-      key_value = LabelValue(nb_label);
-      if (static_cast<float>(key_value) > time) {
-        key_value = ClampLabel(time);
+      const uint32_t old = LabelValue(nb_label);
+      key_value = old;
+      if (static_cast<float>(old) > time) {
+        const uint32_t value = ClampLabel(time);
+        key_value = value;
         uint32_t* p = sn.labels->GetPtrForWrite(nb);
-        *p = Label(*p, key_value, arc.there());
+        *p = Label(*p, value, arc.there());
         improved = true;
       }
     } else {
-      const double c = cost.CostAfter(cur.cost, g, seg, seg_time);
+      const FixedCost c = cost.CostAfter(cur.cost, g, seg, seg_time);
       key_value = sn.costs->GetAt(nb);
-      if (static_cast<double>(key_value) > c) {
-        key_value = c >= static_cast<double>(kMaxCost) ? kMaxCost : static_cast<uint32_t>(c);
-        *sn.costs->GetPtrForWrite(nb) = key_value;
+      if (key_value > c) {
+        key_value = c;
+        *sn.costs->GetPtrForWrite(nb) = c;
         uint32_t* p = sn.labels->GetPtrForWrite(nb);
         *p = Label(*p, ClampLabel(time), arc.there());
         improved = true;
@@ -339,7 +369,7 @@ bool PathSearch::OutsideFastCorridor(const SearchNet& net, uint32_t seg, uint8_t
 // A node first reached joins the open list; a node whose value fell moves
 // up in the heap (the linear scan reads the labels). False when memory runs
 // out.
-bool PathSearch::Enqueue(uint32_t key, uint32_t value, bool was_unreached, bool improved) {
+bool PathSearch::Enqueue(uint32_t key, uint64_t value, bool was_unreached, bool improved) {
   OpenList& open = *lane_.open;
   if (was_unreached) return open.Append(key, value);
   if (improved && heap_) open.Lower(key, value);
@@ -363,7 +393,7 @@ bool PathSearch::RelaxHyperlink(const Current& cur) {
   const uint32_t label = on.labels->GetAt(other);
   if (LabelSettled(label)) return true;
   const bool was_unreached = LabelValue(label) == LABEL_UNREACHED;
-  const uint32_t old_value = kWeighted ? on.costs->GetAt(other) : LabelValue(label);
+  const uint64_t old_value = kWeighted ? on.costs->GetAt(other) : LabelValue(label);
   if (!was_unreached && cur.value > old_value) return true;
   const int slot = LinkSlotAt(on, other, cur);
   *on.labels->GetPtrForWrite(other) = cur.time | (static_cast<uint32_t>(slot) << kLabelSlotShift);
@@ -387,7 +417,7 @@ int PathSearch::LinkSlotAt(const SearchNet& net, uint32_t node, const Current& f
 template <bool kWeighted>
 bool PathSearch::SelectNext(uint32_t* key) {
   OpenList& open = *lane_.open;
-  const uint32_t unreached = kWeighted ? kCostUnreached : LABEL_UNREACHED;
+  const uint64_t unreached = kWeighted ? kFixedCostUnreached : LABEL_UNREACHED;
   if (heap_) {
     if (!open.PopMin(unreached, key)) return false;
     // The node settled after this one is most often the heap's new top:
@@ -403,10 +433,10 @@ bool PathSearch::SelectNext(uint32_t* key) {
     }
     return true;
   }
-  uint32_t best = unreached;
+  uint64_t best = unreached;
   size_t best_pos = 0;
   for (size_t pos = 0; pos < open.size(); ++pos) {
-    const uint32_t v = ValueOf(open.entry(pos), kWeighted);
+    const uint64_t v = ValueOf(open.entry(pos), kWeighted);
     if (v < best) {
       best = v;
       best_pos = pos;
@@ -440,14 +470,42 @@ PathSearch::Current PathSearch::Read(uint32_t key) {
   return c;
 }
 
-// Targets settle in any order; the first still open is remembered so that
-// each is asked about until it settles only.
-bool PathSearch::AllTargetsSettled() {
-  while (first_open_target_ < count_ &&
-         Settled(legs_[first_open_target_].targetNetwork, targets_[first_open_target_])) {
-    ++first_open_target_;
-  }
+// Targets are decided in any order; the first still open is remembered so
+// that each is asked about until it is decided only. `settled_value` is the
+// value of the node just settled: no node still open ends below it.
+bool PathSearch::AllTargetsSettled(uint64_t settled_value) {
+  while (first_open_target_ < count_ && TargetDecided(first_open_target_, settled_value)) ++first_open_target_;
   return count_ > 0 && first_open_target_ == count_;
+}
+
+const CPath::StopEnds* PathSearch::EndsOf(uint16_t j) const {
+  const uint16_t stop = legs_[j].targetStop;
+  if (reach_ || stop >= d_.stop_ends_.size() || d_.stop_ends_[stop].far == 0) return nullptr;
+  return &d_.stop_ends_[stop];
+}
+
+// A target at a node, or on a one-way stretch, is decided once its node
+// settles. One that can also be reached over the far end of its segment is
+// decided once the cheaper of its two ends is known: both settled, or one
+// settled and the other, still open, unable to end cheaper.
+bool PathSearch::TargetDecided(uint16_t j, uint64_t settled_value) {
+  const uint32_t net = legs_[j].targetNetwork;
+  const bool near_settled = Settled(net, targets_[j]);
+  const CPath::StopEnds* ends = EndsOf(j);
+  if (ends == nullptr) return near_settled;
+  const bool far_settled = Settled(net, ends->far);
+  if (near_settled == far_settled) return near_settled;
+  const uint64_t near_part = weighted_ ? ends->arriveCost : ends->arriveTime;
+  const uint64_t far_part = weighted_ ? ends->farCost : ends->farTime;
+  if (near_settled) return AddCosts(settled_value, far_part) >= AddCosts(ValueAt(net, targets_[j], weighted_), near_part);
+  return AddCosts(settled_value, near_part) >= AddCosts(ValueAt(net, ends->far, weighted_), far_part);
+}
+
+bool PathSearch::TargetReached(uint16_t j) {
+  const uint32_t net = legs_[j].targetNetwork;
+  if (Settled(net, targets_[j])) return true;
+  const CPath::StopEnds* ends = EndsOf(j);
+  return ends != nullptr && Settled(net, ends->far);
 }
 
 // Counts the settled node, shows progress now and then and asks the sink
@@ -473,7 +531,7 @@ int PathSearch::Finish(int failure, bool aborted) {
   if (aborted) return PATH_ABORTED;
   if (reach_) return PATH_OK;
   for (uint16_t j = 0; j < count_; ++j) {
-    if (!Settled(legs_[j].targetNetwork, targets_[j])) return MarkUnreachedTargets();
+    if (!TargetReached(j)) return MarkUnreachedTargets();
   }
   return PATH_OK;
 }
@@ -482,7 +540,7 @@ int PathSearch::Finish(int failure, bool aborted) {
 int PathSearch::MarkUnreachedTargets() {
   std::vector<std::pair<uint16_t, uint8_t>> flags;
   for (uint16_t j = 0; j < count_; ++j) {
-    flags.emplace_back(legs_[j].targetStop, Settled(legs_[j].targetNetwork, targets_[j]) ? 1 : 0);
+    flags.emplace_back(legs_[j].targetStop, TargetReached(j) ? 1 : 0);
   }
   for (RouteLeg& leg : legs_) leg.reached = 1;
   for (const auto& [stop, reached] : flags) {
@@ -554,7 +612,7 @@ uint32_t CPath::CostOf(uint32_t net, uint32_t node) {
   if (net >= networks_.size()) return kCostUnreached;
   CPath& p = PathOf(net);
   if (!p.cost_store_ready_ || !p.graph_ || !p.graph_->IsNode(node)) return kCostUnreached;
-  return p.cost_labels_.GetAt(node);
+  return WholeCost(p.cost_labels_.GetAt(node));
 }
 
 }  // namespace tebin

@@ -48,6 +48,30 @@ constexpr uint32_t kMaxLabelValue = LABEL_UNREACHED - 1;
 static_assert(static_cast<uint64_t>(kMaxLabelValue) + kMaxLabelValue < (1ull << 32),
               "two label values add without overflow");
 
+// Weighted costs ("gpt" store): summed in fixed point with 32 bits of
+// fraction, so that a path's cost is the sum of its segments' costs. Cut to
+// whole units at every node instead, a path of many short segments looked
+// cheaper than a shorter one of fewer. Whole units (CostOf) are what the
+// legs, the circuit and the reachability bands read.
+using FixedCost = uint64_t;
+constexpr int kCostFractionBits = 32;
+constexpr FixedCost kFixedCostUnreached = ~0ull;
+constexpr FixedCost kMaxFixedCost = kFixedCostUnreached - 1;
+// Cost units in fixed point, never negative, kMaxFixedCost at most.
+inline FixedCost ToFixedCost(double units) {
+  if (!(units > 0)) return 0;
+  const double fixed = units * 4294967296.0;  // 2^kCostFractionBits
+  return fixed >= static_cast<double>(kMaxFixedCost) ? kMaxFixedCost : static_cast<FixedCost>(fixed);
+}
+inline FixedCost AddCosts(FixedCost a, FixedCost b) { return a > kMaxFixedCost - b ? kMaxFixedCost : a + b; }
+// The whole units of a cost, cut towards zero; kCostUnreached for an
+// unreached one.
+inline uint32_t WholeCost(FixedCost c) {
+  if (c == kFixedCostUnreached) return kCostUnreached;
+  const FixedCost whole = c >> kCostFractionBits;
+  return whole >= kCostUnreached ? kCostUnreached - 1 : static_cast<uint32_t>(whole);
+}
+
 inline uint32_t LabelValue(uint32_t label) { return label & LABEL_VALUE_MASK; }
 inline bool LabelSettled(uint32_t label) { return (label & LABEL_SETTLED) != 0; }
 inline int LabelSlot(uint32_t label) { return static_cast<int>(label >> kLabelSlotShift); }

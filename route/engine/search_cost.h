@@ -31,15 +31,11 @@ constexpr uint8_t kFootpathLevel = 12;
 // slots): over its first link, or over another one.
 constexpr int kFirstLinkSlot = kNodeSlots;
 constexpr int kOtherLinkSlot = kNodeSlots + 1;
-// The largest weighted cost a reached node holds (kCostUnreached marks the
-// unreached ones).
-constexpr uint32_t kMaxCost = kCostUnreached - 1;
-
 // What the search needs of one network of the calculation.
 struct SearchNet {
   const RoadGraph* g = nullptr;
   CLabelStore* labels = nullptr;
-  CPagedDWordArray* costs = nullptr;
+  CPagedQWordArray* costs = nullptr;
   TurnRule turn = TurnRule::kMatrix;
   float levelFactor[kRoadLevels] = {};  // network mean speed / vehicle speed
   bool fastCompacted = false;           // fast algorithm: level limits by the segment order
@@ -97,12 +93,14 @@ class TravelCost {
 
   // The weighted cost at the far end of `seg` crossed in `seconds` from a
   // node of cost `from`; never negative.
-  double CostAfter(uint32_t from, const RoadGraph& g, uint32_t seg, float seconds) const {
+  FixedCost CostAfter(FixedCost from, const RoadGraph& g, uint32_t seg, float seconds) const {
     const double len = g.Length(seg);
-    double c = static_cast<double>(from) + (static_cast<double>(f_.time * seconds) * f_.weightTime +
-                                            static_cast<double>(f_.weightLength * f_.length) * len);
+    double c = static_cast<double>(f_.time * seconds) * f_.weightTime +
+               static_cast<double>(f_.weightLength * f_.length) * len;
     if (f_.weightToll != 0.0f && g.Toll(seg)) c += static_cast<double>(f_.toll * f_.weightToll) * len;
-    return c < 0 ? 0 : c;
+    if (c >= 0) return AddCosts(from, ToFixedCost(c));
+    const FixedCost rebate = ToFixedCost(-c);  // a toll cheaper than the road
+    return rebate >= from ? 0 : from - rebate;
   }
 
  private:

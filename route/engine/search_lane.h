@@ -19,7 +19,7 @@ namespace tebin {
 struct SearchLane {
   // Per network index of the calculation.
   std::array<CLabelStore*, kMaxNetworks> labels{};
-  std::array<CPagedDWordArray*, kMaxNetworks> costs{};
+  std::array<CPagedQWordArray*, kMaxNetworks> costs{};
   std::array<uint32_t*, 16> where{};  // open-list heap slot of each node
   OpenList* open = nullptr;
   // The targets of the search (targetStop, targetNetwork, the position)

@@ -17,11 +17,17 @@
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_bar_dlg.h"
+#include "catalog/ui/catalog_browser_dlg.h"
 #include "catalog/ui/catalog_chooser_dlg.h"
+#include "catalog/engine/catalog_export.h"
 #include "catalog/ui/catalog_export_dlg.h"
 #include "catalog/ui/catalog_tree_bar.h"
+#include "catalog/ui/element_pages.h"
 #include "catalog/ui/element_select_dlg.h"
+#include "foundation/ui/shared_controls.h"
+#include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/dialog_texts.h"
 #include "view/dispatch/tool_modes.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
@@ -203,6 +209,97 @@ TEST_F(CatalogWindowsTest, TheConversionsFileDialogsSayWhatTheyAskFor) {
   SetCommonDialogHooks(previous);
   EXPECT_EQ(hooks.titles, (std::vector<std::string>{"Percorso dei cataloghi da importare",
                                                     "Percorso delle immagini usate dai vecchi cataloghi"}));
+}
+
+// The catalogs tree follows the interface language at the switch: its
+// root and its title kept Italian until the tree was made again.
+TEST_F(CatalogWindowsTest, TheCatalogsTreeSwitchesLanguageWithTheInterface) {
+  Open("monaco");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogBar2));
+  QTreeWidget* tree = Tree();
+  ASSERT_NE(tree, nullptr);
+  tree->topLevelItem(0)->child(1)->setCheckState(0, Qt::Checked);
+  QApplication::processEvents();
+  const auto shown = [this] {
+    CCatalogTreeBar* bar = data().catalog_topic().tree_bar();
+    QTreeWidgetItem* root = Tree()->topLevelItem(0);
+    // Root, title, ticks in the tree, catalogs selected.
+    return root->text(0).toStdString() + ", " + bar->ItemText(res::kCtlCatalogTreeBarCatalogsLabel) + ", " +
+           std::to_string(Ticked(root)) + ", " + std::to_string(data().element_selection().count());
+  };
+  ASSERT_EQ(shown(), "Tutti, Cataloghi, 1, 1");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  EXPECT_EQ(shown(), "All, Catalogs, 1, 1");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+  EXPECT_EQ(shown(), "Tutti, Cataloghi, 1, 1");
+}
+
+// An export says what it did in the interface's language, and after a
+// file it could not write it says only that: the count that followed it
+// ("Operazione terminata: record esportati 0", in Italian whatever the
+// language) told of an export that had not happened.
+TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWriteError) {
+  Open("monaco");
+  ExportFormat format;
+  format.count = 1;
+  format.codes[0] = 1;  // the name
+  format.numbers[0] = 1;
+  ASSERT_TRUE(SaveExportFormat(Env::Default(), data().folders().network + kExportFormatFile, format));
+  data().element_selection().Clear();
+  data().element_selection().Add(ElementCondition{data().catalogs().FindCatalogByName("Alberghi"), 0, 0, ""});
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  // The boxes an export to `path` shows, as the message box shows them in
+  // the interface's language.
+  const auto export_to = [this](const std::string& path) {
+    const size_t before = hooks_.boxes().size();
+    testing::OnNextModal([&](Dialog* d) {
+      d->SetItemText(CCatalogExportDlg::kPathId, path);
+      d->ItemAs<QPushButton>(IDOK)->click();
+    });
+    EXPECT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogExport));
+    std::vector<std::string> told;
+    for (size_t i = before; i < hooks_.boxes().size(); ++i) told.push_back(DialogText(hooks_.boxes()[i].text));
+    return told;
+  };
+  const std::string written = sets_.path() + "alberghi.txt";
+  EXPECT_EQ(export_to(written), (std::vector<std::string>{"Done: 14 records exported"}));
+  EXPECT_FALSE(testing::ReadFile(written).empty());
+  EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt"), (std::vector<std::string>{"Disk write error!"}));
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+  EXPECT_EQ(export_to(written), (std::vector<std::string>{"Operazione terminata: record esportati 14"}));
+}
+
+// An element of the sample names its town "Monaco", without the province
+// the town list gives ("Monaco,Monaco"). Aggiungi with that town was
+// refused without a word: the person saw nothing happen.
+TEST_F(CatalogWindowsTest, AddingAnElementWhoseTownLacksItsProvinceSaysWhyNot) {
+  Open("monaco");
+  int rows_before = -1, rows_after = -1;
+  std::string town;
+  const size_t boxes_before = hooks_.boxes().size();
+  testing::OnNextModal([&](Dialog* chooser) {
+    testing::OnNextModal([&](Dialog* d) {
+      auto* browser = dynamic_cast<CCatalogBrowserDlg*>(d);
+      ASSERT_NE(browser, nullptr);
+      CRowListCtrl* rows = browser->list();
+      rows_before = rows->RowCount();
+      rows->SelectRow(0);
+      QApplication::processEvents();
+      CElementPlacePage& place = browser->pages().place();
+      town = place.ItemText(CElementPlacePage::kZoneNameId);
+      place.SetItemText(CElementPlacePage::kNameId, "Prova");
+      browser->ItemAs<QPushButton>(CCatalogBrowserDlg::kAddId)->click();
+      rows_after = rows->RowCount();
+      d->EndDialog(IDOK);
+    });
+    chooser->ItemAs<QPushButton>(IDOK)->click();
+    chooser->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+  ASSERT_EQ(town, "Monaco");
+  EXPECT_EQ(rows_after, rows_before) << "nothing added";
+  ASSERT_EQ(hooks_.boxes().size(), boxes_before + 1) << "the person is told why";
+  EXPECT_EQ(hooks_.boxes().back().text, "Non esiste una citt\xE0 con tale nome!");
 }
 
 // In the English interface the catalog windows show their titles, buttons

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
@@ -171,6 +172,44 @@ TEST_F(FramesTest, ClosingTheLastWindowPutsAwayTheSetsBarsAndTheFieldGlass) {
   EXPECT_FALSE(frame().lateral().shown());
   EXPECT_EQ(frame().active_set(), 0);
   EXPECT_TRUE(frame().toolbar()->isHidden());
+}
+
+// The "Da", "A" and "Vai a" boxes belong to the routes set: they went on
+// showing, and taking names, over the cover once the last set was closed,
+// and under no buttons once the set's own command put it away.
+TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  CKTRToolBar* bar = nullptr;
+  const auto boxes_shown = [&] {
+    for (int id : {kBoxFrom, kBoxTo, kBoxGoto, kLabelFrom, kLabelTo, kLabelGoto}) {
+      QWidget* w = id >= kLabelFrom ? static_cast<QWidget*>(bar->label(id)) : bar->box(id);
+      if (w->isVisibleTo(&frame())) return true;
+    }
+    return false;
+  };
+  const auto show_routes = [&] {
+    ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarRoutes));
+    Settle();
+    bar = frame().toolbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(frame().active_set(), kSetRoutes);
+    ASSERT_TRUE(boxes_shown());
+  };
+  show_routes();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarRoutes));  // the set's command again puts it away
+  Settle();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_FALSE(boxes_shown()) << "the set's own command";
+  show_routes();
+  ASSERT_TRUE(FrameOf(doc)->close());
+  Settle();
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_FALSE(boxes_shown()) << "the last window closed";
+  // The next set shows its tool bar with the boxes again.
+  doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  show_routes();
 }
 
 TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {

@@ -41,7 +41,7 @@ const std::vector<OwnerInterface>& Interfaces() {
       {"route/dialogs/route_params_dlg.h",
        "RouteParamsServices",
        {"app/doc_route_services.h"},
-       {{"ZoneLevelNames", "fixed texts of the program, the same for every document"}}},
+       {}},
       {"catalog/ui/catalog_ui_host.h", "CatalogUiHost", {"app/doc_catalog_topic.h"}, {}},
       {"catalog/draw/catalog_draw_host.h", "CatalogDrawHost", {"app/doc_catalog_topic.h"}, {}},
   };

@@ -140,3 +140,45 @@ INSTANTIATE_TEST_SUITE_P(Towns, RouteTotalsByNamesTest,
 
 }  // namespace
 }  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// On the Monaco sample "Più corto" gave a route a metre longer than "Più
+// veloce" between the same places (costs cut to whole units at every node),
+// and between stops on segments, routes that went round by the wrong end of
+// a stop's segment.
+struct CriteriaCase {
+  const char* name;
+  uint32_t from, to;  // nodes, or segments (a stop in the middle of their first stretch)
+  bool on_segments;
+};
+class RouteCriteriaTest : public RouteTotalsTest, public ::testing::WithParamInterface<CriteriaCase> {};
+
+TEST_P(RouteCriteriaTest, PiuCortoIsNeverLongerThanPiuVeloce) {
+  CKestrinDoc* doc = Open("monaco");
+  const CriteriaCase& c = GetParam();
+  const auto stop = [&](uint32_t id) {
+    if (!c.on_segments) return NodeStop(doc, id);
+    RouteStop s;
+    s.networkId = doc->data().network().network_id();
+    s.segmentId = id;
+    return s;
+  };
+  uint32_t length[2] = {};
+  for (const int criterion : {res::kCmdShortest, res::kCmdFastest}) {
+    Command(doc, criterion);
+    SetRoute(doc, ROUTE_POINT_TO_POINT, {stop(c.from), stop(c.to)});
+    Find(doc);
+    length[criterion == res::kCmdFastest] = doc->data().path().GetRouteLength();
+  }
+  EXPECT_LE(length[0], length[1]) << "Più corto " << length[0] << " m, Più veloce " << length[1] << " m";
+}
+
+INSTANTIATE_TEST_SUITE_P(Monaco, RouteCriteriaTest,
+                         ::testing::Values(CriteriaCase{"Nodes", 57, 3, false},
+                                           CriteriaCase{"Segments", 334, 1065, true}),
+                         [](const ::testing::TestParamInfo<CriteriaCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tebin

@@ -147,8 +147,10 @@ TEST_F(PlaceChecksTest, ZoneFailuresTable) {
     const char* message;  // "" none
   };
   const Case cases[] = {
-      {2, "monaco", ""},  // a town without its parent, refused silently
-      {2, ",monaco", ""},
+      // A town without its parent, or the reverse, names no town of the
+      // list: refused, and said (a silent refusal left Aggiungi doing nothing).
+      {2, "monaco", "Non esiste una citt\xE0 con tale nome!"},
+      {2, ",monaco", "Non esiste una citt\xE0 con tale nome!"},
       {2, "", "Non esiste un'area con tale nome!"},
       {1, "nowhere,monaco", "Non esiste una localit\xE0 con tale nome!"},
       {2, "nowhere,monaco", "Non esiste una citt\xE0 con tale nome!"},

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/fault_env.h"
@@ -130,8 +131,10 @@ TEST_F(PagedArrayTest, HighestBitIndexStaysInRange) {
 
 // Random reads and writes over many pages with a small budget, compared with
 // a plain vector: values survive any number of evictions and reloads.
-void RunAgainstModel(CPagedDWordArray* array, uint32_t elements, int steps) {
-  std::vector<uint32_t> model(elements, array->fill_value());
+template <typename Array>
+void RunAgainstModel(Array* array, uint32_t elements, int steps) {
+  using T = std::remove_reference_t<decltype(array->fill_value())>;
+  std::vector<T> model(elements, array->fill_value());
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -140,7 +143,8 @@ void RunAgainstModel(CPagedDWordArray* array, uint32_t elements, int steps) {
   for (int step = 0; step < steps; ++step) {
     const uint32_t i = next() % elements;
     if (next() % 3 == 0) {
-      const uint32_t v = next();
+      // 64-bit elements get values beyond 32 bits.
+      const T v = static_cast<T>(next()) * (sizeof(T) > 4 ? 0x100000001ull : 1);
       *array->GetPtrForWrite(i) = v;
       model[i] = v;
     } else {
@@ -163,6 +167,24 @@ TEST_F(PagedArrayTest, ValuesSurviveEvictionAndReloadWithReserve) {
   array.Configure(dir_.path(), "gpt", 16, 0, 8 * 16 * 4, 7);
   ASSERT_EQ(array.reserve(), 2);
   RunAgainstModel(&array, 40 * 16 + 5, 2000);
+}
+
+// The route costs: 64-bit values keep their high words through a page file.
+TEST_F(PagedArrayTest, SixtyFourBitValuesSurviveEvictionInEightLittleEndianBytes) {
+  CPagedQWordArray array(&env_);
+  array.Configure(dir_.path(), "gpt", 16, 0, 3 * 16 * 8, ~0ull);
+  ASSERT_EQ(array.pages_kept(), 3);
+  for (uint32_t page = 1; page <= 2; ++page) *array.GetPtrForWrite(page * 16) = page;
+  *array.GetPtrForWrite(1) = 0x0102030405060708ull;
+  *array.GetPtrForWrite(3 * 16) = 3;  // evicts the last slot's page, page 0
+  const std::string file = testing::ReadFile(dir_.File("gpt00000.xar"));
+  ASSERT_EQ(file.size(), 2u + 8 * 16);
+  EXPECT_EQ(file.substr(2 + 8, 8), std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8));
+  EXPECT_EQ(array.GetAt(1), 0x0102030405060708ull);
+  EXPECT_EQ(array.GetAt(2), ~0ull);
+  CPagedQWordArray fresh(&env_);
+  fresh.Configure(dir_.path(), "gpq", 16, 0, 3 * 16 * 8, ~0ull);
+  RunAgainstModel(&fresh, 40 * 16, 2000);
 }
 
 TEST_F(PagedArrayTest, LargePageLengthUsesTheLongCountForm) {
