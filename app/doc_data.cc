@@ -383,6 +383,10 @@ std::string MemorySituationText() {
   return text;
 }
 
+void CDocData::OnLanguageChanged() {
+  for (DocTopic* topic : topics_) topic->OnLanguageChanged();
+}
+
 void CDocData::RecreateReportWindows() {
   if (!network_open_ || !route_) return;
   route_->CreateReportWindows();

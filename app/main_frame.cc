@@ -353,6 +353,11 @@ void CMainFrame::SwitchLanguage(int language) {
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
+  field_glass_->Recreate();
+  if (Application* app = Application::instance())
+    for (const auto& t : app->doc_templates())
+      for (const auto& document : t->documents())
+        if (auto* doc = dynamic_cast<CKestrinDoc*>(document.get())) doc->data().OnLanguageChanged();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {

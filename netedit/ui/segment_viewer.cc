@@ -260,6 +260,15 @@ void CShowSegFrame::PlaceFirstTime() {
   move(at);
 }
 
+void CShowSegFrame::TakeOver(const CShowSegFrame& old) {
+  sheet_->info = old.sheet_->info;
+  sheet_->RefreshPages();
+  placed_ = old.placed_;
+  if (!placed_) return;
+  setGeometry(old.geometry());
+  setVisible(old.isVisible());
+}
+
 void CShowSegFrame::OnClose() {
   hide();
   if (on_close_) on_close_();

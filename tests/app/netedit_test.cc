@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
@@ -608,6 +609,32 @@ TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkModifySegment));  // another tool
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);  // the copy stays
+}
+
+// The segment viewer, made once for its window, speaks the language switched
+// to: its title and its pages, with the segment it shows.
+TEST_F(NetEditTest, TheSegmentViewerSpeaksTheLanguageSwitchedTo) {
+  CShowSegFrame* viewer = ReadSegment(doc_, view_, 1);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(viewer->isVisible());
+  const struct {
+    int command;
+    const char *title, *id_label;
+  } switches[] = {{res::kCmdEnglish, "Segment data", "Segment ID"}, {res::kCmdItalian, "Dati segmento", "ID segmento"}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(s.command));
+    QApplication::processEvents();
+    viewer = data().netedit_topic().ViewerFor(view_);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle().toStdString(), s.title);
+    EXPECT_TRUE(viewer->isVisible()) << s.title;
+    EXPECT_EQ(viewer->sheet().info.segment.id, 1u);
+    CShowSegPage* names = viewer->sheet().show_page(0);
+    bool labelled = false;
+    for (QLabel* label : names->findChildren<QLabel*>()) labelled |= label->text() == QLatin1String(s.id_label);
+    EXPECT_TRUE(labelled) << s.id_label;
+    EXPECT_EQ(names->ItemText(res::kCtlSegmentViewNamesSegmentIDLabel), "1");
+  }
 }
 
 // The viewer's travel times stand as a table: each value on the line of its
