@@ -354,9 +354,18 @@ void DocCatalogTopic::FinishConversation() {
 
 // ---- commands ------------------------------------------------------------------------
 
+void DocCatalogTopic::OnCatalogSetOpened(int result) {
+  unreadable_list_.clear();
+  if (result != kCatalogReadError) return;
+  // The set stays closed, so nothing is written over the damaged list.
+  unreadable_list_ = LoadResString(res::kStrGisReadError) + "\n" + PathForText(data_->catalogs().list_path());
+  ShowMessageBox(unreadable_list_, MB_OK | MB_ICONSTOP);
+}
+
 bool DocCatalogTopic::CheckOpened() {
   if (data_->catalogs().opened()) return true;
-  ShowMessageBox(LoadResString(res::kStrNoCatalogSet), MB_OK | MB_ICONSTOP);
+  ShowMessageBox(unreadable_list_.empty() ? LoadResString(res::kStrNoCatalogSet) : unreadable_list_,
+                 MB_OK | MB_ICONSTOP);
   return false;
 }
 

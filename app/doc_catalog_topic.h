@@ -54,6 +54,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void RepaintElementPlace(uint16_t catalog, GeoPoint position);
   // The network changed (opened or closed): the zone namer follows it.
   void OnNetworkChanged();
+  // The catalog set of the map set opened with `result` (a catalog result
+  // code): a list that could not be read is named once now and again by
+  // each command that needs the set.
+  void OnCatalogSetOpened(int result);
 
   // ---- what the element tools ask of the catalogs ---------------------------
   // The catalog the add tool proposes: the selection's first live catalog.
@@ -170,6 +174,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   ImportSchedule import_schedule_;
   // Owned by the main frame; hidden, not destroyed, when the user closes it.
   QPointer<CInfoWnd> info_wnd_;
+  // Why the set is not open, when its list was unreadable; empty otherwise.
+  std::string unreadable_list_;
 };
 
 }  // namespace tebin
