@@ -142,7 +142,7 @@ void DocCatalogTopic::DestroyTreeBars() {
   tree_bars_.clear();
 }
 
-void DocCatalogTopic::RefreshTreeTexts() {
+void DocCatalogTopic::OnLanguageChanged() {
   for (const QPointer<CCatalogTreeBar>& bar : tree_bars_)
     if (bar) bar->RefreshTexts();
 }
@@ -362,9 +362,18 @@ void DocCatalogTopic::FinishConversation() {
 
 // ---- commands ------------------------------------------------------------------------
 
+void DocCatalogTopic::OnCatalogSetOpened(int result) {
+  unreadable_list_.clear();
+  if (result != kCatalogReadError) return;
+  // The set stays closed, so nothing is written over the damaged list.
+  unreadable_list_ = LoadResString(res::kStrGisReadError) + "\n" + PathForText(data_->catalogs().list_path());
+  ShowMessageBox(unreadable_list_, MB_OK | MB_ICONSTOP);
+}
+
 bool DocCatalogTopic::CheckOpened() {
   if (data_->catalogs().opened()) return true;
-  ShowMessageBox(LoadResString(res::kStrNoCatalogSet), MB_OK | MB_ICONSTOP);
+  ShowMessageBox(unreadable_list_.empty() ? LoadResString(res::kStrNoCatalogSet) : unreadable_list_,
+                 MB_OK | MB_ICONSTOP);
   return false;
 }
 

@@ -54,6 +54,10 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   void RepaintElementPlace(uint16_t catalog, GeoPoint position);
   // The network changed (opened or closed): the zone namer follows it.
   void OnNetworkChanged();
+  // The catalog set of the map set opened with `result` (a catalog result
+  // code): a list that could not be read is named once now and again by
+  // each command that needs the set.
+  void OnCatalogSetOpened(int result);
 
   // ---- what the element tools ask of the catalogs ---------------------------
   // The catalog the add tool proposes: the selection's first live catalog.
@@ -106,6 +110,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
+  // The tree bars speak the interface's new language.
+  void OnLanguageChanged() override;
 
   // The catalogs tree bar of the document's first frame (null until made).
   CCatalogTreeBar* tree_bar();
@@ -113,8 +119,6 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   // none ("Barra 2" shows it).
   void CreateTreeBars();
   void DestroyTreeBars();
-  // The tree bars speak the interface's new language.
-  void RefreshTreeTexts();
 
   // CatalogDrawHost
   CCatalogSet* catalogs() override;
@@ -172,6 +176,8 @@ class DocCatalogTopic final : public CatalogDrawHost, public CatalogUiHost, publ
   ImportSchedule import_schedule_;
   // Owned by the main frame; hidden, not destroyed, when the user closes it.
   QPointer<CInfoWnd> info_wnd_;
+  // Why the set is not open, when its list was unreadable; empty otherwise.
+  std::string unreadable_list_;
 };
 
 }  // namespace tebin

@@ -200,7 +200,7 @@ int CDocData::Open(CKestrinDoc* document) {
   catalog_topic_->OnNetworkChanged();
   path_.AttachNetwork(&net_);
   path_.SetStatusCallback([](const std::string& text) { SetStatusText(text); });
-  catalogs_.Open(folders_.catalog, folders_.temp, folders_.backup);
+  catalog_topic_->OnCatalogSetOpened(catalogs_.Open(folders_.catalog, folders_.temp, folders_.backup));
 
   registry_entry_ = NetworkEntry{0, document, this, &net_, &path_};
   if (CKestrinApp* app = CKestrinApp::instance()) {
@@ -381,6 +381,10 @@ std::string MemorySituationText() {
                 static_cast<unsigned long>(total), static_cast<unsigned long>(available),
                 static_cast<unsigned long>(total + swap_total), static_cast<unsigned long>(available + swap_free));
   return text;
+}
+
+void CDocData::OnLanguageChanged() {
+  for (DocTopic* topic : topics_) topic->OnLanguageChanged();
 }
 
 void CDocData::RecreateReportWindows() {

@@ -185,6 +185,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   const std::string& route_to_text() const { return route_to_; }
   // Rebuilds the report windows in the language now loaded.
   void RecreateReportWindows();
+  // The interface switched language: each topic's windows follow.
+  void OnLanguageChanged();
 
   // ---- menus -----------------------------------------------------------------
   // Removes the commands this program offers no work for from `menu`.

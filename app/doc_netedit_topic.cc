@@ -389,16 +389,28 @@ CShowSegFrame* DocNetEditTopic::ViewerFor(QWidget* view) {
   QWidget* frame = FrameOf(view);
   if (frame == nullptr || data_->net() == nullptr) return nullptr;
   QPointer<CShowSegFrame>& viewer = viewers_[frame];
-  if (viewer.isNull()) {
-    std::array<uint8_t, 5>& pages = data_->route()->doc_settings().dlgPages;
-    viewer = new CShowSegFrame(data_->net(), data_->names(), frame, pages[4]);
-    CShowSegFrame* made = viewer.data();
-    viewer->set_on_close([this, made, &pages] {
-      pages[4] = made->active_page();
-      data_->tools().ResetSegmentInfo();
-    });
-  }
+  if (viewer.isNull()) viewer = MakeViewer(frame, data_->route()->doc_settings().dlgPages[4]);
   return viewer.data();
+}
+
+CShowSegFrame* DocNetEditTopic::MakeViewer(QWidget* frame, uint8_t start_page) {
+  auto* made = new CShowSegFrame(data_->net(), data_->names(), frame, start_page);
+  made->set_on_close([this, made] {
+    data_->route()->doc_settings().dlgPages[4] = made->active_page();
+    data_->tools().ResetSegmentInfo();
+  });
+  return made;
+}
+
+void DocNetEditTopic::OnLanguageChanged() {
+  // A viewer's texts come from the templates it was made of: it is made
+  // again, showing what it showed where it stood.
+  for (auto& [frame, viewer] : viewers_) {
+    if (viewer.isNull()) continue;
+    std::unique_ptr<CShowSegFrame> old(viewer.data());
+    viewer = MakeViewer(frame, old->active_page());
+    viewer->TakeOver(*old);
+  }
 }
 
 void DocNetEditTopic::OnSegmentRead(const PickedSegment& picked, CKestrinView* view) {

@@ -37,6 +37,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   std::function<void(CommandUi&)> OperationFor(int id) override;
   void OnNetworkOpened() override;
   void OnNetworkClosing() override;
+  void OnLanguageChanged() override;
   void BindExtraCommands(CommandTarget* target) override;
 
   // The segment editor over the picked segments (the modify tool); true
@@ -85,6 +86,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   // The network changed under the zone display and the views.
   void NetworkEdited();
   void HideViewers();
+  CShowSegFrame* MakeViewer(QWidget* frame, uint8_t start_page);
 
   CDocData* data_;
   std::array<uint8_t, 7> browser_tabs_{};

@@ -33,6 +33,8 @@ class DocTopic {
   // settings) or is about to close.
   virtual void OnNetworkOpened() {}
   virtual void OnNetworkClosing() {}
+  // The interface switched language: windows made once take its texts.
+  virtual void OnLanguageChanged() {}
 
   // The thematic phases of the pass (1 under the network, 2 over it).
   virtual void DrawThematic(const OverlayTarget& target, int phase) {}

@@ -353,12 +353,14 @@ void CMainFrame::SwitchLanguage(int language) {
     toolbar_->RefreshLabelTexts();
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
-  // Every open set's catalogs trees, not only the current set's.
-  if (Application* app = Application::instance())
-    for (const auto& doc_template : app->doc_templates())
-      for (const auto& document : doc_template->documents())
-        if (auto* doc = dynamic_cast<CKestrinDoc*>(document.get())) doc->data().catalog_topic().RefreshTreeTexts();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
+  field_glass_->Recreate();
+  // Every open set's windows made once (its catalogs trees, its segment
+  // viewers), not only the current set's.
+  if (Application* app = Application::instance())
+    for (const auto& t : app->doc_templates())
+      for (const auto& document : t->documents())
+        if (auto* doc = dynamic_cast<CKestrinDoc*>(document.get())) doc->data().OnLanguageChanged();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   if (CDocData* data = GetCurrentDocData()) {
     if (data->network_open()) {

@@ -100,6 +100,8 @@ void CCatalogSet::MarkDirty(uint16_t id) {
 
 // ---- Open, save, close ------------------------------------------------------------
 
+std::string CCatalogSet::list_path() const { return FilePath(kCatalogFile); }
+
 int CCatalogSet::Open(const std::string& catalog_folder, const std::string& temp_folder,
                       const std::string& backup_folder) {
   CloseTables();

@@ -124,6 +124,8 @@ class CCatalogSet {
   // True while elements or pictures are changed and not yet saved.
   bool has_unsaved_changes() const;
   const std::string& catalog_folder() const { return folder_; }
+  // "catalogs.dat" of the catalog folder, as the set reads it.
+  std::string list_path() const;
 
   // Cache budgets of every table (bytes), from [DB_SETTINGS] Catalogs Memory.
   void SetMemoryBudgets(uint32_t budget1, uint32_t budget2) {

@@ -549,8 +549,15 @@ void XComboBox::OnKey(int virtual_key) {
       return;
     }
     case VK_ESCAPE:
-      if (DropDown && !list_->isHidden()) CloseUp();
-      else if (parent) ::tebin::SendMessage(parent, WM_KEYDOWN, VK_ESCAPE, MakeLParam(1, 0));
+      if (DropDown && !list_->isHidden()) {
+        CloseUp();
+      } else if (parent) {
+        // As a key press, not a bare key-down message: one the parent leaves
+        // goes on up to the dialog around it (a record page leaves it to its
+        // browser), which takes it for Annulla as it would anywhere else.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(parent, &escape);
+      }
       return;
     case VK_PRIOR:
     case VK_NEXT:

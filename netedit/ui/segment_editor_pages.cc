@@ -8,9 +8,11 @@
 #include "netdb/db/net_db.h"
 #include "foundation/geo/angle_text.h"
 #include "netdb/naming/element_names.h"
+#include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -306,6 +308,15 @@ const int CSegmentTimesPage::kIds[kTimeRows * kTimeColumns] = {
     res::kCtlSegmentEditTimesSaturdayBand5, res::kCtlSegmentEditTimesSundayBand1, res::kCtlSegmentEditTimesSundayBand2,
     res::kCtlSegmentEditTimesSundayBand3, res::kCtlSegmentEditTimesSundayBand4, res::kCtlSegmentEditTimesSundayBand5};
 
+std::string TimeRowLabel(int scale_level, int row) {
+  static constexpr uint32_t kDays[kTimeRows] = {res::kStrDayMonday,   res::kStrDayTuesday, res::kStrDayWednesday,
+                                                res::kStrDayThursday, res::kStrDayFriday,  res::kStrDaySaturday,
+                                                res::kStrDaySunday};
+  if (row < 0 || row >= kTimeRows) return {};
+  if (scale_level == 0) return LoadResString(kDays[row]);
+  return row == 0 ? "1" : "";
+}
+
 CSegmentTimesPage::CSegmentTimesPage(SegmentInfo* info, int scale_level, const NetParams& bands)
     : CSegmentEditorPage(res::kDlgSegmentEditTimes, info), scale_level_(scale_level), bands_(bands) {}
 
@@ -316,12 +327,11 @@ bool CSegmentTimesPage::OnInitDialog() {
       res::kCtlSegmentEditTimesWednesdayLabel, res::kCtlSegmentEditTimesThursdayLabel,
       res::kCtlSegmentEditTimesFridayLabel, res::kCtlSegmentEditTimesSaturdayLabel,
       res::kCtlSegmentEditTimesSundayLabel};
-  static const char* kDays[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
   static const int kHeads[kTimeColumns] = {res::kCtlSegmentEditTimesBand1Header, res::kCtlSegmentEditTimesBand2Header,
                                            res::kCtlSegmentEditTimesBand3Header, res::kCtlSegmentEditTimesBand4Header,
                                            res::kCtlSegmentEditTimesBand5Header};
   for (int r = 0; r < kTimeRows; ++r)
-    SetItemText(kRowLabels[r], scale_level_ == 0 ? kDays[r] : (r == 0 ? "1" : ""));
+    SetItemText(kRowLabels[r], TimeRowLabel(scale_level_, r));
   for (int c = 0; c < kTimeColumns; ++c) {
     const bool shown = scale_level_ == 0 || c < 3;
     SetItemText(kHeads[c], shown ? BandStartText(bands_, c) : "");

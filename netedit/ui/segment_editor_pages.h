@@ -102,6 +102,11 @@ class CSegmentFieldsPage : public CSegmentEditorPage {
   std::string zip_;
 };
 
+// The label of row `row` of a travel time table: the day's letter in the
+// interface's language on a town network (scale level 0); a wider network
+// keeps one row, labelled "1".
+std::string TimeRowLabel(int scale_level, int row);
+
 class CSegmentTimesPage : public CSegmentEditorPage {
  public:
   // `bands` gives the column heads: the start of each time band.

@@ -11,6 +11,7 @@
 #include "netdb/db/net_db.h"
 #include "foundation/geo/angle_text.h"
 #include "netdb/naming/element_names.h"
+#include "netedit/ui/segment_editor_pages.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
@@ -47,7 +48,6 @@ constexpr int kRowLabelIds[kTimeRows] = {
 constexpr int kColumnHeadIds[kTimeColumns] = {
     res::kCtlSegmentViewTimesBand1Header, res::kCtlSegmentViewTimesBand2Header, res::kCtlSegmentViewTimesBand3Header,
     res::kCtlSegmentViewTimesBand4Header, res::kCtlSegmentViewTimesBand5Header};
-constexpr const char* kWeekdayLabels[kTimeRows] = {"L", "M", "M", "G", "V", "S", "D"};
 
 // Text of a value of a fixed list by string id; "" outside the list.
 std::string ListText(std::initializer_list<uint32_t> ids, unsigned index) {
@@ -121,10 +121,7 @@ void CShowSegPage2::Refresh() {
 void CShowSegPage3::Refresh() {
   CNetDB* db = net();
   const bool urban = !db || db->header().Scala == 0;
-  SetItemText(res::kCtlSegmentViewTimesTitle, "Tempi (secondi)");
-  for (int row = 0; row < kTimeRows; ++row) {
-    SetItemText(kRowLabelIds[row], urban ? kWeekdayLabels[row] : (row == 0 ? "1" : ""));
-  }
+  for (int row = 0; row < kTimeRows; ++row) SetItemText(kRowLabelIds[row], TimeRowLabel(urban ? 0 : 1, row));
   for (int c = 0; c < kTimeColumns; ++c) {
     SetItemText(kColumnHeadIds[c], db && (urban || c < 3) ? BandStartText(db->timing().params, c) : "");
   }
@@ -138,7 +135,6 @@ void CShowSegPage3::Refresh() {
 }
 
 void CShowSegPage4::Refresh() {
-  SetItemText(res::kCtlSegmentViewTurnTimesTitle, "Tempi di svolta (secondi)");
   static constexpr int kStart[5] = {
       res::kCtlSegmentViewTurnTimesStartNodeSegment1, res::kCtlSegmentViewTurnTimesStartNodeSegment2,
       res::kCtlSegmentViewTurnTimesStartNodeSegment3, res::kCtlSegmentViewTurnTimesStartNodeSegment4,
@@ -262,6 +258,15 @@ void CShowSegFrame::PlaceFirstTime() {
   const int room = available.bottom() - at.y();
   if (height() > room) resize(width(), std::max(room, 200));
   move(at);
+}
+
+void CShowSegFrame::TakeOver(const CShowSegFrame& old) {
+  sheet_->info = old.sheet_->info;
+  sheet_->RefreshPages();
+  placed_ = old.placed_;
+  if (!placed_) return;
+  setGeometry(old.geometry());
+  setVisible(old.isVisible());
 }
 
 void CShowSegFrame::OnClose() {

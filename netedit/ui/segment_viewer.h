@@ -123,6 +123,9 @@ class CShowSegFrame : public QWidget {
   uint8_t active_page() const { return static_cast<uint8_t>(sheet_->active_index()); }
   // Hides the window and calls the close callback (the tool reset uses it too).
   void OnClose();
+  // Shows what `old` showed, where it stood (the viewer made again in
+  // another language).
+  void TakeOver(const CShowSegFrame& old);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -11,6 +11,7 @@
 #include "app/current_objects.h"
 #include "app/kestrin_doc.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/frame.h"
@@ -108,6 +109,56 @@ TEST_F(DamagedSetsTest, ASetWithoutItsNetworkSaysSoOnceAndTheStatusBarComesBackT
   EXPECT_EQ(hooks_.status_texts().back(), LoadResString(res::kStrReady));
   // The other set kept its network.
   EXPECT_TRUE(monaco->network_open());
+}
+
+// A damaged file the set reads as it opens (its thematic map, its catalog
+// list) is named once; the set opens with the rest, draws and scrolls
+// without another word, and closing it leaves the damaged file as it was.
+TEST_F(DamagedSetsTest, ADamagedFileOfTheSetIsNamedOnceAndLeftAsItWas) {
+  const struct {
+    const char* set;
+    const char* file;
+    bool cut;  // cut to a third, else every byte scrambled
+  } cases[] = {
+      {"liechtenstein", "GIS/comuni.tgd", false},
+      {"liechtenstein", "GIS/comuni.tgd", true},
+      {"monaco", "catalog/catalogs.dat", false},
+      {"monaco", "catalog/catalogs.dat", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.cut ? " cut" : " scrambled"));
+    std::filesystem::remove_all(sets_.path() + c.set);
+    const std::string ktr = CopySample(c.set);
+    const std::string path = ktr.substr(0, ktr.rfind('/') + 1) + c.file;
+    std::string bytes = testing::ReadFile(path);
+    ASSERT_GT(bytes.size(), 30u);
+    if (c.cut) {
+      bytes.resize(bytes.size() / 3);
+    } else {
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] * 31 + i * 7 + 13);
+    }
+    WriteFile(path, bytes);
+    const size_t before = hooks_.boxes().size();
+    CKestrinDoc* doc = Open(ktr);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->network_open());
+    auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+    view->repaint();
+    view->SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+    view->repaint();
+    Settle();
+    ASSERT_EQ(hooks_.boxes().size(), before + 1);
+    EXPECT_NE(hooks_.boxes().back().text.find(path), std::string::npos) << hooks_.boxes().back().text;
+    // A command that needs the catalogs says why they are missing.
+    if (std::string(c.file).find("catalog") == 0) {
+      ASSERT_TRUE(frame().SendCommand(res::kCmdCatalogOpen));  // Cataloghi > Apri
+      ASSERT_EQ(hooks_.boxes().size(), before + 2);
+      EXPECT_NE(hooks_.boxes().back().text.find(path), std::string::npos) << hooks_.boxes().back().text;
+    }
+    frame().SendCommand(ID_FILE_CLOSE);
+    Settle();
+    EXPECT_EQ(testing::ReadFile(path), bytes);
+  }
 }
 
 }  // namespace

@@ -212,6 +212,41 @@ TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
   show_routes();
 }
 
+// The field glass, made once for the program, speaks the language switched
+// to, where it was and as it was.
+TEST_F(FramesTest, TheFieldGlassSpeaksTheLanguageSwitchedTo) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  ASSERT_TRUE(glass->isVisible());
+  const QRect where = glass->geometry();
+  const double scale = glass->scale();
+  auto has_label = [glass](const char* text) {
+    for (QLabel* label : glass->findChildren<QLabel*>())
+      if (label->text() == QLatin1String(text) && label->isVisible()) return true;
+    return false;
+  };
+  EXPECT_EQ(Title(glass), "Binocolo");
+  EXPECT_TRUE(has_label("Scala:"));
+  const struct {
+    int command;
+    const char *title, *label;
+  } switches[] = {{res::kCmdEnglish, "Field glass", "Scale:"}, {res::kCmdItalian, "Binocolo", "Scala:"}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(frame().SendCommand(s.command));
+    Settle();
+    glass = CFieldGlassDlg::instance();
+    EXPECT_EQ(Title(glass), s.title);
+    EXPECT_TRUE(has_label(s.label)) << s.label;
+    EXPECT_TRUE(glass->shown());
+    EXPECT_TRUE(glass->isVisible());
+    EXPECT_EQ(glass->geometry(), where);
+    EXPECT_EQ(glass->scale(), scale);
+  }
+}
+
 TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
   CKestrinDoc* doc = Open(CopySample("liechtenstein"));
   ASSERT_NE(doc, nullptr);

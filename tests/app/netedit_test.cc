@@ -16,15 +16,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include "tests/app/app_fixture.h"
+#include "app/child_frame.h"
 #include "app/doc_data.h"
 #include "app/doc_netedit_topic.h"
 #include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
 #include "netdb/edit/edit_journal.h"
 #include "netdb/edit/topology.h"
 #include "route/engine/path_types.h"
@@ -205,6 +208,35 @@ class NetEditTest : public testing::AppFixture {
     reopened.Close();
   }
 
+  // Picks segment `id` of the document with the read-segment tool, as the
+  // user clicks it in `view` (zoomed in around it), and returns the viewer
+  // of the view's frame.
+  CShowSegFrame* ReadSegment(CKestrinDoc* doc, CKestrinView* view, uint32_t id) {
+    CNetDB& net = doc->data().network();
+    SegmentRecord s;
+    NodeRecord n1, n2;
+    if (net.GetSegment(id, &s) != 0 || net.GetNode(s.node1, &n1) != 0 || net.GetNode(s.node2, &n2) != 0) return nullptr;
+    view->ZoomToArea(GeoPoint{std::min(n1.longitude, n2.longitude) - 3000, std::max(n1.latitude, n2.latitude) + 3000},
+                     GeoPoint{std::max(n1.longitude, n2.longitude) + 3000, std::min(n1.latitude, n2.latitude) - 3000});
+    QApplication::processEvents();
+    // A point of the segment: its first shape point, or the middle of its ends.
+    GeoPoint at{(n1.longitude + n2.longitude) / 2, (n1.latitude + n2.latitude) / 2};
+    SegPointRecord p;
+    if (s.point_id != 0 && net.GetSegPoint(s.point_id, &p) == 0) at = GeoPoint{p.longitude, p.latitude};
+    // The command reaches the active window's set.
+    if (auto* frame = dynamic_cast<ChildFrame*>(view->parent_frame())) frame->ActivateFrame();
+    QApplication::processEvents();
+    // Rete > Leggi segmento, unless the tool is on (the command turns it off).
+    if (doc->data().tools().tool_mode() != TOOL_READ_SEGMENT &&
+        !app_->main_window()->SendCommand(res::kCmdNetworkReadSegment))
+      return nullptr;
+    WindowPoint w;
+    if (!view->viewport().GeoToWindow(at.lon, at.lat, &w)) return nullptr;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(w.x, w.y));
+    QApplication::processEvents();
+    return doc->data().netedit_topic().ViewerFor(view);
+  }
+
   // The segments whose zone is `zone`.
   std::vector<uint32_t> SegmentsIn(ZoneRef zone) {
     std::vector<uint32_t> ids;
@@ -219,6 +251,15 @@ class NetEditTest : public testing::AppFixture {
   CKestrinDoc* doc_ = nullptr;
   CKestrinView* view_ = nullptr;
 };
+
+// The viewer's time table: the day labels, the band heads and the 35 values
+// row by row (the ids of the segment editor's times page).
+constexpr int kViewerDayIds[7] = {3010, 3013, 3015, 3016, 3017, 3018, 3019};
+constexpr int kViewerBandIds[5] = {3023, 3024, 3026, 3028, 3030};
+constexpr int kViewerTimeIds[7][5] = {{3711, 3712, 3713, 3714, 3715}, {3717, 3719, 3721, 3723, 3726},
+                                      {3727, 3767, 3768, 3769, 3771}, {3773, 3775, 3777, 3779, 3781},
+                                      {3783, 3785, 3787, 3789, 3792}, {3794, 3796, 3797, 3798, 3799},
+                                      {3800, 3801, 3802, 3803, 3804}};
 
 constexpr uint32_t kVaduz = 11, kSchaan = 7, kPlanken = 5, kEbenholz = 8, kOberplanken = 4;
 
@@ -560,27 +601,7 @@ TEST_F(NetEditTest, SelectionByTownAndLevelMatchesTheUpdateFile) {
 // The read-segment tool fills the segment data viewer of the view's child
 // frame and shows it; a tool switch hides it again.
 TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
-  SegmentRecord s;
-  ASSERT_EQ(db().GetSegment(1, &s), 0);
-  NodeRecord n1, n2;
-  ASSERT_EQ(db().GetNode(s.node1, &n1), 0);
-  ASSERT_EQ(db().GetNode(s.node2, &n2), 0);
-  view_->ZoomToArea(GeoPoint{std::min(n1.longitude, n2.longitude) - 3000, std::max(n1.latitude, n2.latitude) + 3000},
-                    GeoPoint{std::max(n1.longitude, n2.longitude) + 3000, std::min(n1.latitude, n2.latitude) - 3000});
-  QApplication::processEvents();
-  // A point of the segment: its first shape point, or the middle of its ends.
-  GeoPoint at{(n1.longitude + n2.longitude) / 2, (n1.latitude + n2.latitude) / 2};
-  if (s.point_id != 0) {
-    SegPointRecord p;
-    ASSERT_EQ(db().GetSegPoint(s.point_id, &p), 0);
-    at = GeoPoint{p.longitude, p.latitude};
-  }
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkReadSegment));  // Rete > Leggi segmento
-  WindowPoint p;
-  ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
-  QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
-  QApplication::processEvents();
-  CShowSegFrame* viewer = data().netedit_topic().ViewerFor(view_);
+  CShowSegFrame* viewer = ReadSegment(doc_, view_, 1);
   ASSERT_NE(viewer, nullptr);
   EXPECT_TRUE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);
@@ -588,6 +609,88 @@ TEST_F(NetEditTest, ReadSegmentToolShowsTheViewerOfTheFrame) {
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkModifySegment));  // another tool
   EXPECT_FALSE(viewer->isVisible());
   EXPECT_EQ(viewer->sheet().info.segment.id, 1u);  // the copy stays
+}
+
+// The segment viewer, made once for its window, speaks the language switched
+// to: its title and its pages, with the segment it shows.
+TEST_F(NetEditTest, TheSegmentViewerSpeaksTheLanguageSwitchedTo) {
+  CShowSegFrame* viewer = ReadSegment(doc_, view_, 1);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(viewer->isVisible());
+  const struct {
+    int command;
+    const char *title, *id_label;
+  } switches[] = {{res::kCmdEnglish, "Segment data", "Segment ID"}, {res::kCmdItalian, "Dati segmento", "ID segmento"}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(s.command));
+    QApplication::processEvents();
+    viewer = data().netedit_topic().ViewerFor(view_);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->windowTitle().toStdString(), s.title);
+    EXPECT_TRUE(viewer->isVisible()) << s.title;
+    EXPECT_EQ(viewer->sheet().info.segment.id, 1u);
+    CShowSegPage* names = viewer->sheet().show_page(0);
+    bool labelled = false;
+    for (QLabel* label : names->findChildren<QLabel*>()) labelled |= label->text() == QLatin1String(s.id_label);
+    EXPECT_TRUE(labelled) << s.id_label;
+    EXPECT_EQ(names->ItemText(res::kCtlSegmentViewNamesSegmentIDLabel), "1");
+  }
+}
+
+// The viewer's travel times stand as a table: each value on the line of its
+// day and under the start of its time band, in the interface's language. A
+// town network (Monaco) keeps seven days of five bands, a wide-area one
+// (Liechtenstein) one row of three.
+TEST_F(NetEditTest, ViewerTravelTimesLineUpUnderTheirDayAndBand) {
+  struct Case {
+    const char* set;
+    int rows, columns;
+    int language_command;
+    const char* title;
+    std::vector<std::string> days;
+  };
+  const Case cases[] = {
+      {"monaco", 7, 5, res::kCmdEnglish, "Times (seconds)", {"M", "T", "W", "T", "F", "S", "S"}},
+      {"liechtenstein", 1, 3, res::kCmdItalian, "Tempi (secondi)", {"1"}},
+  };
+  std::map<std::string, CKestrinDoc*> docs{{"liechtenstein", doc_}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.set) + (c.language_command == res::kCmdEnglish ? " English" : " Italian"));
+    ASSERT_TRUE(app_->main_window()->SendCommand(c.language_command));
+    CKestrinDoc*& doc = docs[c.set];
+    if (doc == nullptr) doc = OpenSettled(CopySample(c.set));
+    ASSERT_NE(doc, nullptr);
+    auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+    CShowSegFrame* viewer = ReadSegment(doc, view, 1);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->isVisible());
+    ASSERT_TRUE(viewer->sheet().SetActivePage(2));  // "Tempi"
+    QApplication::processEvents();
+    CShowSegPage* page = viewer->sheet().show_page(2);
+    auto at = [page](int id) {
+      QWidget* w = page->Item(id);
+      return w ? QRect(w->mapTo(page, QPoint(0, 0)), w->size()) : QRect();
+    };
+    auto text = [page](int id) { return page->ItemText(id); };
+    EXPECT_EQ(text(res::kCtlSegmentViewTimesTitle), c.title);
+    const SegmentRecord& segment = viewer->sheet().info.segment;
+    for (int r = 0; r < c.rows; ++r) {
+      const QRect day = at(kViewerDayIds[r]);
+      EXPECT_EQ(text(kViewerDayIds[r]), c.days[static_cast<size_t>(r)]);
+      for (int col = 0; col < c.columns; ++col) {
+        SCOPED_TRACE(::testing::Message() << "row " << r << " band " << col);
+        const int id = kViewerTimeIds[r][col];
+        ASSERT_TRUE(page->Item(id)->isVisible());
+        EXPECT_EQ(text(id), std::to_string(segment.times[r][col]));
+        const QRect value = at(id), band = at(kViewerBandIds[col]);
+        // On its day's line, to the right of it, under its band's head.
+        EXPECT_TRUE(value.top() < day.bottom() && day.top() < value.bottom()) << "value " << value.y() << " day " << day.y();
+        EXPECT_GT(value.left(), day.right());
+        EXPECT_TRUE(value.left() < band.right() && band.left() < value.right()) << "value " << value.x() << " band " << band.x();
+        EXPECT_GT(value.top(), band.bottom());
+      }
+    }
+  }
 }
 
 // Choosing an area by conditions (the print filter) starts from the zone's

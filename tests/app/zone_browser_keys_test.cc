@@ -90,5 +90,30 @@ TEST_F(ZoneBrowserKeysTest, TheDroppedNameListShowsSeveralNames) {
   EXPECT_GE(rows, 4);
 }
 
+// Escape typed into a name box closes its dialog, as Escape anywhere else
+// in it does: the box handed the key to a page or dialog that let it drop.
+TEST_F(ZoneBrowserKeysTest, EscapeInANameBoxClosesItsDialog) {
+  for (int command : {static_cast<int>(res::kCmdInfoTowns), static_cast<int>(res::kCmdAreaNew)}) {
+    bool closed = false, found = false;
+    testing::OnNextModal([&](Dialog* d) {
+      // The first name box of the dialog: the record page's, or the value box.
+      XComboBox* box = nullptr;
+      for (QWidget* w : d->findChildren<QWidget*>())
+        if (box == nullptr) box = dynamic_cast<XComboBox*>(w);
+      if (box != nullptr && box->edit() != nullptr) {
+        found = true;
+        box->edit()->setFocus();
+        QTest::keyClick(box->edit(), Qt::Key_Escape);
+        QApplication::processEvents();
+        closed = !d->isVisible();
+      }
+      if (d->isVisible()) d->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    EXPECT_TRUE(found) << command;
+    EXPECT_TRUE(closed) << command;
+  }
+}
+
 }  // namespace
 }  // namespace tebin

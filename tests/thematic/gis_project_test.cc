@@ -329,7 +329,7 @@ TEST_F(GisProjectTest, OpeningAFileThatIsNotADataFileLeavesTheProject) {
   EXPECT_TRUE(project_.IsOpen);
   EXPECT_EQ(project_.Polygons.size(), 11u);
   ASSERT_EQ(hooks_.boxes().size(), 2u);
-  EXPECT_EQ(hooks_.boxes()[1].text, "Il file selezionato non \xE8 un file di dati GIS");
+  EXPECT_EQ(hooks_.boxes()[1].text, "Il file selezionato non \xE8 un file di dati GIS\n" + path);
   EXPECT_EQ(hooks_.boxes()[1].flags & MB_ICONMASK, static_cast<uint32_t>(MB_ICONSTOP));
 }
 
@@ -343,8 +343,9 @@ TEST_F(GisProjectTest, OpeningADamagedOrMissingFileReportsAReadError) {
   EXPECT_EQ(project_.Open(path), kGisReadError);
   EXPECT_FALSE(project_.IsOpen);
   EXPECT_TRUE(project_.Polygons.empty());
-  EXPECT_EQ(hooks_.boxes().back().text, "Errore di lettura su disco!");
+  EXPECT_EQ(hooks_.boxes().back().text, "Errore di lettura su disco!\n" + path);
   EXPECT_EQ(project_.Open(dir_.File("manca.tgd")), kGisReadError);
+  EXPECT_EQ(hooks_.boxes().back().text, "Errore di lettura su disco!\n" + dir_.File("manca.tgd"));
 }
 
 TEST_F(GisProjectTest, FailedSaveReportsAndKeepsTheOldFile) {

@@ -10,6 +10,7 @@
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 
 namespace tebin {
@@ -22,6 +23,11 @@ std::string GisMessage(uint32_t id, const char* fallback) {
 namespace {
 
 void ErrorBox(uint32_t id, const char* fallback) { ShowMessageBox(GisMessage(id, fallback), MB_OK | MB_ICONSTOP); }
+
+// A file that cannot be read is named: the set opens its project unasked.
+void FileErrorBox(uint32_t id, const char* fallback, const std::string& path) {
+  ShowMessageBox(GisMessage(id, fallback) + "\n" + PathForText(path), MB_OK | MB_ICONSTOP);
+}
 
 std::string WithoutExtension(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -102,7 +108,7 @@ int CGisProject::ReadDataFile(const std::string& path) {
   BusyScope busy(std::string{});
   std::string data;
   if (!env->ReadFileToString(path, &data)) {
-    ErrorBox(res::kStrGisReadError, "Errore di lettura su disco!");
+    FileErrorBox(res::kStrGisReadError, "Errore di lettura su disco!", path);
     return kGisReadError;
   }
   std::vector<CGisPolygon> polygons;
@@ -116,13 +122,13 @@ int CGisProject::ReadDataFile(const std::string& path) {
     return kGisNoMemory;
   }
   if (st == DataFileStatus::kNotDataFile) {
-    ErrorBox(res::kStrGisNotDataFile, "Il file selezionato non \xE8 un file di dati GIS");
+    FileErrorBox(res::kStrGisNotDataFile, "Il file selezionato non \xE8 un file di dati GIS", path);
     return kGisNotDataFile;
   }
   // Past the magic the current project is given up, whatever follows.
   Clear();
   if (st != DataFileStatus::kOk) {
-    ErrorBox(res::kStrGisReadError, "Errore di lettura su disco!");
+    FileErrorBox(res::kStrGisReadError, "Errore di lettura su disco!", path);
     return kGisReadError;
   }
   Polygons = std::move(polygons);

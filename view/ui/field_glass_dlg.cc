@@ -112,6 +112,19 @@ bool CFieldGlassDlg::Open(CKestrinView* view) {
   return true;
 }
 
+void CFieldGlassDlg::Recreate() {
+  if (!built()) return;
+  const QRect where = geometry();
+  hide();
+  Create(parentWidget());
+  setGeometry(where);
+  FillScaleList(std::string());
+  ShowScale();
+  if (QWidget* line = Item(kPictureLine)) picture_top_ = line->geometry().top();
+  setVisible(shown_);
+  if (shown_) RepaintPicture(kLastPoint);
+}
+
 bool CFieldGlassDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   // The template places every control, which fixes the size: the field

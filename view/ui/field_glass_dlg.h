@@ -58,6 +58,9 @@ class CFieldGlassDlg : public Dialog {
   void Follow(CKestrinView* view, WindowPoint point);
   // A view going away: the field glass stops showing it.
   void ForgetView(CKestrinView* view);
+  // After a switch of the interface's language: the window is built again
+  // from the template in that language, where it was and as it was.
+  void Recreate();
 
   CKestrinView* view() const { return view_; }
   bool shown() const { return shown_; }
