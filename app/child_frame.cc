@@ -84,7 +84,7 @@ void CChildFrame::ActivateFrame() {
   if (auto* doc = dynamic_cast<CKestrinDoc*>(document()); doc && doc->network_open())
     doc->data().catalog_topic().CreateTreeBars();
   // A set opened for the first time fills the workspace.
-  ApplyNow(pending_state_.value_or(StoredState{3, 0, 0, 0, 0}));
+  ApplyNow(pending_state_.value_or(StoredState{3, std::nullopt}));
   pending_state_.reset();
   // The view was laid out while hidden; its first picture is drawn whole at
   // the size it now has.
@@ -127,8 +127,8 @@ void CChildFrame::SaveWindowState() {
   if (!written) ShowMessageBox(SettingsNotSavedText(doc->map_set_path()), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int bottom) {
-  const StoredState stored{state, left, top, right, bottom};
+void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
+  const StoredState stored{state, rect};
   // Before the frame is first shown the state waits for its activation.
   if (!activated_once_) {
     pending_state_ = stored;
@@ -138,22 +138,18 @@ void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int 
 }
 
 void CChildFrame::ApplyNow(const StoredState& s) {
-  const int state = s.state, left = s.left, top = s.top, right = s.right, bottom = s.bottom;
-  switch (state) {
-    case 1: showNormal(); break;
+  // A place or size the workspace cannot show (a title bar alone, off its
+  // edges) comes back usable and inside.
+  QRect normal = s.rect.value_or(QRect());
+  if (QMdiArea* area = mdiArea()) normal = FitUsable(normal, area->viewport()->rect());
+  switch (s.state) {
     case 2: showMinimized(); break;
     case 3: showMaximized(); break;
-    default: {
-      // A place or size the workspace cannot show (a title bar alone, off
-      // its edges) comes back usable and inside.
-      QRect r(left, top, right - left, bottom - top);
-      if (QMdiArea* area = mdiArea()) r = FitUsable(r, area->viewport()->rect());
-      else if (r.width() <= 0 || r.height() <= 0) break;
+    default:
       if (isMaximized() || isMinimized()) showNormal();
-      setGeometry(r);
+      if ((s.rect || s.state != 1) && normal.isValid()) setGeometry(normal);
       update();
       break;
-    }
   }
 }
 

@@ -2,6 +2,8 @@
 // map window at a usable size with its title bar in the workspace, a stored
 // window place or size that cannot be shown comes back usable and inside,
 // and the Finestra menu lists the open map windows.
+#include <cstdio>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/frame.h"
+#include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 
@@ -97,6 +100,38 @@ TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndIn
     ExpectUsable(child, c.name);
     child->close();
     Settle();
+  }
+}
+
+// A window left at normal size comes back at that size and place (as much
+// of it as the workspace holds), whatever the number of digits of its edges,
+// and is stored again as it came back.
+TEST_F(WindowArrangementTest, AMapWindowStoredAtNormalSizeComesBackWhereItWas) {
+  const struct {
+    const char* state;
+    QRect stored;
+  } cases[] = {
+      {"5, 10, 10,1100,700", QRect(10, 10, 1090, 690)},
+      {"5,700, 50,1150,450", QRect(700, 50, 450, 400)},
+      // Shown normally: at the rectangle that comes with it.
+      {"1, 10, 10,1100,700", QRect(10, 10, 1090, 690)},
+  };
+  for (const auto& c : cases) {
+    const std::string ktr = CopySample("monaco");
+    WriteProfileString(ktr, "Records", "StateWindow", c.state);
+    ASSERT_NE(Open(ktr), nullptr) << c.state;
+    ChildFrame* child = frame().ActiveChild();
+    ASSERT_NE(child, nullptr);
+    const QRect where = FitUsable(c.stored, Workspace());
+    EXPECT_FALSE(child->isMaximized()) << c.state;
+    EXPECT_FALSE(child->isMinimized()) << c.state;
+    EXPECT_EQ(child->geometry(), where) << c.state;
+    child->close();
+    Settle();
+    char again[64];
+    std::snprintf(again, sizeof again, "5,%3d,%3d,%3d,%3d", where.left(), where.top(), where.right() + 1,
+                  where.bottom() + 1);
+    EXPECT_EQ(ReadProfileString(ktr, "Records", "StateWindow", ""), again) << c.state;
   }
 }
 
