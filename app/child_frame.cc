@@ -138,16 +138,23 @@ void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
 }
 
 void CChildFrame::ApplyNow(const StoredState& s) {
+  const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
   // A place or size the workspace cannot show (a title bar alone, off its
   // edges) comes back usable and inside.
-  QRect normal = s.rect.value_or(QRect());
-  if (QMdiArea* area = mdiArea()) normal = FitUsable(normal, area->viewport()->rect());
+  const QRect stored = FitUsable(s.rect.value_or(QRect()), workspace);
   switch (s.state) {
     case 2: showMinimized(); break;
-    case 3: showMaximized(); break;
+    case 3: {
+      // Restored later, it comes back at its place or filling the
+      // workspace, never as a title bar.
+      const QRect back = s.rect ? stored : workspace;
+      if (!isMaximized() && back.isValid()) setGeometry(back);
+      showMaximized();
+      break;
+    }
     default:
       if (isMaximized() || isMinimized()) showNormal();
-      if ((s.rect || s.state != 1) && normal.isValid()) setGeometry(normal);
+      if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);
       update();
       break;
   }

@@ -135,6 +135,35 @@ TEST_F(WindowArrangementTest, AMapWindowStoredAtNormalSizeComesBackWhereItWas) {
   }
 }
 
+// Opening a set leaves every other window as it was: a maximised one stays
+// maximised behind the new one, a normal one where it was; and a window
+// that was maximised from the start comes back usable when restored.
+TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
+  const std::string monaco = CopySample("monaco");
+  const std::string third = sets_.path() + "third/monaco.ktr";
+  testing::CopyTree(sets_.path() + "monaco", sets_.path() + "third");
+  WriteProfileString(monaco, "Records", "StateWindow", "5, 10, 10,500,400");
+  WriteProfileString(third, "Records", "StateWindow", "5, 40, 40,600,500");
+  ASSERT_NE(Open(monaco), nullptr);
+  ChildFrame* normal = frame().ActiveChild();
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ChildFrame* maximised = frame().ActiveChild();
+  ASSERT_TRUE(maximised->isMaximized());
+  const QRect normal_was = normal->geometry();
+  const QRect maximised_was = maximised->geometry();
+
+  ASSERT_NE(Open(third), nullptr);
+  EXPECT_EQ(frame().ActiveChild()->geometry(), QRect(40, 40, 560, 460));
+  EXPECT_TRUE(maximised->isMaximized());
+  EXPECT_EQ(maximised->geometry(), maximised_was);
+  EXPECT_FALSE(normal->isMaximized() || normal->isMinimized());
+  EXPECT_EQ(normal->geometry(), normal_was);
+
+  maximised->showNormal();
+  Settle();
+  ExpectUsable(maximised, "the set that opened maximised, restored");
+}
+
 TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   for (const char* state : {"5, -1,-20,1023,748", "5,-3000,-3000,-2000,-2200", "5,40000,30000,41000,31000"}) {
