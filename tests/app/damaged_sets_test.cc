@@ -84,6 +84,16 @@ TEST_F(DamagedSetsTest, AFailedOpenLeavesTheActiveWindowAndTheOpenSetsAsTheyWere
   EXPECT_TRUE(vaduz->network_open());
 }
 
+// The message names the file that is missing, not the set file that is there.
+TEST_F(DamagedSetsTest, ASetWithoutItsAreaFileNamesTheMissingFile) {
+  const std::string ktr = CopySample("liechtenstein");
+  const std::string area = ktr.substr(0, ktr.rfind('/')) + "/liechtenstein.are";
+  ASSERT_TRUE(std::filesystem::remove(area));
+  EXPECT_EQ(Open(ktr), nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, ktr + "\n\nFile non trovato!\n" + area);
+}
+
 TEST_F(DamagedSetsTest, ASetWithoutItsNetworkSaysSoOnceAndTheStatusBarComesBackToReady) {
   CKestrinDoc* monaco = Open(CopySample("monaco"));
   ASSERT_NE(monaco, nullptr);
