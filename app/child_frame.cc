@@ -16,6 +16,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
+#include "netedit/ui/segment_viewer.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/ui/window_fit.h"
 #include "tebin/core/ini_file.h"
@@ -98,6 +99,11 @@ void CChildFrame::ActivateFrame() {
     map_view->InvalidateMapBitmap();
     map_view->Invalidate();
   }
+}
+
+void CChildFrame::OnActivated(bool active) {
+  for (QObject* child : children())
+    if (auto* viewer = dynamic_cast<CShowSegFrame*>(child)) viewer->SetOwnerActive(active);
 }
 
 bool CChildFrame::event(QEvent* event) {

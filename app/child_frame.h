@@ -22,6 +22,8 @@ class CChildFrame : public ChildFrame {
   ~CChildFrame() override;
 
   void ActivateFrame() override;
+  // The frame's segment data window shows while the frame is the active one.
+  void OnActivated(bool active) override;
   // Writes [Records] StateWindow into the map-set file and lets the document
   // data object close its per-view state when this is the last view.
   void SaveWindowState();

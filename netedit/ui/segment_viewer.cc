@@ -239,6 +239,7 @@ CShowSegFrame::~CShowSegFrame() {
 void CShowSegFrame::ShowSegment(const SegmentInfo& picked) {
   sheet_->info = picked;
   sheet_->RefreshPages();
+  put_away_ = false;
   if (!isHidden()) return;
   PlaceFirstTime();
   show();
@@ -265,8 +266,23 @@ void CShowSegFrame::PlaceFirstTime() {
 }
 
 void CShowSegFrame::OnClose() {
-  hide();
+  Dismiss();
   if (on_close_) on_close_();
+}
+
+void CShowSegFrame::Dismiss() {
+  put_away_ = false;
+  hide();
+}
+
+void CShowSegFrame::SetOwnerActive(bool active) {
+  if (!active) {
+    put_away_ = put_away_ || isVisible();
+    hide();
+  } else if (put_away_) {
+    put_away_ = false;
+    show();
+  }
 }
 
 void CShowSegFrame::closeEvent(QCloseEvent* event) {

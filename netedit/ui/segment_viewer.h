@@ -123,6 +123,11 @@ class CShowSegFrame : public QWidget {
   uint8_t active_page() const { return static_cast<uint8_t>(sheet_->active_index()); }
   // Hides the window and calls the close callback (the tool reset uses it too).
   void OnClose();
+  // Hides the window without closing it (the tool reset of another view).
+  void Dismiss();
+  // The window shows over its owner's set only: put away while another
+  // window is the active one, and back when its owner is, if it was showing.
+  void SetOwnerActive(bool active);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,6 +138,8 @@ class CShowSegFrame : public QWidget {
   std::unique_ptr<CShowSegSheet> sheet_;
   std::function<void()> on_close_;
   bool placed_ = false;
+  // Showing when its owner stopped being the active window.
+  bool put_away_ = false;
 };
 
 }  // namespace tebin
