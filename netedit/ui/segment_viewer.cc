@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include "netdb/db/net_db.h"
@@ -256,11 +257,17 @@ void CShowSegFrame::PlaceFirstTime() {
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   if (area.isEmpty()) area = available;
-  QPoint at(area.right() - width() - 16, area.top() + 32);
-  at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
-  at.setY(std::clamp(at.y(), std::max(available.top(), area.top()), std::max(area.top(), available.bottom() - height())));
+  // Its frame is not known before it shows: the owner's window frame stands
+  // for it, so that the frame too lies on the screen.
+  const QWindow* top = owner != nullptr ? owner->window()->windowHandle() : nullptr;
+  const QMargins frame = top != nullptr ? top->frameMargins() : QMargins();
+  const int outer_width = width() + frame.left() + frame.right();
+  QPoint at(area.right() - outer_width - 16, area.top() + 32);
+  at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - outer_width)));
+  at.setY(std::clamp(at.y(), std::max(available.top(), area.top()),
+                     std::max(area.top(), available.bottom() + 1 - height() - frame.top() - frame.bottom())));
   // Never over the menus: a viewer taller than the room below is cut to it.
-  const int room = available.bottom() - at.y();
+  const int room = available.bottom() + 1 - at.y() - frame.top() - frame.bottom();
   if (height() > room) resize(width(), std::max(room, 200));
   move(at);
 }
