@@ -16,6 +16,7 @@
 #include "app/kestrin_app.h"
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
+#include "netedit/ui/segment_viewer.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/ui/window_fit.h"
 #include "tebin/core/ini_file.h"
@@ -84,7 +85,7 @@ void CChildFrame::ActivateFrame() {
   if (auto* doc = dynamic_cast<CKestrinDoc*>(document()); doc && doc->network_open())
     doc->data().catalog_topic().CreateTreeBars();
   // A set opened for the first time fills the workspace.
-  ApplyNow(pending_state_.value_or(StoredState{3, 0, 0, 0, 0}));
+  ApplyNow(pending_state_.value_or(StoredState{3, std::nullopt}));
   pending_state_.reset();
   // The view was laid out while hidden; its first picture is drawn whole at
   // the size it now has.
@@ -98,6 +99,11 @@ void CChildFrame::ActivateFrame() {
     map_view->InvalidateMapBitmap();
     map_view->Invalidate();
   }
+}
+
+void CChildFrame::OnActivated(bool active) {
+  for (QObject* child : children())
+    if (auto* viewer = dynamic_cast<CShowSegFrame*>(child)) viewer->SetOwnerActive(active);
 }
 
 bool CChildFrame::event(QEvent* event) {
@@ -127,8 +133,8 @@ void CChildFrame::SaveWindowState() {
   if (!written) ShowMessageBox(SettingsNotSavedText(doc->map_set_path()), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int bottom) {
-  const StoredState stored{state, left, top, right, bottom};
+void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
+  const StoredState stored{state, rect};
   // Before the frame is first shown the state waits for its activation.
   if (!activated_once_) {
     pending_state_ = stored;
@@ -138,22 +144,25 @@ void CChildFrame::ApplyStoredState(int state, int left, int top, int right, int 
 }
 
 void CChildFrame::ApplyNow(const StoredState& s) {
-  const int state = s.state, left = s.left, top = s.top, right = s.right, bottom = s.bottom;
-  switch (state) {
-    case 1: showNormal(); break;
+  const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
+  // A place or size the workspace cannot show (a title bar alone, off its
+  // edges) comes back usable and inside.
+  const QRect stored = FitUsable(s.rect.value_or(QRect()), workspace);
+  switch (s.state) {
     case 2: showMinimized(); break;
-    case 3: showMaximized(); break;
-    default: {
-      // A place or size the workspace cannot show (a title bar alone, off
-      // its edges) comes back usable and inside.
-      QRect r(left, top, right - left, bottom - top);
-      if (QMdiArea* area = mdiArea()) r = FitUsable(r, area->viewport()->rect());
-      else if (r.width() <= 0 || r.height() <= 0) break;
-      if (isMaximized() || isMinimized()) showNormal();
-      setGeometry(r);
-      update();
+    case 3: {
+      // Restored later, it comes back at its place or filling the
+      // workspace, never as a title bar.
+      const QRect back = s.rect ? stored : workspace;
+      if (!isMaximized() && back.isValid()) setGeometry(back);
+      showMaximized();
       break;
     }
+    default:
+      if (isMaximized() || isMinimized()) showNormal();
+      if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);
+      update();
+      break;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QRect>
 
 #include "tebin/ui/frame.h"
 
@@ -21,12 +22,15 @@ class CChildFrame : public ChildFrame {
   ~CChildFrame() override;
 
   void ActivateFrame() override;
+  // The frame's segment data window shows while the frame is the active one.
+  void OnActivated(bool active) override;
   // Writes [Records] StateWindow into the map-set file and lets the document
   // data object close its per-view state when this is the last view.
   void SaveWindowState();
-  // Applies a stored state: 1-3 as show commands, anything else as the
-  // stored rectangle (left, top, right, bottom in the workspace).
-  void ApplyStoredState(int state, int left, int top, int right, int bottom);
+  // Applies a stored state: 2 and 3 as show commands, anything else as a
+  // normal window at the stored rectangle (in the workspace), when there is
+  // one. A maximised window keeps the rectangle to come back to.
+  void ApplyStoredState(int state, std::optional<QRect> rect);
 
   int toolbar_set() const { return toolbar_set_; }
   void set_toolbar_set(int set) { toolbar_set_ = set; }
@@ -39,7 +43,8 @@ class CChildFrame : public ChildFrame {
 
  private:
   struct StoredState {
-    int state = 0, left = 0, top = 0, right = 0, bottom = 0;
+    int state = 0;
+    std::optional<QRect> rect;
   };
   void ApplyNow(const StoredState& s);
   // The catalogs tree bar docked in this frame, or null.

@@ -6,6 +6,7 @@
 #include "app/doc_tool_topic.h"
 #include "app/doc_topic.h"
 #include "app/kestrin_doc.h"
+#include "route/commands/route_commands.h"
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
 #include "tebin/ui/commands.h"
@@ -21,8 +22,8 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdFindRoute, R::kStops, 0},          // Percorsi > Trova
     DocCommandRow{res::kCmdNetworkMultiple, R::kCheckMultiple, 0},  // Rete > Gestione multipla
     DocCommandRow{res::kCmdAnalyse, R::kRoute, 0},          // Percorsi > Analizza...
-    DocCommandRow{res::kCmdRouteEnd, R::kNetworkOperation, 0},  // Percorsi > Punto di arrivo
-    DocCommandRow{res::kCmdRouteVia, R::kNetworkOperation, 0},  // Percorsi > Punto intermedio
+    DocCommandRow{res::kCmdRouteEnd, R::kNetworkOperation, kToolRouteEnd},  // Percorsi > Punto di arrivo
+    DocCommandRow{res::kCmdRouteVia, R::kNetworkOperation, kToolRouteVia},  // Percorsi > Punto intermedio
     DocCommandRow{res::kCmdRouteStart, R::kTool, 11},          // Percorsi > Punto di partenza
     DocCommandRow{res::kCmdRouteParams, R::kNetwork, 0},        // Percorsi > Parametri...
     DocCommandRow{res::kCmdNetworkSave, R::kNetwork, 0},        // Rete > Salva
@@ -174,6 +175,9 @@ void ApplyUpdateRule(const DocCommandRow& row, const DocCommandState& s, Command
     case R::kNetworkOperation:
       ui.Enable(n);
       if (n && operation) operation(ui);
+      // A tool's check follows the tool mode while the operation is silent:
+      // the menus are shared, and another set's check would stay.
+      else if (!n && row.arg != 0) ui.SetCheck(s.tool_mode == row.arg ? 1 : 0);
       break;
     case R::kOperation:
       if (operation) operation(ui);

@@ -28,7 +28,7 @@ enum class UpdateRule : uint8_t {
   kCheckZone,          // N; check Z
   kCheckHyperlinks,    // N; check H
   kCheckViewOption,    // N; check V
-  kNetworkOperation,   // N: a topic operation decides
+  kNetworkOperation,   // N: a topic operation decides (a tool's row: check while ToolMode == n without the network)
   kOperation,          // an operation decides, network or not
   kGis,                // G
   kGisTool,            // G; check tool n

@@ -421,7 +421,7 @@ void DocNetEditTopic::OnToolStateCancelled() { HideViewers(); }
 
 void DocNetEditTopic::HideViewers() {
   for (auto& [frame, viewer] : viewers_)
-    if (!viewer.isNull() && viewer->isVisible()) viewer->hide();
+    if (!viewer.isNull()) viewer->Dismiss();
 }
 
 // ---- maintenance panel -------------------------------------------------------------------

@@ -35,6 +35,18 @@ namespace {
 
 constexpr const char* kSummaryTitle = "Resoconto";
 
+// True unless the pass draws a map window other than the active one (one
+// behind it, or beside it).
+bool DrawsWindowInFront(const MapTransform& transform) {
+  const auto* main = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
+  ChildFrame* active = main != nullptr ? main->ActiveChild() : nullptr;
+  for (ChildFrame* child : main != nullptr ? main->Children() : std::vector<ChildFrame*>{}) {
+    auto* view = dynamic_cast<CKestrinView*>(child->view());
+    if (view != nullptr && &view->viewport() == &transform) return child == active;
+  }
+  return true;
+}
+
 }  // namespace
 
 DocRouteTopic::DocRouteTopic(CDocData* data)
@@ -174,10 +186,12 @@ bool DocRouteTopic::DrawItemsOf(CNetDB* net, gdi::DeviceContext& dc, const MapTr
   drawer.SetTutorial([](int message) { QTimer::singleShot(0, qApp, [message] { ShowTutorialHint(message); }); });
   // A highlighted leg stays marked over the route when the view redraws.
   // Its text comes back too: the pass wrote its own over it.
+  const bool in_front = DrawsWindowInFront(transform);
+  drawer.SetWritesStatus(in_front);
   drawer.SetShowLeg([&](int leg, const std::string& chronometer) {
     drawer.DrawRouteLeg(dc, transform, static_cast<uint16_t>(leg), data_->overlays().pens().filter, highlight_first_,
                         highlight_last_);
-    SetStatusText(highlight_caption_.empty() ? chronometer : highlight_caption_);
+    if (in_front) SetStatusText(highlight_caption_.empty() ? chronometer : highlight_caption_);
   });
   return drawer.DrawRoute(dc, transform, show || show_pass_);
 }

@@ -178,9 +178,13 @@ void CKestrinDoc::RestoreChildFrameState() {
   if (!frame) return;
   const std::string text = ReadProfileString(map_set_path_, "Records", "StateWindow", "").substr(0, 250);
   if (text.empty()) return;
+  // Each field whole: a window's edges reach past 999.
   int state = 0, left = 0, top = 0, right = 0, bottom = 0;
-  if (std::sscanf(text.c_str(), "%1d,%3d,%3d,%3d,%3d", &state, &left, &top, &right, &bottom) < 1) return;
-  frame->ApplyStoredState(state, left, top, right, bottom);
+  const int fields = std::sscanf(text.c_str(), "%d,%d,%d,%d,%d", &state, &left, &top, &right, &bottom);
+  if (fields < 1) return;
+  std::optional<QRect> rect;
+  if (fields == 5) rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  frame->ApplyStoredState(state, rect);
 }
 
 std::optional<std::string> CKestrinDoc::GetMapSetFolder() const {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
@@ -97,6 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent)
   r = FitOnScreen(r, ScreenArea());
   resize(r.size());
   move(r.topLeft());
+  normal_rect_ = r;
 
   LoadFrame(res::kMenuNoMapSet);
   language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
@@ -399,7 +401,7 @@ bool CMainFrame::OnClose() {
   const int state = isMaximized() ? 3 : isMinimized() ? 2 : 5;
   const std::string profile = ApplicationProfilePath();
   bool written =
-      WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(StoredRect(), ScreenArea())));
+      WriteProfileString(profile, "Records", "StateWindow", FormatState(state, FitOnScreen(normal_rect_, ScreenArea())));
   written = WriteProfileString(profile, "Records", "Language", std::to_string(language_)) && written;
   if (!written) ShowMessageBox(SettingsNotSavedText(profile), MB_OK | MB_ICONEXCLAMATION);
   UpdateCurrentObjects();
@@ -408,12 +410,14 @@ bool CMainFrame::OnClose() {
   return true;
 }
 
-QRect CMainFrame::StoredRect() const {
-  // The frame's corner and the inside's size, as the constructor reads them;
-  // a maximised or minimised window keeps the place it comes back to.
-  const QPoint margin = geometry().topLeft() - pos();
-  const QRect inside = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  return QRect(inside.topLeft() - margin, inside.size());
+void CMainFrame::KeepNormalRect() {
+  constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+  if (!isVisible() || (windowState() & kNotNormal)) return;
+  // The corner of the window's frame, title bar included, as the window
+  // system places it, and the size of its inside: what the constructor
+  // reads. A maximised window keeps the one it comes back to.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  normal_rect_ = QRect(geometry().topLeft() - QPoint(frame.left(), frame.top()), geometry().size());
 }
 
 void CMainFrame::OnSetPreviewMode(bool preview) {
@@ -423,6 +427,10 @@ void CMainFrame::OnSetPreviewMode(bool preview) {
 
 bool CMainFrame::event(QEvent* event) {
   switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+      KeepNormalRect();
+      break;
     case QEvent::Paint:
     case QEvent::Show:
       // Its notices and the last map set open after the drawing, never

@@ -87,8 +87,9 @@ class CMainFrame : public MdiFrame {
   void OnSetPreviewMode(bool preview) override;
 
  private:
-  // The rectangle [Records] StateWindow keeps for this window.
-  QRect StoredRect() const;
+  // Follows the window's place and size while it is neither maximised nor
+  // minimised.
+  void KeepNormalRect();
   void CreateCommands();
   void CreateToolbar();
   void SelectSet(int set);
@@ -116,6 +117,11 @@ class CMainFrame : public MdiFrame {
   int status_bar_shown_ = 1;
   bool first_paint_done_ = false;
   std::string map_set_file_;
+  // The rectangle [Records] StateWindow keeps: the frame's corner and the
+  // inside's size of the window at normal size, as it was restored or last
+  // moved or sized. Taken back from a maximised window, it would move by
+  // the difference of its frames.
+  QRect normal_rect_;
 };
 
 }  // namespace tebin

@@ -257,7 +257,12 @@ void FleetSupplierLink::OnCopyData(std::string_view data) {
   if (ParsePositionText(text, &r)) Position(r, false);
 }
 
-int FleetSupplierLink::Pump(int timeout_ms) { return client_ ? client_->Pump(timeout_ms) : 0; }
+int FleetSupplierLink::Pump(int timeout_ms) {
+  // A supplier started here that has ended is reaped now, not at the next
+  // link: it would stay a defunct process until then.
+  if (program_.running()) program_.Poll();
+  return client_ ? client_->Pump(timeout_ms) : 0;
+}
 
 void FleetSupplierLink::StartRepaintTimer() {
   if (repaint_period_ != 0) return;

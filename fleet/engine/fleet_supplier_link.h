@@ -132,6 +132,7 @@ class FleetSupplierLink {
   void OnCopyData(std::string_view text);
 
   // Reads the conversation from the UI timer; advise data is handled here.
+  // A started supplier that has ended is reaped here too.
   int Pump(int timeout_ms);
   void KillTimers();
 

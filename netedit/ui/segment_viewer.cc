@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include "netdb/db/net_db.h"
@@ -235,6 +236,7 @@ CShowSegFrame::~CShowSegFrame() {
 void CShowSegFrame::ShowSegment(const SegmentInfo& picked) {
   sheet_->info = picked;
   sheet_->RefreshPages();
+  put_away_ = false;
   if (!isHidden()) return;
   PlaceFirstTime();
   show();
@@ -251,11 +253,17 @@ void CShowSegFrame::PlaceFirstTime() {
   const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   if (area.isEmpty()) area = available;
-  QPoint at(area.right() - width() - 16, area.top() + 32);
-  at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
-  at.setY(std::clamp(at.y(), std::max(available.top(), area.top()), std::max(area.top(), available.bottom() - height())));
+  // Its frame is not known before it shows: the owner's window frame stands
+  // for it, so that the frame too lies on the screen.
+  const QWindow* top = owner != nullptr ? owner->window()->windowHandle() : nullptr;
+  const QMargins frame = top != nullptr ? top->frameMargins() : QMargins();
+  const int outer_width = width() + frame.left() + frame.right();
+  QPoint at(area.right() - outer_width - 16, area.top() + 32);
+  at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - outer_width)));
+  at.setY(std::clamp(at.y(), std::max(available.top(), area.top()),
+                     std::max(area.top(), available.bottom() + 1 - height() - frame.top() - frame.bottom())));
   // Never over the menus: a viewer taller than the room below is cut to it.
-  const int room = available.bottom() - at.y();
+  const int room = available.bottom() + 1 - at.y() - frame.top() - frame.bottom();
   if (height() > room) resize(width(), std::max(room, 200));
   move(at);
 }
@@ -264,14 +272,30 @@ void CShowSegFrame::TakeOver(const CShowSegFrame& old) {
   sheet_->info = old.sheet_->info;
   sheet_->RefreshPages();
   placed_ = old.placed_;
+  put_away_ = old.put_away_;  // a viewer of a set behind comes back with it
   if (!placed_) return;
   setGeometry(old.geometry());
   setVisible(old.isVisible());
 }
 
 void CShowSegFrame::OnClose() {
-  hide();
+  Dismiss();
   if (on_close_) on_close_();
+}
+
+void CShowSegFrame::Dismiss() {
+  put_away_ = false;
+  hide();
+}
+
+void CShowSegFrame::SetOwnerActive(bool active) {
+  if (!active) {
+    put_away_ = put_away_ || isVisible();
+    hide();
+  } else if (put_away_) {
+    put_away_ = false;
+    show();
+  }
 }
 
 void CShowSegFrame::closeEvent(QCloseEvent* event) {

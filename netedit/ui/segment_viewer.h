@@ -126,6 +126,11 @@ class CShowSegFrame : public QWidget {
   // Shows what `old` showed, where it stood (the viewer made again in
   // another language).
   void TakeOver(const CShowSegFrame& old);
+  // Hides the window without closing it (the tool reset of another view).
+  void Dismiss();
+  // The window shows over its owner's set only: put away while another
+  // window is the active one, and back when its owner is, if it was showing.
+  void SetOwnerActive(bool active);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -136,6 +141,8 @@ class CShowSegFrame : public QWidget {
   std::unique_ptr<CShowSegSheet> sheet_;
   std::function<void()> on_close_;
   bool placed_ = false;
+  // Showing when its owner stopped being the active window.
+  bool put_away_ = false;
 };
 
 }  // namespace tebin

@@ -27,6 +27,27 @@ Application* g_app = nullptr;
 
 constexpr char kRecentSection[] = "Recent File List";
 
+// While a new window takes its place, the workspace does not restore a
+// maximised window to make it maximised too: each window keeps its state
+// and the new one comes up as its set stored it.
+class KeepWindowStates {
+ public:
+  explicit KeepWindowStates(MdiFrame* frame) : area_(frame ? frame->mdi_area() : nullptr) {
+    if (!area_) return;
+    was_set_ = area_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  }
+  ~KeepWindowStates() {
+    if (area_) area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, was_set_);
+  }
+  KeepWindowStates(const KeepWindowStates&) = delete;
+  KeepWindowStates& operator=(const KeepWindowStates&) = delete;
+
+ private:
+  QPointer<QMdiArea> area_;
+  bool was_set_ = false;
+};
+
 }  // namespace
 
 // ---- Document ----
@@ -289,6 +310,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
   if (frame) frame->AddChild(child);
   for (View* v : doc->views()) v->OnInitialUpdate();
+  KeepWindowStates keep(frame);
   child->ActivateFrame();
   return doc;
 }

@@ -426,8 +426,12 @@ CommandChain MdiFrame::GetCommandChain() {
 void MdiFrame::OnChildActivated(ChildFrame* child) {
   if (child) {
     if (last_active_ != child) {
-      if (last_active_ && last_active_->view()) last_active_->view()->OnActivateView(false);
+      if (last_active_) {
+        if (last_active_->view()) last_active_->view()->OnActivateView(false);
+        last_active_->OnActivated(false);
+      }
       last_active_ = child;
+      child->OnActivated(true);
       if (child->view()) child->view()->OnActivateView(true);
     }
     SetMenu(child->shared_menu() ? child->shared_menu() : default_menu_);

@@ -21,6 +21,11 @@ inline std::string CannotWriteImageText(std::string_view path) {
                           {PathForText(path)});
 }
 
+// A file of the set that is not there, named.
+inline std::string FileNotFoundText(std::string_view path) {
+  return LoadResString(res::kStrFileNotFound, "File non trovato!") + "\n" + PathForText(path);
+}
+
 // A disk failure in the middle of a change of the map set.
 inline std::string DiskProblemText() {
   return LoadResString(res::kStrMapDiskProblem, "Impossibile continuare l'operazione:problemi di lettura/scrittura su disco");

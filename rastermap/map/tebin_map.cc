@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "rastermap/image/dib.h"
+#include "rastermap/map/map_texts.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -112,7 +113,7 @@ int CTebinMap::CountAreaMaps(const std::string& area_name, int* count) {
   std::string text;
   const std::string path = ResolveSetPath(area_name);
   if (!env_->ReadFileToString(path, &text)) {
-    SetError(kMapFileNotFound, kFileNotFound);
+    SetError(kMapFileNotFound, FileNotFoundText(path));
     return kMapFileNotFound;
   }
   // Line 1 is ignored; then "Version = %f" and "totalMaps = %d".

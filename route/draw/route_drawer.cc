@@ -56,7 +56,7 @@ bool RouteDrawer::DrawRoute(gdi::DeviceContext& dc, const MapTransform& transfor
   if (state_->highlightedLeg == RouteViewState::kNoLeg) {
     const uint32_t arrival = path_->GetArrivalTime();
     state_->chronometer = FormatChronometer(arrival > departure ? arrival - departure : 0, path_->GetRouteLength());
-    PostStatusText(state_->chronometer);
+    if (writes_status_) PostStatusText(state_->chronometer);
   } else if (show_leg_) {
     show_leg_(state_->highlightedLeg, state_->chronometer);
   }

@@ -55,6 +55,9 @@ class RouteDrawer {
   void SetShowLeg(std::function<void(int leg, const std::string& caption)> show) { show_leg_ = std::move(show); }
   // Tutorial message 11 on the first showing.
   void SetTutorial(std::function<void(int message)> tutorial) { tutorial_ = std::move(tutorial); }
+  // Whether the chronometer text goes to the status bar: only the window
+  // in front speaks there, not one drawn behind it.
+  void SetWritesStatus(bool on) { writes_status_ = on; }
 
   // The route or, when none is on show, the stop markers. False when this
   // route is driven by another network's route: that network's document
@@ -88,6 +91,7 @@ class RouteDrawer {
   std::function<void(gdi::DeviceContext&, const MapTransform&)> draw_reachability_;
   std::function<void(int, const std::string&)> show_leg_;
   std::function<void(int)> tutorial_;
+  bool writes_status_ = true;
 };
 
 }  // namespace tebin

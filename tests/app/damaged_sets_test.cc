@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
@@ -15,6 +16,8 @@
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/frame.h"
+#include "tebin/ui/menus.h"
+#include "tebin/res/command_ids.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "view/ui/kestrin_view.h"
@@ -83,6 +86,16 @@ TEST_F(DamagedSetsTest, AFailedOpenLeavesTheActiveWindowAndTheOpenSetsAsTheyWere
   }
   EXPECT_TRUE(monaco->network_open());
   EXPECT_TRUE(vaduz->network_open());
+}
+
+// The message names the file that is missing, not the set file that is there.
+TEST_F(DamagedSetsTest, ASetWithoutItsAreaFileNamesTheMissingFile) {
+  const std::string ktr = CopySample("liechtenstein");
+  const std::string area = ktr.substr(0, ktr.rfind('/')) + "/liechtenstein.are";
+  ASSERT_TRUE(std::filesystem::remove(area));
+  EXPECT_EQ(Open(ktr), nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text, ktr + "\n\nFile non trovato!\n" + area);
 }
 
 TEST_F(DamagedSetsTest, ASetWithoutItsNetworkSaysSoOnceAndTheStatusBarComesBackToReady) {
@@ -158,6 +171,35 @@ TEST_F(DamagedSetsTest, ADamagedFileOfTheSetIsNamedOnceAndLeftAsItWas) {
     frame().SendCommand(ID_FILE_CLOSE);
     Settle();
     EXPECT_EQ(testing::ReadFile(path), bytes);
+  }
+}
+
+// No tool was chosen on a set without its network: none of the route tools
+// shows ticked in its menu, whichever tool another set's window left ticked.
+TEST_F(DamagedSetsTest, ASetWithoutItsNetworkTicksNoRouteTool) {
+  CKestrinDoc* monaco = Open(CopySample("monaco"));
+  ASSERT_NE(monaco, nullptr);
+  const std::string ktr = CopySample("liechtenstein");
+  std::filesystem::remove_all(ktr.substr(0, ktr.rfind('/')) + "/rete");
+  CKestrinDoc* bare = Open(ktr);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_FALSE(bare->network_open());
+  const int tools[] = {res::kCmdRouteStart, res::kCmdRouteVia, res::kCmdRouteEnd};
+  // The menu as it shows when Percorsi opens.
+  auto ticked = [&](int id) {
+    Menu* menu = frame().menu();
+    QMenu* popup = menu->FindPopupWithCommand(id);
+    Q_EMIT popup->aboutToShow();
+    return menu->FindCommand(id)->isChecked();
+  };
+  for (const int chosen : tools) {
+    FrameOf(monaco)->ActivateFrame();
+    Settle();
+    ASSERT_TRUE(frame().SendCommand(chosen)) << chosen;
+    ASSERT_TRUE(ticked(chosen)) << chosen;
+    FrameOf(bare)->ActivateFrame();
+    Settle();
+    for (const int tool : tools) EXPECT_FALSE(ticked(tool)) << tool << " after " << chosen << " in the other set";
   }
 }
 

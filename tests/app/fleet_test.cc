@@ -2,6 +2,7 @@
 // program linked over a conversation, vehicles moving along a route of the
 // Liechtenstein sample with their trails on the map, a recording of their
 // positions and its replay, and the supplier's copy-data texts.
+#include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -584,6 +585,34 @@ TEST_F(FleetAppTest, FleetBarButtonsFollowTheLink) {
   ASSERT_TRUE(WaitFor([&] { return !topic().supplier()->linked(); }));
   QApplication::processEvents(QEventLoop::AllEvents, 200);
   expect_linked(false, "after the supplier ended");
+}
+
+// The supplier program the link started, ended after the unlink, leaves no
+// defunct process behind it until the next link.
+TEST_F(FleetAppTest, TheSupplierTheLinkStartedIsGoneOnceItEnds) {
+  // The set names a program that runs the supplier on the test's service.
+  const std::string program = work_.File("supplier.sh");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(
+      program, "#!/bin/sh\nexec '" + SupplierProgram() + "' --service '" + service_ + "' --track '" + track_file_ +
+                   "' --interval-ms 50 --linger-s 5\n"));
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", program));
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
+  topic().supplier()->set_start_wait_ms(30000);
+
+  hooks_.QueueAnswer(IDYES);  // start it from here
+  hooks_.QueueAnswer(IDYES);  // that program
+  AnswerLinkDialogWithOk();
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Collegamento"
+  ASSERT_TRUE(topic().supplier()->linked());
+  const pid_t pid = topic().supplier()->started_program().pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Fine collegamento"
+  ASSERT_FALSE(topic().supplier()->linked());
+
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);  // the supplier ends
+  EXPECT_TRUE(testing::WaitForFleet([pid] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, 10000))
+      << "process " << pid << " is still there (defunct)";
 }
 
 // Keys typed while the link runs all reach their window: the link's repaints

@@ -1,18 +1,21 @@
 // Two sets open side by side: the window that becomes active brings back its
-// set's route text and itinerary position, and a hyperlink drawn from one set
-// to the other is stored by both networks.
+// set's route text and itinerary position and its segment window, and a
+// hyperlink drawn from one set to the other is stored by both networks.
 #include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
 
+#include "app/doc_netedit_topic.h"
 #include "app/doc_tool_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/ktr_bars.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "netdb/ui/name_combos.h"
+#include "netedit/ui/segment_viewer.h"
 #include "tebin/core/ini_file.h"
 #include "tests/app/route_app_fixture.h"
 
@@ -68,6 +71,37 @@ TEST_F(TwoSetsTest, TheActivatedWindowBringsBackItsRouteTextAndItineraryPosition
   shown = hooks_.status_texts().size();
   Activate(monaco);
   EXPECT_FALSE(StatusTextSince(shown, route_text));
+}
+
+// A set's "Dati segmento" window shows over its own set only: another set
+// opened or activated puts it away, its own set activated again brings it
+// back, and it goes when its set is closed.
+TEST_F(TwoSetsTest, EachSegmentWindowShowsOverItsOwnSetAndGoesWithIt) {
+  auto read_segment = [&](CKestrinDoc* doc, uint32_t node) -> QPointer<CShowSegFrame> {
+    Command(doc, res::kCmdNetworkReadSegment);
+    ClickAtNode(doc, node);
+    return doc->data().netedit_topic().ViewerFor(ViewOf(doc));
+  };
+  CKestrinDoc* vaduz = Open("liechtenstein");
+  ASSERT_NE(vaduz, nullptr);
+  const QPointer<CShowSegFrame> vaduz_data = read_segment(vaduz, kVaduzNode);
+  ASSERT_TRUE(vaduz_data && vaduz_data->isVisible());
+
+  CKestrinDoc* monaco = Open("monaco");
+  ASSERT_NE(monaco, nullptr);
+  EXPECT_FALSE(vaduz_data->isVisible()) << "over the set opened after it";
+  const QPointer<CShowSegFrame> monaco_data = read_segment(monaco, 493);
+  ASSERT_TRUE(monaco_data && monaco_data->isVisible());
+
+  Activate(vaduz);
+  EXPECT_TRUE(vaduz_data->isVisible());
+  EXPECT_FALSE(monaco_data->isVisible());
+
+  FrameOf(vaduz)->close();
+  testing::Settle();
+  EXPECT_TRUE(vaduz_data.isNull()) << "the window of a closed set";
+  ASSERT_FALSE(monaco_data.isNull());
+  EXPECT_TRUE(monaco_data->isVisible()) << "over its set, active again";
 }
 
 TEST_F(TwoSetsTest, WithBothSetsOnTheRoutesBarItsBoxesSearchTheActiveSet) {

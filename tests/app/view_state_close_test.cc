@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QTest>
 
 #include "app/child_frame.h"
 #include "app/kestrin_doc.h"
@@ -94,6 +95,33 @@ TEST_P(ViewStateCloseTest, TheScaleStepAndCentreComeBackAfterTheSetIsClosed) {
   const double pixel_lon = h.ratio_x * zoom / 10000.0 + 1, pixel_lat = h.ratio_y * zoom / 10000.0 + 1;
   EXPECT_LE(std::abs(again.lon - centre.lon), 5 * pixel_lon) << GetParam().name;
   EXPECT_LE(std::abs(again.lat - centre.lat), 5 * pixel_lat) << GetParam().name;
+}
+
+// Opened and left with Cartine > Esci again and again, a view nobody moved
+// stores the very centre it came back to: the mouse passing over it moves
+// nothing either.
+TEST_F(ViewStateCloseTest, AViewLeftAsItCameBackStoresTheSameCentre) {
+  const std::string ktr = CopySample("monaco");
+  auto stored = [&] {
+    return ReadProfileString(ktr, "Records", "PreviusMousePosLon", "") + "," +
+           ReadProfileString(ktr, "Records", "PreviusMousePosLat", "");
+  };
+  const std::string first = stored();
+  ASSERT_NE(first, ",");
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    CKestrinView* view = OpenView(ktr);
+    ASSERT_NE(view, nullptr);
+    if (cycle == 1) {
+      for (const QPoint at : {QPoint(10, 10), QPoint(300, 200), QPoint(view->width() / 2, view->height() / 2)})
+        QTest::mouseMove(view, at);
+      Settle();
+    }
+    app_->main_window()->SendCommand(ID_APP_EXIT);
+    Settle();
+    EXPECT_EQ(stored(), first) << "after cycle " << cycle + 1;
+    app_.reset();
+    Settle();
+  }
 }
 
 std::string ClosePathName(const ::testing::TestParamInfo<ClosePath>& info) {

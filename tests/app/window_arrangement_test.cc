@@ -2,6 +2,8 @@
 // map window at a usable size with its title bar in the workspace, a stored
 // window place or size that cannot be shown comes back usable and inside,
 // and the Finestra menu lists the open map windows.
+#include <cstdio>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/frame.h"
+#include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 
@@ -98,6 +101,67 @@ TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndIn
     child->close();
     Settle();
   }
+}
+
+// A window left at normal size comes back at that size and place (as much
+// of it as the workspace holds), whatever the number of digits of its edges,
+// and is stored again as it came back.
+TEST_F(WindowArrangementTest, AMapWindowStoredAtNormalSizeComesBackWhereItWas) {
+  const struct {
+    const char* state;
+    QRect stored;
+  } cases[] = {
+      {"5, 10, 10,1100,700", QRect(10, 10, 1090, 690)},
+      {"5,700, 50,1150,450", QRect(700, 50, 450, 400)},
+      // Shown normally: at the rectangle that comes with it.
+      {"1, 10, 10,1100,700", QRect(10, 10, 1090, 690)},
+  };
+  for (const auto& c : cases) {
+    const std::string ktr = CopySample("monaco");
+    WriteProfileString(ktr, "Records", "StateWindow", c.state);
+    ASSERT_NE(Open(ktr), nullptr) << c.state;
+    ChildFrame* child = frame().ActiveChild();
+    ASSERT_NE(child, nullptr);
+    const QRect where = FitUsable(c.stored, Workspace());
+    EXPECT_FALSE(child->isMaximized()) << c.state;
+    EXPECT_FALSE(child->isMinimized()) << c.state;
+    EXPECT_EQ(child->geometry(), where) << c.state;
+    child->close();
+    Settle();
+    char again[64];
+    std::snprintf(again, sizeof again, "5,%3d,%3d,%3d,%3d", where.left(), where.top(), where.right() + 1,
+                  where.bottom() + 1);
+    EXPECT_EQ(ReadProfileString(ktr, "Records", "StateWindow", ""), again) << c.state;
+  }
+}
+
+// Opening a set leaves every other window as it was: a maximised one stays
+// maximised behind the new one, a normal one where it was; and a window
+// that was maximised from the start comes back usable when restored.
+TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
+  const std::string monaco = CopySample("monaco");
+  const std::string third = sets_.path() + "third/monaco.ktr";
+  testing::CopyTree(sets_.path() + "monaco", sets_.path() + "third");
+  WriteProfileString(monaco, "Records", "StateWindow", "5, 10, 10,500,400");
+  WriteProfileString(third, "Records", "StateWindow", "5, 40, 40,600,500");
+  ASSERT_NE(Open(monaco), nullptr);
+  ChildFrame* normal = frame().ActiveChild();
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ChildFrame* maximised = frame().ActiveChild();
+  ASSERT_TRUE(maximised->isMaximized());
+  const QRect normal_was = normal->geometry();
+  const QRect maximised_was = maximised->geometry();
+
+  ASSERT_NE(Open(third), nullptr);
+  EXPECT_EQ(frame().ActiveChild()->geometry(), QRect(40, 40, 560, 460));
+  EXPECT_TRUE(maximised->isMaximized());
+  EXPECT_EQ(maximised->geometry(), maximised_was);
+  EXPECT_FALSE(normal->isMaximized() || normal->isMinimized());
+  EXPECT_EQ(normal->geometry(), normal_was);
+
+  maximised->showNormal();
+  Settle();
+  ExpectUsable(maximised, "the set that opened maximised, restored");
 }
 
 TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {

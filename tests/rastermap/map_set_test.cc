@@ -215,8 +215,10 @@ TEST(MapSetTest, MissingAreasOrMapsGiveFileNotFound) {
     AreaSet s;
     s.Set("AREAS", "Area1", "missing.are");
     CTebinMap map;
-    EXPECT_EQ(map.OpenProject(s.Write()), kMapFileNotFound);
-    EXPECT_EQ(map.error_text(), "File non trovato");
+    const std::string ktr = s.Write();
+    EXPECT_EQ(map.OpenProject(ktr), kMapFileNotFound);
+    // The missing file is named.
+    EXPECT_EQ(map.error_text(), "File non trovato!\n" + ktr.substr(0, ktr.rfind('/') + 1) + "missing.are");
   }
   {
     CTebinMap map;

@@ -212,20 +212,25 @@ int ViewScrollTopic::ScrollToPoint(int32_t a, int32_t b, int x, int y, bool geog
   viewport.SetClientSize(view_.ClientRect().width(), view_.ClientRect().height());
   WindowPoint cursor;
   MapPoint m;
-  viewport.ScrollToPoint(a, b, x, y, geographic, keep_inside, &cursor, &centre_position_, &m);
+  GeoPoint centre;
+  viewport.ScrollToPoint(a, b, x, y, geographic, keep_inside, &cursor, &centre, &m);
   if (view_.host()) view_.host()->SetViewMark(m.x, m.y);
   if (keep_inside && view_.underMouse()) MoveCursorTo(cursor.x, cursor.y);
   RecalcScrollRanges(true);
+  // A point put elsewhere than the middle (the corner of an area) stands for
+  // the centre only until the mouse comes by.
+  KeepCentre(centre, (x == -1 && y == -1) || QPoint(x, y) == ClientCentre());
   return 1;
 }
 
 int ViewScrollTopic::FollowPosition(int32_t lon, int32_t lat) {
   if (!view_.map_set_open()) return 1;
-  centre_position_ = GeoPoint{lon, lat};
+  KeepCentre(GeoPoint{lon, lat}, false);
   const Viewport::FollowStep step = view_.viewport().FollowPosition(lon, lat);
   if (view_.host()) view_.host()->SetViewMark(step.map_point.x, step.map_point.y);
   if (step.jumped) {
     RecalcScrollRanges(true);
+    KeepCentre(GeoPoint{lon, lat}, true);
     return 1;
   }
   if (step.horizontal) Scroll(Axis::kX, step.horizontal < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
@@ -308,9 +313,33 @@ void ViewScrollTopic::ScrollToRouteEnd(bool start) {
 void ViewScrollTopic::TrackMousePosition(int x, int y) {
   const Viewport& viewport = view_.viewport();
   viewport.WindowToGeo(x, y, &mouse_position_);
-  viewport.WindowToGeo(viewport.client_width() / 2, viewport.client_height() / 2, &centre_position_);
+  const std::optional<TransformKey> now = PlaceNow();
+  if (!now || now != centre_place_) KeepMiddle();
   PushIndicators();
   ShowPositionInDialog();
+}
+
+void ViewScrollTopic::SetPositions(GeoPoint mouse, GeoPoint centre) {
+  mouse_position_ = mouse;
+  KeepCentre(centre, true);
+}
+
+std::optional<TransformKey> ViewScrollTopic::PlaceNow() const {
+  TransformKey key;
+  if (!view_.viewport().Key(&key)) return std::nullopt;
+  return key;
+}
+
+void ViewScrollTopic::KeepCentre(GeoPoint centre, bool in_the_middle) {
+  centre_position_ = centre;
+  centre_place_ = in_the_middle ? PlaceNow() : std::nullopt;
+}
+
+void ViewScrollTopic::KeepMiddle() {
+  const Viewport& viewport = view_.viewport();
+  GeoPoint centre;
+  viewport.WindowToGeo(viewport.client_width() / 2, viewport.client_height() / 2, &centre);
+  KeepCentre(centre, true);
 }
 
 void ViewScrollTopic::TogglePositionDialog() {

@@ -45,11 +45,11 @@ class ViewScrollTopic final : public ViewTopic {
   // ---- Positions ---------------------------------------------------------------
   void TrackMousePosition(int x, int y);
   GeoPoint mouse_position() const { return mouse_position_; }
+  // The centre kept for the view: the point the view was put on, or the
+  // middle of the client once the view has moved since (taken from the
+  // middle pixel every time, it would wander by a pixel or two).
   GeoPoint centre_position() const { return centre_position_; }
-  void SetPositions(GeoPoint mouse, GeoPoint centre) {
-    mouse_position_ = mouse;
-    centre_position_ = centre;
-  }
+  void SetPositions(GeoPoint mouse, GeoPoint centre);
   // The text of a status-bar indicator, or nothing when it keeps its text.
   std::optional<std::string> IndicatorText(uint32_t id) const;
   void MoveCursorTo(int x, int y);
@@ -69,8 +69,18 @@ class ViewScrollTopic final : public ViewTopic {
   void PushIndicators();
   void RepaintTrackedPanes();
 
+  // Where the view stands now: what puts a point on a pixel.
+  std::optional<TransformKey> PlaceNow() const;
+  // `in_the_middle`: the point stands in the middle of the client as the
+  // view is now; otherwise the next mouse move takes the middle again.
+  void KeepCentre(GeoPoint centre, bool in_the_middle);
+  // The point under the middle of the client becomes the centre.
+  void KeepMiddle();
+
   GeoPoint mouse_position_;
   GeoPoint centre_position_;
+  // Where the view stood when the centre was kept.
+  std::optional<TransformKey> centre_place_;
 };
 
 }  // namespace tebin

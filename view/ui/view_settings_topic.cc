@@ -65,12 +65,9 @@ bool ViewSettingsTopic::Write() {
   bool written = !zoom || zoom->WriteSettings(&view_, file);
   IniFile ini(file);
   if (!ini.Load()) return false;
-  // The point under the client centre as the view shows it now: the kept
-  // centre follows the mouse and the scroll bars, not every zoom or resize.
-  GeoPoint centre = view_.centre_position();
-  const Viewport& viewport = view_.viewport();
-  if (viewport.client_width() > 0 && viewport.client_height() > 0)
-    viewport.WindowToGeo(viewport.client_width() / 2, viewport.client_height() / 2, &centre);
+  // The centre the view keeps: taken again from its middle pixel, it would
+  // move by a pixel or two at every close.
+  const GeoPoint centre = view_.centre_position();
   // Written as unsigned 32-bit values ("%lu"): negative coordinates wrap.
   ini.SetString("Records", "PreviusMousePosLon", std::to_string(static_cast<uint32_t>(centre.lon)));
   ini.SetString("Records", "PreviusMousePosLat", std::to_string(static_cast<uint32_t>(centre.lat)));

@@ -194,6 +194,9 @@ class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTar
 
   // Shows and activates the frame.
   virtual void ActivateFrame();
+  // The frame became the workspace's active one (true), or another frame
+  // did (false).
+  virtual void OnActivated(bool active) {}
   bool closing() const { return closing_; }
   // Closes the frame without asking its document again: the caller has
   // asked once for all of the document's frames. False when it stayed open.

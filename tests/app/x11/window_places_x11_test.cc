@@ -1,0 +1,105 @@
+// Windows' places under a window manager that frames and maximises them as
+// a desktop does: the main window comes back to the rectangle it was left
+// at, however often it is opened and left, and a segment data window opens
+// whole on the screen, its frame included.
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/doc_data.h"
+#include "app/doc_netedit_topic.h"
+#include "app/kestrin_doc.h"
+#include "netedit/ui/segment_viewer.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/x11/window_manager.h"
+
+namespace tebin {
+namespace {
+
+constexpr int kLimitMs = 20000;
+
+class WindowPlacesX11Test : public testing::AppFixture {
+ protected:
+  static void SetUpTestSuite() { wm_ = std::make_unique<testing::WindowManager>(); }
+  static void TearDownTestSuite() { wm_.reset(); }
+  void SetUp() override { ASSERT_TRUE(wm_->managing()); }
+
+  CMainFrame& frame() { return *app_->main_window(); }
+  // The program started, its main window framed and in the state it was
+  // stored in.
+  void StartFramed() {
+    StartApp();
+    const bool maximised = frame().isMaximized();
+    const int screen_width = QGuiApplication::primaryScreen()->availableGeometry().width();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return testing::WindowManager::Framed(&frame()) &&
+                 (!maximised || frame().frameGeometry().width() >= screen_width);
+        },
+        kLimitMs));
+  }
+  // Cartine > Esci, and the program gone.
+  void Leave() {
+    frame().SendCommand(ID_APP_EXIT);
+    testing::Settle();
+    app_.reset();
+    testing::Settle();
+  }
+  static std::string Stored() { return ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", ""); }
+
+  static std::unique_ptr<testing::WindowManager> wm_;
+};
+
+std::unique_ptr<testing::WindowManager> WindowPlacesX11Test::wm_;
+
+TEST_F(WindowPlacesX11Test, TheMainWindowComesBackToTheRectangleItWasLeftAt) {
+  for (const char* state : {"3,100, 80,1100,680", "5,100, 80,1100,680"}) {
+    WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", state);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      StartFramed();
+      Leave();
+      EXPECT_EQ(Stored(), state) << "after cycle " << cycle;
+    }
+  }
+}
+
+// The main window reaching past the screen's right edge: the segment window,
+// opened at the map's top right corner, stays on the screen with its frame.
+TEST_F(WindowPlacesX11Test, ASegmentWindowOpensWholeOnTheScreen) {
+  StartFramed();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  frame().resize(1000, 600);
+  frame().move(screen.right() - 500, screen.top() + 40);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame().frameGeometry().right() > screen.right(); }, kLimitMs))
+      << "the window manager kept the main window on the screen";
+  auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(CopySample("monaco")));
+  ASSERT_NE(doc, nullptr);
+  testing::Settle();
+
+  // A segment read with Rete > Leggi segmento, at a node of the map.
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  ASSERT_NE(view, nullptr);
+  const GeoPoint node = doc->data().network().nodes().GetPosition(493);
+  view->ScrollToPoint(node.lon, node.lat, 100, 100, true, false);
+  testing::Settle();
+  WindowPoint at;
+  ASSERT_TRUE(view->viewport().GeoToWindow(node.lon, node.lat, &at));
+  ASSERT_TRUE(frame().SendCommand(res::kCmdNetworkReadSegment));
+  QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(at.x, at.y));
+  CShowSegFrame* viewer = doc->data().netedit_topic().ViewerFor(view);
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->isVisible() && testing::WindowManager::Framed(viewer); }, kLimitMs));
+  EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
+      << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " " << viewer->frameGeometry().width()
+      << "x" << viewer->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+}
+
+}  // namespace
+}  // namespace tebin
