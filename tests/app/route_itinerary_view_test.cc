@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLayout>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "app/main_frame.h"
 #include "app/screen_capture.h"
 #include "app/tutorial.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
@@ -34,6 +36,7 @@ namespace {
 using testing::kBalzersNode;
 using testing::kRuggellNode;
 using testing::kSchaanNode;
+using testing::kVaduzNode;
 
 class RouteItineraryViewTest : public testing::RouteAppFixture {
  protected:
@@ -154,6 +157,60 @@ TEST_F(RouteItineraryViewTest, IndentedTimesAndNumbersFitTheirColumns) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// The itinerary opens on the column widths the map set keeps: a column too
+// narrow for its widest text as shown is widened, one wide enough keeps its
+// width, and a width the user dragged survives the next route. Each show
+// refitted every column to its texts, and measured the row numbers of a
+// long first leg ("1.10") narrower than they draw.
+TEST_F(RouteItineraryViewTest, ColumnsKeepTheirStoredWidthsAndWidenToShowEveryTextWhole) {
+  const std::string ktr = CopySample("liechtenstein");
+  std::array<int32_t, kReportColumnCount> stored{};
+  for (int c = 0; c < kReportColumnCount; ++c) stored[static_cast<size_t>(c)] = ReportColumnDefault(c).width;
+  stored[kColRow] = 20;       // too narrow for any row number
+  stored[kColStreet] = 400;   // wider than every street name
+  std::string list;
+  for (int32_t w : stored) list += (list.empty() ? "" : ",") + std::to_string(w);
+  ASSERT_TRUE(WriteProfileString(ktr, "DB_SETTINGS", "ReportColWidth", list));
+  doc_ = OpenCopy(ktr);
+  SetRoute(doc_, ROUTE_POINT_TO_POINT, {NodeStop(doc_, kVaduzNode), NodeStop(doc_, kBalzersNode)});
+  Find(doc_);
+  ShowItinerary(doc_);
+  CReport* report = Report(doc_);
+  CReportView* view = report->view();
+  ItineraryTable& table = report->table();
+  for (int c : table.EnabledColumns()) EXPECT_GE(table.widths()[c], stored[static_cast<size_t>(c)]) << table.titles()[c];
+  EXPECT_EQ(table.widths()[kColStreet], 400) << "a column that holds its texts keeps its width";
+
+  // Every text whole as drawn, every leg open: its advance or its ink,
+  // whichever reaches further, inside the cell less its margins.
+  for (int leg = 0; leg < table.leg_count(); ++leg) table.SetExpanded(leg, true);
+  view->Relayout();
+  const QFontMetricsF metrics(view->table_font(), view);
+  bool ten = false;
+  for (const ItineraryLine& line : table.lines()) {
+    for (int c : table.EnabledColumns()) {
+      const QString text = ToQString(table.CellText(line.row, c));
+      if (c == kColRow && text == QStringLiteral("1.10")) ten = true;
+      double drawn = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+      if (const char* tmpl = ReportColumnDefault(c).numeric_template)
+        drawn = std::max(drawn, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+      EXPECT_LE(line.indent + drawn + 2 * CReportView::kCellMargin, table.widths()[c])
+          << FromQString(text) << " is cut in " << table.titles()[c];
+    }
+  }
+  ASSERT_TRUE(ten) << "the first leg has ten rows or more";
+
+  // A width the user chose stays for the next route.
+  const int dragged = table.widths()[kColRow] + 60;
+  const int edge = CReportView::kTableLeft - view->horizontal_position() + table.widths()[kColRow];
+  view->DragColumnBorder(kColRow, edge, edge + 60);
+  ASSERT_EQ(table.widths()[kColRow], dragged);
+  Find(doc_);
+  ShowItinerary(doc_);
+  EXPECT_EQ(Report(doc_)->table().widths()[kColRow], dragged);
+  EXPECT_EQ(Report(doc_)->table().widths()[kColStreet], 400);
 }
 
 // "Contenuto Finestra" prints what the window shows from its scroll
