@@ -377,7 +377,7 @@ std::string MemorySituationText() {
 
 void CDocData::RecreateReportWindows() {
   if (!network_open_ || !route_) return;
-  route_->CreateReportWindows();
+  route_->RecreateReportWindows();
 }
 
 // ---- views and the drawing pass ----------------------------------------------

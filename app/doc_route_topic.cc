@@ -1,6 +1,7 @@
 #include "app/doc_route_topic.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "route/draw/reach_drawer.h"
 #include "route/draw/route_markers.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
@@ -135,6 +137,41 @@ void DocRouteTopic::CreateReportWindows() {
   if (second->Create(kSummaryTitle, main)) {
     MakeOwnedWindow(second.get(), main);
     second_summary_ = second.release();
+  }
+}
+
+void DocRouteTopic::RecreateReportWindows() {
+  constexpr const char* kSection = "DB_SETTINGS";
+  IniFile kept;  // the windows' own keys, in memory only
+  report_settings_.SaveReportSettings(&kept, kSection);
+  const bool itinerary_filled = report_ && report_->filled();
+  const bool itinerary_shown = report_ && report_->isVisible();
+  std::array<int32_t, kReportColumnCount> flags = report_ ? report_->EnabledFlags() : doc_.reportOptions;
+  // Hiding a filled report takes its placement from the window.
+  if (report_) report_->ClearAndHide();
+  const std::array<int32_t, 5> placement = report_ ? report_->Placement() : doc_.reportWindow;
+  std::vector<ReachSummaryRow> reached;
+  bool reach_shown = false;
+  if (reach_summary_) {
+    reached = reach_summary_->items();
+    reach_shown = reach_summary_->isVisible();
+  }
+  const QRect reach_rect = reach_summary_ ? reach_summary_->geometry() : QRect();
+
+  CreateReportWindows();
+  if (report_) {
+    report_->SetPlacement(placement);
+    report_->SetEnabledFlags(flags);
+    for (int i = 0; i < 4; ++i) report_->SetParamColumnTitle(i, settings_.ParamText[static_cast<size_t>(i)]);
+  }
+  report_settings_.LoadReportSettings(kept, kSection);
+  if (itinerary_filled && !path().reachDone()) commands_.ShowItinerary(itinerary_shown);
+  if (reach_summary_) {
+    reach_summary_->SetItems(std::move(reached));
+    if (reach_shown) {
+      reach_summary_->setGeometry(reach_rect);
+      reach_summary_->show();
+    }
   }
 }
 

@@ -51,6 +51,9 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   void SaveSettings(bool save_map_set);
   void CreateReportWindows();
   void DestroyReportWindows();
+  // Makes the report windows again in the interface's language: each keeps
+  // its placement, columns, font and rows, and what was shown stays shown.
+  void RecreateReportWindows();
   // The route commands; Trova also shows the route it found.
   void Bind(CommandTarget* target);
 

@@ -353,12 +353,20 @@ void CMainFrame::SwitchLanguage(int language) {
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
-  if (CDocData* data = GetCurrentDocData()) {
-    if (data->network_open()) {
-      data->RecreateReportWindows();
-      CDocData::RemoveEditingMenus(menu(), true, 0);
+  // Every map set's report windows, not only the current one's: one left
+  // behind would show the other language when its set is chosen again.
+  bool any_network = false;
+  if (Application* app = Application::instance()) {
+    for (const auto& t : app->doc_templates()) {
+      for (const auto& document : t->documents()) {
+        auto* doc = dynamic_cast<CKestrinDoc*>(document.get());
+        if (doc == nullptr || !doc->map_set_open() || !doc->data().network_open()) continue;
+        doc->data().RecreateReportWindows();
+        any_network = true;
+      }
     }
   }
+  if (any_network) CDocData::RemoveEditingMenus(menu(), true, 0);
   setWindowTitle(ToQString(LoadResString(kIdsTitle)));
 }
 

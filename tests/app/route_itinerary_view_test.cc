@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/current_objects.h"
+#include "app/frame_lateral_topic.h"
 #include "app/frame_shell_topic.h"
+#include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "app/screen_capture.h"
 #include "app/tutorial.h"
@@ -288,6 +291,60 @@ TEST_F(RouteItineraryViewTest, TheItinerarySpeaksTheInterfacesLanguage) {
     EXPECT_EQ(english.count(word), 1u) << word;
   for (const std::string& word : english)
     if (!word.empty()) EXPECT_EQ(italian.count(word), 0u) << word << " stays Italian";
+  app_->main_window()->SendCommand(res::kCmdItalian);
+}
+
+// The language switch makes every map set's report windows again: an
+// itinerary shown before it stays shown, in the new language, with its rows
+// and the columns the user chose, and Analizza, the lateral bar and a row
+// click all reach that window. A map set other than the current one kept
+// its Italian itinerary, which Analizza then showed again; the one made
+// again came up empty and hidden, with the stored columns.
+TEST_F(RouteItineraryViewTest, AnItineraryShownBeforeTheSwitchStaysShownInTheNewLanguage) {
+  ShowRoute();
+  CReport* italian = Report(doc_);
+  std::array<int32_t, kReportColumnCount> flags = italian->EnabledFlags();
+  flags[kColState] = 1;
+  italian->SetEnabledFlags(flags);
+  const int edge = CReportView::kTableLeft + italian->table().widths()[kColRow];
+  italian->view()->DragColumnBorder(kColRow, edge, edge + 50);
+  const int32_t row_width = italian->table().widths()[kColRow];
+  const uint32_t rows = italian->table().row_count();
+  Open("monaco");  // now the current map set
+  ASSERT_NE(GetCurrentDocData(), &doc_->data());
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  QApplication::processEvents();
+  CReport* english = Report(doc_);
+  ASSERT_NE(english, nullptr);
+  EXPECT_TRUE(english->isVisible());
+  EXPECT_EQ(FromQString(english->windowTitle()), "Itinerary");
+  EXPECT_EQ(FromQString(english->menuBar()->actions().first()->text()), "&Settings");
+  EXPECT_EQ(english->table().titles()[kColRow], "Row");
+  EXPECT_EQ(english->table().row_count(), rows);
+  EXPECT_EQ(english->EnabledFlags(), flags);
+  EXPECT_EQ(english->table().widths()[kColRow], row_width);
+
+  // The lateral bar steps through its rows, and a click chooses one: its
+  // caption speaks English.
+  Activate(doc_);
+  const uint32_t first = english->view()->selected_row();
+  ScrollItinerary(&doc_->data(), CLateralBar::kLineRight, 0);
+  EXPECT_NE(english->view()->selected_row(), first) << "the lateral bar reaches the itinerary";
+  CReportView* view = english->view();
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(100, view->header_height() + 2 * view->line_height() + view->line_height() / 2));
+  EXPECT_EQ(view->selected_row(), static_cast<uint32_t>(english->table().LineToRow(2)));
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_NE(hooks_.status_texts().back().find("Clock: "), std::string::npos) << hooks_.status_texts().back();
+
+  // Analizza hides and shows that same English window.
+  Command(doc_, res::kCmdAnalyse);
+  EXPECT_FALSE(english->isVisible());
+  Command(doc_, res::kCmdAnalyse);
+  EXPECT_EQ(Report(doc_), english);
+  EXPECT_TRUE(english->isVisible());
+  EXPECT_EQ(FromQString(english->windowTitle()), "Itinerary");
   app_->main_window()->SendCommand(res::kCmdItalian);
 }
 
