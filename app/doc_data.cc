@@ -380,6 +380,12 @@ void CDocData::RecreateReportWindows() {
   route_->RecreateReportWindows();
 }
 
+void CDocData::OnLanguageChanged() {
+  if (!network_open_ || !route_) return;
+  RecreateReportWindows();
+  route_->NameProgramVehicles();
+}
+
 // ---- views and the drawing pass ----------------------------------------------
 
 void CDocData::BeginViewScan() { scan_position_ = 0; }

@@ -185,6 +185,9 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   const std::string& route_to_text() const { return route_to_; }
   // Rebuilds the report windows in the language now loaded.
   void RecreateReportWindows();
+  // After a language switch: the report windows and the program's own
+  // vehicle names in the new language.
+  void OnLanguageChanged();
 
   // ---- menus -----------------------------------------------------------------
   // Removes the commands this program offers no work for from `menu`.

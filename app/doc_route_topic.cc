@@ -29,6 +29,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/resources.h"
 #include "tebin/ui/tutorial_hook.h"
 #include "view/ui/kestrin_view.h"
 
@@ -88,6 +89,7 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   settings_ = RouteSettings();
   LoadRouteParams(net_folder(), &settings_, this, warnings);
   path().vehicles() = settings_.vehicles;
+  NameProgramVehicles();
   LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, &report_settings_, warnings);
   data_->SetToolMode(doc_.toolMode);
   path().SetRouteType(doc_.routeType);
@@ -138,6 +140,14 @@ void DocRouteTopic::CreateReportWindows() {
     MakeOwnedWindow(second.get(), main);
     second_summary_ = second.release();
   }
+}
+
+void DocRouteTopic::NameProgramVehicles() {
+  StringTable italian, english;
+  CurrentResources().LoadStrings(&italian, kLanguageItalian);
+  CurrentResources().LoadStrings(&english, kLanguageEnglish);
+  RenameDefaultVehicles(&settings_.vehicles, {&italian, &english});
+  RenameDefaultVehicles(&path().vehicles(), {&italian, &english});
 }
 
 void DocRouteTopic::RecreateReportWindows() {

@@ -361,7 +361,7 @@ void CMainFrame::SwitchLanguage(int language) {
       for (const auto& document : t->documents()) {
         auto* doc = dynamic_cast<CKestrinDoc*>(document.get());
         if (doc == nullptr || !doc->map_set_open() || !doc->data().network_open()) continue;
-        doc->data().RecreateReportWindows();
+        doc->data().OnLanguageChanged();
         any_network = true;
       }
     }

@@ -10,6 +10,7 @@
 #include "route/dialogs/speed_edit_ids.h"
 #include "foundation/listwnd/color_controls.h"
 #include "foundation/ui/xcombo_messages.h"
+#include "netdb/names/name_lists.h"
 #include "netdb/ui/name_combos.h"
 #include "netdb/ui/name_search.h"
 #include "foundation/listwnd/fill_style.h"
@@ -27,6 +28,8 @@ namespace tebin {
 namespace {
 
 // String-table texts of these dialogs.
+
+constexpr uint8_t kLocalityToNation = 0x7E;  // zone levels 1-6
 
 void StopBox(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 
@@ -72,7 +75,9 @@ IsoZone ZoneOfFill(const FillStyle& f) {
 }  // namespace
 
 std::vector<std::string> RouteParamsServices::ZoneLevelNames() const {
-  return {"Localit\xE0", "Comune", "Provincia", "Regione", "Stato", "Nazione"};
+  std::vector<std::string> names;
+  for (const std::string& name : LevelComboNames(kLocalityToNation, false)) names.push_back(DialogText(name));
+  return names;
 }
 
 // ---- departure page ----
