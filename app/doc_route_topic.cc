@@ -27,6 +27,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/resources.h"
@@ -34,12 +35,6 @@
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
-namespace {
-
-constexpr const char* kSummaryTitle = "Resoconto";
-
-}  // namespace
-
 DocRouteTopic::DocRouteTopic(CDocData* data)
     : data_(data), commands_(this), stop_services_(data), params_services_(data) {}
 
@@ -130,13 +125,14 @@ void DocRouteTopic::CreateReportWindows() {
   auto report = std::make_unique<CReport>();
   report->SetOwner(this);
   if (report->CreateFrame(main)) report_ = report.release();
+  const std::string summary_title = LoadResString(res::kStrSummaryTitle, "Resoconto");
   auto reach = std::make_unique<CTPReport>();
-  if (reach->Create(kSummaryTitle, main)) {
+  if (reach->Create(summary_title, main)) {
     MakeOwnedWindow(reach.get(), main);
     reach_summary_ = reach.release();
   }
   auto second = std::make_unique<CPMReport>();
-  if (second->Create(kSummaryTitle, main)) {
+  if (second->Create(summary_title, main)) {
     MakeOwnedWindow(second.get(), main);
     second_summary_ = second.release();
   }
@@ -177,6 +173,10 @@ void DocRouteTopic::RecreateReportWindows() {
   report_settings_.LoadReportSettings(kept, kSection);
   if (itinerary_filled && !path().reachDone()) commands_.ShowItinerary(itinerary_shown);
   if (reach_summary_) {
+    // The totals' words are the language's: a reachability map on show is
+    // summed up again.
+    std::vector<ReachSummaryRow> again;
+    if (path().reachDone() && BuildReachSummary(path(), settings_.ZoneLimit, &again) == 0) reached = std::move(again);
     reach_summary_->SetItems(std::move(reached));
     if (reach_shown) {
       reach_summary_->setGeometry(reach_rect);
