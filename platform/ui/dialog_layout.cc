@@ -330,8 +330,9 @@ int CaptionWidth(const QWidget* window) {
   QFont font = window->font();
   font.setBold(true);
   const QFontMetrics metrics(font);
-  // The icon and the three buttons take about a line's height each.
-  return metrics.horizontalAdvance(title) + 5 * metrics.height();
+  // The icon and the three buttons, with the room a window manager leaves
+  // around them, take about two lines' height each.
+  return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 QSize FitToScreen(QWidget* window, QSize natural) {
