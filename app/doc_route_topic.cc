@@ -152,6 +152,10 @@ void DocRouteTopic::RecreateReportWindows() {
   report_settings_.SaveReportSettings(&kept, kSection);
   const bool itinerary_filled = report_ && report_->filled();
   const bool itinerary_shown = report_ && report_->isVisible();
+  // A row the user chose: chosen again below, its texts in the new language.
+  const bool row_chosen = itinerary_filled && report_->view() && !highlight_caption_.empty();
+  const uint32_t chosen_row = row_chosen ? report_->view()->selected_row() : 0;
+  highlight_caption_.clear();
   std::array<int32_t, kReportColumnCount> flags = report_ ? report_->EnabledFlags() : doc_.reportOptions;
   // Hiding a filled report takes its placement from the window.
   if (report_) report_->ClearAndHide();
@@ -172,6 +176,7 @@ void DocRouteTopic::RecreateReportWindows() {
   }
   report_settings_.LoadReportSettings(kept, kSection);
   if (itinerary_filled && !path().reachDone()) commands_.ShowItinerary(itinerary_shown);
+  if (row_chosen && report_ && report_->filled() && report_->view()) report_->view()->SelectRow(chosen_row);
   if (reach_summary_) {
     // The totals' words are the language's: a reachability map on show is
     // summed up again.

@@ -310,6 +310,9 @@ TEST_F(RouteItineraryViewTest, AnItineraryShownBeforeTheSwitchStaysShownInTheNew
   italian->view()->DragColumnBorder(kColRow, edge, edge + 50);
   const int32_t row_width = italian->table().widths()[kColRow];
   const uint32_t rows = italian->table().row_count();
+  const uint32_t chosen = static_cast<uint32_t>(italian->table().LineToRow(3));
+  italian->view()->SelectRow(chosen);
+  ASSERT_NE(hooks_.status_texts().back().find("Orologio: "), std::string::npos);
   Open("monaco");  // now the current map set
   ASSERT_NE(GetCurrentDocData(), &doc_->data());
 
@@ -324,6 +327,10 @@ TEST_F(RouteItineraryViewTest, AnItineraryShownBeforeTheSwitchStaysShownInTheNew
   EXPECT_EQ(english->table().row_count(), rows);
   EXPECT_EQ(english->EnabledFlags(), flags);
   EXPECT_EQ(english->table().widths()[kColRow], row_width);
+  // The chosen row stays chosen, its texts in the status bar in English.
+  EXPECT_EQ(english->view()->selected_row(), chosen);
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_NE(hooks_.status_texts().back().find("Clock: "), std::string::npos) << hooks_.status_texts().back();
 
   // The lateral bar steps through its rows, and a click chooses one: its
   // caption speaks English.
