@@ -284,8 +284,8 @@ class SummaryBuilder {
                      nearest_node_.empty() ? 0 : RoadDistance(e.nearestNode)));
       }
     }
-    rows->push_back(
-        TotalRow(band, 1, LoadResString(res::kStrSubtotalUpTo, "Totale parziale fino a"), limit, unit, people, distance));
+    rows->push_back(TotalRow(band, 1, LoadResString(res::kStrSubtotalUpTo, "Totale parziale fino a"), limit, unit,
+                             people, distance));
     total_people_ += people;
     total_distance_ += distance;
     rows->push_back(TotalRow(band, 2, LoadResString(res::kStrTotalUpTo, "Totale fino a"), limit, unit, total_people_,

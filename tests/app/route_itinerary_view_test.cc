@@ -171,8 +171,8 @@ TEST_F(RouteItineraryViewTest, ColumnsKeepTheirStoredWidthsAndWidenToShowEveryTe
   const std::string ktr = CopySample("liechtenstein");
   std::array<int32_t, kReportColumnCount> stored{};
   for (int c = 0; c < kReportColumnCount; ++c) stored[static_cast<size_t>(c)] = ReportColumnDefault(c).width;
-  stored[kColRow] = 20;       // too narrow for any row number
-  stored[kColStreet] = 400;   // wider than every street name
+  stored[kColRow] = 20;      // too narrow for any row number
+  stored[kColStreet] = 400;  // wider than every street name
   std::string list;
   for (int32_t w : stored) list += (list.empty() ? "" : ",") + std::to_string(w);
   ASSERT_TRUE(WriteProfileString(ktr, "DB_SETTINGS", "ReportColWidth", list));
@@ -183,7 +183,8 @@ TEST_F(RouteItineraryViewTest, ColumnsKeepTheirStoredWidthsAndWidenToShowEveryTe
   CReport* report = Report(doc_);
   CReportView* view = report->view();
   ItineraryTable& table = report->table();
-  for (int c : table.EnabledColumns()) EXPECT_GE(table.widths()[c], stored[static_cast<size_t>(c)]) << table.titles()[c];
+  for (int c : table.EnabledColumns())
+    EXPECT_GE(table.widths()[c], stored[static_cast<size_t>(c)]) << table.titles()[c];
   EXPECT_EQ(table.widths()[kColStreet], 400) << "a column that holds its texts keeps its width";
 
   // Every text whole as drawn, every leg open: its advance or its ink,

@@ -4,10 +4,8 @@
 // its own.
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/resources.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin {
 namespace {
@@ -23,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kResDir = fs::path(TEBIN_SOURCE_DIR) / "res";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // String-table texts that read the same in English, by id range.
 struct SameRange {
@@ -101,7 +93,8 @@ TEST(EnglishTextsTest, EveryDialogTheModuleDoesNotCarryHasEnglishTexts) {
   for (const auto& entry : fs::directory_iterator(kResDir / "dialogs")) {
     DialogTemplate italian;
     std::string error;
-    ASSERT_TRUE(ParseDialogTemplate(ReadAll(entry.path()), &italian, &error)) << entry.path() << error;
+    ASSERT_TRUE(ParseDialogTemplate(testing::ReadFile(entry.path().string()), &italian, &error))
+        << entry.path() << error;
     if (whole.count(italian.id) || english_in_both.count(italian.id)) continue;
     const DialogTemplate* shown = english.Dialog(italian.id);
     ASSERT_NE(shown, nullptr) << italian.id;
@@ -153,7 +146,7 @@ TEST(EnglishTextsTest, EachEntryOfAnEnglishMenuHasALetterOfItsOwn) {
   for (const auto& entry : fs::directory_iterator(kResDir / "english" / "menus")) {
     MenuTemplate menu;
     std::string error;
-    ASSERT_TRUE(ParseMenuTemplate(ReadAll(entry.path()), &menu, &error)) << entry.path() << error;
+    ASSERT_TRUE(ParseMenuTemplate(testing::ReadFile(entry.path().string()), &menu, &error)) << entry.path() << error;
     CheckMnemonics(menu.items, "menu " + entry.path().stem().string());
     ++menus;
   }

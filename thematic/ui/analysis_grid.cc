@@ -192,7 +192,8 @@ CAnalysisGrid::CAnalysisGrid(AnalysisGridModel* model, QWidget* parent)
 void CAnalysisGrid::Measure() {
   const QFontMetrics metrics(font());
   int header = 0;
-  for (int kind = 0; kind <= 3; ++kind) header = std::max(header, metrics.horizontalAdvance(ToQString(HeaderText(kind))));
+  for (int kind = 0; kind <= 3; ++kind)
+    header = std::max(header, metrics.horizontalAdvance(ToQString(HeaderText(kind))));
   header_width_ = std::max(static_cast<int>(kHeaderWidth), header + kCellTextMargins);
   row_height_ = std::max(static_cast<int>(kRowHeight), metrics.height() + 2 + 4);  // a cell's text margins
   // Every entry a chooser can offer: the kinds of a grid without any, and
