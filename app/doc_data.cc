@@ -383,13 +383,16 @@ std::string MemorySituationText() {
   return text;
 }
 
-void CDocData::OnLanguageChanged() {
-  for (DocTopic* topic : topics_) topic->OnLanguageChanged();
-}
-
 void CDocData::RecreateReportWindows() {
   if (!network_open_ || !route_) return;
-  route_->CreateReportWindows();
+  route_->RecreateReportWindows();
+}
+
+void CDocData::OnLanguageChanged() {
+  for (DocTopic* topic : topics_) topic->OnLanguageChanged();
+  if (!network_open_ || !route_) return;
+  RecreateReportWindows();
+  route_->NameProgramVehicles();
 }
 
 // ---- views and the drawing pass ----------------------------------------------

@@ -185,7 +185,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   const std::string& route_to_text() const { return route_to_; }
   // Rebuilds the report windows in the language now loaded.
   void RecreateReportWindows();
-  // The interface switched language: each topic's windows follow.
+  // After a language switch: each topic's windows made once, the report
+  // windows and the program's own vehicle names in the new language.
   void OnLanguageChanged();
 
   // ---- menus -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/doc_route_topic.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <QApplication>
@@ -24,16 +25,17 @@
 #include "route/draw/reach_drawer.h"
 #include "route/draw/route_markers.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/resources.h"
 #include "tebin/ui/tutorial_hook.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
 namespace {
-
-constexpr const char* kSummaryTitle = "Resoconto";
 
 // True unless the pass draws a map window other than the active one (one
 // behind it, or beside it).
@@ -98,6 +100,7 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   settings_ = RouteSettings();
   LoadRouteParams(net_folder(), &settings_, this, warnings);
   path().vehicles() = settings_.vehicles;
+  NameProgramVehicles();
   LoadDocSettings(data_->document()->map_set_path(), net_folder(), &doc_, this, &report_settings_, warnings);
   data_->SetToolMode(doc_.toolMode);
   path().SetRouteType(doc_.routeType);
@@ -138,15 +141,68 @@ void DocRouteTopic::CreateReportWindows() {
   auto report = std::make_unique<CReport>();
   report->SetOwner(this);
   if (report->CreateFrame(main)) report_ = report.release();
+  const std::string summary_title = LoadResString(res::kStrSummaryTitle, "Resoconto");
   auto reach = std::make_unique<CTPReport>();
-  if (reach->Create(kSummaryTitle, main)) {
+  if (reach->Create(summary_title, main)) {
     MakeOwnedWindow(reach.get(), main);
     reach_summary_ = reach.release();
   }
   auto second = std::make_unique<CPMReport>();
-  if (second->Create(kSummaryTitle, main)) {
+  if (second->Create(summary_title, main)) {
     MakeOwnedWindow(second.get(), main);
     second_summary_ = second.release();
+  }
+}
+
+void DocRouteTopic::NameProgramVehicles() {
+  StringTable italian, english;
+  CurrentResources().LoadStrings(&italian, kLanguageItalian);
+  CurrentResources().LoadStrings(&english, kLanguageEnglish);
+  RenameDefaultVehicles(&settings_.vehicles, {&italian, &english});
+  RenameDefaultVehicles(&path().vehicles(), {&italian, &english});
+}
+
+void DocRouteTopic::RecreateReportWindows() {
+  constexpr const char* kSection = "DB_SETTINGS";
+  IniFile kept;  // the windows' own keys, in memory only
+  report_settings_.SaveReportSettings(&kept, kSection);
+  const bool itinerary_filled = report_ && report_->filled();
+  const bool itinerary_shown = report_ && report_->isVisible();
+  // A row the user chose: chosen again below, its texts in the new language.
+  const bool row_chosen = itinerary_filled && report_->view() && !highlight_caption_.empty();
+  const uint32_t chosen_row = row_chosen ? report_->view()->selected_row() : 0;
+  highlight_caption_.clear();
+  std::array<int32_t, kReportColumnCount> flags = report_ ? report_->EnabledFlags() : doc_.reportOptions;
+  // Hiding a filled report takes its placement from the window.
+  if (report_) report_->ClearAndHide();
+  const std::array<int32_t, 5> placement = report_ ? report_->Placement() : doc_.reportWindow;
+  std::vector<ReachSummaryRow> reached;
+  bool reach_shown = false;
+  if (reach_summary_) {
+    reached = reach_summary_->items();
+    reach_shown = reach_summary_->isVisible();
+  }
+  const QRect reach_rect = reach_summary_ ? reach_summary_->geometry() : QRect();
+
+  CreateReportWindows();
+  if (report_) {
+    report_->SetPlacement(placement);
+    report_->SetEnabledFlags(flags);
+    for (int i = 0; i < 4; ++i) report_->SetParamColumnTitle(i, settings_.ParamText[static_cast<size_t>(i)]);
+  }
+  report_settings_.LoadReportSettings(kept, kSection);
+  if (itinerary_filled && !path().reachDone()) commands_.ShowItinerary(itinerary_shown);
+  if (row_chosen && report_ && report_->filled() && report_->view()) report_->view()->SelectRow(chosen_row);
+  if (reach_summary_) {
+    // The totals' words are the language's: a reachability map on show is
+    // summed up again.
+    std::vector<ReachSummaryRow> again;
+    if (path().reachDone() && BuildReachSummary(path(), settings_.ZoneLimit, &again) == 0) reached = std::move(again);
+    reach_summary_->SetItems(std::move(reached));
+    if (reach_shown) {
+      reach_summary_->setGeometry(reach_rect);
+      reach_summary_->show();
+    }
   }
 }
 

@@ -52,6 +52,12 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   bool SaveSettings(bool save_map_set);
   void CreateReportWindows();
   void DestroyReportWindows();
+  // Makes the report windows again in the interface's language: each keeps
+  // its placement, columns, font and rows, and what was shown stays shown.
+  void RecreateReportWindows();
+  // The program's own vehicle names in the interface's language, however
+  // the network's file or the language before named them.
+  void NameProgramVehicles();
   // The route commands; Trova also shows the route it found.
   void Bind(CommandTarget* target);
 

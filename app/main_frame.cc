@@ -357,19 +357,22 @@ void CMainFrame::SwitchLanguage(int language) {
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   field_glass_->Recreate();
-  // Every open set's windows made once (its catalogs trees, its segment
-  // viewers), not only the current set's.
-  if (Application* app = Application::instance())
-    for (const auto& t : app->doc_templates())
-      for (const auto& document : t->documents())
-        if (auto* doc = dynamic_cast<CKestrinDoc*>(document.get())) doc->data().OnLanguageChanged();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
-  if (CDocData* data = GetCurrentDocData()) {
-    if (data->network_open()) {
-      data->RecreateReportWindows();
-      CDocData::RemoveEditingMenus(menu(), true, 0);
+  // Every open set's windows made once (its catalogs trees, segment viewers
+  // and report windows), not only the current set's: one left behind would
+  // show the other language when its set is chosen again.
+  bool any_network = false;
+  if (Application* app = Application::instance()) {
+    for (const auto& t : app->doc_templates()) {
+      for (const auto& document : t->documents()) {
+        auto* doc = dynamic_cast<CKestrinDoc*>(document.get());
+        if (doc == nullptr) continue;
+        doc->data().OnLanguageChanged();
+        any_network = any_network || (doc->map_set_open() && doc->data().network_open());
+      }
     }
   }
+  if (any_network) CDocData::RemoveEditingMenus(menu(), true, 0);
   setWindowTitle(ToQString(LoadResString(kIdsTitle)));
 }
 

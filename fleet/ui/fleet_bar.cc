@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
@@ -14,6 +15,14 @@ namespace tebin {
 namespace {
 std::string FleetFilter() { return LoadResString(res::kStrFleetFilter, "Flotte (fle)|*.fle||"); }
 std::string RecordFilter() { return LoadResString(res::kStrRecordingFilter, "Registra (rec)|*.rec||"); }
+
+// The list as wide as its widest line beside its vertical bar: every line
+// whole, the followed vehicle's mark included.
+void FitListToLines(QListWidget* list) {
+  const int scroll_bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  const int widest = list->count() > 0 ? list->sizeHintForColumn(0) : 0;
+  list->setMinimumWidth(widest + 2 * list->frameWidth() + scroll_bar);
+}
 }  // namespace
 
 bool FleetBarHost::EditVehicle(FleetVehicleValues* values, QWidget* parent) {
@@ -125,6 +134,7 @@ void CFleetBar::RefreshList() {
   QSignalBlocker block(list);
   list->clear();
   for (int i = 0; i < link_->table().count(); ++i) list->addItem(ToQString(LineOf(i)));
+  FitListToLines(list);
 }
 
 void CFleetBar::DisableSelectionButtons() {
@@ -181,7 +191,10 @@ void CFleetBar::OnAdd() {
   v.update_distance = values.update_distance;
   if (!t.AddVehicle(std::move(v))) return;  // the table is full
   host_->StartAdvise(t.count() - 1);
-  if (QListWidget* list = List()) list->addItem(ToQString(LineOf(t.count() - 1)));
+  if (QListWidget* list = List()) {
+    list->addItem(ToQString(LineOf(t.count() - 1)));
+    FitListToLines(list);
+  }
 }
 
 void CFleetBar::OnRemove() {
@@ -232,6 +245,7 @@ void CFleetBar::OnOptions() {
   target.update_distance = values.update_distance;
   if (QListWidgetItem* item = List()->item(sel)) {
     item->setText(ToQString(LineOf(sel)));
+    FitListToLines(List());
     QSignalBlocker block(List());
     List()->setCurrentRow(sel);
   }
@@ -251,6 +265,7 @@ void CFleetBar::OnFollow() {
     if (selected < 0) {
       t.set_selected(static_cast<int16_t>(concerned));
       if (QListWidgetItem* item = list->item(concerned)) item->setText(ToQString(LineOf(concerned)));
+      FitListToLines(list);
       CheckButton(kFollow, 1);
       EnableItem(kCorrect, true);
     } else {

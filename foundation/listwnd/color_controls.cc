@@ -31,8 +31,10 @@ class ColorItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     list_->DrawItem(*painter, option.rect, index.isValid() ? index.row() : -1);
   }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return QSize(option.rect.width(), CColorListBox::kItemHeight);
+  // No width of its own: the list lays each swatch out as wide as it shows
+  // (less its vertical bar), so there is nothing to scroll to sideways.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(0, CColorListBox::kItemHeight);
   }
 
  private:

@@ -158,6 +158,29 @@ void CXListView::ColumnsChanged() {
   Invalidate();
 }
 
+void CXListView::WidenColumnsToTexts() {
+  if (!frame_) return;
+  const QFontMetrics plain(frame_->ListQFont());
+  const QFontMetrics bold(frame_->BoldQFont());
+  bool widened = false;
+  for (int column = 0; column < static_cast<int>(columns_.size()); ++column) {
+    int widest = 0;
+    for (int row = 0; row < row_count_; ++row) {
+      uint8_t style = 0;
+      const QString text = ToQString(FetchCell(row, column, &style));
+      if (!text.isEmpty()) widest = std::max(widest, (style ? bold : plain).horizontalAdvance(text));
+    }
+    // A cell's text stands inside its margins and the grid line.
+    const int needed = widest > 0 ? std::min(widest + 2 * kHorizontalMargin + 1, kMaxColumnWidth) : 0;
+    int& width = columns_[static_cast<size_t>(column)].width;
+    if (width < needed) {
+      width = needed;
+      widened = true;
+    }
+  }
+  if (widened) ColumnsChanged();
+}
+
 void CXListView::SaveColumnLayout(IniFile* ini, std::string_view section, std::string_view key) const {
   tebin::SaveColumnLayout(ini, section, key, columns_, order_);
 }

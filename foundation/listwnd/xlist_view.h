@@ -58,6 +58,9 @@ class CXListView : public View {
   // Moves the shown column at header position `from` to position `to`.
   void MoveHeaderColumn(int from, int to);
   void ColumnsChanged();
+  // Widens each column too narrow for the widest text its rows give (in the
+  // row's font); a column wide enough keeps its width.
+  void WidenColumnsToTexts();
 
   // The user's column order, widths and shown flags in a settings file
   // (format in column_def.h). Loading applies at once.

@@ -13,6 +13,7 @@
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 namespace {
@@ -35,6 +36,22 @@ std::string PatternWords(const std::string& patterns) {
     } else {
       word += c;
     }
+  }
+  return out;
+}
+
+// A filter ("Cartine (*.ktr)|*.ktr|...||") with each description in the
+// interface's language; the patterns stay as they are.
+std::string TranslatedFilter(const std::string& filter) {
+  std::string out;
+  size_t start = 0;
+  for (bool description = true; start < filter.size(); description = !description) {
+    const size_t bar = filter.find('|', start);
+    const size_t end = bar == std::string::npos ? filter.size() : bar;
+    const std::string part = filter.substr(start, end - start);
+    out += description && !part.empty() ? CurrentResources().DialogText(part) : part;
+    if (bar != std::string::npos) out += '|';
+    start = end + 1;
   }
   return out;
 }
@@ -145,6 +162,10 @@ CommonDialogHooks* SetCommonDialogHooks(CommonDialogHooks* hooks) {
 }
 
 int RunFileDialog(FileDialogRequest& request) {
+  // Callers write the title and the file types in Italian, as they write
+  // their message boxes; the English module has their English texts.
+  request.title = CurrentResources().DialogText(request.title);
+  request.filter = TranslatedFilter(request.filter);
   const int answer = Hooks().File(request);
   if (answer == IDOK && !request.open) request.path = WithDefaultExtension(request.path, request.default_ext);
   return answer;

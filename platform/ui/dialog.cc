@@ -547,6 +547,7 @@ void Dialog::FitToContent() {
   // A size the template gives is the least the dialog takes.
   if (template_ && template_->has_rect)
     size = size.expandedTo(DialogUnitsToPixels(QRect(0, 0, template_->cx, template_->cy), font()).size());
+  size.setWidth(std::max(size.width(), CaptionWidth(this)));
   resize(isWindow() ? FitToScreen(this, size) : size);
 }
 

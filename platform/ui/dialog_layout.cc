@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -319,6 +320,19 @@ void ArrangeTemplateControls(const DialogTemplate& t, const std::vector<QWidget*
     for (size_t i = first_button; i < t.controls.size(); ++i) buttons->addWidget(widgets[i]);
     outer->addLayout(buttons);
   }
+}
+
+int CaptionWidth(const QWidget* window) {
+  if (window == nullptr || !window->isWindow() || window->windowTitle().isEmpty()) return 0;
+  QString title = window->windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty()) title += QStringLiteral(" \u2014 ") + program;
+  QFont font = window->font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  // The icon and the three buttons, with the room a window manager leaves
+  // around them, take about two lines' height each.
+  return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 QSize FitToScreen(QWidget* window, QSize natural) {

@@ -687,6 +687,7 @@ void StatusBar::SetIndicators(const std::vector<uint32_t>& ids) {
       // become the main window's least width.
       label->setMinimumWidth(1);
       label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      label->installEventFilter(this);  // its width decides its lines
       insertWidget(0, label, 1);
     } else {
       const QString text = ToQString(LoadResString(id));
@@ -720,13 +721,41 @@ void StatusBar::SetPaneText(int index, std::string_view text, bool update) {
   p.text = ToQString(text);
   if (!p.enabled) return;
   p.label->setText(p.text);
-  // A message cut at the pane's edge is read whole from its tip.
-  if (index == 0) {
-    const bool cut = p.label->fontMetrics().horizontalAdvance(p.text) > p.label->contentsRect().width();
-    p.label->setToolTip(cut ? p.text : QString());
-  }
+  if (index == 0) FitMessage();
   // Inside another widget's paint only a queued repaint is safe.
   if (update) InsidePaint() ? p.label->update() : p.label->repaint();
+}
+
+void StatusBar::FitMessage() {
+  if (panes_.empty() || panes_.front().id != 0) return;
+  QLabel* label = panes_.front().label;
+  const QString text = label->text();
+  const int room = label->contentsRect().width();
+  const bool long_text = label->fontMetrics().horizontalAdvance(text) > room;
+  label->setToolTip(long_text ? text : QString());
+  // Until the bar is laid out the pane has no width to break lines at.
+  const bool wrap = long_text && label->isVisible() && room > label->fontMetrics().averageCharWidth() * 20;
+  if (label->wordWrap() != wrap) label->setWordWrap(wrap);
+  // The bar's least height, the pane's lines and the bar's own margins;
+  // the pane takes the bar's height. (A least height of the pane's own
+  // would stay in its cached size hints.)
+  int least = wrap ? label->heightForWidth(label->width()) + height() - label->height() : 0;
+  // The bar keeps the lines it took until its width changes: a height that
+  // followed each message would resize the map views, whose drawing writes
+  // short messages (and shows its progress) between the long ones, again
+  // and again.
+  if (width() == fitted_width_) least = std::max(least, minimumHeight());
+  fitted_width_ = width();
+  if (minimumHeight() != least) setMinimumHeight(least);
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+  // After the layout that resized the pane: a least height changed inside
+  // it would be lost.
+  if (!panes_.empty() && watched == panes_.front().label &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    QMetaObject::invokeMethod(this, [this] { FitMessage(); }, Qt::QueuedConnection);
+  return QStatusBar::eventFilter(watched, event);
 }
 
 void StatusBar::EnablePane(int index, bool enable) {
@@ -736,6 +765,7 @@ void StatusBar::EnablePane(int index, bool enable) {
   p.enabled = enable;
   p.label->setEnabled(enable);
   p.label->setText(enable ? p.text : QString());
+  if (index == 0) FitMessage();
 }
 
 std::string StatusBar::PaneText(int index) const {

@@ -473,8 +473,8 @@ bool Resources::HasEnglishModule() const {
          env->FileExists(ResolvePath(folder_ + "strings/english.txt"));
 }
 
-bool Resources::LoadStrings(StringTable* table) const {
-  const char* name = language_ == kLanguageEnglish ? "strings/english.txt" : "strings/italian.txt";
+bool Resources::LoadStrings(StringTable* table, int language) const {
+  const char* name = language == kLanguageEnglish ? "strings/english.txt" : "strings/italian.txt";
   return table->LoadFile(ResolvePath(folder_ + name));
 }
 

@@ -10,6 +10,7 @@
 #include "route/dialogs/speed_edit_ids.h"
 #include "foundation/listwnd/color_controls.h"
 #include "foundation/ui/xcombo_messages.h"
+#include "netdb/names/name_lists.h"
 #include "netdb/ui/name_combos.h"
 #include "netdb/ui/name_search.h"
 #include "foundation/listwnd/fill_style.h"
@@ -27,6 +28,8 @@ namespace tebin {
 namespace {
 
 // String-table texts of these dialogs.
+
+constexpr uint8_t kLocalityToNation = 0x7E;  // zone levels 1-6
 
 void StopBox(uint32_t id) { ShowMessageBox(LoadResString(id), MB_OK | MB_ICONSTOP); }
 

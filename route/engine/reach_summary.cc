@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +28,8 @@
 #include "netdb/measure/measures.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "foundation/util/compare_names.h"
 
 namespace tebin {
@@ -190,15 +191,13 @@ ReachSummaryRow PlaceRow(int band, const std::string& first, const std::string& 
   return row;
 }
 
-// A partial (kind 1) or running (kind 2) total: "<caption><limit> <unit>".
-ReachSummaryRow TotalRow(int band, uint8_t kind, const char* caption, uint32_t limit, const char* unit,
+// A partial (kind 1) or running (kind 2) total: "<caption> <limit> <unit>".
+ReachSummaryRow TotalRow(int band, uint8_t kind, const std::string& caption, uint32_t limit, const std::string& unit,
                          uint64_t people, uint64_t distance) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s%lu ", caption, static_cast<unsigned long>(limit));
   ReachSummaryRow row;
   row.band = static_cast<uint8_t>(band + 1);
   row.kind = kind;
-  row.first = Cut(text + std::string(unit), 50);
+  row.first = Cut(caption + " " + std::to_string(limit) + " " + unit, 50);
   row.inhabitants = static_cast<uint32_t>(std::min<uint64_t>(people, 0xFFFFFFFFu));
   row.distance = static_cast<uint32_t>(std::min<uint64_t>(distance, 0xFFFFFFFFu));
   return row;
@@ -261,7 +260,7 @@ class SummaryBuilder {
 
   // The towns and localities of band `band`, then its partial and running
   // totals.
-  void AddBandRows(int band, uint32_t limit, const char* unit, std::vector<ReachSummaryRow>* rows) {
+  void AddBandRows(int band, uint32_t limit, const std::string& unit, std::vector<ReachSummaryRow>* rows) {
     uint64_t people = 0, distance = 0;
     const auto add = [&](const ReachSummaryRow& row) {
       people += row.inhabitants;
@@ -285,10 +284,12 @@ class SummaryBuilder {
                      nearest_node_.empty() ? 0 : RoadDistance(e.nearestNode)));
       }
     }
-    rows->push_back(TotalRow(band, 1, "Totale parziale fino a ", limit, unit, people, distance));
+    rows->push_back(TotalRow(band, 1, LoadResString(res::kStrSubtotalUpTo, "Totale parziale fino a"), limit, unit,
+                             people, distance));
     total_people_ += people;
     total_distance_ += distance;
-    rows->push_back(TotalRow(band, 2, "Totale fino a ", limit, unit, total_people_, total_distance_));
+    rows->push_back(TotalRow(band, 2, LoadResString(res::kStrTotalUpTo, "Totale fino a"), limit, unit, total_people_,
+                             total_distance_));
   }
 
  private:
@@ -358,7 +359,8 @@ int BuildReachSummary(CPath& path, const BandLimits& limits, std::vector<ReachSu
   if (net == nullptr || path.graph() == nullptr || path.workStops().empty()) return 0;
   const bool time_bands = path.weightTime() == 1.0f;
   const int column = time_bands ? 0 : 1;
-  const char* unit = time_bands ? "minuti" : "metri";
+  const std::string unit =
+      time_bands ? LoadResString(res::kStrMinutes, "minuti") : LoadResString(res::kStrMetres, "metri");
   SummaryBuilder summary(path, *net);
   if (!summary.Prepare(env)) return kNoMemoryCode;
   summary.AssignReachedNodes();

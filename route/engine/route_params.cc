@@ -380,15 +380,33 @@ std::string Vehicle::StorableName(std::string_view name) {
   return out;
 }
 
+namespace {
+constexpr uint32_t kIdsFirstVehicle = 63288;
+}  // namespace
+
 std::vector<Vehicle> DefaultVehicles() {
   static const char* const kFallback[4] = {"Pedone", "Mezzo pubblico", "Automobile/Furgone", "TIR"};
-  constexpr uint32_t kIdsFirstVehicle = 63288;
   std::vector<Vehicle> out;
   for (uint8_t c = 0; c < kVehicleClasses; ++c) {
     std::string name = LoadResString(kIdsFirstVehicle + c);
     out.push_back(Vehicle::Default(c, name.empty() ? kFallback[c] : Vehicle::StorableName(name)));
   }
   return out;
+}
+
+void RenameDefaultVehicles(std::vector<Vehicle>* vehicles, std::initializer_list<const StringTable*> languages) {
+  for (Vehicle& v : *vehicles) {
+    if (v.Class >= kVehicleClasses) continue;
+    const uint32_t id = kIdsFirstVehicle + v.Class;
+    const std::string now = Vehicle::StorableName(LoadResString(id));
+    if (now.empty()) continue;
+    for (const StringTable* table : languages) {
+      if (table != nullptr && table->Has(id) && Vehicle::StorableName(table->Get(id)) == v.Name) {
+        v.Name = now;
+        break;
+      }
+    }
+  }
 }
 
 void LoadRouteParams(const std::string& folder, RouteSettings* settings, const NetworkLookup* network,

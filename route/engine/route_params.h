@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace tebin {
 
 class Env;
+class StringTable;
 class NetworkLookup;
 
 constexpr int kWeeksPerYear = 53;
@@ -116,6 +118,10 @@ struct RouteSettings {
 // 63288..63291 ("Pedone", "Mezzo pubblico", "Automobile/Furgone", "TIR",
 // which are also used while no table is loaded).
 std::vector<Vehicle> DefaultVehicles();
+// Gives each vehicle whose name is its class's default name in one of
+// `languages` the default name of the current string table: the program's
+// own names follow the interface's language, a name the user gave stays.
+void RenameDefaultVehicles(std::vector<Vehicle>* vehicles, std::initializer_list<const StringTable*> languages);
 
 // Reads the route sections of folder/"pathparm.dat" into `settings`, whose
 // current values stay where a key is missing or a value short; vehicles read

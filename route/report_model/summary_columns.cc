@@ -4,6 +4,8 @@
 
 #include "route/report_model/int_list.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -32,14 +34,18 @@ std::string FitNumberText(std::string text) {
 
 std::vector<ColumnDef> ReachSummaryColumns() {
   return {
-      {"Zona", 100, 1, 0},      {"Citt\xe0", 100, 1, 0},
-      {"Localit\xe0", 100, 1, 0}, {"Provincia", 100, 1, 0},
-      {"Abitanti", 100, 1, kColumnAlignRight}, {"Km", 100, 1, kColumnAlignRight},
+      {LoadResString(res::kStrZone, "Zona"), 100, 1, 0},
+      {LoadResString(res::kStrTown, "Citt\xe0"), 100, 1, 0},
+      {LoadResString(res::kStrLocality, "Localit\xe0"), 100, 1, 0},
+      {LoadResString(res::kStrProvince, "Provincia"), 100, 1, 0},
+      {LoadResString(res::kStrInhabitants, "Abitanti"), 100, 1, kColumnAlignRight},
+      {"Km", 100, 1, kColumnAlignRight},
   };
 }
 
 std::vector<ColumnDef> InfoValueColumns() {
-  return {{"Informazione", 100, 1, 0}, {"Valore", 100, 1, kColumnAlignRight}};
+  return {{LoadResString(res::kStrInformation, "Informazione"), 100, 1, 0},
+          {LoadResString(res::kStrValue, "Valore"), 100, 1, kColumnAlignRight}};
 }
 
 std::string ReachSummaryCellText(const ReachSummaryRow& row, int column, const NumberTexts& numbers, uint8_t* style) {

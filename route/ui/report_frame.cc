@@ -85,11 +85,11 @@ bool CReport::Fill(std::vector<RouteStep> rows, std::vector<uint32_t> leg_starts
 }
 
 void CReport::PrepareShow() {
-  // Each route's columns as wide as its texts, so that the window opens
-  // showing them all where the screen allows.
+  // The columns keep the widths stored or dragged, widened where this
+  // route's texts would be cut.
   if (view_) {
     view_->ResetLayout();  // the legs' expansion, which the texts follow
-    view_->FitColumnsToContents();
+    view_->WidenColumnsToContents();
     view_->Relayout();
   }
   if (!isMaximized()) setGeometry(OpeningRect());

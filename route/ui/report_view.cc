@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,41 +61,53 @@ int CReportView::TitleLines(const QFont& font, const ItineraryTable& table) {
                         [&](const std::string& t) { return metrics.horizontalAdvance(ToQString(t)); });
 }
 
+int CReportView::DrawnWidth(const QString& text) const {
+  const QFontMetricsF metrics(font_, this);
+  return static_cast<int>(std::ceil(std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right())));
+}
+
+int CReportView::NumericShift(int column, const QString& text) const {
+  const char* tmpl = ReportColumnDefault(column).numeric_template;
+  if (tmpl == nullptr) return 0;
+  const QFontMetrics metrics(font_, this);
+  return std::max(0, metrics.horizontalAdvance(QString::fromLatin1(tmpl)) - metrics.horizontalAdvance(text));
+}
+
+int CReportView::TextReach(int column, const QString& text) const {
+  return NumericShift(column, text) + DrawnWidth(text);
+}
+
 void CReportView::FitColumnsToTitles() {
-  // The default widths suit the original font; another one (or a stand-in
+  // The stored widths suit the original font; another one (or a stand-in
   // for a missing face) must not cut a title, a number's template or a time,
   // on the detail rows' indent too.
-  const QFontMetrics metrics(font_);
   for (int c = 0; c < kReportColumnCount; ++c) {
     int needed = TitleWidth(font_, table_->titles()[c]);
     if (const char* tmpl = ReportColumnDefault(c).numeric_template)
-      needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+      needed = std::max(needed, kDetailIndent + TextReach(c, QString::fromLatin1(tmpl)));
     const char* time = c == kColClock ? "00:00:00" : c == kColChrono ? "000:00:00" : nullptr;
-    if (time != nullptr) needed = std::max(needed, kDetailIndent + metrics.horizontalAdvance(QString::fromLatin1(time)));
+    if (time != nullptr) needed = std::max(needed, kDetailIndent + DrawnWidth(QString::fromLatin1(time)));
     needed += 2 * kCellMargin + 1;
     int32_t& width = table_->widths()[c];
     if (width < needed) width = needed;
   }
 }
 
-void CReportView::FitColumnsToContents() {
-  const QFontMetrics metrics(font_);
+void CReportView::WidenColumnsToContents() {
   const size_t rows = table_->rows().size();
   std::array<int, kReportColumnCount> widest{};
   // A row's texts (its number among the shown rows of its leg, the speed
   // since the row above) follow the layout: measured with every leg open
-  // and as laid out now, whichever is wider.
+  // and as laid out now, whichever is wider, on the line's own indent.
   for (const int type : {static_cast<int>(kPrintAllDetails), static_cast<int>(kPrintNormal)}) {
-    table_->Layout(type);
-    for (int c : table_->EnabledColumns())
-      for (uint32_t r = 0; r < rows; ++r)
-        widest[c] = std::max(widest[c], metrics.horizontalAdvance(ToQString(table_->CellText(r, c))));
+    for (const ItineraryLine& line : table_->Layout(type))
+      for (int c : table_->EnabledColumns())
+        widest[c] = std::max(widest[c], line.indent + TextReach(c, ToQString(table_->CellText(line.row, c))));
   }
   for (int c : table_->EnabledColumns()) {
-    int text = widest[c];
-    if (const char* tmpl = ReportColumnDefault(c).numeric_template)
-      text = std::max(text, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
-    table_->widths()[c] = std::max(TitleWidth(font_, table_->titles()[c]), kDetailIndent + text) + 2 * kCellMargin;
+    const int needed = std::max(TitleWidth(font_, table_->titles()[c]), widest[c]) + 2 * kCellMargin;
+    int32_t& width = table_->widths()[c];
+    if (width < needed) width = needed;
   }
 }
 
@@ -249,10 +263,7 @@ void CReportView::DrawLine(QPainter& painter, const ItineraryLine& line, int top
     const QRect box(x + kCellMargin, top + 1, std::max(0, std::min(w - 2 * kCellMargin, DataRight() - x - kCellMargin)),
                     lh);
     const QString text = ToQString(table_->CellText(line.row, c));
-    int left = box.left() + line.indent;
-    if (const char* tmpl = ReportColumnDefault(c).numeric_template) {
-      left += std::max(0, metrics.horizontalAdvance(QString::fromLatin1(tmpl)) - metrics.horizontalAdvance(text));
-    }
+    const int left = box.left() + line.indent + NumericShift(c, text);
     painter.save();
     painter.setClipRect(box.intersected(painter.clipBoundingRect().toRect()));
     painter.setPen(red ? QColor(255, 0, 0) : QColor(0, 0, 0));

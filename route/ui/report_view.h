@@ -34,9 +34,10 @@ class CReportView : public QWidget {
   void SetTableFont(const QFont& font);
   // Widens the columns whose title or number template the font would cut.
   void FitColumnsToTitles();
-  // Sizes every enabled column to its title and the widest text its rows
-  // give (on a detail row's indent): nothing cut, no room wasted.
-  void FitColumnsToContents();
+  // Widens each enabled column too narrow for its title or for the widest
+  // text its rows give as drawn (on a detail row's indent); a column wide
+  // enough keeps the width it has.
+  void WidenColumnsToContents();
 
   // New route: expanded flags reset (first leg open), positions 0, row 0
   // selected.
@@ -100,6 +101,13 @@ class CReportView : public QWidget {
 
  private:
   void MeasureText();
+  // The pixels `text` covers as drawn: its advance or its ink, whichever
+  // reaches further (a bold face's last glyph may overhang its advance).
+  int DrawnWidth(const QString& text) const;
+  // A numeric column right-aligns its texts on the column's template.
+  int NumericShift(int column, const QString& text) const;
+  // How far right of a cell's text start `text` reaches in `column`.
+  int TextReach(int column, const QString& text) const;
   void UpdateScrollBars();
   void SetVerticalPosition(int position);
   void SetHorizontalPosition(int position);

@@ -57,10 +57,13 @@ class SummaryList : public SummaryListBase {
     return cell_text_(items_[static_cast<size_t>(row)], column, LocaleNumberTexts(), &style);
   }
 
-  // Replaces the rows and refreshes the window.
+  // Replaces the rows and refreshes the window, its columns wide enough for
+  // their texts.
   void SetItems(std::vector<Item> items) {
     items_ = std::move(items);
-    if (list_view()) RefreshRows();
+    if (!list_view()) return;
+    RefreshRows();
+    list_view()->WidenColumnsToTexts();
   }
   const std::vector<Item>& items() const { return items_; }
 

@@ -948,6 +948,9 @@ TEST_F(TrafficLayerTest, RightClickOffersThePopupAndRelatedMarksTheSituation) {
   QTest::mousePress(view_, Qt::RightButton, Qt::NoModifier, a_);
   EXPECT_TRUE(entries.empty());
   EXPECT_TRUE(layer_->data().selection.empty());
+  // The button goes up again: a button left down takes the next test's
+  // clicks on another window.
+  QTest::mouseRelease(view_, Qt::RightButton, Qt::NoModifier, a_);
 }
 
 TEST_F(TrafficLayerTest, InformationWindowShowsEverySituationWithItsClassIcon) {

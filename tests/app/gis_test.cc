@@ -310,8 +310,8 @@ TEST_F(GisTest, AnalysisGridShowsItsRowsAndTakesAChoiceByMouse) {
     CAnalysisGrid* grid = dlg->grid();
     const int rows = dlg->model.RowCount();
     ASSERT_GE(rows, 1);
-    EXPECT_GE(grid->height(), 3 * CAnalysisGrid::kRowHeight) << "three kinds need three rows";
-    EXPECT_GE(grid->width(), CAnalysisGrid::kHeaderWidth + 2 * CAnalysisGrid::kCellWidth);
+    EXPECT_GE(grid->height(), 3 * grid->row_height()) << "three kinds need three rows";
+    EXPECT_GE(grid->width(), grid->header_width() + 2 * grid->cell_width());
     auto choose = [&](int data) {
       QListWidget* chooser = grid->chooser();
       ASSERT_TRUE(chooser->isVisible());
@@ -327,11 +327,11 @@ TEST_F(GisTest, AnalysisGridShowsItsRowsAndTakesAChoiceByMouse) {
     // attribute for its first cell.
     const int input = rows - 1;
     ASSERT_EQ(dlg->model.RowKind(input), 0);
-    const int y = input * CAnalysisGrid::kRowHeight + CAnalysisGrid::kRowHeight / 2;
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth / 2, y));
+    const int y = input * grid->row_height() + grid->row_height() / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() / 2, y));
     choose(kDotsAnalysis);
     ASSERT_EQ(dlg->model.RowKind(input), kDotsAnalysis);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth + 10, y));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() + 10, y));
     choose(1);
     EXPECT_EQ(dlg->model.RowCellCount(input), 1);
     checked = true;

@@ -337,7 +337,8 @@ TEST_F(RouteItineraryTest, ThePrintDialogsOptionsButtonChoosesThePrintType) {
 
 
 // The row numbers follow the layout, so the columns are measured after it;
-// titles of several words wrap once instead of widening their columns.
+// titles of several words wrap once instead of widening their columns; the
+// stored widths are where the columns start.
 TEST_F(RouteItineraryTest, TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsThem) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
@@ -356,7 +357,8 @@ TEST_F(RouteItineraryTest, TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsTh
   const int wanted = CReportView::kTableLeft + table.EnabledWidth() + CReportView::kBarWidth;
   const int screen = report->screen()->availableGeometry().width();
   EXPECT_GE(report->width(), std::min(wanted, screen - 40));
-  EXPECT_LT(table.EnabledWidth(), 1600) << "the default columns need no more than a wide screen";
+  for (int c : table.EnabledColumns())
+    EXPECT_GE(table.widths()[c], ReportColumnDefault(c).width) << table.titles()[c] << " lost its stored width";
 }
 
 // The words of a PDF file with their boxes, as pdftotext reads them.

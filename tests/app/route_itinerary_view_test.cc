@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLayout>
 #include <QMenuBar>
@@ -19,10 +20,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/current_objects.h"
+#include "app/frame_lateral_topic.h"
 #include "app/frame_shell_topic.h"
+#include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "app/screen_capture.h"
 #include "app/tutorial.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/ui/help.h"
 #include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
@@ -34,6 +39,7 @@ namespace {
 using testing::kBalzersNode;
 using testing::kRuggellNode;
 using testing::kSchaanNode;
+using testing::kVaduzNode;
 
 class RouteItineraryViewTest : public testing::RouteAppFixture {
  protected:
@@ -156,6 +162,61 @@ TEST_F(RouteItineraryViewTest, IndentedTimesAndNumbersFitTheirColumns) {
   EXPECT_GT(checked, 0);
 }
 
+// The itinerary opens on the column widths the map set keeps: a column too
+// narrow for its widest text as shown is widened, one wide enough keeps its
+// width, and a width the user dragged survives the next route. Each show
+// refitted every column to its texts, and measured the row numbers of a
+// long first leg ("1.10") narrower than they draw.
+TEST_F(RouteItineraryViewTest, ColumnsKeepTheirStoredWidthsAndWidenToShowEveryTextWhole) {
+  const std::string ktr = CopySample("liechtenstein");
+  std::array<int32_t, kReportColumnCount> stored{};
+  for (int c = 0; c < kReportColumnCount; ++c) stored[static_cast<size_t>(c)] = ReportColumnDefault(c).width;
+  stored[kColRow] = 20;      // too narrow for any row number
+  stored[kColStreet] = 400;  // wider than every street name
+  std::string list;
+  for (int32_t w : stored) list += (list.empty() ? "" : ",") + std::to_string(w);
+  ASSERT_TRUE(WriteProfileString(ktr, "DB_SETTINGS", "ReportColWidth", list));
+  doc_ = OpenCopy(ktr);
+  SetRoute(doc_, ROUTE_POINT_TO_POINT, {NodeStop(doc_, kVaduzNode), NodeStop(doc_, kBalzersNode)});
+  Find(doc_);
+  ShowItinerary(doc_);
+  CReport* report = Report(doc_);
+  CReportView* view = report->view();
+  ItineraryTable& table = report->table();
+  for (int c : table.EnabledColumns())
+    EXPECT_GE(table.widths()[c], stored[static_cast<size_t>(c)]) << table.titles()[c];
+  EXPECT_EQ(table.widths()[kColStreet], 400) << "a column that holds its texts keeps its width";
+
+  // Every text whole as drawn, every leg open: its advance or its ink,
+  // whichever reaches further, inside the cell less its margins.
+  for (int leg = 0; leg < table.leg_count(); ++leg) table.SetExpanded(leg, true);
+  view->Relayout();
+  const QFontMetricsF metrics(view->table_font(), view);
+  bool ten = false;
+  for (const ItineraryLine& line : table.lines()) {
+    for (int c : table.EnabledColumns()) {
+      const QString text = ToQString(table.CellText(line.row, c));
+      if (c == kColRow && text == QStringLiteral("1.10")) ten = true;
+      double drawn = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+      if (const char* tmpl = ReportColumnDefault(c).numeric_template)
+        drawn = std::max(drawn, metrics.horizontalAdvance(QString::fromLatin1(tmpl)));
+      EXPECT_LE(line.indent + drawn + 2 * CReportView::kCellMargin, table.widths()[c])
+          << FromQString(text) << " is cut in " << table.titles()[c];
+    }
+  }
+  ASSERT_TRUE(ten) << "the first leg has ten rows or more";
+
+  // A width the user chose stays for the next route.
+  const int dragged = table.widths()[kColRow] + 60;
+  const int edge = CReportView::kTableLeft - view->horizontal_position() + table.widths()[kColRow];
+  view->DragColumnBorder(kColRow, edge, edge + 60);
+  ASSERT_EQ(table.widths()[kColRow], dragged);
+  Find(doc_);
+  ShowItinerary(doc_);
+  EXPECT_EQ(Report(doc_)->table().widths()[kColRow], dragged);
+  EXPECT_EQ(Report(doc_)->table().widths()[kColStreet], 400);
+}
+
 // "Contenuto Finestra" prints what the window shows from its scroll
 // position: the leg row on top while the window shows it, only detail rows
 // once the window has scrolled past it.
@@ -231,6 +292,67 @@ TEST_F(RouteItineraryViewTest, TheItinerarySpeaksTheInterfacesLanguage) {
     EXPECT_EQ(english.count(word), 1u) << word;
   for (const std::string& word : english)
     if (!word.empty()) EXPECT_EQ(italian.count(word), 0u) << word << " stays Italian";
+  app_->main_window()->SendCommand(res::kCmdItalian);
+}
+
+// The language switch makes every map set's report windows again: an
+// itinerary shown before it stays shown, in the new language, with its rows
+// and the columns the user chose, and Analizza, the lateral bar and a row
+// click all reach that window. A map set other than the current one kept
+// its Italian itinerary, which Analizza then showed again; the one made
+// again came up empty and hidden, with the stored columns.
+TEST_F(RouteItineraryViewTest, AnItineraryShownBeforeTheSwitchStaysShownInTheNewLanguage) {
+  ShowRoute();
+  CReport* italian = Report(doc_);
+  std::array<int32_t, kReportColumnCount> flags = italian->EnabledFlags();
+  flags[kColState] = 1;
+  italian->SetEnabledFlags(flags);
+  const int edge = CReportView::kTableLeft + italian->table().widths()[kColRow];
+  italian->view()->DragColumnBorder(kColRow, edge, edge + 50);
+  const int32_t row_width = italian->table().widths()[kColRow];
+  const uint32_t rows = italian->table().row_count();
+  const uint32_t chosen = static_cast<uint32_t>(italian->table().LineToRow(3));
+  italian->view()->SelectRow(chosen);
+  ASSERT_NE(hooks_.status_texts().back().find("Orologio: "), std::string::npos);
+  Open("monaco");  // now the current map set
+  ASSERT_NE(GetCurrentDocData(), &doc_->data());
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  QApplication::processEvents();
+  CReport* english = Report(doc_);
+  ASSERT_NE(english, nullptr);
+  EXPECT_TRUE(english->isVisible());
+  EXPECT_EQ(FromQString(english->windowTitle()), "Itinerary");
+  EXPECT_EQ(FromQString(english->menuBar()->actions().first()->text()), "&Settings");
+  EXPECT_EQ(english->table().titles()[kColRow], "Row");
+  EXPECT_EQ(english->table().row_count(), rows);
+  EXPECT_EQ(english->EnabledFlags(), flags);
+  EXPECT_EQ(english->table().widths()[kColRow], row_width);
+  // The chosen row stays chosen, its texts in the status bar in English.
+  EXPECT_EQ(english->view()->selected_row(), chosen);
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_NE(hooks_.status_texts().back().find("Clock: "), std::string::npos) << hooks_.status_texts().back();
+
+  // The lateral bar steps through its rows, and a click chooses one: its
+  // caption speaks English.
+  Activate(doc_);
+  const uint32_t first = english->view()->selected_row();
+  ScrollItinerary(&doc_->data(), CLateralBar::kLineRight, 0);
+  EXPECT_NE(english->view()->selected_row(), first) << "the lateral bar reaches the itinerary";
+  CReportView* view = english->view();
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(100, view->header_height() + 2 * view->line_height() + view->line_height() / 2));
+  EXPECT_EQ(view->selected_row(), static_cast<uint32_t>(english->table().LineToRow(2)));
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  EXPECT_NE(hooks_.status_texts().back().find("Clock: "), std::string::npos) << hooks_.status_texts().back();
+
+  // Analizza hides and shows that same English window.
+  Command(doc_, res::kCmdAnalyse);
+  EXPECT_FALSE(english->isVisible());
+  Command(doc_, res::kCmdAnalyse);
+  EXPECT_EQ(Report(doc_), english);
+  EXPECT_TRUE(english->isVisible());
+  EXPECT_EQ(FromQString(english->windowTitle()), "Itinerary");
   app_->main_window()->SendCommand(res::kCmdItalian);
 }
 

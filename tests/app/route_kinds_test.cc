@@ -142,6 +142,30 @@ TEST_F(RouteKindsTest, ReachabilityDrawsItsBandsFillsTheSummaryAndEndsReady) {
   EXPECT_NE(summary->frameGeometry().topLeft(), QPoint(0, 0));
 }
 
+// The summary on show when the language switches stays on show, its rows
+// and its totals in the new language.
+TEST_F(RouteKindsTest, TheReachabilitySummaryFollowsTheLanguageSwitch) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_REACHABILITY, {NodeStop(doc, kVaduzNode), NodeStop(doc, kBalzersNode)});
+  Command(doc, res::kCmdFindRoute);
+  ASSERT_TRUE(doc->data().path().reachDone());
+  Command(doc, res::kCmdAnalyse);
+  DocRouteTopic* route = doc->data().route();
+  const size_t rows = dynamic_cast<CTPReport*>(route->reach_summary())->items().size();
+  ASSERT_GT(rows, 0u);
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  QApplication::processEvents();
+  auto* summary = dynamic_cast<CTPReport*>(route->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(summary->isVisible());
+  EXPECT_EQ(summary->windowTitle(), QStringLiteral("Summary"));
+  ASSERT_EQ(summary->items().size(), rows);
+  bool total = false;
+  for (const ReachSummaryRow& row : summary->items()) total = total || row.first.rfind("Total up to ", 0) == 0;
+  EXPECT_TRUE(total);
+  app_->main_window()->SendCommand(res::kCmdItalian);
+}
+
 TEST_F(RouteKindsTest, BandsThatReachNothingKeepNoMapAndEndReady) {
   CKestrinDoc* doc = Open("liechtenstein");
   RouteSettings& settings = doc->data().route()->route_settings();

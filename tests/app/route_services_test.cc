@@ -9,12 +9,15 @@
 #include "app/doc_netedit_topic.h"
 #include "app/doc_overlays.h"
 #include "app/kestrin_app.h"
+#include "app/main_frame.h"
 #include "route/dialogs/route_params_dlg.h"
 #include "route/dialogs/route_stops_dlg.h"
 #include "route/ui/summary_lists.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/control_ids.h"
+#include "tebin/res/control_ids_route.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "view/tools/legend_dlg.h"
@@ -252,6 +255,58 @@ TEST_F(RouteServicesTest, EditingTheNetworkTakesTheOldRouteOffTheMap) {
   Command(doc, res::kCmdNetworkModifySegment);  // Rete > Modifica segmento: the route is cleared
   EXPECT_FALSE(app_->main_window()->QueryCommandState(res::kCmdFindRoute).enabled());
   EXPECT_EQ(route_pixels(), 0) << "the old route stays drawn";
+}
+
+// Parametri names the program's own vehicles and the zone levels of the
+// fixed start in the interface's language, whichever language the map set
+// was opened in; a vehicle the user named in the network's file keeps its
+// name. In English they read "Automobile/Furgone" and "Comune".
+TEST_F(RouteServicesTest, ParametriNamesTheProgramsVehiclesAndZoneLevelsInTheInterfacesLanguage) {
+  CKestrinDoc* liechtenstein = Open("liechtenstein");  // its file names no vehicle
+  const std::string monaco_ktr = CopySample("monaco");
+  const std::string monaco_params = NetFolder(monaco_ktr) + "pathparm.dat";
+  // A name of the user's, and the program's own name saved in Italian.
+  const std::string costs = ",2,500,600,20000,300,0,10,10,10,20,30,40,50,60,70,80,90,100,110,120,130";
+  WriteProfileString(monaco_params, "VEHICLES", "Count", "2");
+  WriteProfileString(monaco_params, "VEHICLES", "Item1", "Furgone frigo" + costs);
+  WriteProfileString(monaco_params, "VEHICLES", "Item2", "Automobile/Furgone" + costs);
+  CKestrinDoc* monaco = OpenCopy(monaco_ktr);
+  // The vehicles and the zone levels Parametri offers, each list as one text.
+  struct Shown {
+    std::string vehicles, levels;
+  };
+  auto parametri = [this](CKestrinDoc* doc) {
+    Shown shown;
+    testing::OnNextModal([&](Dialog* d) {
+      auto* dlg = dynamic_cast<CRouteParamsDlg*>(d);
+      ASSERT_NE(dlg, nullptr);
+      auto* vehicles = dlg->departure().ItemAs<QComboBox>(res::kCtlVehicleBox);
+      auto* levels = dlg->start().ItemAs<QComboBox>(res::kCtlTypeBox);
+      ASSERT_TRUE(vehicles && levels);
+      for (int i = 0; i < vehicles->count(); ++i) shown.vehicles += (i ? "|" : "") + FromQString(vehicles->itemText(i));
+      for (int i = 0; i < levels->count(); ++i) shown.levels += (i ? "|" : "") + FromQString(levels->itemText(i));
+      Press(dlg, IDCANCEL);
+    });
+    Command(doc, res::kCmdRouteParams);
+    return shown;
+  };
+  const std::string italian_vehicles = "Pedone|Mezzo pubblico|Automobile/Furgone|TIR";
+  const std::string italian_levels = "Localit\xE0|Citt\xE0|Provincia|Regione|Stato|Nazione";
+  Shown shown = parametri(liechtenstein);
+  EXPECT_EQ(shown.vehicles, italian_vehicles);
+  EXPECT_EQ(shown.levels, italian_levels);
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  shown = parametri(liechtenstein);
+  EXPECT_EQ(shown.vehicles, "Pedestrian|Public transport|Car/Van|Lorry");
+  EXPECT_EQ(shown.levels, "Locality|Town|Province|Region|State|Nation");
+  EXPECT_EQ(parametri(monaco).vehicles, "Furgone frigo|Car/Van");
+  EXPECT_EQ(liechtenstein->data().path().CurrentVehicle().Name, "Car/Van") << "the route's vehicle too";
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+  shown = parametri(liechtenstein);
+  EXPECT_EQ(shown.vehicles, italian_vehicles);
+  EXPECT_EQ(shown.levels, italian_levels);
 }
 
 }  // namespace

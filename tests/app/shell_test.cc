@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "app/about_dlg.h"
+#include "fleet/ui/link_dlg.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "app/config_dlg.h"
@@ -683,6 +685,39 @@ TEST_F(EnglishTest, SwitchingWithTheMonacoSetOpenMakesEveryMenuAndDialogEnglish)
   ASSERT_TRUE(frame->SendCommand(res::kCmdItalian));
   EXPECT_EQ(frame->status_bar()->PaneText(0), "Pronto");
   EXPECT_EQ(tutorial.hints().Line(8).rfind("Punto di partenza:", 0), 0u);
+}
+
+// Cartine > Apri's file types and the fleet link's program path speak the
+// interface's language: in English they read "Cartine (*.ktr)", "Tutti i
+// file" and "Folder:".
+TEST_F(EnglishTest, TheOpenDialogsFileTypesAndTheLinksProgramPathSpeakEnglish) {
+  CMainFrame* frame = StartApp().main_window();
+  struct Answers : CommonDialogHooks {
+    std::string filter;
+    int File(FileDialogRequest& request) override {
+      filter = request.filter;
+      return IDCANCEL;
+    }
+  } answers;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  auto labels = [] {
+    CLinkDlg link(FleetLinkSettings{});
+    EXPECT_TRUE(link.Create());
+    QStringList texts;
+    for (const QLabel* label : link.findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  };
+  ASSERT_TRUE(frame->SendCommand(res::kCmdFileOpen));
+  EXPECT_EQ(answers.filter, "Cartine (*.ktr)|*.ktr|Tutti i file (*.*)|*.*||");
+  EXPECT_TRUE(labels().contains(QStringLiteral("Percorso:")));
+
+  ASSERT_TRUE(frame->SendCommand(res::kCmdEnglish));
+  ASSERT_TRUE(frame->SendCommand(res::kCmdFileOpen));
+  EXPECT_EQ(answers.filter, "Maps (*.ktr)|*.ktr|All files (*.*)|*.*||");
+  const QStringList english = labels();
+  EXPECT_TRUE(english.contains(QStringLiteral("Path:"))) << FromQString(english.join(QLatin1Char('|')));
+  SetCommonDialogHooks(previous);
+  frame->SendCommand(res::kCmdItalian);
 }
 
 TEST_F(EnglishTest, WithoutTheModuleTheLanguageStaysAndTheUserIsTold) {

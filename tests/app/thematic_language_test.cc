@@ -132,11 +132,11 @@ TEST_F(ThematicLanguageTest, TheAnalysisGridSpeaksEnglish) {
     EXPECT_EQ(CAnalysisGrid::HeaderText(kProgressiveAnalysis), "Colours");
     EXPECT_EQ(CAnalysisGrid::HeaderText(0), "Format");
     EXPECT_EQ(CAnalysisGrid::EmptyCellText(), "Attribute");
-    const int y = CAnalysisGrid::kRowHeight + CAnalysisGrid::kRowHeight / 2;
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth / 2, y));
+    const int y = grid->row_height() + grid->row_height() / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() / 2, y));
     EXPECT_EQ(Entries(grid->chooser()), (std::vector<std::string>{"< None >", "Dots", "Circle"}));
     grid->Choose(kDotsAnalysis);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(CAnalysisGrid::kHeaderWidth + 10, y));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() + 10, y));
     const std::vector<std::string> cells = Entries(grid->chooser());
     ASSERT_GE(cells.size(), 5u);
     EXPECT_EQ(cells[0], "< None >");

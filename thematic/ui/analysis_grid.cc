@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include "tebin/ui/controls.h"
 #include "tebin/ui/dialog_texts.h"
@@ -179,31 +180,71 @@ CAnalysisGrid::CAnalysisGrid(AnalysisGridModel* model, QWidget* parent)
     : QWidget(parent), model_(model), chooser_(new QListWidget(this)) {
   SetControlId(chooser_, kChooserId);
   chooser_->setFont(font());
+  chooser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // it is as wide as its entries
   chooser_->hide();
   QObject::connect(chooser_, &QListWidget::itemClicked, chooser_, [this](QListWidgetItem* item) {
     Choose(item->data(Qt::UserRole).toInt());
   });
   model_->Normalize();
+  Measure();
+}
+
+void CAnalysisGrid::Measure() {
+  const QFontMetrics metrics(font());
+  int header = 0;
+  for (int kind = 0; kind <= 3; ++kind)
+    header = std::max(header, metrics.horizontalAdvance(ToQString(HeaderText(kind))));
+  header_width_ = std::max(static_cast<int>(kHeaderWidth), header + kCellTextMargins);
+  row_height_ = std::max(static_cast<int>(kRowHeight), metrics.height() + 2 + 4);  // a cell's text margins
+  // Every entry a chooser can offer: the kinds of a grid without any, and
+  // the attributes of a row without cells.
+  AnalysisGridModel every;
+  every.names = model_->names;
+  std::vector<std::pair<std::string, int>> entries = every.ChooserEntries(0, 0);
+  for (auto& entry : every.ChooserEntries(0, 1)) entries.push_back(std::move(entry));
+  int cell = metrics.horizontalAdvance(ToQString(EmptyCellText()));
+  chooser_->clear();
+  for (const auto& entry : entries) {
+    cell = std::max(cell, metrics.horizontalAdvance(ToQString(entry.first)));
+    chooser_->addItem(ToQString(entry.first));
+  }
+  cell_width_ = std::max(static_cast<int>(kCellWidth), cell + kCellTextMargins);
+  const int scroll_bar = chooser_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, chooser_);
+  chooser_width_ = std::max(static_cast<int>(kChooserSize),
+                            chooser_->sizeHintForColumn(0) + 2 * chooser_->frameWidth() + scroll_bar);
+  chooser_->clear();
+  updateGeometry();
+}
+
+void CAnalysisGrid::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    chooser_->setFont(font());
+    Measure();
+  }
 }
 
 QSize CAnalysisGrid::sizeHint() const {
-  return QSize(kHeaderWidth + 3 * kCellWidth + kChooserSize / 3, 3 * kRowHeight + kChooserSize);
+  return QSize(std::max(header_width_ + 3 * cell_width_ + kChooserSize / 3, header_width_ + chooser_width_),
+               3 * row_height_ + kChooserSize);
 }
 
 QSize CAnalysisGrid::minimumSizeHint() const {
-  return QSize(kHeaderWidth + 2 * kCellWidth, 3 * kRowHeight);
+  return QSize(std::max(header_width_ + 2 * cell_width_, header_width_ + chooser_width_), 3 * row_height_);
 }
 
 void CAnalysisGrid::OpenChooser(int row, int column) {
   chooser_row_ = row;
   chooser_column_ = column;
-  int left = column == 0 ? 0 : kHeaderWidth + (column - 1) * kCellWidth;
-  int top = (row + 1) * kRowHeight;
+  int left = column == 0 ? 0 : header_width_ + (column - 1) * cell_width_;
+  int top = (row + 1) * row_height_;
   if (top + kChooserSize > height()) {
-    left += kHeaderWidth;
+    left += header_width_;
     top = std::max(0, height() - 5 - kChooserSize);
   }
-  chooser_->setGeometry(left, top, kChooserSize, kChooserSize);
+  // Wholly inside the grid, which clips its children.
+  left = std::max(0, std::min(left, width() - chooser_width_));
+  chooser_->setGeometry(left, top, chooser_width_, kChooserSize);
   chooser_->clear();
   for (const auto& [text, data] : model_->ChooserEntries(row, column)) {
     auto* item = new QListWidgetItem(ToQString(text), chooser_);
@@ -251,7 +292,7 @@ void CAnalysisGrid::EditRowDefaults(int row) {
 
 void CAnalysisGrid::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
-  const int row = p.y() / kRowHeight;
+  const int row = p.y() / row_height_;
   const bool on_row = p.y() >= 0 && row < model_->RowCount();
   if (event->button() == Qt::RightButton) {
     if (!chooser_->isVisible() && on_row) EditRowDefaults(row);
@@ -263,10 +304,10 @@ void CAnalysisGrid::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!on_row) return;
-  if (p.x() < kHeaderWidth) {
+  if (p.x() < header_width_) {
     OpenChooser(row, 0);
   } else if (model_->RowKind(row) != 0) {
-    const int c = (p.x() - kHeaderWidth) / kCellWidth;
+    const int c = (p.x() - header_width_) / cell_width_;
     const int count = model_->RowCellCount(row);
     if (c < count || (c == 0 && count == 0)) OpenChooser(row, c + 1);
   }
@@ -283,22 +324,22 @@ void CAnalysisGrid::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().base());
   for (int r = 0; r < model_->RowCount(); ++r) {
-    const int top = r * kRowHeight;
+    const int top = r * row_height_;
     const int kind = model_->RowKind(r);
-    QRect header(0, top, kHeaderWidth, kRowHeight);
+    QRect header(0, top, header_width_, row_height_);
     painter.setPen(kind == 0 ? Qt::DashLine : Qt::SolidLine);
     painter.drawRect(header.adjusted(1, 1, -2, -2));
     painter.drawText(header, Qt::AlignCenter, ToQString(HeaderText(kind)));
     const int cells = model_->RowCellCount(r);
     for (int i = 0; i < cells; ++i) {
-      QRect cell(kHeaderWidth + i * kCellWidth, top, kCellWidth, kRowHeight);
+      QRect cell(header_width_ + i * cell_width_, top, cell_width_, row_height_);
       painter.setPen(Qt::SolidLine);
       painter.drawRect(cell.adjusted(1, 1, -2, -2));
       painter.drawText(cell.adjusted(6, 2, -8, -4), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        ToQString(AttributeText(model_->names, model_->CellAttribute(r, i))));
     }
     if (kind != 0 && cells == 0) {
-      QRect cell(kHeaderWidth, top, kCellWidth, kRowHeight);
+      QRect cell(header_width_, top, cell_width_, row_height_);
       painter.setPen(Qt::DashLine);
       painter.drawRect(cell.adjusted(1, 1, -2, -2));
       painter.drawText(cell, Qt::AlignCenter, ToQString(EmptyCellText()));

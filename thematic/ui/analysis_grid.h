@@ -50,9 +50,17 @@ class AnalysisGridModel {
 
 class CAnalysisGrid : public QWidget {
  public:
+  // The least sizes of a header, a cell, a row and the chooser; each grows
+  // to hold its widest text in the grid's font.
   static constexpr int kHeaderWidth = 50, kCellWidth = 75, kRowHeight = 30, kChooserId = 3205,
                        kChooserSize = 90;
+  // A cell's text stands this far inside its cell, both sides together.
+  static constexpr int kCellTextMargins = 6 + 8;
   explicit CAnalysisGrid(AnalysisGridModel* model, QWidget* parent);
+
+  int header_width() const { return header_width_; }
+  int cell_width() const { return cell_width_; }
+  int row_height() const { return row_height_; }
 
   // The words the grid writes: a row header of `kind`, and the cell of a
   // row that has a kind and no attribute yet.
@@ -77,11 +85,18 @@ class CAnalysisGrid : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Sizes the header, the cells, the rows and the chooser for the texts
+  // they can show: the kinds, every attribute the chooser offers.
+  void Measure();
+
   AnalysisGridModel* model_;
   QListWidget* chooser_;
   int chooser_row_ = -1, chooser_column_ = -1;
+  int header_width_ = kHeaderWidth, cell_width_ = kCellWidth, row_height_ = kRowHeight;
+  int chooser_width_ = kChooserSize;
 };
 
 class CGisAnalysisDlg : public Dialog {

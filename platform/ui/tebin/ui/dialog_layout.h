@@ -35,4 +35,9 @@ void ArrangeTemplateControls(const DialogTemplate& tmpl, const std::vector<QWidg
 // The natural size of a top-level window, held to the screen it opens on.
 QSize FitToScreen(QWidget* window, QSize natural);
 
+// The least width of a top-level window whose title bar shows its caption
+// whole: the caption as the window system writes it (with the program's
+// name after it) in a bold face, beside the window's icon and buttons.
+int CaptionWidth(const QWidget* window);
+
 }  // namespace tebin

@@ -277,7 +277,15 @@ class StatusBar : public QStatusBar {
   QLabel* pane(int index) const;
   QProgressBar* progress() const { return progress_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // A message wider than its pane goes on over further lines, so that it is
+  // read whole, and its tip holds it too; the bar keeps those lines until
+  // its width changes.
+  void FitMessage();
+
   struct Pane {
     uint32_t id = 0;
     QLabel* label = nullptr;
@@ -286,6 +294,7 @@ class StatusBar : public QStatusBar {
   };
   std::vector<Pane> panes_;
   QProgressBar* progress_;
+  int fitted_width_ = -1;  // the bar's width when the message's lines were fitted
 };
 
 // A dialog docked in a frame: built from its template, its buttons send

@@ -183,8 +183,10 @@ class Resources {
   // string table) is installed.
   bool HasEnglishModule() const;
 
-  // Loads the string table of the current language into `table`.
-  bool LoadStrings(StringTable* table) const;
+  // Loads the string table of the current language, or of `language`,
+  // into `table`.
+  bool LoadStrings(StringTable* table) const { return LoadStrings(table, language_); }
+  bool LoadStrings(StringTable* table, int language) const;
 
   // Templates by number; null (with last_error()) when missing or malformed.
   // The pointers stay valid until SetLanguage or destruction.

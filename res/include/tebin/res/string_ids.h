@@ -505,6 +505,14 @@
   X(kStrBadPrintScale, 63965) \
   X(kStrPrintTilesTooSmall, 63966) \
   X(kStrMapImageUnreadable, 63967) \
+  X(kStrSummaryTitle, 63968) \
+  X(kStrInhabitants, 63969) \
+  X(kStrInformation, 63970) \
+  X(kStrValue, 63971) \
+  X(kStrSubtotalUpTo, 63972) \
+  X(kStrTotalUpTo, 63973) \
+  X(kStrMinutes, 63974) \
+  X(kStrMetres, 63975) \
   X(kStrWeightNeeded, 64800) \
   X(kStrTimeBands, 64801) \
   X(kStrValueBands, 64802) \

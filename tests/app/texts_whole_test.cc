@@ -1,0 +1,235 @@
+// Texts the windows show are read whole at the default font, in Italian and
+// in English, on the Liechtenstein sample: the analysis grid's cells and its
+// chooser, Progressivo's colour list, the vehicle dialog's title, the fleet
+// side bar's list, the reachability summary's columns and the status line
+// while the itinerary is stepped through.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include <string>
+
+#include "app/frame_fleet_topic.h"
+#include "app/frame_lateral_topic.h"
+#include "app/lateral_bar.h"
+#include "fleet/ui/fleet_bar.h"
+#include "fleet/ui/fleet_element_dlg.h"
+#include "foundation/listwnd/color_controls.h"
+#include "foundation/listwnd/xlist_view.h"
+#include "route/ui/summary_lists.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
+#include "tests/app/fleet_app_helpers.h"
+#include "tests/app/route_app_fixture.h"
+#include "tests/support/next_modal.h"
+#include "thematic/ui/analysis_grid.h"
+#include "thematic/ui/analysis_settings_dlg.h"
+#include "thematic/ui/polygon_data_dlg.h"
+
+namespace tebin {
+namespace {
+
+using testing::kBalzersNode;
+using testing::kRuggellNode;
+using testing::kSchaanNode;
+using testing::kVaduzNode;
+using testing::OnNextModal;
+
+class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    if (app_ && GetParam() == kLanguageEnglish) app_->main_window()->SendCommand(res::kCmdItalian);
+  }
+  // The sample open in the interface's language of the case.
+  CKestrinDoc* OpenSample() {
+    CKestrinDoc* doc = Open("liechtenstein");
+    if (GetParam() == kLanguageEnglish) {
+      EXPECT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+      QApplication::processEvents();
+    }
+    return doc;
+  }
+  bool Send(int command) {
+    const bool ran = app_->main_window()->SendCommand(command);
+    QApplication::processEvents();
+    return ran;
+  }
+  // Every entry of a list lies inside its viewport, with no horizontal bar.
+  static void ExpectEntriesWhole(QListWidget* list) {
+    QApplication::processEvents();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a horizontal scroll bar";
+    const int room = list->viewport()->width();
+    std::string cut;
+    for (int i = 0; i < list->count(); ++i) {
+      const QRect r = list->visualItemRect(list->item(i));
+      const QString text = list->item(i)->text();
+      if (r.right() > room || list->fontMetrics().horizontalAdvance(text) > r.width())
+        cut += "\"" + FromQString(text) + "\" ";
+    }
+    EXPECT_TRUE(cut.empty()) << "cut: " << cut << "(" << room << " pixels)";
+  }
+};
+
+TEST_P(TextsWholeTest, TheAnalysisGridShowsItsAttributesAndItsChoicesWhole) {
+  OpenSample();
+  bool shown = false;
+  OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CGisAnalysisDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    shown = true;
+    CAnalysisGrid* grid = dlg->grid();
+    ASSERT_EQ(dlg->model.RowKind(0), kProgressiveAnalysis);
+    ASSERT_EQ(dlg->model.RowCellCount(0), 1);
+    // The sample's density cell, inside the cell less its margins.
+    const QString cell = ToQString(AttributeText(dlg->model.names, dlg->model.CellAttribute(0, 0)));
+    EXPECT_LE(grid->fontMetrics().horizontalAdvance(cell), grid->cell_width() - CAnalysisGrid::kCellTextMargins)
+        << FromQString(cell) << " is cut";
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() + 10, grid->row_height() / 2));
+    ASSERT_TRUE(grid->chooser()->isVisible());
+    ExpectEntriesWhole(grid->chooser());
+    EXPECT_TRUE(grid->rect().contains(grid->chooser()->geometry())) << "the chooser lies inside the grid";
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(Send(res::kCmdGeoAnalysis));
+  EXPECT_TRUE(shown);
+}
+
+TEST_P(TextsWholeTest, ProgressivosTenStepsNeedNoHorizontalScrollBar) {
+  OpenSample();
+  bool shown = false;
+  OnNextModal([&](Dialog* d) {
+    ASSERT_NE(dynamic_cast<CProgressiveDlg*>(d), nullptr);
+    shown = true;
+    d->SetItemText(3873, "10");
+    auto* colours = dynamic_cast<CColorListBox*>(d->Item(3306));
+    ASSERT_NE(colours, nullptr);
+    ASSERT_EQ(colours->count(), 10);
+    ExpectEntriesWhole(colours);
+    d->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(Send(res::kCmdGeoProgressive));
+  EXPECT_TRUE(shown);
+}
+
+TEST_P(TextsWholeTest, TheVehicleDialogIsWideEnoughForItsTitle) {
+  OpenSample();
+  ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
+  CFleetBar* bar = app_->main_window()->fleet().bar();
+  ASSERT_NE(bar, nullptr);
+  bool shown = false;
+  OnNextModal([&](Dialog* d) {
+    ASSERT_NE(dynamic_cast<CFleetElementDlg*>(d), nullptr);
+    shown = true;
+    // The title as the window manager shows it, beside the window's icon
+    // and its three buttons.
+    QFont title_font = d->font();
+    title_font.setBold(true);
+    const QString title = d->windowTitle() + QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
+    const int buttons = 4 * QFontMetrics(title_font).height();
+    EXPECT_GE(d->width(), QFontMetrics(title_font).horizontalAdvance(title) + buttons)
+        << FromQString(title) << " is cut";
+    d->EndDialog(IDCANCEL);
+  });
+  qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
+  EXPECT_TRUE(shown);
+}
+
+TEST_P(TextsWholeTest, TheFleetSideBarShowsTheFollowedVehicleWhole) {
+  OpenSample();
+  ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
+  FrameFleetTopic& fleet = app_->main_window()->fleet();
+  ASSERT_NE(fleet.bar(), nullptr);
+  // The bar to the left side of the main window, the first vehicle followed.
+  qobject_cast<QAbstractButton*>(fleet.bar()->Item(CFleetBar::kMove))->click();
+  QApplication::processEvents();
+  ASSERT_EQ(fleet.bar()->position(), 2);
+  auto* list = fleet.bar()->ItemAs<QListWidget>(CFleetBar::kList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->count(), 1);
+  testing::ClickVehicleRow(*fleet.bar(), 0);
+  qobject_cast<QAbstractButton*>(fleet.bar()->Item(CFleetBar::kFollow))->click();
+  QApplication::processEvents();
+  ASSERT_TRUE(list->item(0)->text().endsWith(QLatin1Char('*')))
+      << "\"" << FromQString(list->item(0)->text()) << "\" of " << list->count();
+  ExpectEntriesWhole(list);
+}
+
+TEST_P(TextsWholeTest, TheReachabilitySummaryShowsItsColumnsWhole) {
+  CKestrinDoc* doc = OpenSample();
+  SetRoute(doc, ROUTE_REACHABILITY,
+           {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+            NodeStop(doc, kSchaanNode)});
+  Command(doc, res::kCmdFindRoute);
+  ASSERT_TRUE(doc->data().path().reachDone());
+  Command(doc, res::kCmdAnalyse);
+  auto* summary = dynamic_cast<CTPReport*>(doc->data().route()->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  ASSERT_TRUE(summary->isVisible());
+  CXListView* view = summary->list_view();
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(summary->items().empty());
+  const bool english = GetParam() == kLanguageEnglish;
+  EXPECT_EQ(FromQString(summary->windowTitle()), english ? "Summary" : "Resoconto");
+  EXPECT_EQ(view->columns()[1].caption, english ? "Town" : "Citt\xE0");
+  bool total = false;
+  for (int row = 0; row < summary->GetRowCount(); ++row) {
+    for (int column : view->HeaderColumns()) {
+      uint8_t style = 0;
+      const std::string text = summary->GetCellText(row, column, style);
+      const QFont font = style ? summary->BoldQFont() : summary->ListQFont();
+      EXPECT_LE(QFontMetrics(font).horizontalAdvance(ToQString(text)) + 2 * CXListView::kHorizontalMargin + 1,
+                view->columns()[static_cast<size_t>(column)].width)
+          << text << " is cut";
+      if (text.rfind(english ? "Total up to " : "Totale fino a ", 0) == 0) total = true;
+    }
+  }
+  EXPECT_TRUE(total) << "the running total speaks the interface's language";
+}
+
+TEST_P(TextsWholeTest, TheStatusLineShowsAChosenRowWhole) {
+  CKestrinDoc* doc = OpenSample();
+  SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kVaduzNode), NodeStop(doc, kBalzersNode)});
+  Find(doc);
+  ScrollItinerary(&doc->data(), CLateralBar::kLastLine, 0);
+  ASSERT_FALSE(hooks_.status_texts().empty());
+  const std::string caption = hooks_.status_texts().back();
+  StatusBar* status = app_->main_window()->status_bar();
+  status->SetPaneText(0, caption);
+  QLabel* pane = status->pane(0);
+  const QString text = ToQString(caption);
+  ASSERT_GT(pane->fontMetrics().horizontalAdvance(text), pane->contentsRect().width())
+      << "a caption longer than one line";
+  // The lines the caption takes at the pane's width, under the pane once
+  // the bar has taken its new height.
+  auto whole = [pane, &text] {
+    const QRect room = pane->contentsRect();
+    return pane->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text).height() <=
+           room.height();
+  };
+  EXPECT_TRUE(testing::WaitForFleet(whole, 10000)) << "the caption is cut";
+  EXPECT_EQ(pane->toolTip(), text) << "its tip holds the whole text";
+  // A short text keeps the lines (the map does not jump at each message)
+  // until the window's width changes.
+  const int lines = pane->height();
+  status->SetPaneText(0, "Pronto");
+  QApplication::processEvents();
+  EXPECT_EQ(pane->height(), lines);
+  EXPECT_TRUE(pane->toolTip().isEmpty());
+  QWidget* main = app_->main_window();
+  main->resize(main->width() - 50, main->height());
+  const int line = 2 * pane->fontMetrics().height();
+  EXPECT_TRUE(testing::WaitForFleet([pane, line] { return pane->height() <= line; }, 10000)) << pane->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsWholeTest, ::testing::Values(kLanguageItalian, kLanguageEnglish),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == kLanguageEnglish ? "English" : "Italian");
+                         });
+
+}  // namespace
+}  // namespace tebin

@@ -1,0 +1,157 @@
+// The English module against the Italian resources: every text the program
+// shows has an English line of its own (or reads the same in both
+// languages), and the English menus give each entry of a pop-up a letter of
+// its own.
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tebin/core/string_table.h"
+#include "tebin/ui/resources.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace tebin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kResDir = fs::path(TEBIN_SOURCE_DIR) / "res";
+
+// String-table texts that read the same in English, by id range.
+struct SameRange {
+  uint32_t first, last;
+  const char* why;
+};
+constexpr SameRange kSameStrings[] = {
+    {6, 6, "the program's name"},
+    {32774, 32774, "Zoom"},
+    {32973, 32974, "each language by its own name"},
+    {33166, 33166, "the promotion's name"},
+    {59138, 59138, "NUM"},
+    {59148, 59150, "the status bar's size templates"},
+    {63141, 63141, "the Stop sign"},
+    {63143, 63174, "street types: part of the street's name"},
+    {63219, 63219, "S, Saturday and Sunday alike"},
+    {63229, 63259, "street types: part of the street's name"},
+    {63286, 63299, "street types: part of the street's name"},
+    {63316, 63331, "street types: part of the street's name"},
+    {63379, 63379, "No"},
+    {63396, 63396, "the maintenance panel's name"},
+    {64883, 64883, "Standard"},
+};
+
+bool SameInBoth(uint32_t id) {
+  for (const SameRange& r : kSameStrings)
+    if (id >= r.first && id <= r.last) return true;
+  return false;
+}
+
+TEST(EnglishTextsTest, EveryStringHasAnEnglishLineOfItsOwn) {
+  Resources resources(kResDir.string());
+  StringTable italian, english;
+  ASSERT_TRUE(resources.LoadStrings(&italian, kLanguageItalian));
+  ASSERT_TRUE(resources.LoadStrings(&english, kLanguageEnglish));
+  int checked = 0;
+  for (uint32_t id = 0; id <= 0xFFFF; ++id) {
+    if (!italian.Has(id)) continue;
+    ++checked;
+    if (!english.Has(id)) {
+      ADD_FAILURE() << id << " \"" << italian.Get(id) << "\" has no English line";
+    } else if (english.Get(id) == italian.Get(id) && !SameInBoth(id)) {
+      ADD_FAILURE() << id << " \"" << italian.Get(id) << "\" reads Italian in English";
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// Dialog texts that read the same in English: two letters at most, or one
+// of these.
+bool ReadsTheSame(const std::string& text) {
+  static const std::set<std::string> kSame = {
+      "OK",     "Ok",       "Lon:", "Lat:",   "ZOOM",   "Scale",  "DB Info", "STOP",  "Stop",
+      "Tunnel", "Standard", "FAX:", "Cancel", "Import", "Export", "File:",   "Timer", "TEBIN '98"};
+  int letters = 0;
+  for (char c : text) letters += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+  return letters <= 2 || kSame.count(text) != 0;
+}
+
+TEST(EnglishTextsTest, EveryDialogTheModuleDoesNotCarryHasEnglishTexts) {
+  Resources english(kResDir.string());
+  english.SetLanguage(kLanguageEnglish);
+  std::set<int> whole;  // dialogs the module carries in English
+  for (const auto& entry : fs::directory_iterator(kResDir / "english" / "dialogs"))
+    whole.insert(std::stoi(entry.path().stem().string()));
+  // The traffic dialog's template is English in both languages.
+  const std::set<int> english_in_both = {2132};
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kResDir / "dialogs")) {
+    DialogTemplate italian;
+    std::string error;
+    ASSERT_TRUE(ParseDialogTemplate(testing::ReadFile(entry.path().string()), &italian, &error))
+        << entry.path() << error;
+    if (whole.count(italian.id) || english_in_both.count(italian.id)) continue;
+    const DialogTemplate* shown = english.Dialog(italian.id);
+    ASSERT_NE(shown, nullptr) << italian.id;
+    ASSERT_EQ(shown->controls.size(), italian.controls.size());
+    auto check = [&](const std::string& it, const std::string& en) {
+      ++checked;
+      if (!it.empty() && it == en && !ReadsTheSame(it))
+        ADD_FAILURE() << "dialog " << italian.id << ": \"" << it << "\" has no English text";
+    };
+    check(italian.caption, shown->caption);
+    for (size_t i = 0; i < italian.controls.size(); ++i) {
+      if (italian.controls[i].Has("hidden")) continue;
+      check(italian.controls[i].text, shown->controls[i].text);
+      for (size_t k = 0; k < italian.controls[i].items.size(); ++k)
+        check(italian.controls[i].items[k], shown->controls[i].items[k]);
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The letter after '&' in a menu text, lower case; 0 when none.
+char Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+void CheckMnemonics(const std::vector<MenuItem>& items, const std::string& where) {
+  std::map<char, std::string> taken;
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::kSeparator) continue;
+    if (const char letter = Mnemonic(item.text)) {
+      const auto [it, fresh] = taken.emplace(letter, item.text);
+      EXPECT_TRUE(fresh) << where << ": \"" << it->second << "\" and \"" << item.text << "\" share the letter "
+                         << letter;
+    }
+    if (item.kind == MenuItem::kPopup) CheckMnemonics(item.items, where + " > " + item.text);
+  }
+}
+
+TEST(EnglishTextsTest, EachEntryOfAnEnglishMenuHasALetterOfItsOwn) {
+  int menus = 0;
+  for (const auto& entry : fs::directory_iterator(kResDir / "english" / "menus")) {
+    MenuTemplate menu;
+    std::string error;
+    ASSERT_TRUE(ParseMenuTemplate(testing::ReadFile(entry.path().string()), &menu, &error)) << entry.path() << error;
+    CheckMnemonics(menu.items, "menu " + entry.path().stem().string());
+    ++menus;
+  }
+  EXPECT_GT(menus, 0);
+}
+
+}  // namespace
+}  // namespace tebin
