@@ -473,6 +473,9 @@ class CNetDB {
   int SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal);
   std::vector<std::string> StagedNames(uint32_t flags);
   void Status(uint32_t string_id, const char* fallback, const std::string& arg = {});
+  // The result of a record read: the store's code, and whether a block read
+  // failed since the count was `failures_before`.
+  int ReadResult(int store_code, uint64_t failures_before) const;
   int ValidateUpperZone(int kind, uint16_t id, const std::string& name, ZoneRef up_zone, uint16_t nation,
                         const GeoRect& rect, int32_t lon, int32_t lat, bool check_id, bool* changed);
   int SearchUpperIndex(int kind, const std::string& name, uint16_t* id, bool exact);

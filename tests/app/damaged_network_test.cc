@@ -1,8 +1,9 @@
 // A map set whose road network has a damaged block file, with the program's
 // own boxes and its own event loop: the person is asked about the file once,
 // Annulla gives it up (the maps go on drawing and scrolling, the network
-// where it can be read), Riprova once the file is back draws it whole, and
-// a request to stop ends the program while the box is up.
+// where it can be read), Riprova once the file is back draws it whole, an
+// operation that meets the file fails with a read error, and a request to
+// stop ends the program while the box is up.
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
 #include "netdb/db/net_db.h"
+#include "netdb/spatial/segment_info.h"
 #include "tebin/core/hooks.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tests/app/app_fixture.h"
@@ -228,6 +230,37 @@ TEST_F(DamagedNetworkTest, ADamagedNetworkFileIsAskedAboutOnceAndAnnullaGivesItU
   }
 }
 
+// What cannot be read fails the operation that needs it, with the network's
+// read error, rather than passing for an empty record.
+TEST_F(DamagedNetworkTest, AnOperationThatMeetsTheDamagedFileFailsWithAReadError) {
+  for (const NetworkDamage& d : NetworkDamages()) {
+    SCOPED_TRACE(d.file);
+    ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+    ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+    // Every record of the file's table, read as a caller reads it.
+    auto read = [&](uint32_t id) {
+      SegmentRecord segment;
+      NodeRecord node;
+      return d.kind == kSegmentKind ? net().GetSegment(id, &segment) : net().GetNode(id, &node);
+    };
+    uint32_t failed = 0, read_whole = 0, first_failed = 0;
+    for (uint32_t id = 1; id <= net().LastId(d.kind); ++id) {
+      const int rc = read(id);
+      if (rc == DBERR_READ && first_failed == 0) first_failed = id;
+      failed += rc == DBERR_READ;
+      read_whole += rc == DBERR_OK;
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_GT(read_whole, 0u);  // those of the table's other files
+    if (d.kind == kSegmentKind) {
+      SegmentInfo info;
+      EXPECT_EQ(GetSegmentInfo(net(), first_failed, &info), DBERR_READ);
+    }
+    EXPECT_EQ(watch_.texts.size(), 1u);
+    Close();
+  }
+}
+
 // Riprova, with the file whole again by then, draws the network whole
 // without the person doing anything more.
 TEST_F(DamagedNetworkTest, RiprovaOnceTheFileIsBackDrawsTheNetworkWhole) {
@@ -263,7 +296,7 @@ TEST_F(DamagedNetworkTest, TheMapDrawnUnderACommandsQuestionIsDrawnAgainOnceAnsw
   };
   ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes, nullptr, Shown::kNotYet));
   SegmentRecord segment;
-  net().GetSegment(1, &segment);
+  EXPECT_EQ(net().GetSegment(1, &segment), DBERR_READ);
   ASSERT_EQ(watch_.texts.size(), 1u);
   ASSERT_FALSE(under.isNull());
   ASSERT_TRUE(RunLoopUntil([&] { return !view_->paint().painting() && DifferingPerMille(Screen(), under) > 0; }));
