@@ -190,6 +190,9 @@ int CDocData::Open(CKestrinDoc* document) {
                              [](int32_t range, const std::string& text) { ShowStatusProgress(range, text); },
                              [](int32_t position, const std::string& text) { StepStatusProgress(position, text); },
                              [] { HideStatusProgress(); }});
+  // Reads of the network that failed without the person's say (a question
+  // about a damaged file was pending) may succeed now: draw again.
+  net_.read_failures().SetReadAgain([this] { RefreshViews(); });
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   if (code != DBERR_OK) {
     ShowMessageBox(NetOpenMessage(code, folders_), MB_OK | MB_ICONHAND);

@@ -68,9 +68,10 @@ void CloseFromOutside(QWidget* main_window) {
   main_window->close();
 }
 
-// SIGTERM and SIGINT close the main frame through the event loop, so a
-// request to stop takes the same path as File > Exit; so does the end of
-// the desktop session.
+QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::DibToImage(dib); }
+
+}  // namespace
+
 void InstallTerminateHandler(QWidget* main_window) {
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_window,
                    [main_window](QSessionManager&) { CloseFromOutside(main_window); }, Qt::DirectConnection);
@@ -88,10 +89,6 @@ void InstallTerminateHandler(QWidget* main_window) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
 }
-
-QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::DibToImage(dib); }
-
-}  // namespace
 
 CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
     : strings_(strings), make_view_(std::move(make_view)) {

@@ -13,6 +13,8 @@
 #include "netdb/db/net_db_list.h"
 #include "tebin/ui/document.h"
 
+class QWidget;
+
 namespace tebin {
 
 class CChildFrame;
@@ -68,6 +70,11 @@ class CKestrinApp : public Application {
   QImage sized_covers_[2];  // the last CoverImage sizes made, newest first
   bool cover_metafile_failed_ = false;
 };
+
+// SIGTERM and SIGINT close the main frame through the event loop, so a
+// request to stop takes the same path as File > Exit; so does the end of
+// the desktop session. A box or dialog up is dismissed first.
+void InstallTerminateHandler(QWidget* main_window);
 
 // Runs the program; returns its exit code.
 int RunApplication(int argc, char** argv);

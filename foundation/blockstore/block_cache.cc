@@ -78,10 +78,25 @@ void BlockCache::ToFront(uint16_t s) {
 }
 
 char* BlockCache::FindSlow(uint32_t n, uint16_t cell, uint16_t* cell_out, int* code) {
-  if (cell == max_slots_) return Load(n, cell_out, code);
-  ToFront(SlotOfCell(cell));
-  *cell_out = CellOf(0);
-  return ring_[*cell_out].buf;
+  if (!io_->MayLoad()) {
+    if (cell == max_slots_) {
+      *code = kBlockStoreReadFailed;
+      return nullptr;
+    }
+    *cell_out = cell;
+    return ring_[cell].buf;
+  }
+  if (cell != max_slots_) {
+    ToFront(SlotOfCell(cell));
+    *cell_out = CellOf(0);
+    return ring_[*cell_out].buf;
+  }
+  // The question comes with the cache whole again (the failed load's slot
+  // given back): the program runs under it.
+  for (;;) {
+    char* buf = Load(n, cell_out, code);
+    if (buf != nullptr || *code != kBlockStoreReadFailed || !io_->RetryRead(id_cache_, n, InTemp(n))) return buf;
+  }
 }
 
 int BlockCache::SaveCell(uint16_t cell) {
@@ -150,24 +165,21 @@ char* BlockCache::Load(uint32_t n, uint16_t* cell_out, int* code) {
   slot.dirty = false;
   dir_[n] = static_cast<uint16_t>((dir_[n] & kInTemp) | cell);
 
-  for (;;) {
-    switch (io_->ReadBlock(id_cache_, n, InTemp(n), slot.buf, block_size_)) {
-      case BlockIO::ReadResult::kOk:
-        *cell_out = cell;
-        return slot.buf;
-      case BlockIO::ReadResult::kMissing:
-        // A block that has never been written: zeros for data, no records
-        // for ID blocks. Never the buffer's previous block.
-        std::memset(slot.buf, fill_, block_size_);
-        *cell_out = cell;
-        return slot.buf;
-      case BlockIO::ReadResult::kFailed:
-        if (ShowMessageBox("ReadError!", MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY) continue;
-        Discard(s);
-        *code = kBlockStoreReadFailed;
-        return nullptr;
-    }
+  switch (io_->ReadBlock(id_cache_, n, InTemp(n), slot.buf, block_size_)) {
+    case BlockIO::ReadResult::kOk:
+      break;
+    case BlockIO::ReadResult::kMissing:
+      // A block that has never been written: zeros for data, no records
+      // for ID blocks. Never the buffer's previous block.
+      std::memset(slot.buf, fill_, block_size_);
+      break;
+    case BlockIO::ReadResult::kFailed:
+      Discard(s);
+      *code = kBlockStoreReadFailed;
+      return nullptr;
   }
+  *cell_out = cell;
+  return slot.buf;
 }
 
 bool BlockCache::Grow(uint16_t max_slots) {

@@ -33,6 +33,11 @@ class BlockIO {
   virtual ReadResult ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) = 0;
   // Writes block n whole into the temporary folder; returns 0 or 3.
   virtual int WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) = 0;
+  // Block n could not be read: true to try again now.
+  virtual bool RetryRead(bool id_cache, uint32_t n, bool in_temp) = 0;
+  // False while no cache may change (a load fails then, and a hit stays in
+  // its slot).
+  virtual bool MayLoad() = 0;
 };
 
 class BlockCache {
@@ -52,10 +57,10 @@ class BlockCache {
   bool ok() const { return ok_; }
 
   // The buffer of block n, loading it when needed; nullptr on failure with
-  // *code set (1 no memory, 2 read cancelled, 3 write of the victim
-  // cancelled). *cell gets the ring cell holding the block, the handle for
-  // MarkDirty; it stays the block's cell until the block leaves the cache
-  // or is moved to the front.
+  // *code set (1 no memory, 2 read failed and not retried, or no load
+  // allowed now, 3 write of the victim cancelled). *cell gets the ring cell
+  // holding the block, the handle for MarkDirty; it stays the block's cell
+  // until the block leaves the cache or is moved to the front.
   // REQUIRES: n < block_count().
   char* Find(uint32_t n, uint16_t* cell, int* code) {
     const uint16_t c = static_cast<uint16_t>(dir_[n] & kSlotMask);

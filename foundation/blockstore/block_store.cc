@@ -258,6 +258,10 @@ BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_te
       [&]() -> const std::string& { return BlockPath(id_cache, n, in_temp); }, buf, size, hint);
 }
 
+bool CBlockStore::RetryRead(bool id_cache, uint32_t n, bool in_temp) {
+  return read_failures_->RetryAfterFailure(BlockPath(id_cache, n, in_temp));
+}
+
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {
   const std::string path = BlockPath(id_cache, n, /*in_temp=*/true);
   handles_->Forget(path);

@@ -228,6 +228,11 @@ class CNetDB {
   CNationTable& nations() { return nations_; }
   CBoundaryPointTable& boundary_points() { return boundary_; }
   CNetTable& table(int number);
+  // What the tables know of their unreadable block files; count() grows
+  // with every failed read, so a caller that copied records while it
+  // stayed knows they are what the files hold.
+  BlockReadFailures& read_failures() { return read_failures_; }
+  uint64_t read_failure_count() const { return read_failures_.count(); }
 
   // ---- Counts and highest ids (records.cc) -----------------------------------
   int GetNodeCount(uint32_t* n) const { return LiveCount32(kNodeKind, n); }
@@ -474,6 +479,9 @@ class CNetDB {
   int SaveSecondPhase(uint32_t flags, const std::vector<std::string>& journal);
   std::vector<std::string> StagedNames(uint32_t flags);
   void Status(uint32_t string_id, const char* fallback, const std::string& arg = {});
+  // The result of a record read: the store's code, and whether a block read
+  // failed since the count was `failures_before`.
+  int ReadResult(int store_code, uint64_t failures_before) const;
   int ValidateUpperZone(int kind, uint16_t id, const std::string& name, ZoneRef up_zone, uint16_t nation,
                         const GeoRect& rect, int32_t lon, int32_t lat, bool check_id, bool* changed);
   int SearchUpperIndex(int kind, const std::string& name, uint16_t* id, bool exact);
@@ -497,6 +505,9 @@ class CNetDB {
   std::vector<uint32_t> town_streets_;
   std::vector<MegaEntry> mega_;
 
+  // Shared by every table below, so that a damaged network asks one
+  // question at a time (before the tables: it outlives them).
+  BlockReadFailures read_failures_;
   CNodeTable nodes_;
   CSegmentTable segments_;
   CSegPointTable points_;

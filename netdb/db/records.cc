@@ -55,12 +55,19 @@ bool CNetDB::IsValidZoneRef(ZoneRef ref) {
 
 // ---- Reads -------------------------------------------------------------------------------
 
-#define NETDB_READ(Name, Rec, kind, tbl)              \
-  int CNetDB::Name(uint32_t id, Rec* r) {            \
-    if (!open_) return DBERR_NOT_OPEN;               \
-    if (!IsLiveId(kind, id)) return DBERR_USED_BY_SEGMENT; \
-    tbl.ReadRecord(id, r);                           \
-    return DBERR_OK;                                 \
+// A record that cannot be read (its block file failed, or its bytes are
+// damaged) fails the read; it never passes for an empty record.
+int CNetDB::ReadResult(int store_code, uint64_t failures_before) const {
+  if (store_code == kBlockStoreNoMemory) return DBERR_NO_MEMORY;
+  return store_code != kBlockStoreOk || read_failure_count() != failures_before ? DBERR_READ : DBERR_OK;
+}
+
+#define NETDB_READ(Name, Rec, kind, tbl)                                                               \
+  int CNetDB::Name(uint32_t id, Rec* r) {                                                             \
+    if (!open_) return DBERR_NOT_OPEN;                                                                \
+    const uint64_t failures = read_failure_count();                                                   \
+    if (!IsLiveId(kind, id)) return read_failure_count() == failures ? DBERR_USED_BY_SEGMENT : DBERR_READ; \
+    return ReadResult(tbl.ReadRecord(id, r), failures);                                               \
   }
 NETDB_READ(GetNode, NodeRecord, kNodeKind, nodes_)
 NETDB_READ(GetSegment, SegmentRecord, kSegmentKind, segments_)
@@ -76,9 +83,11 @@ NETDB_READ(GetNation, NationRecord, kNationKind, nations_)
 int CNetDB::GetSegPoint(uint32_t id, SegPointRecord* r) {
   if (!open_) return DBERR_NOT_OPEN;
   if (!IsValidSegPointId(id)) return DBERR_USED_BY_SEGMENT;
-  points_.ReadRecord(id, r);  // a deleted point reads as all zero
+  const uint64_t failures = read_failure_count();
+  // A deleted point reads as all zero.
+  const int rc = points_.Exists(id) != 0 ? points_.ReadRecord(id, r) : (*r = SegPointRecord{}, kBlockStoreOk);
   r->id = id;
-  return DBERR_OK;
+  return ReadResult(rc, failures);
 }
 
 // ---- Id hand-out --------------------------------------------------------------------------

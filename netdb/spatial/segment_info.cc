@@ -21,9 +21,10 @@ int GetSegmentInfo(CNetDB& db, uint32_t segment, SegmentInfo* info) {
   if (!db.is_open()) return DBERR_NOT_OPEN;
   if (!db.IsValidSegmentId(segment)) return DBERR_USED_BY_SEGMENT;
   *info = SegmentInfo{};
+  const uint64_t failures = db.read_failure_count();
   ZoneChain chain;
   db.ResolveZones(0, segment, 6, &chain);
-  db.GetSegment(segment, &info->segment);
+  if (const int rc = db.GetSegment(segment, &info->segment); rc != DBERR_OK) return rc;
   db.GetNode(info->segment.node1, &info->node1);
   db.GetNode(info->segment.node2, &info->node2);
   // A reader refuses ids without a record and leaves the empty record.
@@ -36,7 +37,8 @@ int GetSegmentInfo(CNetDB& db, uint32_t segment, SegmentInfo* info) {
   if (chain.nation != 0) db.GetNation(chain.nation, &info->nation);
   if (db.IsValidNodeId(info->segment.node1)) ReadEnd(db, info->segment.node1, segment, &info->sign1, info->times1);
   if (db.IsValidNodeId(info->segment.node2)) ReadEnd(db, info->segment.node2, segment, &info->sign2, info->times2);
-  return DBERR_OK;
+  // Whatever part could not be read, the whole is not what the network holds.
+  return db.read_failure_count() == failures ? DBERR_OK : DBERR_READ;
 }
 
 }  // namespace tebin

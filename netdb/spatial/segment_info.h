@@ -33,7 +33,8 @@ struct SegmentInfo {
 
 // Reads segment `segment` whole. Records whose id is 0 (no street, no zone
 // of a level) are left empty: every field 0, the empty rectangle and name.
-// 0, DBERR_NOT_OPEN, or DBERR_USED_BY_SEGMENT for an invalid id.
+// 0, DBERR_NOT_OPEN, DBERR_USED_BY_SEGMENT for an invalid id, or
+// DBERR_READ (DBERR_NO_MEMORY) when a part could not be read.
 int GetSegmentInfo(CNetDB& db, uint32_t segment, SegmentInfo* info);
 
 }  // namespace tebin

@@ -2,6 +2,7 @@
 #include "tebin/core/no_cancel_poll.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
@@ -50,6 +51,10 @@ class NoCancelPollScope::Forward final : public UiHooks {
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override {
     return to_->MessageBox(text, caption, flags);
   }
+  void MessageBoxThen(const std::string& text, const std::string& caption, uint32_t flags,
+                      std::function<void(int)> answered) override {
+    to_->MessageBoxThen(text, caption, flags, std::move(answered));
+  }
   void SetStatusText(const std::string& text) override { to_->SetStatusText(text); }
   void PostStatusText(const std::string& text) override { to_->PostStatusText(text); }
   std::string StatusText() const override { return to_->StatusText(); }
@@ -81,6 +86,10 @@ UiHooks* SetUiHooks(UiHooks* hooks) {
 
 int ShowMessageBox(const std::string& text, uint32_t flags, const std::string& caption) {
   return GetUiHooks().MessageBox(text, caption, flags);
+}
+
+void ShowMessageBoxThen(const std::string& text, uint32_t flags, std::function<void(int)> answered) {
+  GetUiHooks().MessageBoxThen(text, {}, flags, std::move(answered));
 }
 
 void SetStatusText(const std::string& text) { GetUiHooks().SetStatusText(text); }

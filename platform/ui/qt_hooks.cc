@@ -167,6 +167,17 @@ void QtUiHooks::SetStatusBar(QStatusBar* status_bar) {
   }
 }
 
+void QtUiHooks::MessageBoxThen(const std::string& text, const std::string& caption, uint32_t flags,
+                               std::function<void(int)> answered) {
+  if (InsideDrawing()) {
+    RunAfterDrawing(qApp, [this, text, caption, flags, answered = std::move(answered)] {
+      answered(MessageBox(text, caption, flags));
+    });
+    return;
+  }
+  answered(MessageBox(text, caption, flags));
+}
+
 int QtUiHooks::MessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
   if (InsideDrawing()) {
     // A box raised while painting or drawing waits until the paint or pass

@@ -51,6 +51,8 @@ class FakeBlockIO : public BlockIO {
     writes.push_back(n);
     return kBlockStoreOk;
   }
+  bool RetryRead(bool, uint32_t, bool) override { return false; }
+  bool MayLoad() override { return true; }
 };
 
 // The rule as written: slot i of the recency order is order[i].

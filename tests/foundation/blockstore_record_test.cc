@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/foundation/blockstore_test_util.h"
 #include "tests/support/recording_hooks.h"
@@ -294,7 +297,7 @@ TEST_F(RecordTest, ReadErrorAsksToRetryAndCancelFailsTheCall) {
     env.FailNextReads(1);
     ASSERT_TRUE(table.GetRecord(1));  // ID block: failed once, retried
     ASSERT_EQ(hooks.boxes().size(), 1u);
-    EXPECT_EQ(hooks.boxes()[0].text, "ReadError!");
+    EXPECT_EQ(hooks.boxes()[0].text, "ReadError!\n" + f.main + "TST00000.idx");
     EXPECT_EQ(hooks.boxes()[0].flags, static_cast<uint32_t>(MB_RETRYCANCEL | MB_ICONERROR));
   }
   {
@@ -308,6 +311,149 @@ TEST_F(RecordTest, ReadErrorAsksToRetryAndCancelFailsTheCall) {
     // The block was not left in the cache half-read: the next call reads it.
     EXPECT_TRUE(table.GetRecord(1));
   }
+}
+
+// Two tables of one owner, sharing what is known of their unreadable files,
+// each with a record in each of its two data blocks; a data cache of one
+// slot, so that every change of block reads a file.
+class DamagedFilesTest : public ::testing::Test {
+ protected:
+  struct Table {
+    Folders f;
+    TestTable t;
+  };
+  void SetUp() override {
+    for (Table* table : {&a, &b}) {
+      CBlockStore& t = table->t;
+      ASSERT_EQ(t.Setup(table->f.main, table->f.tmp, table->f.bak, TestDefinition(64, 64, 1, 4), 0), 0);
+      ASSERT_EQ(t.SetField(1, kC, Prefixed(std::string(40, 'x'))), 0);
+      ASSERT_EQ(t.SetField(2, kC, Prefixed(std::string(40, 'y'))), 0);  // block 1
+      ASSERT_EQ(t.StageSave(), 0);
+      ASSERT_EQ(t.CommitSave(), 0);
+      BlockStoreDefinition d;
+      ASSERT_EQ(CBlockStore::ReadDefinition(nullptr, table->f.main + "def.dat", &d), 0);
+      t.SetReadFailures(&failures);
+      ASSERT_EQ(t.Setup(table->f.main, table->f.tmp, table->f.bak, d, 0), 0);
+    }
+  }
+  // Cuts the table's data block file `n` short; returns its bytes.
+  static std::string CutShort(Table& table, int n) {
+    const std::string path = Block(table, n);
+    const std::string bytes = ReadFile(path);
+    WriteFile(path, bytes.substr(0, 10));
+    return bytes;
+  }
+  static std::string Block(Table& table, int n) { return table.f.main + "TST0000" + std::to_string(n) + ".dat"; }
+  static std::string Asked(const std::string& path) { return "ReadError!\n" + path; }
+  static std::vector<std::string> Texts(const RecordingHooks& hooks) {
+    std::vector<std::string> texts;
+    for (const auto& box : hooks.boxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  BlockReadFailures failures;  // outlives the tables
+  Table a, b;
+};
+
+// Hooks that keep each question waiting (as behind a drawing pass) until
+// the test answers it.
+class WaitingHooks : public RecordingHooks {
+ public:
+  void MessageBoxThen(const std::string& text, const std::string& caption, uint32_t flags,
+                      std::function<void(int)> answered) override {
+    waiting.push_back({text, caption, flags, 0});
+    answers.push_back(std::move(answered));
+  }
+  std::vector<Box> waiting;
+  std::vector<std::function<void(int)>> answers;
+};
+
+TEST_F(DamagedFilesTest, CancelGivesAFileUpItsFailingReadsFailAtOnceAndItIsReadAgainWhenWhole) {
+  RecordingHooks hooks;  // answers Cancel
+  const std::string whole = CutShort(a, 0);
+  const uint64_t failed = failures.count();
+  EXPECT_FALSE(a.t.GetRecord(1));
+  EXPECT_EQ(a.t.last_error(), 2);
+  EXPECT_EQ(Texts(hooks), std::vector<std::string>{Asked(Block(a, 0))});
+  // Given up: failing again and again, without asking.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(a.t.GetRecord(1));
+    EXPECT_EQ(a.t.last_error(), 2);
+  }
+  EXPECT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_EQ(failures.count(), failed + 4);
+  // Another file is asked about in its turn; the table's other block reads.
+  CutShort(b, 1);
+  EXPECT_FALSE(b.t.GetRecord(2));
+  EXPECT_TRUE(a.t.GetRecord(2));
+  EXPECT_EQ(Texts(hooks), (std::vector<std::string>{Asked(Block(a, 0)), Asked(Block(b, 1))}));
+  // Its reads are still tried: once whole again, the file reads.
+  WriteFile(Block(a, 0), whole);
+  std::string c;
+  ASSERT_TRUE(a.t.ReadFieldCopy(1, kC, &c));
+  EXPECT_EQ(c, Prefixed(std::string(40, 'x')));
+  EXPECT_EQ(hooks.boxes().size(), 2u);
+}
+
+TEST_F(DamagedFilesTest, WhileAQuestionWaitsEveryFailingReadOfTheOwnerFailsWithoutAsking) {
+  WaitingHooks hooks;
+  int read_again = 0;
+  failures.SetReadAgain([&] { ++read_again; });
+  const std::string whole = CutShort(a, 0);
+  CutShort(b, 1);
+  EXPECT_FALSE(a.t.GetRecord(1));
+  ASSERT_EQ(hooks.waiting.size(), 1u);
+  EXPECT_EQ(hooks.waiting[0].text, Asked(Block(a, 0)));
+  // The same file, and another table's damaged file: no second question.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(a.t.GetRecord(1));
+    EXPECT_FALSE(b.t.GetRecord(2));
+    EXPECT_EQ(b.t.last_error(), 2);
+  }
+  EXPECT_EQ(hooks.waiting.size(), 1u);
+  EXPECT_TRUE(hooks.boxes().empty());
+  // Retry, the file whole again: the owner is told to read again, and it
+  // reads. The other damaged file is asked about at its next read.
+  WriteFile(Block(a, 0), whole);
+  hooks.answers[0](IDRETRY);
+  EXPECT_EQ(read_again, 1);
+  EXPECT_TRUE(a.t.GetRecord(1));
+  EXPECT_FALSE(b.t.GetRecord(2));
+  ASSERT_EQ(hooks.waiting.size(), 2u);
+  EXPECT_EQ(hooks.waiting[1].text, Asked(Block(b, 1)));
+  // Cancel comes late too: given up, and nobody is told to read again.
+  hooks.answers[1](IDCANCEL);
+  EXPECT_EQ(read_again, 1);
+  EXPECT_FALSE(b.t.GetRecord(2));
+  EXPECT_EQ(hooks.waiting.size(), 2u);
+}
+
+// The program runs while a question is on screen; the call that asked is
+// still under way, so no table of the owner may change its cache then.
+TEST_F(DamagedFilesTest, NoTableOfTheOwnerLoadsABlockWhileAQuestionIsOnScreen) {
+  RecordingHooks hooks;
+  hooks.QueueAnswer(IDRETRY);
+  int read_again = 0;
+  failures.SetReadAgain([&] { ++read_again; });
+  ASSERT_TRUE(b.t.GetRecord(1));  // block 0 cached, block 1 not
+  const std::string whole = CutShort(a, 0);
+  bool cached_read = false, load_refused = false;
+  hooks.WhileBoxIsUp([&] {
+    cached_read = static_cast<bool>(b.t.GetRecord(1));
+    load_refused = !b.t.GetRecord(2) && b.t.last_error() == 2 && b.t.DataSlotOf(1) == -1;
+    WriteFile(Block(a, 0), whole);  // the disc is back
+  });
+  std::string c;
+  ASSERT_TRUE(a.t.ReadFieldCopy(1, kC, &c));
+  EXPECT_EQ(c, Prefixed(std::string(40, 'x')));
+  EXPECT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_TRUE(cached_read);
+  EXPECT_TRUE(load_refused);
+  // Answered, the tables load again, and the owner is told to read what
+  // was held back.
+  EXPECT_EQ(read_again, 1);
+  hooks.WhileBoxIsUp(nullptr);
+  EXPECT_TRUE(b.t.GetRecord(2));
 }
 
 TEST_F(RecordTest, WriteErrorOnEvictionAsksToRetryAndCancelFailsTheCall) {
@@ -380,7 +526,7 @@ TEST_F(RecordTest, ShortBlockFileIsAReadErrorNotAnOverrun) {
   EXPECT_FALSE(t.GetRecord(1));
   EXPECT_EQ(t.last_error(), 2);
   ASSERT_EQ(hooks.boxes().size(), 1u);
-  EXPECT_EQ(hooks.boxes()[0].text, "ReadError!");
+  EXPECT_EQ(hooks.boxes()[0].text, "ReadError!\n" + f.main + "TST00000.dat");
 }
 
 TEST_F(RecordTest, ModelOfRandomFieldChangesMatchesAfterSaveAndReopen) {

@@ -142,6 +142,35 @@ TEST(UiHooks, ABoxAskedForDuringAPassComesAfterIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
 }
 
+// A caller that can go on without the answer gets the person's own answer:
+// at once outside a pass, after the pass inside one.
+TEST(UiHooks, ABoxAskedForWithAnAnswerHandlerGetsThePersonsAnswer) {
+  EnsureTestApplication();
+  QtUiHooks hooks;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+      box->button(QMessageBox::Retry)->click();
+  });
+  watch.start(5);
+  std::vector<std::string> answers;
+  auto note = [&](const char* when) {
+    return [&answers, when](int answer) {
+      answers.push_back(std::string(when) + (answer == IDRETRY ? " retry" : " other"));
+    };
+  };
+  hooks.MessageBoxThen("ReadError!", "", MB_RETRYCANCEL, note("outside"));
+  answers.push_back("returned");
+  {
+    DrawingPassScope pass;
+    hooks.MessageBoxThen("ReadError!", "", MB_RETRYCANCEL, note("inside"));
+    QCoreApplication::processEvents();
+    answers.push_back("pass ends");
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == 4; }, 5000));
+  EXPECT_EQ(answers, (std::vector<std::string>{"outside retry", "returned", "pass ends", "inside retry"}));
+}
+
 // The boxes whose text the program writes in place come in the interface's
 // language, with the program's own table.
 TEST(UiHooks, ABoxSpeaksTheInterfacesLanguage) {

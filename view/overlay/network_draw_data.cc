@@ -42,16 +42,23 @@ template <typename T, typename Read>
 const T& NetworkDrawData::Entry(std::vector<uint32_t>* index, std::deque<T>* entries, T* spare, uint32_t id,
                                 Read read) {
   if (id >= index->size()) {
+    *spare = T();
     read(id, spare);
     return *spare;
   }
-  uint32_t& slot = (*index)[id];
-  if (slot == 0) {
-    entries->emplace_back();
-    read(id, &entries->back());
-    slot = static_cast<uint32_t>(entries->size());
+  if ((*index)[id] == 0) {
+    const uint64_t failures = net_->read_failure_count();
+    T entry;
+    read(id, &entry);
+    if (net_->read_failure_count() != failures) {
+      entry.readable = false;
+      *spare = std::move(entry);
+      return *spare;
+    }
+    entries->push_back(std::move(entry));
+    (*index)[id] = static_cast<uint32_t>(entries->size());
   }
-  return (*entries)[slot - 1];
+  return (*entries)[(*index)[id] - 1];
 }
 
 const NetworkDrawData::Cell& NetworkDrawData::cell(uint16_t index) {

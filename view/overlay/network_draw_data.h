@@ -4,7 +4,9 @@
 // shape points with the rectangle they span. Parts are read from the tables
 // the first time a pass asks for them; the whole copy is dropped when the
 // network changes (CNetDB::change_count) or grows past its budget, so a
-// repaint reads records only where no earlier pass has been.
+// repaint reads records only where no earlier pass has been. A node or
+// segment that could not be read whole is handed out as not readable and
+// not kept: it is read again when next asked for.
 //
 //   NetworkDrawData data;                 // one per document
 //   data.Sync(&net);                      // at the start of every pass
@@ -32,10 +34,12 @@ class NetworkDrawData {
     GeoPoint position;
     uint32_t segments[kNodeSlots] = {};
     bool dead_end = false;  // exactly one slot used
+    bool readable = true;   // else nothing above is the network's
   };
 
   struct Segment {
-    bool valid = false;  // a live segment record (else only the ends are known)
+    bool readable = true;  // else nothing below is the network's: draw nothing
+    bool valid = false;    // a live segment record (else only the ends are known)
     uint32_t node1 = 0;
     uint32_t node2 = 0;
     uint8_t class_byte = 0;
@@ -78,10 +82,10 @@ class NetworkDrawData {
 
  private:
   void Clear();
-  // The entry of `id`, read on first use; an id beyond the table's last is
-  // read into `spare` at every use.
+  // The entry of `id`, read on first use; an id beyond the table's last,
+  // and one that could not be read, is read into `spare` at every use.
   template <typename T, typename Read>
-  static const T& Entry(std::vector<uint32_t>* index, std::deque<T>* entries, T* spare, uint32_t id, Read read);
+  const T& Entry(std::vector<uint32_t>* index, std::deque<T>* entries, T* spare, uint32_t id, Read read);
   void ReadNode(uint32_t id, Node* out);
   void ReadSegment(uint32_t id, Segment* out);
 

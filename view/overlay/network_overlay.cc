@@ -63,7 +63,9 @@ bool NetworkOverlay::ShowsSigns(const NetworkOverlayOptions& o) const {
 }
 
 bool NetworkOverlay::Inside(const GeoRect& rect, uint32_t node) {
-  const GeoPoint p = data_->node(node).position;
+  const NetworkDrawData::Node& n = data_->node(node);
+  if (!n.readable) return false;
+  const GeoPoint p = n.position;
   return p.lon >= rect.west && p.lon <= rect.east && p.lat >= rect.south && p.lat <= rect.north;
 }
 
@@ -144,6 +146,9 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
   const int reach = Reach(gdi::Pen(gdi::PS_SOLID, widest, 0), flags);
   const ClipArea clip_area = reach >= 0 && s_.towns == nullptr ? ClipArea(target, reach) : ClipArea();
 
+  // A part of the network that could not be read is left out; the pass's
+  // list of visits then is not kept, so that the next pass reads it again.
+  bool left_out = false;
   // One visited segment that passed the rectangle and the zone test; false
   // when Escape ends the pass.
   uint32_t since_poll = 0;
@@ -151,6 +156,10 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
   std::chrono::steady_clock::time_point last_poll;
   auto draw_visited = [&](uint32_t seg) {
     const NetworkDrawData::Segment& segment = data.segment(seg);
+    if (!segment.readable) {
+      left_out = true;
+      return true;
+    }
     const gdi::Pen* pen = nullptr;
     if (options.network) {
       pen = &s_.pens->level(ClassLevel(segment.class_byte));
@@ -196,11 +205,16 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
         DrawZoneNode(target, node);
       }
       const NetworkDrawData::Node& at = data.node(node);
+      left_out |= !at.readable;
       for (const uint32_t seg : at.segments) {
         if (seg == 0 || seg > last_segment || drawn[seg]) continue;
         drawn[seg] = true;
         if (header.Compattato && seg > header.LevelLastSeg[cut]) continue;
         const NetworkDrawData::Segment& segment = data.segment(seg);
+        if (!segment.readable) {
+          left_out = true;
+          continue;
+        }
         if (!Inside(rect, segment.node1) && !Inside(rect, segment.node2)) continue;
         if (zone_filter && !s_.zones->SegmentMatches(seg)) continue;
         if (!zone_filter) visited.push_back(seg);
@@ -208,13 +222,15 @@ bool NetworkOverlay::Draw(const OverlayTarget& target, const GeoRect& rect, cons
       }
     }
   }
-  if (!zone_filter) data.KeepVisits(rect, cut, std::move(visited));
+  if (!zone_filter && !left_out) data.KeepVisits(rect, cut, std::move(visited));
   return true;
 }
 
 void NetworkOverlay::DrawZoneNode(const OverlayTarget& target, uint32_t node) {
   WindowPoint p;
-  const GeoPoint g = data_->node(node).position;
+  const NetworkDrawData::Node& n = data_->node(node);
+  if (!n.readable) return;
+  const GeoPoint g = n.position;
   if (!ClampedWindowPoint(*target.transform, g.lon, g.lat, &p)) return;
   gdi::DeviceContext& dc = *target.dc;
   const int h = s_.scale.Size(20);
@@ -238,8 +254,12 @@ void NetworkOverlay::DrawSegmentSigns(const OverlayTarget& target, uint32_t segm
     if (slot >= kNodeSlots) continue;
     const int sign = net.nodes().GetSign(end[0], slot);
     if (sign == 0) continue;
-    const GeoPoint from = data_->node(end[0]).position;
-    const GeoPoint to = data_->node(end[1]).position;
+    const NetworkDrawData::Node& from_node = data_->node(end[0]);
+    if (!from_node.readable) continue;
+    const GeoPoint from = from_node.position;
+    const NetworkDrawData::Node& to_node = data_->node(end[1]);
+    if (!to_node.readable) continue;
+    const GeoPoint to = to_node.position;
     WindowPoint at, other;
     if (!ClampedWindowPoint(*target.transform, from.lon, from.lat, &at) ||
         !ClampedWindowPoint(*target.transform, to.lon, to.lat, &other)) {
@@ -255,6 +275,7 @@ void NetworkOverlay::DrawPickedSegment(const OverlayTarget& target, uint32_t seg
   if (segment == 0 || !net.IsValidSegmentId(segment) || s_.pens->route.width() < 0) return;
   if (!in_pass_) data_->Sync(&net);
   const NetworkDrawData::Segment& s = data_->segment(segment);
+  if (!s.readable) return;
   const GeoPoint g1 = data_->node(s.node1).position;
   const GeoPoint g2 = data_->node(s.node2).position;
   WindowPoint p1, p2;
@@ -312,6 +333,7 @@ void NetworkOverlay::DrawSegment(const OverlayTarget& target, uint32_t segment, 
   gdi::DeviceContext& dc = *target.dc;
   const MapTransform& transform = *target.transform;
   const NetworkDrawData::Segment& record = data_->segment(segment);
+  if (!record.readable) return;
   const uint32_t n1 = record.node1;
   const uint32_t n2 = record.node2;
   const int8_t slope = record.slope;

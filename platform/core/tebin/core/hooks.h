@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include "tebin/res/string_ids.h"
 
@@ -49,6 +50,14 @@ class UiHooks {
   virtual ~UiHooks() = default;
   // Shows a message box and returns the button pressed (IDOK...).
   virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t flags);
+  // Shows a message box as soon as one may open and hands the button
+  // pressed to `answered`: before returning, or, while a window paints or a
+  // drawing pass runs (no box opens inside one), after it, the caller
+  // having gone on without the answer.
+  virtual void MessageBoxThen(const std::string& text, const std::string& caption, uint32_t flags,
+                              std::function<void(int)> answered) {
+    answered(MessageBox(text, caption, flags));
+  }
   virtual void SetStatusText(const std::string& text);
   // The text of a short task that lets the window paint while it runs (a
   // drawing pass, which polls for Escape): shown at the window's next paint
@@ -77,6 +86,9 @@ int DefaultAnswer(uint32_t flags);
 // The single message-box function of the program.
 int ShowMessageBox(const std::string& text, uint32_t flags = MB_OK | MB_ICONEXCLAMATION,
                    const std::string& caption = {});
+// The same box for a caller that may go on before it is answered
+// (UiHooks::MessageBoxThen).
+void ShowMessageBoxThen(const std::string& text, uint32_t flags, std::function<void(int)> answered);
 
 void SetStatusText(const std::string& text);
 void PostStatusText(const std::string& text);

@@ -5,9 +5,10 @@
 // (a tebin::StatusBar uses its message pane and progress control; any other
 // QStatusBar gets a progress bar of its own). A message box asked for while a
 // window paints or a drawing pass runs is shown after it and the caller
-// gets the cautious answer. PollCancel lets paints run, drops other input
-// but the release of a mouse button, notes Escape and holds back button releases, timers,
-// sockets and posted messages until it returns.
+// gets the cautious answer (MessageBoxThen hands it the real one later).
+// PollCancel lets paints run, drops other input but the release of a mouse
+// button, notes Escape and holds back button releases, timers, sockets and
+// posted messages until it returns.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,8 @@ class QtUiHooks : public UiHooks {
   void SetStatusBar(QStatusBar* status_bar);
 
   int MessageBox(const std::string& text, const std::string& caption, uint32_t flags) override;
+  void MessageBoxThen(const std::string& text, const std::string& caption, uint32_t flags,
+                      std::function<void(int)> answered) override;
   void SetStatusText(const std::string& text) override;
   void PostStatusText(const std::string& text) override;
   std::string StatusText() const override;

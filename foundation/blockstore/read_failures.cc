@@ -1,0 +1,64 @@
+#include "foundation/blockstore/read_failures.h"
+
+#include <set>
+#include <utility>
+
+#include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
+
+namespace tebin {
+
+struct BlockReadFailures::State {
+  std::set<std::string> given_up;
+  bool waiting = false;    // a question is queued or on screen
+  bool in_call = false;    // ... on screen inside a table's call
+  uint64_t failures = 0;
+  uint64_t refused = 0;    // loads refused while it was
+  std::function<void()> read_again;
+};
+
+BlockReadFailures::BlockReadFailures() : state_(std::make_shared<State>()) {}
+
+BlockReadFailures::~BlockReadFailures() = default;
+
+bool BlockReadFailures::RetryAfterFailure(const std::string& path) {
+  State& s = *state_;
+  ++s.failures;
+  if (s.waiting || s.given_up.count(path) != 0) return false;
+  struct Question {
+    int answer = 0;
+    bool late = false;  // the read failed before the answer came
+  };
+  auto question = std::make_shared<Question>();
+  s.waiting = true;
+  s.in_call = true;
+  const uint64_t refused = s.refused;
+  // The answer may come after this owner is gone: the question holds its
+  // state only weakly.
+  ShowMessageBoxThen("ReadError!\n" + PathForText(path), MB_RETRYCANCEL | MB_ICONERROR,
+                     [weak = std::weak_ptr<State>(state_), path, question](int answer) {
+                       question->answer = answer;
+                       const std::shared_ptr<State> state = weak.lock();
+                       if (!state) return;
+                       state->waiting = false;
+                       if (answer != IDRETRY) state->given_up.insert(path);
+                       else if (question->late && state->read_again) state->read_again();
+                     });
+  s.in_call = false;
+  if (question->answer == 0) question->late = true;
+  else if (s.refused != refused && s.read_again) s.read_again();
+  return question->answer == IDRETRY;
+}
+
+bool BlockReadFailures::MayLoad() {
+  if (!state_->in_call) return true;
+  ++state_->failures;
+  ++state_->refused;
+  return false;
+}
+
+uint64_t BlockReadFailures::count() const { return state_->failures; }
+
+void BlockReadFailures::SetReadAgain(std::function<void()> run) { state_->read_again = std::move(run); }
+
+}  // namespace tebin

@@ -1,0 +1,332 @@
+// A map set whose road network has a damaged block file, with the program's
+// own boxes and its own event loop: the person is asked about the file once,
+// Annulla gives it up (the maps go on drawing and scrolling, the network
+// where it can be read), Riprova once the file is back draws it whole, an
+// operation that meets the file fails with a read error, and a request to
+// stop ends the program while the box is up.
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/doc_data.h"
+#include "app/kestrin_doc.h"
+#include "netdb/db/net_db.h"
+#include "netdb/spatial/segment_info.h"
+#include "tebin/core/hooks.h"
+#include "tebin/ui/qt_hooks.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "view/ui/kestrin_view.h"
+
+namespace tebin {
+namespace {
+
+using testing::AppFixture;
+
+// Runs the event loop as the program's main loop does (a box's loop nests
+// inside it) until `done`, for a generous while at most; true when done.
+bool RunLoopUntil(const std::function<bool()>& done) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll, give_up;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QObject::connect(&give_up, &QTimer::timeout, &loop, &QEventLoop::quit);
+  poll.start(5);
+  give_up.setSingleShot(true);
+  give_up.start(60000);
+  loop.exec();
+  return done();
+}
+
+// Every message box the program shows, as a person meets them: how many
+// came, how many stood open at once, their texts. While each box is up the
+// map under it is drawn again (as when the window system uncovers it), then
+// the box is answered with `answer`, or left open for NoButton.
+class MessageBoxWatch : public QObject {
+ public:
+  MessageBoxWatch() {
+    qApp->installEventFilter(this);
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Act(); });
+    poll_.start(5);
+  }
+  ~MessageBoxWatch() override { qApp->removeEventFilter(this); }
+
+  bool eventFilter(QObject* target, QEvent* e) override {
+    auto* box = qobject_cast<QMessageBox*>(target);
+    if (box == nullptr || !box->isWindow()) return false;
+    if (e->type() == QEvent::Show) {
+      texts.push_back(box->text().toStdString());
+      deepest = std::max(deepest, ++open);
+    } else if (e->type() == QEvent::Hide) {
+      --open;
+    }
+    return false;
+  }
+
+  QMessageBox::StandardButton answer = QMessageBox::Cancel;
+  std::function<void()> while_up;
+  std::vector<std::string> texts;
+  int open = 0;
+  int deepest = 0;
+
+ private:
+  void Act() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box == handled_.data()) return;
+    handled_ = box;
+    // Past any likely count the drawing stops, so that a test of a program
+    // that opens boxes without end still ends.
+    if (while_up && texts.size() < 60) while_up();
+    if (answer == QMessageBox::NoButton) return;
+    if (QAbstractButton* b = box->button(answer)) b->click();
+  }
+  QTimer poll_;
+  QPointer<QMessageBox> handled_;
+};
+
+class DamagedNetworkTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    StartApp();
+    app_->main_window()->resize(1200, 900);
+    previous_hooks_ = SetUiHooks(&qt_hooks_);
+    watch_.while_up = [this] { DrawAndScroll(); };
+  }
+  void TearDown() override { SetUiHooks(previous_hooks_); }
+
+  // How a copy is shown once open: centred on its network (every copy at
+  // the same place), where its window kept it, or not drawn yet; the first
+  // two draw it without letting the event loop run after the open.
+  enum class Shown { kCentred, kWhereKept, kNotYet };
+  // Opens a fresh copy of Monaco, its network file `file` holding `bytes`
+  // unless `file` is empty; the file's whole bytes go to *whole.
+  void Open(const std::string& file, const std::string& bytes, std::string* whole = nullptr,
+            Shown shown = Shown::kCentred) {
+    const std::string folder = sets_.path() + "monaco" + std::to_string(++copies_) + "/";
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", folder);
+    const std::string ktr = folder + "monaco.ktr";
+    if (!file.empty()) {
+      damaged_ = folder + "rete/" + file;
+      if (whole != nullptr) *whole = testing::ReadFile(damaged_);
+      testing::WriteFile(damaged_, bytes);
+    }
+    doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+    ASSERT_NE(doc_, nullptr);
+    ASSERT_TRUE(doc_->network_open());
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    if (shown == Shown::kNotYet) return;
+    if (shown == Shown::kCentred) {
+      testing::Settle();
+      const GeoPoint centre = doc_->data().network_centre();
+      view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
+    }
+    DrawAndScroll();
+  }
+  void Close() {
+    doc_->OnCloseDocument();
+    doc_ = nullptr;
+    view_ = nullptr;
+    testing::Settle();
+    watch_.texts.clear();
+    watch_.deepest = 0;
+  }
+  // Scrolls a line each way, drawing the map each time.
+  void DrawAndScroll() {
+    if (view_ == nullptr) return;
+    for (const int part : {SB_LINEDOWN, SB_LINEUP}) {
+      view_->SendMessage(WM_HSCROLL, part, 0);
+      view_->SendMessage(WM_VSCROLL, part, 0);
+      view_->InvalidateMapBitmap();
+      view_->repaint();
+    }
+  }
+  QImage Screen() const { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); }
+  // The view drawn afresh where it stands, once the drawing has ended.
+  QImage Drawn() {
+    EXPECT_TRUE(RunLoopUntil([&] { return !view_->paint().painting(); }));
+    view_->InvalidateMapBitmap();
+    view_->repaint();
+    return Screen();
+  }
+  // A share of the pixels, in thousandths.
+  static int DifferingPerMille(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1000;
+    int64_t n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return static_cast<int>(n * 1000 / (static_cast<int64_t>(a.width()) * a.height()));
+  }
+  CNetDB& net() { return *doc_->data().net(); }
+  bool Answered() const { return !watch_.texts.empty() && watch_.open == 0; }
+
+  QtUiHooks qt_hooks_;
+  UiHooks* previous_hooks_ = nullptr;
+  MessageBoxWatch watch_;
+  std::string damaged_;
+  int copies_ = 0;
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+std::string LeadingBytes(const std::string& path, size_t n) { return testing::ReadFile(path).substr(0, n); }
+
+std::string NoiseBytes(size_t n) {
+  std::mt19937 random(55);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+struct NetworkDamage {
+  const char* file;
+  std::string bytes;
+  int kind;  // of the records the file holds
+};
+
+std::vector<NetworkDamage> NetworkDamages() {
+  const std::string sample = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  return {
+      {"SEG00000.sgm", LeadingBytes(sample + "SEG00000.sgm", 1000), kSegmentKind},
+      {"NOD00000.nde", NoiseBytes(4000), kNodeKind},
+  };
+}
+
+TEST_F(DamagedNetworkTest, ADamagedNetworkFileIsAskedAboutOnceAndAnnullaGivesItUp) {
+  ASSERT_NO_FATAL_FAILURE(Open({}, {}));
+  const QImage whole = Drawn();
+  Close();
+  for (const NetworkDamage& d : NetworkDamages()) {
+    SCOPED_TRACE(d.file);
+    ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+    ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+    // Given up: drawn and scrolled again, nobody asks.
+    for (int i = 0; i < 3; ++i) DrawAndScroll();
+    const QImage drawn = Drawn();
+    testing::Settle();
+    EXPECT_EQ(watch_.texts, std::vector<std::string>{"ReadError!\n" + damaged_});
+    EXPECT_EQ(watch_.deepest, 1);
+    // The maps draw as in the whole set; of the network what can be read.
+    EXPECT_TRUE(view_->maps_shown());
+    const int differing = DifferingPerMille(drawn, whole);
+    EXPECT_GT(differing, 0);
+    EXPECT_LT(differing, 100);
+    Close();
+  }
+}
+
+// What cannot be read fails the operation that needs it, with the network's
+// read error, rather than passing for an empty record.
+TEST_F(DamagedNetworkTest, AnOperationThatMeetsTheDamagedFileFailsWithAReadError) {
+  for (const NetworkDamage& d : NetworkDamages()) {
+    SCOPED_TRACE(d.file);
+    ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+    ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+    // Every record of the file's table, read as a caller reads it.
+    auto read = [&](uint32_t id) {
+      SegmentRecord segment;
+      NodeRecord node;
+      return d.kind == kSegmentKind ? net().GetSegment(id, &segment) : net().GetNode(id, &node);
+    };
+    uint32_t failed = 0, read_whole = 0, first_failed = 0;
+    for (uint32_t id = 1; id <= net().LastId(d.kind); ++id) {
+      const int rc = read(id);
+      if (rc == DBERR_READ && first_failed == 0) first_failed = id;
+      failed += rc == DBERR_READ;
+      read_whole += rc == DBERR_OK;
+    }
+    EXPECT_GT(failed, 0u);
+    EXPECT_GT(read_whole, 0u);  // those of the table's other files
+    if (d.kind == kSegmentKind) {
+      SegmentInfo info;
+      EXPECT_EQ(GetSegmentInfo(net(), first_failed, &info), DBERR_READ);
+    }
+    EXPECT_EQ(watch_.texts.size(), 1u);
+    Close();
+  }
+}
+
+// Riprova, with the file whole again by then, draws the network whole
+// without the person doing anything more.
+TEST_F(DamagedNetworkTest, RiprovaOnceTheFileIsBackDrawsTheNetworkWhole) {
+  ASSERT_NO_FATAL_FAILURE(Open({}, {}));
+  const QImage healthy = Drawn();
+  Close();
+  const NetworkDamage d = NetworkDamages()[0];
+  std::string whole;
+  watch_.answer = QMessageBox::Retry;
+  watch_.while_up = [&] { testing::WriteFile(damaged_, whole); };
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes, &whole));
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return !view_->paint().painting() &&
+           DifferingPerMille(Screen(), healthy) == 0;
+  }));
+  SegmentRecord segment;
+  EXPECT_EQ(net().GetSegment(1, &segment), DBERR_OK);
+  EXPECT_EQ(watch_.texts.size(), 1u);
+}
+
+// A question asked outside any drawing (by a command that reads the file)
+// is on screen while that command waits for it; the map drawn under it
+// meanwhile leaves out the network it may not read then, and is drawn with
+// all of the network that can be read once the question is answered.
+TEST_F(DamagedNetworkTest, TheMapDrawnUnderACommandsQuestionIsDrawnAgainOnceAnswered) {
+  const NetworkDamage d = NetworkDamages()[0];
+  QImage under;
+  watch_.while_up = [&] {
+    Drawn();
+    testing::Settle();
+    under = Screen();
+  };
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes, nullptr, Shown::kNotYet));
+  SegmentRecord segment;
+  EXPECT_EQ(net().GetSegment(1, &segment), DBERR_READ);
+  ASSERT_EQ(watch_.texts.size(), 1u);
+  ASSERT_FALSE(under.isNull());
+  ASSERT_TRUE(RunLoopUntil([&] { return !view_->paint().painting() && DifferingPerMille(Screen(), under) > 0; }));
+  EXPECT_EQ(DifferingPerMille(Screen(), Drawn()), 0);
+  EXPECT_EQ(watch_.texts.size(), 1u);
+}
+
+// SIGTERM while the box is up (and the map under it is drawn again): the
+// box goes, and the program closes as by Cartine > Esci.
+TEST_F(DamagedNetworkTest, SigtermWhileTheBoxIsUpEndsTheProgram) {
+  InstallTerminateHandler(app_->main_window());
+  struct DefaultSignals {
+    ~DefaultSignals() {
+      std::signal(SIGTERM, SIG_DFL);
+      std::signal(SIGINT, SIG_DFL);
+    }
+  } restore;
+  watch_.answer = QMessageBox::NoButton;
+  watch_.while_up = [this] {
+    DrawAndScroll();
+    if (watch_.texts.size() == 1) std::raise(SIGTERM);
+  };
+  const NetworkDamage d = NetworkDamages()[0];
+  // No event loop runs before the test's own (the box's would not end).
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes, nullptr, Shown::kWhereKept));
+  EXPECT_TRUE(RunLoopUntil([&] { return !app_->main_window()->isVisible() && watch_.open == 0; }));
+  testing::Settle();
+  EXPECT_TRUE(app_->main_window()->Children().empty());
+  EXPECT_EQ(watch_.texts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tebin
