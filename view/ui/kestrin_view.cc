@@ -244,6 +244,7 @@ void CKestrinView::OnActivateView(bool activate) {
     g_zoom_dialog->SetClient(this);
     g_zoom_dialog->FillScaleList();
   }
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->ShowActiveView(this);
   h->OnViewActivated(this);
 }
 
