@@ -127,7 +127,8 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
     network_open_ = 0;
   }
   ReadScaleLimits();
-  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->RestoreMapSetBars(path);
+  if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)))
+    frame->RestoreMapSetBars(path, views().empty() ? nullptr : dynamic_cast<CKestrinView*>(views().front()));
   config_ = ReadConfigSnapshot(ApplicationProfilePath(), path);
   RestoreChildFrameState();
   return true;

@@ -86,6 +86,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   std::string GetMapTipText(GeoPoint position) override;
   bool position_correction_on() const override;
   std::string image_disk_folder() const override { return GetDiskFolder().value_or(""); }
+  std::string image_folder() const override { return GetImageFolder(0).value_or(""); }
   void SetImageDiskFolder(const std::string& folder) override;
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;

@@ -264,7 +264,7 @@ void CMainFrame::SetGotoText(const std::string& text) {
   if (toolbar_) toolbar_->SetBoxText(kBoxGoto, text);
 }
 
-void CMainFrame::RestoreMapSetBars(const std::string& path) {
+void CMainFrame::RestoreMapSetBars(const std::string& path, CKestrinView* view) {
   UpdateCurrentObjects();
   map_set_file_ = path;
   IniFile ini(path);
@@ -293,7 +293,8 @@ void CMainFrame::RestoreMapSetBars(const std::string& path) {
   std::sscanf(ini.GetString("Records", "StatusBar", "1").c_str(), "%d", &shown);
   if ((shown == 1) != (status_bar_shown_ != 0)) ToggleStatusBar();
   if (ini.GetInt("Records", "LateralBar", 0) != 0) lateral_->Show();
-  auto* view = dynamic_cast<CKestrinView*>(Current().view);
+  // The set's own view: the current one is still another set's, whose zoom
+  // the glass would take over.
   if (view) field_glass_->ReadSettings(view, path);
   if (ini.GetInt("Records", "flagFieldGlassPar", 0) != 0 && view && !field_glass_->shown()) field_glass_->Toggle(view);
   int fleet_bar_shown = 0, fleet_bar_place = 1;

@@ -44,8 +44,9 @@ class CMainFrame : public MdiFrame {
   explicit CMainFrame(QWidget* parent = nullptr);
   ~CMainFrame() override;
 
-  // Restores and saves the bar states kept in a map-set file.
-  void RestoreMapSetBars(const std::string& map_set_path);
+  // Restores and saves the bar states kept in a map-set file. `view` is the
+  // opening set's own map view, not yet the active one.
+  void RestoreMapSetBars(const std::string& map_set_path, CKestrinView* view);
   // False when the set's files could not be written.
   bool SaveMapSetBars(const std::string& map_set_path);
   // A map view became active: show its remembered set.

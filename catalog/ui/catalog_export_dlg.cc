@@ -191,7 +191,9 @@ bool CCatalogExportDlg::LoadFormat() { return LoadExportFormat(Env::Default(), f
 bool CCatalogExportDlg::SaveFormat() { return SaveExportFormat(Env::Default(), format_path_, format); }
 
 bool CCatalogExportDlg::OnInitDialog() {
-  LoadFormat();
+  // Read once: a dialog opened again keeps the format it was left with.
+  if (!format_read_) LoadFormat();
+  format_read_ = true;
   Dialog::OnInitDialog();
   EnableItem(IDOK, !output_path.empty());
   return true;

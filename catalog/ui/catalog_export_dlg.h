@@ -88,6 +88,7 @@ class CCatalogExportDlg : public Dialog {
 
  private:
   std::string format_path_;
+  bool format_read_ = false;
   SelectionRunner select_;
 };
 

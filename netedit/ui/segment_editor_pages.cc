@@ -112,8 +112,13 @@ void CSegmentToponymyPage::Load() {
   static const int kChainIds[6] = {res::kCtlSegmentEditNamesLocalityLabel, res::kCtlSegmentEditNamesTownLabel,
                                    res::kCtlSegmentEditNamesProvinceLabel, res::kCtlRegionLabel, res::kCtlStateLabel,
                                    res::kCtlSegmentEditNamesNationLabel};
-  const bool zone_shown = zone_enabled || show_values;
-  if (zone_shown) {
+  // The upper zone shows nothing while its group is disabled, one picked
+  // segment or several: no type, no name and none of the chain's names.
+  const bool zone_shown = zone_enabled != 0;
+  if (!zone_shown) {
+    if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox)) tipo->setCurrentIndex(-1);
+    FillZoneNames(-1);
+  } else {
     const int type = static_cast<int>(ZoneRefType(s.segment.up_zone));
     if (auto* tipo = ItemAs<QComboBox>(res::kCtlTypeBox))
       tipo->setCurrentIndex(type <= static_cast<int>(ZONE_NATION) ? type : 0);

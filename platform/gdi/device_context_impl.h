@@ -137,6 +137,12 @@ class DeviceContext::Impl {
     if (dc.state_.rop2 == R2_WHITE) return Qt::white;
     return c;
   }
+  // False for the operations whose pixels ignore the pen's colour: gaps
+  // drawn in the background colour would come out like the dashes.
+  static bool RopUsesColour(const DeviceContext& dc) {
+    const int rop = dc.state_.rop2;
+    return rop != R2_NOT && rop != R2_BLACK && rop != R2_WHITE;
+  }
   static QBrush RopBrush(const DeviceContext& dc, const QBrush& b) {
     if (b.style() == Qt::NoBrush) return b;
     if (dc.state_.rop2 == R2_BLACK) return QBrush(Qt::black);
@@ -173,7 +179,7 @@ class DeviceContext::Impl {
     const int width = PenWidth(dc, pen);
     QColor color = RopColor(dc, Color(dc, pen.color()));
     QVector<qreal> dashes = width == 1 ? internal::DashPattern(pen.style()) : QVector<qreal>();
-    if (!dashes.isEmpty() && dc.state_.bk_mode == OPAQUE) {
+    if (!dashes.isEmpty() && dc.state_.bk_mode == OPAQUE && RopUsesColour(dc)) {
       // The gaps in the background colour: the complementary pattern.
       QVector<qreal> gaps;
       qreal period = 0;

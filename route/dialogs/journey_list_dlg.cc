@@ -51,7 +51,10 @@ bool CJourneyListDlg::OnInitDialog() {
 
 void CJourneyListDlg::DoDataExchange(DataExchange& dx) {
   if (mode_ != kSave) return;
-  dx.Text(res::kCtlJourneyListSaveEdit, name, static_cast<int>(Journey::kMaxName));
+  // The box takes a name of any length and Conferma refuses one too long
+  // with the exchange's message: a box limited to the length dropped the
+  // keys and the pasted text past it without a word.
+  dx.Text(res::kCtlJourneyListSaveEdit, name, dx.saving() ? static_cast<int>(Journey::kMaxName) : 0);
   dx.Check(res::kCtlOptimal, optimal_sequence);
 }
 

@@ -212,6 +212,24 @@ TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
   show_routes();
 }
 
+// A set whose windows closed with the field glass shown opens with it shown
+// again, at the set's own scale: the glass was asked of a window not yet
+// made, and stayed away.
+TEST_F(FramesTest, ASetClosedWithTheFieldGlassShownOpensWithIt) {
+  const std::string ktr = CopySample("monaco");
+  ASSERT_TRUE(WriteProfileString(ktr, "Records", "flagFieldGlassPar", "1"));
+  ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "Scale", "100.000"));
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_TRUE(glass->shown());
+  EXPECT_TRUE(glass->isVisible());
+  EXPECT_EQ(glass->view(), ViewOf(doc));
+  EXPECT_EQ(glass->scale(), 100000.0);
+  EXPECT_EQ(ViewOf(doc)->field_glass_scale(), 100000.0);
+}
+
 // The field glass, made once for the program, speaks the language switched
 // to, where it was and as it was.
 TEST_F(FramesTest, TheFieldGlassSpeaksTheLanguageSwitchedTo) {

@@ -46,6 +46,7 @@
 #include "tests/support/temp_dir.h"
 #include "netdb/names/name_lists.h"
 #include "tests/support/next_modal.h"
+#include "tests/app/segment_edit.h"
 #include "tebin/core/hooks.h"
 #include "view/ui/kestrin_view.h"
 #include "netdb/ui/name_combos.h"
@@ -455,6 +456,68 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));
   ASSERT_TRUE(data().route()->commands().state().routeText);
   EXPECT_FALSE(route_uses(from, to));
+}
+
+// The modify tool edits a segment's direction and vehicle class only: the
+// upper zone's disabled boxes show no type and no name, and the zone chain's
+// names are not shown (they showed the segment's own). Confirming a class
+// change keeps the upper zone, and the times it recomputes take the
+// segment's own town.
+TEST_F(NetEditTest, TheModifyToolShowsNoUpperZoneInItsDisabledBoxes) {
+  SegmentRecord before;
+  NodeRecord n1, n2;
+  for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+    if (db().GetSegment(id, &before) != 0 || before.point_id != 0 || before.length < 60 ||
+        ZoneRefType(before.up_zone) != ZONE_TOWN)
+      continue;
+    if (db().GetNode(before.node1, &n1) == 0 && db().GetNode(before.node2, &n2) == 0) break;
+  }
+  ASSERT_EQ(ZoneRefType(before.up_zone), ZONE_TOWN);
+  const GeoPoint middle{(n1.longitude + n2.longitude) / 2, (n1.latitude + n2.latitude) / 2};
+  view_->ZoomToArea(GeoPoint{middle.lon - 3000, middle.lat + 3000}, GeoPoint{middle.lon + 3000, middle.lat - 3000});
+  QApplication::processEvents();
+  const int vehicle_class = (ClassCapacity(before.class_byte) + 1) % 4;
+
+  hooks_.QueueAnswer(IDOK);  // "Modificare questo segmento?"
+  struct Shown {
+    bool editor = false;
+    int type = 0, name = 0;
+    std::string name_text;
+    std::vector<bool> chain;
+  } shown;
+  OnNextModal([&](Dialog* d) {
+    auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
+    if (editor != nullptr && editor->info.segment.id == before.id) {
+      shown.editor = true;
+      CSegmentToponymyPage& page = editor->toponymy();
+      shown.type = page.ItemAs<QComboBox>(res::kCtlTypeBox)->currentIndex();
+      shown.name = page.ItemAs<QComboBox>(res::kCtlNameBox)->currentIndex();
+      shown.name_text = page.ItemText(res::kCtlNameBox);
+      for (int id : {res::kCtlSegmentEditNamesLocalityLabel, res::kCtlSegmentEditNamesTownLabel,
+                     res::kCtlSegmentEditNamesProvinceLabel, res::kCtlRegionLabel, res::kCtlStateLabel,
+                     res::kCtlSegmentEditNamesNationLabel})
+        shown.chain.push_back(page.Item(id)->isVisibleTo(&page));
+      auto* classes = editor->fields().ItemAs<QComboBox>(res::kCtlSegmentEditDataPassabilityBox);
+      classes->setCurrentIndex(vehicle_class);  // as the person picks it
+      Q_EMIT classes->activated(vehicle_class);
+    }
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+  });
+  testing::ClickWithTool(*app_->main_window(), view_, res::kCmdNetworkModifySegment, middle);
+  ASSERT_TRUE(shown.editor);
+  EXPECT_EQ(shown.type, -1);
+  EXPECT_EQ(shown.name, -1);
+  EXPECT_EQ(shown.name_text, "");
+  EXPECT_EQ(shown.chain, std::vector<bool>(6, false));
+
+  SegmentRecord after;
+  ASSERT_EQ(db().GetSegment(before.id, &after), 0);
+  EXPECT_EQ(ClassCapacity(after.class_byte), vehicle_class);
+  EXPECT_EQ(after.up_zone, before.up_zone);
+  LegTimes in_town;
+  ComputeLegTimes(db(), n1.longitude, n1.latitude, n2.longitude, n2.latitude, ClassLevel(before.class_byte) % 14,
+                  &in_town, before.slope, true, before.length);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(after.times[0][c], in_town.cell[0][c]) << c;
 }
 
 // The level chosen in the editor reaches the segment with the travel times

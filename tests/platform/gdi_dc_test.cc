@@ -128,6 +128,64 @@ TEST(GdiRasterOpTest, NotInvertsAndXorCombinesWithThePenColour) {
   EXPECT_EQ(qAlpha(image.pixel(5, 1)), 255);
 }
 
+// A styled pen keeps its style whatever the raster operation: under one that
+// ignores the pen's colour (inverting, plain black), an opaque background
+// drawn into the gaps came out like the dashes and every shape showed a
+// solid outline. Each shape is compared with the same shape drawn by a black
+// pen of that style over transparent gaps.
+TEST(GdiRasterOpTest, StyledPensShowTheirStyleInEveryShapeWhenTheOperationIgnoresTheColour) {
+  struct ShapeCase {
+    const char* name;
+    void (*draw)(DeviceContext&);
+  };
+  static const ShapeCase kShapes[] = {
+      {"LineTo", [](DeviceContext& dc) { dc.MoveTo(1, 3); dc.LineTo(58, 3); }},
+      {"Polyline", [](DeviceContext& dc) {
+         const Point points[] = {{1, 3}, {58, 3}, {58, 20}};
+         dc.Polyline(points, 3);
+       }},
+      {"PolyPolyline", [](DeviceContext& dc) {
+         const Point points[] = {{1, 3}, {58, 3}, {1, 20}, {58, 20}};
+         const int counts[] = {2, 2};
+         dc.PolyPolyline(points, counts, 2);
+       }},
+      {"Polygon", [](DeviceContext& dc) {
+         const Point points[] = {{1, 3}, {58, 3}, {58, 22}, {20, 22}};
+         dc.Polygon(points, 4);
+       }},
+      {"Rectangle", [](DeviceContext& dc) { dc.Rectangle(1, 3, 58, 22); }},
+      {"RoundRect", [](DeviceContext& dc) { dc.RoundRect(1, 3, 58, 22, 6, 6); }},
+      {"Ellipse", [](DeviceContext& dc) { dc.Ellipse(1, 3, 58, 22); }},
+      {"Arc", [](DeviceContext& dc) { dc.Arc(1, 3, 58, 22, 58, 12, 1, 12); }},
+      {"Pie", [](DeviceContext& dc) { dc.Pie(1, 3, 58, 22, 58, 12, 1, 12); }},
+      {"Chord", [](DeviceContext& dc) { dc.Chord(1, 3, 58, 22, 58, 12, 1, 12); }},
+  };
+  for (const ShapeCase& shape : kShapes) {
+    for (int style : {PS_DOT, PS_DASH, PS_DASHDOT}) {
+      QImage expected = WhiteCanvas(60, 25);
+      {
+        DeviceContext dc(&expected);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectObject(Pen(style, 1, kBlack));
+        dc.SelectStockBrush(NULL_BRUSH);
+        shape.draw(dc);
+      }
+      for (int rop : {R2_NOT, R2_BLACK}) {
+        QImage image = WhiteCanvas(60, 25);
+        {
+          DeviceContext dc(&image);  // an opaque background, white, as it starts
+          dc.SetROP2(rop);
+          dc.SelectObject(Pen(style, 1, RGB(200, 30, 30)));
+          dc.SelectStockBrush(NULL_BRUSH);
+          shape.draw(dc);
+        }
+        EXPECT_EQ(Ascii(image, kBlack, 0, 0, 60, 25), Ascii(expected, kBlack, 0, 0, 60, 25))
+            << shape.name << ", style " << style << ", rop " << rop;
+      }
+    }
+  }
+}
+
 TEST(GdiPolygonTest, AlternateLeavesTheInnerPentagonOfAStarEmptyWindingFillsIt) {
   // A five-pointed star drawn in one stroke overlaps itself in the middle.
   const Point star[] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};

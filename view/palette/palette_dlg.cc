@@ -44,8 +44,9 @@ CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
 void CPaletteDlg::OnOK() { Confirm(); }
 void CPaletteDlg::OnCancel() { Cancel(); }
 
-void CPaletteDlg::Attach(CTebinMap* map, std::function<void()> redraw) {
+void CPaletteDlg::Attach(CTebinMap* map, std::string image_folder, std::function<void()> redraw) {
   map_ = map;
+  image_folder_ = std::move(image_folder);
   redraw_ = std::move(redraw);
   palette_ = map && !map->areas().empty() ? map->areas()[static_cast<size_t>(map->palette_area())].palette : Palette();
   palette_.resize(256);
@@ -157,7 +158,7 @@ std::string CPaletteDlg::AskFile(bool open) {
   request.default_ext = "vpa";
   request.filter = "Formati (vpa)|*.vpa||";
   request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  if (map_ && !map_->image_folders().empty()) request.path = JoinPath(map_->image_folders().front(), "*.vpa");
+  if (map_ && !image_folder_.empty()) request.path = JoinPath(image_folder_, "*.vpa");
   request.parent = this;
   if (RunFileDialog(request) != IDOK) return {};
   return request.path;

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <functional>
+#include <string>
 
 #include "rastermap/image/palette.h"
 #include "tebin/ui/dialog.h"
@@ -26,9 +27,10 @@ class CPaletteDlg : public Dialog {
 
   CPaletteDlg();
 
-  // The map whose palette is edited (null: none current); `redraw` marks
-  // the current view's copy stale and repaints it.
-  void Attach(CTebinMap* map, std::function<void()> redraw);
+  // The map whose palette is edited (null: none current), the set's main
+  // image folder where its palette files are looked for; `redraw` marks the
+  // current view's copy stale and repaints it.
+  void Attach(CTebinMap* map, std::string image_folder, std::function<void()> redraw);
   const Palette& palette_shown() const { return palette_; }
 
   // The entry at a point of the grid, or -1 (C's truncating division, so a
@@ -61,6 +63,7 @@ class CPaletteDlg : public Dialog {
   std::string AskFile(bool open);
 
   CTebinMap* map_ = nullptr;
+  std::string image_folder_;
   std::function<void()> redraw_;
   Palette palette_;
   int selected_ = -1;

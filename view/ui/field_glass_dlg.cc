@@ -169,6 +169,10 @@ void CFieldGlassDlg::SetView(CKestrinView* view) {
   ShowScale();
 }
 
+void CFieldGlassDlg::ShowActiveView(CKestrinView* view) {
+  if (shown_ && view) Follow(view, kLastPoint);
+}
+
 void CFieldGlassDlg::ForgetView(CKestrinView* view) {
   if (view_ == view) view_ = nullptr;
 }

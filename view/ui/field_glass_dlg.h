@@ -56,6 +56,9 @@ class CFieldGlassDlg : public Dialog {
   // Paints the view's map around one of its window points ((-100, -100):
   // the last one).
   void Follow(CKestrinView* view, WindowPoint point);
+  // A view made the active one: while the window is shown it paints that
+  // view's map around the view's last point.
+  void ShowActiveView(CKestrinView* view);
   // A view going away: the field glass stops showing it.
   void ForgetView(CKestrinView* view);
   // After a switch of the interface's language: the window is built again

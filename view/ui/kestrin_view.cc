@@ -86,7 +86,7 @@ CKestrinView::~CKestrinView() {
     delete g_palette_dialog;
     g_palette_dialog = nullptr;
   } else if (g_palette_dialog && g_palette_view == this) {
-    g_palette_dialog->Attach(nullptr, nullptr);
+    g_palette_dialog->Attach(nullptr, {}, nullptr);
   }
   if (g_palette_view == this) g_palette_view = nullptr;
 }
@@ -134,7 +134,8 @@ void CKestrinView::OnPaletteDialog() {
     return;
   }
   g_palette_view = this;
-  g_palette_dialog->Attach(map_set_open() ? raster_map() : nullptr, [this] {
+  const bool open = map_set_open();
+  g_palette_dialog->Attach(open ? raster_map() : nullptr, open ? host()->image_folder() : std::string(), [this] {
     InvalidateMapBitmap();
     Invalidate();
   });
@@ -243,6 +244,7 @@ void CKestrinView::OnActivateView(bool activate) {
     g_zoom_dialog->SetClient(this);
     g_zoom_dialog->FillScaleList();
   }
+  if (CFieldGlassDlg* glass = CFieldGlassDlg::instance()) glass->ShowActiveView(this);
   h->OnViewActivated(this);
 }
 

@@ -108,6 +108,8 @@ class MapViewHost {
   virtual void OnViewActivated(CKestrinView* view) = 0;
 
   // ---- Map images -----------------------------------------------------------
+  // The set's main image folder (its pictures and palette files).
+  virtual std::string image_folder() const = 0;
   // The folder the set's map images are looked for in ([DISKS] Disk1).
   virtual std::string image_disk_folder() const = 0;
   // The user named another one after an image was missing: kept in the set

@@ -14,7 +14,7 @@ class PaletteDlgTest : public testing::DialogTest {
     map_ = set_.Open();
     ASSERT_NE(map_, nullptr);
     ASSERT_FALSE(map_->areas().empty());
-    dialog_.Attach(map_.get(), [this] { ++redraws_; });
+    dialog_.Attach(map_.get(), {}, [this] { ++redraws_; });
     ASSERT_TRUE(dialog_.Create());
   }
   void TearDown() override { dialog_.DestroyWindow(); }

@@ -56,6 +56,7 @@ class FakeDocument : public Document, public MapViewHost {
   std::string GetMapTipText(GeoPoint) override { return tip_text; }
   bool position_correction_on() const override { return false; }
   std::string image_disk_folder() const override { return {}; }
+  std::string image_folder() const override { return {}; }
   void SetImageDiskFolder(const std::string&) override {}
   bool house_numbers_shown() const override { return false; }
   void SetHouseNumbersShown(bool) override {}

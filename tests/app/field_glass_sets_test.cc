@@ -1,0 +1,64 @@
+// The field glass with two sets open: it shows the set of the window made
+// active, at that window's last point and scale.
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <string>
+
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tests/app/route_app_fixture.h"
+#include "view/ui/field_glass_dlg.h"
+
+namespace tebin {
+namespace {
+
+class FieldGlassSetsTest : public testing::RouteAppFixture {
+ protected:
+  CMainFrame& frame() { return *app_->main_window(); }
+};
+
+// The field glass shows the set of the window made active, around that
+// window's last point at its scale: after a switch it went on showing the
+// other set's picture until the mouse crossed the map. A set opened while
+// the glass shows gives the glass its own scale, for its own window only.
+TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
+  CKestrinDoc* vaduz = Open("liechtenstein");
+  ASSERT_NE(vaduz, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  ASSERT_TRUE(glass->shown());
+  CKestrinView* lie_view = ViewOf(vaduz);
+  const QPoint at(lie_view->width() / 2, lie_view->height() / 2);
+  // What the glass shows once the mouse moves over `view` at `point`.
+  const auto moved_over = [glass](CKestrinView* view, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QApplication::processEvents();
+    return glass->picture().copy();
+  };
+  const QImage over_vaduz = moved_over(lie_view, at);
+  ASSERT_EQ(glass->view(), lie_view);
+  ASSERT_EQ(glass->scale(), 200000.0);
+
+  const std::string mon = CopySample("monaco");
+  ASSERT_TRUE(WriteProfileString(mon, "FieldGlass", "Scale", "100.000"));
+  CKestrinDoc* monaco = OpenCopy(mon);
+  ASSERT_NE(monaco, nullptr);
+  EXPECT_EQ(glass->view(), ViewOf(monaco));
+  EXPECT_NE(glass->picture(), over_vaduz) << "still the other set's picture";
+  EXPECT_EQ(glass->scale(), 100000.0);
+  EXPECT_EQ(ViewOf(monaco)->field_glass_scale(), 100000.0);
+  EXPECT_EQ(lie_view->field_glass_scale(), 200000.0) << "the other set's window took the scale";
+
+  Activate(vaduz);
+  EXPECT_EQ(glass->view(), lie_view);
+  EXPECT_EQ(glass->scale(), 200000.0);
+  const QImage shown = glass->picture().copy();
+  EXPECT_EQ(shown, moved_over(lie_view, at)) << "not the window's picture at its last point";
+}
+
+}  // namespace
+}  // namespace tebin
