@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 
 #include <vector>
 
@@ -75,8 +76,23 @@ QDockWidget* CChildFrame::TreeBar() const {
   return nullptr;
 }
 
+std::optional<CChildFrame::StoredState> CChildFrame::StateOfWindowAskedFrom() const {
+  // Until this frame is activated the window in front is the one that asked.
+  auto* from = dynamic_cast<CChildFrame*>(mdiArea() ? mdiArea()->currentSubWindow() : nullptr);
+  if (from == nullptr || from == this || from->document() != document() || from->isMinimized()) return std::nullopt;
+  if (from->isMaximized()) return StoredState{3, std::nullopt};
+  // Over it, one title bar lower and to the right as a cascade steps, cut
+  // where it would leave the workspace.
+  const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, from);
+  const QRect workspace(QPoint(0, 0), mdiArea()->viewport()->size());
+  return StoredState{5, from->geometry().translated(step, step) & workspace};
+}
+
 void CChildFrame::ActivateFrame() {
   SetLastChildFrame(this);
+  // A further window of its set (Nuova finestra) opens as the window it was
+  // asked from: filling the workspace only when that one does.
+  const std::optional<StoredState> asked_from = activated_once_ ? std::nullopt : StateOfWindowAskedFrom();
   ChildFrame::ActivateFrame();
   if (activated_once_) return;
   activated_once_ = true;
@@ -85,7 +101,7 @@ void CChildFrame::ActivateFrame() {
   if (auto* doc = dynamic_cast<CKestrinDoc*>(document()); doc && doc->network_open())
     doc->data().catalog_topic().CreateTreeBars();
   // A set opened for the first time fills the workspace.
-  ApplyNow(pending_state_.value_or(StoredState{3, std::nullopt}));
+  ApplyNow(pending_state_.value_or(asked_from.value_or(StoredState{3, std::nullopt})));
   pending_state_.reset();
   // The view was laid out while hidden; its first picture is drawn whole at
   // the size it now has.

@@ -47,6 +47,9 @@ class CChildFrame : public ChildFrame {
     std::optional<QRect> rect;
   };
   void ApplyNow(const StoredState& s);
+  // The state a further window of the set takes from the window in front
+  // of the same set, if that is where it was asked from.
+  std::optional<StoredState> StateOfWindowAskedFrom() const;
   // The catalogs tree bar docked in this frame, or null.
   QDockWidget* TreeBar() const;
 

@@ -97,8 +97,9 @@ void CConfigDlg::Confirm() {
   // The memory is range-checked here too: a value the map could not use is
   // refused with the standard message and the dialog stays open.
   if (!UpdateData(true)) return;
-  WriteChangedFolders();
-  if (edited_.space_for_bitmaps != memory_at_construction_ || folders_changed_)
+  // A folder the set took, typed or browsed, serves from the next start.
+  const bool folders_stored = WriteChangedFolders();
+  if (edited_.space_for_bitmaps != memory_at_construction_ || folders_stored)
     ShowMessageBox(LoadResString(res::kStrRestartNeeded), MB_OK | MB_ICONEXCLAMATION);
 
   // The values chosen are in force from now on; one that could not be
@@ -125,8 +126,8 @@ void CConfigDlg::Confirm() {
   EndDialog(IDOK);
 }
 
-void CConfigDlg::WriteChangedFolders() {
-  if (!document_ || !document_->map_set_open()) return;
+bool CConfigDlg::WriteChangedFolders() {
+  if (!document_ || !document_->map_set_open()) return false;
   // Network, catalogs, maps, images, in this order. A folder is written only
   // when its field changed: the set keeps the form it stores unchanged
   // folders in (relative, Windows-style).
@@ -136,10 +137,13 @@ void CConfigDlg::WriteChangedFolders() {
     const std::string& chosen = chosen_folders_[index];
     return std::optional<std::string>(!chosen.empty() && PathForText(chosen) == text ? chosen : PathFromCp1252(text));
   };
-  if (auto folder = changed(1)) document_->SetNetFolder(*folder);
-  if (auto folder = changed(3)) document_->SetCatalogFolder(*folder);
-  if (auto folder = changed(0)) document_->SetDiskFolder(*folder);
-  if (auto folder = changed(2)) document_->SetImageFolder(*folder);
+  // A folder the set could not store has been told by its own message.
+  bool stored = false;
+  if (auto folder = changed(1)) stored = document_->SetNetFolder(*folder) || stored;
+  if (auto folder = changed(3)) stored = document_->SetCatalogFolder(*folder) || stored;
+  if (auto folder = changed(0)) stored = document_->SetDiskFolder(*folder) || stored;
+  if (auto folder = changed(2)) stored = document_->SetImageFolder(*folder) || stored;
+  return stored;
 }
 
 }  // namespace tebin

@@ -47,7 +47,9 @@ class CConfigDlg : public Dialog {
   void ReadValues();
   void Browse(int field, const char* default_ext, const char* filter);
   void Confirm();
-  void WriteChangedFolders();
+  // Writes the folder fields that changed into the set; true when the set
+  // stored one.
+  bool WriteChangedFolders();
 
   CKestrinDoc* document_;
   ConfigSnapshot edited_;

@@ -348,9 +348,11 @@ bool DocCatalogTopic::StartCatalogClient() {
     for (const std::string& a : args) text += "\n" + PathForText(a);
     return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
   };
-  ipc::ChildProcess child;
+  // The server holds the client it started, to reap it once it ends.
+  ipc::StartedPrograms started;
+  ipc::StartedPrograms& programs = server != nullptr ? server->client_programs() : started;
   std::string error;
-  const ipc::StartResult result = ipc::StartProgram(argv, confirm, &child, &error);
+  const ipc::StartResult result = programs.Start(argv, confirm, &error);
   if (result == ipc::StartResult::kStarted) return true;
   if (result != ipc::StartResult::kDeclined) ShowMessageBox(LoadResString(res::kStrClientNotFound), MB_OK | MB_ICONSTOP);
   return false;

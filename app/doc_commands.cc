@@ -22,8 +22,8 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdFindRoute, R::kStops, 0},          // Percorsi > Trova
     DocCommandRow{res::kCmdNetworkMultiple, R::kCheckMultiple, 0},  // Rete > Gestione multipla
     DocCommandRow{res::kCmdAnalyse, R::kRoute, 0},          // Percorsi > Analizza...
-    DocCommandRow{res::kCmdRouteEnd, R::kNetworkOperation, kToolRouteEnd},  // Percorsi > Punto di arrivo
-    DocCommandRow{res::kCmdRouteVia, R::kNetworkOperation, kToolRouteVia},  // Percorsi > Punto intermedio
+    DocCommandRow{res::kCmdRouteEnd, R::kNetworkCheckOperation, kToolRouteEnd},  // Percorsi > Punto di arrivo
+    DocCommandRow{res::kCmdRouteVia, R::kNetworkCheckOperation, kToolRouteVia},  // Percorsi > Punto intermedio
     DocCommandRow{res::kCmdRouteStart, R::kTool, 11},          // Percorsi > Punto di partenza
     DocCommandRow{res::kCmdRouteParams, R::kNetwork, 0},        // Percorsi > Parametri...
     DocCommandRow{res::kCmdNetworkSave, R::kNetwork, 0},        // Rete > Salva
@@ -74,10 +74,10 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdRouteImport, R::kNetwork, 0},        // Percorsi > Importa...
     DocCommandRow{res::kCmdCatalogImport, R::kNetwork, 0},        // Cataloghi > Importa...
     DocCommandRow{res::kCmdCatalogServerOptions, R::kNetwork, 0},        // Cataloghi > Opzioni del server...
-    DocCommandRow{res::kCmdFastest, R::kNetworkOperation, 0},  // Piu' veloce
-    DocCommandRow{res::kCmdShortest, R::kNetworkOperation, 0},  // Piu' corto
-    DocCommandRow{res::kCmdCheapest, R::kNetworkOperation, 0},  // Piu' economico
-    DocCommandRow{res::kCmdNoToll, R::kNetworkOperation, 0},  // Senza pedaggio
+    DocCommandRow{res::kCmdFastest, R::kNetworkCheckOperation, 0},  // Piu' veloce
+    DocCommandRow{res::kCmdShortest, R::kNetworkCheckOperation, 0},  // Piu' corto
+    DocCommandRow{res::kCmdCheapest, R::kNetworkCheckOperation, 0},  // Piu' economico
+    DocCommandRow{res::kCmdNoToll, R::kNetworkCheckOperation, 0},  // Senza pedaggio
     DocCommandRow{res::kCmdCatalogBar, R::kCheckElements, 0},  // Cataloghi > Barra dei cataloghi...
     DocCommandRow{res::kCmdAreaDelete, R::kNetworkOperation, 0},  // Zona > Elimina...
     DocCommandRow{res::kCmdAreaModify, R::kNetworkAndZone, 0},    // Zona > Modifica...
@@ -111,14 +111,14 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdPolygonDelete, R::kPolygonsAtLeast1, 0},  // polygon pop-up > Elimina
     DocCommandRow{res::kCmdPolygonMultiSelection, R::kPolygonsAtLeast2, 0},  // polygon pop-up
     DocCommandRow{res::kCmdPolygonData, R::kPolygonsExactly1, 0},  // polygon pop-up > Dati
-    DocCommandRow{res::kCmdTrafficView, R::kNetworkOperation, 0},  // Traffico > Visualizza
+    DocCommandRow{res::kCmdTrafficView, R::kNetworkCheckOperation, 0},  // Traffico > Visualizza
     DocCommandRow{res::kCmdTrafficInformation, R::kNetworkOperation, 0},  // Traffico > Informazioni
     DocCommandRow{res::kCmdTrafficOptions, R::kNetwork, 0},        // Traffico > Opzioni
     DocCommandRow{res::kCmdTrafficSelect, R::kTool, 21},          // Traffico > Seleziona
     DocCommandRow{res::kCmdGeoAnalysis, R::kGis, 0},            // Geo > Analisi...
     DocCommandRow{res::kCmdGeoSave, R::kGisModified, 0},    // Geo > Salva
     DocCommandRow{res::kCmdGeoImport, R::kGis, 0},            // Geo > Importa...
-    DocCommandRow{res::kCmdGeoView, R::kNetworkOperation, 0},  // Geo > Visualizza
+    DocCommandRow{res::kCmdGeoView, R::kNetworkCheckOperation, 0},  // Geo > Visualizza
     DocCommandRow{res::kCmdGeoNew, R::kAlways, 0},         // Geo > Nuovo
     DocCommandRow{res::kCmdGeoOpen, R::kAlways, 0},         // Geo > Apri
     DocCommandRow{res::kCmdGeoClose, R::kGis, 0},            // Geo > Chiudi
@@ -163,21 +163,25 @@ void ApplyUpdateRule(const DocCommandRow& row, const DocCommandState& s, Command
     case R::kCheckZone:
     case R::kCheckHyperlinks:
     case R::kCheckViewOption: {
-      // "N: check X" sets only the check while the network is open.
       const bool on = row.rule == R::kCheckElements ? s.element_conditions > 0
                       : row.rule == R::kCheckZone   ? s.zone_conditions > 0
                       : row.rule == R::kCheckHyperlinks ? s.hyperlinks_shown
                                                         : s.view_option;
       ui.Enable(n);
-      if (n) ui.SetCheck(on ? 1 : 0);
+      // The check is set without the network too: the menus and bars are
+      // shared, and an unset check keeps the one another set left.
+      ui.SetCheck(on ? 1 : 0);
       break;
     }
     case R::kNetworkOperation:
       ui.Enable(n);
       if (n && operation) operation(ui);
-      // A tool's check follows the tool mode while the operation is silent:
-      // the menus are shared, and another set's check would stay.
-      else if (!n && row.arg != 0) ui.SetCheck(s.tool_mode == row.arg ? 1 : 0);
+      break;
+    case R::kNetworkCheckOperation:
+      ui.Enable(n);
+      if (n && operation) operation(ui);
+      // Without the operation the check still speaks for this set.
+      else ui.SetCheck(row.arg != 0 && s.tool_mode == row.arg ? 1 : 0);
       break;
     case R::kOperation:
       if (operation) operation(ui);
@@ -199,6 +203,16 @@ void ApplyUpdateRule(const DocCommandRow& row, const DocCommandState& s, Command
 
 namespace tebin {
 namespace {
+
+bool ShowsCheck(UpdateRule rule) {
+  switch (rule) {
+    case R::kTool: case R::kRouteType: case R::kCheckMultiple: case R::kCheckElements: case R::kCheckZone:
+    case R::kCheckHyperlinks: case R::kCheckViewOption: case R::kNetworkCheckOperation: case R::kGisTool:
+      return true;
+    default:
+      return false;
+  }
+}
 
 DocCommandState StateOf(CKestrinDoc* doc) {
   CDocData& data = doc->data();
@@ -270,7 +284,16 @@ std::function<void(CommandUi&)> OperationFor(CKestrinDoc* doc, int id) {
 void RegisterDocCommands(CKestrinDoc* doc) {
   for (const DocCommandRow& row : DocCommandRows()) {
     std::function<void()> handler = HandlerFor(doc, row.id);
-    if (!handler) continue;
+    if (!handler) {
+      // The route's commands come with the network; until then their
+      // entries stay disabled but show this set's check, not another's.
+      if (ShowsCheck(row.rule))
+        doc->OnUpdateCommand(row.id, [doc, row](CommandUi& ui) {
+          ApplyUpdateRule(row, StateOf(doc), ui);
+          ui.Enable(false);
+        });
+      continue;
+    }
     doc->OnCommand(row.id, std::move(handler));
     if (row.rule == UpdateRule::kAlways) continue;
     doc->OnUpdateCommand(row.id, [doc, row, operation = OperationFor(doc, row.id)](CommandUi& ui) {

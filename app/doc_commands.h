@@ -28,7 +28,8 @@ enum class UpdateRule : uint8_t {
   kCheckZone,          // N; check Z
   kCheckHyperlinks,    // N; check H
   kCheckViewOption,    // N; check V
-  kNetworkOperation,   // N: a topic operation decides (a tool's row: check while ToolMode == n without the network)
+  kNetworkOperation,   // N: a topic operation decides
+  kNetworkCheckOperation,  // N: an operation decides the check; without it, check while ToolMode == n (n > 0)
   kOperation,          // an operation decides, network or not
   kGis,                // G
   kGisTool,            // G; check tool n
@@ -71,7 +72,9 @@ const DocCommandRow* FindDocCommandRow(int id);
 void ApplyUpdateRule(const DocCommandRow& row, const DocCommandState& state, CommandUi& ui,
                      const std::function<void(CommandUi&)>& operation = {});
 
-// Binds the handlers that exist and their update rules on the document.
+// Binds the handlers that exist and their update rules on the document. A
+// checked entry whose handler comes later (with the network) is bound
+// disabled, its check the set's.
 void RegisterDocCommands(CKestrinDoc* document);
 
 }  // namespace tebin

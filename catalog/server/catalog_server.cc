@@ -17,6 +17,11 @@ bool SameTopic(const std::string& a, const char* b) { return ::strcasecmp(a.c_st
 CatalogServer::CatalogServer(CatalogServerHost* host) : host_(host) {}
 CatalogServer::~CatalogServer() { server_.Unregister(); }
 
+int CatalogServer::Pump(int timeout_ms) {
+  client_programs_.Reap();
+  return server_.Pump(timeout_ms);
+}
+
 bool CatalogServer::Register(const std::string& folder) {
   error_.clear();
   folder_ = folder.empty() ? ipc::DefaultSocketFolder(&error_) : folder;

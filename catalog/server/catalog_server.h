@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "tebin/ipc/program.h"
 #include "tebin/ipc/server.h"
 
 namespace tebin {
@@ -57,7 +58,11 @@ class CatalogServer final : public ipc::ServiceHandler {
   bool registered() const { return server_.registered(); }
   const std::string& error() const { return error_; }
   const std::string& folder() const { return folder_; }
-  int Pump(int timeout_ms) { return server_.Pump(timeout_ms); }
+  // Reads the conversations; a client program started for the server that
+  // has ended is reaped here too.
+  int Pump(int timeout_ms);
+  // The client programs started for this server, reaped by Pump.
+  ipc::StartedPrograms& client_programs() { return client_programs_; }
 
   bool active() const { return client_ != 0; }
   // The topic the conversation was answered on.
@@ -87,6 +92,7 @@ class CatalogServer final : public ipc::ServiceHandler {
   std::string topic_;
   std::string folder_;
   std::string error_;
+  ipc::StartedPrograms client_programs_;
 };
 
 }  // namespace tebin

@@ -164,15 +164,16 @@ int FleetSupplierLink::Connect() {
       host_->AskYesNo(LoadResString(res::kStrSupplierProgramDoesNot,
                            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
     std::string error;
-    const ipc::StartResult started = ipc::StartProgram(
-        {program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); }, &program_, &error);
+    const ipc::StartResult started = programs_.Start(
+        {program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); }, &error);
     start_failed = started == ipc::StartResult::kFailed || started == ipc::StartResult::kInvalid;
     if (started == ipc::StartResult::kStarted) {
-      host_->ActivateProgram(program_);
+      ipc::ChildProcess& program = programs_.last();
+      host_->ActivateProgram(program);
       // A freshly started supplier needs a moment to register its service:
       // retry for a bounded time while it is still running.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(start_wait_ms_);
-      while (!(up = TryConnect()) && !program_.Poll() && std::chrono::steady_clock::now() < deadline) {
+      while (!(up = TryConnect()) && !program.Poll() && std::chrono::steady_clock::now() < deadline) {
         ::poll(nullptr, 0, 50);
       }
     }
@@ -260,7 +261,7 @@ void FleetSupplierLink::OnCopyData(std::string_view data) {
 int FleetSupplierLink::Pump(int timeout_ms) {
   // A supplier started here that has ended is reaped now, not at the next
   // link: it would stay a defunct process until then.
-  if (program_.running()) program_.Poll();
+  programs_.Reap();
   return client_ ? client_->Pump(timeout_ms) : 0;
 }
 

@@ -108,7 +108,7 @@ class FleetSupplierLink {
   bool repaint_timer_running() const { return repaint_period_ != 0; }
   FleetLinkSettings& settings() { return settings_; }
   const std::string& service_name() const { return service_name_; }
-  const ipc::ChildProcess& started_program() const { return program_; }
+  const ipc::ChildProcess& started_program() const { return programs_.last(); }
   // How long Connect keeps trying while the supplier it started is still
   // starting up (the program may need a moment to register).
   void set_start_wait_ms(int ms) { start_wait_ms_ = ms; }
@@ -152,7 +152,7 @@ class FleetSupplierLink {
   std::string service_name_;
   std::string program_path_;
   std::unique_ptr<ipc::IpcClient> client_;
-  ipc::ChildProcess program_;
+  ipc::StartedPrograms programs_;
   std::function<void()> idle_;
   bool linked_ = false;
   bool copy_data_mode_ = false;

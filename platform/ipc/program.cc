@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -81,6 +82,21 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
   *child = ChildProcess();
   child->pid_ = pid;
   return StartResult::kStarted;
+}
+
+StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const ConfirmStart& confirm,
+                                   std::string* error) {
+  ChildProcess child;
+  const StartResult result = StartProgram(argv, confirm, &child, error);
+  if (result != StartResult::kStarted) return result;
+  if (last_.running()) earlier_.push_back(std::move(last_));
+  last_ = std::move(child);
+  return result;
+}
+
+void StartedPrograms::Reap() {
+  if (last_.running()) last_.Poll();
+  std::erase_if(earlier_, [](ChildProcess& child) { return child.Poll(); });
 }
 
 }  // namespace tebin::ipc

@@ -2,6 +2,8 @@
 // on the map, selected elements loaded into the route as stops, and a
 // client program reading the route's figures and receiving an element line
 // over the program's conversation server.
+#include <errno.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,6 +274,26 @@ TEST_F(CatalogAppTest, SendingWithoutAClientStartsTheProgramNamedInTheClientFile
   ASSERT_EQ(::unlink((data().folders().network + "catclien.dat").c_str()), 0);
   EXPECT_FALSE(data().catalog_topic().StartCatalogClient());
   EXPECT_EQ(hooks_.boxes().back().text, "Programma cliente non trovato!");
+}
+
+// The client program the send command started leaves no defunct process
+// behind it once it ends, while the program goes on running.
+TEST_F(CatalogAppTest, TheClientProgramTheSendStartedIsGoneOnceItEnds) {
+  const uint16_t banks = Catalog("Banche");
+  testing::TempDir out;
+  // The client tells its process id and ends at once, without talking.
+  const std::string client = out.File("client.sh"), pid_file = out.File("pid");
+  testing::WriteFile(client, "#!/bin/sh\necho $$ > '" + pid_file + ".new'\nmv '" + pid_file + ".new' '" + pid_file +
+                                 "'\n");
+  ASSERT_EQ(::chmod(client.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteProfileString(data().folders().network + "catclien.dat", "CLIENTS", "All", client));
+  hooks_.QueueAnswer(IDYES);  // the program named by the data file is shown first
+  data().catalog_topic().SendElement(banks, Element(banks, 2));
+  ASSERT_TRUE(testing::WaitFor([&] { return ::access(pid_file.c_str(), F_OK) == 0; }));
+  const pid_t pid = static_cast<pid_t>(std::stol(testing::ReadFile(pid_file)));
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(testing::WaitFor([pid] { return ::kill(pid, 0) != 0 && errno == ESRCH; }, 20000))
+      << "process " << pid << " is still there (defunct)";
 }
 
 TEST_F(CatalogAppTest, EndTellsTheClientAndClosingTheSetEndsTheConversation) {

@@ -330,7 +330,7 @@ TEST(UpdateRules, EachRuleReadsItsState) {
   DocCommandState zone = open;
   zone.zone_conditions = 2;
   EXPECT_EQ(state_of(res::kCmdZoneButton, zone), std::make_pair(true, 1));
-  EXPECT_EQ(state_of(res::kCmdZoneButton, closed), std::make_pair(false, -1));
+  EXPECT_EQ(state_of(res::kCmdZoneButton, closed), std::make_pair(false, 0));
   EXPECT_FALSE(state_of(res::kCmdAreaModify, open).first);
   EXPECT_TRUE(state_of(res::kCmdAreaModify, zone).first);
   // G and P rules need the thematic project.

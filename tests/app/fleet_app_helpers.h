@@ -14,19 +14,12 @@
 
 #include "fleet/ui/fleet_bar.h"
 #include "tebin/ui/dialog.h"
+#include "tests/app/settle.h"
 
 namespace tebin::testing {
 
 // Runs the event loop until `done`, or false after `limit_ms`.
-inline bool WaitForFleet(const std::function<bool()>& done, int limit_ms = 30000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > limit_ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+inline bool WaitForFleet(const std::function<bool()>& done, int limit_ms = 30000) { return WaitFor(done, limit_ms); }
 
 // A click on vehicle `row` of the bar's list.
 inline void ClickVehicleRow(CFleetBar& bar, int row) {

@@ -1,8 +1,12 @@
 // Small helpers of the window tests: letting the event loop run what a close
-// left for it, and reading the window menu as a person sees it.
+// left for it, waiting on it for a condition, and reading the window menu as
+// a person sees it.
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QStringList>
 
@@ -16,6 +20,17 @@ inline void Settle() {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+// Runs the event loop until `done`, or false after `limit_ms`.
+inline bool WaitFor(const std::function<bool()>& done, int limit_ms = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limit_ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
 }
 
 // The entries the window menu (the pop-up holding "Sovrapponi") shows when

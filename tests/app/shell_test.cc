@@ -302,6 +302,62 @@ TEST_F(ConfigTest, MemoryAndFoldersOfTheOpenSetAskForARestart) {
   EXPECT_EQ(doc->GetNetFolder(), answers.folder);
 }
 
+// A folder typed into its field is a change like a browsed one: the set
+// stores it and the person is told it takes effect at the next start.
+TEST_F(ConfigTest, ATypedFolderAsksForARestartAsABrowsedOneDoes) {
+  const std::string ktr = CopySample("monaco");
+  auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  struct Answers : CommonDialogHooks {
+    int File(FileDialogRequest& r) override {
+      r.path = folder + "/file.dat";
+      return IDOK;
+    }
+    std::string folder;
+  } answers;
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+  struct Case {
+    const char* how;
+    int field, browse;
+    const char* section;
+    const char* key;
+  } cases[] = {
+      {"typed", CConfigDlg::kNetFolder, 0, "PATHS", "dirOfNet"},
+      {"browsed", CConfigDlg::kNetFolder, res::kCtlConfigBrowseNetwork, "PATHS", "dirOfNet"},
+      {"typed", CConfigDlg::kCatalogsFolder, 0, "PATHS", "dirOfCatalog"},
+      {"typed", CConfigDlg::kImagesFolder, 0, "PATHS", "dirOfImage"},
+      {"typed", CConfigDlg::kMapsFolder, 0, "DISKS", "Disk1"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = sets_.path() + c.how + std::to_string(c.field);
+    SCOPED_TRACE(folder);
+    answers.folder = folder;
+    testing::OnNextModal([&c, &folder](Dialog* dialog) {
+      if (c.browse != 0) {
+        Click(*dialog, c.browse);
+      } else {
+        dialog->SetItemText(c.field, folder);
+      }
+      Click(*dialog, res::kCtlConfigConfirm);
+    });
+    const size_t before = hooks_.boxes().size();
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdPreferences));
+    ASSERT_EQ(hooks_.boxes().size(), before + 1);
+    EXPECT_EQ(hooks_.boxes().back().text, LoadResString(res::kStrRestartNeeded));
+    EXPECT_EQ(ReadProfileString(ktr, c.section, c.key, ""), folder);
+  }
+  // The folder the field shows, browsed again, changes nothing to restart for.
+  answers.folder = doc->GetNetFolder();
+  testing::OnNextModal([](Dialog* dialog) {
+    Click(*dialog, res::kCtlConfigBrowseNetwork);
+    Click(*dialog, res::kCtlConfigConfirm);
+  });
+  const size_t before = hooks_.boxes().size();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdPreferences));
+  EXPECT_EQ(hooks_.boxes().size(), before);
+  SetCommonDialogHooks(previous);
+}
+
 TEST_F(ConfigTest, ConfirmingTheDialogUpdatesTheOpenSetsSnapshot) {
   const std::string ktr = CopySample("monaco");
   auto* doc = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr));

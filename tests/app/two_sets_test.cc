@@ -1,12 +1,15 @@
 // Two sets open side by side: the window that becomes active brings back its
-// set's route text and itinerary position and its segment window, and a
-// hyperlink drawn from one set to the other is stored by both networks.
+// set's route text and itinerary position, its segment window and the ticks
+// of the shared menus and bars, and a hyperlink drawn from one set to the
+// other is stored by both networks.
 #include <QApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "app/doc_netedit_topic.h"
 #include "app/doc_tool_topic.h"
@@ -17,6 +20,7 @@
 #include "netdb/ui/name_combos.h"
 #include "netedit/ui/segment_viewer.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/ui/menus.h"
 #include "tests/app/route_app_fixture.h"
 
 namespace tebin {
@@ -156,6 +160,87 @@ TEST_F(TwoSetsTest, AHyperlinkBetweenTwoOpenSetsIsStoredByBothNetworks) {
   // Neither keeps a pending end for the next link.
   EXPECT_EQ(vaduz->data().tools().dispatcher().pending_link_end().network_id, 0u);
   EXPECT_EQ(monaco->data().tools().dispatcher().pending_link_end().network_id, 0u);
+}
+
+// The menus, the tool bar and the lateral bar are shared by every open set:
+// each checked entry shows the state of the set in front, whichever set ticked
+// it before, a set without its network included.
+TEST_F(TwoSetsTest, EachCheckedEntryShowsTheStateOfTheSetInFront) {
+  const std::string lie = CopySample("liechtenstein"), mon = CopySample("monaco");
+  // The Liechtenstein sample again, without its network.
+  const std::string bare_folder = sets_.path() + "senza_rete";
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein", bare_folder);
+  std::filesystem::remove_all(bare_folder + "/rete");
+  const std::string bare_ktr = bare_folder + "/liechtenstein.ktr";
+  // The routes' tool-bar set, which holds the route types and criteria.
+  for (const std::string& ktr : {lie, mon, bare_ktr})
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusToolbar", "5"));
+  CKestrinDoc* vaduz = OpenCopy(lie);
+  CKestrinDoc* monaco = OpenCopy(mon);
+  ASSERT_NE(vaduz, nullptr);
+  ASSERT_NE(monaco, nullptr);
+  auto* bare = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(bare_ktr));
+  ASSERT_NE(bare, nullptr);
+  ASSERT_FALSE(bare->network_open());
+  testing::Settle();
+  frame().lateral().Show();
+
+  // Every entry the person sees for `id`, as it shows: the menu entry as its
+  // menu opens, the buttons of the tool bar and the lateral bar after the
+  // idle update.
+  auto ticks = [&](int id) {
+    std::vector<std::pair<std::string, bool>> shown;
+    if (QAction* entry = frame().menu()->FindCommand(id)) {
+      for (QObject* holder : entry->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(holder)) Q_EMIT menu->aboutToShow();
+      shown.emplace_back("menu", entry->isChecked());
+    }
+    frame().IdleUpdate();
+    if (const int index = frame().toolbar()->CommandToIndex(id); index >= 0)
+      shown.emplace_back("tool bar", frame().toolbar()->ButtonAction(index)->isChecked());
+    if (auto* button = frame().lateral().bar()->ItemAs<QAbstractButton>(id))
+      shown.emplace_back("lateral bar", button->isChecked());
+    return shown;
+  };
+  const auto send = [this](int id) { return [this, id](CKestrinDoc* doc) { Command(doc, id); }; };
+  const auto nothing = [](CKestrinDoc*) {};
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+    std::function<void(CKestrinDoc*)> tick, untick;
+  };
+  const Case cases[] = {
+      {"Piu' veloce", {res::kCmdFastest}, send(res::kCmdFastest), send(res::kCmdShortest)},
+      {"Piu' corto", {res::kCmdShortest}, send(res::kCmdShortest), send(res::kCmdFastest)},
+      {"Piu' economico", {res::kCmdCheapest}, send(res::kCmdCheapest), send(res::kCmdFastest)},
+      {"Senza pedaggio", {res::kCmdNoToll}, send(res::kCmdNoToll), send(res::kCmdFastest)},
+      {"Circuito", {res::kCmdTypeCircuit}, send(res::kCmdTypeCircuit), send(res::kCmdTypePointToPoint)},
+      {"Punto-Molti", {res::kCmdTypeOneToMany}, send(res::kCmdTypeOneToMany), send(res::kCmdTypePointToPoint)},
+      {"Molti-Punto", {res::kCmdTypeManyToOne}, send(res::kCmdTypeManyToOne), send(res::kCmdTypePointToPoint)},
+      {"Raggiungibilita'", {res::kCmdTypeReachability}, send(res::kCmdTypeReachability),
+       send(res::kCmdTypePointToPoint)},
+      {"Selezione elementi and Barra dei cataloghi", {res::kCmdCatalogElementSelection, res::kCmdCatalogBar},
+       [](CKestrinDoc* doc) { ASSERT_GE(doc->data().element_selection().Add(ElementCondition{1, 0, 0, ""}), 0); },
+       [](CKestrinDoc* doc) { doc->data().element_selection().Clear(); }},
+      {"Opzione di visualizzazione", {res::kCmdViewOptionButton}, send(res::kCmdViewOptionButton), nothing},
+      {"Geo > Visualizza: the Liechtenstein sample shows its thematic map", {res::kCmdGeoView}, nothing, nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.tick(vaduz);
+    c.untick(monaco);
+    // Ticked in one set only, each set shown in turn and shown again.
+    for (CKestrinDoc* doc : {vaduz, monaco, bare, vaduz, bare, monaco, vaduz}) {
+      Activate(doc);
+      const char* set = doc == vaduz ? "Vaduz" : doc == monaco ? "Monaco" : "the set without its network";
+      for (const int id : c.ids) {
+        const auto shown = ticks(id);
+        ASSERT_FALSE(shown.empty()) << id << " is nowhere to be seen";
+        for (const auto& [where, ticked] : shown)
+          EXPECT_EQ(ticked, doc == vaduz) << id << " on the " << where << " in " << set;
+      }
+    }
+  }
 }
 
 }  // namespace

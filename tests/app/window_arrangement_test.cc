@@ -1,7 +1,8 @@
 // Window arrangements a person can use: Finestra > Sovrapponi keeps every
 // map window at a usable size with its title bar in the workspace, a stored
 // window place or size that cannot be shown comes back usable and inside,
-// and the Finestra menu lists the open map windows.
+// Nuova finestra opens as the window it was asked from, and the Finestra menu
+// lists the open map windows.
 #include <cstdio>
 
 #include <QApplication>
@@ -162,6 +163,48 @@ TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   maximised->showNormal();
   Settle();
   ExpectUsable(maximised, "the set that opened maximised, restored");
+}
+
+// Finestra > Nuova finestra opens the set's further window as the window it
+// was asked from: filling the workspace when that one does, else at normal
+// size over it, the other windows left where they were.
+TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
+  for (const bool tiled : {true, false}) {
+    SCOPED_TRACE(tiled ? "tiled" : "maximised");
+    ASSERT_NE(Open(CopySample("monaco")), nullptr);
+    ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+    ChildFrame* from = frame().ActiveChild();
+    if (tiled) ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ));
+    from->ActivateFrame();  // a click on its title bar
+    Settle();
+    ASSERT_EQ(from->isMaximized(), !tiled);
+    std::vector<QRect> were;
+    for (ChildFrame* child : frame().Children()) were.push_back(child->geometry());
+
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    ASSERT_EQ(frame().Children().size(), 3u);
+    ChildFrame* opened = frame().ActiveChild();
+    ASSERT_NE(opened, from);
+    EXPECT_EQ(opened->document(), from->document());
+    EXPECT_EQ(opened->isMaximized(), !tiled);
+    if (tiled) {
+      ExpectUsable(opened, "the new window");
+      // Its title bar below and right of the one it came from, its size at
+      // most that one's.
+      EXPECT_GT(opened->geometry().top(), were[1].top());
+      EXPECT_GT(opened->geometry().left(), were[1].left());
+      EXPECT_LE(opened->geometry().width(), were[1].width());
+      EXPECT_LE(opened->geometry().height(), were[1].height());
+      for (size_t i = 0; i < were.size(); ++i) {
+        ChildFrame* other = frame().Children()[i];
+        EXPECT_FALSE(other->isMaximized()) << i;
+        EXPECT_EQ(other->geometry(), were[i]) << i;
+      }
+    }
+    for (ChildFrame* child : frame().Children()) child->close();
+    Settle();
+  }
 }
 
 TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {

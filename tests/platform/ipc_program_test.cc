@@ -1,5 +1,9 @@
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,6 +68,30 @@ TEST(IpcProgramTest, BadOrMissingProgramsFailCleanly) {
   EXPECT_EQ(StartProgram({""}, nullptr, &child, &error), StartResult::kInvalid);
   EXPECT_EQ(StartProgram({dir.File("missing")}, nullptr, &child, &error), StartResult::kFailed);
   EXPECT_FALSE(error.empty());
+}
+
+// Every program kept is reaped once it ends, one started before the last
+// and still running at that start included.
+TEST(IpcProgramTest, StartedProgramsLeaveNoDefunctProcess) {
+  StartedPrograms programs;
+  std::string error;
+  ASSERT_EQ(programs.Start({"/bin/sleep", "60"}, nullptr, &error), StartResult::kStarted) << error;
+  const pid_t earlier = programs.last().pid();
+  ASSERT_EQ(programs.Start({"/bin/true"}, nullptr, &error), StartResult::kStarted) << error;
+  const pid_t last = programs.last().pid();
+  ASSERT_NE(earlier, last);
+  ASSERT_EQ(::kill(earlier, SIGTERM), 0);
+  auto gone = [](pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(gone(earlier) && gone(last)) && std::chrono::steady_clock::now() < deadline) {
+    programs.Reap();
+    ::poll(nullptr, 0, 5);
+  }
+  EXPECT_TRUE(gone(earlier)) << "the earlier program is still there (defunct)";
+  EXPECT_TRUE(gone(last)) << "the last program is still there (defunct)";
+  // The last keeps its end for its holder to read.
+  EXPECT_EQ(programs.last().pid(), last);
+  EXPECT_EQ(programs.last().exit_code(), 0);
 }
 
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {

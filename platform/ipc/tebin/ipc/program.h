@@ -49,4 +49,23 @@ class ChildProcess {
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
                          std::string* error);
 
+// The programs one object started, such as the client or supplier of a
+// conversation. Each is reaped by the first Reap() after it ends, so that
+// none stays a defunct process while this program runs; one still running
+// when the holder goes is left running.
+class StartedPrograms {
+ public:
+  // Starts a program as StartProgram does and keeps it as last().
+  StartResult Start(const std::vector<std::string>& argv, const ConfirmStart& confirm, std::string* error);
+  // The program started last, ended or not (no process before any start).
+  ChildProcess& last() { return last_; }
+  const ChildProcess& last() const { return last_; }
+  // Reaps every kept program that has ended.
+  void Reap();
+
+ private:
+  ChildProcess last_;
+  std::vector<ChildProcess> earlier_;  // still running when a later one started
+};
+
 }  // namespace tebin::ipc
