@@ -131,27 +131,39 @@ TEST_F(TutorialHintsAppTest, EachActionOfTheTableAsksForItsHints) {
 }
 
 // The pointer moving over the fleet bar, between its controls, as the
-// window system delivers the moves: the fifth move brings the bar's hint.
+// window system delivers the moves: the fifth move brings the bar's hint,
+// also once the bar outlives the last map set.
 TEST_F(TutorialHintsAppTest, TheFifthMoveOverTheFleetBarBringsItsHint) {
-  ASSERT_NE(Open("liechtenstein"), nullptr);
-  ASSERT_TRUE(frame().SendCommand(FrameFleetTopic::kFleetCommand));
-  Settle();
-  CFleetBar* bar = frame().fleet().bar();
-  ASSERT_TRUE(bar != nullptr && bar->isVisible());
-  // The gap between the vehicle list and the buttons beside it.
-  QWidget* list = bar->Item(CFleetBar::kList);
-  QWidget* connect = bar->Item(CFleetBar::kConnect);
-  const QPoint left = list->mapTo(bar, QPoint(list->width(), list->height() / 2));
-  const QPoint right = connect->mapTo(bar, QPoint(0, list->height() / 2));
-  ASSERT_GT(right.x() - left.x(), 2) << "no gap beside the list";
-  const QPoint gap((left.x() + right.x()) / 2, left.y());
-  QWindow* window = bar->window()->windowHandle();
-  ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 5; ++i) {
-    QTest::mouseMove(window, window->mapFromGlobal(bar->mapToGlobal(gap + QPoint(0, i % 2))));
+  for (const bool set_closed : {false, true}) {
+    SCOPED_TRACE(set_closed ? "no set open" : "a set open");
+    CKestrinDoc* doc = Open("liechtenstein");
+    ASSERT_NE(doc, nullptr);
+    if (frame().fleet().bar() == nullptr || !frame().fleet().bar()->isVisible())
+      ASSERT_TRUE(frame().SendCommand(FrameFleetTopic::kFleetCommand));
     Settle();
+    if (set_closed) {
+      doc->views().front()->parent_frame()->close();
+      Settle();
+    }
+    CFleetBar* bar = frame().fleet().bar();
+    ASSERT_TRUE(bar != nullptr && bar->isVisible());
+    // The gap between the vehicle list and the buttons beside it.
+    QWidget* list = bar->Item(CFleetBar::kList);
+    QWidget* connect = bar->Item(CFleetBar::kConnect);
+    const QPoint left = list->mapTo(bar, QPoint(list->width(), list->height() / 2));
+    const QPoint right = connect->mapTo(bar, QPoint(0, list->height() / 2));
+    ASSERT_GT(right.x() - left.x(), 2) << "no gap beside the list";
+    const QPoint gap((left.x() + right.x()) / 2, left.y());
+    QWindow* window = bar->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    shown_.clear();
+    frame().fleet().tutorial_moves = 0;  // the count of the program's run
+    for (int i = 0; i < 5; ++i) {
+      QTest::mouseMove(window, window->mapFromGlobal(bar->mapToGlobal(gap + QPoint(0, i % 2))));
+      Settle();
+    }
+    EXPECT_EQ(shown_, std::vector<int>{5});
   }
-  EXPECT_EQ(shown_, std::vector<int>{5});
 }
 
 TEST_F(TutorialHintsAppTest, TheHintOfAModelessDialogStandsBesideIt) {
