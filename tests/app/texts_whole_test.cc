@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <string>
 
 #include "app/frame_fleet_topic.h"
@@ -94,6 +95,18 @@ class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithPa
     const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tebin");
     EXPECT_GE(d->width(), metrics.horizontalAdvance(title) + 8 * metrics.height()) << FromQString(title) << " is cut";
   }
+  // The fleet bar's "Aggiungi" on the sample: `act` gets the vehicle dialog.
+  void AddVehicleFromTheBar(const std::function<void(Dialog*)>& act) {
+    OpenSample();
+    ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
+    CFleetBar* bar = app_->main_window()->fleet().bar();
+    ASSERT_NE(bar, nullptr);
+    OnNextModal([act](Dialog* d) {
+      ASSERT_NE(dynamic_cast<CFleetElementDlg*>(d), nullptr);
+      act(d);
+    });
+    qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
+  }
   QString display_name_;
 };
 
@@ -139,30 +152,19 @@ TEST_P(TextsWholeTest, ProgressivosTenStepsNeedNoHorizontalScrollBar) {
 }
 
 TEST_P(TextsWholeTest, TheVehicleDialogIsWideEnoughForItsTitle) {
-  OpenSample();
-  ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
-  CFleetBar* bar = app_->main_window()->fleet().bar();
-  ASSERT_NE(bar, nullptr);
   bool shown = false;
-  OnNextModal([&](Dialog* d) {
-    ASSERT_NE(dynamic_cast<CFleetElementDlg*>(d), nullptr);
+  AddVehicleFromTheBar([&](Dialog* d) {
     shown = true;
     ExpectTitleWhole(d);
     d->EndDialog(IDCANCEL);
   });
-  qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
   EXPECT_TRUE(shown);
 }
 
 // The trail's line style dialog, opened from the vehicle dialog's Colour.
 TEST_P(TextsWholeTest, TheTrailStyleDialogIsWideEnoughForItsTitle) {
-  OpenSample();
-  ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
-  CFleetBar* bar = app_->main_window()->fleet().bar();
-  ASSERT_NE(bar, nullptr);
   bool shown = false;
-  OnNextModal([&](Dialog* vehicle) {
-    ASSERT_NE(dynamic_cast<CFleetElementDlg*>(vehicle), nullptr);
+  AddVehicleFromTheBar([&](Dialog* vehicle) {
     OnNextModal([&, vehicle](Dialog* d) {
       ASSERT_NE(dynamic_cast<CLineStyleDlg*>(d), nullptr);
       shown = true;
@@ -172,7 +174,6 @@ TEST_P(TextsWholeTest, TheTrailStyleDialogIsWideEnoughForItsTitle) {
     });
     qobject_cast<QAbstractButton*>(vehicle->Item(CFleetElementDlg::kColour))->click();
   });
-  qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
   EXPECT_TRUE(shown);
 }
 
