@@ -406,8 +406,9 @@ void FrameFleetTopic::SetCorrectionMode(bool on) {
 bool FrameFleetTopic::TutorialMode() const { return frame_ && frame_->shell().tutorial_mode(); }
 
 void FrameFleetTopic::ShowTutorial(int message) {
-  CDocData* data = GetCurrentDocData();
-  if (data && data->document()) data->document()->ShowTutorial(message);
+  // The bar and its link dialog outlive the map sets: the hint is the
+  // frame's, with or without a set open.
+  if (frame_ && frame_->shell().tutorial_mode()) frame_->shell().ShowTutorial(message);
 }
 
 VehiclePictureLoader FrameFleetTopic::PictureLoader() {

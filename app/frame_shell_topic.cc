@@ -1,6 +1,12 @@
 #include "app/frame_shell_topic.h"
 
+#include <QEvent>
 #include <QProcess>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/about_dlg.h"
 #include "app/config_dlg.h"
@@ -25,6 +31,43 @@
 namespace tebin {
 namespace {
 
+// Keeps a notice at the centre of the main window while that window changes
+// its size or place, as it does when the window manager brings it to its
+// stored state after the first paint, until the person moves the notice.
+class CentreOverOwner final : public QObject {
+ public:
+  CentreOverOwner(QWidget* notice, QWidget* owner) : QObject(notice), notice_(notice), owner_(owner) {
+    placed_ = notice->pos();
+    owner->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != owner_ || (event->type() != QEvent::Resize && event->type() != QEvent::Move)) return false;
+    // The window manager shifts a notice by its frame when it maps it; a
+    // notice moved further was moved by hand, and stays there.
+    const QMargins frame = notice_->windowHandle() ? notice_->windowHandle()->frameMargins() : QMargins();
+    const QPoint shift = notice_->pos() - placed_;
+    if (std::abs(shift.x()) > frame.left() + frame.right() || std::abs(shift.y()) > frame.top() + frame.bottom()) {
+      owner_->removeEventFilter(this);
+      return false;
+    }
+    QRect place(QPoint(0, 0), notice_->frameGeometry().size());
+    place.moveCenter(owner_->frameGeometry().center());
+    if (QScreen* screen = owner_->screen()) {
+      const QRect room = screen->availableGeometry();
+      place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() - place.width() + 1)));
+      place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() - place.height() + 1)));
+    }
+    notice_->move(place.topLeft());
+    placed_ = notice_->pos();
+    return false;
+  }
+
+ private:
+  QWidget* notice_;
+  QWidget* owner_;
+  QPoint placed_;
+};
+
 // Shows a modeless notice of the main frame and runs `closed` with it when
 // the user closes it; the notice deletes itself afterwards.
 template <class D>
@@ -34,7 +77,11 @@ void ShowNotice(CMainFrame* frame, std::function<void(D&)> closed) {
     if (closed) closed(*dialog);
     dialog->deleteLater();
   });
-  if (!dialog->Create(frame)) delete dialog;
+  if (!dialog->Create(frame)) {
+    delete dialog;
+    return;
+  }
+  new CentreOverOwner(dialog, frame);
 }
 
 // The start-up program "tdemo/demo" under `folder`, when it is there.

@@ -1,8 +1,11 @@
 #include "fleet/ui/fleet_bar.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QStyle>
+
+#include <functional>
 
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
@@ -72,7 +75,24 @@ CFleetBar* CFleetBar::Create(FleetLink* link, FleetBarHost* host, FrameWindow* f
   }
   bar->created_ = true;
   bar->first_paint_ = true;
+  bar->TakeMovesOverFrames();
   return bar;
+}
+
+void CFleetBar::TakeMovesOverFrames() {
+  // A group frame or a static text lets the pointer through to the bar, as
+  // the tutorial's count of moves expects; Qt drops a move over a child
+  // that does not follow the pointer, and hands on one that it ignores.
+  std::function<void(QWidget*)> walk = [&walk](QWidget* parent) {
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      const bool frame = qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child) ||
+                         child->metaObject() == &QWidget::staticMetaObject;
+      if (!frame) continue;
+      child->setMouseTracking(true);
+      walk(child);
+    }
+  };
+  walk(this);
 }
 
 QListWidget* CFleetBar::List() const { return ItemAs<QListWidget>(kList); }
@@ -372,10 +392,7 @@ void CFleetBar::OnCorrect() {
   host_->SetCorrectionMode(correct_flag_);
 }
 
-void CFleetBar::mouseMoveEvent(QMouseEvent* event) {
-  DialogBar::mouseMoveEvent(event);
-  OnMouseMove();
-}
+void CFleetBar::OnMouseMove(uint32_t, QPoint) { OnMouseMove(); }
 
 void CFleetBar::OnMouseMove() {
   if (!host_->TutorialMode()) return;

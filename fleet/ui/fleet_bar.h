@@ -130,7 +130,7 @@ class CFleetBar : public DialogBar {
 
  protected:
   void OnPaint(QPainter& painter) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
+  void OnMouseMove(uint32_t flags, QPoint point) override;
 
  private:
   QListWidget* List() const;
@@ -140,6 +140,8 @@ class CFleetBar : public DialogBar {
   bool AskFile(bool open, const std::string& ext, const std::string& filter, std::string* path);
   // "Errore di lettura su disco!" with the file and what was wrong with it.
   void ShowReadError(const std::string& path);
+  // The moves over the bar's frames and labels count as the bar's own.
+  void TakeMovesOverFrames();
 
   FleetLink* link_;
   FleetBarHost* host_;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -327,7 +328,10 @@ int CaptionWidth(const QWidget* window) {
   QString title = window->windowTitle();
   const QString program = QGuiApplication::applicationDisplayName();
   if (!program.isEmpty()) title += QStringLiteral(" \u2014 ") + program;
-  QFont font = window->font();
+  // A window manager draws the title in the desktop's font, never in the
+  // smaller one a dialog's template may ask for.
+  QFont font = QGuiApplication::font();
+  if (QFontInfo(window->font()).pixelSize() > QFontInfo(font).pixelSize()) font = window->font();
   font.setBold(true);
   const QFontMetrics metrics(font);
   // The icon and the three buttons, with the room a window manager leaves

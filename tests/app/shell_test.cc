@@ -482,6 +482,36 @@ TEST_F(NoticeTest, TheTipsComeFirstThenThePromotion) {
   EXPECT_EQ(OpenNotices(), std::vector<int>{197});
 }
 
+// The notices open at the first paint, which may come while the window
+// manager is still bringing the main window to its stored size (maximised):
+// a notice follows the window to its centre, until the person moves it.
+TEST_F(NoticeTest, ANoticeStaysAtTheCentreOfTheMainWindowAsItReachesItsSize) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  CMainFrame* frame = StartApp().main_window();
+  frame->showNormal();
+  frame->setGeometry(20, 20, 760, 400);
+  QApplication::processEvents();
+  frame->RunFirstPaintWork();
+  ASSERT_EQ(OpenNotices(), std::vector<int>{197});
+  Dialog* notice = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = dynamic_cast<Dialog*>(w); d && d->template_id() == 197) notice = d;
+  ASSERT_NE(notice, nullptr);
+  auto off_centre = [&] {
+    return (notice->frameGeometry().center() - frame->frameGeometry().center()).manhattanLength();
+  };
+  ASSERT_LE(off_centre(), 2);
+  frame->setGeometry(0, 0, 800, 780);  // as the window manager maximises it
+  QApplication::processEvents();
+  EXPECT_LE(off_centre(), 2) << "notice at " << notice->x() << "," << notice->y();
+  // Moved by the person, it stays where it was put.
+  notice->move(10, 10);
+  QApplication::processEvents();
+  frame->setGeometry(20, 20, 760, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(notice->pos(), QPoint(10, 10));
+}
+
 TEST_F(NoticeTest, LoadingTheLastSetSkipsTheTipsButNotThePromotion) {
   WriteProfileString(ApplicationProfilePath(), "CONFIG_FLAG", "LoadLastMaps", "1");
   StartApp().main_window()->RunFirstPaintWork();

@@ -1,16 +1,18 @@
 // Texts the windows show are read whole at the default font, in Italian and
 // in English, on the Liechtenstein sample: the analysis grid's cells and its
-// chooser, Progressivo's colour list, the vehicle dialog's title, the fleet
-// side bar's list, the reachability summary's columns and the status line
-// while the itinerary is stepped through.
+// chooser, Progressivo's colour list, the titles of the vehicle dialog and its
+// trail style dialog, the fleet side bar's list, the reachability summary's
+// columns and the status line while the itinerary is stepped through.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
 #include <string>
 
 #include "app/frame_fleet_topic.h"
@@ -19,6 +21,7 @@
 #include "fleet/ui/fleet_bar.h"
 #include "fleet/ui/fleet_element_dlg.h"
 #include "foundation/listwnd/color_controls.h"
+#include "foundation/listwnd/style_dialogs.h"
 #include "foundation/listwnd/xlist_view.h"
 #include "route/ui/summary_lists.h"
 #include "tebin/res/command_ids.h"
@@ -42,8 +45,15 @@ using testing::OnNextModal;
 
 class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    testing::RouteAppFixture::SetUp();
+    // Titles end in the program's name, as in the program.
+    display_name_ = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Tebin"));
+  }
   void TearDown() override {
     if (app_ && GetParam() == kLanguageEnglish) app_->main_window()->SendCommand(res::kCmdItalian);
+    QApplication::setApplicationDisplayName(display_name_);
   }
   // The sample open in the interface's language of the case.
   CKestrinDoc* OpenSample() {
@@ -73,6 +83,31 @@ class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithPa
     }
     EXPECT_TRUE(cut.empty()) << "cut: " << cut << "(" << room << " pixels)";
   }
+  // The title as a window manager draws it, in the interface's own font
+  // (not the smaller one of a dialog's template) after the program's name,
+  // beside the window's icon and its three buttons with the room around
+  // them (about two lines' height each), fits the dialog's width.
+  static void ExpectTitleWhole(const QWidget* d) {
+    QFont title_font = QApplication::font();
+    if (QFontInfo(d->font()).pixelSize() > QFontInfo(title_font).pixelSize()) title_font = d->font();
+    title_font.setBold(true);
+    const QFontMetrics metrics(title_font);
+    const QString title = d->windowTitle() + QStringLiteral(" \u2014 Tebin");
+    EXPECT_GE(d->width(), metrics.horizontalAdvance(title) + 8 * metrics.height()) << FromQString(title) << " is cut";
+  }
+  // The fleet bar's "Aggiungi" on the sample: `act` gets the vehicle dialog.
+  void AddVehicleFromTheBar(const std::function<void(Dialog*)>& act) {
+    OpenSample();
+    ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
+    CFleetBar* bar = app_->main_window()->fleet().bar();
+    ASSERT_NE(bar, nullptr);
+    OnNextModal([act](Dialog* d) {
+      ASSERT_NE(dynamic_cast<CFleetElementDlg*>(d), nullptr);
+      act(d);
+    });
+    qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
+  }
+  QString display_name_;
 };
 
 TEST_P(TextsWholeTest, TheAnalysisGridShowsItsAttributesAndItsChoicesWhole) {
@@ -117,25 +152,28 @@ TEST_P(TextsWholeTest, ProgressivosTenStepsNeedNoHorizontalScrollBar) {
 }
 
 TEST_P(TextsWholeTest, TheVehicleDialogIsWideEnoughForItsTitle) {
-  OpenSample();
-  ASSERT_TRUE(Send(FrameFleetTopic::kFleetCommand));
-  CFleetBar* bar = app_->main_window()->fleet().bar();
-  ASSERT_NE(bar, nullptr);
   bool shown = false;
-  OnNextModal([&](Dialog* d) {
-    ASSERT_NE(dynamic_cast<CFleetElementDlg*>(d), nullptr);
+  AddVehicleFromTheBar([&](Dialog* d) {
     shown = true;
-    // The title as the window manager shows it, beside the window's icon
-    // and its three buttons.
-    QFont title_font = d->font();
-    title_font.setBold(true);
-    const QString title = d->windowTitle() + QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
-    const int buttons = 4 * QFontMetrics(title_font).height();
-    EXPECT_GE(d->width(), QFontMetrics(title_font).horizontalAdvance(title) + buttons)
-        << FromQString(title) << " is cut";
+    ExpectTitleWhole(d);
     d->EndDialog(IDCANCEL);
   });
-  qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
+  EXPECT_TRUE(shown);
+}
+
+// The trail's line style dialog, opened from the vehicle dialog's Colour.
+TEST_P(TextsWholeTest, TheTrailStyleDialogIsWideEnoughForItsTitle) {
+  bool shown = false;
+  AddVehicleFromTheBar([&](Dialog* vehicle) {
+    OnNextModal([&, vehicle](Dialog* d) {
+      ASSERT_NE(dynamic_cast<CLineStyleDlg*>(d), nullptr);
+      shown = true;
+      ExpectTitleWhole(d);
+      d->EndDialog(IDCANCEL);
+      vehicle->EndDialog(IDCANCEL);
+    });
+    qobject_cast<QAbstractButton*>(vehicle->Item(CFleetElementDlg::kColour))->click();
+  });
   EXPECT_TRUE(shown);
 }
 

@@ -5,16 +5,19 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "app/frame_fleet_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/lateral_bar.h"
 #include "app/tutorial.h"
+#include "fleet/ui/fleet_bar.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
@@ -125,6 +128,42 @@ TEST_F(TutorialHintsAppTest, EachActionOfTheTableAsksForItsHints) {
   frame().SendCommand(res::kCmdCatalogBar);
   Settle();
   EXPECT_EQ(shown_, std::vector<int>{15}) << "the catalogs bar opens";
+}
+
+// The pointer moving over the fleet bar, between its controls, as the
+// window system delivers the moves: the fifth move brings the bar's hint,
+// also once the bar outlives the last map set.
+TEST_F(TutorialHintsAppTest, TheFifthMoveOverTheFleetBarBringsItsHint) {
+  for (const bool set_closed : {false, true}) {
+    SCOPED_TRACE(set_closed ? "no set open" : "a set open");
+    CKestrinDoc* doc = Open("liechtenstein");
+    ASSERT_NE(doc, nullptr);
+    if (frame().fleet().bar() == nullptr || !frame().fleet().bar()->isVisible())
+      ASSERT_TRUE(frame().SendCommand(FrameFleetTopic::kFleetCommand));
+    Settle();
+    if (set_closed) {
+      doc->views().front()->parent_frame()->close();
+      Settle();
+    }
+    CFleetBar* bar = frame().fleet().bar();
+    ASSERT_TRUE(bar != nullptr && bar->isVisible());
+    // The gap between the vehicle list and the buttons beside it.
+    QWidget* list = bar->Item(CFleetBar::kList);
+    QWidget* connect = bar->Item(CFleetBar::kConnect);
+    const QPoint left = list->mapTo(bar, QPoint(list->width(), list->height() / 2));
+    const QPoint right = connect->mapTo(bar, QPoint(0, list->height() / 2));
+    ASSERT_GT(right.x() - left.x(), 2) << "no gap beside the list";
+    const QPoint gap((left.x() + right.x()) / 2, left.y());
+    QWindow* window = bar->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    shown_.clear();
+    frame().fleet().tutorial_moves = 0;  // the count of the program's run
+    for (int i = 0; i < 5; ++i) {
+      QTest::mouseMove(window, window->mapFromGlobal(bar->mapToGlobal(gap + QPoint(0, i % 2))));
+      Settle();
+    }
+    EXPECT_EQ(shown_, std::vector<int>{5});
+  }
 }
 
 TEST_F(TutorialHintsAppTest, TheHintOfAModelessDialogStandsBesideIt) {

@@ -1,7 +1,8 @@
 // Windows' places under a window manager that frames and maximises them as
 // a desktop does: the main window comes back to the rectangle it was left
-// at, however often it is opened and left, and a segment data window opens
-// whole on the screen, its frame included.
+// at, however often it is opened and left, a segment data window opens
+// whole on the screen, its frame included, and the start-up tips open over
+// the middle of the maximised main window.
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "netedit/ui/segment_viewer.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/ui/dialog.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/x11/window_manager.h"
 
@@ -99,6 +101,30 @@ TEST_F(WindowPlacesX11Test, ASegmentWindowOpensWholeOnTheScreen) {
   EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
       << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " " << viewer->frameGeometry().width()
       << "x" << viewer->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+}
+
+
+// The start-up tips of a first run, shown at the main window's first paint
+// while the window manager still maximises it: they open over the middle of
+// the maximised window, not where its first, smaller place had its middle.
+TEST_F(WindowPlacesX11Test, TheStartUpTipsOpenAtTheMiddleOfTheMaximisedWindow) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "3,100, 80,900,500");
+  StartFramed();
+  Dialog* tips = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = dynamic_cast<Dialog*>(w); d && d->template_id() == 201 && d->isVisible()) tips = d;
+        return tips != nullptr && testing::WindowManager::Framed(tips);
+      },
+      kLimitMs));
+  // Within the frames' thickness of the middle.
+  auto centred = [&] {
+    return (tips->frameGeometry().center() - frame().frameGeometry().center()).manhattanLength() <= 40;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(centred, kLimitMs))
+      << "tips at " << tips->frameGeometry().x() << "," << tips->frameGeometry().y() << ", window "
+      << frame().frameGeometry().width() << "x" << frame().frameGeometry().height();
 }
 
 }  // namespace
