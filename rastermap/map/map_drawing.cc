@@ -22,6 +22,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 #include "foundation/util/text_utils.h"
 
 namespace tebin {
@@ -618,7 +619,8 @@ bool CTebinMap::SaveEditedImage(int map) {
   if (!(e.flags & 1) || (slot.dib.empty() && !slot.bitmap)) return true;
   if (!save_all_) {
     constexpr int kYesToAll = 13;
-    const std::string question = StringPrintf("Salvare l' immagine \"%s\" ?", e.name.c_str());
+    const std::string question =
+        FillPlaceholders(LoadResString(res::kStrAskSaveImage, "Salvare l' immagine \"%s\" ?"), {e.name});
     int answer = 0;
     if (save_question_) {
       answer = save_question_(question);

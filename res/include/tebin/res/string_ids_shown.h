@@ -1,0 +1,20 @@
+// String-table numbers of texts the windows, tools and engines once wrote in
+// place in one language: questions, progress and status texts, the readers'
+// and converters' messages. A list of its own beside string_ids.h, read by
+// the same resource test.
+#pragma once
+
+#include "tebin/res/id_name.h"
+
+#define TEBIN_STRING_IDS_SHOWN(X) \
+  X(kStrAskSaveImage, 64600) \
+  X(kStrNodesRecomputed, 64602) \
+  X(kStrRecomputingCentres, 64603)
+
+namespace tebin::res {
+
+TEBIN_STRING_IDS_SHOWN(TEBIN_RES_DEFINE_ID)
+
+inline constexpr IdName kShownStringIds[] = {TEBIN_STRING_IDS_SHOWN(TEBIN_RES_ID_NAME)};
+
+}  // namespace tebin::res

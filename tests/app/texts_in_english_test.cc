@@ -1,0 +1,150 @@
+// Texts the program writes beside its templates (questions, status and
+// progress texts, the messages of its tools) as the person meets them in the
+// English interface of the Monaco sample: each is English, and the Italian
+// interface keeps its Italian.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/small_dialogs.h"
+#include "rastermap/map/tebin_map.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/resources.h"
+#include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
+#include "view/palette/palette_dlg.h"
+#include "view/production/map_production.h"
+#include "view/ui/view_image_edit_topic.h"
+
+namespace tebin {
+namespace {
+
+class TextsInEnglishTest : public testing::AppFixture {
+ public:
+  // Opens a copy of the Monaco sample whose images are cached as bitmaps
+  // (the form that can be painted on and saved).
+  void SetUp() override {
+    const std::string ktr = CopySample("monaco");
+    IniFile ini(ktr);
+    ASSERT_TRUE(ini.Load());
+    ini.SetString("FLAGS", "FlagBmpHandles", "0");
+    ASSERT_TRUE(ini.Save());
+    doc_ = OpenSettled(ktr);
+    ASSERT_NE(doc_, nullptr);
+    view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+    ASSERT_NE(view_, nullptr);
+    app_->main_window()->resize(1200, 900);
+    QApplication::processEvents();
+  }
+
+  void Language(int command) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(command));
+    QApplication::processEvents();
+  }
+  bool Command(int id) { return app_->main_window()->SendCommand(id); }
+  testing::RecordingHooks& hooks() { return hooks_; }
+
+  // What the person reads of the texts the hooks saw since `first`: a box
+  // shows its text through the module's table of dialog texts.
+  std::vector<std::string> BoxesSince(size_t first) const {
+    std::vector<std::string> texts;
+    for (size_t i = first; i < hooks_.boxes().size(); ++i)
+      texts.push_back(CurrentResources().DialogText(hooks_.boxes()[i].text));
+    return texts;
+  }
+  std::vector<std::string> StatusSince(size_t first) const {
+    return {hooks_.status_texts().begin() + static_cast<std::ptrdiff_t>(first), hooks_.status_texts().end()};
+  }
+
+  // A dab of the brush in the middle of the view: its image is then edited.
+  void PaintOnTheMap() {
+    const Palette& palette = doc_->map().areas().front().palette;
+    view_->SetImageEditTools(ViewImageEditTopic::kBrushTool, ImageBrush::OfIndex(palette, 1, 6));
+    ASSERT_TRUE(view_->image_edit().PaintBrush(QPoint(view_->width() / 2, view_->height() / 2)));
+    view_->SetImageEditTools(0, std::nullopt);
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+  CKestrinView* view_ = nullptr;
+};
+
+// One text the person meets, in both languages.
+struct ShownCase {
+  const char* name;  // the case's name in the test's name
+  const char* what;
+  // Does what shows the text; gives what the person read.
+  std::function<std::vector<std::string>(TextsInEnglishTest&)> act;
+  const char* italian;  // how one of the texts read starts
+  const char* english;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+
+bool AnyStartsWith(const std::vector<std::string>& texts, const std::string& start) {
+  for (const std::string& t : texts)
+    if (t.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+const ShownCase kShownCases[] = {
+    {"SaveImageQuestion", "the question before an edited map image is saved",
+     [](TextsInEnglishTest& t) {
+       t.PaintOnTheMap();
+       std::vector<std::string> read;
+       testing::OnNextModal([&read](Dialog* d) {
+         read.push_back(d->ItemText(CYesNoAllDlg::kQuestionId));
+         d->ItemAs<QPushButton>(CYesNoAllDlg::kNoId)->click();
+       });
+       t.view_->ExecuteOwnCommand(MapProduction::kCmdSaveEditedImages);
+       return read;
+     },
+     "Salvare l' immagine \"", "Save the image \""},
+    {"ColourTableSaveQuestion", "the question of the colour table's Salva",
+     [](TextsInEnglishTest& t) {
+       t.view_->OnPaletteDialog();
+       CPaletteDlg* table = CKestrinView::palette_dialog();
+       const size_t first = t.hooks().boxes().size();
+       t.hooks().QueueAnswer(IDNO);
+       if (table) qobject_cast<QAbstractButton*>(table->Item(CPaletteDlg::kSave))->click();
+       if (table) table->hide();
+       return t.BoxesSince(first);
+     },
+     "I colori della cartina verranno cambiati", "The map's colours will be changed"},
+    {"NodesRecomputedStatus", "the status text of the recomputed nodes",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().status_texts().size();
+       t.Command(res::kCmdBeaconRecomputeNodes);
+       return t.StatusSince(first);
+     },
+     "Nodi ricalcolati:", "Nodes recomputed: "},
+    {"CentresRecomputedStatus", "the status text of the centres recomputed after the nodes",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().status_texts().size();
+       t.Command(res::kCmdBeaconRecomputeNodes);
+       return t.StatusSince(first);
+     },
+     "Ricalcola i centri", "Recomputing the centres"},
+};
+
+class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShownTextTest, SpeaksTheInterfacesLanguage) {
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(std::string(GetParam().what) + (english ? ", English" : ", Italian"));
+    Language(english ? res::kCmdEnglish : res::kCmdItalian);
+    const std::vector<std::string> read = GetParam().act(*this);
+    EXPECT_TRUE(AnyStartsWith(read, english ? GetParam().english : GetParam().italian))
+        << ::testing::PrintToString(read);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShownTextTest, ::testing::ValuesIn(kShownCases),
+                         [](const ::testing::TestParamInfo<ShownCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tebin
