@@ -16,6 +16,7 @@
 
 #include "rastermap/image/dib.h"
 #include "rastermap/image/gif.h"
+#include "rastermap/map/map_texts.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -388,10 +389,8 @@ int CTebinMap::LoadImage(int map, int ai) {
         }
         // The loader's own codes overlap the map's (its read error is the
         // missing-image code): an image that is there but unreadable is bad
-        // data, told in the interface's language with the reader's words after.
-        const std::string text = LoadResString(res::kStrMapImageUnreadable);
-        SetError(kMapBadData, text.empty() ? path + ": " + loader.ErrorText()
-                                           : FillPlaceholders(text, {path, loader.ErrorText()}));
+        // data, told in the interface's language.
+        SetError(kMapBadData, UnreadableImageText(path));
         return kMapBadData;
       }
       if (substitute_) CDib::RemapColors(&dib, substitution_.data());

@@ -592,7 +592,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
       std::string reason;
       if (size < 0 || static_cast<uint64_t>(size) > kMaxPaletteTileBytes || !env_->ReadFileToString(path, &bytes) ||
           !TvcTile::Parse(std::move(bytes), &tile, &reason)) {
-        SetError(kMapBadData, "Impossibile leggere la mappa \"" + path + "\": " + reason);
+        SetError(kMapBadData, UnreadableImageText(path));
         return kMapBadData;
       }
       pal = TilePalette(tile, 0);
@@ -601,7 +601,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
       const PackedDib dib = loader.LoadDibFile(path, &pal);
       if (dib.empty()) {
         const int code = loader.LastError() < 0 ? loader.LastError() : kMapBadData;
-        SetError(code, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
+        SetError(code, UnreadableImageText(path));
         return code;
       }
       if (pal.empty()) pal = CDib::CreateDibPalette(dib);

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,9 +15,11 @@
 #include "foundation/ui/small_dialogs.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
 #include "tests/support/next_modal.h"
 #include "view/palette/palette_dlg.h"
 #include "view/production/map_production.h"
@@ -145,6 +149,71 @@ TEST_P(ShownTextTest, SpeaksTheInterfacesLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ShownTextTest, ::testing::ValuesIn(kShownCases),
                          [](const ::testing::TestParamInfo<ShownCase>& info) { return info.param.name; });
+
+// A map image that cannot be read is named with what its file should be,
+// in the interface's language, whatever reader gave up last.
+class DamagedImageTextTest : public testing::AppFixture {
+ protected:
+  struct Damage {
+    const char* name;
+    const char* folder;  // the images of one scale
+    const char* extension;
+    double scale;
+    std::function<std::string(const std::string& bytes)> damage;
+    const char* italian;  // the message's end
+    const char* english;
+  };
+
+  // The box the view shows for the damaged images of `d`, in `language`.
+  std::string Told(const Damage& d, int language) {
+    // A copy of its own: a damaged image is told once per set and map.
+    const std::string ktr = sets_.path() + std::to_string(++copies_) + "/monaco/monaco.ktr";
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", FolderOf(ktr));
+    const std::string folder = FolderOf(ktr) + "/cartine/" + d.folder + "/";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == d.extension)
+        testing::WriteFile(entry.path().string(), d.damage(testing::ReadFile(entry.path().string())));
+    if (!app_) StartApp();
+    EXPECT_TRUE(app_->main_window()->SendCommand(language));
+    const size_t first = hooks_.boxes().size();
+    auto* doc = OpenSettled(ktr);
+    if (!doc) return "not opened";
+    auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+    view->ZoomAt(d.scale, view->width() / 2, view->height() / 2, false);
+    view->repaint();
+    const bool told_any = QTest::qWaitFor([&] { return hooks_.boxes().size() > first; }, 5000);
+    std::string told = told_any ? hooks_.boxes()[first].text : "no box";
+    doc->OnCloseDocument();
+    testing::Settle();
+    return told;
+  }
+
+  int copies_ = 0;
+};
+
+TEST_F(DamagedImageTextTest, TheMessageNamesWhatTheFileShouldBe) {
+  const Damage cases[] = {
+      {"a bitmap of other bytes", "1", ".bmp", 10000,
+       [](const std::string& bytes) { return std::string(bytes.size(), 'x'); }, "il file non \xE8 una bitmap valida.",
+       "the file is not a valid bitmap."},
+      {"a bitmap cut short", "1", ".bmp", 10000, [](const std::string& bytes) { return bytes.substr(0, 3000); },
+       "il file non \xE8 una bitmap valida.", "the file is not a valid bitmap."},
+      {"a GIF image of other bytes", "0", ".gif", 5000,
+       [](const std::string& bytes) { return std::string(bytes.size(), 'x'); },
+       "il file non \xE8 un'immagine GIF valida.", "the file is not a valid GIF image."},
+  };
+  for (const Damage& d : cases) {
+    for (const int language : {res::kCmdEnglish, res::kCmdItalian}) {
+      const bool english = language == res::kCmdEnglish;
+      SCOPED_TRACE(std::string(d.name) + (english ? ", English" : ", Italian"));
+      const std::string told = Told(d, language);
+      const std::string start = english ? "Cannot read the map \"" : "Impossibile leggere la mappa \"";
+      const std::string end = english ? d.english : d.italian;
+      EXPECT_EQ(told.rfind(start, 0), 0u) << told;
+      EXPECT_TRUE(told.size() >= end.size() && told.compare(told.size() - end.size(), end.size(), end) == 0) << told;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tebin

@@ -9,7 +9,14 @@
 #define TEBIN_STRING_IDS_SHOWN(X) \
   X(kStrAskSaveImage, 64600) \
   X(kStrNodesRecomputed, 64602) \
-  X(kStrRecomputingCentres, 64603)
+  X(kStrRecomputingCentres, 64603) \
+  X(kStrNotABitmap, 64605) \
+  X(kStrNotAGifImage, 64606) \
+  X(kStrNotATiffImage, 64607) \
+  X(kStrNotAMetafile, 64608) \
+  X(kStrNotAMapTile, 64609) \
+  X(kStrNotAVectorTile, 64610) \
+  X(kStrNotAnImage, 64611)
 
 namespace tebin::res {
 
