@@ -17,6 +17,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/resources.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
@@ -73,8 +74,26 @@ class TextsInEnglishTest : public testing::AppFixture {
     view_->SetImageEditTools(0, std::nullopt);
   }
 
+  // The map point in the middle of the view.
+  MapPoint Middle() const { return view_->viewport().WindowToMap(WindowPoint{view_->width() / 2, view_->height() / 2}); }
+
   CKestrinDoc* doc_ = nullptr;
   CKestrinView* view_ = nullptr;
+};
+
+// A folder dialog that notes its title and is cancelled.
+class FolderTitles : public CommonDialogHooks {
+ public:
+  FolderTitles() : previous_(SetCommonDialogHooks(this)) {}
+  ~FolderTitles() override { SetCommonDialogHooks(previous_); }
+  int Folder(std::string&, const std::string& title, QWidget*) override {
+    titles.push_back(title);
+    return IDCANCEL;
+  }
+  std::vector<std::string> titles;
+
+ private:
+  CommonDialogHooks* previous_;
 };
 
 // One text the person meets, in both languages.
@@ -133,6 +152,53 @@ const ShownCase kShownCases[] = {
        return t.StatusSince(first);
      },
      "Ricalcola i centri", "Recomputing the centres"},
+    {"FilesWrittenStatus", "the count of files a production tool wrote",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().status_texts().size();
+       t.view_->ExecuteOwnCommand(MapProduction::kCmdWorldFiles);
+       return t.StatusSince(first);
+     },
+     "File scritti: ", "Files written: "},
+    {"MapUnderTheMouse", "the name of the map under the mouse, key A of the map moving tool",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().boxes().size();
+       t.view_->production().OnMovingKey('A', t.Middle());
+       return t.BoxesSince(first);
+     },
+     "Sei sulla mappa ", "You are on the map "},
+    {"TileConversionQuestion", "the question of the tile conversion mode",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().boxes().size();
+       t.hooks().QueueAnswer(IDNO);
+       t.view_->production().OnConversionClick(t.Middle());
+       return t.BoxesSince(first);
+     },
+     "Creazione di ", "Create "},
+    {"PublicationFolderTitle", "the title of the folder asked for by Pubblica",
+     [](TextsInEnglishTest& t) {
+       FolderTitles folders;
+       t.view_->ExecuteOwnCommand(MapProduction::kCmdPublish);
+       return folders.titles;
+     },
+     "Cartella di pubblicazione", "Folder to publish to"},
+    {"CorrectionPointPrompt", "the prompt of a new correction point",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().status_texts().size();
+       t.view_->production().compensation().ToggleEntry();
+       t.view_->production().compensation().ToggleEntry();
+       return t.StatusSince(first);
+     },
+     "Fare 'click' sulla posizione teorica", "Click the theoretical position"},
+    {"CorrectionPointSecondPrompt", "the prompt after the theoretical position of a correction point",
+     [](TextsInEnglishTest& t) {
+       CCompensaUI& points = t.view_->production().compensation();
+       points.ToggleEntry();
+       const size_t first = t.hooks().status_texts().size();
+       points.OnLButtonUp(GeoPoint{26500000, 157500000});
+       points.ToggleEntry();
+       return t.StatusSince(first);
+     },
+     "Fare 'click' sulla posizione reale", "Click the real position"},
 };
 
 class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};

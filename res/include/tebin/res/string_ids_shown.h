@@ -16,7 +16,18 @@
   X(kStrNotAMetafile, 64608) \
   X(kStrNotAMapTile, 64609) \
   X(kStrNotAVectorTile, 64610) \
-  X(kStrNotAnImage, 64611)
+  X(kStrNotAnImage, 64611) \
+  X(kStrCuttingMap, 64615) \
+  X(kStrFilesWritten, 64616) \
+  X(kStrOnMap, 64617) \
+  X(kStrCuttingMapsStarts, 64618) \
+  X(kStrAskCreateFile, 64619) \
+  X(kStrBmpFolder, 64620) \
+  X(kStrPublicationFolder, 64621) \
+  X(kStrTabFolder, 64622) \
+  X(kStrTileFolder, 64623) \
+  X(kStrClickTheoreticalPoint, 64624) \
+  X(kStrClickRealPoint, 64625)
 
 namespace tebin::res {
 
