@@ -281,5 +281,42 @@ TEST_F(DamagedImageTextTest, TheMessageNamesWhatTheFileShouldBe) {
   }
 }
 
+// A damaged area file names its line in the format's own words and says
+// what is wrong there in the interface's language.
+class DamagedAreaFileTest : public testing::AppFixture {};
+
+TEST_F(DamagedAreaFileTest, SaysWhatIsWrongInTheInterfacesLanguage) {
+  StartApp();
+  for (const int language : {res::kCmdEnglish, res::kCmdItalian}) {
+    const bool english = language == res::kCmdEnglish;
+    SCOPED_TRACE(english ? "English" : "Italian");
+    ASSERT_TRUE(app_->main_window()->SendCommand(language));
+    const std::string ktr = sets_.path() + (english ? "en" : "it") + "/monaco/monaco.ktr";
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", FolderOf(ktr));
+    // No index of the maps: the area file is read. Its first entry loses
+    // its last fields.
+    IniFile ini(ktr);
+    ASSERT_TRUE(ini.Load());
+    ini.SetString("FLAGS", "Modified", "1");
+    ASSERT_TRUE(ini.Save());
+    const std::string are = FolderOf(ktr) + "monaco.are";
+    std::string text = testing::ReadFile(are);
+    const size_t entry = text.find("0\\0_0.gif");
+    ASSERT_NE(entry, std::string::npos);
+    text.erase(text.find(" 1000 2000", entry), text.find('\r', entry) - text.find(" 1000 2000", entry));
+    testing::WriteFile(are, text);
+
+    const size_t first = hooks_.boxes().size();
+    app_->OpenDocumentFile(ktr);
+    testing::Settle();
+    ASSERT_GT(hooks_.boxes().size(), first);
+    const std::string& told = hooks_.boxes()[first].text;
+    EXPECT_NE(told.find("Error on line \"7\" of file \"" + are + "\": "), std::string::npos) << told;
+    EXPECT_NE(told.find(english ? "a map entry needs twelve fields." : "una voce di mappa richiede dodici campi."),
+              std::string::npos)
+        << told;
+  }
+}
+
 }  // namespace
 }  // namespace tebin

@@ -27,7 +27,19 @@
   X(kStrTabFolder, 64622) \
   X(kStrTileFolder, 64623) \
   X(kStrClickTheoreticalPoint, 64624) \
-  X(kStrClickRealPoint, 64625)
+  X(kStrClickRealPoint, 64625) \
+  X(kStrAreaKeyExpected, 64630) \
+  X(kStrAreaMapHeadExpected, 64631) \
+  X(kStrAreaMapEntryExpected, 64632) \
+  X(kStrAreaTwelveFields, 64633) \
+  X(kStrAreaMapNameTooLong, 64634) \
+  X(kStrAreaBadNumber, 64635) \
+  X(kStrAreaImageSize, 64636) \
+  X(kStrAreaScaleZero, 64637) \
+  X(kStrAreaMoreMaps, 64638) \
+  X(kStrAreaBadProjection, 64639) \
+  X(kStrAreaSixProjections, 64640) \
+  X(kStrAreaFileUnopened, 64641)
 
 namespace tebin::res {
 
