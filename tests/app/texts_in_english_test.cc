@@ -22,6 +22,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "tests/support/next_modal.h"
+#include "tests/support/temp_dir.h"
 #include "view/palette/palette_dlg.h"
 #include "view/production/map_production.h"
 #include "view/ui/view_image_edit_topic.h"
@@ -94,6 +95,26 @@ class FolderTitles : public CommonDialogHooks {
 
  private:
   CommonDialogHooks* previous_;
+};
+
+// Answers the two file dialogs of Cataloghi > Converti with an old catalog
+// folder (no catalogs in it) and its pictures.
+class OldCatalogFolder : public CommonDialogHooks {
+ public:
+  explicit OldCatalogFolder(bool with_picture_list) : previous_(SetCommonDialogHooks(this)) {
+    testing::WriteFile(folder_.path() + "catalog.dat", std::string(2, '\0'));
+    if (with_picture_list) testing::WriteFile(folder_.path() + "bmplist.dat", "");
+  }
+  ~OldCatalogFolder() override { SetCommonDialogHooks(previous_); }
+  int File(FileDialogRequest& request) override {
+    request.path = folder_.path() + (asked_++ == 0 ? "catalog.dat" : "picture.bmp");
+    return IDOK;
+  }
+
+ private:
+  CommonDialogHooks* previous_;
+  testing::TempDir folder_;
+  int asked_ = 0;
 };
 
 // One text the person meets, in both languages.
@@ -199,6 +220,22 @@ const ShownCase kShownCases[] = {
        return t.StatusSince(first);
      },
      "Fare 'click' sulla posizione reale", "Click the real position"},
+    {"OldCatalogsCount", "the count of old catalogs converted",
+     [](TextsInEnglishTest& t) {
+       OldCatalogFolder old(true);
+       const size_t first = t.hooks().boxes().size();
+       t.Command(res::kCmdCatalogConvert);
+       return t.BoxesSince(first);
+     },
+     "Operazione terminata: 0 cataloghi importati", "Done: 0 catalogs imported"},
+    {"OldCatalogsWithoutPictures", "old catalogs whose picture list is missing",
+     [](TextsInEnglishTest& t) {
+       OldCatalogFolder old(false);
+       const size_t first = t.hooks().boxes().size();
+       t.Command(res::kCmdCatalogConvert);
+       return t.BoxesSince(first);
+     },
+     "Non riesco ad aprire il file delle immagini", "Cannot open the pictures' file"},
 };
 
 class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};

@@ -39,7 +39,21 @@
   X(kStrAreaMoreMaps, 64638) \
   X(kStrAreaBadProjection, 64639) \
   X(kStrAreaSixProjections, 64640) \
-  X(kStrAreaFileUnopened, 64641)
+  X(kStrAreaFileUnopened, 64641) \
+  X(kStrCatalogsImported, 64645) \
+  X(kStrConvertingCatalogs, 64646) \
+  X(kStrNoOldCatalogs, 64647) \
+  X(kStrOldDefinitionUnopened, 64648) \
+  X(kStrOldDefinitionUnread, 64649) \
+  X(kStrOldPicturesUnopened, 64650) \
+  X(kStrOldPictureUncopied, 64651) \
+  X(kStrOldParentMissing, 64652) \
+  X(kStrOldCatalogUnopened, 64653) \
+  X(kStrOldCatalogUnread, 64654) \
+  X(kStrOldTownMissing, 64655) \
+  X(kStrNoMemoryForCatalog, 64656) \
+  X(kStrNoMemoryForElement, 64657) \
+  X(kStrOldDescriptionUnsaved, 64658)
 
 namespace tebin::res {
 
