@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/doc_catalog_topic.h"
+#include "app/doc_data.h"
 #include "foundation/ui/small_dialogs.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
@@ -236,6 +238,13 @@ const ShownCase kShownCases[] = {
        return t.BoxesSince(first);
      },
      "Non riesco ad aprire il file delle immagini", "Cannot open the pictures' file"},
+    {"LoadingSelectedStatus", "the status text of Cataloghi > Carica nel percorso",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().status_texts().size();
+       t.doc_->data().catalog_topic().LoadElementsIntoRoute();  // none selected: the command is off
+       return t.StatusSince(first);
+     },
+     "Caricamento degli elementi selezionati", "Loading the selected elements"},
 };
 
 class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};

@@ -53,7 +53,15 @@
   X(kStrOldTownMissing, 64655) \
   X(kStrNoMemoryForCatalog, 64656) \
   X(kStrNoMemoryForElement, 64657) \
-  X(kStrOldDescriptionUnsaved, 64658)
+  X(kStrOldDescriptionUnsaved, 64658) \
+  X(kStrTooManyFields, 64660) \
+  X(kStrAddressNotFoundAsk, 64661) \
+  X(kStrNotAStop, 64662) \
+  X(kStrAskStartClient, 64663) \
+  X(kStrLoadingSelected, 64664) \
+  X(kStrElementNotAppended, 64665) \
+  X(kStrActivatingPicture, 64666) \
+  X(kStrMapUndefined, 64667)
 
 namespace tebin::res {
 
