@@ -240,8 +240,7 @@ std::string DocCatalogTopic::image_folder() { return data_->folders().image; }
 
 std::string DocCatalogTopic::DbErrorText(int code) {
   const DbErrorMessage message = DbErrorMessageOf(code);
-  if (message.string_id) return LoadResString(message.string_id);
-  return message.fixed_text ? message.fixed_text : std::string();
+  return message.shown() ? LoadResString(message.string_id) : std::string();
 }
 
 void DocCatalogTopic::ShowDbError(int code) { tebin::ShowDbError(code); }

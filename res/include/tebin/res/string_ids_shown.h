@@ -61,7 +61,23 @@
   X(kStrLoadingSelected, 64664) \
   X(kStrElementNotAppended, 64665) \
   X(kStrActivatingPicture, 64666) \
-  X(kStrMapUndefined, 64667)
+  X(kStrMapUndefined, 64667) \
+  X(kStrDbInUse, 64670) \
+  X(kStrDbBadUpZone, 64671) \
+  X(kStrDbBadRect, 64672) \
+  X(kStrDbBadTownLevel, 64673) \
+  X(kStrDbBadStreetType, 64674) \
+  X(kStrDbBadSign, 64675) \
+  X(kStrDbBadSegmentId, 64676) \
+  X(kStrDbBadNodeId, 64677) \
+  X(kStrDbBadPointId, 64678) \
+  X(kStrDbBadStreetId, 64679) \
+  X(kStrDbBadCapacity, 64680) \
+  X(kStrDbBadWay, 64681) \
+  X(kStrDbBadLevel, 64682) \
+  X(kStrDbBadCivic, 64683) \
+  X(kStrDbBadPriority, 64684) \
+  X(kStrDbBadPopulation, 64685)
 
 namespace tebin::res {
 
