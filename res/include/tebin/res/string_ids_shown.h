@@ -77,7 +77,9 @@
   X(kStrDbBadLevel, 64682) \
   X(kStrDbBadCivic, 64683) \
   X(kStrDbBadPriority, 64684) \
-  X(kStrDbBadPopulation, 64685)
+  X(kStrDbBadPopulation, 64685) \
+  X(kStrSegmentNotChanged, 64690) \
+  X(kStrPageFooter, 64691)
 
 namespace tebin::res {
 
