@@ -43,6 +43,8 @@ constexpr SameRange kSameStrings[] = {
     {63316, 63331, "street types: part of the street's name"},
     {63379, 63379, "No"},
     {63396, 63396, "the maintenance panel's name"},
+    {64698, 64698, "NE, north-east in both"},
+    {64700, 64700, "SE, south-east in both"},
     {64883, 64883, "Standard"},
 };
 

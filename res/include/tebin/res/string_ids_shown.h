@@ -79,7 +79,16 @@
   X(kStrDbBadPriority, 64684) \
   X(kStrDbBadPopulation, 64685) \
   X(kStrSegmentNotChanged, 64690) \
-  X(kStrPageFooter, 64691)
+  X(kStrPageFooter, 64691) \
+  X(kStrMaxZoomIn, 64692) \
+  X(kStrMaxZoomOut, 64693) \
+  X(kStrBitmapCreateFailed, 64694) \
+  X(kStrPrintPageTitle, 64695) \
+  X(kStrPrintScale, 64696) \
+  X(kStrCornerNorthWest, 64697) \
+  X(kStrCornerNorthEast, 64698) \
+  X(kStrCornerSouthWest, 64699) \
+  X(kStrCornerSouthEast, 64700)
 
 namespace tebin::res {
 
