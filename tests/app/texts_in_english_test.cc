@@ -245,6 +245,13 @@ const ShownCase kShownCases[] = {
        return t.StatusSince(first);
      },
      "Caricamento degli elementi selezionati", "Loading the selected elements"},
+    {"NoSavedRoutes", "Apri Percorso before any route was saved",
+     [](TextsInEnglishTest& t) {
+       const size_t first = t.hooks().boxes().size();
+       t.Command(res::kCmdOpenJourney);
+       return t.BoxesSince(first);
+     },
+     "Non esistono percorsi archiviati!", "There are no saved routes!"},
 };
 
 class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};

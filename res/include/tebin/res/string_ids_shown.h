@@ -88,7 +88,16 @@
   X(kStrCornerNorthWest, 64697) \
   X(kStrCornerNorthEast, 64698) \
   X(kStrCornerSouthWest, 64699) \
-  X(kStrCornerSouthEast, 64700)
+  X(kStrCornerSouthEast, 64700) \
+  X(kStrNoJourneys, 64702) \
+  X(kStrJourneysOldVersion, 64703) \
+  X(kStrInvalidSetting, 64704) \
+  X(kStrMemorySituation, 64705) \
+  X(kStrComputingNodePriorities, 64707) \
+  X(kStrIndexingNodes, 64708) \
+  X(kStrGeneralIndex, 64709) \
+  X(kStrSegmentsExamined, 64710) \
+  X(kStrNodesExamined, 64711)
 
 namespace tebin::res {
 
