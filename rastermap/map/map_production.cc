@@ -404,7 +404,7 @@ int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
   // the set exactly as it was.
   const size_t total = header_.total_maps;
   if (added.size() >= kNoMap || total + added.size() >= kNoMap) {
-    SetError(kMapBadData, "Troppe mappe nell'insieme \"" + header_.path + "\"");
+    SetError(kMapBadData, TooManyMapsText(header_.path));
     return kMapBadData;
   }
   for (size_t k = 0; k < added.size(); ++k) {

@@ -54,6 +54,11 @@ inline std::string UnreadableImageText(std::string_view path) {
                           {PathForText(path), LoadResString(id, italian)});
 }
 
+// A set whose areas list more maps than a set may hold.
+inline std::string TooManyMapsText(std::string_view path) {
+  return FillPlaceholders(LoadResString(res::kStrTooManyMaps, "Troppe mappe nell'insieme \"%s\""), {PathForText(path)});
+}
+
 // A file of the set that is not there, named.
 inline std::string FileNotFoundText(std::string_view path) {
   return LoadResString(res::kStrFileNotFound, "File non trovato!") + "\n" + PathForText(path);

@@ -334,41 +334,81 @@ TEST_F(DamagedImageTextTest, TheMessageNamesWhatTheFileShouldBe) {
   }
 }
 
-// A damaged area file names its line in the format's own words and says
-// what is wrong there in the interface's language.
-class DamagedAreaFileTest : public testing::AppFixture {};
+// A damaged area file says what is wrong in the interface's language (a
+// wrong line after its number and file, in the format's own words).
+class DamagedAreaFileTest : public testing::AppFixture {
+ protected:
+  int copies_ = 0;
+};
 
 TEST_F(DamagedAreaFileTest, SaysWhatIsWrongInTheInterfacesLanguage) {
+  struct Damage {
+    const char* name;
+    std::function<void(std::string* text)> damage;
+    const char* italian;
+    const char* english;
+  };
+  const Damage cases[] = {
+      {"an entry cut short",
+       [](std::string* text) {
+         const size_t entry = text->find("0\\0_0.gif");
+         const size_t cut = text->find(" 1000 2000", entry);
+         text->erase(cut, text->find('\r', entry) - cut);
+       },
+       "una voce di mappa richiede dodici campi.", "a map entry needs twelve fields."},
+      {"no count of maps",
+       [](std::string* text) {
+         const size_t count = text->find("totalMaps");
+         text->erase(count, text->find('\n', count) + 1 - count);
+       },
+       "non indica il numero delle mappe", "does not give the number of its maps"},
+  };
   StartApp();
-  for (const int language : {res::kCmdEnglish, res::kCmdItalian}) {
-    const bool english = language == res::kCmdEnglish;
-    SCOPED_TRACE(english ? "English" : "Italian");
-    ASSERT_TRUE(app_->main_window()->SendCommand(language));
-    const std::string ktr = sets_.path() + (english ? "en" : "it") + "/monaco/monaco.ktr";
-    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", FolderOf(ktr));
-    // No index of the maps: the area file is read. Its first entry loses
-    // its last fields.
-    IniFile ini(ktr);
-    ASSERT_TRUE(ini.Load());
-    ini.SetString("FLAGS", "Modified", "1");
-    ASSERT_TRUE(ini.Save());
-    const std::string are = FolderOf(ktr) + "monaco.are";
-    std::string text = testing::ReadFile(are);
-    const size_t entry = text.find("0\\0_0.gif");
-    ASSERT_NE(entry, std::string::npos);
-    text.erase(text.find(" 1000 2000", entry), text.find('\r', entry) - text.find(" 1000 2000", entry));
-    testing::WriteFile(are, text);
+  for (const Damage& d : cases) {
+    for (const int language : {res::kCmdEnglish, res::kCmdItalian}) {
+      const bool english = language == res::kCmdEnglish;
+      SCOPED_TRACE(std::string(d.name) + (english ? ", English" : ", Italian"));
+      ASSERT_TRUE(app_->main_window()->SendCommand(language));
+      const std::string ktr = sets_.path() + std::to_string(++copies_) + "/monaco/monaco.ktr";
+      testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", FolderOf(ktr));
+      // No index of the maps: the area file is read.
+      IniFile ini(ktr);
+      ASSERT_TRUE(ini.Load());
+      ini.SetString("FLAGS", "Modified", "1");
+      ASSERT_TRUE(ini.Save());
+      const std::string are = FolderOf(ktr) + "monaco.are";
+      std::string text = testing::ReadFile(are);
+      d.damage(&text);
+      testing::WriteFile(are, text);
 
-    const size_t first = hooks_.boxes().size();
-    app_->OpenDocumentFile(ktr);
-    testing::Settle();
-    ASSERT_GT(hooks_.boxes().size(), first);
-    const std::string& told = hooks_.boxes()[first].text;
-    EXPECT_NE(told.find("Error on line \"7\" of file \"" + are + "\": "), std::string::npos) << told;
-    EXPECT_NE(told.find(english ? "a map entry needs twelve fields." : "una voce di mappa richiede dodici campi."),
-              std::string::npos)
-        << told;
+      const size_t first = hooks_.boxes().size();
+      app_->OpenDocumentFile(ktr);
+      testing::Settle();
+      ASSERT_GT(hooks_.boxes().size(), first);
+      const std::string& told = hooks_.boxes()[first].text;
+      EXPECT_NE(told.find(english ? d.english : d.italian), std::string::npos) << told;
+    }
   }
+}
+
+TEST_F(DamagedAreaFileTest, NamesTheLineInTheFormatsOwnWords) {
+  StartApp();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
+  const std::string ktr = CopySample("monaco");
+  IniFile ini(ktr);
+  ASSERT_TRUE(ini.Load());
+  ini.SetString("FLAGS", "Modified", "1");
+  ASSERT_TRUE(ini.Save());
+  const std::string are = FolderOf(ktr) + "monaco.are";
+  std::string text = testing::ReadFile(are);
+  text.insert(text.find("[MAP1]"), "[MAP1]\r\n");  // a head with no entry after it
+  testing::WriteFile(are, text);
+  const size_t first = hooks_.boxes().size();
+  app_->OpenDocumentFile(ktr);
+  testing::Settle();
+  ASSERT_GT(hooks_.boxes().size(), first);
+  EXPECT_NE(hooks_.boxes()[first].text.find("Error on line \"7\" of file \"" + are + "\": "), std::string::npos)
+      << hooks_.boxes()[first].text;
 }
 
 }  // namespace

@@ -97,7 +97,13 @@
   X(kStrIndexingNodes, 64708) \
   X(kStrGeneralIndex, 64709) \
   X(kStrSegmentsExamined, 64710) \
-  X(kStrNodesExamined, 64711)
+  X(kStrNodesExamined, 64711) \
+  X(kStrSetMapCountMissing, 64715) \
+  X(kStrAreaNameTooLong, 64716) \
+  X(kStrTooManyAreaFiles, 64717) \
+  X(kStrTooManyMaps, 64718) \
+  X(kStrMapOutOfBounds, 64719) \
+  X(kStrTooManyScales, 64720)
 
 namespace tebin::res {
 
