@@ -97,6 +97,17 @@ class MaintenancePanelTest : public testing::DialogTest {
   std::unique_ptr<CTrapFrame> frame_;
 };
 
+// In the English interface the operations report in English.
+TEST_F(MaintenancePanelTest, OperationsReportInTheInterfacesLanguage) {
+  resources_->SetLanguage(kLanguageEnglish);
+  ASSERT_TRUE(resources_->LoadStrings(&strings_));
+  RunOperation(kOpTotalLength);
+  EXPECT_EQ(Status().rfind("Total length: ", 0), 0u) << Status();
+  RunOperation(kOpExportText);
+  EXPECT_EQ(Status(), "Files written: 6");
+  EXPECT_EQ(MaintenanceOperationName(kOpTotalLength), "Total length");
+}
+
 TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
   ASSERT_NE(sheet().indicator(), nullptr);
   EXPECT_EQ(frame_->windowTitle(), "Trap Door");

@@ -103,7 +103,37 @@
   X(kStrTooManyAreaFiles, 64717) \
   X(kStrTooManyMaps, 64718) \
   X(kStrMapOutOfBounds, 64719) \
-  X(kStrTooManyScales, 64720)
+  X(kStrTooManyScales, 64720) \
+  X(kStrNetworkKept, 64746) \
+  X(kStrErrorCode, 64747) \
+  X(kStrStreetNotRewritten, 64748) \
+  X(kStrStreetsRenamed, 64749) \
+  X(kStrPlanarNodesRemoved, 64750) \
+  X(kStrStreetsMerged, 64751) \
+  X(kStrStillInUse, 64752) \
+  X(kStrNoRouteSearch, 64754) \
+  X(kStrRectsRecomputed, 64755) \
+  X(kStrDeleteBelowLevel, 64756) \
+  X(kStrSegmentsDeleted, 64757) \
+  X(kStrTotalLength, 64758) \
+  X(kStrTownsChanged, 64759) \
+  X(kStrNoTrafficSituations, 64760) \
+  X(kStrTrafficNotLocated, 64761) \
+  X(kStrSituationsWritten, 64762) \
+  X(kStrGeneralIndexBuilt, 64763) \
+  X(kStrBoroughsExamined, 64764) \
+  X(kStrGoToSegmentId, 64765) \
+  X(kStrNoSuchSegment, 64766) \
+  X(kStrSegmentNumber, 64767) \
+  X(kStrTownBorderPoint, 64768) \
+  X(kStrNoSuchTown, 64769) \
+  X(kStrNoSuchBorderPoint, 64770) \
+  X(kStrTownNotRewritten, 64771) \
+  X(kStrNoToolFolder, 64772) \
+  X(kStrWideStreets, 64773) \
+  X(kStrToolFolder, 64774) \
+  X(kStrNoNetworkOpen, 64775) \
+  X(kStrGridCannotChangeShort, 64776)
 
 namespace tebin::res {
 
