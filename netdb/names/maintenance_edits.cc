@@ -15,6 +15,7 @@
 #include "foundation/util/text_utils.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids_shown.h"
+#include "tebin/core/path_text.h"
 
 namespace tebin {
 namespace {
@@ -431,9 +432,8 @@ bool WriteToolLog(const std::string& folder, const std::string& file_name, const
   const std::string path = folder + file_name;
   if (env->ReplaceFileContents(path, text)) return true;
   if (error) {
-    char message[600];
-    std::snprintf(message, sizeof(message), "Errore nella creazione del file %s!", path.c_str());
-    *error = message;
+    *error = FillPlaceholders(LoadResString(res::kStrCannotCreateFile, "Errore nella creazione del file %s!"),
+                              {PathForText(path)});
   }
   return false;
 }

@@ -101,6 +101,8 @@ class MaintenancePanelTest : public testing::DialogTest {
 TEST_F(MaintenancePanelTest, OperationsReportInTheInterfacesLanguage) {
   resources_->SetLanguage(kLanguageEnglish);
   ASSERT_TRUE(resources_->LoadStrings(&strings_));
+  RunOperation(kOpLevelCounts);
+  EXPECT_NE(Status().find("Level  70: from"), std::string::npos) << Status();
   RunOperation(kOpTotalLength);
   EXPECT_EQ(Status().rfind("Total length: ", 0), 0u) << Status();
   RunOperation(kOpExportText);

@@ -133,7 +133,22 @@
   X(kStrWideStreets, 64773) \
   X(kStrToolFolder, 64774) \
   X(kStrNoNetworkOpen, 64775) \
-  X(kStrGridCannotChangeShort, 64776)
+  X(kStrGridCannotChangeShort, 64776) \
+  X(kStrCannotCreateFile, 64780) \
+  X(kStrLevelCount, 64781) \
+  X(kStrPassRectangles, 64782) \
+  X(kStrPassLocalityCentres, 64783) \
+  X(kStrPassTownCentres, 64784) \
+  X(kStrPassProvinceCentres, 64785) \
+  X(kStrPassRegionCentres, 64786) \
+  X(kStrPassStateCentres, 64787) \
+  X(kStrPassNationCentres, 64788) \
+  X(kStrPassTownBorders, 64789) \
+  X(kStrMilliseconds, 64790) \
+  X(kStrNoConjunctionsFile, 64791) \
+  X(kStrNoProperNamesFile, 64792) \
+  X(kStrNoOtherNamesFile, 64793) \
+  X(kStrReadErrorShort, 64794)
 
 namespace tebin::res {
 
