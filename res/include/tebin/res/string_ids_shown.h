@@ -148,7 +148,12 @@
   X(kStrNoConjunctionsFile, 64791) \
   X(kStrNoProperNamesFile, 64792) \
   X(kStrNoOtherNamesFile, 64793) \
-  X(kStrReadErrorShort, 64794)
+  X(kStrReadErrorShort, 64794) \
+  X(kStrCellCountDiffers, 64795) \
+  X(kStrRecordNameMissing, 64796) \
+  X(kStrBadRowLine, 64797) \
+  X(kStrNoCells, 64798) \
+  X(kStrQuoteNotClosed, 64799)
 
 namespace tebin::res {
 
