@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <QTabWidget>
+
 #include "netdb/enumerate/mega_code.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/maintenance.h"
@@ -108,6 +110,18 @@ TEST_F(MaintenancePanelTest, OperationsReportInTheInterfacesLanguage) {
   RunOperation(kOpExportText);
   EXPECT_EQ(Status(), "Files written: 6");
   EXPECT_EQ(MaintenanceOperationName(kOpTotalLength), "Total length");
+
+  // A panel made in English shows its pages, lists and buttons in English.
+  CTrapFrame english(&db_, names_.get(), MaintenanceServices{});
+  english.show();
+  QTabWidget* tabs = english.sheet().tab_widget();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(0), "Operations");
+  EXPECT_EQ(tabs->tabText(1), "Values");
+  EXPECT_EQ(english.sheet().ItemText(IDCANCEL), "Cancel");
+  auto* operations = english.sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList);
+  ASSERT_NE(operations, nullptr);
+  EXPECT_EQ(operations->item(0)->text(), "Normalise the street names");
 }
 
 TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
