@@ -68,6 +68,17 @@ class TextsInEnglishTest : public testing::AppFixture {
   std::vector<std::string> StatusSince(size_t first) const {
     return {hooks_.status_texts().begin() + static_cast<std::ptrdiff_t>(first), hooks_.status_texts().end()};
   }
+  // The boxes, or the status texts, that `act` shows.
+  std::vector<std::string> BoxesDuring(const std::function<void()>& act) {
+    const size_t first = hooks_.boxes().size();
+    act();
+    return BoxesSince(first);
+  }
+  std::vector<std::string> StatusDuring(const std::function<void()>& act) {
+    const size_t first = hooks_.status_texts().size();
+    act();
+    return StatusSince(first);
+  }
 
   // A dab of the brush in the middle of the view: its image is then edited.
   void PaintOnTheMap() {
@@ -78,7 +89,9 @@ class TextsInEnglishTest : public testing::AppFixture {
   }
 
   // The map point in the middle of the view.
-  MapPoint Middle() const { return view_->viewport().WindowToMap(WindowPoint{view_->width() / 2, view_->height() / 2}); }
+  MapPoint Middle() const {
+    return view_->viewport().WindowToMap(WindowPoint{view_->width() / 2, view_->height() / 2});
+  }
 
   CKestrinDoc* doc_ = nullptr;
   CKestrinView* view_ = nullptr;
@@ -154,47 +167,36 @@ const ShownCase kShownCases[] = {
      [](TextsInEnglishTest& t) {
        t.view_->OnPaletteDialog();
        CPaletteDlg* table = CKestrinView::palette_dialog();
-       const size_t first = t.hooks().boxes().size();
        t.hooks().QueueAnswer(IDNO);
-       if (table) qobject_cast<QAbstractButton*>(table->Item(CPaletteDlg::kSave))->click();
+       const std::vector<std::string> read = t.BoxesDuring([&] {
+         if (table) qobject_cast<QAbstractButton*>(table->Item(CPaletteDlg::kSave))->click();
+       });
        if (table) table->hide();
-       return t.BoxesSince(first);
+       return read;
      },
      "I colori della cartina verranno cambiati", "The map's colours will be changed"},
     {"NodesRecomputedStatus", "the status text of the recomputed nodes",
-     [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().status_texts().size();
-       t.Command(res::kCmdBeaconRecomputeNodes);
-       return t.StatusSince(first);
-     },
+     [](TextsInEnglishTest& t) { return t.StatusDuring([&] { t.Command(res::kCmdBeaconRecomputeNodes); }); },
      "Nodi ricalcolati:", "Nodes recomputed: "},
     {"CentresRecomputedStatus", "the status text of the centres recomputed after the nodes",
-     [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().status_texts().size();
-       t.Command(res::kCmdBeaconRecomputeNodes);
-       return t.StatusSince(first);
-     },
+     [](TextsInEnglishTest& t) { return t.StatusDuring([&] { t.Command(res::kCmdBeaconRecomputeNodes); }); },
      "Ricalcola i centri", "Recomputing the centres"},
     {"FilesWrittenStatus", "the count of files a production tool wrote",
      [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().status_texts().size();
-       t.view_->ExecuteOwnCommand(MapProduction::kCmdWorldFiles);
-       return t.StatusSince(first);
+       return t.StatusDuring([&] { t.view_->ExecuteOwnCommand(MapProduction::kCmdWorldFiles); });
      },
      "File scritti: ", "Files written: "},
     {"MapUnderTheMouse", "the name of the map under the mouse, key A of the map moving tool",
      [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().boxes().size();
-       t.view_->production().OnMovingKey('A', t.Middle());
-       return t.BoxesSince(first);
+       return t.BoxesDuring([&] { t.view_->production().OnMovingKey('A', t.Middle()); });
      },
      "Sei sulla mappa ", "You are on the map "},
     {"TileConversionQuestion", "the question of the tile conversion mode",
      [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().boxes().size();
-       t.hooks().QueueAnswer(IDNO);
-       t.view_->production().OnConversionClick(t.Middle());
-       return t.BoxesSince(first);
+       return t.BoxesDuring([&] {
+         t.hooks().QueueAnswer(IDNO);
+         t.view_->production().OnConversionClick(t.Middle());
+       });
      },
      "Creazione di ", "Create "},
     {"PublicationFolderTitle", "the title of the folder asked for by Pubblica",
@@ -206,51 +208,41 @@ const ShownCase kShownCases[] = {
      "Cartella di pubblicazione", "Folder to publish to"},
     {"CorrectionPointPrompt", "the prompt of a new correction point",
      [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().status_texts().size();
-       t.view_->production().compensation().ToggleEntry();
-       t.view_->production().compensation().ToggleEntry();
-       return t.StatusSince(first);
+       return t.StatusDuring([&] {
+         t.view_->production().compensation().ToggleEntry();
+         t.view_->production().compensation().ToggleEntry();
+       });
      },
      "Fare 'click' sulla posizione teorica", "Click the theoretical position"},
     {"CorrectionPointSecondPrompt", "the prompt after the theoretical position of a correction point",
      [](TextsInEnglishTest& t) {
        CCompensaUI& points = t.view_->production().compensation();
        points.ToggleEntry();
-       const size_t first = t.hooks().status_texts().size();
-       points.OnLButtonUp(GeoPoint{26500000, 157500000});
+       const std::vector<std::string> read = t.StatusDuring([&] { points.OnLButtonUp(GeoPoint{26500000, 157500000}); });
        points.ToggleEntry();
-       return t.StatusSince(first);
+       return read;
      },
      "Fare 'click' sulla posizione reale", "Click the real position"},
     {"OldCatalogsCount", "the count of old catalogs converted",
      [](TextsInEnglishTest& t) {
        OldCatalogFolder old(true);
-       const size_t first = t.hooks().boxes().size();
-       t.Command(res::kCmdCatalogConvert);
-       return t.BoxesSince(first);
+       return t.BoxesDuring([&] { t.Command(res::kCmdCatalogConvert); });
      },
      "Operazione terminata: 0 cataloghi importati", "Done: 0 catalogs imported"},
     {"OldCatalogsWithoutPictures", "old catalogs whose picture list is missing",
      [](TextsInEnglishTest& t) {
        OldCatalogFolder old(false);
-       const size_t first = t.hooks().boxes().size();
-       t.Command(res::kCmdCatalogConvert);
-       return t.BoxesSince(first);
+       return t.BoxesDuring([&] { t.Command(res::kCmdCatalogConvert); });
      },
      "Non riesco ad aprire il file delle immagini", "Cannot open the pictures' file"},
     {"LoadingSelectedStatus", "the status text of Cataloghi > Carica nel percorso",
      [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().status_texts().size();
-       t.doc_->data().catalog_topic().LoadElementsIntoRoute();  // none selected: the command is off
-       return t.StatusSince(first);
+       // None selected: the command is off, the topic runs all the same.
+       return t.StatusDuring([&] { t.doc_->data().catalog_topic().LoadElementsIntoRoute(); });
      },
      "Caricamento degli elementi selezionati", "Loading the selected elements"},
     {"NoSavedRoutes", "Apri Percorso before any route was saved",
-     [](TextsInEnglishTest& t) {
-       const size_t first = t.hooks().boxes().size();
-       t.Command(res::kCmdOpenJourney);
-       return t.BoxesSince(first);
-     },
+     [](TextsInEnglishTest& t) { return t.BoxesDuring([&] { t.Command(res::kCmdOpenJourney); }); },
      "Non esistono percorsi archiviati!", "There are no saved routes!"},
 };
 
@@ -338,6 +330,23 @@ TEST_F(DamagedImageTextTest, TheMessageNamesWhatTheFileShouldBe) {
 // wrong line after its number and file, in the format's own words).
 class DamagedAreaFileTest : public testing::AppFixture {
  protected:
+  // Opens the set at `ktr` with its area file changed by `damage` and read
+  // (no index of the maps); the first box it shows.
+  std::string OpenDamaged(const std::string& ktr, const std::function<void(std::string* text)>& damage) {
+    IniFile ini(ktr);
+    if (!ini.Load()) return "no set";
+    ini.SetString("FLAGS", "Modified", "1");
+    if (!ini.Save()) return "no set";
+    const std::string are = FolderOf(ktr) + "monaco.are";
+    std::string text = testing::ReadFile(are);
+    damage(&text);
+    testing::WriteFile(are, text);
+    const size_t first = hooks_.boxes().size();
+    app_->OpenDocumentFile(ktr);
+    testing::Settle();
+    return hooks_.boxes().size() > first ? hooks_.boxes()[first].text : "no box";
+  }
+
   int copies_ = 0;
 };
 
@@ -371,21 +380,7 @@ TEST_F(DamagedAreaFileTest, SaysWhatIsWrongInTheInterfacesLanguage) {
       ASSERT_TRUE(app_->main_window()->SendCommand(language));
       const std::string ktr = sets_.path() + std::to_string(++copies_) + "/monaco/monaco.ktr";
       testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", FolderOf(ktr));
-      // No index of the maps: the area file is read.
-      IniFile ini(ktr);
-      ASSERT_TRUE(ini.Load());
-      ini.SetString("FLAGS", "Modified", "1");
-      ASSERT_TRUE(ini.Save());
-      const std::string are = FolderOf(ktr) + "monaco.are";
-      std::string text = testing::ReadFile(are);
-      d.damage(&text);
-      testing::WriteFile(are, text);
-
-      const size_t first = hooks_.boxes().size();
-      app_->OpenDocumentFile(ktr);
-      testing::Settle();
-      ASSERT_GT(hooks_.boxes().size(), first);
-      const std::string& told = hooks_.boxes()[first].text;
+      const std::string told = OpenDamaged(ktr, d.damage);
       EXPECT_NE(told.find(english ? d.english : d.italian), std::string::npos) << told;
     }
   }
@@ -395,20 +390,10 @@ TEST_F(DamagedAreaFileTest, NamesTheLineInTheFormatsOwnWords) {
   StartApp();
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
   const std::string ktr = CopySample("monaco");
-  IniFile ini(ktr);
-  ASSERT_TRUE(ini.Load());
-  ini.SetString("FLAGS", "Modified", "1");
-  ASSERT_TRUE(ini.Save());
-  const std::string are = FolderOf(ktr) + "monaco.are";
-  std::string text = testing::ReadFile(are);
-  text.insert(text.find("[MAP1]"), "[MAP1]\r\n");  // a head with no entry after it
-  testing::WriteFile(are, text);
-  const size_t first = hooks_.boxes().size();
-  app_->OpenDocumentFile(ktr);
-  testing::Settle();
-  ASSERT_GT(hooks_.boxes().size(), first);
-  EXPECT_NE(hooks_.boxes()[first].text.find("Error on line \"7\" of file \"" + are + "\": "), std::string::npos)
-      << hooks_.boxes()[first].text;
+  // A head with no entry after it.
+  const std::string told =
+      OpenDamaged(ktr, [](std::string* text) { text->insert(text->find("[MAP1]"), "[MAP1]\r\n"); });
+  EXPECT_NE(told.find("Error on line \"7\" of file \"" + FolderOf(ktr) + "monaco.are\": "), std::string::npos) << told;
 }
 
 }  // namespace
