@@ -658,7 +658,8 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
   data_->ClearRoute();
   if (use_start) {
     RouteStop start;
-    if (!data_->route()->stop_services()->FixedStart(&start)) return fail(LoadIntoRouteResult::kNotAStop, LoadResString(res::kStrNotAStop));
+    if (!data_->route()->stop_services()->FixedStart(&start))
+      return fail(LoadIntoRouteResult::kNotAStop, LoadResString(res::kStrNotAStop));
     start.catalogId = 0;
     start.elementId = 0;
     if (path.AppendStop(start) != PATH_OK) return fail(LoadIntoRouteResult::kNoMemory, "Memoria insufficiente!");

@@ -130,7 +130,8 @@ uint16_t CCatalogConverter::ConvertFolder(const std::string& old_catalog_folder,
     ~EndWait() { GetUiHooks().EndWaitCursor(); }
   } end_wait;
   if (!ReadOldCatalogs(old_folder_) || !ReadOldPictureList(old_folder_)) return 0xFFFF;
-  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()), Text(res::kStrConvertingCatalogs, "Conversione cataloghi"));
+  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()),
+                     Text(res::kStrConvertingCatalogs, "Conversione cataloghi"));
   uint16_t imported = 0;
   for (size_t i = 0; i < old_catalogs_.size(); ++i) {
     const OldCatalogRecord& r = old_catalogs_[i];
@@ -348,7 +349,8 @@ bool CCatalogConverter::ConvertCatalog(size_t index) {
     CCatalogTable* table = nullptr;
     if (set_.WriteDescription(record.Id, e.Id, old.description) != kCatalogOk ||
         set_.OpenTable(record.Id, &table) != kCatalogOk || table->SetHasDescription(e.Id, 1) != 0) {
-      Stop(Text(res::kStrOldDescriptionUnsaved, "Non riesco a salvare la descrizione dell'elemento di nome <%s>", {old.name}));
+      Stop(Text(res::kStrOldDescriptionUnsaved, "Non riesco a salvare la descrizione dell'elemento di nome <%s>",
+                {old.name}));
     }
   }
   old_elements_.clear();

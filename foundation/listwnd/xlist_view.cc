@@ -490,8 +490,8 @@ void CXListView::OnPrint(QPainter& painter, PrintInfo& info) {
   }
 
   // The page number on the bottom line, in the printer's default font.
-  const std::string number =
-      FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"), {std::to_string(static_cast<unsigned short>(page))});
+  const std::string number = FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"),
+                                              {std::to_string(static_cast<unsigned short>(page))});
   painter.setFont(QFont(QApplication::font(), painter.device()));
   painter.setPen(black);
   painter.drawText(QRect(0, L.printable_height(), page_w, pitch), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,

@@ -89,7 +89,8 @@ bool CNetDB::BuildNodeIndex() {
   }
   const bool by_priority = segments_.IsDefined(segment_field::kPriority);
   const uint32_t last_segment = header_.LastID[kSegmentKind];
-  if (progress_.begin) progress_.begin(100, LoadResString(res::kStrComputingNodePriorities, "Calcola priorit\xE0 nodi"));
+  if (progress_.begin)
+    progress_.begin(100, LoadResString(res::kStrComputingNodePriorities, "Calcola priorit\xE0 nodi"));
   for (uint32_t s = 1; s <= last_segment; ++s) {
     if (segments_.Exists(s)) {
       uint8_t l = static_cast<uint8_t>(std::min<int>(by_priority ? segments_.GetPriority(s) : segments_.GetLevel(s), 13));

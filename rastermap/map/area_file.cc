@@ -224,14 +224,16 @@ int CTebinMap::ReadAreaFile(int k) {
 
   size_t first = 0;
   for (int a = 0; a < k; ++a) first += areas_[static_cast<size_t>(a)].map_count;
-  if (first + static_cast<size_t>(count) > header_.total_maps) return bad(2, LoadResString(res::kStrAreaMoreMaps, "pi\xF9 mappe di quante contate all'apertura."));
+  if (first + static_cast<size_t>(count) > header_.total_maps)
+    return bad(2, LoadResString(res::kStrAreaMoreMaps, "pi\xF9 mappe di quante contate all'apertura."));
 
   const bool keyed = static_cast<float>(version) == 1.0f;
   for (int j = 0; j < count; ++j) {
     MapEntry& m = maps_[first + static_cast<size_t>(j)];
     m.record = MapRecord{};
     m.record.area = static_cast<uint8_t>(k);
-    if (pos >= lines.size() || lines[pos].text.compare(0, 4, "[MAP") != 0) return bad(pos, LoadResString(res::kStrAreaMapHeadExpected, "atteso \"[MAP\"."));
+    if (pos >= lines.size() || lines[pos].text.compare(0, 4, "[MAP") != 0)
+      return bad(pos, LoadResString(res::kStrAreaMapHeadExpected, "atteso \"[MAP\"."));
     ++pos;
     std::string fields[12];
     if (keyed) {
@@ -243,7 +245,8 @@ int CTebinMap::ReadAreaFile(int k) {
           return bad(pos, KeyExpected(kKeys[f]));
       }
     } else {
-      if (pos >= lines.size()) return bad(pos, LoadResString(res::kStrAreaMapEntryExpected, "attesa una voce di mappa."));
+      if (pos >= lines.size())
+        return bad(pos, LoadResString(res::kStrAreaMapEntryExpected, "attesa una voce di mappa."));
       const std::vector<std::string> words = Words(lines[pos].text);
       if (words.size() < 12)
         return bad(pos, LoadResString(res::kStrAreaTwelveFields, "una voce di mappa richiede dodici campi."));
@@ -350,8 +353,8 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     }
   }
   if (found == kMaxProjections) {
-    SetError(kMapBadData,
-             LineError(number, file) + LoadResString(res::kStrAreaSixProjections, "pi\xF9 di cinque proiezioni diverse."));
+    SetError(kMapBadData, LineError(number, file) +
+                              LoadResString(res::kStrAreaSixProjections, "pi\xF9 di cinque proiezioni diverse."));
     return kMapBadData;
   }
   header_.current_projection = static_cast<int16_t>(found);

@@ -30,8 +30,9 @@ std::string SettingsWarnings::Text() const {
     if (!out.empty()) out += "\n";
     out += w.file;
     if (!w.section.empty()) out += " [" + w.section + "]";
-    out += " " + FillPlaceholders(LoadResString(res::kStrInvalidSetting, "%s: valore non valido, usato il valore predefinito"),
-                                  {w.key});
+    out += " " +
+           FillPlaceholders(
+               LoadResString(res::kStrInvalidSetting, "%s: valore non valido, usato il valore predefinito"), {w.key});
   }
   return out;
 }

@@ -246,8 +246,9 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
     }
     // Footer.
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
-                     ToQString(FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"), {std::to_string(page)})));
+    painter.drawText(
+        QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
+        ToQString(FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"), {std::to_string(page)})));
   }
   painter.end();
   table->Layout(kPrintNormal);

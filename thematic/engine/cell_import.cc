@@ -158,9 +158,9 @@ bool CsvCellRange::Parse(std::string_view text, std::string* error) {
   columns_ = static_cast<int32_t>(rows_[0].size());
   for (size_t r = 1; r < rows_.size(); ++r) {
     if (rows_[r].size() != rows_[0].size()) {
-      bad_rows_.push_back({lines_[r], FillPlaceholders(GisMessage(res::kStrCellCountDiffers,
-                                                                  "contiene %s celle invece di %s"),
-                                                       {std::to_string(rows_[r].size()), std::to_string(rows_[0].size())})});
+      bad_rows_.push_back(
+          {lines_[r], FillPlaceholders(GisMessage(res::kStrCellCountDiffers, "contiene %s celle invece di %s"),
+                                       {std::to_string(rows_[r].size()), std::to_string(rows_[0].size())})});
     }
     columns_ = std::max<int32_t>(columns_, static_cast<int32_t>(rows_[r].size()));
   }
@@ -250,7 +250,8 @@ std::string ImportReport(const CellImportResult& result, const std::vector<BadRo
       out += "\n" + FillPlaceholders(GisMessage(res::kStrRecordNameMissing, "record %s: nome mancante"),
                                      {std::to_string(r)});
     for (const BadRow& b : bad_rows)
-      out += "\n" + FillPlaceholders(GisMessage(res::kStrBadRowLine, "riga %s: %s"), {std::to_string(b.line), b.reason});
+      out +=
+          "\n" + FillPlaceholders(GisMessage(res::kStrBadRowLine, "riga %s: %s"), {std::to_string(b.line), b.reason});
   }
   return out;
 }

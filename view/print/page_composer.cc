@@ -193,11 +193,13 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
     map_->MapToGeo(r, b, &corner[3]);
   }
   // The corners' initials in the interface's language: NO NE SO SE in Italian.
-  const std::string nw = LoadResString(res::kStrCornerNorthWest, "NO"), ne = LoadResString(res::kStrCornerNorthEast, "NE");
-  const std::string sw = LoadResString(res::kStrCornerSouthWest, "SO"), se = LoadResString(res::kStrCornerSouthEast, "SE");
-  const std::string lon_line = nw + " lon:" + FormatAngle(corner[0].lon, true) + " " + ne + " lon:" +
-                               FormatAngle(corner[1].lon, true) + " " + sw + " lon:" + FormatAngle(corner[2].lon, true) +
-                               " " + se + " lon:" + FormatAngle(corner[3].lon, true);
+  const std::string nw = LoadResString(res::kStrCornerNorthWest, "NO"),
+                    ne = LoadResString(res::kStrCornerNorthEast, "NE");
+  const std::string sw = LoadResString(res::kStrCornerSouthWest, "SO"),
+                    se = LoadResString(res::kStrCornerSouthEast, "SE");
+  const std::string lon_line =
+      nw + " lon:" + FormatAngle(corner[0].lon, true) + " " + ne + " lon:" + FormatAngle(corner[1].lon, true) + " " +
+      sw + " lon:" + FormatAngle(corner[2].lon, true) + " " + se + " lon:" + FormatAngle(corner[3].lon, true);
   // The coordinate lines are made smaller until they fit the page picture
   // (wider than the frame in the last column), never below a size that
   // reads on paper; the width keeps the font's proportions.

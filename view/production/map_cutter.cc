@@ -80,7 +80,8 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
       char name[64];
       std::snprintf(name, sizeof name, "%lu_%lu.teb", static_cast<unsigned long>(c + params.offset_x),
                     static_cast<unsigned long>(r + params.offset_y));
-      if (progress && !progress(FillPlaceholders(LoadResString(res::kStrCuttingMap, "E' IN CORSO IL TAGLIO DELLA MAPPA :%s"), {name})))
+      if (progress && !progress(FillPlaceholders(
+                          LoadResString(res::kStrCuttingMap, "E' IN CORSO IL TAGLIO DELLA MAPPA :%s"), {name})))
         result.cancelled = true;
       const std::string path = JoinPath(params.folder, name);
       const bool exists = map->env()->FileExists(path);

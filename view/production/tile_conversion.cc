@@ -63,7 +63,8 @@ bool ConvertMapTile(CTebinMap* map, int i, const std::function<bool(const std::s
   if (image.empty()) return false;
   const bool to_tile = !EndsWithNoCase(name, ".teb");
   const std::string new_name = ReplaceExtension(name, to_tile ? "teb" : "bmp");
-  if (ask && !ask(FillPlaceholders(LoadResString(res::kStrAskCreateFile, "Creazione di %s?"), {new_name}))) return false;
+  if (ask && !ask(FillPlaceholders(LoadResString(res::kStrAskCreateFile, "Creazione di %s?"), {new_name})))
+    return false;
   const std::string target = JoinPath(map->set_folder() + "cartine", FromWindowsPath(new_name));
   if (dib.SaveDib(image, target, to_tile ? CDib::kRmCoded : CDib::kBm) == 0) return false;
   return map->SetMapName(i, new_name) == kMapOk;
