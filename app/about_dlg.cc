@@ -14,6 +14,7 @@
 #include "foundation/util/path_utils.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/control_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 namespace {
@@ -88,7 +89,7 @@ bool CAboutDlg::OnInitDialog() {
 
   IniFile ini(map_set_path_);
   ini.Load();
-  map_description_ = ini.GetString("Records", "DigitalMap", "Cartografia digitale : non definita", 200);
+  map_description_ = ini.GetString("Records", "DigitalMap", LoadResString(res::kStrMapUndefined), 200);
   database_description_ = ini.GetString("Records", "DataBaseDesc", "", 200);
   second_logo_name_ = ini.GetString("Records", "Logo2", "", 260);
   SetItemText(res::kCtlIdMapDescription, map_description_);

@@ -35,6 +35,7 @@
 #include "tebin/core/path_text.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ui/common_dialogs.h"
@@ -43,12 +44,12 @@
 #include "view/ui/zoom_dialog.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr const char* kNotAStop = "Gli elementi selezionati non sono\n validi come punti del percorso!";
 constexpr const char* kClientFile = "catclien.dat";
 
 // The command line of the client program as an argument vector: words
@@ -239,8 +240,7 @@ std::string DocCatalogTopic::image_folder() { return data_->folders().image; }
 
 std::string DocCatalogTopic::DbErrorText(int code) {
   const DbErrorMessage message = DbErrorMessageOf(code);
-  if (message.string_id) return LoadResString(message.string_id);
-  return message.fixed_text ? message.fixed_text : std::string();
+  return message.shown() ? LoadResString(message.string_id) : std::string();
 }
 
 void DocCatalogTopic::ShowDbError(int code) { tebin::ShowDbError(code); }
@@ -344,7 +344,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   }
   // A program named by a data file starts only once the user has seen it.
   auto confirm = [](const std::vector<std::string>& args) {
-    std::string text = "Avviare il programma cliente?\n";
+    std::string text = LoadResString(res::kStrAskStartClient) + "\n";
     for (const std::string& a : args) text += "\n" + PathForText(a);
     return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
   };
@@ -643,7 +643,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
   CNetDB* db = data_->net();
   ElementNames* names = data_->names();
   if (db == nullptr || names == nullptr) return LoadIntoRouteResult::kNotAStop;
-  BusyScope busy("Caricamento degli elementi selezionati");
+  BusyScope busy(LoadResString(res::kStrLoadingSelected));
   CCatalogSet& set = data_->catalogs();
   CPath& path = data_->path();
   std::vector<uint16_t> collected;
@@ -660,7 +660,8 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
   data_->ClearRoute();
   if (use_start) {
     RouteStop start;
-    if (!data_->route()->stop_services()->FixedStart(&start)) return fail(LoadIntoRouteResult::kNotAStop, kNotAStop);
+    if (!data_->route()->stop_services()->FixedStart(&start))
+      return fail(LoadIntoRouteResult::kNotAStop, LoadResString(res::kStrNotAStop));
     start.catalogId = 0;
     start.elementId = 0;
     if (path.AppendStop(start) != PATH_OK) return fail(LoadIntoRouteResult::kNoMemory, "Memoria insufficiente!");
@@ -686,7 +687,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
       if (!ElementFieldText(element, id, data_->element_selection(), context)) continue;
       PointAddress address;
       if (!places.FindAddressAtPoint(element.Lon, element.Lat, 0, db->search_radius(), &address))
-        return fail(LoadIntoRouteResult::kNotAStop, kNotAStop);
+        return fail(LoadIntoRouteResult::kNotAStop, LoadResString(res::kStrNotAStop));
       RouteStop stop;
       stop.networkId = db->network_id();
       stop.streetId = address.street;
@@ -700,7 +701,7 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
       // A stop the route cannot take is said, not dropped in silence.
       if (path.AppendStop(stop) != PATH_OK)
         return fail(LoadIntoRouteResult::kNotAppended,
-                    "Impossibile aggiungere al percorso l'elemento " + element.Name + "!");
+                    FillPlaceholders(LoadResString(res::kStrElementNotAppended), {element.Name}));
     }
   }
   if (path.stops().size() < 2) return fail(LoadIntoRouteResult::kTooFewStops, LoadResString(res::kStrTooFewStops));

@@ -35,6 +35,7 @@
 #include "foundation/util/text_utils.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 namespace {
@@ -376,14 +377,9 @@ std::string MemorySituationText() {
     }
     std::fclose(f);
   }
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "Situazione della memoria prima dell'apertura del DB\n\n"
-                "Fisica totale:  %lu KB\nFisica disponibile:  %lu KB\nVirtuale totale:  %lu KB\n"
-                "Virtuale disponibile:  %lu KB",
-                static_cast<unsigned long>(total), static_cast<unsigned long>(available),
-                static_cast<unsigned long>(total + swap_total), static_cast<unsigned long>(available + swap_free));
-  return text;
+  return FillPlaceholders(LoadResString(res::kStrMemorySituation),
+                          {std::to_string(total), std::to_string(available), std::to_string(total + swap_total),
+                           std::to_string(available + swap_free)});
 }
 
 void CDocData::RecreateReportWindows() {

@@ -12,6 +12,7 @@
 #include "app/doc_route_topic.h"
 #include "app/doc_tool_topic.h"
 #include "app/kestrin_doc.h"
+#include "foundation/util/text_utils.h"
 #include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
 #include "rastermap/map/tebin_map.h"
@@ -35,6 +36,7 @@
 #include "netedit/ui/zone_browser.h"
 #include "netedit/ui/zone_pages.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/res/command_ids.h"
 
 namespace tebin {
@@ -178,8 +180,10 @@ void DocNetEditTopic::RecomputeNodes() {
     WaitCursor wait;
     const int rc = RepositionNetwork(
         *net, [&map](GeoPoint p) { return map.RecompensatedPosition(p); },
-        [](uint32_t count) { SetStatusText("Nodi ricalcolati:" + std::to_string(count)); });
-    SetStatusText("Ricalcola i centri");
+        [](uint32_t count) {
+          SetStatusText(FillPlaceholders(LoadResString(res::kStrNodesRecomputed), {std::to_string(count)}));
+        });
+    SetStatusText(LoadResString(res::kStrRecomputingCentres));
     RecomputeAfterReposition(*net);
     if (rc != 0) ShowDbError(rc);
   }

@@ -9,6 +9,8 @@
 
 #include "rastermap/image_draw/dib_draw.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 namespace {
@@ -81,7 +83,7 @@ gdi::Bitmap PictureCache::Fetch(const std::string& path, int width, int height) 
   }
   gdi::Bitmap loaded;
   {
-    BusyScope busy("Attivazione dell'immagine");
+    BusyScope busy(LoadResString(res::kStrActivatingPicture, "Attivazione dell'immagine"));
     loaded = loader_(path, width, height);
   }
   if (loaded.IsNull()) return loaded;

@@ -33,6 +33,9 @@
 #include "tebin/core/paths.h"
 #include "foundation/util/file_utils.h"
 #include "foundation/util/text_utils.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 
@@ -40,7 +43,15 @@ namespace {
 
 void Stop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
 
-constexpr const char* kNoMemory = "Memoria insufficiente per\naggiungere altri dati!";
+// A message of the string table with `values` in its "%s" marks; the Italian
+// text where no table is loaded (engine tests).
+std::string Text(uint32_t id, const char* italian, std::initializer_list<std::string_view> values = {}) {
+  return FillPlaceholders(LoadResString(id, italian), values);
+}
+
+std::string NoMemoryText() {
+  return LoadResString(res::kStrGisAddNoMemory, "Memoria insufficiente per\naggiungere altri dati!");
+}
 
 bool IsSafeName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -104,9 +115,9 @@ void CCatalogConverter::Run(ConverterPrompts& prompts) {
   if (!prompts.ChooseOldPictureFolder(&picture_path)) return;
   const uint16_t count = ConvertFolder(folder, FolderOf(FromWindowsPath(picture_path)));
   if (count != 0xFFFF) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "Operazione terminata: %hu cataloghi importati", static_cast<unsigned short>(count));
-    ShowMessageBox(buf, MB_OK);
+    ShowMessageBox(Text(res::kStrCatalogsImported, "Operazione terminata: %s cataloghi importati",
+                        {std::to_string(count)}),
+                   MB_OK);
   }
 }
 
@@ -119,7 +130,8 @@ uint16_t CCatalogConverter::ConvertFolder(const std::string& old_catalog_folder,
     ~EndWait() { GetUiHooks().EndWaitCursor(); }
   } end_wait;
   if (!ReadOldCatalogs(old_folder_) || !ReadOldPictureList(old_folder_)) return 0xFFFF;
-  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()), "Conversione cataloghi");
+  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()),
+                     Text(res::kStrConvertingCatalogs, "Conversione cataloghi"));
   uint16_t imported = 0;
   for (size_t i = 0; i < old_catalogs_.size(); ++i) {
     const OldCatalogRecord& r = old_catalogs_[i];
@@ -133,7 +145,7 @@ uint16_t CCatalogConverter::ConvertFolder(const std::string& old_catalog_folder,
 
 bool CCatalogConverter::CheckFolder(const std::string& folder) {
   if (!env_->FileExists(ResolvePath(JoinPath(folder, "catalog.dat"), env_))) {
-    Stop("Il percorso specificato non contiene cataloghi 2.0");
+    Stop(Text(res::kStrNoOldCatalogs, "Il percorso specificato non contiene cataloghi 2.0"));
     return false;
   }
   return true;
@@ -143,20 +155,20 @@ bool CCatalogConverter::ReadOldCatalogs(const std::string& folder) {
   old_catalogs_.clear();
   std::string bytes;
   if (!env_->ReadFileToString(ResolvePath(JoinPath(folder, "catalog.dat"), env_), &bytes)) {
-    Stop("Non riesco ad aprire il file di definizione dei cataloghi");
+    Stop(Text(res::kStrOldDefinitionUnopened, "Non riesco ad aprire il file di definizione dei cataloghi"));
     return false;
   }
   // The count must be matched by whole records in the file.
   if (bytes.size() < 2 ||
       static_cast<uint64_t>(DecodeFixed16(bytes.data())) * OldCatalogRecord::kSize > bytes.size() - 2) {
-    Stop("Errore di lettura del file di definizione dei cataloghi");
+    Stop(Text(res::kStrOldDefinitionUnread, "Errore di lettura del file di definizione dei cataloghi"));
     return false;
   }
   const uint16_t count = DecodeFixed16(bytes.data());
   try {
     old_catalogs_.resize(count);
   } catch (const std::bad_alloc&) {
-    Stop(kNoMemory);
+    Stop(NoMemoryText());
     return false;
   }
   for (uint16_t i = 0; i < count; ++i) {
@@ -171,7 +183,7 @@ bool CCatalogConverter::ReadOldPictureList(const std::string& folder) {
   old_pictures_.clear();
   std::string bytes;
   if (!env_->ReadFileToString(ResolvePath(JoinPath(folder, "bmplist.dat"), env_), &bytes)) {
-    Stop("Non riesco ad aprire il file delle immagini");
+    Stop(Text(res::kStrOldPicturesUnopened, "Non riesco ad aprire il file delle immagini"));
     return false;
   }
   try {
@@ -186,7 +198,7 @@ bool CCatalogConverter::ReadOldPictureList(const std::string& folder) {
     }
   } catch (const std::bad_alloc&) {
     old_pictures_.clear();
-    Stop(kNoMemory);
+    Stop(NoMemoryText());
     return false;
   }
   return true;
@@ -200,12 +212,12 @@ std::string CCatalogConverter::ResolveOldPicturePath(const std::string& name) co
 bool CCatalogConverter::ImportPicture(std::string* path) {
   const std::string bare = FileNameOf(*path);
   if (!IsSafeName(bare)) {
-    Stop(FillPlaceholders("Non riesco a copiare il file immagine %s", {*path}));
+    Stop(Text(res::kStrOldPictureUncopied, "Non riesco a copiare il file immagine %s", {*path}));
     return false;
   }
   const std::string target = image_folder_ + bare;
   if (target != *path && CopyFileIfDifferent(*path, target, env_) != 0) {
-    Stop(FillPlaceholders("Non riesco a copiare il file immagine %s", {*path}));
+    Stop(Text(res::kStrOldPictureUncopied, "Non riesco a copiare il file immagine %s", {*path}));
     return false;
   }
   *path = bare;
@@ -226,7 +238,7 @@ bool CCatalogConverter::BuildCatalogRecord(const OldCatalogRecord& old, CatalogR
     const std::string parent_name = old.parent <= old_catalogs_.size() ? old_catalogs_[old.parent - 1u].name : "";
     const uint16_t parent = parent_name.empty() ? 0 : set_.FindCatalogByName(parent_name);
     if (parent == 0) {
-      Stop(FillPlaceholders("Impossibile convertire il catalogo %s:\nnon trovo il catalogo padre %s",
+      Stop(Text(res::kStrOldParentMissing, "Impossibile convertire il catalogo %s:\nnon trovo il catalogo padre %s",
                             {old.name, parent_name}));
       return false;
     }
@@ -248,19 +260,19 @@ bool CCatalogConverter::ReadOldElements(const std::string& folder, size_t index)
   std::string bytes;
   // The base name comes from the file: it must name a file of the folder.
   if (!IsSafeName(base) || !env_->ReadFileToString(path, &bytes)) {
-    Stop(FillPlaceholders("Non riesco ad aprire il catalogo %s", {path}));
+    Stop(Text(res::kStrOldCatalogUnopened, "Non riesco ad aprire il catalogo %s", {path}));
     return false;
   }
   if (bytes.size() < 2 ||
       static_cast<uint64_t>(DecodeFixed16(bytes.data())) * OldElementRecord::kSize > bytes.size() - 2) {
-    Stop(FillPlaceholders("Errore di lettura del catalogo %s", {path}));
+    Stop(Text(res::kStrOldCatalogUnread, "Errore di lettura del catalogo %s", {path}));
     return false;
   }
   const uint16_t count = DecodeFixed16(bytes.data());
   try {
     old_elements_.resize(count);
   } catch (const std::bad_alloc&) {
-    Stop(kNoMemory);
+    Stop(NoMemoryText());
     return false;
   }
   for (uint16_t i = 0; i < count; ++i) {
@@ -295,7 +307,8 @@ bool CCatalogConverter::ConvertElement(const OldElementRecord& old, CatalogEleme
   const uint32_t town = db_ && db_->is_open() ? db_->ScanTownsByName(old.town) : 0;
   TownRecord t;
   if (town == 0 || db_->GetTown(town, &t) != 0) {
-    Stop(FillPlaceholders("Impossibile convertire l'elemento di nome <%s>:\nnon trovo la citt\xE0 %s", {old.name, old.town}));
+    Stop(Text(res::kStrOldTownMissing, "Impossibile convertire l'elemento di nome <%s>:\nnon trovo la citt\xE0 %s",
+              {old.name, old.town}));
     return false;
   }
   if (!old.locality.empty()) {
@@ -320,7 +333,7 @@ bool CCatalogConverter::ConvertCatalog(size_t index) {
     if (!ImportPicture(&icon)) return false;
   }
   if (set_.AddCatalog(&record, icon) != kCatalogOk) {
-    Stop("Memoria insufficiente per aggiungere un catalogo");
+    Stop(Text(res::kStrNoMemoryForCatalog, "Memoria insufficiente per aggiungere un catalogo"));
     return false;
   }
   if (!ReadOldElements(old_folder_, index)) return false;
@@ -329,14 +342,15 @@ bool CCatalogConverter::ConvertCatalog(size_t index) {
     CatalogElement e;
     if (!ConvertElement(old, &e)) continue;
     if (set_.AddElement(record.Id, &e) != kCatalogOk) {
-      Stop("Memoria insufficiente per aggiungere un elemento");
+      Stop(Text(res::kStrNoMemoryForElement, "Memoria insufficiente per aggiungere un elemento"));
       continue;
     }
     if (old.description.empty()) continue;
     CCatalogTable* table = nullptr;
     if (set_.WriteDescription(record.Id, e.Id, old.description) != kCatalogOk ||
         set_.OpenTable(record.Id, &table) != kCatalogOk || table->SetHasDescription(e.Id, 1) != 0) {
-      Stop(FillPlaceholders("Non riesco a salvare la descrizione dell'elemento di nome <%s>", {old.name}));
+      Stop(Text(res::kStrOldDescriptionUnsaved, "Non riesco a salvare la descrizione dell'elemento di nome <%s>",
+                {old.name}));
     }
   }
   old_elements_.clear();

@@ -7,6 +7,9 @@
 
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "foundation/util/text_utils.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
@@ -96,7 +99,8 @@ bool CTextFormatDlg::TakeNumber(uint16_t* number) {
 
 void CTextFormatDlg::OnAdd() {
   if (format.count >= max_fields) {
-    ShowMessageBox("Non si possono inserire pi\xF9 di " + std::to_string(max_fields) + " campi!", MB_OK | MB_ICONSTOP);
+    ShowMessageBox(FillPlaceholders(LoadResString(res::kStrTooManyFields), {std::to_string(max_fields)}),
+                   MB_OK | MB_ICONSTOP);
     return;
   }
   auto* box = ItemAs<QComboBox>(kFieldId);

@@ -13,6 +13,8 @@
 #include "netdb/ui/name_search.h"
 #include "tebin/ui/controls.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/ui/qt_text.h"
 #include "catalog/ui/catalog_ui_host.h"
 #include "catalog/ui/picture_popup.h"
@@ -201,7 +203,7 @@ bool CElementPlacePage::CheckStreet() {
   address.street = 0;
   if (allow_missing != 0) return true;
   CYesNoAllDlg ask(this);
-  ask.question = "Via o localit\xE0 non trovata per questa citt\xE0!\nInserire comunque?";
+  ask.question = LoadResString(res::kStrAddressNotFoundAsk);
   ask.DoModal();
   if (ask.answer == CYesNoAllDlg::kAnswerYesToAll) {
     allow_missing = 1;  // for the rest of the dialog's life

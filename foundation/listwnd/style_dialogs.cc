@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
@@ -64,7 +65,7 @@ bool CFillStyleDlg::OnInitDialog() {
   Dialog::OnInitDialog();
   if (auto* combo = ItemAs<QComboBox>(kStyleCombo)) {
     combo->clear();
-    for (const StyleItem& item : kStyleItems) combo->addItem(ToQString(item.text), item.hatch);
+    for (const StyleItem& item : kStyleItems) combo->addItem(ToQString(DialogText(item.text)), item.hatch);
     // A hatch outside 0..5 finds no item: nothing is selected, and the
     // style's brush and hatch stay as they are unless the user picks one.
     int selected = 0;

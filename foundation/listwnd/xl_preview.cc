@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/listwnd/xlist_view.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
@@ -15,18 +16,18 @@ CXLPreviewView::CXLPreviewView(CXListView* view, QPrinter* printer)
 
 CXLPreviewView::CXLPreviewView(QWidget* parent, QPrinter* printer, std::function<void(QPrinter*)> paint)
     : QDialog(parent), preview_(new QPrintPreviewWidget(printer, this)) {
-  setWindowTitle(ToQString("Anteprima di stampa"));
+  setWindowTitle(ToQString(DialogText("Anteprima di stampa")));
   auto* bar = new QToolBar(this);
-  bar->addAction(ToQString("Stampa..."), this, [this] { PressPrint(); });
+  bar->addAction(ToQString(DialogText("Stampa...")), this, [this] { PressPrint(); });
   bar->addSeparator();
-  bar->addAction(ToQString("Pagina successiva"), preview_,
+  bar->addAction(ToQString(DialogText("Pagina successiva")), preview_,
                  [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
-  bar->addAction(ToQString("Pagina precedente"), preview_,
+  bar->addAction(ToQString(DialogText("Pagina precedente")), preview_,
                  [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
-  bar->addAction(ToQString("Ingrandisci"), preview_, [this] { preview_->zoomIn(); });
-  bar->addAction(ToQString("Riduci"), preview_, [this] { preview_->zoomOut(); });
+  bar->addAction(ToQString(DialogText("Ingrandisci")), preview_, [this] { preview_->zoomIn(); });
+  bar->addAction(ToQString(DialogText("Riduci")), preview_, [this] { preview_->zoomOut(); });
   bar->addSeparator();
-  bar->addAction(ToQString("Chiudi"), this, [this] { reject(); });
+  bar->addAction(ToQString(DialogText("Chiudi")), this, [this] { reject(); });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(bar);

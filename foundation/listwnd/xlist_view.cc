@@ -16,11 +16,14 @@
 #include "foundation/listwnd/list_export.h"
 #include "foundation/listwnd/xl_preview.h"
 #include "foundation/listwnd/xlist_wnd.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/hooks.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/core/string_table.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 
@@ -487,12 +490,12 @@ void CXListView::OnPrint(QPainter& painter, PrintInfo& info) {
   }
 
   // The page number on the bottom line, in the printer's default font.
-  char number[32];
-  std::snprintf(number, sizeof number, "Pag. %hu", static_cast<unsigned short>(page));
+  const std::string number = FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"),
+                                              {std::to_string(static_cast<unsigned short>(page))});
   painter.setFont(QFont(QApplication::font(), painter.device()));
   painter.setPen(black);
   painter.drawText(QRect(0, L.printable_height(), page_w, pitch), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                   QString::fromLatin1(number));
+                   ToQString(number));
 }
 
 void CXListView::OnEndPrinting(QPainter&, PrintInfo&) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_path.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
@@ -77,8 +78,8 @@ void CInputDlg::SetRange(int64_t minimum, int64_t maximum) {
 }
 
 bool CInputDlg::OnInitDialog() {
-  setWindowTitle(ToQString(title));
-  SetItemText(kPromptId, prompt);
+  setWindowTitle(ToQString(DialogText(title)));
+  SetItemText(kPromptId, DialogText(prompt));
   return Dialog::OnInitDialog();
 }
 

@@ -6,6 +6,8 @@
 
 #include "netdb/db/net_db.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 
@@ -153,8 +155,9 @@ int CNetDB::BuildMegaIndex(const MegaNamer& namer, std::vector<ZoneRef>* unreach
     }
     mega_.shrink_to_fit();
     auto key_of = [&namer](const MegaEntry& e) { return namer(e.code, e.second); };
-    NameIndexSorter<MegaEntry, NameKey, decltype(key_of)> sorter(mega_.data(), static_cast<uint32_t>(mega_.size()),
-                                                                 key_of, "Mega Indice", progress_.status);
+    NameIndexSorter<MegaEntry, NameKey, decltype(key_of)> sorter(
+        mega_.data(), static_cast<uint32_t>(mega_.size()), key_of, LoadResString(res::kStrGeneralIndex, "Mega Indice"),
+        progress_.status);
   } catch (const std::bad_alloc&) {
     mega_.clear();
     return DBERR_NO_MEMORY;

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "netdb/db/net_db.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 
@@ -87,7 +89,8 @@ bool CNetDB::BuildNodeIndex() {
   }
   const bool by_priority = segments_.IsDefined(segment_field::kPriority);
   const uint32_t last_segment = header_.LastID[kSegmentKind];
-  if (progress_.begin) progress_.begin(100, "Calcola priorit\xE0 nodi");
+  if (progress_.begin)
+    progress_.begin(100, LoadResString(res::kStrComputingNodePriorities, "Calcola priorit\xE0 nodi"));
   for (uint32_t s = 1; s <= last_segment; ++s) {
     if (segments_.Exists(s)) {
       uint8_t l = static_cast<uint8_t>(std::min<int>(by_priority ? segments_.GetPriority(s) : segments_.GetLevel(s), 13));
@@ -113,7 +116,7 @@ bool CNetDB::BuildNodeIndex() {
       level[n] = 0;
     }
   }
-  if (progress_.begin) progress_.begin(100, "Indicizza nodi");
+  if (progress_.begin) progress_.begin(100, LoadResString(res::kStrIndexingNodes, "Indicizza nodi"));
   for (uint32_t w = 0; w < cell_count_; w += 500) {
     for (uint32_t n = 1; n <= last_node; ++n) {
       if (level[n] == 255 || cell[n] < w || cell[n] >= w + 500) continue;

@@ -13,6 +13,9 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "foundation/util/text_utils.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
+#include "tebin/core/path_text.h"
 
 namespace tebin {
 namespace {
@@ -110,9 +113,8 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
     const std::string path = folder + part.file;
     if (!env->ReplaceFileContents(path, text)) {
       if (error) {
-        char message[600];
-        std::snprintf(message, sizeof(message), "Errore nella creazione del file %s!", path.c_str());
-        *error = message;
+        *error = FillPlaceholders(LoadResString(res::kStrCannotCreateFile, "Errore nella creazione del file %s!"),
+                                  {PathForText(path)});
       }
       return written;
     }
@@ -139,8 +141,10 @@ std::array<LevelCount, 14> CountSegmentsByLevel(CNetDB& db, ProgressSink& progre
 std::string FormatLevelCounts(const std::array<LevelCount, 14>& counts) {
   std::string text;
   for (int level = 0; level < 14; ++level) {
-    text += StringPrintf("Livello %3d: da %7" PRIu32 " a %7" PRIu32 ". Totale %" PRIu32 "\n", level * 10,
-                         counts[level].first, counts[level].last, counts[level].count);
+    text += FillPlaceholders(LoadResString(res::kStrLevelCount, "Livello %s: da %s a %s. Totale %s"),
+                             {StringPrintf("%3d", level * 10), StringPrintf("%7" PRIu32, counts[level].first),
+                              StringPrintf("%7" PRIu32, counts[level].last), std::to_string(counts[level].count)}) +
+            "\n";
   }
   return text;
 }
@@ -242,8 +246,17 @@ namespace {
 constexpr int kLevelKinds[7] = {kStreetKind, kBoroughKind, kTownKind, kShireKind, kCountyKind, kStateKind, kNationKind};
 
 // The passes that write each level, streets first.
-const char* const kLevelPasses[7] = {"Rettangoli",      "Centri localit\xE0", "Centri citt\xE0", "Centri province",
-                                     "Centri regioni", "Centri stati",       "Centri nazioni"};
+struct PassText {
+  uint32_t id;
+  const char* italian;
+};
+const PassText kLevelPasses[7] = {{res::kStrPassRectangles, "Rettangoli"},
+                                  {res::kStrPassLocalityCentres, "Centri localit\xE0"},
+                                  {res::kStrPassTownCentres, "Centri citt\xE0"},
+                                  {res::kStrPassProvinceCentres, "Centri province"},
+                                  {res::kStrPassRegionCentres, "Centri regioni"},
+                                  {res::kStrPassStateCentres, "Centri stati"},
+                                  {res::kStrPassNationCentres, "Centri nazioni"}};
 
 // Writes a record's new rectangle and centre through its table; `undo`
 // gets how to put back each record written.
@@ -251,7 +264,7 @@ template <typename Rec, typename Get, typename Write>
 int ApplyRects(CNetDB& db, int level, const std::vector<GeoRect>& rects, bool set_rect, bool set_centre, Get get,
                Write write, ProgressSink& progress, std::vector<std::function<void()>>* undo) {
   CNetTable& table = db.table(kLevelKinds[level]);
-  progress.Begin(100, kLevelPasses[level]);
+  progress.Begin(100, LoadResString(kLevelPasses[level].id, kLevelPasses[level].italian));
   for (uint32_t id = 1; id < rects.size(); ++id) {
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / rects.size()));
     if (table.Exists(id) == 0) continue;
@@ -317,11 +330,11 @@ int RecomputeRectsAndCentres(CNetDB& db, uint8_t rect_levels, uint8_t centre_lev
     widen(4, chain.county, box);
     widen(5, chain.state, box);
     widen(6, chain.nation, box);
-  }, "Rettangoli");
+  }, LoadResString(res::kStrPassRectangles, "Rettangoli"));
   // Pass "Confini città": the border chain of each town, a loop or a
   // missing point ending it.
   if (!rects[2].empty()) {
-    progress.Begin(100, "Confini citt\xE0");
+    progress.Begin(100, LoadResString(res::kStrPassTownBorders, "Confini citt\xE0"));
     for (uint32_t town = 1; town < rects[2].size(); ++town) {
       progress.Step(static_cast<int32_t>(static_cast<uint64_t>(town) * 100 / rects[2].size()));
       if (db.towns().Exists(town) == 0) continue;
@@ -365,7 +378,7 @@ std::string TimeRouteSearch(const std::function<void()>& search) {
   search();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::string text;
-  text += StringPrintf("%llu millisecondi", static_cast<unsigned long long>(ms.count()));
+  text += FillPlaceholders(LoadResString(res::kStrMilliseconds, "%s millisecondi"), {std::to_string(ms.count())});
   return text;
 }
 

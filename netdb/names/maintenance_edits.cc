@@ -13,6 +13,9 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "foundation/util/text_utils.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
+#include "tebin/core/path_text.h"
 
 namespace tebin {
 namespace {
@@ -71,7 +74,7 @@ int DropSegment(EditJournal& j, uint32_t segment) {
 int LowLevelSteps(EditJournal& j, int level, ProgressSink& progress, uint32_t* deleted) {
   CNetDB& db = j.db();
   const uint32_t last_segment = db.LastId(kSegmentKind);
-  progress.Begin(100, "Segmenti analizzati");
+  progress.Begin(100, LoadResString(res::kStrSegmentsExamined, "Segmenti analizzati"));
   for (uint32_t s = 1; s <= last_segment && s != 0; ++s) {
     if (!db.IsValidSegmentId(s)) continue;
     int rc = DBERR_OK;
@@ -93,7 +96,7 @@ int LowLevelSteps(EditJournal& j, int level, ProgressSink& progress, uint32_t* d
   progress.End();
   // Dead ends of the given level that belong to nothing.
   const uint32_t last_node = db.LastId(kNodeKind);
-  progress.Begin(100, "Nodi analizzati");
+  progress.Begin(100, LoadResString(res::kStrNodesExamined, "Nodi analizzati"));
   for (uint32_t start = 1; start <= last_node && start != 0; ++start) {
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(start) * 100 / last_node));
     uint32_t node = start;
@@ -429,9 +432,8 @@ bool WriteToolLog(const std::string& folder, const std::string& file_name, const
   const std::string path = folder + file_name;
   if (env->ReplaceFileContents(path, text)) return true;
   if (error) {
-    char message[600];
-    std::snprintf(message, sizeof(message), "Errore nella creazione del file %s!", path.c_str());
-    *error = message;
+    *error = FillPlaceholders(LoadResString(res::kStrCannotCreateFile, "Errore nella creazione del file %s!"),
+                              {PathForText(path)});
   }
   return false;
 }

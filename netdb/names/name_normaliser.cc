@@ -6,6 +6,8 @@
 
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 namespace {
@@ -62,15 +64,17 @@ NormaliserLists LoadNormaliserLists(const std::string& folder, Env* env, std::ve
   const struct {
     const char* file;
     std::vector<std::string>* words;
-    const char* message;
-  } sources[] = {{"cong.dat", &lists.conjunctions, "File delle congiunzioni non trovato"},
-                 {"names.dat", &lists.proper_names, "File dei nomi propri non trovato"},
-                 {"other.dat", &lists.other_names, "File degli altri nomi non trovato"}};
+    uint32_t message;
+    const char* italian;
+  } sources[] = {{"cong.dat", &lists.conjunctions, res::kStrNoConjunctionsFile, "File delle congiunzioni non trovato"},
+                 {"names.dat", &lists.proper_names, res::kStrNoProperNamesFile, "File dei nomi propri non trovato"},
+                 {"other.dat", &lists.other_names, res::kStrNoOtherNamesFile, "File degli altri nomi non trovato"}};
   if (env == nullptr) env = Env::Default();
   for (const auto& source : sources) {
     const std::string path = folder + source.file;
     if (LoadWordList(path, env, source.words) || missing == nullptr) continue;
-    missing->push_back(env->FileExists(path) ? "Errore di lettura" : source.message);
+    missing->push_back(env->FileExists(path) ? LoadResString(res::kStrReadErrorShort, "Errore di lettura")
+                                             : LoadResString(source.message, source.italian));
   }
   return lists;
 }

@@ -12,6 +12,7 @@
 #include "netdb/ui/net_check_dlg.h"
 #include "netdb/update/update_file.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 
@@ -23,34 +24,34 @@ struct CodeMessage {
   DbErrorMessage message;
 };
 
-// Codes 24 and 25 have texts of their own here: a refused priority or
+// Codes 24 and 25 have texts of their own: a refused priority or
 // population is as much a failure as a refused level.
 const CodeMessage kDbErrorMessages[] = {
-    {DBERR_WRITE, {63091, nullptr}},
-    {DBERR_NO_MEMORY, {63050, nullptr}},
-    {DBERR_IN_USE, {0, "Elemento usato da altre entit\xE0!"}},
-    {DBERR_USED_BY_SEGMENT, {63041, nullptr}},
-    {DBERR_BAD_UPZONE, {0, "Area superiore invalida!"}},
-    {DBERR_BAD_RECT, {0, "Coordinate del rettangolo invalide!"}},
-    {DBERR_BAD_TOWN_LEVEL, {0, "Livello della citt\xE0 invalido!"}},
-    {DBERR_BAD_STREET_TYPE, {0, "Tipo di strada invalido!"}},
-    {DBERR_BAD_SIGN, {0, "Segnale stradale invalido!"}},
-    {DBERR_BAD_SEGMENT_ID, {0, "ID del segmento invalido!"}},
-    {DBERR_BAD_NODE_ID, {0, "ID del nodo invalido!"}},
-    {DBERR_BAD_POINT_ID, {0, "ID del punto di segmento invalido!"}},
-    {DBERR_BAD_STREET_ID, {0, "ID della strada invalido!"}},
-    {DBERR_BAD_CAPACITY, {0, "Capacit\xE0 del segmento invalida!"}},
-    {DBERR_BAD_WAY, {0, "Verso del segmento invalido!"}},
-    {DBERR_BAD_LEVEL, {0, "Livello del segmento invalido!"}},
-    {DBERR_BAD_CIVIC, {0, "Numero civico invalido!"}},
-    {DBERR_BAD_PRIORITY, {0, "Priorit\xE0 del segmento invalida!"}},
-    {DBERR_BAD_POPULATION, {0, "Popolazione invalida!"}},
-    {DBERR_NODE_FULL, {63049, nullptr}},
-    {DBERR_EMPTY_NAME, {63035, nullptr}},
-    {DBERR_NOT_UPDATE_FILE, {63369, nullptr}},
-    {DBERR_OTHER_DATABASE, {63370, nullptr}},
-    {DBERR_OTHER_VERSION, {63371, nullptr}},
-    {DBERR_NAME_USED, {63045, nullptr}},
+    {DBERR_WRITE, {63091}},
+    {DBERR_NO_MEMORY, {63050}},
+    {DBERR_IN_USE, {res::kStrDbInUse}},
+    {DBERR_USED_BY_SEGMENT, {63041}},
+    {DBERR_BAD_UPZONE, {res::kStrDbBadUpZone}},
+    {DBERR_BAD_RECT, {res::kStrDbBadRect}},
+    {DBERR_BAD_TOWN_LEVEL, {res::kStrDbBadTownLevel}},
+    {DBERR_BAD_STREET_TYPE, {res::kStrDbBadStreetType}},
+    {DBERR_BAD_SIGN, {res::kStrDbBadSign}},
+    {DBERR_BAD_SEGMENT_ID, {res::kStrDbBadSegmentId}},
+    {DBERR_BAD_NODE_ID, {res::kStrDbBadNodeId}},
+    {DBERR_BAD_POINT_ID, {res::kStrDbBadPointId}},
+    {DBERR_BAD_STREET_ID, {res::kStrDbBadStreetId}},
+    {DBERR_BAD_CAPACITY, {res::kStrDbBadCapacity}},
+    {DBERR_BAD_WAY, {res::kStrDbBadWay}},
+    {DBERR_BAD_LEVEL, {res::kStrDbBadLevel}},
+    {DBERR_BAD_CIVIC, {res::kStrDbBadCivic}},
+    {DBERR_BAD_PRIORITY, {res::kStrDbBadPriority}},
+    {DBERR_BAD_POPULATION, {res::kStrDbBadPopulation}},
+    {DBERR_NODE_FULL, {63049}},
+    {DBERR_EMPTY_NAME, {63035}},
+    {DBERR_NOT_UPDATE_FILE, {63369}},
+    {DBERR_OTHER_DATABASE, {63370}},
+    {DBERR_OTHER_VERSION, {63371}},
+    {DBERR_NAME_USED, {63045}},
 };
 
 // A string-table text with its %1 filled.
@@ -81,7 +82,7 @@ DbErrorMessage DbErrorMessageOf(int code) {
 bool ShowDbError(int code) {
   const DbErrorMessage m = DbErrorMessageOf(code);
   if (!m.shown()) return false;
-  ShowStop(m.fixed_text != nullptr ? std::string(m.fixed_text) : LoadResString(m.string_id));
+  ShowStop(LoadResString(m.string_id));
   return true;
 }
 

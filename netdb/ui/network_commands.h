@@ -35,12 +35,11 @@ class NetworkCommandsOwner {
   virtual QWidget* DialogParent() { return nullptr; }
 };
 
-// The message of a network result code: a string-table number, or a text
-// fixed in the program (cp1252); neither for the codes that show nothing.
+// The message of a network result code: its string-table number, none for
+// the codes that show nothing.
 struct DbErrorMessage {
   uint32_t string_id = 0;
-  const char* fixed_text = nullptr;
-  bool shown() const { return string_id != 0 || fixed_text != nullptr; }
+  bool shown() const { return string_id != 0; }
 };
 DbErrorMessage DbErrorMessageOf(int code);
 

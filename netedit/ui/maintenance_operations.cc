@@ -18,6 +18,9 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
+#include "tebin/ui/dialog_texts.h"
 
 namespace tebin {
 namespace {
@@ -43,7 +46,12 @@ const char* const kNames[kMaintenanceOperationCount] = {
 
 constexpr uint8_t kLungoType = 27;
 constexpr int kHighestLevel = 13;
-const char* const kNetworkKept = "La rete non \xE8 stata modificata.";
+// A text of the string table with `values` in its "%s" marks; the Italian
+// text where no table is loaded.
+std::string Text(uint32_t id, const char* italian, std::initializer_list<std::string_view> values = {}) {
+  return FillPlaceholders(LoadResString(id, italian), values);
+}
+std::string NetworkKept() { return Text(res::kStrNetworkKept, "La rete non \xE8 stata modificata."); }
 
 void Stop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
 void Plain(const std::string& text) { ShowMessageBox(text, MB_OK); }
@@ -52,8 +60,7 @@ void Plain(const std::string& text) { ShowMessageBox(text, MB_OK); }
 // it was: its message, and that nothing changed.
 std::string Failed(int code) {
   ShowDbError(code);
-  const std::string text = "Errore " + std::to_string(code) + ". " + kNetworkKept;
-  return text;
+  return Text(res::kStrErrorCode, "Errore %s.", {std::to_string(code)}) + " " + NetworkKept();
 }
 
 void Changed(const MaintenanceContext& c) {
@@ -89,11 +96,11 @@ std::string NormaliseNames(const MaintenanceContext& c) {
   uint32_t changed = 0, failed = 0;
   ProgressSink progress;
   if (int rc = NormaliseStreetNames(*c.db, normaliser, progress, &changed, &failed); rc != 0) {
-    Stop(StringPrintf("Strada %" PRIu32 " non riscritta.", failed));
+    Stop(Text(res::kStrStreetNotRewritten, "Strada %s non riscritta.", {std::to_string(failed)}));
     return Failed(rc);
   }
   if (changed != 0) Changed(c);
-  return StringPrintf("Strade rinominate: %" PRIu32, changed);
+  return Text(res::kStrStreetsRenamed, "Strade rinominate: %s", {std::to_string(changed)});
 }
 
 std::string PlanarNodes(const MaintenanceContext& c) {
@@ -101,7 +108,7 @@ std::string PlanarNodes(const MaintenanceContext& c) {
   ProgressSink progress;
   if (int rc = RemovePlanarNodes(*c.db, progress, &treated); rc != 0) return Failed(rc);
   if (treated != 0) Changed(c);
-  const std::string text = StringPrintf("Eliminati %" PRIu32 " nodi planari", treated);
+  const std::string text = Text(res::kStrPlanarNodesRemoved, "Eliminati %s nodi planari", {std::to_string(treated)});
   Plain(text);
   return text;
 }
@@ -111,10 +118,11 @@ std::string MergeStreets(const MaintenanceContext& c) {
   std::string error;
   ProgressSink progress;
   const int rc = MergeConnectorStreets(*c.db, *c.names, progress, &report, FileWriter(c, kStreetMergeLogFile, &error));
-  if (rc != 0) return error.empty() ? Failed(rc) : error + "\n" + kNetworkKept;
+  if (rc != 0) return error.empty() ? Failed(rc) : error + "\n" + NetworkKept();
   if (!report.merged.empty()) Changed(c);
-  std::string text = StringPrintf("Strade unite: %zu", report.merged.size());
-  if (!report.kept_in_use.empty()) text += StringPrintf(" (%zu ancora in uso)", report.kept_in_use.size());
+  std::string text = Text(res::kStrStreetsMerged, "Strade unite: %s", {std::to_string(report.merged.size())});
+  if (!report.kept_in_use.empty())
+    text += Text(res::kStrStillInUse, " (%s ancora in uso)", {std::to_string(report.kept_in_use.size())});
   return text;
 }
 
@@ -126,12 +134,12 @@ std::string ExportText(const MaintenanceContext& c) {
     Stop(error);
     return error;
   }
-  return "File scritti: " + std::to_string(files);
+  return Text(res::kStrFilesWritten, "File scritti: %s", {std::to_string(files)});
 }
 
 std::string RouteTiming(const MaintenanceContext& c) {
   if (!c.services->route_search) {
-    Stop("Nessuna ricerca del percorso disponibile.");
+    Stop(Text(res::kStrNoRouteSearch, "Nessuna ricerca del percorso disponibile."));
     return {};
   }
   const std::string text = TimeRouteSearch(c.services->route_search);
@@ -147,7 +155,7 @@ std::string RecomputeRects(const MaintenanceContext& c) {
   if (int rc = RecomputeRectsAndCentres(*c.db, dialog.rect_levels(), dialog.centre_levels(), progress); rc != 0)
     return Failed(rc);
   Changed(c);
-  return "Rettangoli e centri ricalcolati.";
+  return Text(res::kStrRectsRecomputed, "Rettangoli e centri ricalcolati.");
 }
 
 std::string LevelCounts(const MaintenanceContext& c) {
@@ -160,49 +168,52 @@ std::string LevelCounts(const MaintenanceContext& c) {
 std::string DeleteLowLevels(const MaintenanceContext& c) {
   if (ShowMessageBox("Sei sicuro di voler modificare il database?", MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
   int64_t level = 0;
-  if (!AskNumber(c, "Cancellare i segmenti di livello <", 0, kHighestLevel, &level)) return {};
+  if (!AskNumber(c, Text(res::kStrDeleteBelowLevel, "Cancellare i segmenti di livello <"), 0, kHighestLevel, &level))
+    return {};
   BusyScope busy(LoadResString(res::kStrWait));
   uint32_t deleted = 0;
   ProgressSink progress;
   if (int rc = DeleteLowLevelSegments(*c.db, static_cast<int>(level), progress, &deleted); rc != 0) return Failed(rc);
   Changed(c);
-  return StringPrintf("Segmenti cancellati: %" PRIu32, deleted);
+  return Text(res::kStrSegmentsDeleted, "Segmenti cancellati: %s", {std::to_string(deleted)});
 }
 
 std::string TotalLength(const MaintenanceContext& c) {
   ProgressSink progress;
   const uint64_t metres = StoreTotalLength(*c.db, progress);
   if (c.services->mark_modified) c.services->mark_modified();
-  return "Lunghezza totale: " + std::to_string(metres) + " m";
+  return Text(res::kStrTotalLength, "Lunghezza totale: %s m", {std::to_string(metres)});
 }
 
 std::string TownPopulations(const MaintenanceContext& c) {
   std::string report, error;
   ProgressSink progress;
   const int changed = CheckTownPopulations(*c.db, &report, progress, FileWriter(c, kPopulationListFile, &error));
-  if (changed == kPopulationReportNotWritten) return error + "\n" + kNetworkKept;
+  if (changed == kPopulationReportNotWritten) return error + "\n" + NetworkKept();
   if (changed < 0) {
-    Stop("Errore di scrittura su disco!");
-    return std::string("Errore di scrittura su disco! ") + kNetworkKept;
+    const std::string text = LoadResString(res::kStrWriteError, "Errore di scrittura su disco!");
+    Stop(text);
+    return text + " " + NetworkKept();
   }
   if (changed != 0) Changed(c);
-  return "Citt\xE0 modificate: " + std::to_string(changed);
+  return Text(res::kStrTownsChanged, "Citt\xE0 modificate: %s", {std::to_string(changed)});
 }
 
 std::string TrafficLocations(const MaintenanceContext& c) {
   std::vector<TrafficSituationPlace> situations;
   if (!c.services->traffic_situations || !c.services->traffic_situations(&situations)) {
-    Stop("Nessuna situazione di traffico.");
+    Stop(Text(res::kStrNoTrafficSituations, "Nessuna situazione di traffico."));
     return {};
   }
   std::vector<uint32_t> nodes;
   std::string text, error;
   if (!LocateTrafficSituations(*c.db, situations, &nodes, &text)) {
-    Stop("Ohi Ohi");
-    return "Ohi Ohi";
+    const std::string text = Text(res::kStrTrafficNotLocated, "Ohi Ohi");
+    Stop(text);
+    return text;
   }
   if (!FileWriter(c, kTrafficListFile, &error)(text)) return error;
-  return StringPrintf("Situazioni scritte: %zu", situations.size());
+  return Text(res::kStrSituationsWritten, "Situazioni scritte: %s", {std::to_string(situations.size())});
 }
 
 std::string MegaIndex(const MaintenanceContext& c) {
@@ -217,34 +228,34 @@ std::string MegaIndex(const MaintenanceContext& c) {
       &unreached);
   if (rc != 0) {
     ShowDbError(rc);
-    return "Errore " + std::to_string(rc) + ".";
+    return Text(res::kStrErrorCode, "Errore %s.", {std::to_string(rc)});
   }
   if (c.services->network_changed) c.services->network_changed();
-  return StringPrintf("Indice generale: %zu voci, %zu zone senza segmenti", c.db->mega_index().size(),
-                      unreached.size());
+  return Text(res::kStrGeneralIndexBuilt, "Indice generale: %s voci, %s zone senza segmenti",
+              {std::to_string(c.db->mega_index().size()), std::to_string(unreached.size())});
 }
 
 std::string BoroughTowns(const MaintenanceContext& c) {
   std::string report, error;
   ProgressSink progress;
   const int rc = MoveBoroughsToBorderTowns(*c.db, *c.names, progress, &report, FileWriter(c, kBoroughTownsFile, &error));
-  if (rc != 0) return error.empty() ? Failed(rc) : error + "\n" + kNetworkKept;
+  if (rc != 0) return error.empty() ? Failed(rc) : error + "\n" + NetworkKept();
   if (report.find(" passa a ") != std::string::npos) Changed(c);
-  return "Frazioni esaminate: elenco in " + std::string(kBoroughTownsFile);
+  return Text(res::kStrBoroughsExamined, "Frazioni esaminate: elenco in %s", {kBoroughTownsFile});
 }
 
 std::string GoToSegment(const MaintenanceContext& c) {
   int64_t id = 0;
-  if (!AskNumber(c, "Vai al segmento di ID", 1, UINT32_MAX, &id)) return {};
+  if (!AskNumber(c, Text(res::kStrGoToSegmentId, "Vai al segmento di ID"), 1, UINT32_MAX, &id)) return {};
   GeoPoint middle;
   if (!SegmentMidpoint(*c.db, static_cast<uint32_t>(id), &middle)) {
-    const std::string text = StringPrintf("Il segmento %" PRId64 " non esiste.", id);
+    const std::string text = Text(res::kStrNoSuchSegment, "Il segmento %s non esiste.", {std::to_string(id)});
     Stop(text);
     return text;
   }
   if (c.close_panel) c.close_panel();
   if (c.services->go_to) c.services->go_to(middle);
-  return StringPrintf("Segmento %" PRId64, id);
+  return Text(res::kStrSegmentNumber, "Segmento %s", {std::to_string(id)});
 }
 
 std::string FixedBorderPoints(const MaintenanceContext& c) {
@@ -255,18 +266,19 @@ std::string FixedBorderPoints(const MaintenanceContext& c) {
     switch (p.result) {
       case DBERR_OK:
         changed = true;
-        text += StringPrintf("Citt\xE0 %" PRIu32 ": primo punto di confine %" PRIu32 ".", p.town, p.point);
+        text += Text(res::kStrTownBorderPoint, "Citt\xE0 %s: primo punto di confine %s.",
+                     {std::to_string(p.town), std::to_string(p.point)});
         break;
       case DBERR_BAD_UPZONE:
-        text += StringPrintf("La citt\xE0 %" PRIu32 " non esiste: invariata.", p.town);
+        text += Text(res::kStrNoSuchTown, "La citt\xE0 %s non esiste: invariata.", {std::to_string(p.town)});
         break;
       case DBERR_BAD_POINT_ID:
-        text += StringPrintf("Il punto di confine %" PRIu32 " non esiste: citt\xE0 %" PRIu32 " invariata.", p.point,
-                             p.town);
+        text += Text(res::kStrNoSuchBorderPoint, "Il punto di confine %s non esiste: citt\xE0 %s invariata.",
+                     {std::to_string(p.point), std::to_string(p.town)});
         break;
       default:
         ShowDbError(p.result);
-        text += StringPrintf("Citt\xE0 %" PRIu32 " non riscritta: invariata.", p.town);
+        text += Text(res::kStrTownNotRewritten, "Citt\xE0 %s non riscritta: invariata.", {std::to_string(p.town)});
         break;
     }
   }
@@ -279,7 +291,7 @@ std::string FixedBorderPoints(const MaintenanceContext& c) {
 
 std::string MaintenanceOperationName(int operation) {
   if (operation < 0 || operation >= kMaintenanceOperationCount) return {};
-  return kNames[operation];
+  return DialogText(kNames[operation]);
 }
 
 std::string RunMaintenanceOperation(const MaintenanceContext& c, int operation) {
@@ -290,7 +302,8 @@ std::string RunMaintenanceOperation(const MaintenanceContext& c, int operation) 
                            operation == kOpExportText || operation == kOpTownPopulations ||
                            operation == kOpTrafficLocations || operation == kOpBoroughTowns;
   if (uses_folder && c.folder.empty()) {
-    const std::string text = "Nessuna cartella per i file: sceglierla con \"Cartella...\".";
+    const std::string text =
+        Text(res::kStrNoToolFolder, "Nessuna cartella per i file: sceglierla con \"Cartella...\".");
     Stop(text);
     return text;
   }
@@ -307,7 +320,7 @@ std::string RunMaintenanceOperation(const MaintenanceContext& c, int operation) 
     case kOpPlanarNodes: return PlanarNodes(c);
     case kOpMergeStreets: return MergeStreets(c);
     case kOpWideStreets:
-      return "Strade estese: " + std::to_string(FindWideStreets(*c.db, *c.names).size());
+      return Text(res::kStrWideStreets, "Strade estese: %s", {std::to_string(FindWideStreets(*c.db, *c.names).size())});
     case kOpExportText: return ExportText(c);
     case kOpRouteTiming: return RouteTiming(c);
     case kOpLevelCounts: return LevelCounts(c);

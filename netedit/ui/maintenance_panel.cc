@@ -20,6 +20,9 @@
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
+#include "tebin/ui/dialog_texts.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 namespace {
@@ -61,13 +64,13 @@ void CTrapPage1::ChooseFolder() {
   if (!chosen || folder.empty()) return;
   if (folder.back() != '/') folder += '/';
   services.export_folder = folder;
-  SetItemText(res::kCtlMaintenanceOperationsLabel, "Cartella: " + folder);
+  SetItemText(res::kCtlMaintenanceOperationsLabel, FillPlaceholders(LoadResString(res::kStrToolFolder), {folder}));
 }
 
 void CTrapPage1::Run(int operation) {
   if (operation < 0 || operation >= kMaintenanceOperationCount) return;
   if (owner_->net() == nullptr || owner_->names() == nullptr) {
-    SetItemText(res::kCtlMaintenanceOperationsLabel, "Nessuna rete aperta.");
+    SetItemText(res::kCtlMaintenanceOperationsLabel, LoadResString(res::kStrNoNetworkOpen));
     return;
   }
   MaintenanceContext context;
@@ -105,7 +108,7 @@ CTrapPage2::CTrapPage2(CTrapDoor* sheet) : PropertyPage(res::kDlgMaintenanceValu
 bool CTrapPage2::OnInitDialog() {
   PropertyPage::OnInitDialog();
   if (auto* list = ItemAs<QListWidget>(res::kCtlSearchTypeList))
-    for (const char* name : kEntryNames) list->addItem(ToQString(name));
+    for (const char* name : kEntryNames) list->addItem(ToQString(DialogText(name)));
   for (int id : kSliderIds)
     if (auto* slider = ItemAs<QSlider>(id)) slider->setRange(0, 9);
   MaintenanceServices& services = owner_->services();
@@ -249,7 +252,7 @@ bool CTrapPage3::Apply() {
       !ComputeGridShape(db->header(), &old_columns, &old_rows, &old_cells) || columns != old_columns ||
       rows != old_rows) {
     std::string text = LoadResString(res::kStrGridCannotChange);
-    ShowMessageBox(text.empty() ? "Il reticolo della rete non pu\xF2 cambiare." : text, MB_OK | MB_ICONSTOP);
+    ShowMessageBox(text.empty() ? LoadResString(res::kStrGridCannotChangeShort) : text, MB_OK | MB_ICONSTOP);
     return false;
   }
   DBData& h = db->mutable_header();

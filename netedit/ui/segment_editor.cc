@@ -9,6 +9,7 @@
 #include "foundation/ui/shared_controls.h"
 #include "netdb/measure/measures.h"
 #include "netedit/ui/zone_pages.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"
 #include "tebin/res/control_ids.h"
@@ -124,7 +125,7 @@ void CSegmentDataDlg::Confirm(int result) {
     const int code = services_.write(info);
     if (code != 0) {
       info = before;
-      ShowMessageBox(FormatMessageArgs("Il segmento non \xE8 stato modificato: errore %1 della base dati.",
+      ShowMessageBox(FormatMessageArgs(LoadResString(res::kStrSegmentNotChanged),
                                        {std::to_string(code)}),
                      MB_OK | MB_ICONSTOP);
       return;

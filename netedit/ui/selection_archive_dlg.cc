@@ -8,6 +8,7 @@
 
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ui/dialog_texts.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/res/dialog_ids.h"
@@ -67,7 +68,7 @@ bool CSelectionArchiveDlg::OnInitDialog() {
     ShowItem(res::kCtlSelectionArchiveLabel, false);
     ShowItem(res::kCtlSelectionArchiveNameEdit, false);
     for (QLabel* label : findChildren<QLabel*>()) {
-      if (ControlId(label) <= 0 && label->text() == QStringLiteral("Salva con nome")) label->hide();
+      if (ControlId(label) <= 0 && label->text() == ToQString(DialogText("Salva con nome"))) label->hide();
     }
     adjustSize();
   }

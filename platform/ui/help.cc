@@ -43,8 +43,9 @@ bool ShowHelpTopic(uint32_t context) {
     g_help_window->resize(520, 420);
   }
   g_help_window->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-  g_help_window->setWindowTitle(g_help_window->documentTitle().isEmpty() ? QStringLiteral("Guida")
-                                                                          : g_help_window->documentTitle());
+  g_help_window->setWindowTitle(g_help_window->documentTitle().isEmpty()
+                                    ? ToQString(CurrentResources().DialogText("Guida"))
+                                    : g_help_window->documentTitle());
   g_help_window->show();
   g_help_window->raise();
   return true;

@@ -6,11 +6,12 @@
 #include <QVBoxLayout>
 
 #include "tebin/ui/qt_text.h"
+#include "tebin/ui/resources.h"
 
 namespace tebin {
 
 PropertySheet::PropertySheet(std::string_view caption, QWidget* parent) : Dialog(0, parent) {
-  setWindowTitle(ToQString(caption));
+  setWindowTitle(ToQString(CurrentResources().DialogText(caption)));
 }
 
 void PropertySheet::AddPage(PropertyPage* page, std::string_view caption) {
@@ -42,12 +43,12 @@ void PropertySheet::BuildPages() {
     page->CreateChild(tabs_);
     std::string caption = captions_[i];
     if (caption.empty() && page->dialog_template()) caption = page->dialog_template()->caption;
-    tabs_->addTab(page, ToQString(caption));
+    tabs_->addTab(page, ToQString(CurrentResources().DialogText(caption)));
   }
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  auto* cancel = new QPushButton(QStringLiteral("Annulla"), this);
+  auto* cancel = new QPushButton(ToQString(CurrentResources().DialogText("Annulla")), this);
   SetControlId(ok, IDOK);
   SetControlId(cancel, IDCANCEL);
   ok->setAutoDefault(false);

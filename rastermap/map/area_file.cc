@@ -32,6 +32,8 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "foundation/util/text_utils.h"
 
 namespace tebin {
@@ -124,6 +126,16 @@ std::vector<std::string> Words(const std::string& line) {
   return out;
 }
 
+// The head of a damaged line's message, in the words the format has always
+// used; what is wrong follows in the interface's language.
+std::string LineError(int number, const std::string& path) {
+  return StringPrintf("Error on line \"%d\" of file \"%s\": ", number, PathForText(path).c_str());
+}
+
+std::string KeyExpected(const char* key) {
+  return FillPlaceholders(LoadResString(res::kStrAreaKeyExpected, "atteso \"%s = \"."), {key});
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -169,13 +181,15 @@ int CTebinMap::ReadAreaFile(int k) {
   const std::string path = ResolveSetPath(area.name);
   std::string text;
   if (!env_->ReadFileToString(path, &text)) {
-    SetError(kMapAreaFileError, "Impossibile aprire il file di area \"" + path + "\"");
+    SetError(kMapAreaFileError, FillPlaceholders(LoadResString(res::kStrAreaFileUnopened,
+                                                               "Impossibile aprire il file di area \"%s\""),
+                                                 {PathForText(path)}));
     return kMapAreaFileError;
   }
   const std::vector<Line> lines = SplitLines(text);
   auto bad = [&](size_t at, const std::string& what) {
     const int number = at < lines.size() ? lines[at].number : (lines.empty() ? 1 : lines.back().number + 1);
-    SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": ", number, path.c_str()) + what);
+    SetError(kMapBadData, LineError(number, path) + what);
     return kMapBadData;
   };
 
@@ -184,19 +198,19 @@ int CTebinMap::ReadAreaFile(int k) {
   double version = 0;
   int32_t count = 0;
   if (pos >= lines.size() || !KeyValue(lines[pos].text, "Version", &value) || !ToDouble(value, &version))
-    return bad(pos, "\"Version = \" expected.");
+    return bad(pos, KeyExpected("Version"));
   ++pos;
   if (pos >= lines.size() || !KeyValue(lines[pos].text, "totalMaps", &value) || !ToI32(value, &count) || count < 0)
-    return bad(pos, "\"totalMaps = \" expected.");
+    return bad(pos, KeyExpected("totalMaps"));
   ++pos;
-  if (pos >= lines.size() || !KeyValue(lines[pos].text, "disk", &value)) return bad(pos, "\"disk = \" expected.");
+  if (pos >= lines.size() || !KeyValue(lines[pos].text, "disk", &value)) return bad(pos, KeyExpected("disk"));
   ++pos;
   int disk = 0;
   if (value.size() > 4 && EqualsNoCase(value.substr(0, 4), "Disk")) disk = std::atoi(value.c_str() + 4);
   area.disk = static_cast<int16_t>(disk);
   int32_t max_scale = 0;
   if (pos >= lines.size() || !KeyValue(lines[pos].text, "maxScaleToDraw", &value) || !ToI32(value, &max_scale))
-    return bad(pos, "\"maxScaleToDraw = \" expected.");
+    return bad(pos, KeyExpected("maxScaleToDraw"));
   ++pos;
   area.max_scale_to_draw = static_cast<uint32_t>(max_scale);
   {
@@ -210,14 +224,16 @@ int CTebinMap::ReadAreaFile(int k) {
 
   size_t first = 0;
   for (int a = 0; a < k; ++a) first += areas_[static_cast<size_t>(a)].map_count;
-  if (first + static_cast<size_t>(count) > header_.total_maps) return bad(2, "more maps than counted at open.");
+  if (first + static_cast<size_t>(count) > header_.total_maps)
+    return bad(2, LoadResString(res::kStrAreaMoreMaps, "pi\xF9 mappe di quante contate all'apertura."));
 
   const bool keyed = static_cast<float>(version) == 1.0f;
   for (int j = 0; j < count; ++j) {
     MapEntry& m = maps_[first + static_cast<size_t>(j)];
     m.record = MapRecord{};
     m.record.area = static_cast<uint8_t>(k);
-    if (pos >= lines.size() || lines[pos].text.compare(0, 4, "[MAP") != 0) return bad(pos, "\"[MAP\" expected.");
+    if (pos >= lines.size() || lines[pos].text.compare(0, 4, "[MAP") != 0)
+      return bad(pos, LoadResString(res::kStrAreaMapHeadExpected, "atteso \"[MAP\"."));
     ++pos;
     std::string fields[12];
     if (keyed) {
@@ -226,28 +242,34 @@ int CTebinMap::ReadAreaFile(int k) {
                                             "BottomPosition", "scale",      "bitmapWidth", "bitmapHeight"};
       for (int f = 0; f < 12; ++f, ++pos) {
         if (pos >= lines.size() || !KeyValue(lines[pos].text, kKeys[f], &fields[f]))
-          return bad(pos, std::string("\"") + kKeys[f] + " = \" expected.");
+          return bad(pos, KeyExpected(kKeys[f]));
       }
     } else {
-      if (pos >= lines.size()) return bad(pos, "map entry expected.");
+      if (pos >= lines.size())
+        return bad(pos, LoadResString(res::kStrAreaMapEntryExpected, "attesa una voce di mappa."));
       const std::vector<std::string> words = Words(lines[pos].text);
-      if (words.size() < 12) return bad(pos, "a map entry needs twelve fields.");
+      if (words.size() < 12)
+        return bad(pos, LoadResString(res::kStrAreaTwelveFields, "una voce di mappa richiede dodici campi."));
       for (int f = 0; f < 12; ++f) fields[f] = words[static_cast<size_t>(f)];
       ++pos;
     }
     if (fields[0].size() > kMapNameChars)
-      return bad(pos - 1, "the map name \"" + fields[0] + "\" is longer than 19 characters.");
+      return bad(pos - 1, FillPlaceholders(LoadResString(res::kStrAreaMapNameTooLong,
+                                                         "il nome di mappa \"%s\" supera i 19 caratteri."),
+                                           {fields[0]}));
     m.name = fields[0];
     m.geo = {ParseAngle(fields[1]), ParseAngle(fields[2]), ParseAngle(fields[3]), ParseAngle(fields[4])};
     int32_t nums[7] = {};
     for (int f = 0; f < 7; ++f) {
-      if (!ToI32(fields[5 + f], &nums[f])) return bad(pos - 1, "bad number \"" + fields[5 + f] + "\".");
+      if (!ToI32(fields[5 + f], &nums[f]))
+        return bad(pos - 1, FillPlaceholders(LoadResString(res::kStrAreaBadNumber, "numero non valido \"%s\"."),
+                                             {fields[5 + f]}));
     }
     if (nums[5] < 0 || nums[5] > INT16_MAX || nums[6] < 0 || nums[6] > INT16_MAX)
-      return bad(pos - 1, "image size out of range.");
+      return bad(pos - 1, LoadResString(res::kStrAreaImageSize, "dimensioni dell'immagine fuori dai limiti."));
     m.box = {nums[0], nums[1], nums[2], nums[3]};
     m.scale = static_cast<uint32_t>(nums[4]);
-    if (m.scale == 0) return bad(pos - 1, "scale 0.");
+    if (m.scale == 0) return bad(pos - 1, LoadResString(res::kStrAreaScaleZero, "scala 0."));
     m.record.width = static_cast<int16_t>(nums[5]);
     m.record.height = static_cast<int16_t>(nums[6]);
     m.record.format = (!keyed && EqualsNoCase(FileExtension(FromWindowsPath(m.name)), "tvc")) ? kFormatVectorTile
@@ -294,8 +316,7 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     for (int f = 0; f < 9; ++f, ++*pos) {
       if (*pos >= lines.size() || !KeyValue(lines[*pos].text, kKeys[f], &v[f])) {
         const int at = *pos < lines.size() ? lines[*pos].number : number + f + 1;
-        SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": \"%s = \" expected.", at, file.c_str(),
-                                     kKeys[f]));
+        SetError(kMapBadData, LineError(at, file) + KeyExpected(kKeys[f]));
         return kMapBadData;
       }
     }
@@ -307,7 +328,8 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
                     std::sscanf(v[6].c_str(), "%lu,%lu", &fx, &fy) == 2 && ToDouble(v[7], &p.x_ratio) &&
                     ToDouble(v[8], &p.y_ratio);
     if (!ok) {
-      SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": bad projection values.", number, file.c_str()));
+      SetError(kMapBadData,
+               LineError(number, file) + LoadResString(res::kStrAreaBadProjection, "valori di proiezione non validi."));
       return kMapBadData;
     }
     p.xy_first_x = static_cast<uint32_t>(fx);
@@ -331,8 +353,8 @@ int CTebinMap::ReadProjectionBlock(const std::vector<Line>& lines, size_t* pos, 
     }
   }
   if (found == kMaxProjections) {
-    SetError(kMapBadData, StringPrintf("Error on line \"%d\" of file \"%s\": more than five different projections.",
-                                 number, file.c_str()));
+    SetError(kMapBadData, LineError(number, file) +
+                              LoadResString(res::kStrAreaSixProjections, "pi\xF9 di cinque proiezioni diverse."));
     return kMapBadData;
   }
   header_.current_projection = static_cast<int16_t>(found);

@@ -16,12 +16,14 @@
 
 #include "rastermap/image/dib.h"
 #include "rastermap/image/gif.h"
+#include "rastermap/map/map_texts.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 #include "foundation/util/text_utils.h"
 
 namespace tebin {
@@ -387,10 +389,8 @@ int CTebinMap::LoadImage(int map, int ai) {
         }
         // The loader's own codes overlap the map's (its read error is the
         // missing-image code): an image that is there but unreadable is bad
-        // data, told in the interface's language with the reader's words after.
-        const std::string text = LoadResString(res::kStrMapImageUnreadable);
-        SetError(kMapBadData, text.empty() ? path + ": " + loader.ErrorText()
-                                           : FillPlaceholders(text, {path, loader.ErrorText()}));
+        // data, told in the interface's language.
+        SetError(kMapBadData, UnreadableImageText(path));
         return kMapBadData;
       }
       if (substitute_) CDib::RemapColors(&dib, substitution_.data());
@@ -618,7 +618,8 @@ bool CTebinMap::SaveEditedImage(int map) {
   if (!(e.flags & 1) || (slot.dib.empty() && !slot.bitmap)) return true;
   if (!save_all_) {
     constexpr int kYesToAll = 13;
-    const std::string question = StringPrintf("Salvare l' immagine \"%s\" ?", e.name.c_str());
+    const std::string question =
+        FillPlaceholders(LoadResString(res::kStrAskSaveImage, "Salvare l' immagine \"%s\" ?"), {e.name});
     int answer = 0;
     if (save_question_) {
       answer = save_question_(question);

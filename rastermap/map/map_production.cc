@@ -404,7 +404,7 @@ int CTebinMap::AppendMaps(std::vector<AppendedMap> added, bool rewrite) {
   // the set exactly as it was.
   const size_t total = header_.total_maps;
   if (added.size() >= kNoMap || total + added.size() >= kNoMap) {
-    SetError(kMapBadData, "Troppe mappe nell'insieme \"" + header_.path + "\"");
+    SetError(kMapBadData, TooManyMapsText(header_.path));
     return kMapBadData;
   }
   for (size_t k = 0; k < added.size(); ++k) {
@@ -592,7 +592,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
       std::string reason;
       if (size < 0 || static_cast<uint64_t>(size) > kMaxPaletteTileBytes || !env_->ReadFileToString(path, &bytes) ||
           !TvcTile::Parse(std::move(bytes), &tile, &reason)) {
-        SetError(kMapBadData, "Impossibile leggere la mappa \"" + path + "\": " + reason);
+        SetError(kMapBadData, UnreadableImageText(path));
         return kMapBadData;
       }
       pal = TilePalette(tile, 0);
@@ -601,7 +601,7 @@ int CTebinMap::RestoreAreaPalette(int area_index) {
       const PackedDib dib = loader.LoadDibFile(path, &pal);
       if (dib.empty()) {
         const int code = loader.LastError() < 0 ? loader.LastError() : kMapBadData;
-        SetError(code, "Impossibile leggere la mappa \"" + path + "\": " + loader.ErrorText());
+        SetError(code, UnreadableImageText(path));
         return code;
       }
       if (pal.empty()) pal = CDib::CreateDibPalette(dib);

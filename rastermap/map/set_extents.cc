@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "rastermap/map/tebin_map.h"
+#include "rastermap/map/map_texts.h"
 
 namespace tebin {
 namespace {
@@ -49,7 +50,9 @@ int CTebinMap::ComputeSetExtents() {
     const bool set_ok = SpanFits(left, std::max(right, 0)) && SpanFits(top, std::max(bottom, 0)) &&
                         SpanFits(west, east) && SpanFits(south, north);
     if (!map_ok || !set_ok) {
-      SetError(kMapBadData, "La mappa " + std::to_string(i + 1) + " (\"" + m.name + "\") ha coordinate fuori dai limiti");
+      SetError(kMapBadData, FillPlaceholders(LoadResString(res::kStrMapOutOfBounds,
+                                                           "La mappa %s (\"%s\") ha coordinate fuori dai limiti"),
+                                             {std::to_string(i + 1), m.name}));
       return kMapBadData;
     }
   }
@@ -72,8 +75,10 @@ int CTebinMap::ComputeSetExtents() {
     const MapEntry& m = maps_[static_cast<size_t>(i)];
     if (m.scale != scales_.back()) {
       if (scales_.size() >= kMaxScales) {
-        SetError(kMapBadData, "L'insieme di mappe ha piu' di 30 cambi di scala (mappa " + std::to_string(i + 1) +
-                                  ", \"" + m.name + "\")");
+        SetError(kMapBadData,
+                 FillPlaceholders(LoadResString(res::kStrTooManyScales,
+                                                "L'insieme di mappe ha piu' di 30 cambi di scala (mappa %s, \"%s\")"),
+                                  {std::to_string(i + 1), m.name}));
         return kMapBadData;
       }
       scales_.push_back(m.scale);

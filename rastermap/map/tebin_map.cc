@@ -137,7 +137,10 @@ int CTebinMap::CountAreaMaps(const std::string& area_name, int* count) {
     }
   }
   if (found < 0) {
-    SetError(kMapBadData, "Il file \"" + path + "\" non indica il numero delle mappe (totalMaps)");
+    SetError(kMapBadData,
+             FillPlaceholders(LoadResString(res::kStrSetMapCountMissing,
+                                            "Il file \"%s\" non indica il numero delle mappe (totalMaps)"),
+                              {PathForText(path)}));
     return kMapBadData;
   }
   *count = found;
@@ -190,12 +193,15 @@ int CTebinMap::OpenProject(const std::string& path) {
       const std::string name = ini.GetString("AREAS", "Area" + std::to_string(n));
       if (name.empty()) break;
       if (name.size() > kAreaNameChars) {
-        SetError(kMapBadData, "Il nome del file di area \"" + name + "\" supera i " +
-                                  std::to_string(kAreaNameChars) + " caratteri");
+        SetError(kMapBadData, FillPlaceholders(LoadResString(res::kStrAreaNameTooLong,
+                                                             "Il nome del file di area \"%s\" supera i %s caratteri"),
+                                               {name, std::to_string(kAreaNameChars)}));
         return kMapBadData;
       }
       if (area_names.size() >= 255) {
-        SetError(kMapBadData, "Troppi file di area nel file \"" + path + "\"");
+        SetError(kMapBadData, FillPlaceholders(LoadResString(res::kStrTooManyAreaFiles,
+                                                             "Troppi file di area nel file \"%s\""),
+                                               {PathForText(path)}));
         return kMapBadData;
       }
       int count = 0;
@@ -203,7 +209,7 @@ int CTebinMap::OpenProject(const std::string& path) {
       if (r != kMapOk) return r;
       total += count;
       if (total >= kNoMap) {
-        SetError(kMapBadData, "Troppe mappe nell'insieme \"" + path + "\"");
+        SetError(kMapBadData, TooManyMapsText(path));
         return kMapBadData;
       }
       area_names.push_back(name);

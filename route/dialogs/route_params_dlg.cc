@@ -344,10 +344,6 @@ const std::array<int, kTimeBands> CRouteCoeffPage::kAtmosphericIds{
     res::kCtlRouteCoefficientsWeatherBand3, res::kCtlRouteCoefficientsWeatherBand4,
     res::kCtlRouteCoefficientsWeatherBand5};
 
-namespace {
-// Labels of the template that the wide-area form rewrites.
-}  // namespace
-
 CRouteCoeffPage::CRouteCoeffPage(RouteSettings* settings, RouteParamsServices* services)
     : Dialog(res::kDlgRouteCoefficients), settings_(settings), services_(services) {
   for (auto& row : daily_) row.fill(1.0f);
@@ -358,8 +354,9 @@ CRouteCoeffPage::CRouteCoeffPage(RouteSettings* settings, RouteParamsServices* s
 bool CRouteCoeffPage::OnInitDialog() {
   Dialog::OnInitDialog();
   const bool wide = services_->NetScaleLevel() != 0;
-  static const char* kDays[] = {"L", "M", "M", "G", "V", "S", "D"};
-  for (int r = 0; r < kWeekdays; ++r) SetItemText(res::kCtlLLabel + r, wide ? (r == 0 ? "1" : "") : kDays[r]);
+  // The weekday letters in the interface's language, as the segment viewer's.
+  for (int r = 0; r < kWeekdays; ++r)
+    SetItemText(res::kCtlLLabel + r, wide ? (r == 0 ? "1" : "") : LoadResString(res::kStrDayMonday + r));
   for (int b = 0; b < kTimeBands; ++b) {
     const std::string text = !wide || b < 3 ? std::to_string(b + 1) : std::string();
     SetItemText(res::kCtlRouteCoefficientsDailyBand1Label + b, text);

@@ -16,6 +16,9 @@
 #include "tebin/core/archive.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
 
 namespace tebin {
 namespace {
@@ -130,14 +133,15 @@ std::string JourneyReadMessage(int result) {
     case kJourneysRead:
       return {};
     case kJourneysMissing:
-      return "Non esistono percorsi archiviati!";
+      return LoadResString(res::kStrNoJourneys, "Non esistono percorsi archiviati!");
     case kJourneysNoMemory:
-      return "Memoria insufficiente!";
+      return LoadResString(res::kStrNoMemory, "Memoria insufficiente!");
     case kJourneysOldVersion:
-      return "Il file dei percorsi salvati appartiene ad una versione\nprecedente del programma, e non \xE8 pi\xF9 "
-             "compatibile. \nCreare dei percorsi nuovi.";
+      return LoadResString(res::kStrJourneysOldVersion,
+                           "Il file dei percorsi salvati appartiene ad una versione\nprecedente del programma, e non "
+                           "\xE8 pi\xF9 compatibile. \nCreare dei percorsi nuovi.");
     default:
-      return "Errore di lettura su disco!";
+      return LoadResString(res::kStrGisReadError, "Errore di lettura su disco!");
   }
 }
 

@@ -1,6 +1,9 @@
 #include "route/engine/settings_warnings.h"
 
 #include "tebin/core/cp1252.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 
@@ -27,7 +30,9 @@ std::string SettingsWarnings::Text() const {
     if (!out.empty()) out += "\n";
     out += w.file;
     if (!w.section.empty()) out += " [" + w.section + "]";
-    out += " " + w.key + ": valore non valido, usato il valore predefinito";
+    out += " " +
+           FillPlaceholders(
+               LoadResString(res::kStrInvalidSetting, "%s: valore non valido, usato il valore predefinito"), {w.key});
   }
   return out;
 }

@@ -9,8 +9,11 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/qt_text.h"
+#include "tebin/core/string_table.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 
@@ -243,8 +246,9 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
     }
     // Footer.
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("Pag. %1").arg(page));
+    painter.drawText(
+        QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
+        ToQString(FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"), {std::to_string(page)})));
   }
   painter.end();
   table->Layout(kPrintNormal);

@@ -56,6 +56,13 @@ class RouteDialogsEnglishTest : public testing::RouteAppFixture {
     for (int i = 0; tipo && i < tipo->count(); ++i) texts.push_back(FromQString(tipo->itemText(i)));
     return texts;
   }
+  // The weekday letters heading the rows of the Coefficienti page.
+  static std::vector<std::string> DayLetters(Dialog* d) {
+    std::vector<std::string> texts;
+    auto* params = dynamic_cast<CRouteParamsDlg*>(d);
+    for (int r = 0; params && r < 7; ++r) texts.push_back(params->coefficients().ItemText(res::kCtlLLabel + r));
+    return texts;
+  }
 
   CKestrinDoc* doc_ = nullptr;
 };
@@ -76,6 +83,13 @@ TEST_F(RouteDialogsEnglishTest, TheFixedStartsLevelsFollowTheLanguage) {
             (std::vector<std::string>{"Locality", "Town", "Province", "Region", "State", "Nation"}));
   EXPECT_EQ(Shown(res::kCmdItalian, res::kCmdRouteParams, StartLevels),
             (std::vector<std::string>{"Localit\xE0", "Citt\xE0", "Provincia", "Regione", "Stato", "Nazione"}));
+}
+
+TEST_F(RouteDialogsEnglishTest, TheCoefficientsWeekdaysFollowTheLanguage) {
+  EXPECT_EQ(Shown(res::kCmdEnglish, res::kCmdRouteParams, DayLetters),
+            (std::vector<std::string>{"M", "T", "W", "T", "F", "S", "S"}));
+  EXPECT_EQ(Shown(res::kCmdItalian, res::kCmdRouteParams, DayLetters),
+            (std::vector<std::string>{"L", "M", "M", "G", "V", "S", "D"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QToolBar>
 
 #include <memory>
 
@@ -10,6 +11,8 @@
 #include "tests/foundation/listwnd_test_util.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/ui/resources.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -120,6 +123,24 @@ TEST_F(ListPrintTest, PreviewShowsThePagesAndItsPrintButtonHandsBack) {
   preview.PressPrint();
   EXPECT_TRUE(preview.print_requested());
   EXPECT_EQ(preview.result(), QDialog::Accepted);
+}
+
+// In the English interface the preview's title and tool bar are English.
+TEST_F(ListPrintTest, PreviewSpeaksTheInterfacesLanguage) {
+  Resources english(std::string(TEBIN_SOURCE_DIR) + "/res/");
+  english.SetLanguage(kLanguageEnglish);
+  Resources* previous = SetCurrentResources(&english);
+  TestReport report;
+  report.defs = {{"A", ScreenWidth(0.5), 1, 0}};
+  ASSERT_TRUE(report.Create("Preview"));
+  CXLPreviewView preview(report.list_view(), printer_.get());
+  QStringList actions;
+  for (const QToolBar* bar : preview.findChildren<QToolBar*>())
+    for (const QAction* a : bar->actions())
+      if (!a->isSeparator()) actions << a->text();
+  EXPECT_EQ(preview.windowTitle(), "Print preview");
+  EXPECT_EQ(actions, (QStringList{"Print...", "Next page", "Previous page", "Zoom in", "Zoom out", "Close"}));
+  SetCurrentResources(previous);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "netdb/ui/network_commands.h"
 
 namespace tebin {
@@ -49,6 +50,7 @@ class StringsFixture {
                         63371u, 63571u, 63572u, 63573u, 63574u, 63575u}) {
       strings_.Set(id, Str(id));
     }
+    for (uint32_t id = res::kStrDbInUse; id <= res::kStrDbBadPopulation; ++id) strings_.Set(id, Str(id));
     strings_.Set(63572, "not saved %1");
     strings_.Set(63573, "unreadable %1");
     strings_.Set(63574, "not applied %1");
@@ -92,23 +94,23 @@ const ErrorRow kErrorRows[] = {
     {DBERR_WRITE, Str(63091)},
     {DBERR_FULL_DISK, ""},
     {DBERR_NO_MEMORY, Str(63050)},
-    {DBERR_IN_USE, "Elemento usato da altre entit\xE0!"},
+    {DBERR_IN_USE, Str(res::kStrDbInUse)},
     {DBERR_USED_BY_SEGMENT, Str(63041)},
-    {DBERR_BAD_UPZONE, "Area superiore invalida!"},
-    {DBERR_BAD_RECT, "Coordinate del rettangolo invalide!"},
-    {DBERR_BAD_TOWN_LEVEL, "Livello della citt\xE0 invalido!"},
-    {DBERR_BAD_STREET_TYPE, "Tipo di strada invalido!"},
-    {DBERR_BAD_SIGN, "Segnale stradale invalido!"},
-    {DBERR_BAD_SEGMENT_ID, "ID del segmento invalido!"},
-    {DBERR_BAD_NODE_ID, "ID del nodo invalido!"},
-    {DBERR_BAD_POINT_ID, "ID del punto di segmento invalido!"},
-    {DBERR_BAD_STREET_ID, "ID della strada invalido!"},
-    {DBERR_BAD_CAPACITY, "Capacit\xE0 del segmento invalida!"},
-    {DBERR_BAD_WAY, "Verso del segmento invalido!"},
-    {DBERR_BAD_LEVEL, "Livello del segmento invalido!"},
-    {DBERR_BAD_CIVIC, "Numero civico invalido!"},
-    {DBERR_BAD_PRIORITY, "Priorit\xE0 del segmento invalida!"},
-    {DBERR_BAD_POPULATION, "Popolazione invalida!"},
+    {DBERR_BAD_UPZONE, Str(res::kStrDbBadUpZone)},
+    {DBERR_BAD_RECT, Str(res::kStrDbBadRect)},
+    {DBERR_BAD_TOWN_LEVEL, Str(res::kStrDbBadTownLevel)},
+    {DBERR_BAD_STREET_TYPE, Str(res::kStrDbBadStreetType)},
+    {DBERR_BAD_SIGN, Str(res::kStrDbBadSign)},
+    {DBERR_BAD_SEGMENT_ID, Str(res::kStrDbBadSegmentId)},
+    {DBERR_BAD_NODE_ID, Str(res::kStrDbBadNodeId)},
+    {DBERR_BAD_POINT_ID, Str(res::kStrDbBadPointId)},
+    {DBERR_BAD_STREET_ID, Str(res::kStrDbBadStreetId)},
+    {DBERR_BAD_CAPACITY, Str(res::kStrDbBadCapacity)},
+    {DBERR_BAD_WAY, Str(res::kStrDbBadWay)},
+    {DBERR_BAD_LEVEL, Str(res::kStrDbBadLevel)},
+    {DBERR_BAD_CIVIC, Str(res::kStrDbBadCivic)},
+    {DBERR_BAD_PRIORITY, Str(res::kStrDbBadPriority)},
+    {DBERR_BAD_POPULATION, Str(res::kStrDbBadPopulation)},
     {DBERR_NODE_FULL, Str(63049)},
     {DBERR_EMPTY_NAME, Str(63035)},
     {DBERR_OLD_VERSION, ""},

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <QTabWidget>
+
 #include "netdb/enumerate/mega_code.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/maintenance.h"
@@ -96,6 +98,31 @@ class MaintenancePanelTest : public testing::DialogTest {
   uint32_t made_ = 0;  // an element a case made for its operation
   std::unique_ptr<CTrapFrame> frame_;
 };
+
+// In the English interface the operations report in English.
+TEST_F(MaintenancePanelTest, OperationsReportInTheInterfacesLanguage) {
+  resources_->SetLanguage(kLanguageEnglish);
+  ASSERT_TRUE(resources_->LoadStrings(&strings_));
+  RunOperation(kOpLevelCounts);
+  EXPECT_NE(Status().find("Level  70: from"), std::string::npos) << Status();
+  RunOperation(kOpTotalLength);
+  EXPECT_EQ(Status().rfind("Total length: ", 0), 0u) << Status();
+  RunOperation(kOpExportText);
+  EXPECT_EQ(Status(), "Files written: 6");
+  EXPECT_EQ(MaintenanceOperationName(kOpTotalLength), "Total length");
+
+  // A panel made in English shows its pages, lists and buttons in English.
+  CTrapFrame english(&db_, names_.get(), MaintenanceServices{});
+  english.show();
+  QTabWidget* tabs = english.sheet().tab_widget();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(0), "Operations");
+  EXPECT_EQ(tabs->tabText(1), "Values");
+  EXPECT_EQ(english.sheet().ItemText(IDCANCEL), "Cancel");
+  auto* operations = english.sheet().operations().ItemAs<QListWidget>(res::kCtlMaintenanceOperationsList);
+  ASSERT_NE(operations, nullptr);
+  EXPECT_EQ(operations->item(0)->text(), "Normalise the street names");
+}
 
 TEST_F(MaintenancePanelTest, OperationsRunOnTheNetwork) {
   ASSERT_NE(sheet().indicator(), nullptr);

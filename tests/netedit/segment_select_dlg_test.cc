@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -257,6 +258,23 @@ TEST_F(SelectionArchiveDlgTest, OpenModeListsNamesAndChoosesOne) {
   dlg->ItemAs<QPushButton>(1)->click();
   EXPECT_EQ(dlg->result_code(), IDOK);
   EXPECT_EQ(dlg->chosen, 1);
+}
+
+// Open and delete hide the name part, its "Salva con nome" label too, in
+// either language.
+TEST_F(SelectionArchiveDlgTest, OpenAndDeleteHideTheNamePartInBothLanguages) {
+  Store("Uno");
+  for (const int language : {kLanguageItalian, kLanguageEnglish}) {
+    resources_->SetLanguage(language);
+    for (const int mode : {CSelectionArchiveDlg::kOpen, CSelectionArchiveDlg::kDelete}) {
+      auto dlg = Make(mode);
+      int shown = 0;
+      for (QLabel* label : dlg->findChildren<QLabel*>())
+        shown += !label->isHidden() && (label->text() == "Salva con nome" || label->text() == "Save as") ? 1 : 0;
+      EXPECT_EQ(shown, 0) << "language " << language << ", mode " << mode;
+    }
+  }
+  resources_->SetLanguage(kLanguageItalian);
 }
 
 TEST_F(SelectionArchiveDlgTest, DeleteModeRemovesAndStaysOpen) {

@@ -264,7 +264,7 @@ TEST_F(ZonePagesTest, AProvinceGivenANameInUseIsRefusedWithoutTransfer) {
   EXPECT_FALSE(page_->Modify());
   ASSERT_EQ(hooks_.boxes().size(), 1u);
   const DbErrorMessage m = DbErrorMessageOf(DBERR_NAME_USED);
-  EXPECT_EQ(hooks_.boxes()[0].text, m.fixed_text ? std::string(m.fixed_text) : LoadResString(m.string_id));
+  EXPECT_EQ(hooks_.boxes()[0].text, LoadResString(m.string_id));
 }
 
 }  // namespace

@@ -244,8 +244,8 @@ TEST(MapSetTest, AreaFileErrorsGiveTheirCodesAndTexts) {
       {"name too long",
        head + "[MAP1]\r\nabcdefghijklmnopqrst.bmp 10.00.00.000 45.00.00.000 10.00.01.000 44.59.59.000 0 0 63 63 "
               "10000 64 64\r\nprojection = U.T.M\r\n",
-       kMapBadData, "longer than 19 characters"},
-      {"entry cut short", head + "[MAP1]\r\na.bmp 10.00.00.000 45.00.00.000\r\n", kMapBadData, "twelve fields"},
+       kMapBadData, "supera i 19 caratteri"},
+      {"entry cut short", head + "[MAP1]\r\na.bmp 10.00.00.000 45.00.00.000\r\n", kMapBadData, "dodici campi"},
       {"missing version", "[KESTRIN]\r\ntotalMaps = 1\r\n", kMapFileNotFound, nullptr},
   };
   for (const Case& c : cases) {
@@ -288,7 +288,7 @@ TEST(MapSetTest, SixthProjectionAndThirtyFirstScaleAreRefused) {
     s.AddArea("a.are", text);
     CTebinMap map;
     EXPECT_EQ(map.OpenProject(s.Write()), kMapBadData);
-    EXPECT_NE(map.error_text().find("more than five different projections"), std::string::npos);
+    EXPECT_NE(map.error_text().find("cinque proiezioni diverse"), std::string::npos);
   }
   {
     std::vector<AreaFileEntry> entries;

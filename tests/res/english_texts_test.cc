@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ constexpr SameRange kSameStrings[] = {
     {63316, 63331, "street types: part of the street's name"},
     {63379, 63379, "No"},
     {63396, 63396, "the maintenance panel's name"},
+    {64698, 64698, "NE, north-east in both"},
+    {64700, 64700, "SE, south-east in both"},
     {64883, 64883, "Standard"},
 };
 
@@ -151,6 +154,66 @@ TEST(EnglishTextsTest, EachEntryOfAnEnglishMenuHasALetterOfItsOwn) {
     ++menus;
   }
   EXPECT_GT(menus, 0);
+}
+
+// A C string literal's bytes: the escapes the sources use (\xNN, \n, \t,
+// \", \\) decoded.
+std::string LiteralBytes(const std::string& body) {
+  std::string out;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\' || i + 1 == body.size()) {
+      out += body[i];
+      continue;
+    }
+    const char next = body[++i];
+    if (next == 'x') {
+      size_t end = i + 1;
+      while (end < body.size() && end < i + 3 && std::isxdigit(static_cast<unsigned char>(body[end]))) ++end;
+      out += static_cast<char>(std::stoi(body.substr(i + 1, end - i - 1), nullptr, 16));
+      i = end - 1;
+    } else {
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+  }
+  return out;
+}
+
+// Texts the code hands straight to the person: a message box and a dialog
+// text go through the module's table of dialog texts, so each literal needs
+// an English line there; a status text goes on the bar as it is, so a
+// literal of words there stays in one language whatever the interface.
+TEST(EnglishTextsTest, TextsTheCodeShowsAsWrittenFollowTheLanguage) {
+  Resources english(kResDir.string());
+  english.SetLanguage(kLanguageEnglish);
+  const std::regex translated(R"re((?:ShowMessageBox|DialogText)\(\s*"((?:[^"\\]|\\.)*)"\s*[,)])re");
+  const std::regex untranslated(
+      R"re((?:SetStatusText|PostStatusText|BusyScope\s+\w+|ShowStatusProgress\([^,;]*,)\(?\s*"((?:[^"\\]|\\.)*)")re");
+  const std::regex words("[A-Za-z]{3,}");
+  // Messages the program has always written in English, in both interfaces.
+  static const std::set<std::string> kEnglishInBoth = {"Out of memory in XComboBox!", "WriteError!", "ReadError!"};
+  int checked = 0;
+  for (const char* folder : {"app", "catalog", "fleet", "foundation", "netdb", "netedit", "platform", "rastermap",
+                             "route", "thematic", "view"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TEBIN_SOURCE_DIR) / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cc" && ext != ".h") continue;
+      const std::string source = testing::ReadFile(entry.path().string());
+      const std::string where = fs::relative(entry.path(), TEBIN_SOURCE_DIR).string();
+      for (std::sregex_iterator m(source.begin(), source.end(), translated), end; m != end; ++m) {
+        const std::string text = LiteralBytes((*m)[1]);
+        ++checked;
+        if (std::regex_search(text, words) && english.DialogText(text) == text && !ReadsTheSame(text) &&
+            !kEnglishInBoth.count(text))
+          ADD_FAILURE() << where << ": \"" << (*m)[1] << "\" has no English line in english/dialog_texts.txt";
+      }
+      for (std::sregex_iterator m(source.begin(), source.end(), untranslated), end; m != end; ++m) {
+        ++checked;
+        if (std::regex_search(std::string((*m)[1]), words))
+          ADD_FAILURE() << where << ": status text \"" << (*m)[1] << "\" does not come from the string tables";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace

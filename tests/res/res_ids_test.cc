@@ -18,6 +18,7 @@
 #include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/res/string_ids_fleet.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/ui/resources.h"
 #include "tests/support/build_paths.h"
 
@@ -120,6 +121,7 @@ std::vector<res::IdName> List(const res::IdName (&table)[N]) {
 std::vector<res::IdName> StringIds() {
   std::vector<res::IdName> all = List(res::kStringIds);
   for (const res::IdName& id : res::kFleetStringIds) all.push_back(id);
+  for (const res::IdName& id : res::kShownStringIds) all.push_back(id);
   return all;
 }
 

@@ -1,5 +1,7 @@
 #include "thematic/engine/cell_import.h"
 #include "tebin/res/string_ids.h"
+#include "tebin/res/string_ids_shown.h"
+#include "foundation/util/text_utils.h"
 
 #include <cerrno>
 #include <cmath>
@@ -112,7 +114,8 @@ bool CsvCellRange::Parse(std::string_view text, std::string* error) {
         ++i;
         for (;;) {
           if (i >= text.size()) {
-            *error = "Riga " + std::to_string(row_line) + ": virgolette non chiuse";
+            *error = FillPlaceholders(GisMessage(res::kStrQuoteNotClosed, "Riga %s: virgolette non chiuse"),
+                                      {std::to_string(row_line)});
             rows_.clear();
             lines_.clear();
             return false;
@@ -149,14 +152,15 @@ bool CsvCellRange::Parse(std::string_view text, std::string* error) {
     lines_.push_back(row_line);
   }
   if (rows_.empty()) {
-    *error = "Il file non contiene celle";
+    *error = GisMessage(res::kStrNoCells, "Il file non contiene celle");
     return false;
   }
   columns_ = static_cast<int32_t>(rows_[0].size());
   for (size_t r = 1; r < rows_.size(); ++r) {
     if (rows_[r].size() != rows_[0].size()) {
-      bad_rows_.push_back({lines_[r], "contiene " + std::to_string(rows_[r].size()) + " celle invece di " +
-                                          std::to_string(rows_[0].size())});
+      bad_rows_.push_back(
+          {lines_[r], FillPlaceholders(GisMessage(res::kStrCellCountDiffers, "contiene %s celle invece di %s"),
+                                       {std::to_string(rows_[r].size()), std::to_string(rows_[0].size())})});
     }
     columns_ = std::max<int32_t>(columns_, static_cast<int32_t>(rows_[r].size()));
   }
@@ -226,7 +230,6 @@ CellImportResult ImportCells(CGisProject* project, const CellRange& range, int32
 std::string ImportReport(const CellImportResult& result, const std::vector<BadRow>& bad_rows) {
   std::string text = GisMessage(res::kStrImportDone,
                                 "Operazione terminata\nRecord importati: %ld\nNomi non trovati: %ld");
-  char buf[512];
   std::string out;
   // The template holds two %ld; fill them by hand so a changed table cannot
   // make the formatting read past its arguments.
@@ -243,11 +246,12 @@ std::string ImportReport(const CellImportResult& result, const std::vector<BadRo
   if (!result.bad_records.empty() || !bad_rows.empty()) {
     out += "\n";
     out += GisMessage(res::kStrImportBadRows, "Righe non valide:");
-    for (int32_t r : result.bad_records) {
-      std::snprintf(buf, sizeof buf, "\nrecord %d: nome mancante", r);
-      out += buf;
-    }
-    for (const BadRow& b : bad_rows) out += "\nriga " + std::to_string(b.line) + ": " + b.reason;
+    for (int32_t r : result.bad_records)
+      out += "\n" + FillPlaceholders(GisMessage(res::kStrRecordNameMissing, "record %s: nome mancante"),
+                                     {std::to_string(r)});
+    for (const BadRow& b : bad_rows)
+      out +=
+          "\n" + FillPlaceholders(GisMessage(res::kStrBadRowLine, "riga %s: %s"), {std::to_string(b.line), b.reason});
   }
   return out;
 }

@@ -11,6 +11,8 @@
 #include "view/palette/framed_picture.h"
 #include "view/palette/scroll_step.h"
 
+#include "tebin/ui/dialog_texts.h"
+#include "tebin/ui/qt_text.h"
 #include "tebin/gdi/objects.h"
 #include "tebin/res/dialog_ids.h"
 
@@ -54,7 +56,7 @@ bool CPenDlg::OnInitDialog() {
   active_ = true;
   if (auto* box = ItemAs<QComboBox>(kStyle)) {
     box->clear();
-    for (const char* name : kStyleNames) box->addItem(QString::fromLatin1(name));
+    for (const char* name : kStyleNames) box->addItem(ToQString(DialogText(name)));
     box->setCurrentIndex(0);
   }
   if (auto* bar = ItemAs<QScrollBar>(kThickness)) {

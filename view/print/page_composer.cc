@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
@@ -63,13 +65,15 @@ void PageComposer::UnitTextSize(int* width, int* height) {
   *height = s.cy;
 }
 
-std::string PageComposer::PageTitle(int page) { return StringPrintf("QUADRO %3d", page); }
+std::string PageComposer::PageTitle(int page) {
+  return FillPlaceholders(LoadResString(res::kStrPrintPageTitle, "QUADRO %s"), {StringPrintf("%3d", page)});
+}
 
 int PageComposer::TitleLineStep() {
   QImage probe(1, 1, QImage::Format_RGB32);
   gdi::DeviceContext dc(&probe);
   dc.SelectObject(gdi::Font(TitleFont(true)));
-  return dc.GetTextExtent("QUADRO").cy;
+  return dc.GetTextExtent(PageTitle(0)).cy;
 }
 
 QImage PageComposer::Compose(int page) {
@@ -77,12 +81,12 @@ QImage PageComposer::Compose(int page) {
   const PageBlock block = ComputePageBlock(job_, page);
   if (block.picture_width <= 0 || block.picture_height <= 0 || block.picture_width > 30000 ||
       block.picture_height > 30000) {
-    failure_ = "La creazione della bitmap e' fallita";
+    failure_ = LoadResString(res::kStrBitmapCreateFailed, "La creazione della bitmap e' fallita");
     return QImage();
   }
   QImage picture(block.picture_width, block.picture_height, QImage::Format_RGB32);
   if (picture.isNull()) {
-    failure_ = "La creazione della bitmap e' fallita";
+    failure_ = LoadResString(res::kStrBitmapCreateFailed, "La creazione della bitmap e' fallita");
     return picture;
   }
   picture.fill(Qt::white);
@@ -172,9 +176,9 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
   Centred(dc, W, G + v, PageTitle(page));
   gdi::LogFont thin = TitleFont(false);
   dc->SelectObject(gdi::Font(thin));
-  char scale[64];
-  std::snprintf(scale, sizeof scale, "Scala 1:%lu", static_cast<unsigned long>(static_cast<uint32_t>(job_.zoom)));
-  Centred(dc, W, G + 2 * v, scale);
+  Centred(dc, W, G + 2 * v,
+          FillPlaceholders(LoadResString(res::kStrPrintScale, "Scala 1:%s"),
+                           {std::to_string(static_cast<uint32_t>(job_.zoom))}));
 
   // The corners of the map frame, inside the margins.
   GeoPoint corner[4];  // NO, NE, SO, SE
@@ -188,9 +192,14 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
     map_->MapToGeo(l, b, &corner[2]);
     map_->MapToGeo(r, b, &corner[3]);
   }
-  const std::string lon_line = "NO lon:" + FormatAngle(corner[0].lon, true) + " NE lon:" +
-                               FormatAngle(corner[1].lon, true) + " SO lon:" + FormatAngle(corner[2].lon, true) +
-                               " SE lon:" + FormatAngle(corner[3].lon, true);
+  // The corners' initials in the interface's language: NO NE SO SE in Italian.
+  const std::string nw = LoadResString(res::kStrCornerNorthWest, "NO"),
+                    ne = LoadResString(res::kStrCornerNorthEast, "NE");
+  const std::string sw = LoadResString(res::kStrCornerSouthWest, "SO"),
+                    se = LoadResString(res::kStrCornerSouthEast, "SE");
+  const std::string lon_line =
+      nw + " lon:" + FormatAngle(corner[0].lon, true) + " " + ne + " lon:" + FormatAngle(corner[1].lon, true) + " " +
+      sw + " lon:" + FormatAngle(corner[2].lon, true) + " " + se + " lon:" + FormatAngle(corner[3].lon, true);
   // The coordinate lines are made smaller until they fit the page picture
   // (wider than the frame in the last column), never below a size that
   // reads on paper; the width keeps the font's proportions.
@@ -210,14 +219,14 @@ void PageComposer::DrawTitleBlock(gdi::DeviceContext* dc, const PageBlock& block
   // Each latitude starts under its longitude value.
   const int value_width = dc->GetTextExtent("00.00.00.000 ").cx;
   const int y = G + 5 * v;
-  dc->TextOut(x0, y, "NO lat:");
-  int x = x0 + dc->GetTextExtent("NO lon:").cx;
-  dc->TextOut(x, y, FormatAngle(corner[0].lat, true) + " NE lat:");
-  x += value_width + dc->GetTextExtent("NE lon:").cx;
-  dc->TextOut(x, y, FormatAngle(corner[1].lat, true) + " SO lat:");
-  x += value_width + dc->GetTextExtent("SO lon:").cx;
-  dc->TextOut(x, y, FormatAngle(corner[2].lat, true) + " SE lat:");
-  x += value_width + dc->GetTextExtent("SE lon:").cx;
+  dc->TextOut(x0, y, nw + " lat:");
+  int x = x0 + dc->GetTextExtent(nw + " lon:").cx;
+  dc->TextOut(x, y, FormatAngle(corner[0].lat, true) + " " + ne + " lat:");
+  x += value_width + dc->GetTextExtent(ne + " lon:").cx;
+  dc->TextOut(x, y, FormatAngle(corner[1].lat, true) + " " + sw + " lat:");
+  x += value_width + dc->GetTextExtent(sw + " lon:").cx;
+  dc->TextOut(x, y, FormatAngle(corner[2].lat, true) + " " + se + " lat:");
+  x += value_width + dc->GetTextExtent(se + " lon:").cx;
   dc->TextOut(x, y, FormatAngle(corner[3].lat, true));
   dc->SelectObject(old);
 }

@@ -12,13 +12,15 @@
 #include "view/ui/kestrin_view.h"
 #include "view/viewport/map_transform.h"
 #include "tebin/res/dialog_ids.h"
+#include "tebin/res/string_ids_shown.h"
+#include "tebin/core/string_table.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr const char* kPromptTheoretical = "Fare 'click' sulla posizione teorica  del punto di compensazione";
-constexpr const char* kPromptReal = "Fare 'click' sulla posizione reale  del punto di compensazione";
+std::string PromptTheoretical() { return LoadResString(res::kStrClickTheoreticalPoint); }
+std::string PromptReal() { return LoadResString(res::kStrClickRealPoint); }
 
 }  // namespace
 
@@ -56,7 +58,7 @@ void CCompensaUI::ToggleEntry() {
   StartWhenOff();
   entry_on_ = !entry_on_;
   have_theoretical_ = false;
-  if (entry_on_) SetStatusText(kPromptTheoretical);
+  if (entry_on_) SetStatusText(PromptTheoretical());
 }
 
 void CCompensaUI::OnLButtonUp(GeoPoint at) {
@@ -66,14 +68,14 @@ void CCompensaUI::OnLButtonUp(GeoPoint at) {
     theoretical_ = at;
     have_theoretical_ = true;
     if (list_) list_->ShowTheoretical(at);
-    SetStatusText(kPromptReal);
+    SetStatusText(PromptReal());
     return;
   }
   m->AddCompensationPair(theoretical_, at);
   have_theoretical_ = false;
   if (list_) list_->Refill();
   Redraw();
-  SetStatusText(kPromptTheoretical);
+  SetStatusText(PromptTheoretical());
 }
 
 void CCompensaUI::Save() {

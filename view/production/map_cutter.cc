@@ -10,6 +10,7 @@
 #include "rastermap/map/map_texts.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
 
@@ -79,9 +80,9 @@ CutResult CutMaps(CTebinMap* map, const PixelBox& area, const CutParams& params,
       char name[64];
       std::snprintf(name, sizeof name, "%lu_%lu.teb", static_cast<unsigned long>(c + params.offset_x),
                     static_cast<unsigned long>(r + params.offset_y));
-      char text[128];
-      std::snprintf(text, sizeof text, "E' IN CORSO IL TAGLIO DELLA MAPPA :%s", name);
-      if (progress && !progress(text)) result.cancelled = true;
+      if (progress && !progress(FillPlaceholders(
+                          LoadResString(res::kStrCuttingMap, "E' IN CORSO IL TAGLIO DELLA MAPPA :%s"), {name})))
+        result.cancelled = true;
       const std::string path = JoinPath(params.folder, name);
       const bool exists = map->env()->FileExists(path);
       if (!params.structures_only && (params.overwrite || !exists)) {

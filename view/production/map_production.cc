@@ -14,7 +14,10 @@
 #include "view/production/tile_conversion.h"
 #include "foundation/ui/small_dialogs.h"
 #include "foundation/util/path_utils.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/core/path_text.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -58,15 +61,15 @@ void MapProduction::BindCommands() {
     ui.SetCheck(v->repositioning() ? 1 : 0);
   });
   v->OnCommand(kCmdBmpToTiles, with_map([this](CTebinMap* map) {
-                 const std::string folder = Folder("ConversionFolder", "Cartella dei BMP");
+                 const std::string folder = Folder("ConversionFolder", res::kStrBmpFolder);
                  if (!folder.empty()) Done(ConvertBmpToTiles(*map, folder));
                }));
   v->OnCommand(kCmdTilesToBmp, with_map([this](CTebinMap* map) {
-                 const std::string folder = Folder("ConversionFolder", "Cartella dei BMP");
+                 const std::string folder = Folder("ConversionFolder", res::kStrBmpFolder);
                  if (!folder.empty()) Done(ConvertTilesToBmp(*map, folder));
                }));
   v->OnCommand(kCmdPublish, with_map([this](CTebinMap* map) {
-                 const std::string folder = Folder("PublicationFolder", "Cartella di pubblicazione");
+                 const std::string folder = Folder("PublicationFolder", res::kStrPublicationFolder);
                  if (!folder.empty()) Done(CopyTilesTo(*map, folder));
                }));
   v->OnCommand(kCmdVectorTilesToGif, with_map([this](CTebinMap* map) { Done(ConvertVectorTilesToGif(*map)); }));
@@ -74,7 +77,7 @@ void MapProduction::BindCommands() {
                  RegistrationOptions o;
                  o.kind = 1;  // MapInfo tables, as the command's name says
                  o.mode = 6;
-                 o.destination = Folder("RegistrationFolder", "Cartella dei file TAB");
+                 o.destination = Folder("RegistrationFolder", res::kStrTabFolder);
                  if (o.destination.empty()) return;
                  IniFile profile(ApplicationProfilePath());
                  profile.Load();
@@ -93,7 +96,7 @@ void MapProduction::BindCommands() {
   v->OnCommand(kCmdColourSubstitution, [this] { ColourSubstitution(); });
   v->OnCommand(kCmdConvertTiles, [this] {
     converting_tiles_ = !converting_tiles_;
-    const std::string folder = Folder("TileFolder", "Cartella delle tessere");
+    const std::string folder = Folder("TileFolder", res::kStrTileFolder);
     if (!folder.empty()) Done(SortTileFolder(folder));
   });
   v->OnUpdateCommand(kCmdConvertTiles, [this, v](CommandUi& ui) {
@@ -154,9 +157,7 @@ void MapProduction::OnMovingKey(int virtual_key, MapPoint mouse) {
     case VK_DOWN: key = MapMover::Key::kDown; break;
     case 'A':
       if (current >= 0 && current < map->total_maps()) {
-        char text[300];
-        std::snprintf(text, sizeof text, "Sei sulla mappa %s", map->map_name(current).c_str());
-        ShowMessageBox(text, MB_OK);
+        ShowMessageBox(FillPlaceholders(LoadResString(res::kStrOnMap), {map->map_name(current)}), MB_OK);
       }
       break;
     default: break;
@@ -176,13 +177,13 @@ void MapProduction::OnConversionClick(MapPoint mouse) {
   });
 }
 
-std::string MapProduction::Folder(const char* key, const char* title) {
+std::string MapProduction::Folder(const char* key, uint32_t title) {
   IniFile profile(ApplicationProfilePath());
   profile.Load();
   // The profile keeps cp1252 text; a folder it cannot spell serves this once.
   std::string folder = PathFromCp1252(profile.GetString(kSection, key, ""));
   if (!folder.empty()) return WithTrailingSlash(folder);
-  if (RunFolderDialog(folder, title, view_) != IDOK || folder.empty()) return {};
+  if (RunFolderDialog(folder, LoadResString(title), view_) != IDOK || folder.empty()) return {};
   std::string stored;
   if (StorablePath(folder, ApplicationProfilePath(), &stored)) {
     profile.SetString(kSection, key, stored);
@@ -192,9 +193,7 @@ std::string MapProduction::Folder(const char* key, const char* title) {
 }
 
 void MapProduction::Done(int count) {
-  char text[64];
-  std::snprintf(text, sizeof text, "File scritti: %d", count);
-  SetStatusText(text);
+  SetStatusText(FillPlaceholders(LoadResString(res::kStrFilesWritten), {std::to_string(count)}));
 }
 
 void MapProduction::CutShownMaps() {
@@ -222,7 +221,7 @@ void MapProduction::CutShownMaps() {
   params.first_number = dialog.first_number;
   params.overwrite = dialog.overwrite != 0;
   params.structures_only = dialog.structures_only != 0;
-  CBusyDlg busy(view_, "Inizio Operazione taglio mappe");
+  CBusyDlg busy(view_, LoadResString(res::kStrCuttingMapsStarts));
   const CutResult result = CutMaps(map, area, params, [&busy](const std::string& text) {
     busy.SetItemText(CBusyDlg::kMessageId, text);
     QCoreApplication::processEvents();

@@ -50,8 +50,8 @@ class MapProduction {
   void BindCommands();
 
   // The folder of a [Production] setting; asks for it (and keeps it) when
-  // unset. Empty when the user cancels.
-  std::string Folder(const char* key, const char* title);
+  // unset, under the title of string `title`. Empty when the user cancels.
+  std::string Folder(const char* key, uint32_t title);
 
   bool all_images_saved() const { return all_saved_; }
   // A left click of the view while the calibration waits for a point: asks

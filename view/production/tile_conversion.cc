@@ -6,6 +6,9 @@
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
+#include "foundation/util/text_utils.h"
 
 namespace tebin {
 
@@ -60,7 +63,8 @@ bool ConvertMapTile(CTebinMap* map, int i, const std::function<bool(const std::s
   if (image.empty()) return false;
   const bool to_tile = !EndsWithNoCase(name, ".teb");
   const std::string new_name = ReplaceExtension(name, to_tile ? "teb" : "bmp");
-  if (ask && !ask("Creazione di " + new_name + "?")) return false;
+  if (ask && !ask(FillPlaceholders(LoadResString(res::kStrAskCreateFile, "Creazione di %s?"), {new_name})))
+    return false;
   const std::string target = JoinPath(map->set_folder() + "cartine", FromWindowsPath(new_name));
   if (dib.SaveDib(image, target, to_tile ? CDib::kRmCoded : CDib::kBm) == 0) return false;
   return map->SetMapName(i, new_name) == kMapOk;

@@ -12,6 +12,7 @@
 #include "rastermap/image_draw/dib_draw.h"
 #include "rastermap/map/tebin_map.h"
 #include "rastermap/map_draw/map_drawer.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/gdi/device_context.h"
@@ -27,7 +28,6 @@ namespace tebin {
 
 namespace {
 
-constexpr const char* kBitmapCreateFailed = "La creazione della bitmap e' fallita";
 
 // Moves the pixels of `image` by (dx, dy) in place; what the move uncovers
 // keeps its old pixels (the caller redraws it). No copy of the image is made.
@@ -365,7 +365,7 @@ bool ViewPaintTopic::SaveClientCapture(const std::string& path, bool sixteen_col
   const QImage image = CaptureClientBitmap();
   const gdi::Bitmap bitmap = gdi::Bitmap::FromImage(image);
   if (bitmap.IsNull()) {
-    ShowMessageBox(kBitmapCreateFailed);
+    ShowMessageBox(LoadResString(res::kStrBitmapCreateFailed));
     return false;
   }
   const Palette* palette = nullptr;

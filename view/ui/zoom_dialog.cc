@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids_shown.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/help.h"
@@ -23,8 +25,6 @@ namespace {
 
 constexpr int kHelpContext = 737;
 constexpr const char* kListStep = "<>";
-constexpr const char* kMaxZoomIn = "Ingrandimento massimo";
-constexpr const char* kMaxZoomOut = "Riduzione massima";
 
 // The list of the template, kept when a map set has no [SCALES].
 const std::vector<std::string>& TemplateList() {
@@ -141,7 +141,7 @@ bool CZoomDlg::StepOut() {
   if (!client_) return false;
   ZoomState& z = client_->zoom_state();
   if (z.zoom >= client_->max_scale()) {
-    SetStatusText(kMaxZoomOut);
+    SetStatusText(LoadResString(res::kStrMaxZoomOut));
     return false;
   }
   ParseStepText();
@@ -167,7 +167,7 @@ bool CZoomDlg::StepIn() {
   if (!client_) return false;
   ZoomState& z = client_->zoom_state();
   if (z.zoom <= client_->min_scale()) {
-    SetStatusText(kMaxZoomIn);
+    SetStatusText(LoadResString(res::kStrMaxZoomIn));
     return false;
   }
   ParseStepText();
@@ -209,9 +209,9 @@ void CZoomDlg::ApplyScale(double zoom) {
     z.zoom = zoom;
     SnapToList();
   } else if (zoom < client_->min_scale()) {
-    SetStatusText(kMaxZoomIn);
+    SetStatusText(LoadResString(res::kStrMaxZoomIn));
   } else if (zoom > client_->max_scale()) {
-    SetStatusText(kMaxZoomOut);
+    SetStatusText(LoadResString(res::kStrMaxZoomOut));
   } else {
     z.zoom = zoom;
   }
