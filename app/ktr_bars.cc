@@ -12,6 +12,7 @@
 #include "tebin/ui/qt_text.h"
 #include "netdb/ui/name_combos.h"
 #include "foundation/ui/xcombo_messages.h"
+#include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
 
 namespace tebin {
@@ -22,11 +23,14 @@ struct BoxPlace {
   int label_id, label_left, label_right;
   int box_id, box_left, box_right;
   uint32_t text;
+  int command;  // the box is enabled while this command is
 };
+// "Da" and "A" plan a new route between two places, "Vai a" goes to one:
+// without the set's network none of them can look a name up.
 constexpr BoxPlace kPlaces[3] = {
-    {kLabelFrom, 40, 58, kBoxFrom, 63, 225, res::kStrFrom},
-    {kLabelTo, 235, 250, kBoxTo, 255, 417, res::kStrTo},
-    {kLabelGoto, 425, 455, kBoxGoto, 460, 622, res::kStrGoto},
+    {kLabelFrom, 40, 58, kBoxFrom, 63, 225, res::kStrFrom, res::kCmdNewRoute},
+    {kLabelTo, 235, 250, kBoxTo, 255, 417, res::kStrTo, res::kCmdNewRoute},
+    {kLabelGoto, 425, 455, kBoxGoto, 460, 622, res::kStrGoto, res::kCmdGoto},
 };
 
 }  // namespace
@@ -55,6 +59,7 @@ CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(n
     auto box = std::make_unique<CElementCombo>();
     if (!box->Create(QRect(0, 0, p.box_right - p.box_left, 200), hosts_[i], p.box_id)) continue;
     boxes_[i] = box.release();  // owned by its host window now
+    FollowCommand(boxes_[i], p.command);
     const int id = p.box_id;
     auto notify = [this, id](WPARAM, LPARAM) -> LRESULT {
       if (box_handler_) box_handler_(id);

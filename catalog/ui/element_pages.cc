@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QComboBox>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "catalog/engine/catalog_set.h"
@@ -443,25 +442,23 @@ void CElementIconPage::OnPaint(QPainter& painter) {
   }
 }
 
-void CElementIconPage::mousePressEvent(QMouseEvent* event) {
-  QPoint at = event->position().toPoint();
-  for (size_t i = 1; i < kSlots; ++i) {
-    QWidget* frame = Item(FrameId(i));
-    if (frame == nullptr || !frame->geometry().contains(at)) continue;
-    if (event->button() == Qt::RightButton) {
-      ClearSlot(i);
-    } else if (event->button() == Qt::LeftButton) {
-      ChooseSlot(i);
-    }
-    return;
+size_t CElementIconPage::SlotAt(QPoint point) const {
+  for (size_t i = 1; i <= kSlots; ++i) {
+    const size_t slot = i % kSlots;  // the small frames, then the icon frame
+    const QWidget* frame = Item(FrameId(slot));
+    if (frame != nullptr && frame->geometry().contains(point)) return slot;
   }
-  QWidget* icon = Item(kIconFrameId);
-  if (event->button() == Qt::RightButton && icon != nullptr && icon->geometry().contains(at)) {
-    ClearSlot(0);
-    return;
-  }
-  Dialog::mousePressEvent(event);
+  return kSlots;
 }
+
+// The layer delivers clicks as messages: the frames let them through to the
+// page, whatever control lies under the pointer.
+void CElementIconPage::OnLButtonDown(uint32_t, QPoint point) {
+  const size_t slot = SlotAt(point);
+  if (slot != 0 && slot < kSlots) ChooseSlot(slot);
+}
+
+void CElementIconPage::OnRButtonDown(uint32_t, QPoint point) { ClearSlot(SlotAt(point)); }
 
 void CElementIconPage::ChooseSlot(size_t slot) {
   if (slot >= kSlots) return;
@@ -539,13 +536,9 @@ void CElementPicturePage::OnPaint(QPainter& painter) {
   DrawPicture(&painter, false);
 }
 
-void CElementPicturePage::mousePressEvent(QMouseEvent* event) {
-  QWidget* frame = Item(kFrameId);
-  if (event->button() == Qt::RightButton && frame != nullptr && frame->geometry().contains(event->position().toPoint())) {
-    ClearPicture();
-    return;
-  }
-  Dialog::mousePressEvent(event);
+void CElementPicturePage::OnRButtonDown(uint32_t, QPoint point) {
+  const QWidget* frame = Item(kFrameId);
+  if (frame != nullptr && frame->geometry().contains(point)) ClearPicture();
 }
 
 void CElementPicturePage::ClearPicture() {

@@ -214,10 +214,14 @@ class CElementIconPage : public Dialog {
 
  protected:
   void OnPaint(QPainter& painter) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void OnLButtonDown(uint32_t flags, QPoint point) override;
+  void OnRButtonDown(uint32_t flags, QPoint point) override;
 
  private:
   int FrameId(size_t slot) const { return slot == 0 ? kIconFrameId : kSmallFrameIds[slot - 1]; }
+  // The slot whose frame holds `point`, a small frame before the icon
+  // frame; kSlots for none.
+  size_t SlotAt(QPoint point) const;
   bool DrawSlot(size_t slot, QPainter* painter, bool show_message);
 
   CCatalogSet* catalogs_;
@@ -255,7 +259,7 @@ class CElementPicturePage : public Dialog {
 
  protected:
   void OnPaint(QPainter& painter) override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void OnRButtonDown(uint32_t flags, QPoint point) override;
 
  private:
   // Checks (or, with a painter, draws) the picture; sets the valid byte.

@@ -732,6 +732,12 @@ bool Dialog::event(QEvent* event) {
   return QDialog::event(event);
 }
 
+void Dialog::mousePressEvent(QMouseEvent* event) { QDialog::mousePressEvent(event); }
+void Dialog::mouseReleaseEvent(QMouseEvent* event) { QDialog::mouseReleaseEvent(event); }
+void Dialog::mouseDoubleClickEvent(QMouseEvent* event) { QDialog::mouseDoubleClickEvent(event); }
+void Dialog::mouseMoveEvent(QMouseEvent* event) { QDialog::mouseMoveEvent(event); }
+void Dialog::wheelEvent(QWheelEvent* event) { QDialog::wheelEvent(event); }
+
 void Dialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);

@@ -659,9 +659,13 @@ QAction* ToolBar::ButtonAction(int index) const {
   return index >= 0 && index < ButtonCount() ? items_[static_cast<size_t>(index)].action : nullptr;
 }
 
+void ToolBar::FollowCommand(QWidget* control, int id) { followers_.emplace_back(control, id); }
+
 void ToolBar::UpdateButtons() {
   for (const Item& item : items_)
     if (!item.separator && item.action) frame_->UpdateAction(item.action);
+  for (const auto& [control, id] : followers_)
+    if (control) control->setEnabled(frame_->QueryCommandState(id).enabled());
 }
 
 // ---- StatusBar ----

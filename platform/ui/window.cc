@@ -416,6 +416,12 @@ bool Window::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void Window::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
+void Window::mouseReleaseEvent(QMouseEvent* event) { QWidget::mouseReleaseEvent(event); }
+void Window::mouseDoubleClickEvent(QMouseEvent* event) { QWidget::mouseDoubleClickEvent(event); }
+void Window::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+void Window::wheelEvent(QWheelEvent* event) { QWidget::wheelEvent(event); }
+
 void Window::UpdateWindow() {
   if (pending_.isEmpty()) {
     repaint();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include "tests/app/app_fixture.h"
@@ -358,6 +359,101 @@ TEST_F(CatalogWindowsTest, AddingAnElementWhoseTownLacksItsProvinceSaysWhyNot) {
   EXPECT_EQ(rows_after, rows_before) << "nothing added";
   ASSERT_EQ(hooks_.boxes().size(), boxes_before + 1) << "the person is told why";
   EXPECT_EQ(hooks_.boxes().back().text, "Non esiste una citt\xE0 con tale nome!");
+}
+
+// Clicks on the element's picture frames in the element browser, as the
+// window system delivers them: a left click in a small-icon frame chooses
+// that icon, a right click there clears it, a right click in the icon frame
+// clears the icon and one in the picture frame the picture; a left click in
+// the icon or the picture frame chooses nothing ("Sfoglia..." does).
+TEST_F(CatalogWindowsTest, ClicksOnTheElementsPictureFramesChooseAndClearThem) {
+  Open("monaco");
+  struct Chooser : CommonDialogHooks {
+    int File(FileDialogRequest& request) override {
+      ++asked;
+      request.path = path;
+      return IDOK;
+    }
+    int asked = 0;
+    std::string path;
+  } chooser;
+  chooser.path = data().folders().image + "poi_banche.bmp";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&chooser);
+  struct Seen {
+    std::vector<std::string> icons, pictures;
+    int asked = 0;
+  };
+  std::vector<Seen> seen;
+  testing::OnNextModal([&](Dialog* catalogs) {
+    testing::OnNextModal([&](Dialog* d) {
+      auto* browser = dynamic_cast<CCatalogBrowserDlg*>(d);
+      ASSERT_NE(browser, nullptr);
+      browser->list()->SelectRow(0);
+      QApplication::processEvents();
+      auto* tabs = dynamic_cast<CPageTabCtrl*>(browser->Item(ElementPageSet::kTabControlId));
+      ASSERT_NE(tabs, nullptr);
+      auto* icons = dynamic_cast<CElementIconPage*>(tabs->Page(2));
+      auto* picture = dynamic_cast<CElementPicturePage*>(tabs->Page(4));
+      ASSERT_TRUE(icons != nullptr && picture != nullptr);
+      // Something to clear in the icon and the picture frame.
+      icons->ItemAs<QPushButton>(CElementIconPage::kBrowseId)->click();
+      picture->ItemAs<QPushButton>(CElementPicturePage::kBrowseId)->click();
+      chooser.asked = 0;
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(browser->windowHandle()));
+      const auto click = [&](int tab, Dialog* page, int frame_id, Qt::MouseButton button) {
+        tabs->SetCurPage(tab);
+        QApplication::processEvents();
+        QWidget* frame = page->Item(frame_id);
+        ASSERT_TRUE(frame != nullptr && frame->isVisible()) << frame_id;
+        QWindow* window = browser->windowHandle();
+        QTest::mouseClick(window, button, {}, window->mapFromGlobal(frame->mapToGlobal(frame->rect().center())));
+        QApplication::processEvents();
+      };
+      const auto look = [&] {
+        Seen now;
+        for (size_t i = 0; i < CElementIconPage::kSlots; ++i)
+          now.icons.push_back(icons->slot_valid(i) ? icons->slot_name(i) : "");
+        now.pictures.push_back(picture->picture_valid() ? picture->picture_name() : "");
+        now.asked = chooser.asked;
+        seen.push_back(now);
+      };
+      const int third = CElementIconPage::kSmallFrameIds[2];
+      click(2, icons, third, Qt::LeftButton);
+      look();
+      click(2, icons, third, Qt::RightButton);
+      look();
+      click(2, icons, CElementIconPage::kIconFrameId, Qt::LeftButton);
+      click(4, picture, CElementPicturePage::kFrameId, Qt::LeftButton);
+      look();
+      click(2, icons, CElementIconPage::kIconFrameId, Qt::RightButton);
+      click(4, picture, CElementPicturePage::kFrameId, Qt::RightButton);
+      look();
+      d->EndDialog(IDCANCEL);
+    });
+    catalogs->ItemAs<QPushButton>(IDOK)->click();
+    catalogs->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+  SetCommonDialogHooks(previous);
+  ASSERT_EQ(seen.size(), 4u);
+  const std::string b = "poi_banche.bmp";
+  const struct {
+    const char* after;
+    std::vector<std::string> icons;
+    std::string picture;
+    int asked;
+  } expected[] = {
+      {"a left click in the third small frame", {b, "", "", b, "", "", "", "", "", "", ""}, b, 1},
+      {"a right click in the third small frame", {b, "", "", "", "", "", "", "", "", "", ""}, b, 1},
+      {"left clicks in the icon and picture frames", {b, "", "", "", "", "", "", "", "", "", ""}, b, 1},
+      {"right clicks in the icon and picture frames", {"", "", "", "", "", "", "", "", "", "", ""}, "", 1},
+  };
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(expected[i].after);
+    EXPECT_EQ(seen[i].icons, expected[i].icons);
+    EXPECT_EQ(seen[i].pictures, std::vector<std::string>{expected[i].picture});
+    EXPECT_EQ(seen[i].asked, expected[i].asked);
+  }
 }
 
 // In the English interface the catalog windows show their titles, buttons

@@ -8,10 +8,12 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/frame_fleet_topic.h"
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/tutorial.h"
@@ -19,6 +21,7 @@
 #include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/control_ids.h"
+#include "tebin/ui/qt_text.h"
 #include "view/palette/palette_dlg.h"
 #include "view/ui/kestrin_view.h"
 
@@ -120,6 +123,76 @@ TEST_F(TutorialWindowTest, TwoHintsAskedForTogetherComeOneAfterTheOther) {
   }
   CKestrinView::palette_dialog()->hide();
   EXPECT_EQ(seen, (std::vector<int>{3, 4}));
+}
+
+// In English, each hint that tells the person which button to press names
+// it as the dialog it explains shows it.
+TEST_F(TutorialWindowTest, AHintNamesTheButtonToPressAsItsDialogShowsIt) {
+  CMainFrame& frame = *app_->main_window();
+  ASSERT_TRUE(frame.SendCommand(res::kCmdEnglish));
+  // The text of hint `n` in the hint window, past any hint before it.
+  const auto hint_text = [this](int n) {
+    std::string text;
+    QTest::qWaitFor(
+        [&] {
+          CTutorialDlg* hint = ShownHint();
+          if (hint == nullptr) return false;
+          if (tutorial().current_hint() != n) {
+            hint->ItemAs<QPushButton>(IDOK)->click();
+            return false;
+          }
+          text = hint->ItemText(res::kCtlIdText);
+          hint->ItemAs<QPushButton>(IDOK)->click();
+          return true;
+        },
+        10000);
+    return text;
+  };
+  const auto button = [](Dialog* dialog) {
+    QString text = dialog->ItemAs<QPushButton>(IDOK)->text();
+    return FromQString(text.remove('&'));
+  };
+  struct Seen {
+    std::string hint, button;
+  };
+  // A modal dialog that `command` opens: its hint and its button.
+  const auto modal = [&](int n, int command) {
+    Seen seen;
+    testing::OnNextModal([&](Dialog* dialog) {
+      dialog->repaint();
+      seen = {hint_text(n), button(dialog)};
+      dialog->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(frame.SendCommand(command)) << command;
+    return seen;
+  };
+  const struct {
+    int hint;
+    const char* dialog;
+    std::function<Seen()> open;
+  } rows[] = {
+      {4, "the colour table",
+       [&] {
+         auto* view = dynamic_cast<CKestrinView*>(doc_->views().front());
+         view->OnPaletteDialog();
+         CPaletteDlg* table = CKestrinView::palette_dialog();
+         table->repaint();
+         Seen seen{hint_text(4), button(table)};
+         table->hide();
+         return seen;
+       }},
+      {7, "the link dialog", [&] { return modal(7, FrameFleetTopic::kLinkCommand); }},
+      {14, "the go-to dialog", [&] { return modal(14, res::kCmdGoto); }},
+      {18, "the stops dialog", [&] { return modal(18, res::kCmdNewRoute); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.dialog);
+    const Seen seen = row.open();
+    const size_t press = seen.hint.find("press ");
+    ASSERT_NE(press, std::string::npos) << "hint " << row.hint << ": " << seen.hint;
+    const size_t word = press + 6;
+    EXPECT_EQ(seen.hint.substr(word, seen.hint.find_first_of(" .,;", word) - word), seen.button) << seen.hint;
+  }
 }
 
 }  // namespace

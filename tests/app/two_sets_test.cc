@@ -3,9 +3,11 @@
 // of the shared menus and bars, and a hyperlink drawn from one set to the
 // other is stored by both networks.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -239,6 +241,50 @@ TEST_F(TwoSetsTest, EachCheckedEntryShowsTheStateOfTheSetInFront) {
         for (const auto& [where, ticked] : shown)
           EXPECT_EQ(ticked, doc == vaduz) << id << " on the " << where << " in " << set;
       }
+    }
+  }
+}
+
+// The routes tool bar's "Da", "A" and "Vai a" boxes cannot look a name up
+// on a set without its network: they stand disabled there, as the commands
+// they serve do ("Percorsi > Nuovo..." and "Vai al Punto"), and a click and
+// typing leave nothing in them; a set with its network in front takes names
+// again.
+TEST_F(TwoSetsTest, TheRouteBoxesTakeNamesOnlyWhereTheSetInFrontHasItsNetwork) {
+  const std::string lie = CopySample("liechtenstein");
+  const std::string bare_folder = sets_.path() + "senza_rete";
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein", bare_folder);
+  std::filesystem::remove_all(bare_folder + "/rete");
+  const std::string bare_ktr = bare_folder + "/liechtenstein.ktr";
+  for (const std::string& ktr : {lie, bare_ktr})
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusToolbar", "5"));  // the routes set
+  CKestrinDoc* vaduz = OpenCopy(lie);
+  ASSERT_NE(vaduz, nullptr);
+  auto* bare = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(bare_ktr));
+  ASSERT_NE(bare, nullptr);
+  ASSERT_FALSE(bare->network_open());
+  frame().resize(1200, 900);
+  testing::Settle();
+  QWindow* window = frame().windowHandle();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+  for (CKestrinDoc* doc : {bare, vaduz, bare}) {
+    Activate(doc);
+    frame().IdleUpdate();
+    const bool network = doc == vaduz;
+    SCOPED_TRACE(network ? "the set with its network" : "the set without its network");
+    for (const int id : {kBoxFrom, kBoxTo, kBoxGoto}) {
+      CElementCombo* box = frame().toolbar()->box(id);
+      ASSERT_TRUE(box != nullptr && box->isVisible()) << id;
+      box->SetEditText("");
+      QLineEdit* edit = box->edit();
+      QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(edit->mapToGlobal(edit->rect().center())));
+      for (const char key : {'V', 'a'}) QTest::keyClick(window, key);
+      QApplication::processEvents();
+      EXPECT_EQ(edit->isEnabled(), network) << id;
+      EXPECT_EQ(edit->text().toStdString(), network ? "Va" : "") << id;
+      QTest::keyClick(window, Qt::Key_Escape);  // closes the list the typing opened
+      QApplication::processEvents();
     }
   }
 }

@@ -210,6 +210,18 @@ TEST_F(ElementPagesTest, EnlargeShowsThePictureOverTheScreenUntilAKey) {
   QTest::keyClick(popup.data(), Qt::Key_Space);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(popup.isNull());
+
+  // A right click leaves it open; a left click closes it.
+  page.ItemAs<QPushButton>(res::kCtlEnlarge)->click();
+  popup = page.popup();
+  ASSERT_NE(popup, nullptr);
+  QTest::mouseClick(popup.data(), Qt::RightButton, {}, QPoint(10, 10));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(popup.isNull());
+  EXPECT_TRUE(popup->isVisible());
+  QTest::mouseClick(popup.data(), Qt::LeftButton, {}, QPoint(10, 10));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(popup.isNull());
 }
 
 TEST_F(ElementPagesTest, IconPageKeepsElevenIndependentIcons) {

@@ -130,6 +130,33 @@ TEST_F(AnalysisDialogTest, AnalysisDialogDropsRowsWithoutCellsAndCancelKeepsProj
   EXPECT_TRUE(dlg.model.a.kinds.empty());
 }
 
+// A right click on a row opens the settings of its kind; on the empty row
+// under it, none.
+TEST_F(AnalysisDialogTest, ARightClickOnARowOpensTheSettingsOfItsKind) {
+  CGisAnalysisDlg dlg;
+  dlg.model.a = CGisProject().GetAnalyses();
+  ASSERT_TRUE(dlg.Create());
+  dlg.model.SetRowKind(0, kDotsAnalysis);
+  dlg.model.SetCell(0, 0, 2);
+  ASSERT_EQ(dlg.model.RowCount(), 2);
+  CAnalysisGrid* grid = dlg.grid();
+  grid->resize(300, 200);
+  int opened = 0;
+  grid->run_settings = [&](Dialog& settings) {
+    auto* dots = dynamic_cast<CDotsDlg*>(&settings);
+    EXPECT_NE(dots, nullptr);
+    if (dots) dots->analysis.Value = 77;
+    ++opened;
+    return IDOK;
+  };
+  const int h = grid->row_height();
+  QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(grid->header_width() + 10, h / 2));
+  QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(10, h + h / 2));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dlg.model.a.dots_defaults.Value, 77);
+  Click(dlg, IDCANCEL);
+}
+
 TEST_F(AnalysisDialogTest, ProgressiveDialogValidatesAndRecomputes) {
   CProgressiveDlg dlg;
   dlg.analysis.StartValue = 0;

@@ -231,6 +231,13 @@ class Dialog : public QDialog, public MessageTarget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Mouse input arrives as messages (OnLButtonDown...), never through these:
+  // sealed, so that no class overrides one that would never be called.
+  void mousePressEvent(QMouseEvent* event) final;
+  void mouseReleaseEvent(QMouseEvent* event) final;
+  void mouseDoubleClickEvent(QMouseEvent* event) final;
+  void mouseMoveEvent(QMouseEvent* event) final;
+  void wheelEvent(QWheelEvent* event) final;
   void reject() override;
   void done(int result) override;
 

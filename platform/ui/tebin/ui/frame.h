@@ -27,10 +27,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -240,6 +242,9 @@ class ToolBar : public QToolBar {
   void SetButtonInfo(int index, int id, bool separator, int width);
   QRect ItemRect(int index) const;
   QAction* ButtonAction(int index) const;
+  // A control laid over or beside the bar follows command `id`: enabled
+  // while the command is, on the buttons' updates.
+  void FollowCommand(QWidget* control, int id);
   void UpdateButtons();
 
  private:
@@ -256,6 +261,7 @@ class ToolBar : public QToolBar {
   std::vector<Item> items_;
   std::vector<QAction*> owned_;
   std::vector<QAction*> fillers_;
+  std::vector<std::pair<QPointer<QWidget>, int>> followers_;
   QSize image_size_{16, 15};
 };
 

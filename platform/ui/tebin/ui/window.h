@@ -47,8 +47,10 @@
 class QAbstractSlider;
 class QEvent;
 class QKeyEvent;
+class QMouseEvent;
 class QPainter;
 class QScrollBar;
+class QWheelEvent;
 
 namespace tebin {
 
@@ -219,6 +221,13 @@ class Window : public QWidget, public MessageTarget {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Mouse input arrives as messages (OnLButtonDown...), never through these:
+  // sealed, so that no class overrides one that would never be called.
+  void mousePressEvent(QMouseEvent* event) final;
+  void mouseReleaseEvent(QMouseEvent* event) final;
+  void mouseDoubleClickEvent(QMouseEvent* event) final;
+  void mouseMoveEvent(QMouseEvent* event) final;
+  void wheelEvent(QWheelEvent* event) final;
 
  private:
   QScrollBar* EnsureScrollBar(int bar);
