@@ -14,6 +14,8 @@ struct BlockReadFailures::State {
   bool in_call = false;    // ... on screen inside a table's call
   uint64_t failures = 0;
   uint64_t refused = 0;    // loads refused while it was
+  std::string last_file;   // of the last failed read that named one
+  uint64_t last_file_at = 0;  // the count that failure made
   std::function<void()> read_again;
 };
 
@@ -24,6 +26,8 @@ BlockReadFailures::~BlockReadFailures() = default;
 bool BlockReadFailures::RetryAfterFailure(const std::string& path) {
   State& s = *state_;
   ++s.failures;
+  s.last_file = path;
+  s.last_file_at = s.failures;
   if (s.waiting || s.given_up.count(path) != 0) return false;
   struct Question {
     int answer = 0;
@@ -58,6 +62,10 @@ bool BlockReadFailures::MayLoad() {
 }
 
 uint64_t BlockReadFailures::count() const { return state_->failures; }
+
+std::string BlockReadFailures::FileFailedSince(uint64_t count) const {
+  return state_->last_file_at > count ? state_->last_file : std::string();
+}
 
 void BlockReadFailures::SetReadAgain(std::function<void()> run) { state_->read_again = std::move(run); }
 

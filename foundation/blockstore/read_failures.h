@@ -40,6 +40,10 @@ class BlockReadFailures {
   // Reads that failed so far, refused ones too: what a caller copied from
   // the tables while the count stayed is what their files hold.
   uint64_t count() const;
+  // The file of the last read that failed after the count was `count`;
+  // empty when none did, or when only refused loads failed since (they
+  // name no file).
+  std::string FileFailedSince(uint64_t count) const;
   // Runs when reads that failed without the person's say may now succeed:
   // Retry chosen after the read had gone on without waiting (the question
   // came after a drawing pass), or a question closed that held back other

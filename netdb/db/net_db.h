@@ -232,6 +232,7 @@ class CNetDB {
   // with every failed read, so a caller that copied records while it
   // stayed knows they are what the files hold.
   BlockReadFailures& read_failures() { return read_failures_; }
+  const BlockReadFailures& read_failures() const { return read_failures_; }
   uint64_t read_failure_count() const { return read_failures_.count(); }
 
   // ---- Counts and highest ids (records.cc) -----------------------------------

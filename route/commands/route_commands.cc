@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "netdb/db/net_db.h"
+#include "netdb/ui/network_commands.h"
 #include "route/dialogs/edit_route_params.h"
 #include "route/dialogs/journey_flows.h"
 #include "route/dialogs/journey_strings.h"
@@ -228,6 +229,10 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         return code;
       case PATH_FILE_ERROR:
         ShowStop(res::kStrWriteError);
+        return code;
+      case PATH_READ_ERROR:
+        state_.routeText = false;
+        ShowNetworkReadError(path.readErrorFile());
         return code;
       case PATH_NO_PATH:
         break;

@@ -5,6 +5,7 @@
 // operation that meets the file fails with a read error, and a request to
 // stop ends the program while the box is up.
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -17,15 +18,22 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/doc_data.h"
+#include "app/doc_route_topic.h"
 #include "app/kestrin_doc.h"
 #include "netdb/db/net_db.h"
 #include "netdb/spatial/segment_info.h"
+#include "route/engine/path.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -93,7 +101,10 @@ class MessageBoxWatch : public QObject {
     // that opens boxes without end still ends.
     if (while_up && texts.size() < 60) while_up();
     if (answer == QMessageBox::NoButton) return;
-    if (QAbstractButton* b = box->button(answer)) b->click();
+    // A box that only tells (OK alone) is acknowledged.
+    QAbstractButton* b = box->button(answer);
+    if (b == nullptr) b = box->button(QMessageBox::Ok);
+    if (b != nullptr) b->click();
   }
   QTimer poll_;
   QPointer<QMessageBox> handled_;
@@ -173,6 +184,39 @@ class DamagedNetworkTest : public AppFixture {
     return static_cast<int>(n * 1000 / (static_cast<int64_t>(a.width()) * a.height()));
   }
   CNetDB& net() { return *doc_->data().net(); }
+  // The box an operation shows when a read of the network failed.
+  std::string ReadErrorText() const { return LoadResString(res::kStrGisReadError) + "\n" + PathForText(damaged_); }
+  // A node all of whose segments read whole, away from `other` (0: any):
+  // a click there picks one of them.
+  uint32_t ReadableNode(uint32_t other = 0) {
+    NodeRecord far{};
+    if (other != 0) net().GetNode(other, &far);
+    for (uint32_t id = net().LastId(kNodeKind); id >= 1; --id) {
+      NodeRecord node;
+      if (net().GetNode(id, &node) != DBERR_OK || node.segments[0] == 0) continue;
+      bool whole = true;
+      for (const uint32_t seg : node.segments) {
+        SegmentRecord segment;
+        whole = whole && (seg == 0 || net().GetSegment(seg, &segment) == DBERR_OK);
+      }
+      const int64_t apart = std::abs(static_cast<int64_t>(node.longitude) - far.longitude) +
+                            std::abs(static_cast<int64_t>(node.latitude) - far.latitude);
+      if (whole && (other == 0 || apart > 20000)) return id;
+    }
+    return 0;
+  }
+  // Clicks node `id` with the route tool of `command`.
+  void ClickNodeWithTool(int command, uint32_t id) {
+    NodeRecord node;
+    ASSERT_EQ(net().GetNode(id, &node), DBERR_OK);
+    view_->ScrollToPoint(node.longitude, node.latitude, -1, -1, true, true);
+    testing::Settle();
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    WindowPoint p;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(node.longitude, node.latitude, &p));
+    QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    testing::Settle();
+  }
   bool Answered() const { return !watch_.texts.empty() && watch_.open == 0; }
 
   QtUiHooks qt_hooks_;
@@ -302,6 +346,31 @@ TEST_F(DamagedNetworkTest, TheMapDrawnUnderACommandsQuestionIsDrawnAgainOnceAnsw
   ASSERT_TRUE(RunLoopUntil([&] { return !view_->paint().painting() && DifferingPerMille(Screen(), under) > 0; }));
   EXPECT_EQ(DifferingPerMille(Screen(), Drawn()), 0);
   EXPECT_EQ(watch_.texts.size(), 1u);
+}
+
+// Trova over a network one of whose files cannot be read finds no route
+// (a search over the rest would answer as if the missing roads were not
+// there) and says why, naming the file.
+TEST_F(DamagedNetworkTest, TrovaOverADamagedFileFindsNoRouteAndTellsTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  const uint32_t start = ReadableNode();
+  const uint32_t end = ReadableNode(start);
+  ASSERT_NE(start, 0u);
+  ASSERT_NE(end, 0u);
+  ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(res::kCmdRouteStart, start));
+  ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(res::kCmdRouteEnd, end));
+  CPath& path = doc_->data().path();
+  ASSERT_EQ(path.stops().size(), 2u);
+  watch_.texts.clear();
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  testing::Settle();
+  EXPECT_FALSE(path.routeDone());
+  EXPECT_FALSE(doc_->data().route()->commands().state().routeText);
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
 }
 
 // SIGTERM while the box is up (and the map under it is drawn again): the
