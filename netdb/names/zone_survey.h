@@ -39,6 +39,10 @@ struct ZoneSurvey {
   std::vector<std::string> postal_codes;  // no two equal without regard to case
   std::vector<std::string> selections;    // the same
   bool out_of_memory = false;
+  // A file of the network could not be read: nothing above is filled, as
+  // the figures would count only what could be read.
+  bool read_failed = false;
+  std::string read_error_file;  // when known
 };
 
 // Surveys `subject`: (id << 4) | type, type 1-6 a zone, type 0 the street

@@ -26,16 +26,23 @@
 #include "app/doc_data.h"
 #include "app/doc_route_topic.h"
 #include "app/kestrin_doc.h"
+#include "foundation/ui/xcombo_box.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "netdb/db/net_db.h"
 #include "netdb/spatial/segment_info.h"
+#include "netedit/ui/zone_browser.h"
+#include "netedit/ui/zone_pages.h"
+#include "route/dialogs/route_stops_dlg.h"
 #include "route/engine/path.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
 #include "tests/support/temp_dir.h"
 #include "view/ui/kestrin_view.h"
 
@@ -371,6 +378,66 @@ TEST_F(DamagedNetworkTest, TrovaOverADamagedFileFindsNoRouteAndTellsTheReadError
   EXPECT_FALSE(path.routeDone());
   EXPECT_FALSE(doc_->data().route()->commands().state().routeText);
   EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+}
+
+template <class T>
+T* ChildOf(QWidget* parent) {
+  for (QObject* o : parent->children())
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+  return nullptr;
+}
+
+// The other operations a person starts from a menu over the same network:
+// each ends with the read error, naming the file, in place of its answer
+// from the part of the network it could read.
+TEST_F(DamagedNetworkTest, MenuOperationsOverADamagedFileEndWithTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  const struct {
+    const char* name;
+    int command;
+    std::function<void(Dialog*)> act;
+  } operations[] = {
+      {"Rete > Verifica", res::kCmdNetworkCheck,
+       [](Dialog* dialog) { dialog->ItemAs<QAbstractButton>(res::kCtlNetCheckCheck)->click(); }},
+      {"Statistiche of a street in Rete > Informazioni > Strade", res::kCmdInfoStreets,
+       [this](Dialog* dialog) {
+         auto* browser = dynamic_cast<CZoneBrowserDlg*>(dialog);
+         ASSERT_NE(browser, nullptr);
+         CZoneRecordPage* page = ChildOf<CZoneRecordPage>(browser);
+         ASSERT_NE(page, nullptr);
+         browser->CheckButton(res::kCtlStatistics, 1);
+         page->name_box()->SetCurSel(0);
+         ASSERT_TRUE(page->ShowElement(0));
+         browser->SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(page)));
+         EXPECT_EQ(browser->stats_page().ItemText(res::kCtlSegments), "");
+       }},
+      {"the zones of a typed street in Percorsi > Nuovo", res::kCmdNewRoute,
+       [this](Dialog* dialog) {
+         auto* box = dynamic_cast<XComboBox*>(dialog->Item(res::kCtlRouteStopsStreetBox));
+         ASSERT_NE(box, nullptr);
+         StreetRecord street;
+         ASSERT_EQ(net().GetStreet(net().NameIndexEntry(NAME_STREETS, 0), &street), DBERR_OK);
+         box->SetEditText(street.name);
+         dialog->SendMessage(XCN_DROPDOWN, res::kCtlRouteStopsZoneBox, 0);
+       }},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+    ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+    watch_.texts.clear();
+    bool ran = false;
+    testing::OnNextModal([&](Dialog* dialog) {
+      operation.act(dialog);
+      ran = true;
+      dialog->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(operation.command));
+    EXPECT_TRUE(ran);
+    testing::Settle();
+    EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+    Close();
+  }
 }
 
 // SIGTERM while the box is up (and the map under it is drawn again): the
