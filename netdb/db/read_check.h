@@ -6,7 +6,7 @@
 //
 //   NetworkReadCheck reads(db);
 //   ... read the network ...
-//   if (reads.failed()) return DBERR_READ;   // file(): the one to name
+//   if (TellFailedReads(reads)) return;      // or: reads.failed(), reads.file()
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,12 @@ class NetworkReadCheck {
   const CNetDB* db_;
   uint64_t before_;
 };
+
+// Tells that an operation failed because a file of the network could not
+// be read: the read error, naming the file when it is known. One box for
+// the operation, however many of its reads failed.
+void ShowNetworkReadError(const std::string& file);
+// When a read of the check's network failed, tells it as above; true then.
+bool TellFailedReads(const NetworkReadCheck& reads);
 
 }  // namespace tebin

@@ -7,7 +7,6 @@
 #include "netdb/db/net_db_list.h"
 #include "netdb/db/read_check.h"
 #include "netdb/naming/element_names.h"
-#include "netdb/ui/network_commands.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"

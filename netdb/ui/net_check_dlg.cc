@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-#include "netdb/ui/network_commands.h"
+#include "netdb/db/read_check.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"

@@ -4,10 +4,8 @@
 #include <utility>
 
 #include "netdb/db/net_db.h"
-#include "netdb/db/read_check.h"
 #include "netdb/db/result_codes.h"
 #include "tebin/core/hooks.h"
-#include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
@@ -84,18 +82,6 @@ bool ShowDbError(int code) {
   const DbErrorMessage m = DbErrorMessageOf(code);
   if (!m.shown()) return false;
   ShowStop(m.fixed_text != nullptr ? std::string(m.fixed_text) : LoadResString(m.string_id));
-  return true;
-}
-
-void ShowNetworkReadError(const std::string& file) {
-  std::string text = LoadResString(res::kStrGisReadError);
-  if (!file.empty()) text += "\n" + PathForText(file);
-  ShowStop(text);
-}
-
-bool TellFailedReads(const NetworkReadCheck& reads) {
-  if (!reads.failed()) return false;
-  ShowNetworkReadError(reads.file());
   return true;
 }
 

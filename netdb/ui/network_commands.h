@@ -15,7 +15,6 @@ class QWidget;
 namespace tebin {
 
 class CNetDB;
-class NetworkReadCheck;
 
 class NetworkCommandsOwner {
  public:
@@ -49,13 +48,6 @@ DbErrorMessage DbErrorMessageOf(int code);
 // when the code has one (0, and the codes that only report a state, show
 // nothing).
 bool ShowDbError(int code);
-
-// Tells that an operation failed because a file of the network could not
-// be read: the read error, naming the file when it is known. One box for
-// the operation, however many of its reads failed.
-void ShowNetworkReadError(const std::string& file);
-// When a read of the check's network failed, tells it as above; true then.
-bool TellFailedReads(const NetworkReadCheck& reads);
 
 class NetworkCommands {
  public:

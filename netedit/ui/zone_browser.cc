@@ -6,10 +6,10 @@
 #include <QListWidget>
 
 #include "foundation/ui/shared_controls.h"
+#include "netdb/db/read_check.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/name_lists.h"
 #include "netdb/ui/name_search.h"
-#include "netdb/ui/network_commands.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/help.h"

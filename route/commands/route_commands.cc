@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "netdb/db/net_db.h"
-#include "netdb/ui/network_commands.h"
+#include "netdb/db/read_check.h"
 #include "route/dialogs/edit_route_params.h"
 #include "route/dialogs/journey_flows.h"
 #include "route/dialogs/journey_strings.h"

@@ -25,6 +25,7 @@
 
 #include "app/doc_data.h"
 #include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
 #include "app/kestrin_doc.h"
 #include "foundation/ui/xcombo_box.h"
 #include "foundation/ui/xcombo_messages.h"
@@ -34,6 +35,7 @@
 #include "netedit/ui/zone_pages.h"
 #include "route/dialogs/route_stops_dlg.h"
 #include "route/engine/path.h"
+#include "view/dispatch/route_stop_tools.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
@@ -193,26 +195,47 @@ class DamagedNetworkTest : public AppFixture {
   CNetDB& net() { return *doc_->data().net(); }
   // The box an operation shows when a read of the network failed.
   std::string ReadErrorText() const { return LoadResString(res::kStrGisReadError) + "\n" + PathForText(damaged_); }
-  // A node all of whose segments read whole, away from `other` (0: any):
-  // a click there picks one of them.
-  uint32_t ReadableNode(uint32_t other = 0) {
+  // A segment that reads whole, its ends away from segment `other`'s
+  // first end (0: any).
+  uint32_t ReadableSegment(uint32_t other = 0) {
     NodeRecord far{};
-    if (other != 0) net().GetNode(other, &far);
-    for (uint32_t id = net().LastId(kNodeKind); id >= 1; --id) {
+    SegmentRecord other_segment;
+    if (other != 0 && net().GetSegment(other, &other_segment) == DBERR_OK) net().GetNode(other_segment.node1, &far);
+    for (uint32_t id = net().LastId(kSegmentKind); id >= 1; --id) {
+      SegmentRecord segment;
       NodeRecord node;
-      if (net().GetNode(id, &node) != DBERR_OK || node.segments[0] == 0) continue;
-      bool whole = true;
-      for (const uint32_t seg : node.segments) {
-        SegmentRecord segment;
-        whole = whole && (seg == 0 || net().GetSegment(seg, &segment) == DBERR_OK);
-      }
+      if (net().GetSegment(id, &segment) != DBERR_OK || net().GetNode(segment.node1, &node) != DBERR_OK) continue;
       const int64_t apart = std::abs(static_cast<int64_t>(node.longitude) - far.longitude) +
                             std::abs(static_cast<int64_t>(node.latitude) - far.latitude);
-      if (whole && (other == 0 || apart > 20000)) return id;
+      if (other == 0 || apart > 20000) return id;
     }
     return 0;
   }
-  // Clicks node `id` with the route tool of `command`.
+  // Places a route stop on segment `id` as the route tools do once they
+  // found it under the click.
+  void PlaceStop(StopKind kind, uint32_t id) {
+    SegmentRecord segment;
+    ASSERT_EQ(net().GetSegment(id, &segment), DBERR_OK);
+    StopSite site;
+    site.network = net().network_id();
+    site.street = segment.street_id;
+    site.segment = id;
+    site.zone = segment.up_zone;
+    ASSERT_EQ(doc_->data().tools().route_stops().PlaceStop(kind, site).result, StopPlacement::kPlaced);
+  }
+  // A node with a road that cannot be read.
+  uint32_t NodeOfUnreadableRoad() {
+    for (uint32_t id = 1; id <= net().LastId(kNodeKind); ++id) {
+      NodeRecord node;
+      if (net().GetNode(id, &node) != DBERR_OK) continue;
+      for (const uint32_t seg : node.segments) {
+        SegmentRecord segment;
+        if (seg != 0 && net().GetSegment(seg, &segment) == DBERR_READ) return id;
+      }
+    }
+    return 0;
+  }
+  // Clicks node `id` with the tool of `command`.
   void ClickNodeWithTool(int command, uint32_t id) {
     NodeRecord node;
     ASSERT_EQ(net().GetNode(id, &node), DBERR_OK);
@@ -362,18 +385,17 @@ TEST_F(DamagedNetworkTest, TrovaOverADamagedFileFindsNoRouteAndTellsTheReadError
   const NetworkDamage d = NetworkDamages()[0];
   ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
   ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
-  const uint32_t start = ReadableNode();
-  const uint32_t end = ReadableNode(start);
+  const uint32_t start = ReadableSegment();
+  const uint32_t end = ReadableSegment(start);
   ASSERT_NE(start, 0u);
   ASSERT_NE(end, 0u);
-  ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(res::kCmdRouteStart, start));
-  ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(res::kCmdRouteEnd, end));
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kStart, start));
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kEnd, end));
   CPath& path = doc_->data().path();
   ASSERT_EQ(path.stops().size(), 2u);
   watch_.texts.clear();
 
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
-  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
   testing::Settle();
   EXPECT_FALSE(path.routeDone());
   EXPECT_FALSE(doc_->data().route()->commands().state().routeText);
@@ -392,11 +414,15 @@ T* ChildOf(QWidget* parent) {
 // from the part of the network it could read.
 TEST_F(DamagedNetworkTest, MenuOperationsOverADamagedFileEndWithTheReadError) {
   const NetworkDamage d = NetworkDamages()[0];
+  // Each runs its command, then acts on the dialog it opens, or clicks the
+  // map with its tool over a road of the damaged file.
   const struct {
     const char* name;
     int command;
     std::function<void(Dialog*)> act;
   } operations[] = {
+      {"Rete > Leggi segmento", res::kCmdNetworkReadSegment, nullptr},
+      {"Percorsi > Punto di partenza", res::kCmdRouteStart, nullptr},
       {"Rete > Verifica", res::kCmdNetworkCheck,
        [](Dialog* dialog) { dialog->ItemAs<QAbstractButton>(res::kCtlNetCheckCheck)->click(); }},
       {"Statistiche of a street in Rete > Informazioni > Strade", res::kCmdInfoStreets,
@@ -426,16 +452,23 @@ TEST_F(DamagedNetworkTest, MenuOperationsOverADamagedFileEndWithTheReadError) {
     ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
     ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
     watch_.texts.clear();
-    bool ran = false;
-    testing::OnNextModal([&](Dialog* dialog) {
-      operation.act(dialog);
-      ran = true;
-      dialog->EndDialog(IDCANCEL);
-    });
-    ASSERT_TRUE(app_->main_window()->SendCommand(operation.command));
-    EXPECT_TRUE(ran);
+    if (operation.act) {
+      bool ran = false;
+      testing::OnNextModal([&](Dialog* dialog) {
+        operation.act(dialog);
+        ran = true;
+        dialog->EndDialog(IDCANCEL);
+      });
+      ASSERT_TRUE(app_->main_window()->SendCommand(operation.command));
+      EXPECT_TRUE(ran);
+    } else {
+      const uint32_t node = NodeOfUnreadableRoad();
+      ASSERT_NE(node, 0u);
+      ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(operation.command, node));
+    }
     testing::Settle();
     EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+    EXPECT_TRUE(doc_->data().path().stops().empty());
     Close();
   }
 }
