@@ -402,6 +402,25 @@ TEST_F(DamagedNetworkTest, TrovaOverADamagedFileFindsNoRouteAndTellsTheReadError
   EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
 }
 
+// The reachability summary names the localities reached: with their file
+// unreadable, the search's map and summary go, and the read error says why.
+TEST_F(DamagedNetworkTest, AReachabilityWhoseSummaryCannotBeReadEndsWithTheReadError) {
+  const std::string sample = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  ASSERT_NO_FATAL_FAILURE(Open("BRG00000.brg", LeadingBytes(sample + "BRG00000.brg", 1000)));
+  testing::Settle();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdTypeReachability));
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kStart, ReadableSegment()));
+  watch_.texts.clear();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+  testing::Settle();
+  CPath& path = doc_->data().path();
+  EXPECT_FALSE(path.reachDone());
+  EXPECT_TRUE(doc_->data().route()->commands().state().reachOutlines[0].empty());
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts.back(), ReadErrorText());
+  EXPECT_LE(watch_.texts.size(), 2u);  // the question about the file, when it comes first
+}
+
 template <class T>
 T* ChildOf(QWidget* parent) {
   for (QObject* o : parent->children())
