@@ -137,6 +137,18 @@ class DamagedNetworkTest : public AppFixture {
   // unless `file` is empty; the file's whole bytes go to *whole.
   void Open(const std::string& file, const std::string& bytes, std::string* whole = nullptr,
             Shown shown = Shown::kCentred) {
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, bytes, whole));
+    ASSERT_TRUE(doc_->network_open());
+    if (shown == Shown::kNotYet) return;
+    if (shown == Shown::kCentred) {
+      testing::Settle();
+      const GeoPoint centre = doc_->data().network_centre();
+      view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
+    }
+    DrawAndScroll();
+  }
+  // The copy opened, with its network or without.
+  void OpenCopy(const std::string& file, const std::string& bytes, std::string* whole = nullptr) {
     const std::string folder = sets_.path() + "monaco" + std::to_string(++copies_) + "/";
     testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", folder);
     const std::string ktr = folder + "monaco.ktr";
@@ -147,16 +159,8 @@ class DamagedNetworkTest : public AppFixture {
     }
     doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
     ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
     view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
     ASSERT_NE(view_, nullptr);
-    if (shown == Shown::kNotYet) return;
-    if (shown == Shown::kCentred) {
-      testing::Settle();
-      const GeoPoint centre = doc_->data().network_centre();
-      view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
-    }
-    DrawAndScroll();
   }
   void Close() {
     doc_->OnCloseDocument();
@@ -419,6 +423,41 @@ TEST_F(DamagedNetworkTest, AReachabilityWhoseSummaryCannotBeReadEndsWithTheReadE
   ASSERT_FALSE(watch_.texts.empty());
   EXPECT_EQ(watch_.texts.back(), ReadErrorText());
   EXPECT_LE(watch_.texts.size(), 2u);  // the question about the file, when it comes first
+}
+
+// A file the network's open reads, cut short or overwritten with noise:
+// the set opens with its maps and without its network, and one box says
+// which file could not be read (not that memory ran out, nor only the
+// network's folder).
+TEST_F(DamagedNetworkTest, ASetWhoseNetworkFileIsDamagedOpensWithItsMapsAndNamesTheFile) {
+  const std::string sample = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  std::vector<std::string> files = {"db.dat"};
+  for (const char* extension : {"nde", "sgm", "spn", "str", "brg", "twn", "shr", "cty", "sta", "ntn", "bpn"})
+    files.push_back(std::string("def.") + extension);
+  for (const std::string& file : files) {
+    const std::string whole = testing::ReadFile(sample + file);
+    // An empty file has nothing to cut; a line of noise stands for it.
+    const size_t size = std::max<size_t>(whole.size(), 64);
+    const struct {
+      const char* name;
+      std::string bytes;
+    } damages[] = {{"cut", whole.substr(0, whole.size() / 2)}, {"noise", NoiseBytes(size)}};
+    for (const auto& damage : damages) {
+      if (damage.bytes.empty()) continue;
+      SCOPED_TRACE(file + " " + damage.name);
+      ASSERT_NO_FATAL_FAILURE(OpenCopy(file, damage.bytes));
+      testing::Settle();
+      EXPECT_FALSE(doc_->network_open());
+      EXPECT_EQ(watch_.texts.size(), 1u);
+      const std::string text = watch_.texts.empty() ? std::string() : watch_.texts[0];
+      EXPECT_NE(text.find("\n" + PathForText(damaged_)), std::string::npos) << text;
+      EXPECT_EQ(text.find(LoadResString(res::kStrNoMemory)), std::string::npos) << text;
+      // The maps are there to look at.
+      EXPECT_TRUE(view_->maps_shown());
+      EXPECT_FALSE(Drawn().isNull());
+      Close();
+    }
+  }
 }
 
 template <class T>
