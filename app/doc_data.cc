@@ -193,7 +193,7 @@ int CDocData::Open(CKestrinDoc* document) {
                              [] { HideStatusProgress(); }});
   // Reads of the network that failed without the person's say (a question
   // about a damaged file was pending) may succeed now: draw again.
-  net_.read_failures().SetReadAgain([this] { RefreshViews(); });
+  net_.file_failures().SetReadAgain([this] { RefreshViews(); });
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   if (code != DBERR_OK) {
     ShowMessageBox(NetOpenMessage(code, folders_, net_.open_failed_file()), MB_OK | MB_ICONHAND);

@@ -259,7 +259,15 @@ BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_te
 }
 
 bool CBlockStore::RetryRead(bool id_cache, uint32_t n, bool in_temp) {
-  return read_failures_->RetryAfterFailure(BlockPath(id_cache, n, in_temp));
+  return file_failures_->RetryRead(BlockPath(id_cache, n, in_temp));
+}
+
+bool CBlockStore::RetryWrite(bool id_cache, uint32_t n) {
+  return file_failures_->RetryWrite(BlockPath(id_cache, n, /*in_temp=*/true));
+}
+
+void CBlockStore::NoRoom(bool id_cache, uint32_t n) {
+  file_failures_->LoadFailed(BlockPath(id_cache, n, /*in_temp=*/true));
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {

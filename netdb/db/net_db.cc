@@ -106,7 +106,7 @@ CNetDB::CNetDB(Env* env)
       boundary_(env_) {
   for (int k = 0; k < kNetKinds; ++k) deletion_[k] = std::make_unique<IdList>(IsWordKind(k), kDeletionGrowth[k], env_);
   for (int s = 0; s < 7; ++s) names_[s] = std::make_unique<IdList>(s >= 3, 100, env_);
-  for (int t = 0; t < kNetTables; ++t) table(t).SetReadFailures(&read_failures_);
+  for (int t = 0; t < kNetTables; ++t) table(t).SetFileFailures(&file_failures_);
   Reset();
 }
 

@@ -231,12 +231,12 @@ class CNetDB {
   CNationTable& nations() { return nations_; }
   CBoundaryPointTable& boundary_points() { return boundary_; }
   CNetTable& table(int number);
-  // What the tables know of their unreadable block files; count() grows
-  // with every failed read, so a caller that copied records while it
-  // stayed knows they are what the files hold.
-  BlockReadFailures& read_failures() { return read_failures_; }
-  const BlockReadFailures& read_failures() const { return read_failures_; }
-  uint64_t read_failure_count() const { return read_failures_.count(); }
+  // What the tables know of their block files that cannot be read or
+  // written; count() grows with every failed read, so a caller that copied
+  // records while it stayed knows they are what the files hold.
+  BlockFileFailures& file_failures() { return file_failures_; }
+  const BlockFileFailures& file_failures() const { return file_failures_; }
+  uint64_t read_failure_count() const { return file_failures_.count(); }
 
   // ---- Counts and highest ids (records.cc) -----------------------------------
   int GetNodeCount(uint32_t* n) const { return LiveCount32(kNodeKind, n); }
@@ -515,7 +515,7 @@ class CNetDB {
 
   // Shared by every table below, so that a damaged network asks one
   // question at a time (before the tables: it outlives them).
-  BlockReadFailures read_failures_;
+  BlockFileFailures file_failures_;
   CNodeTable nodes_;
   CSegmentTable segments_;
   CSegPointTable points_;

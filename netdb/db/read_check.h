@@ -24,7 +24,7 @@ class NetworkReadCheck {
   bool failed() const { return db_->read_failure_count() != before_; }
   // The file of the last read that failed since the check began; empty
   // when none did or when it is not known.
-  std::string file() const { return db_->read_failures().FileFailedSince(before_); }
+  std::string file() const { return db_->file_failures().FileFailedSince(before_); }
 
  private:
   const CNetDB* db_;

@@ -133,7 +133,7 @@ int CPath::ResultAfterReads(int result, const std::vector<std::pair<const CNetDB
   if (result == PATH_ABORTED) return result;
   for (const auto& [net, count] : before) {
     if (net->read_failure_count() == count) continue;
-    read_error_file_ = net->read_failures().FileFailedSince(count);
+    read_error_file_ = net->file_failures().FileFailedSince(count);
     return PATH_READ_ERROR;
   }
   return result;

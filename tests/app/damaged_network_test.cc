@@ -6,6 +6,7 @@
 // stop ends the program while the box is up.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -37,6 +38,7 @@
 #include "route/engine/path.h"
 #include "view/dispatch/route_stop_tools.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/command_ids.h"
@@ -110,9 +112,11 @@ class MessageBoxWatch : public QObject {
     // that opens boxes without end still ends.
     if (while_up && texts.size() < 60) while_up();
     if (answer == QMessageBox::NoButton) return;
-    // A box that only tells (OK alone) is acknowledged.
+    // A box without that button is acknowledged (OK), or a question of
+    // another kind agreed to (Si).
     QAbstractButton* b = box->button(answer);
     if (b == nullptr) b = box->button(QMessageBox::Ok);
+    if (b == nullptr) b = box->button(QMessageBox::Yes);
     if (b != nullptr) b->click();
   }
   QTimer poll_;
@@ -458,6 +462,59 @@ TEST_F(DamagedNetworkTest, ASetWhoseNetworkFileIsDamagedOpensWithItsMapsAndNames
       Close();
     }
   }
+}
+
+// A changed block that cannot be written when the cache makes room (its
+// temporary folder cannot take files) is asked about once, naming its
+// file, however often the map is drawn and scrolled meanwhile; Annulla
+// gives writing it up, the map goes on drawing, and Rete > Salva says the
+// network was not saved, the set staying marked as changed.
+TEST_F(DamagedNetworkTest, AChangedBlockThatCannotBeWrittenIsAskedAboutOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy({}, {}));
+  Close();
+  // One slot per cache: every segment block read makes room by writing.
+  const std::string folder = sets_.path() + "monaco" + std::to_string(copies_) + "/";
+  IniFile ktr(folder + "monaco.ktr");
+  ASSERT_TRUE(ktr.Load());
+  ktr.SetString("DB_SETTINGS", "SegMemory", "1,1");
+  ASSERT_TRUE(ktr.Save());
+  doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(folder + "monaco.ktr"));
+  ASSERT_NE(doc_, nullptr);
+  ASSERT_TRUE(doc_->network_open());
+  view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+  testing::Settle();
+  const GeoPoint centre = doc_->data().network_centre();
+  view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
+  DrawAndScroll();
+  ASSERT_TRUE(watch_.texts.empty());
+
+  // The temporary folder becomes a file: nothing can be written into it.
+  std::filesystem::remove_all(folder + "rete/Temp");
+  testing::WriteFile(folder + "rete/Temp", "");
+  net().segments().SetU32(1, segment_field::kLength, 4321);
+  doc_->SetModifiedFlag(true);
+  for (int i = 0; i < 3; ++i) DrawAndScroll();
+  Drawn();
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  for (int i = 0; i < 3; ++i) DrawAndScroll();
+  testing::Settle();
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts[0], "WriteError!\n" + PathForText(folder + "rete/Temp/SEG00000.sgm"));
+  EXPECT_EQ(watch_.texts.size(), 1u);
+  EXPECT_EQ(watch_.deepest, 1);
+  // The change is still there to save.
+  SegmentRecord segment;
+  ASSERT_EQ(net().GetSegment(1, &segment), DBERR_OK);
+  EXPECT_EQ(segment.length, 4321u);
+
+  watch_.texts.clear();
+  watch_.answer = QMessageBox::Cancel;
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));  // Rete > Salva, then Si
+  testing::Settle();
+  EXPECT_TRUE(doc_->modified());
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts.back(), LoadResString(res::kStrWriteError));
+  EXPECT_TRUE(view_->maps_shown());
 }
 
 template <class T>

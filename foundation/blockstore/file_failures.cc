@@ -1,4 +1,4 @@
-#include "foundation/blockstore/read_failures.h"
+#include "foundation/blockstore/file_failures.h"
 
 #include <set>
 #include <utility>
@@ -8,8 +8,8 @@
 
 namespace tebin {
 
-struct BlockReadFailures::State {
-  std::set<std::string> given_up;
+struct BlockFileFailures::State {
+  std::set<std::string> given_up[2];  // for reading, for writing
   bool waiting = false;    // a question is queued or on screen
   bool in_call = false;    // ... on screen inside a table's call
   uint64_t failures = 0;
@@ -19,16 +19,27 @@ struct BlockReadFailures::State {
   std::function<void()> read_again;
 };
 
-BlockReadFailures::BlockReadFailures() : state_(std::make_shared<State>()) {}
+BlockFileFailures::BlockFileFailures() : state_(std::make_shared<State>()) {}
 
-BlockReadFailures::~BlockReadFailures() = default;
+BlockFileFailures::~BlockFileFailures() = default;
 
-bool BlockReadFailures::RetryAfterFailure(const std::string& path) {
+bool BlockFileFailures::RetryRead(const std::string& path) {
+  LoadFailed(path);
+  return Ask("ReadError!", path, false);
+}
+
+bool BlockFileFailures::RetryWrite(const std::string& path) { return Ask("WriteError!", path, true); }
+
+void BlockFileFailures::LoadFailed(const std::string& path) {
   State& s = *state_;
   ++s.failures;
   s.last_file = path;
   s.last_file_at = s.failures;
-  if (s.waiting || s.given_up.count(path) != 0) return false;
+}
+
+bool BlockFileFailures::Ask(const std::string& text, const std::string& path, bool write) {
+  State& s = *state_;
+  if (s.waiting || s.given_up[write].count(path) != 0) return false;
   struct Question {
     int answer = 0;
     bool late = false;  // the read failed before the answer came
@@ -39,13 +50,13 @@ bool BlockReadFailures::RetryAfterFailure(const std::string& path) {
   const uint64_t refused = s.refused;
   // The answer may come after this owner is gone: the question holds its
   // state only weakly.
-  ShowMessageBoxThen("ReadError!\n" + PathForText(path), MB_RETRYCANCEL | MB_ICONERROR,
-                     [weak = std::weak_ptr<State>(state_), path, question](int answer) {
+  ShowMessageBoxThen(text + "\n" + PathForText(path), MB_RETRYCANCEL | MB_ICONERROR,
+                     [weak = std::weak_ptr<State>(state_), path, write, question](int answer) {
                        question->answer = answer;
                        const std::shared_ptr<State> state = weak.lock();
                        if (!state) return;
                        state->waiting = false;
-                       if (answer != IDRETRY) state->given_up.insert(path);
+                       if (answer != IDRETRY) state->given_up[write].insert(path);
                        else if (question->late && state->read_again) state->read_again();
                      });
   s.in_call = false;
@@ -54,19 +65,19 @@ bool BlockReadFailures::RetryAfterFailure(const std::string& path) {
   return question->answer == IDRETRY;
 }
 
-bool BlockReadFailures::MayLoad() {
+bool BlockFileFailures::MayLoad() {
   if (!state_->in_call) return true;
   ++state_->failures;
   ++state_->refused;
   return false;
 }
 
-uint64_t BlockReadFailures::count() const { return state_->failures; }
+uint64_t BlockFileFailures::count() const { return state_->failures; }
 
-std::string BlockReadFailures::FileFailedSince(uint64_t count) const {
+std::string BlockFileFailures::FileFailedSince(uint64_t count) const {
   return state_->last_file_at > count ? state_->last_file : std::string();
 }
 
-void BlockReadFailures::SetReadAgain(std::function<void()> run) { state_->read_again = std::move(run); }
+void BlockFileFailures::SetReadAgain(std::function<void()> run) { state_->read_again = std::move(run); }
 
 }  // namespace tebin
