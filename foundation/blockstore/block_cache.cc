@@ -111,6 +111,12 @@ int BlockCache::SaveCell(uint16_t cell) {
   }
 }
 
+void BlockCache::Forget(uint32_t n) {
+  const uint16_t cell = static_cast<uint16_t>(dir_[n] & kSlotMask);
+  if (cell == max_slots_ || ring_[cell].dirty) return;
+  Discard(SlotOfCell(cell));
+}
+
 int BlockCache::LastCleanSlot() const {
   for (int s = used_ - 1; s >= 0; --s)
     if (!ring_[CellOf(static_cast<uint32_t>(s))].dirty) return s;

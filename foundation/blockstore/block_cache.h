@@ -110,6 +110,10 @@ class BlockCache {
   uint32_t BlockInSlot(uint16_t s) const { return ring_[CellOf(s)].block; }
   bool IsDirty(uint16_t s) const { return ring_[CellOf(s)].dirty; }
 
+  // Drops block n from the cache unless it is changed, so that its next
+  // use reads its file again.
+  void Forget(uint32_t n);
+
   // Writes every dirty slot into the temporary folder; the first failure
   // gives 3 and leaves the rest dirty.
   int WriteDirty();

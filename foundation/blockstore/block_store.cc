@@ -369,6 +369,16 @@ RecordView CBlockStore::GetRecord(uint32_t id) {
   return RecordView(place_.record, place_.size, &epoch_);
 }
 
+void CBlockStore::ReportDamagedRecord(uint32_t id) {
+  InvalidateViews();
+  bool absent;
+  if (Locate(id, &absent) != kBlockStoreOk || absent) return;
+  const uint16_t block = place_.block;
+  const std::string path = BlockPath(false, block, data_cache_->InTemp(block));
+  data_cache_->Forget(block);
+  file_failures_->RetryRead(path);
+}
+
 char* CBlockStore::AllocateSpace(uint32_t size, uint16_t* block, uint32_t* offset, uint16_t* slot) {
   if (size > def_.BlockSize) {
     Fail(kBlockStoreWriteFailed);

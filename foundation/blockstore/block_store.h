@@ -149,6 +149,12 @@ class CBlockStore : private BlockIO {
   // The record's bytes (size() is its RecordSize), or empty when the id has
   // no record, its entry points outside the table, or a read failed.
   RecordView GetRecord(uint32_t id);
+  // Record `id` reads, but what it holds contradicts the rest of its owner's
+  // data: its block file holds other bytes than were written. Told as a
+  // failed read of that file (one question, as for any read); the block's
+  // cached copy is dropped unless changed, so that its next use reads the
+  // file again.
+  void ReportDamagedRecord(uint32_t id);
   // The record; when the id has none, space of `size` bytes is taken and set
   // up as an empty record and *created is set. The id may lie at most one
   // ID block beyond the last.

@@ -293,8 +293,12 @@ TEST_F(DamagedNetworkTest, ADamagedNetworkFileIsAskedAboutOnceAndAnnullaGivesItU
   ASSERT_NO_FATAL_FAILURE(Open({}, {}));
   const QImage whole = Drawn();
   Close();
-  for (const NetworkDamage& d : NetworkDamages()) {
-    SCOPED_TRACE(d.file);
+  std::vector<NetworkDamage> damages = NetworkDamages();
+  // Noise of the file's whole size reads without a read error: the nodes'
+  // roads are what shows it.
+  damages.push_back({"NOD00000.nde", NoiseBytes(65536), kNodeKind});
+  for (const NetworkDamage& d : damages) {
+    SCOPED_TRACE(d.file + std::string(" of ") + std::to_string(d.bytes.size()) + " bytes");
     ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
     ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
     // Given up: drawn and scrolled again, nobody asks.
