@@ -32,6 +32,8 @@
 #include "foundation/ui/xcombo_messages.h"
 #include "netdb/db/net_db.h"
 #include "netdb/spatial/segment_info.h"
+#include "netdb/ui/network_commands.h"
+#include "netdb/update/update_file.h"
 #include "netedit/ui/zone_browser.h"
 #include "netedit/ui/zone_pages.h"
 #include "route/dialogs/route_stops_dlg.h"
@@ -519,6 +521,36 @@ TEST_F(DamagedNetworkTest, AChangedBlockThatCannotBeWrittenIsAskedAboutOnce) {
   ASSERT_FALSE(watch_.texts.empty());
   EXPECT_EQ(watch_.texts.back(), LoadResString(res::kStrWriteError));
   EXPECT_TRUE(view_->maps_shown());
+}
+
+// Rete > Aggiornamento with a file that changes a road of the damaged
+// file: the change cannot be made as the file says, and the read error says
+// why (the file was told as applied, the line counted as refused).
+TEST_F(DamagedNetworkTest, AnUpdateThatMeetsTheDamagedFileEndsWithTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  uint32_t unreadable = 0;
+  for (uint32_t id = 1; id <= net().LastId(kSegmentKind) && unreadable == 0; ++id) {
+    SegmentRecord segment;
+    if (net().GetSegment(id, &segment) == DBERR_READ) unreadable = id;
+  }
+  ASSERT_NE(unreadable, 0u);
+  const DBData& h = net().header();
+  const std::string update = sets_.path() + "change.upd";
+  testing::WriteFile(update, std::string(kUpdateFileTitle) + "\r\nID Database " + std::to_string(h.ID) +
+                                 "\r\nFrom version " + std::to_string(h.MajorVersion) + "." +
+                                 std::to_string(h.MinorVersion) + " to version " + std::to_string(h.MajorVersion) +
+                                 "." + std::to_string(h.MinorVersion + 1) + "\r\nSEGMENT,MODIFY,0," +
+                                 std::to_string(unreadable) + ",11,5\r\n");
+  doc_->data().network_commands().set_update_file_chooser([&](std::string* path) {
+    *path = update;
+    return true;
+  });
+  watch_.texts.clear();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkUpdate));  // Rete > Aggiornamento
+  testing::Settle();
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
 }
 
 template <class T>
