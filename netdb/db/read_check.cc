@@ -7,11 +7,13 @@
 
 namespace tebin {
 
-void ShowNetworkReadError(const std::string& file) {
+std::string NetworkReadErrorText(const std::string& file) {
   std::string text = LoadResString(res::kStrGisReadError);
   if (!file.empty()) text += "\n" + PathForText(file);
-  ShowMessageBox(text, MB_OK | MB_ICONSTOP);
+  return text;
 }
+
+void ShowNetworkReadError(const std::string& file) { ShowMessageBox(NetworkReadErrorText(file), MB_OK | MB_ICONSTOP); }
 
 bool TellFailedReads(const NetworkReadCheck& reads) {
   if (!reads.failed()) return false;

@@ -31,9 +31,12 @@ class NetworkReadCheck {
   uint64_t before_;
 };
 
+// The read error, naming the file when it is known (the interface's
+// language).
+std::string NetworkReadErrorText(const std::string& file);
 // Tells that an operation failed because a file of the network could not
-// be read: the read error, naming the file when it is known. One box for
-// the operation, however many of its reads failed.
+// be read: the text above. One box for the operation, however many of its
+// reads failed.
 void ShowNetworkReadError(const std::string& file);
 // When a read of the check's network failed, tells it as above; true then.
 bool TellFailedReads(const NetworkReadCheck& reads);
