@@ -267,7 +267,7 @@ bool CBlockStore::RetryWrite(bool id_cache, uint32_t n) {
 }
 
 void CBlockStore::NoRoom(bool id_cache, uint32_t n) {
-  file_failures_->LoadFailed(BlockPath(id_cache, n, /*in_temp=*/true));
+  file_failures_->LoadFailed(BlockPath(id_cache, n, /*in_temp=*/true), /*write=*/true);
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {

@@ -14,7 +14,7 @@ struct BlockFileFailures::State {
   bool in_call = false;    // ... on screen inside a table's call
   uint64_t failures = 0;
   uint64_t refused = 0;    // loads refused while it was
-  std::string last_file;   // of the last failed read that named one
+  FailedFile last_file;    // of the last failed read that named one
   uint64_t last_file_at = 0;  // the count that failure made
   std::function<void()> read_again;
 };
@@ -30,10 +30,10 @@ bool BlockFileFailures::RetryRead(const std::string& path) {
 
 bool BlockFileFailures::RetryWrite(const std::string& path) { return Ask("WriteError!", path, true); }
 
-void BlockFileFailures::LoadFailed(const std::string& path) {
+void BlockFileFailures::LoadFailed(const std::string& path, bool write) {
   State& s = *state_;
   ++s.failures;
-  s.last_file = path;
+  s.last_file = {path, write};
   s.last_file_at = s.failures;
 }
 
@@ -74,8 +74,8 @@ bool BlockFileFailures::MayLoad() {
 
 uint64_t BlockFileFailures::count() const { return state_->failures; }
 
-std::string BlockFileFailures::FileFailedSince(uint64_t count) const {
-  return state_->last_file_at > count ? state_->last_file : std::string();
+BlockFileFailures::FailedFile BlockFileFailures::FileFailedSince(uint64_t count) const {
+  return state_->last_file_at > count ? state_->last_file : FailedFile();
 }
 
 void BlockFileFailures::SetReadAgain(std::function<void()> run) { state_->read_again = std::move(run); }

@@ -37,10 +37,10 @@ class BlockFileFailures {
   // A changed block could not be written to `path` (in the temporary
   // folder) to make room for another: the same, for writing.
   bool RetryWrite(const std::string& path);
-  // A load failed because no room could be made: the changed blocks that
-  // hold the cache could not be written (to `path`, the last tried). It
-  // counts as a failed read.
-  void LoadFailed(const std::string& path);
+  // A load failed: `path` could not be read, or, with `write`, no room
+  // could be made as the changed blocks that hold the cache could not be
+  // written (to `path`, the last tried). It counts as a failed read.
+  void LoadFailed(const std::string& path, bool write = false);
   // False while a question is on screen in the middle of a table's call:
   // the program runs under it, and no table of the owner may load a block
   // then, lest its cache change under that call. A refused load counts as
@@ -49,10 +49,15 @@ class BlockFileFailures {
   // Reads that failed so far, refused ones too: what a caller copied from
   // the tables while the count stayed is what their files hold.
   uint64_t count() const;
-  // The file of the last read that failed after the count was `count`;
-  // empty when none did, or when only refused loads failed since (they
-  // name no file).
-  std::string FileFailedSince(uint64_t count) const;
+  // The file of the last read that failed after the count was `count`:
+  // an empty path when none did, or when only refused loads failed since
+  // (they name no file); `write` when that read failed for want of room,
+  // the file being the changed block that could not be written.
+  struct FailedFile {
+    std::string path;
+    bool write = false;
+  };
+  FailedFile FileFailedSince(uint64_t count) const;
   // Runs when reads that failed without the person's say may now succeed:
   // Retry chosen after the read had gone on without waiting (the question
   // came after a drawing pass), or a question closed that held back other

@@ -7,17 +7,19 @@
 
 namespace tebin {
 
-std::string NetworkReadErrorText(const std::string& file) {
-  std::string text = LoadResString(res::kStrGisReadError);
-  if (!file.empty()) text += "\n" + PathForText(file);
+std::string NetworkReadErrorText(const NetworkFileError& error) {
+  std::string text = LoadResString(error.write ? res::kStrWriteError : res::kStrGisReadError);
+  if (!error.path.empty()) text += "\n" + PathForText(error.path);
   return text;
 }
 
-void ShowNetworkReadError(const std::string& file) { ShowMessageBox(NetworkReadErrorText(file), MB_OK | MB_ICONSTOP); }
+void ShowNetworkReadError(const NetworkFileError& error) {
+  ShowMessageBox(NetworkReadErrorText(error), MB_OK | MB_ICONSTOP);
+}
 
 bool TellFailedReads(const NetworkReadCheck& reads) {
   if (!reads.failed()) return false;
-  ShowNetworkReadError(reads.file());
+  ShowNetworkReadError(reads.failure());
   return true;
 }
 

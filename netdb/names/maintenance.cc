@@ -110,7 +110,7 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
     });
     // A file of what could be read is not the table's: none is written.
     if (reads.failed()) {
-      if (error) *error = NetworkReadErrorText(reads.file());
+      if (error) *error = NetworkReadErrorText(reads.failure());
       return written;
     }
     const std::string path = folder + part.file;

@@ -156,7 +156,7 @@ NetCheck::Result NetCheck::CheckTable(CNetDB& db, int kind, const Observer& obse
     // A record, or a record it refers to, that could not be read is not
     // what the file holds: the check ends there rather than count it.
     if (reads.failed()) {
-      read_error_file_ = reads.file();
+      read_error_ = reads.failure();
       return Result::kReadError;
     }
     if (!exists) continue;
@@ -180,7 +180,7 @@ NetCheck::Result NetCheck::CheckNodeIndex(CNetDB& db, const Observer& observer, 
   const NetworkReadCheck reads(db);
   const auto read_failed = [&] {
     if (!reads.failed()) return false;
-    read_error_file_ = reads.file();
+    read_error_ = reads.failure();
     return true;
   };
   uint32_t counter = 0;
@@ -224,7 +224,7 @@ NetCheck::Result NetCheck::Run(CNetDB& db, const std::array<bool, kCheckKinds>& 
     for (CheckErrorKind& k : list.kinds) k.count = 0;
   }
   total_ = 0;
-  read_error_file_.clear();
+  read_error_ = {};
   Result result = Result::kClean;
   for (int kind = 0; kind < kNetKinds && result == Result::kClean; ++kind) {
     if (chosen[kind]) result = CheckTable(db, kind, observer, progress);

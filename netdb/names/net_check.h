@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 
 namespace tebin {
 
@@ -60,8 +61,8 @@ class NetCheck {
 
   const std::array<CheckList, kCheckTabs>& lists() const { return lists_; }
   uint32_t total() const { return total_; }
-  // After kReadError: the file that could not be read, when known.
-  const std::string& read_error_file() const { return read_error_file_; }
+  // After kReadError: the file that could not be read.
+  const NetworkFileError& read_error() const { return read_error_; }
   // String id of the closing message of a result.
   static uint32_t ResultMessage(Result r);
 
@@ -74,7 +75,7 @@ class NetCheck {
 
   std::array<CheckList, kCheckTabs> lists_;
   uint32_t total_ = 0;
-  std::string read_error_file_;
+  NetworkFileError read_error_;
 };
 
 }  // namespace tebin

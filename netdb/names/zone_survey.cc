@@ -119,7 +119,7 @@ uint32_t SurveyZone(CNetDB& db, ElementNames* names, uint32_t subject, const Nam
   if (reads.failed()) {
     *out = ZoneSurvey{};
     out->read_failed = true;
-    out->read_error_file = reads.file();
+    out->read_error = reads.failure();
   }
   return out->segments;
 }

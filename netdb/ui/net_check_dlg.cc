@@ -169,7 +169,7 @@ void CNetCheckDlg::RunCheck() {
   last_result_ = check_.Run(*db_, chosen, observer, progress);
   if (QProgressBar* b = bar()) b->hide();
   if (last_result_ == NetCheck::Result::kReadError) {
-    ShowNetworkReadError(check_.read_error_file());
+    ShowNetworkReadError(check_.read_error());
   } else {
     ShowMessageBox(LoadResString(NetCheck::ResultMessage(last_result_)), MB_OK);
   }

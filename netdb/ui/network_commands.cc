@@ -149,7 +149,7 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
     // file says: that, not a refusal of the network, is what to tell.
     NetworkChanged();
     RefreshViews();
-    ShowNetworkReadError(reads.file());
+    ShowNetworkReadError(reads.failure());
     return DBERR_READ;
   }
   if (rc == DBERR_OK) {

@@ -204,7 +204,7 @@ void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
     segments = survey_(subject, &survey);
     if (survey.read_failed) {
       // No figures rather than those of the part that could be read.
-      ShowNetworkReadError(survey.read_error_file);
+      ShowNetworkReadError(survey.read_error);
       for (auto& ids : list_page_.ids) ids.clear();
       ClearStatistics();
       return;

@@ -200,7 +200,7 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
   if (code == PATH_OK && reads && reads->failed()) {
     DropFailedResults();
     host_->RefreshViews();
-    ShowNetworkReadError(reads->file());
+    ShowNetworkReadError(reads->failure());
     return;
   }
   if (show_result || reached_nothing) host_->RefreshViews();
@@ -252,7 +252,7 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         return code;
       case PATH_READ_ERROR:
         state_.routeText = false;
-        ShowNetworkReadError(path.readErrorFile());
+        ShowNetworkReadError(path.readError());
         return code;
       case PATH_NO_PATH:
         break;

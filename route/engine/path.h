@@ -38,6 +38,7 @@
 
 #include "foundation/arrays/paged_array.h"
 #include "netdb/db/net_db_list.h"
+#include "netdb/db/read_check.h"
 #include "route/engine/doc_settings.h"
 #include "route/engine/label_store.h"
 #include "route/engine/open_list.h"
@@ -136,8 +137,8 @@ class CPath final : public HyperLinkRouteClient {
   // 2, 7, or Compute's result; clears FastAlgorithm in `params`.
   int ComputeReachability(RouteParams* params);
   int Compute(const RouteParams& params, bool reachability);
-  // After PATH_READ_ERROR: the file that could not be read, when known.
-  const std::string& readErrorFile() const { return read_error_file_; }
+  // After PATH_READ_ERROR: the file that could not be read.
+  const NetworkFileError& readError() const { return read_error_; }
 
   // ---- Results -------------------------------------------------------------
   const std::vector<RouteStop>& stops() const { return stops_; }
@@ -228,7 +229,7 @@ class CPath final : public HyperLinkRouteClient {
   // The networks a calculation may read (this one and those of the
   // registry) with their failed-read counts now.
   std::vector<std::pair<const CNetDB*, uint64_t>> ReadFailureCounts() const;
-  // PATH_READ_ERROR, naming the file in read_error_file_, when a read of
+  // PATH_READ_ERROR, naming the file in read_error_, when a read of
   // one of those networks failed since `before`; else `result`.
   int ResultAfterReads(int result, const std::vector<std::pair<const CNetDB*, uint64_t>>& before);
   int SnapStops();
@@ -416,7 +417,7 @@ class CPath final : public HyperLinkRouteClient {
   std::vector<uint8_t> circuit_far_;  // n x n: leg i -> k of a circuit reaches k over its far end
   bool use_fast_ = false;
   uint16_t search_number_ = 0;
-  std::string read_error_file_;
+  NetworkFileError read_error_;
 
   // Environment.
   StatusCallback status_;

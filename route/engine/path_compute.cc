@@ -111,7 +111,7 @@ int CPath::EnsureGraph() {
   // A graph without the roads of a file that could not be read is neither
   // searched nor kept.
   if (reads.failed()) {
-    read_error_file_ = reads.file();
+    read_error_ = reads.failure();
     return PATH_READ_ERROR;
   }
   graph_ = std::move(graph);
@@ -133,7 +133,7 @@ int CPath::ResultAfterReads(int result, const std::vector<std::pair<const CNetDB
   if (result == PATH_ABORTED) return result;
   for (const auto& [net, count] : before) {
     if (net->read_failure_count() == count) continue;
-    read_error_file_ = net->file_failures().FileFailedSince(count);
+    read_error_ = net->file_failures().FileFailedSince(count);
     return PATH_READ_ERROR;
   }
   return result;
@@ -525,7 +525,7 @@ int CPath::RunSearch(uint16_t source, const std::vector<uint16_t>& targets, bool
 int CPath::Compute(const RouteParams& params, bool reachability) {
   search_number_ = 0;
   saved_sets_.clear();
-  read_error_file_.clear();
+  read_error_ = {};
   const auto reads_before = ReadFailureCounts();
   int r = PrepareCalculation(params, reachability);
   // Every route object whose stores this calculation prepared.

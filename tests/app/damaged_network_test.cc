@@ -513,6 +513,18 @@ TEST_F(DamagedNetworkTest, AChangedBlockThatCannotBeWrittenIsAskedAboutOnce) {
   ASSERT_EQ(net().GetSegment(1, &segment), DBERR_OK);
   EXPECT_EQ(segment.length, 4321u);
 
+  // An operation whose reads find no room ends with the write error that
+  // took the room, naming its file.
+  watch_.texts.clear();
+  testing::OnNextModal([](Dialog* dialog) {
+    dialog->ItemAs<QAbstractButton>(res::kCtlNetCheckCheck)->click();
+    dialog->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkCheck));  // Rete > Verifica
+  testing::Settle();
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{LoadResString(res::kStrWriteError) + "\n" +
+                                                   PathForText(folder + "rete/Temp/SEG00000.sgm")});
+
   watch_.texts.clear();
   watch_.answer = QMessageBox::Cancel;
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));  // Rete > Salva, then Si

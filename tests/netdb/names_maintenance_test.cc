@@ -69,7 +69,7 @@ TEST(MaintenanceExport, ATableThatCannotBeReadIsNotExportedAndTheErrorNamesItsFi
   testing::TempDir out;
   std::string error;
   EXPECT_EQ(ExportNetworkText(db, names, out.path(), Env::Default(), NullProgress(), &error), 1);
-  EXPECT_EQ(error.rfind(NetworkReadErrorText(net.main + "SEG00000"), 0), 0u) << error;
+  EXPECT_EQ(error.rfind(NetworkReadErrorText({net.main + "SEG00000"}), 0), 0u) << error;
   EXPECT_TRUE(Env::Default()->FileExists(out.path() + "nodes.txt"));
   EXPECT_FALSE(Env::Default()->FileExists(out.path() + "segments.txt"));
 }

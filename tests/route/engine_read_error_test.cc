@@ -54,7 +54,8 @@ TEST(RouteReadError, ACalculationThatCannotReadAFileFailsNamingItAndSucceedsOnce
     path.reachBounds() = {600, 1200, 0, 0, 0};
     const int r = kind.reachability ? path.ComputeReachability(&params) : path.ComputeRoute(params, 0, nullptr);
     EXPECT_EQ(r, PATH_READ_ERROR);
-    EXPECT_EQ(path.readErrorFile(), damaged);
+    EXPECT_EQ(path.readError().path, damaged);
+    EXPECT_FALSE(path.readError().write);
     EXPECT_FALSE(path.routeDone());
     EXPECT_FALSE(path.reachDone());
     EXPECT_EQ(path.graph(), nullptr);  // not kept for the next calculation
@@ -64,7 +65,7 @@ TEST(RouteReadError, ACalculationThatCannotReadAFileFailsNamingItAndSucceedsOnce
   RouteParams params = testing::PlainParams();
   EXPECT_EQ(path.ComputeRoute(params, 0, nullptr), PATH_OK);
   EXPECT_TRUE(path.routeDone());
-  EXPECT_EQ(path.readErrorFile(), "");
+  EXPECT_EQ(path.readError().path, "");
   EXPECT_EQ(hooks.boxes().size(), 1u);
 }
 
