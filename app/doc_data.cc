@@ -84,7 +84,7 @@ NetOpenOutcome MapNetOpenCode(int code) {
   }
 }
 
-std::string NetOpenMessage(int code, const DocFolders& folders) {
+std::string NetOpenMessage(int code, const DocFolders& folders, const std::string& file) {
   const uint32_t id = MapNetOpenCode(code).string_id;
   if (id == 0) return {};
   // Folders are shown as the document names them, without the last slash.
@@ -93,7 +93,8 @@ std::string NetOpenMessage(int code, const DocFolders& folders) {
     return PathForText(folder);
   };
   const std::string text = LoadResString(id);
-  const std::string network = shown(folders.network);
+  // The file that failed where the network knows it, else its folder.
+  const std::string network = file.empty() ? shown(folders.network) : PathForText(file);
   if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {shown(folders.temp)});
   if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), network});
   return text + "\n" + network;
@@ -193,10 +194,10 @@ int CDocData::Open(CKestrinDoc* document) {
                              [] { HideStatusProgress(); }});
   // Reads of the network that failed without the person's say (a question
   // about a damaged file was pending) may succeed now: draw again.
-  net_.read_failures().SetReadAgain([this] { RefreshViews(); });
+  net_.file_failures().SetReadAgain([this] { RefreshViews(); });
   const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
   if (code != DBERR_OK) {
-    ShowMessageBox(NetOpenMessage(code, folders_), MB_OK | MB_ICONHAND);
+    ShowMessageBox(NetOpenMessage(code, folders_, net_.open_failed_file()), MB_OK | MB_ICONHAND);
     return MapNetOpenCode(code).result;
   }
 

@@ -86,9 +86,10 @@ struct DocFolders {
   std::string thematic;
 };
 
-// The message of a refused network open: why, and the folder it concerns
-// (the temporary folder when that was refused, else the network folder).
-std::string NetOpenMessage(int code, const DocFolders& folders);
+// The message of a refused network open: why, and what it concerns: the
+// temporary folder when that was refused, else `file` (the network's file
+// that failed) when known, else the network folder.
+std::string NetOpenMessage(int code, const DocFolders& folders, const std::string& file = {});
 
 // Picks the temporary and backup folders, creating them; when a folder
 // cannot be made below the network folder, the document's own temporary

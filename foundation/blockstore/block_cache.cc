@@ -107,8 +107,20 @@ int BlockCache::SaveCell(uint16_t cell) {
       SetInTemp(slot.block, true);
       return kBlockStoreOk;
     }
-    if (ShowMessageBox("WriteError!", MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY) return kBlockStoreWriteFailed;
+    if (!io_->RetryWrite(id_cache_, slot.block)) return kBlockStoreWriteFailed;
   }
+}
+
+void BlockCache::Forget(uint32_t n) {
+  const uint16_t cell = static_cast<uint16_t>(dir_[n] & kSlotMask);
+  if (cell == max_slots_ || ring_[cell].dirty) return;
+  Discard(SlotOfCell(cell));
+}
+
+int BlockCache::LastCleanSlot() const {
+  for (int s = used_ - 1; s >= 0; --s)
+    if (!ring_[CellOf(static_cast<uint32_t>(s))].dirty) return s;
+  return -1;
 }
 
 void BlockCache::Discard(uint16_t s) {
@@ -145,12 +157,16 @@ char* BlockCache::Load(uint32_t n, uint16_t* cell_out, int* code) {
   }
   if (victim) {
     s = static_cast<uint16_t>(used_ - 1);
-    if (ring_[CellOf(s)].dirty) {
-      const int rc = SaveCell(CellOf(s));
-      if (rc != kBlockStoreOk) {
-        *code = rc;
+    if (ring_[CellOf(s)].dirty && SaveCell(CellOf(s)) != kBlockStoreOk) {
+      // The change stays in the cache for a later write or the save; a
+      // block read as it is on disk makes the room instead.
+      const int clean = LastCleanSlot();
+      if (clean < 0) {
+        io_->NoRoom(id_cache_, ring_[CellOf(s)].block);
+        *code = kBlockStoreWriteFailed;
         return nullptr;
       }
+      s = static_cast<uint16_t>(clean);
     }
     const uint32_t old = ring_[CellOf(s)].block;
     ToFront(s);

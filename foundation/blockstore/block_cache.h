@@ -35,6 +35,12 @@ class BlockIO {
   virtual int WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) = 0;
   // Block n could not be read: true to try again now.
   virtual bool RetryRead(bool id_cache, uint32_t n, bool in_temp) = 0;
+  // Changed block n could not be written to make room: true to try again
+  // now.
+  virtual bool RetryWrite(bool id_cache, uint32_t n) = 0;
+  // A load failed for want of room: every block that could make it is
+  // changed and could not be written (block n the last tried).
+  virtual void NoRoom(bool id_cache, uint32_t n) = 0;
   // False while no cache may change (a load fails then, and a hit stays in
   // its slot).
   virtual bool MayLoad() = 0;
@@ -58,7 +64,9 @@ class BlockCache {
 
   // The buffer of block n, loading it when needed; nullptr on failure with
   // *code set (1 no memory, 2 read failed and not retried, or no load
-  // allowed now, 3 write of the victim cancelled). *cell gets the ring cell
+  // allowed now, 3 no room: the changed blocks that would make it could not
+  // be written). A changed victim that cannot be written stays cached and
+  // changed, and a block that is not changed makes the room in its place. *cell gets the ring cell
   // holding the block, the handle for MarkDirty; it stays the block's cell
   // until the block leaves the cache or is moved to the front.
   // REQUIRES: n < block_count().
@@ -102,6 +110,10 @@ class BlockCache {
   uint32_t BlockInSlot(uint16_t s) const { return ring_[CellOf(s)].block; }
   bool IsDirty(uint16_t s) const { return ring_[CellOf(s)].dirty; }
 
+  // Drops block n from the cache unless it is changed, so that its next
+  // use reads its file again.
+  void Forget(uint32_t n);
+
   // Writes every dirty slot into the temporary folder; the first failure
   // gives 3 and leaves the rest dirty.
   int WriteDirty();
@@ -135,6 +147,8 @@ class BlockCache {
   void ToFront(uint16_t s);
   // Writes the dirty block in `cell`, asking the user to retry; 0 or 3.
   int SaveCell(uint16_t cell);
+  // The last slot in use whose block is not changed, or -1.
+  int LastCleanSlot() const;
   // Takes slot s out of use after a failed load.
   void Discard(uint16_t s);
   char* NewBuffer();

@@ -259,7 +259,15 @@ BlockIO::ReadResult CBlockStore::ReadBlock(bool id_cache, uint32_t n, bool in_te
 }
 
 bool CBlockStore::RetryRead(bool id_cache, uint32_t n, bool in_temp) {
-  return read_failures_->RetryAfterFailure(BlockPath(id_cache, n, in_temp));
+  return file_failures_->RetryRead(BlockPath(id_cache, n, in_temp));
+}
+
+bool CBlockStore::RetryWrite(bool id_cache, uint32_t n) {
+  return file_failures_->RetryWrite(BlockPath(id_cache, n, /*in_temp=*/true));
+}
+
+void CBlockStore::NoRoom(bool id_cache, uint32_t n) {
+  file_failures_->LoadFailed(BlockPath(id_cache, n, /*in_temp=*/true), /*write=*/true);
 }
 
 int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) {
@@ -359,6 +367,16 @@ RecordView CBlockStore::GetRecord(uint32_t id) {
     return {};
   }
   return RecordView(place_.record, place_.size, &epoch_);
+}
+
+void CBlockStore::ReportDamagedRecord(uint32_t id) {
+  InvalidateViews();
+  bool absent;
+  if (Locate(id, &absent) != kBlockStoreOk || absent) return;
+  const uint16_t block = place_.block;
+  const std::string path = BlockPath(false, block, data_cache_->InTemp(block));
+  data_cache_->Forget(block);
+  file_failures_->RetryRead(path);
 }
 
 char* CBlockStore::AllocateSpace(uint32_t size, uint16_t* block, uint32_t* offset, uint16_t* slot) {

@@ -33,11 +33,11 @@
 // Errors: operations return the store's codes (definition.h): 0 success,
 // 1 out of memory, 2 cannot be read (missing or damaged file, read cancelled),
 // 3 cannot be written. Calls that return a view return an empty view on
-// failure and keep the code in last_error(). A block that cannot be read
-// asks whether to try again as its owner's BlockReadFailures says (once per
-// damaged file); one that cannot be written shows "WriteError!" with Retry
-// and Cancel through ShowMessageBox. Retry tries again, anything else fails
-// the call.
+// failure and keep the code in last_error(). A block that cannot be read,
+// or a changed one that cannot be written to make room in a cache, asks
+// whether to try again as its owner's BlockFileFailures says (once per
+// file). Retry tries again; otherwise a read fails the call, and a changed
+// block stays cached while another makes the room.
 //
 // Saving is two-phase: StageSave writes a complete copy of the table into
 // the temporary folder; CommitSave moves the main folder's version into the
@@ -66,7 +66,7 @@
 #include "foundation/blockstore/block_view.h"
 #include "foundation/blockstore/definition.h"
 #include "foundation/blockstore/list_index.h"
-#include "foundation/blockstore/read_failures.h"
+#include "foundation/blockstore/file_failures.h"
 #include "foundation/blockstore/record_layout.h"
 #include "tebin/res/string_ids.h"
 
@@ -110,7 +110,7 @@ class CBlockStore : private BlockIO {
   void SetTraceLevel(uint8_t level) { trace_level_ = level; }
   // What the tables of one owner share about unreadable block files (not
   // owned, must outlive the table); by default the table keeps its own.
-  void SetReadFailures(BlockReadFailures* failures) { read_failures_ = failures ? failures : &own_read_failures_; }
+  void SetFileFailures(BlockFileFailures* failures) { file_failures_ = failures ? failures : &own_file_failures_; }
   void SetProgressCallbacks(BlockStoreStatusFn status, BlockStoreBeginFn begin, BlockStoreStepFn step,
                             BlockStoreEndFn end);
 
@@ -149,6 +149,12 @@ class CBlockStore : private BlockIO {
   // The record's bytes (size() is its RecordSize), or empty when the id has
   // no record, its entry points outside the table, or a read failed.
   RecordView GetRecord(uint32_t id);
+  // Record `id` reads, but what it holds contradicts the rest of its owner's
+  // data: its block file holds other bytes than were written. Told as a
+  // failed read of that file (one question, as for any read); the block's
+  // cached copy is dropped unless changed, so that its next use reads the
+  // file again.
+  void ReportDamagedRecord(uint32_t id);
   // The record; when the id has none, space of `size` bytes is taken and set
   // up as an empty record and *created is set. The id may lie at most one
   // ID block beyond the last.
@@ -310,7 +316,9 @@ class CBlockStore : private BlockIO {
   ReadResult ReadBlock(bool id_cache, uint32_t n, bool in_temp, char* buf, uint32_t size) override;
   int WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t size) override;
   bool RetryRead(bool id_cache, uint32_t n, bool in_temp) override;
-  bool MayLoad() override { return read_failures_->MayLoad(); }
+  bool RetryWrite(bool id_cache, uint32_t n) override;
+  void NoRoom(bool id_cache, uint32_t n) override;
+  bool MayLoad() override { return file_failures_->MayLoad(); }
   // The path of a block file, built in path_ (valid until the next call).
   const std::string& BlockPath(bool id_cache, uint32_t n, bool in_temp);
   // Closes the pooled read handles of this table's block files in the main
@@ -355,8 +363,8 @@ class CBlockStore : private BlockIO {
   // handle of its main-folder file, so that a load finds it without the
   // pool's index.
   std::vector<BlockFileHandles::Hint> pool_hints_;
-  BlockReadFailures own_read_failures_;
-  BlockReadFailures* read_failures_ = &own_read_failures_;
+  BlockFileFailures own_file_failures_;
+  BlockFileFailures* file_failures_ = &own_file_failures_;
   std::string path_;           // scratch for BlockPath
   std::vector<FieldDesc> fields_;
   std::vector<std::string> field_names_;

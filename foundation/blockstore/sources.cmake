@@ -9,6 +9,6 @@ list(APPEND FOUNDATION_SOURCES
   blockstore/file_ops.cc
   blockstore/key_slot_index.cc
   blockstore/list_index.cc
-  blockstore/read_failures.cc
+  blockstore/file_failures.cc
   blockstore/record_layout.cc
 )

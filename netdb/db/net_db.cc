@@ -106,7 +106,7 @@ CNetDB::CNetDB(Env* env)
       boundary_(env_) {
   for (int k = 0; k < kNetKinds; ++k) deletion_[k] = std::make_unique<IdList>(IsWordKind(k), kDeletionGrowth[k], env_);
   for (int s = 0; s < 7; ++s) names_[s] = std::make_unique<IdList>(s >= 3, 100, env_);
-  for (int t = 0; t < kNetTables; ++t) table(t).SetReadFailures(&read_failures_);
+  for (int t = 0; t < kNetTables; ++t) table(t).SetFileFailures(&file_failures_);
   Reset();
 }
 
@@ -316,15 +316,27 @@ int CNetDB::OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::
     } else {
       rc = table(t).OpenTable(main_, temp_, backup_, prefix, s, max[budget], t == kNodeKind ? cell_count_ : 0);
     }
-    if (rc != 0) return rc;
+    // A definition that cannot be read or makes no sense is a damaged file,
+    // not a lack of memory.
+    if (rc == kBlockStoreNoMemory) return DBERR_NO_MEMORY;
+    if (rc != kBlockStoreOk) {
+      const std::string definition = prefix + "def." + GetTableTraits(t).extension;
+      return OpenFailed(env_->FileExists(main_ + definition) ? DBERR_READ : DBERR_NOT_FOUND, definition);
+    }
   }
-  return 0;
+  return DBERR_OK;
+}
+
+int CNetDB::OpenFailed(int code, const std::string& file) {
+  open_failed_file_ = file.empty() ? std::string() : main_ + file;
+  return code;
 }
 
 int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
                  const std::array<uint32_t, kNetKinds>& start_budgets,
                  const std::array<uint32_t, kNetKinds>& max_budgets) {
   if (open_) return DBERR_ALREADY_OPEN;
+  open_failed_file_.clear();
   main_ = WithTrailingSlash(main_folder);
   temp_ = WithTrailingSlash(temp_folder);
   backup_ = WithTrailingSlash(backup_folder);
@@ -345,19 +357,21 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
 
   uint8_t trace = trace_level_;
   rc = ReadHeader();
-  if (rc != DBERR_OK) return rc;
+  // Without its header there is no network in the folder: the folder is
+  // what to name then, a damaged header the file.
+  if (rc != DBERR_OK) return OpenFailed(rc, rc == DBERR_NOT_FOUND ? std::string() : kHeaderFile);
   // Counters and the grid shape must make sense before anything divides
   // by them or sizes an array from them.
   for (int k = 0; k < kNetKinds; ++k) {
     if (header_.TotDel[k] > header_.LastID[k] || header_.LastID[k] > MaxIdOfKind(k)) {
       Reset();
-      return DBERR_READ;
+      return OpenFailed(DBERR_READ, kHeaderFile);
     }
   }
   uint32_t cells = 0;
   if (!ComputeGridShape(header_, &grid_columns_, &grid_rows_, &cells)) {
     Reset();
-    return DBERR_READ;
+    return OpenFailed(DBERR_READ, kHeaderFile);
   }
   network_id_ = header_.ID;
   cell_count_ = static_cast<uint16_t>(cells);
@@ -365,22 +379,24 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
 
   rc = OpenTables(start_budgets, max_budgets);
   PrepareOpenState();
-  if (rc != 0) {
+  if (rc != DBERR_OK) {
     CloseTables();
     Reset();
-    return DBERR_NO_MEMORY;
+    return rc;
   }
   // Id lists and the node index are sized from the last ids: a damaged
   // header must not make them allocate or walk far beyond the tables.
   if (!HeaderFitsTables()) {
     CloseTables();
     Reset();
-    return DBERR_READ;
+    return OpenFailed(DBERR_READ, kHeaderFile);
   }
-  if (ReadHyperLinks() != DBERR_OK) {
+  // A hyperlink file that cannot be read is told as such, not as memory.
+  rc = ReadHyperLinks();
+  if (rc != DBERR_OK) {
     CloseTables();
     Reset();
-    return DBERR_NO_MEMORY;
+    return rc == DBERR_NO_MEMORY ? rc : OpenFailed(DBERR_READ, kHyperLinkFile);
   }
   if (!SizeIdLists()) {
     Reset();
@@ -402,7 +418,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
     if (header_.TotDel[k] != 0 && !LoadDeletionList(k)) {
       CloseTables();
       Reset();
-      return DBERR_NOT_FOUND;
+      return OpenFailed(DBERR_NOT_FOUND, kDeletionListFiles[k]);
     }
   }
   ReadTownStreets();

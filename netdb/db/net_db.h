@@ -159,6 +159,9 @@ class CNetDB {
   // DBERR_READ, DBERR_NO_MEMORY, DBERR_OLD_VERSION or DBERR_BAD_TEMP_FOLDER.
   int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
            const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets);
+  // After a failed Open: the file of the network it could not use (missing,
+  // unreadable or damaged), empty when the failure was no one file's.
+  const std::string& open_failed_file() const { return open_failed_file_; }
   // 0, or DBERR_NOTHING_OPEN.
   int Close();
   // 0, DBERR_NOT_OPEN, DBERR_FULL_DISK (the disk or quota was full before
@@ -228,11 +231,12 @@ class CNetDB {
   CNationTable& nations() { return nations_; }
   CBoundaryPointTable& boundary_points() { return boundary_; }
   CNetTable& table(int number);
-  // What the tables know of their unreadable block files; count() grows
-  // with every failed read, so a caller that copied records while it
-  // stayed knows they are what the files hold.
-  BlockReadFailures& read_failures() { return read_failures_; }
-  uint64_t read_failure_count() const { return read_failures_.count(); }
+  // What the tables know of their block files that cannot be read or
+  // written; count() grows with every failed read, so a caller that copied
+  // records while it stayed knows they are what the files hold.
+  BlockFileFailures& file_failures() { return file_failures_; }
+  const BlockFileFailures& file_failures() const { return file_failures_; }
+  uint64_t read_failure_count() const { return file_failures_.count(); }
 
   // ---- Counts and highest ids (records.cc) -----------------------------------
   int GetNodeCount(uint32_t* n) const { return LiveCount32(kNodeKind, n); }
@@ -469,7 +473,11 @@ class CNetDB {
   // block files can place (plus the one block a new record may add).
   bool HeaderFitsTables();
   void PrepareOpenState();
+  // 0, or the code of the first table that failed (DBERR_NO_MEMORY, or
+  // DBERR_READ naming its definition file in open_failed_file_).
   int OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::array<uint32_t, kNetKinds>& max);
+  // Ends a failed Open: `file` (in the main folder) is the one to name.
+  int OpenFailed(int code, const std::string& file);
   int CompletePendingSave();
   bool LoadDeletionList(int kind);
   bool LoadNameIndex(int slot);
@@ -507,7 +515,7 @@ class CNetDB {
 
   // Shared by every table below, so that a damaged network asks one
   // question at a time (before the tables: it outlives them).
-  BlockReadFailures read_failures_;
+  BlockFileFailures file_failures_;
   CNodeTable nodes_;
   CSegmentTable segments_;
   CSegPointTable points_;
@@ -534,6 +542,7 @@ class CNetDB {
   DBData header_;
   std::string main_, temp_, backup_;
   bool open_ = false;
+  std::string open_failed_file_;
   uint8_t time_rows_ = 1;
   uint8_t time_columns_ = 3;
   bool record_deletions_ = true;

@@ -54,6 +54,7 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
   const Part parts[] = {{"nodes.txt", kNodeKind},       {"segments.txt", kSegmentKind}, {"segpoint.txt", kSegPointKind},
                         {"streets.txt", kStreetKind},   {"boroughs.txt", kBoroughKind}, {"towns.txt", kTownKind}};
   int written = 0;
+  const NetworkReadCheck reads(db);
   for (const Part& part : parts) {
     std::string text = TableText(db, part.kind, progress, [&](uint32_t id, std::string* out) {
       switch (part.kind) {
@@ -110,6 +111,11 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
         default: break;
       }
     });
+    // A file of what could be read is not the table's: none is written.
+    if (reads.failed()) {
+      if (error) *error = NetworkReadErrorText(reads.failure());
+      return written;
+    }
     const std::string path = folder + part.file;
     if (!env->ReplaceFileContents(path, text)) {
       if (error) {

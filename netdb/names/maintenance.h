@@ -28,7 +28,9 @@ using ToolLogWriter = std::function<bool(const std::string& text)>;
 // "boroughs.txt" and "towns.txt" into `folder` (ending with '/'), one line
 // per existing record. Each file is replaced whole or not at all. Returns
 // the number of files written; `error` gets the message of the first
-// failure ("Errore nella creazione del file %s!").
+// failure ("Errore nella creazione del file %s!", or the read error of a
+// network file that could not be read, when the export stops before the
+// file that needed it).
 int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder, Env* env, ProgressSink& progress,
                       std::string* error);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/util/text_utils.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/string_table.h"
@@ -13,8 +14,6 @@ namespace tebin {
 namespace {
 
 constexpr size_t kMaxWord = 100;
-
-bool IsVowel(char c) { return std::strchr("aeiouAEIOU", c) != nullptr && c != '\0'; }
 
 bool Contains(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "netdb/db/read_check.h"
 #include "netdb/db/result_codes.h"
 #include "tebin/core/hooks.h"
 
@@ -66,6 +67,7 @@ uint32_t NetCheck::ResultMessage(Result r) {
     case Result::kNoMemory: return 63054;
     case Result::kClean: return 63267;
     case Result::kCorrupt: return 63268;
+    case Result::kReadError: return 63063;
   }
   return 63268;
 }
@@ -139,21 +141,29 @@ int NetCheck::Validate(CNetDB& db, int kind, uint32_t id) {
   }
 }
 
-bool NetCheck::CheckTable(CNetDB& db, int kind, const Observer& observer, ProgressSink& progress) {
+NetCheck::Result NetCheck::CheckTable(CNetDB& db, int kind, const Observer& observer, ProgressSink& progress) {
   const int tab = kind + 1;
   uint32_t last = db.LastId(kind);
   if (kind >= kShireKind) last &= 0xFFFF;
   if (observer.tab_started) observer.tab_started(tab);
   progress.Begin(100, lists_[tab].title);
   CNetTable& table = db.table(kind);
+  const NetworkReadCheck reads(db);
   for (uint32_t id = 1; id <= last && id != 0; ++id) {
-    if (progress.Cancelled()) return false;
-    if (table.Exists(id) == 0) continue;
-    const int code = Validate(db, kind, id);
+    if (progress.Cancelled()) return Result::kCancelled;
+    const bool exists = table.Exists(id) != 0;
+    const int code = exists ? Validate(db, kind, id) : 0;
+    // A record, or a record it refers to, that could not be read is not
+    // what the file holds: the check ends there rather than count it.
+    if (reads.failed()) {
+      read_error_ = reads.failure();
+      return Result::kReadError;
+    }
+    if (!exists) continue;
     if (code != 0) Count(tab, code, observer);
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id) * 100 / last));
   }
-  return true;
+  return Result::kClean;
 }
 
 NetCheck::Result NetCheck::CheckNodeIndex(CNetDB& db, const Observer& observer, ProgressSink& progress) {
@@ -167,21 +177,30 @@ NetCheck::Result NetCheck::CheckNodeIndex(CNetDB& db, const Observer& observer, 
     return Result::kNoMemory;
   }
   CNodeTable& nodes = db.nodes();
+  const NetworkReadCheck reads(db);
+  const auto read_failed = [&] {
+    if (!reads.failed()) return false;
+    read_error_ = reads.failure();
+    return true;
+  };
   uint32_t counter = 0;
   const uint32_t cells = db.GetCellCount();
   for (uint32_t cell = 0; cell < cells; ++cell) {
     const uint32_t count = nodes.ListCount(cell);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t node = nodes.GetListEntry(cell, i);
-      if (!db.IsValidNodeId(node)) {
+      const bool valid = db.IsValidNodeId(node);
+      const bool twice = valid && seen[node] != 0;
+      const bool wrong_cell =
+          valid && !twice && db.GetCellIndex(nodes.GetLongitude(node), nodes.GetLatitude(node)) != cell;
+      if (read_failed()) return Result::kReadError;
+      if (!valid) {
         Count(kNodeIndexTab, kIndexBadNode, observer);
-      } else if (seen[node] != 0) {
+      } else if (twice) {
         Count(kNodeIndexTab, kIndexNodeTwice, observer);
       } else {
         seen[node] = 1;
-        if (db.GetCellIndex(nodes.GetLongitude(node), nodes.GetLatitude(node)) != cell) {
-          Count(kNodeIndexTab, kIndexWrongCell, observer);
-        }
+        if (wrong_cell) Count(kNodeIndexTab, kIndexWrongCell, observer);
       }
       ++counter;
       if (last != 0) progress.Step(static_cast<int32_t>(static_cast<uint64_t>(counter) * 100 / last));
@@ -190,7 +209,9 @@ NetCheck::Result NetCheck::CheckNodeIndex(CNetDB& db, const Observer& observer, 
   }
   progress.Step(0);
   for (uint32_t id = 1; id <= last && id != 0; ++id) {
-    if (seen[id] == 0 && nodes.Exists(id) != 0) Count(kNodeIndexTab, kIndexNodeUnused, observer);
+    const bool unused = seen[id] == 0 && nodes.Exists(id) != 0;
+    if (read_failed()) return Result::kReadError;
+    if (unused) Count(kNodeIndexTab, kIndexNodeUnused, observer);
     if (progress.Cancelled()) return Result::kCancelled;
     progress.Step(static_cast<int32_t>(static_cast<uint64_t>(id - 1) * 100 / last));
   }
@@ -203,9 +224,10 @@ NetCheck::Result NetCheck::Run(CNetDB& db, const std::array<bool, kCheckKinds>& 
     for (CheckErrorKind& k : list.kinds) k.count = 0;
   }
   total_ = 0;
+  read_error_ = {};
   Result result = Result::kClean;
   for (int kind = 0; kind < kNetKinds && result == Result::kClean; ++kind) {
-    if (chosen[kind] && !CheckTable(db, kind, observer, progress)) result = Result::kCancelled;
+    if (chosen[kind]) result = CheckTable(db, kind, observer, progress);
   }
   if (result == Result::kClean && chosen[kNodeIndexTab - 1]) result = CheckNodeIndex(db, observer, progress);
   progress.End();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 
 namespace tebin {
 
@@ -41,7 +42,9 @@ enum NodeIndexError : int { kIndexBadNode = 0, kIndexNodeTwice = 1, kIndexWrongC
 
 class NetCheck {
  public:
-  enum class Result { kClean, kCorrupt, kCancelled, kNoMemory };
+  // kReadError: a file of the network could not be read; the counts are
+  // those of the records read before it, as after a stop.
+  enum class Result { kClean, kCorrupt, kCancelled, kNoMemory, kReadError };
 
   // Told when a tab's pass starts and when a row's count changes.
   struct Observer {
@@ -58,6 +61,8 @@ class NetCheck {
 
   const std::array<CheckList, kCheckTabs>& lists() const { return lists_; }
   uint32_t total() const { return total_; }
+  // After kReadError: the file that could not be read.
+  const NetworkFileError& read_error() const { return read_error_; }
   // String id of the closing message of a result.
   static uint32_t ResultMessage(Result r);
 
@@ -65,11 +70,12 @@ class NetCheck {
   // Validates record `id` of table kind `kind`; 0 when sound.
   int Validate(CNetDB& db, int kind, uint32_t id);
   void Count(int tab, int code, const Observer& observer);
-  bool CheckTable(CNetDB& db, int kind, const Observer& observer, ProgressSink& progress);
+  Result CheckTable(CNetDB& db, int kind, const Observer& observer, ProgressSink& progress);
   Result CheckNodeIndex(CNetDB& db, const Observer& observer, ProgressSink& progress);
 
   std::array<CheckList, kCheckTabs> lists_;
   uint32_t total_ = 0;
+  NetworkFileError read_error_;
 };
 
 }  // namespace tebin

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "netdb/db/read_check.h"
 #include "netdb/enumerate/net_enumerator.h"
 #include "netdb/measure/measures.h"
 #include "netdb/names/scratch_bits.h"
@@ -36,6 +37,7 @@ uint32_t SurveyZone(CNetDB& db, ElementNames* names, uint32_t subject, const Nam
   const bool valid = type != 0 ? db.IsValidZoneRef(subject) : subject != 0;
   if (!valid) return 0;
 
+  const NetworkReadCheck reads(db);
   std::array<std::unique_ptr<ScratchBits>, 7> bits;
   for (int level = 0; level < 7; ++level) {
     bits[level] = std::make_unique<ScratchBits>(scratch.folder, "fl" + std::to_string(level), scratch.budget,
@@ -113,6 +115,11 @@ uint32_t SurveyZone(CNetDB& db, ElementNames* names, uint32_t subject, const Nam
     }
     if (!bits[level]->ok()) out->out_of_memory = true;
     ids.shrink_to_fit();
+  }
+  if (reads.failed()) {
+    *out = ZoneSurvey{};
+    out->read_failed = true;
+    out->read_error = reads.failure();
   }
   return out->segments;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 #include "netdb/names/name_lists.h"
 
 namespace tebin {
@@ -39,6 +40,10 @@ struct ZoneSurvey {
   std::vector<std::string> postal_codes;  // no two equal without regard to case
   std::vector<std::string> selections;    // the same
   bool out_of_memory = false;
+  // A file of the network could not be read: nothing above is filled, as
+  // the figures would count only what could be read.
+  bool read_failed = false;
+  NetworkFileError read_error;
 };
 
 // Surveys `subject`: (id << 4) | type, type 1-6 a zone, type 0 the street

@@ -5,6 +5,7 @@
 
 #include "netdb/db/net_db.h"
 #include "netdb/db/net_db_list.h"
+#include "netdb/db/read_check.h"
 #include "netdb/naming/element_names.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
@@ -136,7 +137,10 @@ void NameSearch::FillStreetList(XComboBox* street_box, ZoneRef zone) {
   BusyScope busy(LoadResString(res::kStrFillingNameList));
   EmptySources(street_box);
   if (db == nullptr) return;
+  const NetworkReadCheck reads(*db);
   NameList list = StreetsOfZone(*db, names(), zone, scratch_, NullProgress());
+  // A list of the streets that could be read is not the zone's.
+  if (TellFailedReads(reads)) return;
   if (list.all) {
     street_box->SetCount(ClampCount(list.count));
     return;
@@ -151,7 +155,9 @@ void NameSearch::FillStreetZoneList(int level, CElementCombo* zone_box, uint32_t
   BusyScope busy(LoadResString(res::kStrFillingNameList));
   EmptySources(zone_box);
   if (db == nullptr || level < 1 || level > 6) return;
+  const NetworkReadCheck reads(*db);
   NameList list = ZonesOfStreet(*db, level, street, scratch_, NullProgress());
+  if (TellFailedReads(reads)) return;
   if (list.all) {
     zone_box->SetCount(ClampCount(list.count));
     return;

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include "netdb/db/read_check.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/controls.h"
 #include "tebin/ui/qt_text.h"
@@ -167,7 +168,11 @@ void CNetCheckDlg::RunCheck() {
   };
   last_result_ = check_.Run(*db_, chosen, observer, progress);
   if (QProgressBar* b = bar()) b->hide();
-  ShowMessageBox(LoadResString(NetCheck::ResultMessage(last_result_)), MB_OK);
+  if (last_result_ == NetCheck::Result::kReadError) {
+    ShowNetworkReadError(check_.read_error());
+  } else {
+    ShowMessageBox(LoadResString(NetCheck::ResultMessage(last_result_)), MB_OK);
+  }
   SelectTab(0);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 #include "netdb/db/result_codes.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
@@ -142,7 +143,16 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
   }
   if (owner_->HasComputedRoute()) owner_->ClearRoute();
   UpdateReport report;
+  const NetworkReadCheck reads(*db);
   const int rc = ImportUpdateFile(*db, path, &report);
+  if (rc == DBERR_OK && reads.failed()) {
+    // Lines that met a file that cannot be read were not applied as the
+    // file says: that, not a refusal of the network, is what to tell.
+    NetworkChanged();
+    RefreshViews();
+    ShowNetworkReadError(reads.failure());
+    return DBERR_READ;
+  }
   if (rc == DBERR_OK) {
     NetworkChanged();
     RefreshViews();

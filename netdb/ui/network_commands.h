@@ -77,7 +77,9 @@ class NetworkCommands {
   int ApplyUpdateFile();
   // Applies the file at `path`: clears a computed route first, then imports
   // the file; every failure shows a message. On success the views are
-  // refreshed and the document marked modified.
+  // refreshed and the document marked modified; so they are when a line
+  // met a network file that could not be read, which gives DBERR_READ
+  // with the read error told.
   int ApplyUpdateFileAt(const std::string& path);
 
   // The export command of the map view's menu: nothing to export.

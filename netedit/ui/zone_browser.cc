@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include "foundation/ui/shared_controls.h"
+#include "netdb/db/read_check.h"
 #include "netdb/naming/element_names.h"
 #include "netdb/names/name_lists.h"
 #include "netdb/ui/name_search.h"
@@ -201,6 +202,13 @@ void CZoneBrowserDlg::ComputeStatistics(uint32_t id) {
   if (survey_ && subject >> 4 != 0) {
     BusyScope busy(LoadResString(res::kStrFillingNameList, "Riempimento della lista dei nomi"));
     segments = survey_(subject, &survey);
+    if (survey.read_failed) {
+      // No figures rather than those of the part that could be read.
+      ShowNetworkReadError(survey.read_error);
+      for (auto& ids : list_page_.ids) ids.clear();
+      ClearStatistics();
+      return;
+    }
     if (survey.out_of_memory) ShowMessageBox(LoadResString(res::kStrNoMemory, "Memoria insufficiente!"),
         MB_OK | MB_ICONSTOP);
   }

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 #include "route/dialogs/edit_route_params.h"
 #include "route/dialogs/journey_flows.h"
 #include "route/dialogs/journey_strings.h"
@@ -174,6 +176,8 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
     }
   }
 
+  std::optional<NetworkReadCheck> reads;
+  if (CNetDB* net = host_->network()) reads.emplace(*net);
   const int code = RunAttempts(&work, reachability);
 
   bool reached_nothing = false;
@@ -191,6 +195,14 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
       BuildReachOutlines(path, settings.OutlinePrecision, &state_.reachOutlines);
     }
   }
+  // The itinerary rows and the reachability summary read the network
+  // after the calculation: from part of it they would be wrong as well.
+  if (code == PATH_OK && reads && reads->failed()) {
+    DropFailedResults();
+    host_->RefreshViews();
+    ShowNetworkReadError(reads->failure());
+    return;
+  }
   if (show_result || reached_nothing) host_->RefreshViews();
   if (reached_nothing) {
     ReportReachedNothing();
@@ -200,6 +212,15 @@ void RouteCommands::FindRoute(bool show_result, bool reachability) {
   // map writes no chronometer over them.
   if (reachability) SetStatusText(LoadResString(res::kStrIdleMessage));
   if (show_result && code == PATH_OK && host_->tutorial_mode()) host_->ShowTutorial(kTutorialRouteFound);
+}
+
+void RouteCommands::DropFailedResults() {
+  host_->path().DropResults(false);
+  if (CReport* report = host_->itinerary_report()) report->ClearAndHide();
+  host_->SetReachSummaryRows({});
+  for (auto& outline : state_.reachOutlines) outline.clear();
+  state_.legNodeCounts.clear();
+  state_.routeText = false;
 }
 
 void RouteCommands::ReportReachedNothing() {
@@ -228,6 +249,10 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         return code;
       case PATH_FILE_ERROR:
         ShowStop(res::kStrWriteError);
+        return code;
+      case PATH_READ_ERROR:
+        state_.routeText = false;
+        ShowNetworkReadError(path.readError());
         return code;
       case PATH_NO_PATH:
         break;

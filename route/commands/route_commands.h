@@ -190,6 +190,9 @@ class RouteCommands {
   int RunAttempts(RouteParams* work, bool reachability);
   // Band settings that reach no road: the person is told, the status bar
   // is ready again.
+  // Drops a calculation's results with what was built from them (the
+  // report's rows, the reachability summary and outlines).
+  void DropFailedResults();
   void ReportReachedNothing();
   // After result 10 and No: deletes the unreached stops; true to search again.
   bool DropUnreachedStops();

@@ -33,10 +33,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/arrays/paged_array.h"
 #include "netdb/db/net_db_list.h"
+#include "netdb/db/read_check.h"
 #include "route/engine/doc_settings.h"
 #include "route/engine/label_store.h"
 #include "route/engine/open_list.h"
@@ -135,6 +137,8 @@ class CPath final : public HyperLinkRouteClient {
   // 2, 7, or Compute's result; clears FastAlgorithm in `params`.
   int ComputeReachability(RouteParams* params);
   int Compute(const RouteParams& params, bool reachability);
+  // After PATH_READ_ERROR: the file that could not be read.
+  const NetworkFileError& readError() const { return read_error_; }
 
   // ---- Results -------------------------------------------------------------
   const std::vector<RouteStop>& stops() const { return stops_; }
@@ -222,6 +226,12 @@ class CPath final : public HyperLinkRouteClient {
   void ResetLabels();
   void FreeLabels();
   int EnsureGraph();
+  // The networks a calculation may read (this one and those of the
+  // registry) with their failed-read counts now.
+  std::vector<std::pair<const CNetDB*, uint64_t>> ReadFailureCounts() const;
+  // PATH_READ_ERROR, naming the file in read_error_, when a read of
+  // one of those networks failed since `before`; else `result`.
+  int ResultAfterReads(int result, const std::vector<std::pair<const CNetDB*, uint64_t>>& before);
   int SnapStops();
   // What a stop's node must let the vehicle do: leave it (a stop some leg
   // starts from), arrive at it (a stop some leg ends at), or both.
@@ -407,6 +417,7 @@ class CPath final : public HyperLinkRouteClient {
   std::vector<uint8_t> circuit_far_;  // n x n: leg i -> k of a circuit reaches k over its far end
   bool use_fast_ = false;
   uint16_t search_number_ = 0;
+  NetworkFileError read_error_;
 
   // Environment.
   StatusCallback status_;

@@ -8,6 +8,7 @@
 #include <queue>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 #include "route/engine/path.h"
 #include "route/engine/search_cost.h"
 #include "route/engine/visit_order.h"
@@ -105,9 +106,37 @@ int CPath::EnsureGraph() {
   if (own_ == nullptr) return PATH_NO_NETWORK;
   if (graph_ && keep_graph_) return PATH_OK;
   auto graph = std::make_unique<RoadGraph>();
+  const NetworkReadCheck reads(*own_);
   if (!graph->Build(*own_)) return PATH_NO_MEMORY;
+  // A graph without the roads of a file that could not be read is neither
+  // searched nor kept.
+  if (reads.failed()) {
+    read_error_ = reads.failure();
+    return PATH_READ_ERROR;
+  }
   graph_ = std::move(graph);
   return PATH_OK;
+}
+
+std::vector<std::pair<const CNetDB*, uint64_t>> CPath::ReadFailureCounts() const {
+  std::vector<std::pair<const CNetDB*, uint64_t>> counts;
+  if (own_ != nullptr) counts.emplace_back(own_, own_->read_failure_count());
+  if (registry_ != nullptr) {
+    for (const NetworkEntry& e : registry_->entries()) {
+      if (e.net != nullptr && e.net != own_) counts.emplace_back(e.net, e.net->read_failure_count());
+    }
+  }
+  return counts;
+}
+
+int CPath::ResultAfterReads(int result, const std::vector<std::pair<const CNetDB*, uint64_t>>& before) {
+  if (result == PATH_ABORTED) return result;
+  for (const auto& [net, count] : before) {
+    if (net->read_failure_count() == count) continue;
+    read_error_ = net->file_failures().FileFailedSince(count);
+    return PATH_READ_ERROR;
+  }
+  return result;
 }
 
 int CPath::PrepareNetworks() {
@@ -496,12 +525,17 @@ int CPath::RunSearch(uint16_t source, const std::vector<uint16_t>& targets, bool
 int CPath::Compute(const RouteParams& params, bool reachability) {
   search_number_ = 0;
   saved_sets_.clear();
+  read_error_ = {};
+  const auto reads_before = ReadFailureCounts();
   int r = PrepareCalculation(params, reachability);
   // Every route object whose stores this calculation prepared.
   std::vector<CPath*> touched;
   for (const NetworkRef& ref : networks_) touched.push_back(ref.path);
 
   if (r == PATH_OK) r = reachability ? ComputeReachBands() : ComputeRouteOfType();
+  // Whatever the searches made of a network with roads left out (no path,
+  // or a longer way round) is not the answer.
+  r = ResultAfterReads(r, reads_before);
   KeepOutcome(r, reachability);
   ReleaseCalculation(touched);
   if (reachability) computed_type_ = route_type_;

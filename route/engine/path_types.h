@@ -25,6 +25,7 @@ enum PathResult : int {
   PATH_NO_PATH = 10,         // a target was not reached; see the reached flags
   PATH_ABORTED = 12,         // cancelled by the user
   PATH_FILE_ERROR = 15,      // a label set could not be saved or loaded
+  PATH_READ_ERROR = 16,      // a network file could not be read: the roads it holds were left out
 };
 
 enum RouteType : int32_t {

@@ -5,6 +5,8 @@
 // operation that meets the file fails with a read error, and a request to
 // stop ends the program while the box is up.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -17,17 +19,36 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/doc_data.h"
+#include "app/doc_route_topic.h"
+#include "app/doc_tool_topic.h"
 #include "app/kestrin_doc.h"
+#include "foundation/ui/xcombo_box.h"
+#include "foundation/ui/xcombo_messages.h"
 #include "netdb/db/net_db.h"
 #include "netdb/spatial/segment_info.h"
+#include "netdb/ui/network_commands.h"
+#include "netdb/update/update_file.h"
+#include "netedit/ui/zone_browser.h"
+#include "netedit/ui/zone_pages.h"
+#include "route/dialogs/route_stops_dlg.h"
+#include "route/engine/path.h"
+#include "view/dispatch/route_stop_tools.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/core/path_text.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/qt_hooks.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/next_modal.h"
 #include "tests/support/temp_dir.h"
 #include "view/ui/kestrin_view.h"
 
@@ -93,7 +114,12 @@ class MessageBoxWatch : public QObject {
     // that opens boxes without end still ends.
     if (while_up && texts.size() < 60) while_up();
     if (answer == QMessageBox::NoButton) return;
-    if (QAbstractButton* b = box->button(answer)) b->click();
+    // A box without that button is acknowledged (OK), or a question of
+    // another kind agreed to (Si).
+    QAbstractButton* b = box->button(answer);
+    if (b == nullptr) b = box->button(QMessageBox::Ok);
+    if (b == nullptr) b = box->button(QMessageBox::Yes);
+    if (b != nullptr) b->click();
   }
   QTimer poll_;
   QPointer<QMessageBox> handled_;
@@ -117,6 +143,18 @@ class DamagedNetworkTest : public AppFixture {
   // unless `file` is empty; the file's whole bytes go to *whole.
   void Open(const std::string& file, const std::string& bytes, std::string* whole = nullptr,
             Shown shown = Shown::kCentred) {
+    ASSERT_NO_FATAL_FAILURE(OpenCopy(file, bytes, whole));
+    ASSERT_TRUE(doc_->network_open());
+    if (shown == Shown::kNotYet) return;
+    if (shown == Shown::kCentred) {
+      testing::Settle();
+      const GeoPoint centre = doc_->data().network_centre();
+      view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
+    }
+    DrawAndScroll();
+  }
+  // The copy opened, with its network or without.
+  void OpenCopy(const std::string& file, const std::string& bytes, std::string* whole = nullptr) {
     const std::string folder = sets_.path() + "monaco" + std::to_string(++copies_) + "/";
     testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", folder);
     const std::string ktr = folder + "monaco.ktr";
@@ -127,16 +165,8 @@ class DamagedNetworkTest : public AppFixture {
     }
     doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
     ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
     view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
     ASSERT_NE(view_, nullptr);
-    if (shown == Shown::kNotYet) return;
-    if (shown == Shown::kCentred) {
-      testing::Settle();
-      const GeoPoint centre = doc_->data().network_centre();
-      view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
-    }
-    DrawAndScroll();
   }
   void Close() {
     doc_->OnCloseDocument();
@@ -173,6 +203,60 @@ class DamagedNetworkTest : public AppFixture {
     return static_cast<int>(n * 1000 / (static_cast<int64_t>(a.width()) * a.height()));
   }
   CNetDB& net() { return *doc_->data().net(); }
+  // The box an operation shows when a read of the network failed.
+  std::string ReadErrorText() const { return LoadResString(res::kStrGisReadError) + "\n" + PathForText(damaged_); }
+  // A segment that reads whole, its ends away from segment `other`'s
+  // first end (0: any).
+  uint32_t ReadableSegment(uint32_t other = 0) {
+    NodeRecord far{};
+    SegmentRecord other_segment;
+    if (other != 0 && net().GetSegment(other, &other_segment) == DBERR_OK) net().GetNode(other_segment.node1, &far);
+    for (uint32_t id = net().LastId(kSegmentKind); id >= 1; --id) {
+      SegmentRecord segment;
+      NodeRecord node;
+      if (net().GetSegment(id, &segment) != DBERR_OK || net().GetNode(segment.node1, &node) != DBERR_OK) continue;
+      const int64_t apart = std::abs(static_cast<int64_t>(node.longitude) - far.longitude) +
+                            std::abs(static_cast<int64_t>(node.latitude) - far.latitude);
+      if (other == 0 || apart > 20000) return id;
+    }
+    return 0;
+  }
+  // Places a route stop on segment `id` as the route tools do once they
+  // found it under the click.
+  void PlaceStop(StopKind kind, uint32_t id) {
+    SegmentRecord segment;
+    ASSERT_EQ(net().GetSegment(id, &segment), DBERR_OK);
+    StopSite site;
+    site.network = net().network_id();
+    site.street = segment.street_id;
+    site.segment = id;
+    site.zone = segment.up_zone;
+    ASSERT_EQ(doc_->data().tools().route_stops().PlaceStop(kind, site).result, StopPlacement::kPlaced);
+  }
+  // A node with a road that cannot be read.
+  uint32_t NodeOfUnreadableRoad() {
+    for (uint32_t id = 1; id <= net().LastId(kNodeKind); ++id) {
+      NodeRecord node;
+      if (net().GetNode(id, &node) != DBERR_OK) continue;
+      for (const uint32_t seg : node.segments) {
+        SegmentRecord segment;
+        if (seg != 0 && net().GetSegment(seg, &segment) == DBERR_READ) return id;
+      }
+    }
+    return 0;
+  }
+  // Clicks node `id` with the tool of `command`.
+  void ClickNodeWithTool(int command, uint32_t id) {
+    NodeRecord node;
+    ASSERT_EQ(net().GetNode(id, &node), DBERR_OK);
+    view_->ScrollToPoint(node.longitude, node.latitude, -1, -1, true, true);
+    testing::Settle();
+    ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    WindowPoint p;
+    ASSERT_TRUE(view_->viewport().GeoToWindow(node.longitude, node.latitude, &p));
+    QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    testing::Settle();
+  }
   bool Answered() const { return !watch_.texts.empty() && watch_.open == 0; }
 
   QtUiHooks qt_hooks_;
@@ -211,8 +295,12 @@ TEST_F(DamagedNetworkTest, ADamagedNetworkFileIsAskedAboutOnceAndAnnullaGivesItU
   ASSERT_NO_FATAL_FAILURE(Open({}, {}));
   const QImage whole = Drawn();
   Close();
-  for (const NetworkDamage& d : NetworkDamages()) {
-    SCOPED_TRACE(d.file);
+  std::vector<NetworkDamage> damages = NetworkDamages();
+  // Noise of the file's whole size reads without a read error: the nodes'
+  // roads are what shows it.
+  damages.push_back({"NOD00000.nde", NoiseBytes(65536), kNodeKind});
+  for (const NetworkDamage& d : damages) {
+    SCOPED_TRACE(d.file + std::string(" of ") + std::to_string(d.bytes.size()) + " bytes");
     ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
     ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
     // Given up: drawn and scrolled again, nobody asks.
@@ -302,6 +390,250 @@ TEST_F(DamagedNetworkTest, TheMapDrawnUnderACommandsQuestionIsDrawnAgainOnceAnsw
   ASSERT_TRUE(RunLoopUntil([&] { return !view_->paint().painting() && DifferingPerMille(Screen(), under) > 0; }));
   EXPECT_EQ(DifferingPerMille(Screen(), Drawn()), 0);
   EXPECT_EQ(watch_.texts.size(), 1u);
+}
+
+// Trova over a network one of whose files cannot be read finds no route
+// (a search over the rest would answer as if the missing roads were not
+// there) and says why, naming the file.
+TEST_F(DamagedNetworkTest, TrovaOverADamagedFileFindsNoRouteAndTellsTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  const uint32_t start = ReadableSegment();
+  const uint32_t end = ReadableSegment(start);
+  ASSERT_NE(start, 0u);
+  ASSERT_NE(end, 0u);
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kStart, start));
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kEnd, end));
+  CPath& path = doc_->data().path();
+  ASSERT_EQ(path.stops().size(), 2u);
+  watch_.texts.clear();
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+  testing::Settle();
+  EXPECT_FALSE(path.routeDone());
+  EXPECT_FALSE(doc_->data().route()->commands().state().routeText);
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+}
+
+// The reachability summary names the localities reached: with their file
+// unreadable, the search's map and summary go, and the read error says why.
+TEST_F(DamagedNetworkTest, AReachabilityWhoseSummaryCannotBeReadEndsWithTheReadError) {
+  const std::string sample = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  ASSERT_NO_FATAL_FAILURE(Open("BRG00000.brg", LeadingBytes(sample + "BRG00000.brg", 1000)));
+  testing::Settle();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdTypeReachability));
+  ASSERT_NO_FATAL_FAILURE(PlaceStop(StopKind::kStart, ReadableSegment()));
+  watch_.texts.clear();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+  testing::Settle();
+  CPath& path = doc_->data().path();
+  EXPECT_FALSE(path.reachDone());
+  EXPECT_TRUE(doc_->data().route()->commands().state().reachOutlines[0].empty());
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts.back(), ReadErrorText());
+  EXPECT_LE(watch_.texts.size(), 2u);  // the question about the file, when it comes first
+}
+
+// A file the network's open reads, cut short or overwritten with noise:
+// the set opens with its maps and without its network, and one box says
+// which file could not be read (not that memory ran out, nor only the
+// network's folder).
+TEST_F(DamagedNetworkTest, ASetWhoseNetworkFileIsDamagedOpensWithItsMapsAndNamesTheFile) {
+  const std::string sample = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  std::vector<std::string> files = {"db.dat"};
+  for (const char* extension : {"nde", "sgm", "spn", "str", "brg", "twn", "shr", "cty", "sta", "ntn", "bpn"})
+    files.push_back(std::string("def.") + extension);
+  for (const std::string& file : files) {
+    const std::string whole = testing::ReadFile(sample + file);
+    // An empty file has nothing to cut; a line of noise stands for it.
+    const size_t size = std::max<size_t>(whole.size(), 64);
+    const struct {
+      const char* name;
+      std::string bytes;
+    } damages[] = {{"cut", whole.substr(0, whole.size() / 2)}, {"noise", NoiseBytes(size)}};
+    for (const auto& damage : damages) {
+      if (damage.bytes.empty()) continue;
+      SCOPED_TRACE(file + " " + damage.name);
+      ASSERT_NO_FATAL_FAILURE(OpenCopy(file, damage.bytes));
+      testing::Settle();
+      EXPECT_FALSE(doc_->network_open());
+      EXPECT_EQ(watch_.texts.size(), 1u);
+      const std::string text = watch_.texts.empty() ? std::string() : watch_.texts[0];
+      EXPECT_NE(text.find("\n" + PathForText(damaged_)), std::string::npos) << text;
+      EXPECT_EQ(text.find(LoadResString(res::kStrNoMemory)), std::string::npos) << text;
+      // The maps are there to look at.
+      EXPECT_TRUE(view_->maps_shown());
+      EXPECT_FALSE(Drawn().isNull());
+      Close();
+    }
+  }
+}
+
+// A changed block that cannot be written when the cache makes room (its
+// temporary folder cannot take files) is asked about once, naming its
+// file, however often the map is drawn and scrolled meanwhile; Annulla
+// gives writing it up, the map goes on drawing, and Rete > Salva says the
+// network was not saved, the set staying marked as changed.
+TEST_F(DamagedNetworkTest, AChangedBlockThatCannotBeWrittenIsAskedAboutOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy({}, {}));
+  Close();
+  // One slot per cache: every segment block read makes room by writing.
+  const std::string folder = sets_.path() + "monaco" + std::to_string(copies_) + "/";
+  IniFile ktr(folder + "monaco.ktr");
+  ASSERT_TRUE(ktr.Load());
+  ktr.SetString("DB_SETTINGS", "SegMemory", "1,1");
+  ASSERT_TRUE(ktr.Save());
+  doc_ = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(folder + "monaco.ktr"));
+  ASSERT_NE(doc_, nullptr);
+  ASSERT_TRUE(doc_->network_open());
+  view_ = dynamic_cast<CKestrinView*>(doc_->views().front());
+  testing::Settle();
+  const GeoPoint centre = doc_->data().network_centre();
+  view_->ScrollToPoint(centre.lon, centre.lat, -1, -1, true, true);
+  DrawAndScroll();
+  ASSERT_TRUE(watch_.texts.empty());
+
+  // The temporary folder becomes a file: nothing can be written into it.
+  std::filesystem::remove_all(folder + "rete/Temp");
+  testing::WriteFile(folder + "rete/Temp", "");
+  net().segments().SetU32(1, segment_field::kLength, 4321);
+  doc_->SetModifiedFlag(true);
+  for (int i = 0; i < 3; ++i) DrawAndScroll();
+  Drawn();
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  for (int i = 0; i < 3; ++i) DrawAndScroll();
+  testing::Settle();
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts[0], "WriteError!\n" + PathForText(folder + "rete/Temp/SEG00000.sgm"));
+  EXPECT_EQ(watch_.texts.size(), 1u);
+  EXPECT_EQ(watch_.deepest, 1);
+  // The change is still there to save.
+  SegmentRecord segment;
+  ASSERT_EQ(net().GetSegment(1, &segment), DBERR_OK);
+  EXPECT_EQ(segment.length, 4321u);
+
+  // An operation whose reads find no room ends with the write error that
+  // took the room, naming its file.
+  watch_.texts.clear();
+  testing::OnNextModal([](Dialog* dialog) {
+    dialog->ItemAs<QAbstractButton>(res::kCtlNetCheckCheck)->click();
+    dialog->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkCheck));  // Rete > Verifica
+  testing::Settle();
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{LoadResString(res::kStrWriteError) + "\n" +
+                                                   PathForText(folder + "rete/Temp/SEG00000.sgm")});
+
+  watch_.texts.clear();
+  watch_.answer = QMessageBox::Cancel;
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));  // Rete > Salva, then Si
+  testing::Settle();
+  EXPECT_TRUE(doc_->modified());
+  ASSERT_FALSE(watch_.texts.empty());
+  EXPECT_EQ(watch_.texts.back(), LoadResString(res::kStrWriteError));
+  EXPECT_TRUE(view_->maps_shown());
+}
+
+// Rete > Aggiornamento with a file that changes a road of the damaged
+// file: the change cannot be made as the file says, and the read error says
+// why (the file was told as applied, the line counted as refused).
+TEST_F(DamagedNetworkTest, AnUpdateThatMeetsTheDamagedFileEndsWithTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+  ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+  uint32_t unreadable = 0;
+  for (uint32_t id = 1; id <= net().LastId(kSegmentKind) && unreadable == 0; ++id) {
+    SegmentRecord segment;
+    if (net().GetSegment(id, &segment) == DBERR_READ) unreadable = id;
+  }
+  ASSERT_NE(unreadable, 0u);
+  const DBData& h = net().header();
+  const std::string update = sets_.path() + "change.upd";
+  testing::WriteFile(update, std::string(kUpdateFileTitle) + "\r\nID Database " + std::to_string(h.ID) +
+                                 "\r\nFrom version " + std::to_string(h.MajorVersion) + "." +
+                                 std::to_string(h.MinorVersion) + " to version " + std::to_string(h.MajorVersion) +
+                                 "." + std::to_string(h.MinorVersion + 1) + "\r\nSEGMENT,MODIFY,0," +
+                                 std::to_string(unreadable) + ",11,5\r\n");
+  doc_->data().network_commands().set_update_file_chooser([&](std::string* path) {
+    *path = update;
+    return true;
+  });
+  watch_.texts.clear();
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkUpdate));  // Rete > Aggiornamento
+  testing::Settle();
+  EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+}
+
+template <class T>
+T* ChildOf(QWidget* parent) {
+  for (QObject* o : parent->children())
+    if (auto* t = dynamic_cast<T*>(o)) return t;
+  return nullptr;
+}
+
+// The other operations a person starts from a menu over the same network:
+// each ends with the read error, naming the file, in place of its answer
+// from the part of the network it could read.
+TEST_F(DamagedNetworkTest, MenuOperationsOverADamagedFileEndWithTheReadError) {
+  const NetworkDamage d = NetworkDamages()[0];
+  // Each runs its command, then acts on the dialog it opens, or clicks the
+  // map with its tool over a road of the damaged file.
+  const struct {
+    const char* name;
+    int command;
+    std::function<void(Dialog*)> act;
+  } operations[] = {
+      {"Rete > Leggi segmento", res::kCmdNetworkReadSegment, nullptr},
+      {"Percorsi > Punto di partenza", res::kCmdRouteStart, nullptr},
+      {"Rete > Verifica", res::kCmdNetworkCheck,
+       [](Dialog* dialog) { dialog->ItemAs<QAbstractButton>(res::kCtlNetCheckCheck)->click(); }},
+      {"Statistiche of a street in Rete > Informazioni > Strade", res::kCmdInfoStreets,
+       [this](Dialog* dialog) {
+         auto* browser = dynamic_cast<CZoneBrowserDlg*>(dialog);
+         ASSERT_NE(browser, nullptr);
+         CZoneRecordPage* page = ChildOf<CZoneRecordPage>(browser);
+         ASSERT_NE(page, nullptr);
+         browser->CheckButton(res::kCtlStatistics, 1);
+         page->name_box()->SetCurSel(0);
+         ASSERT_TRUE(page->ShowElement(0));
+         browser->SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(page)));
+         EXPECT_EQ(browser->stats_page().ItemText(res::kCtlSegments), "");
+       }},
+      {"the zones of a typed street in Percorsi > Nuovo", res::kCmdNewRoute,
+       [this](Dialog* dialog) {
+         auto* box = dynamic_cast<XComboBox*>(dialog->Item(res::kCtlRouteStopsStreetBox));
+         ASSERT_NE(box, nullptr);
+         StreetRecord street;
+         ASSERT_EQ(net().GetStreet(net().NameIndexEntry(NAME_STREETS, 0), &street), DBERR_OK);
+         box->SetEditText(street.name);
+         dialog->SendMessage(XCN_DROPDOWN, res::kCtlRouteStopsZoneBox, 0);
+       }},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    ASSERT_NO_FATAL_FAILURE(Open(d.file, d.bytes));
+    ASSERT_TRUE(RunLoopUntil([&] { return Answered(); }));
+    watch_.texts.clear();
+    if (operation.act) {
+      bool ran = false;
+      testing::OnNextModal([&](Dialog* dialog) {
+        operation.act(dialog);
+        ran = true;
+        dialog->EndDialog(IDCANCEL);
+      });
+      ASSERT_TRUE(app_->main_window()->SendCommand(operation.command));
+      EXPECT_TRUE(ran);
+    } else {
+      const uint32_t node = NodeOfUnreadableRoad();
+      ASSERT_NE(node, 0u);
+      ASSERT_NO_FATAL_FAILURE(ClickNodeWithTool(operation.command, node));
+    }
+    testing::Settle();
+    EXPECT_EQ(watch_.texts, std::vector<std::string>{ReadErrorText()});
+    EXPECT_TRUE(doc_->data().path().stops().empty());
+    Close();
+  }
 }
 
 // SIGTERM while the box is up (and the map under it is drawn again): the

@@ -292,6 +292,10 @@ TEST(MapSetRules, ARefusedNetworkOpenNamesItsFolder) {
   EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders), "Cartella occupata:\n/sets/a/rete/Temp");
   EXPECT_EQ(NetOpenMessage(DBERR_OTHER_VERSION, folders), "Errore 31:\n/sets/a/rete");
   EXPECT_EQ(NetOpenMessage(DBERR_OK, folders), "");
+  // The file that failed, when the network knows it, in place of the folder.
+  EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders, "/sets/a/rete/def.twn"), "File non trovato!\n/sets/a/rete/def.twn");
+  EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders, "/sets/a/rete/db.dat"),
+            "Cartella occupata:\n/sets/a/rete/Temp");
   SetCurrentStringTable(nullptr);
 }
 

@@ -47,12 +47,22 @@ class FakeBlockIO : public BlockIO {
     return ReadResult::kOk;
   }
   int WriteBlock(bool, uint32_t n, const char* buf, uint32_t size) override {
+    if (fail_writes) return kBlockStoreWriteFailed;
     files[n].assign(buf, size);
     writes.push_back(n);
     return kBlockStoreOk;
   }
   bool RetryRead(bool, uint32_t, bool) override { return false; }
+  bool RetryWrite(bool, uint32_t n) override {
+    write_questions.push_back(n);
+    return false;
+  }
+  void NoRoom(bool, uint32_t n) override { no_room.push_back(n); }
   bool MayLoad() override { return true; }
+
+  bool fail_writes = false;
+  std::vector<uint32_t> write_questions;  // blocks whose write failed
+  std::vector<uint32_t> no_room;          // last victims of loads that failed
 };
 
 // The rule as written: slot i of the recency order is order[i].
@@ -172,6 +182,48 @@ INSTANTIATE_TEST_SUITE_P(SlotCounts, CacheRule, ::testing::Values(1, 2, 3, 6, 7,
                          [](const ::testing::TestParamInfo<uint16_t>& info) {
                            return "Slots" + std::to_string(info.param);
                          });
+
+// A changed block that cannot be written when its slot is wanted stays
+// cached with its change; the last unchanged block makes the room instead,
+// and only a cache of changed blocks alone refuses the load.
+TEST(CacheWriteFailure, AChangedVictimThatCannotBeWrittenStaysAndACleanBlockMakesRoom) {
+  FakeBlockIO io(20);
+  BlockCache cache(&io, false, FakeBlockIO::kSize, 3, 3, 20, 0);
+  uint16_t cell = 0;
+  int code = 0;
+  for (uint32_t b : {0u, 1u, 2u}) ASSERT_NE(cache.Find(b, &cell, &code), nullptr);
+  // Every block but the one in the middle slot is changed.
+  const uint32_t victim = cache.BlockInSlot(2);
+  const uint32_t clean = cache.BlockInSlot(1);
+  for (uint16_t s : {0, 2}) {
+    char* buf = cache.Find(cache.BlockInSlot(s), &cell, &code);
+    buf[0] = 'Z';
+    cache.MarkDirty(cell);
+  }
+  io.fail_writes = true;
+
+  ASSERT_NE(cache.Find(3, &cell, &code), nullptr);
+  EXPECT_EQ(io.write_questions, std::vector<uint32_t>{victim});
+  EXPECT_EQ(cache.SlotOf(clean), -1);  // the unchanged one went
+  ASSERT_GE(cache.SlotOf(victim), 0);
+  EXPECT_TRUE(cache.IsDirty(static_cast<uint16_t>(cache.SlotOf(victim))));
+  EXPECT_EQ(cache.Find(victim, &cell, &code)[0], 'Z');
+  EXPECT_TRUE(io.no_room.empty());
+
+  // Block 3 changed too: nothing can make room.
+  cache.Find(3, &cell, &code);
+  cache.MarkDirty(cell);
+  EXPECT_EQ(cache.Find(4, &cell, &code), nullptr);
+  EXPECT_EQ(code, kBlockStoreWriteFailed);
+  EXPECT_EQ(io.no_room.size(), 1u);
+  for (uint16_t s = 0; s < cache.used_slots(); ++s) EXPECT_TRUE(cache.IsDirty(s)) << s;
+
+  // Once writes succeed again, the changes are written as blocks go.
+  io.fail_writes = false;
+  for (uint32_t b = 4; b < 8; ++b) ASSERT_NE(cache.Find(b, &cell, &code), nullptr);
+  ASSERT_FALSE(io.files[victim].empty());
+  EXPECT_EQ(io.files[victim][0], 'Z');
+}
 
 TEST(CacheSizing, AnEmptyTableGrowsItsCachesWithItsBlocksWithinItsBudget) {
   // Opened with no ID blocks, a table gets one ID slot; filling it must not

@@ -332,7 +332,7 @@ class DamagedFilesTest : public ::testing::Test {
       ASSERT_EQ(t.CommitSave(), 0);
       BlockStoreDefinition d;
       ASSERT_EQ(CBlockStore::ReadDefinition(nullptr, table->f.main + "def.dat", &d), 0);
-      t.SetReadFailures(&failures);
+      t.SetFileFailures(&failures);
       ASSERT_EQ(t.Setup(table->f.main, table->f.tmp, table->f.bak, d, 0), 0);
     }
   }
@@ -351,7 +351,7 @@ class DamagedFilesTest : public ::testing::Test {
     return texts;
   }
 
-  BlockReadFailures failures;  // outlives the tables
+  BlockFileFailures failures;  // outlives the tables
   Table a, b;
 };
 
@@ -469,8 +469,9 @@ TEST_F(RecordTest, WriteErrorOnEvictionAsksToRetryAndCancelFailsTheCall) {
   EXPECT_NE(table.SetField(2, kC, Prefixed(std::string(40, 'y'))), 0);
   EXPECT_EQ(table.last_error(), 3);
   ASSERT_EQ(hooks.boxes().size(), 2u);
-  EXPECT_EQ(hooks.boxes()[0].text, "WriteError!");
-  EXPECT_EQ(hooks.boxes()[1].text, "WriteError!");
+  // Each names the file it could not write.
+  EXPECT_EQ(hooks.boxes()[0].text, "WriteError!\n" + f.tmp + "TST00000.dat");
+  EXPECT_EQ(hooks.boxes()[1].text, "WriteError!\n" + f.tmp + "TST00000.dat");
   // Nothing was lost: block 0 is still in the cache, dirty.
   env.Heal();
   std::string c;

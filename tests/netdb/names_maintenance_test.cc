@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "netdb/db/read_check.h"
 #include "netdb/names/maintenance.h"
 #include "tests/netdb/names_fixture.h"
+#include "tests/support/fault_env.h"
+#include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -50,6 +53,25 @@ TEST_F(MaintenanceTest, TextExportIntoAMissingFolderFails) {
   std::string error;
   EXPECT_EQ(ExportNetworkText(db(), names(), "/nonexistent/folder/", Env::Default(), NullProgress(), &error), 0);
   EXPECT_EQ(error, "Errore nella creazione del file /nonexistent/folder/nodes.txt!");
+}
+
+// A table whose file cannot be read gives no text file of what could be
+// read: the export stops before it with the read error naming the file.
+TEST(MaintenanceExport, ATableThatCannotBeReadIsNotExportedAndTheErrorNamesItsFile) {
+  testing::RecordingHooks hooks;  // the question about the file answered Annulla
+  testing::TempDir dir;
+  const testing::SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+  testing::FaultEnv env;
+  CNetDB db(&env);
+  ASSERT_EQ(testing::OpenNetwork(&db, net), DBERR_OK);
+  ElementNames names(db, names_test::TestRoadTypes(), SearchRadii{500, 30000});
+  env.FailReadsOf("SEG00000");
+  testing::TempDir out;
+  std::string error;
+  EXPECT_EQ(ExportNetworkText(db, names, out.path(), Env::Default(), NullProgress(), &error), 1);
+  EXPECT_EQ(error.rfind(NetworkReadErrorText({net.main + "SEG00000"}), 0), 0u) << error;
+  EXPECT_TRUE(Env::Default()->FileExists(out.path() + "nodes.txt"));
+  EXPECT_FALSE(Env::Default()->FileExists(out.path() + "segments.txt"));
 }
 
 TEST_F(MaintenanceTest, SegmentsByLevel) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "netdb/db/net_db.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/network/test_network.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
@@ -79,9 +80,11 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
     const char* name;
     Damage damage;
     int code;
+    const char* file = "db.dat";  // the file the failed open names ("": the folder)
   };
   const Case cases[] = {
-      {"missing db.dat", [](const std::string& m) { Env::Default()->RemoveFile(m + "db.dat"); }, DBERR_NOT_FOUND},
+      {"missing db.dat", [](const std::string& m) { Env::Default()->RemoveFile(m + "db.dat"); }, DBERR_NOT_FOUND,
+       ""},
       {"major version 2", [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->MajorVersion = 2; }); },
        DBERR_OLD_VERSION},
       {"cut short",
@@ -103,7 +106,7 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
            h->LastID[kStreetKind] += 3;
          });
        },
-       DBERR_NOT_FOUND},
+       DBERR_NOT_FOUND, "delstre.dat"},
       // Last ids far beyond what the tables hold would size id lists and
       // the node index walk from the header alone.
       {"huge last node id",
@@ -120,8 +123,15 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
       {"last shire id beyond its table",
        [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->LastID[kShireKind] = 0xFFFFu; }); },
        DBERR_READ},
+      // A definition missing or damaged is that, not a lack of memory.
       {"a missing table definition", [](const std::string& m) { Env::Default()->RemoveFile(m + "def.twn"); },
-       DBERR_NO_MEMORY},
+       DBERR_NOT_FOUND, "def.twn"},
+      {"a table definition cut short",
+       [](const std::string& m) { WriteFile(m + "def.sgm", ReadFile(m + "def.sgm").substr(0, 20)); }, DBERR_READ,
+       "def.sgm"},
+      {"a table definition of noise",
+       [](const std::string& m) { WriteFile(m + "def.str", std::string(ReadFile(m + "def.str").size(), '\x9C')); },
+       DBERR_READ, "def.str"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -130,7 +140,22 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
     CNetDB db;
     EXPECT_EQ(OpenNetwork(&db, net), c.code) << c.name;
     EXPECT_FALSE(db.is_open()) << c.name;
+    EXPECT_EQ(db.open_failed_file(), c.file[0] == '\0' ? std::string() : net.main + c.file) << c.name;
   }
+}
+
+// A hyperlink file that cannot be read is a read error naming it (it was
+// told as a lack of memory).
+TEST_F(OpenTest, AnUnreadableHyperlinkFileIsAReadErrorNamingIt) {
+  WriteFile(net_.main + kHyperLinkFile, "1,2,3,4,5,6,7,8\r\n");
+  testing::FaultEnv env;
+  env.FailReadsOf(kHyperLinkFile);
+  CNetDB db(&env);
+  EXPECT_EQ(OpenNetwork(&db, net_), DBERR_READ);
+  EXPECT_EQ(db.open_failed_file(), net_.main + kHyperLinkFile);
+  env.Heal();
+  EXPECT_EQ(OpenNetwork(&db, net_), DBERR_OK);
+  EXPECT_EQ(db.open_failed_file(), "");
 }
 
 TEST_F(OpenTest, DamagedDeletionListsAreRefused) {

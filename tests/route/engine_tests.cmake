@@ -12,6 +12,7 @@ list(APPEND ROUTE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/engine_search_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/engine_multinet_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/engine_real_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/engine_read_error_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/engine_shortest_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/liechtenstein_net.cc
   ${CMAKE_CURRENT_LIST_DIR}/engine_statistics_test.cc

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "netdb/db/net_db.h"
+#include "netdb/db/read_check.h"
 #include "view/dispatch/pick_radius.h"
 #include "view/overlay/symbol_scale.h"
 #include "netdb/spatial/nearest.h"
@@ -55,12 +56,20 @@ uint32_t SegmentPicker::PickSegment(int32_t lon, int32_t lat, const MapTransform
   uint32_t segment = 0;
   uint32_t point = 0;
   SnapResult snap;
+  // A road near the click that could not be read may be the one clicked:
+  // nothing is picked rather than the nearest of those that could.
+  const NetworkReadCheck reads(*db_);
   {
     ScopedSearchRadius radius(db_, *radii_, radii_->SegmentSearchRadius());
-    if (FindNearestSegment(*db_, lon, lat, &segment, &point, false, level_cut, &snap, cache_) != 0) return 0;
+    if (FindNearestSegment(*db_, lon, lat, &segment, &point, false, level_cut, &snap, cache_) != 0 ||
+        TellFailedReads(reads))
+      return 0;
   }
   if (segment == 0) return 0;
-  if (GetSegmentInfo(*db_, segment, &out->info) != 0) return 0;
+  if (GetSegmentInfo(*db_, segment, &out->info) != 0) {
+    TellFailedReads(reads);
+    return 0;
+  }
   out->info.whole_segment = whole ? 1 : 0;
   out->info.picked_point = point;
 
@@ -68,6 +77,7 @@ uint32_t SegmentPicker::PickSegment(int32_t lon, int32_t lat, const MapTransform
   NodeRecord& second = out->info.node2;
   std::vector<SegPointRecord> points;
   db_->GetSegmentPoints(segment, &points);
+  if (TellFailedReads(reads)) return 0;
   if (points.empty() || whole) {
     out->piece_start = WindowOf(transform, first.longitude, first.latitude);
     out->piece_end = WindowOf(transform, second.longitude, second.latitude);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "netdb/db/net_db_list.h"
+#include "netdb/db/read_check.h"
 #include "netdb/db/result_codes.h"
 #include "view/dispatch/pick_radius.h"
 #include "view/dispatch/tool_modes.h"
@@ -128,6 +129,8 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
   CNetDB& db = *host_->network();
   uint32_t segment = 0;
   uint32_t point = 0;
+  // A road that could not be read may be the nearest: no stop then.
+  const NetworkReadCheck reads(db);
   {
     BusyScope busy(LoadResString(kIdsWait));
     // The nearest segment the route's vehicle may use; with none in reach,
@@ -137,7 +140,9 @@ void ToolDispatcher::PlaceRouteStop(int32_t tool, GeoPoint position) {
     if (segment == 0) segment = Picker().FindStopSegment(position.lon, position.lat, &point);
   }
   SegmentRecord seg;
-  if (segment == 0 || db.GetSegment(segment, &seg) != 0) {
+  const bool read = segment != 0 && db.GetSegment(segment, &seg) == DBERR_OK;
+  if (TellFailedReads(reads)) return;
+  if (!read) {
     // Nothing was placed: say so, naming the point as its command does
     // ("Punto di partenza"), rather than leave the click unanswered.
     const int command = tool == TOOL_ROUTE_START ? res::kCmdRouteStart

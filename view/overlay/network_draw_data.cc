@@ -119,6 +119,43 @@ void NetworkDrawData::ReadSegment(uint32_t id, Segment* out) {
   out->bounds = GeoRect::Of(node(out->node1).position);
   out->bounds.Include(node(out->node2).position);
   for (const GeoPoint& p : shape(*out)) out->bounds.Include(p);
+  out->readable = EndsListIt(id, *out);
+}
+
+namespace {
+
+bool Lists(const NetworkDrawData::Node& node, uint32_t segment) {
+  return std::find(std::begin(node.segments), std::end(node.segments), segment) != std::end(node.segments);
+}
+
+}  // namespace
+
+// The network's own rule (the check Verifica makes): a segment's end nodes
+// list it among their segments. A node whose file holds other bytes than
+// were written breaks it for every segment that ends there, and its
+// position sends them across the map.
+bool NetworkDrawData::EndsListIt(uint32_t id, const Segment& s) {
+  const bool listed[2] = {Lists(node(s.node1), id), Lists(node(s.node2), id)};
+  if (listed[0] && listed[1]) return true;
+  // Told only when a node makes no sense with any segment it lists: a
+  // segment alone at odds with a node (an edit under way) is left out.
+  const uint32_t ends[2] = {s.node1, s.node2};
+  for (int e = 0; e < 2; ++e) {
+    if (!listed[e] && !NodeFitsItsSegments(ends[e])) net_->nodes().ReportDamagedRecord(ends[e]);
+  }
+  return false;
+}
+
+bool NetworkDrawData::NodeFitsItsSegments(uint32_t id) {
+  if (!net_->IsValidNodeId(id)) return true;  // no record to blame
+  CSegmentTable& segments = net_->segments();
+  bool any = false;
+  for (const uint32_t seg : node(id).segments) {
+    if (seg == 0) continue;
+    any = true;
+    if (net_->IsValidSegmentId(seg) && (segments.GetNode1(seg) == id || segments.GetNode2(seg) == id)) return true;
+  }
+  return !any;
 }
 
 const NetworkDrawData::Segment& NetworkDrawData::segment(uint32_t id) {

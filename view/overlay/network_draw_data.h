@@ -6,7 +6,8 @@
 // network changes (CNetDB::change_count) or grows past its budget, so a
 // repaint reads records only where no earlier pass has been. A node or
 // segment that could not be read whole is handed out as not readable and
-// not kept: it is read again when next asked for.
+// not kept: it is read again when next asked for. So is a segment whose end
+// nodes do not list it, which is not drawn.
 //
 //   NetworkDrawData data;                 // one per document
 //   data.Sync(&net);                      // at the start of every pass
@@ -88,6 +89,10 @@ class NetworkDrawData {
   const T& Entry(std::vector<uint32_t>* index, std::deque<T>* entries, T* spare, uint32_t id, Read read);
   void ReadNode(uint32_t id, Node* out);
   void ReadSegment(uint32_t id, Segment* out);
+  // Whether both end nodes of segment `id` list it; when not, a node that
+  // fits none of its segments is told as damaged.
+  bool EndsListIt(uint32_t id, const Segment& s);
+  bool NodeFitsItsSegments(uint32_t id);
 
   CNetDB* net_ = nullptr;
   uint64_t change_count_ = 0;

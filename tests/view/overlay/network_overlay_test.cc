@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "tests/view/overlay/monaco_network.h"
@@ -146,6 +148,70 @@ TEST_F(MonacoOverlayTest, RealSegmentsShowTheirLevelColourAtSeveralZooms) {
     EXPECT_GE(hits * 100, probes.size() * 94) << hits << " of " << probes.size();
     EXPECT_GE(inked * 100, probes.size() * 99) << inked << " of " << probes.size();
   }
+}
+
+// A segment whose end node does not list it is not drawn (a node of noise
+// sent its roads across the map). A node that lists it no more while an
+// edit is under way goes unmentioned; one that fits none of its segments
+// (its file holds other bytes than were written) is asked about once, as a
+// read error of its file.
+TEST_F(MonacoOverlayTest, ASegmentWhoseEndNodeDoesNotListItIsLeftOut) {
+  const testing::LinearTransform transform(26700000, 157480000, 25.0, 1200, 1100, 100000);
+  NetworkDrawData whole_data;
+  const QImage whole = Draw(transform, transform.VisibleArea(), nullptr, {}, nullptr, &whole_data);
+  CNodeTable& nodes = db().nodes();
+  // A long first leg in its own ink, whose first end has other roads too.
+  Probe probe{};
+  uint32_t end = 0;
+  for (const Probe& p : FirstLegMiddles(transform, 30)) {
+    const uint32_t node = db().segments().GetNode1(p.segment);
+    uint32_t slots[kNodeSlots];
+    nodes.GetSegments(node, slots);
+    const int roads = static_cast<int>(std::count_if(slots, slots + kNodeSlots, [](uint32_t s) { return s != 0; }));
+    if (roads >= 2 && InkNear(whole, p.mid, p.color)) {
+      probe = p;
+      end = node;
+      break;
+    }
+  }
+  ASSERT_NE(end, 0u);
+  uint32_t kept[kNodeSlots];
+  nodes.GetSegments(end, kept);
+  // A segment that ends elsewhere.
+  const uint32_t elsewhere = probe.segment == 1 ? 2 : 1;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    size_t questions;
+  } cases[] = {
+      {"an edit under way",
+       [&] {
+         for (int k = 0; k < kNodeSlots; ++k)
+           if (kept[k] == probe.segment) nodes.SetSegment(end, k, 0);
+       },
+       0},
+      {"a node of noise",
+       [&] {
+         for (int k = 0; k < kNodeSlots; ++k) nodes.SetSegment(end, k, elsewhere);
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RecordingHooks hooks;
+    c.change();
+    NetworkDrawData data;
+    const QImage image = Draw(transform, transform.VisibleArea(), nullptr, {}, nullptr, &data);
+    EXPECT_FALSE(InkNear(image, probe.mid, probe.color));
+    ASSERT_EQ(hooks.boxes().size(), c.questions);
+    if (c.questions != 0) {
+      EXPECT_EQ(hooks.boxes()[0].text.rfind("ReadError!\n", 0), 0u);
+      EXPECT_EQ(hooks.boxes()[0].text.substr(hooks.boxes()[0].text.size() - 4), ".nde");
+    }
+    for (int k = 0; k < kNodeSlots; ++k) nodes.SetSegment(end, k, kept[k]);
+  }
+  NetworkDrawData data;
+  EXPECT_TRUE(InkNear(Draw(transform, transform.VisibleArea(), nullptr, {}, nullptr, &data), probe.mid, probe.color));
 }
 
 TEST_F(MonacoOverlayTest, LegsBeyondFourThousandPixelsAreDrawnOnWideTargets) {
