@@ -16,6 +16,7 @@
 #include "app/frame_shell_topic.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
+#include "view/ui/kestrin_view.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "foundation/geo/angle_text.h"
+#include "netdb/db/read_check.h"
 #include "netdb/naming/element_names.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
