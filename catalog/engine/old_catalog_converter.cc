@@ -125,13 +125,11 @@ uint16_t CCatalogConverter::ConvertFolder(const std::string& old_catalog_folder,
                                           const std::string& old_picture_folder) {
   old_folder_ = WithTrailingSlash(old_catalog_folder);
   picture_folder_ = WithTrailingSlash(old_picture_folder);
-  GetUiHooks().BeginWaitCursor();
-  struct EndWait {
-    ~EndWait() { GetUiHooks().EndWaitCursor(); }
-  } end_wait;
+  const std::string converting = Text(res::kStrConvertingCatalogs, "Conversione cataloghi");
+  // The status line reads "Pronto" again when the run ends, however it ends.
+  BusyScope busy(converting);
   if (!ReadOldCatalogs(old_folder_) || !ReadOldPictureList(old_folder_)) return 0xFFFF;
-  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()),
-                     Text(res::kStrConvertingCatalogs, "Conversione cataloghi"));
+  ShowStatusProgress(static_cast<int32_t>(old_catalogs_.size()), converting);
   uint16_t imported = 0;
   for (size_t i = 0; i < old_catalogs_.size(); ++i) {
     const OldCatalogRecord& r = old_catalogs_[i];

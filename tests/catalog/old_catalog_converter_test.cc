@@ -8,6 +8,8 @@
 #include "tests/support/network/test_network.h"
 #include "tests/support/recording_hooks.h"
 #include "tebin/core/coding.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin::testing {
 namespace {
@@ -147,12 +149,18 @@ bool HasBox(const RecordingHooks& hooks, const std::string& text) {
 }
 
 TEST_F(ConverterTest, ConvertsCatalogsElementsPicturesAndDescriptions) {
+  StringTable strings;
+  strings.Set(res::kStrReady, "Pronto");
+  const StringTable* previous_strings = CurrentStringTable();
+  SetCurrentStringTable(&strings);
   CCatalogConverter conv(set, images, &db);
   EXPECT_EQ(conv.ConvertFolder(old, pics), 2);
+  SetCurrentStringTable(previous_strings);
   EXPECT_TRUE(HasBox(hooks, "Impossibile convertire il catalogo Orfano:\nnon trovo il catalogo padre Padre tardo"));
   EXPECT_TRUE(HasBox(hooks, "Impossibile convertire l'elemento di nome <Lontano>:\nnon trovo la citt\xE0 Atlantide"));
   EXPECT_TRUE(HasBox(hooks, "Non riesco ad aprire il catalogo " + old + "PT.dat"));
   EXPECT_EQ(hooks.wait_depth(), 0);
+  EXPECT_EQ(hooks.StatusText(), "Pronto");  // not the conversion's text, left behind
 
   const uint16_t rist = set.FindCatalogByName("Ristoranti");
   const uint16_t pizz = set.FindCatalogByName("Pizzerie");
