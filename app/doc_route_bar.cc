@@ -16,7 +16,19 @@ namespace tebin {
 void CDocData::FillRouteBarBoxes() {
   auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
   CKTRToolBar* bar = frame ? frame->toolbar() : nullptr;
-  if (!bar || !net_.is_open()) return;
+  if (!bar) return;
+  if (!net_.is_open()) {
+    // Disabled here, and holding nothing of the set in front before: its
+    // names, and the set itself, which may close while this one is in front.
+    for (int id : {kBoxFrom, kBoxTo, kBoxGoto}) {
+      CElementCombo* box = bar->box(id);
+      if (!box) continue;
+      box->ResetContent(1);
+      box->SetCount(0);
+      box->DocData = nullptr;
+    }
+    return;
+  }
   for (int id : {kBoxFrom, kBoxTo, kBoxGoto}) {
     CElementCombo* box = bar->box(id);
     if (!box) continue;
