@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
+#include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -566,7 +567,11 @@ QSize TabControl::sizeHint() const {
 
 QSize TabControl::minimumSizeHint() const {
   const QSize pages = PagesSize(true);
-  return QSize(std::max(tabs_->minimumSizeHint().width(), pages.width()), TabHeight() + pages.height());
+  // Room for every tab whole: scroll arrows would hide the last ones' names.
+  // Only a row wider than the screen keeps its arrows.
+  int tabs = tabs_->sizeHint().width();
+  if (const QScreen* screen = this->screen()) tabs = std::min(tabs, screen->availableGeometry().width() * 3 / 4);
+  return QSize(std::max({tabs, tabs_->minimumSizeHint().width(), pages.width()}), TabHeight() + pages.height());
 }
 
 int TabControl::count() const { return tabs_->count(); }

@@ -29,6 +29,7 @@
 #include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog_texts.h"
+#include "tebin/ui/qt_text.h"
 #include "view/dispatch/tool_modes.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/res/string_ids.h"
@@ -453,6 +454,38 @@ TEST_F(CatalogWindowsTest, ClicksOnTheElementsPictureFramesChooseAndClearThem) {
     EXPECT_EQ(seen[i].icons, expected[i].icons);
     EXPECT_EQ(seen[i].pictures, std::vector<std::string>{expected[i].picture});
     EXPECT_EQ(seen[i].asked, expected[i].asked);
+  }
+}
+
+// The element browser's tabs all show whole, in both languages, with no
+// scroll arrows hiding the last of them.
+TEST_F(CatalogWindowsTest, TheElementBrowsersTabsShowWhole) {
+  Open("monaco");
+  for (const int language : {0, res::kCmdEnglish}) {
+    if (language != 0) ASSERT_TRUE(app_->main_window()->SendCommand(language));
+    std::vector<std::string> cut;
+    int tab_count = 0;
+    testing::OnNextModal([&](Dialog* catalogs) {
+      testing::OnNextModal([&](Dialog* d) {
+        auto* tabs = dynamic_cast<CPageTabCtrl*>(d->Item(ElementPageSet::kTabControlId));
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d->windowHandle()));
+        QTabBar* bar = tabs->tab_bar();
+        tab_count = bar->count();
+        for (int i = 0; i < bar->count(); ++i) {
+          const QRect r = bar->tabRect(i);
+          if (r.left() < 0 || r.right() >= bar->width() ||
+              r.width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+            cut.push_back(FromQString(bar->tabText(i)));
+        }
+        d->EndDialog(IDCANCEL);
+      });
+      catalogs->ItemAs<QPushButton>(IDOK)->click();
+      catalogs->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+    EXPECT_EQ(tab_count, 5);
+    EXPECT_EQ(cut, std::vector<std::string>{}) << (language ? "English" : "Italian");
   }
 }
 
