@@ -53,6 +53,12 @@ Qt::Alignment TextAlignment(const ControlTemplate& c) {
 }
 
 QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent) {
+  if (c.Has("hline")) {
+    // A sunken line across its cell, as thin as its two edges.
+    auto* line = new QFrame(parent);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return line;
+  }
   auto* label = new QLabel(parent);
   label->setText(ToQString(c.text));
   label->setAlignment(TextAlignment(c));

@@ -60,5 +60,36 @@ TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
   EXPECT_EQ(shown, moved_over(lie_view, at)) << "not the window's picture at its last point";
 }
 
+// The window shows the map picture whole below its line: the line marking
+// where the picture begins was a framed box a text line high, whose lower
+// edge crossed the map as a white line.
+TEST_F(FieldGlassSetsTest, NothingIsDrawnOverTheMapPicture) {
+  CKestrinDoc* vaduz = Open("liechtenstein");
+  ASSERT_NE(vaduz, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  CKestrinView* view = ViewOf(vaduz);
+  const QPoint at(view->width() / 2, view->height() / 2);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QApplication::processEvents();
+  const QImage picture = glass->picture().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = glass->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), picture.size());
+  const int top = glass->picture_top();
+  ASSERT_GT(top, 0);
+  // From just under the line to the picture's end, clear of the size grip.
+  int differing = 0, first_row = -1;
+  for (int y = top + 3; y < shown.height() - top; ++y)
+    for (int x = 0; x < shown.width() - 24; ++x)
+      if (shown.pixel(x, y) != picture.pixel(x, y)) {
+        ++differing;
+        if (first_row < 0) first_row = y;
+      }
+  EXPECT_EQ(differing, 0) << "first at row " << first_row << ", the picture beginning at " << top;
+}
+
 }  // namespace
 }  // namespace tebin
