@@ -462,7 +462,7 @@ TEST_F(CatalogWindowsTest, ClicksOnTheElementsPictureFramesChooseAndClearThem) {
 TEST_F(CatalogWindowsTest, TheElementBrowsersTabsShowWhole) {
   Open("monaco");
   for (const int language : {0, res::kCmdEnglish}) {
-    if (language != 0) ASSERT_TRUE(app_->main_window()->SendCommand(language));
+    if (language != 0) { ASSERT_TRUE(app_->main_window()->SendCommand(language)); }
     std::vector<std::string> cut;
     int tab_count = 0;
     testing::OnNextModal([&](Dialog* catalogs) {

@@ -65,9 +65,10 @@ TEST_F(DialogScrollBarsTest, ATroughClickPagesTheValueAndTheReadOutFollows) {
     QApplication::processEvents();
     const int expected = std::clamp(before + (up ? c.page : -c.page), bar->minimum(), bar->maximum());
     EXPECT_EQ(bar->value(), expected) << c.name;
-    if (c.read_out != 0)
+    if (c.read_out != 0) {
       EXPECT_NE(dialog->ItemText(c.read_out).find(std::to_string(expected)), std::string::npos)
           << c.name << ": " << dialog->ItemText(c.read_out);
+    }
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(GisTest, HandlesGoWhenThePickToolIsLeft) {
     const QImage now = screen();
     EXPECT_NE(now, with_handles) << leave;
     EXPECT_EQ(now, fresh()) << leave << ": the handles stay on the map";
-    if (leave == 32871) ASSERT_TRUE(Send(32871));  // Leggi segmento off again
+    if (leave == 32871) { ASSERT_TRUE(Send(32871)); }  // Leggi segmento off again
   }
 }
 

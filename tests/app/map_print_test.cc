@@ -306,7 +306,7 @@ TEST_F(MapPrintTest, PrintedRoadsLieAtTheSameGeographicPointsAsTheViewsRoads) {
   view_->ZoomAt(kZoom, view_->width() / 2, view_->height() / 2, false);
   view_->ScrollToPoint(centre_.lon, centre_.lat, view_->width() / 2, view_->height() / 2, true, true);
   QApplication::processEvents();
-  if (view_->network_shown()) ASSERT_TRUE(view_->ExecuteOwnCommand(CKestrinView::kCmdNetwork));
+  if (view_->network_shown()) { ASSERT_TRUE(view_->ExecuteOwnCommand(CKestrinView::kCmdNetwork)); }
   ASSERT_FALSE(view_->network_shown());
   const QImage maps_only = view_->CaptureClientBitmap();
   ASSERT_TRUE(view_->ExecuteOwnCommand(CKestrinView::kCmdNetwork));
@@ -498,7 +498,7 @@ TEST_F(MapPrintTest, ARefusedValueLeavesThePageCountAndTheAreaAsTheyWere) {
     EXPECT_TRUE(confirmed) << hooks_.boxes().back().text;
     ASSERT_GE(hooks_.boxes().size(), boxes + 1);
     EXPECT_EQ(hooks_.boxes()[boxes].text.rfind(c.says, 0), 0u) << hooks_.boxes()[boxes].text;
-    if (confirmed) EXPECT_EQ(std::to_string(view_->map_printer().job().page_count()), before.back());
+    if (confirmed) { EXPECT_EQ(std::to_string(view_->map_printer().job().page_count()), before.back()); }
   }
   SetCommonDialogHooks(previous);
 }

@@ -184,7 +184,7 @@ class NetEditTest : public testing::AppFixture {
         EXPECT_TRUE(seen.insert(id).second) << "level " << level << " id " << id << " twice";
         if (level == 0) {
           const StreetKey k = reopened.StreetKeyOf(id);
-          if (i > 0) EXPECT_LE(CompareStreetKeys(reopened.StreetKeyOf(LevelIndexEntry(reopened, 0, i - 1)), k), 0);
+          if (i > 0) { EXPECT_LE(CompareStreetKeys(reopened.StreetKeyOf(LevelIndexEntry(reopened, 0, i - 1)), k), 0); }
         } else if (level == 1 || level == 2) {
           const NamePair k = level == 1 ? reopened.BoroughKeyOf(id) : reopened.TownKeyOf(id);
           if (i > 0) {

@@ -291,7 +291,7 @@ TEST_F(RouteItineraryViewTest, TheItinerarySpeaksTheInterfacesLanguage) {
   for (const char* word : {"Itinerary", "&Settings", "Row", "Sign", "Direction", "Straight on", "Parameter 1"})
     EXPECT_EQ(english.count(word), 1u) << word;
   for (const std::string& word : english)
-    if (!word.empty()) EXPECT_EQ(italian.count(word), 0u) << word << " stays Italian";
+    if (!word.empty()) { EXPECT_EQ(italian.count(word), 0u) << word << " stays Italian"; }
   app_->main_window()->SendCommand(res::kCmdItalian);
 }
 

@@ -76,9 +76,10 @@ TEST_F(RouteStopPlacesTest, AStartClickedAfterARouteByNamesMovesTheStart) {
   EXPECT_EQ(path.stops()[0].segmentId, NearestSegment(doc, click)) << "the start is where it was clicked";
   EXPECT_NE(path.stops()[0].segmentId, old_start.segmentId);
   // The map shows the new start, not a route from the old one.
-  if (doc->data().route()->commands().state().routeText && path.routeDone())
+  if (doc->data().route()->commands().state().routeText && path.routeDone()) {
     EXPECT_EQ(path.workStops()[path.GetFirstStopIndex()].segmentId, NearestSegment(doc, click))
         << "the route on show still starts at the old start";
+  }
   Find(doc);
   EXPECT_EQ(path.workStops()[0].segmentId, NearestSegment(doc, click));
 }

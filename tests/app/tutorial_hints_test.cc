@@ -138,8 +138,9 @@ TEST_F(TutorialHintsAppTest, TheFifthMoveOverTheFleetBarBringsItsHint) {
     SCOPED_TRACE(set_closed ? "no set open" : "a set open");
     CKestrinDoc* doc = Open("liechtenstein");
     ASSERT_NE(doc, nullptr);
-    if (frame().fleet().bar() == nullptr || !frame().fleet().bar()->isVisible())
+    if (frame().fleet().bar() == nullptr || !frame().fleet().bar()->isVisible()) {
       ASSERT_TRUE(frame().SendCommand(FrameFleetTopic::kFleetCommand));
+    }
     Settle();
     if (set_closed) {
       doc->views().front()->parent_frame()->close();

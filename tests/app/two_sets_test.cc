@@ -277,8 +277,8 @@ TEST_F(TwoSetsTest, TheRouteBoxesTakeNamesOnlyWhereTheSetInFrontHasItsNetwork) {
       CElementCombo* box = frame().toolbar()->box(id);
       ASSERT_TRUE(box != nullptr && box->isVisible()) << id;
       // Nothing typed on the set before stays in the boxes of one without its network.
-      if (!network) EXPECT_EQ(box->edit()->text().toStdString(), "") << id;
-      if (!network) EXPECT_EQ(box->GetCount(), 0) << id;
+      if (!network) { EXPECT_EQ(box->edit()->text().toStdString(), "") << id; }
+      if (!network) { EXPECT_EQ(box->GetCount(), 0) << id; }
       box->SetEditText("");
       QLineEdit* edit = box->edit();
       QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(edit->mapToGlobal(edit->rect().center())));

@@ -174,7 +174,7 @@ TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
     ASSERT_NE(Open(CopySample("monaco")), nullptr);
     ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
     ChildFrame* from = frame().ActiveChild();
-    if (tiled) ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ));
+    if (tiled) { ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ)); }
     from->ActivateFrame();  // a click on its title bar
     Settle();
     ASSERT_EQ(from->isMaximized(), !tiled);

@@ -69,7 +69,7 @@ TEST_F(CatalogServerTest, TopicsAreAnsweredOnlyWithADocument) {
     auto c = Client(k.topic);
     EXPECT_EQ(connected, k.answered) << k.topic;
     EXPECT_EQ(host.started - started, k.answered ? 1 : 0) << k.topic;
-    if (k.answered) EXPECT_EQ(server.topic(), k.as);
+    if (k.answered) { EXPECT_EQ(server.topic(), k.as); }
   }
 }
 

@@ -110,7 +110,7 @@ TEST(CatalogSetRetry, FailedSaveKeepsTheChangesForTheNextOne) {
     env.FailAt(n);
     const int rc = set.Save();
     if (n == 0) operations = env.count();
-    if (rc != kCatalogOk) EXPECT_EQ(ReadBack(f), old_state) << "operation " << n;
+    if (rc != kCatalogOk) { EXPECT_EQ(ReadBack(f), old_state) << "operation " << n; }
     env.Heal();
     ASSERT_EQ(set.Save(), kCatalogOk) << "operation " << n;
     EXPECT_EQ(ReadBack(f), (std::vector<std::string>{"a", " old", " new", "b", " new"})) << "operation " << n;

@@ -139,7 +139,7 @@ TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
   EXPECT_EQ(deleted, 5u + 1u + 3u);
   // No node is left without a segment.
   for (uint32_t n = 1; n <= db().LastId(kNodeKind); ++n) {
-    if (db().IsValidNodeId(n)) EXPECT_GT(slots(n), 0) << n;
+    if (db().IsValidNodeId(n)) { EXPECT_GT(slots(n), 0) << n; }
   }
 }
 

@@ -378,7 +378,7 @@ TEST_F(PlaceSearchTest, HouseNumberRanges) {
     SCOPED_TRACE(c.number);
     EXPECT_EQ(places.FindHouseNumber(Address(street, c.number), c.flags, &r), c.found);
     const uint32_t expected = c.segment == -2 ? first_met : c.segment >= 0 ? segments_[static_cast<size_t>(c.segment)] : 0;
-    if (c.found) EXPECT_EQ(r, SegmentRect(expected));
+    if (c.found) { EXPECT_EQ(r, SegmentRect(expected)); }
   }
 }
 

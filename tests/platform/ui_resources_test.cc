@@ -190,12 +190,12 @@ TEST(UiResources, NamedWindowsHaveNoItalianInEnglish) {
     const DialogTemplate* en = english.Dialog(id);
     ASSERT_NE(it, nullptr) << id;
     ASSERT_NE(en, nullptr) << id;
-    if (!it->caption.empty() && !neutral.count(it->caption)) EXPECT_NE(en->caption, it->caption) << id;
+    if (!it->caption.empty() && !neutral.count(it->caption)) { EXPECT_NE(en->caption, it->caption) << id; }
     ASSERT_EQ(en->controls.size(), it->controls.size()) << id;
     for (size_t i = 0; i < it->controls.size(); ++i) {
       const std::string& text = it->controls[i].text;
       const bool words = std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-      if (words && !neutral.count(text)) EXPECT_NE(en->controls[i].text, text) << "template " << id;
+      if (words && !neutral.count(text)) { EXPECT_NE(en->controls[i].text, text) << "template " << id; }
     }
   }
   Resources* previous = SetCurrentResources(&english);

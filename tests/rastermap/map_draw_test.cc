@@ -65,7 +65,7 @@ class MapDrawTest : public ::testing::Test {
     EXPECT_NE(map_.error_text().find(file + 10), std::string::npos) << map_.error_text();
     EXPECT_EQ(At(x, y), kHole);
     for (const auto& [px, py, colour] : {std::tuple{10, 10, kRed}, {70, 10, kGreen}, {10, 70, kBlue}})
-      if (px != x || py != y) EXPECT_EQ(At(px, py), colour) << px << "," << py;
+      if (px != x || py != y) { EXPECT_EQ(At(px, py), colour) << px << "," << py; }
     EXPECT_EQ(At(70, 70), kHole);
     // The next draw tries the image again and fails the same way.
     EXPECT_EQ(Draw(128, 128, 1000, 2000, 10000), result);

@@ -137,7 +137,7 @@ TEST_F(ImageEditTest, TheBrushPaintsItsSquareIntoTheCachedImageOfTheMapUnderTheM
   for (int y = 0; y < after.height(); ++y)
     for (int x = 0; x < after.width(); ++x) {
       const bool inside = x >= loc.offset.x - 3 && x < loc.offset.x + 3 && y >= loc.offset.y - 3 && y < loc.offset.y + 3;
-      if (!inside) ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+      if (!inside) { ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y; }
     }
   // A repaint draws the maps again: the square is in the image now.
   view_->RedrawRect(QRect(0, 0, 400, 300));
