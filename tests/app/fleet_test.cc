@@ -74,6 +74,13 @@ constexpr gdi::COLORREF kTrailColours[3] = {0xFE01FD, 0x02FD03, 0xFC04FB};
 
 QRgb Rgb(gdi::COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// A vehicle with a name and nothing else: no picture, no position, no trail.
+FleetVehicle NamedVehicle(std::string name) {
+  FleetVehicle v;
+  v.name = std::move(name);
+  return v;
+}
+
 double SegmentDistance(QPointF p, QPointF a, QPointF b) {
   const QPointF ab = b - a;
   const double len2 = QPointF::dotProduct(ab, ab);
@@ -213,8 +220,8 @@ TEST_F(FleetAppTest, VehiclesDriveTheRouteAndTheirRecordingReplaysThem) {
   ASSERT_TRUE(topic().bar_shown());
   FleetLink& fleet = *topic().fleet();
   FleetTable& table = fleet.table();
-  table.AddVehicle(FleetVehicle{"Furgone"});
-  table.AddVehicle(FleetVehicle{"Camion"});
+  table.AddVehicle(NamedVehicle("Furgone"));
+  table.AddVehicle(NamedVehicle("Camion"));
   ASSERT_EQ(table.count(), 3);
   ShowRoute();
   const QImage before = view_->CaptureClientBitmap();
@@ -360,8 +367,8 @@ TEST_F(FleetAppTest, LinkedVehiclesMoveOverTheKeptMapPictureAndAFollowedOneStays
 TEST_F(FleetAppTest, CopyDataTextsMoveTheVehiclesBetweenStartAndStop) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();
-  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
-  fleet.table().AddVehicle(FleetVehicle{"Camion"});
+  fleet.table().AddVehicle(NamedVehicle("Furgone"));
+  fleet.table().AddVehicle(NamedVehicle("Camion"));
 
   StartSupplier({"--copy-data", FrameFleetTopic::kCopyDataService});
   ASSERT_TRUE(WaitFor([&] { return topic().supplier()->copy_data_mode(); }));
@@ -401,7 +408,7 @@ TEST_F(FleetAppTest, DamagedRecordingAndFullFleetFileAreRefused) {
 TEST_F(FleetAppTest, ActivatedViewSelectsTheVehicleItFollows) {
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kFleetCommand));
   FleetLink& fleet = *topic().fleet();
-  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  fleet.table().AddVehicle(NamedVehicle("Furgone"));
   doc_->doc_template()->CreateNewFrame(doc_, app_->main_window());  // a second window on the set
   ASSERT_EQ(doc_->views().size(), 2u);
   auto* other = dynamic_cast<CKestrinView*>(doc_->views().back());
@@ -464,7 +471,7 @@ TEST_F(FleetAppTest, FleetBarStateIsKeptInTheMapSet) {
   QApplication::processEvents();
   EXPECT_EQ(topic().bar()->position(), 2);
   FleetLink& fleet = *topic().fleet();
-  fleet.table().AddVehicle(FleetVehicle{"Furgone"});
+  fleet.table().AddVehicle(NamedVehicle("Furgone"));
   const std::string fle = work_.File("two.fle");
   ASSERT_TRUE(fleet.SaveFleet(fle));
   view_->parent_frame()->close();
@@ -891,8 +898,10 @@ class TrafficLayerTest : public GpsWindowsTest {
     TrafficMessage accident{{}, 1, 1, 0, 0, 1, "Tamponamento"};
     TrafficMessage far{{}, 3, 1, 0, 0, 3, "Coda"};
     TrafficMessage works{{}, 2, 2, 0, 0, 2, "Cantiere"};
-    d.situations = {TrafficEvent{{accident, far}, 10, "Incidente sulla statale"},
-                    TrafficEvent{{works}, 20, "Lavori"}};
+    d.situations = {TrafficEvent{.messages = {accident, far}, .ref = 10, .description = "Incidente sulla statale",
+                                 .relevance = "", .status_flag = "", .note = ""},
+                    TrafficEvent{.messages = {works}, .ref = 20, .description = "Lavori",
+                                 .relevance = "", .status_flag = "", .note = ""}};
     ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdTrafficSelect));  // Traffico > Seleziona
     ASSERT_EQ(doc_->data().tool_mode(), 21);
   }

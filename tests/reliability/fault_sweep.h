@@ -22,7 +22,7 @@ struct FaultedSave {
   // The save under test through `env`; true when it reports success.
   std::function<bool(Env* env)> save;
   // Optional: reopens the files with the program's own reader (healthy disk).
-  std::function<bool()> reopen;
+  std::function<bool()> reopen = nullptr;
   // Files the program reads on their own (settings of different owners):
   // each must be old or new, not necessarily all together.
   bool files_independent = false;

@@ -262,7 +262,8 @@ Open WithTraffic(Open then) {
       d.locations = {{"Vaduz", GeoPoint{34277400, 169707600}}};
       TrafficMessage accident{{}, 1, 1, 0, 1, 1, "Tamponamento"};
       accident.input_time = accident.start_time = 1700000000;
-      d.situations = {TrafficEvent{{accident}, 10, "Incidente a Vaduz"}};
+      d.situations = {TrafficEvent{.messages = {accident}, .ref = 10, .description = "Incidente a Vaduz",
+                                   .relevance = "", .status_flag = "", .note = ""}};
     }
     then(c);
   };
