@@ -8,7 +8,8 @@ namespace tebin {
 class CKestrinView;
 struct OverviewInfo;
 
-enum : int { kOverviewWidth = 93, kOverviewHeight = 94 };
+inline constexpr int kOverviewWidth = 93;
+inline constexpr int kOverviewHeight = 94;
 
 // Where the overview of a set of `set_width` x `set_height` map units lies:
 // the scale (map units per 10000 picture pixels) that fits the set's longer

@@ -34,7 +34,7 @@ bool NetPlaceLookup::FindStreet(std::string_view text, uint32_t* id, std::string
 }
 
 uint32_t NetPlaceLookup::FindZone(std::string_view text, int level, std::string* full_name) {
-  if (names_ == nullptr || level < ZONE_BOROUGH || level > ZONE_NATION) return 0;
+  if (names_ == nullptr || level < static_cast<int>(ZONE_BOROUGH) || level > static_cast<int>(ZONE_NATION)) return 0;
   const uint32_t id = names_->FindZoneByName(text, level);
   if (id != 0) *full_name = names_->GetZoneName(MakeZoneRef(id, static_cast<uint32_t>(level)), true);
   return id;

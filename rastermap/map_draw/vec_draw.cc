@@ -105,6 +105,13 @@ std::vector<std::vector<PointF>> ClipLine(const std::vector<PointF>& pts, double
   return pieces;
 }
 
+// The unit normal of segment i -> i + 1 of a polyline.
+PointF SegmentNormal(const std::vector<PointF>& pts, size_t i) {
+  const double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
+  const double len = std::hypot(dx, dy);
+  return PointF{-dy / len, dx / len};
+}
+
 int ClampToInt(double v) {
   constexpr double kLimit = 1e8;  // far outside any device, safe for Qt
   if (std::isnan(v)) return 0;
@@ -482,21 +489,16 @@ class CVectors::DrawPass {
       if (pts.empty() || pts.back().x != p.x || pts.back().y != p.y) pts.push_back({double(p.x), double(p.y)});
     }
     if (pts.size() < 2) return;
-    auto normal = [&](size_t i) {  // of segment i -> i + 1
-      const double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y;
-      const double len = std::hypot(dx, dy);
-      return PointF{-dy / len, dx / len};
-    };
     std::vector<gdi::Point> left, right;
     for (size_t i = 0; i < pts.size(); ++i) {
       PointF n;
       double reach = half;
       if (i == 0) {
-        n = normal(0);
+        n = SegmentNormal(pts, 0);
       } else if (i + 1 == pts.size()) {
-        n = normal(i - 1);
+        n = SegmentNormal(pts, i - 1);
       } else {
-        const PointF n1 = normal(i - 1), n2 = normal(i);
+        const PointF n1 = SegmentNormal(pts, i - 1), n2 = SegmentNormal(pts, i);
         n = {n1.x + n2.x, n1.y + n2.y};
         const double l = std::hypot(n.x, n.y);
         if (l < 1e-6) {

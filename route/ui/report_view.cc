@@ -94,7 +94,6 @@ void CReportView::FitColumnsToTitles() {
 }
 
 void CReportView::WidenColumnsToContents() {
-  const size_t rows = table_->rows().size();
   std::array<int, kReportColumnCount> widest{};
   // A row's texts (its number among the shown rows of its leg, the speed
   // since the row above) follow the layout: measured with every leg open

@@ -492,7 +492,8 @@ TEST_F(RecentFilesTest, TheFileMenuListsTheOpenedSets) {
 }  // namespace
 }  // namespace tebin
 
-namespace tebin::testing {
+namespace tebin {
+namespace {
 
 // The map-set file's flags "tool,multi-pick,route type": the multi-pick flag
 // is what "Gestione multipla" shows, and a restored editing tool becomes 0.
@@ -513,4 +514,5 @@ TEST_F(DocumentTest, StoredMultiPickFlagShowsAsGestioneMultipla) {
   EXPECT_EQ(ui.check(), 1);
 }
 
-}  // namespace tebin::testing
+}  // namespace
+}  // namespace tebin

@@ -699,7 +699,8 @@ TEST_F(DamagedThematicTest, TwoDamagedTilesOfOnePassAreToldOneAfterTheOther) {
   view_->InvalidateMapBitmap();
   view_->Invalidate();
   // Each box is told after its pass (later on a loaded machine).
-  QTest::qWaitFor([this] { return BoxesNaming("1_4.gif") + BoxesNaming("2_4.gif") >= 2; }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return BoxesNaming("1_4.gif") + BoxesNaming("2_4.gif") >= 2; }, 5000))
+      << BoxesNaming("1_4.gif") << " + " << BoxesNaming("2_4.gif") << " boxes told";
   QTest::qWait(100);
   EXPECT_EQ(BoxesNaming("1_4.gif"), 1);
   EXPECT_EQ(BoxesNaming("2_4.gif"), 1);

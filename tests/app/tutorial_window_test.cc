@@ -133,7 +133,7 @@ TEST_F(TutorialWindowTest, AHintNamesTheButtonToPressAsItsDialogShowsIt) {
   // The text of hint `n` in the hint window, past any hint before it.
   const auto hint_text = [this](int n) {
     std::string text;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
           CTutorialDlg* hint = ShownHint();
           if (hint == nullptr) return false;
@@ -146,6 +146,7 @@ TEST_F(TutorialWindowTest, AHintNamesTheButtonToPressAsItsDialogShowsIt) {
           return true;
         },
         10000);
+    EXPECT_TRUE(shown) << "hint " << n << " did not show";
     return text;
   };
   const auto button = [](Dialog* dialog) {

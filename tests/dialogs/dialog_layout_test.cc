@@ -143,7 +143,13 @@ TEST_F(DialogLayoutTest, TintEditorShowsTheLargestValuesWhole) {
   EXPECT_TRUE(all.empty()) << all;
 }
 
+}  // namespace
+
+// How a failing visit names itself. GoogleTest finds the printer beside the
+// type by argument-dependent lookup, which does not see an unnamed namespace.
 void PrintTo(const DialogVisit& visit, std::ostream* os) { *os << "template " << visit.template_id; }
+
+namespace {
 
 std::string VisitName(const ::testing::TestParamInfo<DialogVisit>& info) {
   return "Template" + std::to_string(info.param.template_id);

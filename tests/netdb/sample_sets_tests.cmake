@@ -3,6 +3,5 @@
 tebin_add_test(sample_set_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sample_sets_test.cc
   LIBS netdb rastermap test_support)
-target_compile_definitions(sample_set_tests PRIVATE TEBIN_SAMPLE_DIR="${CMAKE_BINARY_DIR}/sample")
 # The sets are made by a target of tools/, defined after the tests.
 add_dependencies(sample_set_tests sample_sets)
