@@ -199,18 +199,8 @@ class BoostSearch {
  public:
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                       boost::property<boost::edge_weight_t, uint32_t>>;
-  explicit BoostSearch(GridNetwork& net) : dist_(net.nodes()), pred_(net.nodes()) {
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    std::vector<uint32_t> weights;
-    for (const Edge& e : net.edges()) {
-      pairs.push_back({e.a - 1, e.b - 1});
-      weights.push_back(e.seconds);
-      pairs.push_back({e.b - 1, e.a - 1});
-      weights.push_back(e.seconds);
-    }
-    g_ = Graph(pairs.begin(), pairs.end(), weights.begin(), net.nodes());
-    source_ = boost::vertex(net.nodes() / 2 - 1, g_);
-  }
+  explicit BoostSearch(GridNetwork& net)
+      : g_(MakeGraph(net)), source_(boost::vertex(net.nodes() / 2 - 1, g_)), dist_(net.nodes()), pred_(net.nodes()) {}
   void Run() {
     using boost::get;
     using boost::make_iterator_property_map;
@@ -222,6 +212,20 @@ class BoostSearch {
   }
 
  private:
+  // Built in place: the graph has no move assignment, and a copy of a
+  // million nodes is time the setup need not spend.
+  static Graph MakeGraph(GridNetwork& net) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> weights;
+    for (const Edge& e : net.edges()) {
+      pairs.push_back({e.a - 1, e.b - 1});
+      weights.push_back(e.seconds);
+      pairs.push_back({e.b - 1, e.a - 1});
+      weights.push_back(e.seconds);
+    }
+    return Graph(pairs.begin(), pairs.end(), weights.begin(), net.nodes());
+  }
+
   Graph g_;
   Graph::vertex_descriptor source_{};
   std::vector<uint32_t> dist_;
