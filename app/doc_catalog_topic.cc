@@ -345,7 +345,7 @@ bool DocCatalogTopic::StartCatalogClient() {
   // A program named by a data file starts only once the user has seen it.
   auto confirm = [](const std::vector<std::string>& args) {
     std::string text = LoadResString(res::kStrAskStartClient) + "\n";
-    for (const std::string& a : args) text += "\n" + PathForText(a);
+    for (const std::string& a : args) text += '\n' + PathForText(a);
     return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
   };
   // The server holds the client it started, to reap it once it ends.

@@ -24,7 +24,7 @@ constexpr int kPadStepMs = 60;
 // "1234567" -> "1.234.567".
 std::string WithThousandsDots(long value) {
   std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ".");
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, '.');
   return value < 0 ? "-" + digits : digits;
 }
 

@@ -54,7 +54,7 @@ void RefreshChildFrameTitles() {
     int frames = 0;
     for (View* view : doc->views())
       if (view && view->parent_frame()) ++frames;
-    if (frames > 1) title += ":" + std::to_string(++numbered[doc]);
+    if (frames > 1) title += ':' + std::to_string(++numbered[doc]);
     frame->setWindowTitle(PathToQString(title));  // a path, shown as the file system names it
   }
 }

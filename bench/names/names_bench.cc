@@ -154,7 +154,7 @@ std::string EnsureLiechtenstein() {
 
 RoadTypeNames PlainRoadTypes() {
   RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = "T" + std::to_string(i);
+  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = 'T' + std::to_string(i);
   return t;
 }
 

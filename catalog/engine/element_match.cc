@@ -77,11 +77,11 @@ RoadTypeNames DefaultRoadTypeNames() {
 
 std::string ElementConditionText(const ElementCondition& c, const std::string& catalog_name,
                                  std::string (*label)(std::string_view)) {
-  std::string attribute = "?" + std::to_string(c.attribute);
+  std::string attribute = '?' + std::to_string(c.attribute);
   if (c.attribute < kElementAttributeCount)
     attribute = label != nullptr ? label(kElementAttributeLabels[c.attribute]) : kElementAttributeLabels[c.attribute];
   const std::string op = c.comparison < kConditionOperatorTexts.size() ? kConditionOperatorTexts[c.comparison]
-                                                                       : "?" + std::to_string(c.comparison);
+                                                                       : '?' + std::to_string(c.comparison);
   return catalog_name + ": " + attribute + " " + op + " " + c.value;
 }
 

@@ -183,7 +183,7 @@ int FleetSupplierLink::Connect() {
         FillPlaceholders(LoadResString(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_});
     // The program that would not start is named: its path is what to put right.
     if (start_failed)
-      text += "\n" + FillPlaceholders(LoadResString(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
+      text += '\n' + FillPlaceholders(LoadResString(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
                                       {program_path_});
     host_->ShowMessage(text);
     EndConversation();

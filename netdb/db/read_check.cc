@@ -9,7 +9,7 @@ namespace tebin {
 
 std::string NetworkReadErrorText(const NetworkFileError& error) {
   std::string text = LoadResString(error.write ? res::kStrWriteError : res::kStrGisReadError);
-  if (!error.path.empty()) text += "\n" + PathForText(error.path);
+  if (!error.path.empty()) text += '\n' + PathForText(error.path);
   return text;
 }
 

@@ -78,7 +78,7 @@ std::string ElementNames::GetStreetName(uint32_t id, bool with_type, uint8_t* ty
   const uint8_t type = db_.streets().GetType(id);
   if (type_out) *type_out = type;
   std::string name = db_.streets().GetName(id);
-  if (with_type) name += "," + (type < kRoadTypeCount ? types_.abbreviation[type] : std::string());
+  if (with_type) name += ',' + (type < kRoadTypeCount ? types_.abbreviation[type] : std::string());
   return name;
 }
 
@@ -86,8 +86,8 @@ std::string ElementNames::GetBoroughName(uint32_t id, bool with_parent) {
   if (id == 0 || !db_.IsValidBoroughId(id)) return {};
   std::string name = db_.boroughs().GetName(id);
   if (!with_parent) return name;
-  name += "," + GetTownName(db_.boroughs().GetTownId(id), false);
-  if (db_.header().Scala == 2) name += "," + GetZoneName(MakeZoneRef(db_.ResolveZones(1, id, 6), ZONE_NATION), false);
+  name += ',' + GetTownName(db_.boroughs().GetTownId(id), false);
+  if (db_.header().Scala == 2) name += ',' + GetZoneName(MakeZoneRef(db_.ResolveZones(1, id, 6), ZONE_NATION), false);
   return name;
 }
 
@@ -95,8 +95,8 @@ std::string ElementNames::GetTownName(uint32_t id, bool with_parent) {
   if (id == 0 || !db_.IsValidTownId(id)) return {};
   std::string name = db_.towns().GetName(id);
   if (!with_parent) return name;
-  name += "," + GetZoneName(MakeZoneRef(db_.towns().GetShireId(id), ZONE_SHIRE), false);
-  if (db_.header().Scala == 2) name += "," + GetZoneName(MakeZoneRef(db_.ResolveZones(2, id, 6), ZONE_NATION), false);
+  name += ',' + GetZoneName(MakeZoneRef(db_.towns().GetShireId(id), ZONE_SHIRE), false);
+  if (db_.header().Scala == 2) name += ',' + GetZoneName(MakeZoneRef(db_.ResolveZones(2, id, 6), ZONE_NATION), false);
   return name;
 }
 

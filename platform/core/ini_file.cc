@@ -41,7 +41,7 @@ std::string Folded(std::string_view s) {
   return out;
 }
 
-std::string SectionIndexKey(std::string_view name) { return "\x01" + Folded(name); }
+std::string SectionIndexKey(std::string_view name) { return '\x01' + Folded(name); }
 
 std::string KeyIndexKey(size_t header, std::string_view key) {
   return std::to_string(header) + "\x02" + Folded(key);
@@ -184,7 +184,7 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   size_t header = FindSection(section);
   if (header == npos) {
     if (!lines_.empty() && lines_.back().eol.empty()) lines_.back().eol = "\r\n";
-    lines_.push_back({"[" + std::string(Trim(section)) + "]", "\r\n"});
+    lines_.push_back({'[' + std::string(Trim(section)) + ']', "\r\n"});
     lines_.push_back({text, "\r\n"});
     if (indexed_) {
       IndexLine(lines_.size() - 2, &last_header_, &last_first_of_name_);

@@ -30,7 +30,7 @@ std::string SettingsWarnings::Text() const {
     if (!out.empty()) out += "\n";
     out += w.file;
     if (!w.section.empty()) out += " [" + w.section + "]";
-    out += " " +
+    out += ' ' +
            FillPlaceholders(
                LoadResString(res::kStrInvalidSetting, "%s: valore non valido, usato il valore predefinito"), {w.key});
   }

@@ -15,13 +15,13 @@ constexpr size_t kMaxNumberText = 29;
 
 std::string RepeatedList(int count, const char* value) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::string(value);
+  for (int i = 0; i < count; ++i) text.append(i ? "," : "").append(value);
   return text;
 }
 
 std::string IndexList(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
+  for (int i = 0; i < count; ++i) text.append(i ? "," : "").append(std::to_string(i));
   return text;
 }
 

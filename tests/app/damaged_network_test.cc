@@ -460,7 +460,7 @@ TEST_F(DamagedNetworkTest, ASetWhoseNetworkFileIsDamagedOpensWithItsMapsAndNames
       EXPECT_FALSE(doc_->network_open());
       EXPECT_EQ(watch_.texts.size(), 1u);
       const std::string text = watch_.texts.empty() ? std::string() : watch_.texts[0];
-      EXPECT_NE(text.find("\n" + PathForText(damaged_)), std::string::npos) << text;
+      EXPECT_NE(text.find('\n' + PathForText(damaged_)), std::string::npos) << text;
       EXPECT_EQ(text.find(LoadResString(res::kStrNoMemory)), std::string::npos) << text;
       // The maps are there to look at.
       EXPECT_TRUE(view_->maps_shown());

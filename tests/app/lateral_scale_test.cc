@@ -42,7 +42,7 @@ class LateralScaleTest : public testing::RouteAppFixture {
   }
   static std::string Dotted(double zoom) {
     std::string digits = std::to_string(static_cast<long>(zoom));
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ".");
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), 1, '.');
     return digits;
   }
 };

@@ -174,7 +174,7 @@ TEST_F(RouteItineraryViewTest, ColumnsKeepTheirStoredWidthsAndWidenToShowEveryTe
   stored[kColRow] = 20;      // too narrow for any row number
   stored[kColStreet] = 400;  // wider than every street name
   std::string list;
-  for (int32_t w : stored) list += (list.empty() ? "" : ",") + std::to_string(w);
+  for (int32_t w : stored) list.append(list.empty() ? "" : ",").append(std::to_string(w));
   ASSERT_TRUE(WriteProfileString(ktr, "DB_SETTINGS", "ReportColWidth", list));
   doc_ = OpenCopy(ktr);
   SetRoute(doc_, ROUTE_POINT_TO_POINT, {NodeStop(doc_, kVaduzNode), NodeStop(doc_, kBalzersNode)});

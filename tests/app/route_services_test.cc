@@ -283,8 +283,8 @@ TEST_F(RouteServicesTest, ParametriNamesTheProgramsVehiclesAndZoneLevelsInTheInt
       auto* vehicles = dlg->departure().ItemAs<QComboBox>(res::kCtlVehicleBox);
       auto* levels = dlg->start().ItemAs<QComboBox>(res::kCtlTypeBox);
       ASSERT_TRUE(vehicles && levels);
-      for (int i = 0; i < vehicles->count(); ++i) shown.vehicles += (i ? "|" : "") + FromQString(vehicles->itemText(i));
-      for (int i = 0; i < levels->count(); ++i) shown.levels += (i ? "|" : "") + FromQString(levels->itemText(i));
+      for (int i = 0; i < vehicles->count(); ++i) shown.vehicles.append(i ? "|" : "").append(FromQString(vehicles->itemText(i)));
+      for (int i = 0; i < levels->count(); ++i) shown.levels.append(i ? "|" : "").append(FromQString(levels->itemText(i)));
       Press(dlg, IDCANCEL);
     });
     Command(doc, res::kCmdRouteParams);

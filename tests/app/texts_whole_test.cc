@@ -79,7 +79,7 @@ class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithPa
       const QRect r = list->visualItemRect(list->item(i));
       const QString text = list->item(i)->text();
       if (r.right() > room || list->fontMetrics().horizontalAdvance(text) > r.width())
-        cut += "\"" + FromQString(text) + "\" ";
+        cut += '"' + FromQString(text) + "\" ";
     }
     EXPECT_TRUE(cut.empty()) << "cut: " << cut << "(" << room << " pixels)";
   }

@@ -76,7 +76,7 @@ std::vector<std::string> ReadBack(const CatalogFolders& f) {
     for (uint32_t e = 1; e <= r.MaxElementId; ++e) {
       CCatalogTable* t = nullptr;
       if (set.OpenTable(r.Id, &t) != kCatalogOk) return {"table does not open"};
-      out.push_back(" " + t->GetName(e));
+      out.push_back(' ' + t->GetName(e));
     }
   }
   return out;

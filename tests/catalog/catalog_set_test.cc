@@ -122,7 +122,7 @@ TEST_F(CatalogSetTest, The65536thCatalogIsRefused) {
 
 TEST_F(CatalogSetTest, ElementIdsAndBoxes) {
   const uint16_t c = Add("c");
-  for (int i = 1; i <= 10; ++i) AddElement(c, "e" + std::to_string(i), i * 100, i * 10);
+  for (int i = 1; i <= 10; ++i) AddElement(c, 'e' + std::to_string(i), i * 100, i * 10);
   EXPECT_EQ(AddElement(c, "e11", 1100, 110), 11u);
   ASSERT_EQ(set.DeleteElement(c, 4), kCatalogOk);
   ASSERT_EQ(set.DeleteElement(c, 4), kCatalogOk);  // twice: counted once
@@ -183,7 +183,7 @@ TEST_F(CatalogSetTest, CountersThatDisagreeWithTheTableStillGiveAFreshId) {
 }
 
 TEST_F(CatalogSetTest, SlotsAreReusedInTurnSavingDirtyTables) {
-  for (int i = 1; i <= 6; ++i) Add("c" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) Add('c' + std::to_string(i));
   for (uint16_t c = 1; c <= 5; ++c) AddElement(c, "x", c, c);
   for (int s = 0; s < CATALOG_SLOTS; ++s) EXPECT_EQ(set.slot_id(s), s + 1);
   // Opening a catalog already held never changes the turn.
@@ -269,7 +269,7 @@ TEST_F(CatalogSetTest, PictureList) {
 }
 
 TEST_F(CatalogSetTest, LongPictureListIsWrittenAndReleased) {
-  for (int i = 1; i <= 500; ++i) ASSERT_EQ(set.AddPictureName("p" + std::to_string(i) + ".bmp"), kCatalogOk);
+  for (int i = 1; i <= 500; ++i) ASSERT_EQ(set.AddPictureName('p' + std::to_string(i) + ".bmp"), kCatalogOk);
   EXPECT_EQ(set.loaded_picture_count(), 500u);
   EXPECT_FALSE(FileExists(f.cat + "bmplist.dat"));
   uint32_t n = 0;

@@ -95,7 +95,7 @@ class PictureCacheTest : public PictureDrawTest {
 };
 
 TEST_F(PictureCacheTest, KeepsTheSevenDrawnLast) {
-  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(Draw("p" + std::to_string(i)));
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(Draw('p' + std::to_string(i)));
   ASSERT_EQ(cache_.size(), PictureCache::kCapacity);
   EXPECT_EQ(cache_.path_at(0), "p8");
   EXPECT_EQ(cache_.path_at(6), "p2");

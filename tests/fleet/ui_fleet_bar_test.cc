@@ -223,7 +223,7 @@ TEST_F(FleetUiTest, CancelledAddChangesNothing) {
 
 TEST_F(FleetUiTest, TenthVehicleGrowsTheTableToRoomForTwenty) {
   MakeBar();
-  for (int i = 2; i <= 9; ++i) AddVehicle("V" + std::to_string(i));
+  for (int i = 2; i <= 9; ++i) AddVehicle('V' + std::to_string(i));
   EXPECT_EQ(link_->table().capacity(), 10);
   AddVehicle("V10");
   EXPECT_EQ(link_->table().count(), 10);

@@ -49,7 +49,7 @@ class TestReport : public CXListWnd {
     max_row = std::max(max_row, row);
     style = bold_rows.count(row) ? 1 : 0;
     if (text) return text(row, column);
-    return "r" + std::to_string(row) + "c" + std::to_string(column);
+    return 'r' + std::to_string(row) + 'c' + std::to_string(column);
   }
 };
 

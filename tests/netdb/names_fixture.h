@@ -22,7 +22,7 @@ inline RoadTypeNames TestRoadTypes() {
   RoadTypeNames t;
   for (int i = 0; i < kRoadTypeCount; ++i) {
     t.full[i] = "Tipo" + std::to_string(i);
-    t.abbreviation[i] = "T" + std::to_string(i) + ".";
+    t.abbreviation[i] = 'T' + std::to_string(i) + ".";
   }
   t.full[0] = "Via";
   t.abbreviation[0] = "";

@@ -154,7 +154,7 @@ TEST(NameListsPlainTest, LevelComboNames) {
 
 TEST(NameListsPlainTest, RoadTypesInByteOrder) {
   RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = "Z" + std::to_string(100 + i);
+  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = 'Z' + std::to_string(100 + i);
   t.full[0] = "Via";
   t.full[1] = "Borgo";
   t.full[2] = "Borghetto";

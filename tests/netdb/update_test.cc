@@ -134,7 +134,7 @@ TEST_F(UpdateTest, StreetsAndCostValues) {
   // Field 6 takes 35 values; a line with 34 leaves the last cell 0; a line
   // that goes on after 34 takes the next field number as the 35th.
   std::string costs;
-  for (int i = 1; i <= 34; ++i) costs += "," + std::to_string(i);
+  for (int i = 1; i <= 34; ++i) costs += ',' + std::to_string(i);
   const std::string ends = "SEGMENT,ADD,1," + std::to_string(net_.nodes[14]) + ",2," +
                            std::to_string(net_.branch_node) + ",6";
   for (int k = 0; k < 3; ++k) {

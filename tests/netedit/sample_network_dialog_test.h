@@ -18,8 +18,8 @@ namespace tebin::testing {
 inline RoadTypeNames TypeNames() {
   RoadTypeNames t;
   for (int i = 0; i < kRoadTypeCount; ++i) {
-    t.full[i] = "T" + std::to_string(i);
-    t.abbreviation[i] = "A" + std::to_string(i);
+    t.full[i] = 'T' + std::to_string(i);
+    t.abbreviation[i] = 'A' + std::to_string(i);
   }
   return t;
 }

@@ -23,7 +23,7 @@ SegmentCondition Cond(uint8_t attribute, uint8_t comparison, std::string value) 
 
 RoadTypeNames TypeNames() {
   RoadTypeNames t;
-  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = "T" + std::to_string(i);
+  for (int i = 0; i < kRoadTypeCount; ++i) t.full[i] = 'T' + std::to_string(i);
   return t;
 }
 

@@ -111,7 +111,7 @@ TEST_F(SelectionArchiveTest, NameInUseIsRefusedAlsoWithOtherConditionsButCaseCou
 }
 
 TEST_F(SelectionArchiveTest, HundredthSelectionIsTheLast) {
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(Save(List("S" + std::to_string(i), {}))) << i;
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(Save(List('S' + std::to_string(i), {}))) << i;
   const std::string before = Bytes();
   EXPECT_FALSE(Save(List("Extra", {})));
   EXPECT_EQ(LastBox(), "Non possono essere salvate pi\xF9 di 100 selezioni!");

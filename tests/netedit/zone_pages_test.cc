@@ -28,8 +28,8 @@ namespace {
 RoadTypeNames TypeNames() {
   RoadTypeNames t;
   for (int i = 0; i < kRoadTypeCount; ++i) {
-    t.full[i] = "T" + std::to_string(100 + i);
-    t.abbreviation[i] = "A" + std::to_string(i);
+    t.full[i] = 'T' + std::to_string(100 + i);
+    t.abbreviation[i] = 'A' + std::to_string(i);
   }
   return t;
 }

@@ -64,7 +64,7 @@ TEST(IniFile, LookupsAfterEditsMatchAFreshParse) {
   ini.SetString("A", "w", "4");  // before the blank line and [B]: shifts lines
   expect_same("added in the middle");
   ini.SetString("C", "k1", "v");  // a new last section
-  for (int i = 2; i <= 1000; ++i) ini.SetString("C", "k" + std::to_string(i), std::to_string(i));
+  for (int i = 2; i <= 1000; ++i) ini.SetString("C", 'k' + std::to_string(i), std::to_string(i));
   expect_same("appended");
   EXPECT_EQ(ini.GetString("C", "K500"), "500");
   ini.DeleteKey("B", "y");

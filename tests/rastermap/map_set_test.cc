@@ -293,7 +293,7 @@ TEST(MapSetTest, SixthProjectionAndThirtyFirstScaleAreRefused) {
   {
     std::vector<AreaFileEntry> entries;
     for (int i = 0; i < 31; ++i)
-      entries.push_back(Entry(i + 1, "m" + std::to_string(i) + ".bmp", {0, i * 64, 63, i * 64 + 63},
+      entries.push_back(Entry(i + 1, 'm' + std::to_string(i) + ".bmp", {0, i * 64, 63, i * 64 + 63},
                               10000u + static_cast<uint32_t>(i), 64, 64));
     AreaSet s;
     s.AddArea("a.are", FormatAreaFile(LinearArea(entries)));
@@ -305,9 +305,9 @@ TEST(MapSetTest, SixthProjectionAndThirtyFirstScaleAreRefused) {
 
 TEST(MapSetTest, TwoAreaFilesNumberTheirMapsInOrder) {
   std::vector<AreaFileEntry> a, b;
-  for (int i = 0; i < 3; ++i) a.push_back(Entry(i + 1, "a" + std::to_string(i) + ".bmp", {i * 64, 0, i * 64 + 63, 63}, 10000, 64, 64));
+  for (int i = 0; i < 3; ++i) a.push_back(Entry(i + 1, 'a' + std::to_string(i) + ".bmp", {i * 64, 0, i * 64 + 63, 63}, 10000, 64, 64));
   for (int i = 0; i < 4; ++i)
-    b.push_back(Entry(i + 4, "b" + std::to_string(i) + ".bmp", {i * 64, 1000, i * 64 + 63, 1063}, 10000, 64, 64));
+    b.push_back(Entry(i + 4, 'b' + std::to_string(i) + ".bmp", {i * 64, 1000, i * 64 + 63, 1063}, 10000, 64, 64));
   AreaSet s;
   s.AddArea("one.are", FormatAreaFile(LinearArea(a)));
   s.AddArea("two.are", FormatAreaFile(LinearArea(b)));

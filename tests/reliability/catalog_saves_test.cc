@@ -22,16 +22,16 @@ class CatalogSaveFaults : public ::testing::Test {
   bool Fill(CCatalogSet& set, int catalogs, int elements) {
     if (set.Open(cat, tmp, bak) != kCatalogOk) return false;
     for (int c = 1; c <= catalogs; ++c) {
-      uint16_t id = set.FindCatalogByName("c" + std::to_string(c));
+      uint16_t id = set.FindCatalogByName('c' + std::to_string(c));
       if (id == 0) {
         CatalogRecord r;
-        r.Name = "c" + std::to_string(c);
+        r.Name = 'c' + std::to_string(c);
         if (set.AddCatalog(&r, "") != kCatalogOk) return false;
         id = set.FindCatalogByName(r.Name);
       }
       for (int e = 0; e < elements; ++e) {
         CatalogElement el;
-        el.Name = "e" + std::to_string(e);
+        el.Name = 'e' + std::to_string(e);
         if (set.AddElement(id, &el) != kCatalogOk) return false;
       }
     }

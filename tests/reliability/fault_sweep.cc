@@ -25,7 +25,7 @@ std::string Describe(const FileStates& states, const FileStates& old_states, con
   std::string out;
   for (const auto& [path, bytes] : states) {
     const char* which = bytes == old_states.at(path) ? "old" : bytes == new_states.at(path) ? "new" : "neither";
-    out += " " + path.substr(path.find_last_of('/') + 1) + "=" + which;
+    out += ' ' + path.substr(path.find_last_of('/') + 1) + "=" + which;
   }
   return out;
 }

@@ -16,7 +16,7 @@ FleetTable Fleet(int vehicles) {
   FleetTable t;
   for (int i = 0; i < vehicles; ++i) {
     FleetVehicle v;
-    v.name = "v" + std::to_string(i);
+    v.name = 'v' + std::to_string(i);
     v.update_distance = 10 * i;
     EXPECT_TRUE(t.AddVehicle(v));
   }

@@ -15,7 +15,7 @@ bool SaveProject(Env* env, const std::string& path, int polygons, uint8_t show_t
   if (env) project.SetEnv(env);
   for (int i = 0; i < polygons; ++i) {
     const int32_t d = 1000 * (i + 1);
-    if (project.AddPolygon({{0, 0}, {d, 0}, {d, d}}, "p" + std::to_string(i)) != 0) return false;
+    if (project.AddPolygon({{0, 0}, {d, 0}, {d, d}}, 'p' + std::to_string(i)) != 0) return false;
   }
   project.ShowText = show_text;
   return project.Save(path) == kGisOk;

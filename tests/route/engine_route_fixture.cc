@@ -5,7 +5,7 @@
 namespace tebin::testing {
 
 Vehicle PlainVehicle(uint8_t vehicle_class, uint32_t cost_per_km, uint32_t toll_per_km, uint32_t driver_per_hour) {
-  Vehicle v = Vehicle::Default(vehicle_class, "v" + std::to_string(vehicle_class));
+  Vehicle v = Vehicle::Default(vehicle_class, 'v' + std::to_string(vehicle_class));
   v.Speed = MeanSpeeds();
   v.CostPerKm = cost_per_km;
   v.TollCostPerKm = toll_per_km;

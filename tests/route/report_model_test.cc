@@ -58,7 +58,7 @@ TEST(IntList, APermutationNamesEveryIndexOnce) {
 }
 
 NumberTexts FakeNumbers() {
-  return {[](uint32_t v) { return "n" + std::to_string(v); }, [](double v) { return "m" + std::to_string(v); }};
+  return {[](uint32_t v) { return 'n' + std::to_string(v); }, [](double v) { return 'm' + std::to_string(v); }};
 }
 
 TEST(SummaryColumns, ReachSummaryCellsFollowTheColumns) {

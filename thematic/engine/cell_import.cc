@@ -247,11 +247,11 @@ std::string ImportReport(const CellImportResult& result, const std::vector<BadRo
     out += "\n";
     out += GisMessage(res::kStrImportBadRows, "Righe non valide:");
     for (int32_t r : result.bad_records)
-      out += "\n" + FillPlaceholders(GisMessage(res::kStrRecordNameMissing, "record %s: nome mancante"),
+      out += '\n' + FillPlaceholders(GisMessage(res::kStrRecordNameMissing, "record %s: nome mancante"),
                                      {std::to_string(r)});
     for (const BadRow& b : bad_rows)
       out +=
-          "\n" + FillPlaceholders(GisMessage(res::kStrBadRowLine, "riga %s: %s"), {std::to_string(b.line), b.reason});
+          '\n' + FillPlaceholders(GisMessage(res::kStrBadRowLine, "riga %s: %s"), {std::to_string(b.line), b.reason});
   }
   return out;
 }

@@ -44,7 +44,7 @@ bool HoldsControls(const QWidget* w) {
   return qobject_cast<const QGroupBox*>(w) || dynamic_cast<const Dialog*>(w) || typeid(*w) == typeid(QWidget);
 }
 
-std::string Quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+std::string Quoted(const QString& text) { return '"' + text.toStdString() + '"'; }
 
 // How many pixels the control's text lacks; 0 when it shows whole.
 void TextFaults(const QWidget* w, std::vector<std::string>* faults) {

@@ -290,8 +290,8 @@ void CZoomDlg::OnStepFocusLost() {
   ZoomState& z = client_->zoom_state();
   if (!use_list_ && z.step < 0) {
     z.step = 0;
-    z.step_text = "0";
-    SetItemText(res::kCtlZoomBox, "0");
+    z.step_text = std::to_string(z.step);
+    SetItemText(res::kCtlZoomBox, z.step_text);
   }
 }
 

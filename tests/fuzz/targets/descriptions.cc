@@ -18,7 +18,7 @@ struct DescribedSet {
   DescribedSet() {
     for (const std::string* f : {&cat, &tmp, &bak}) tebin::Env::Default()->CreateDir(*f);
     tebin::CatalogRecord r;
-    r.Name = "c";
+    r.Name = 'c';
     tebin::CatalogElement e;
     e.Name = "e";
     if (set.Open(cat, tmp, bak) != tebin::kCatalogOk || set.AddCatalog(&r, "") != tebin::kCatalogOk ||

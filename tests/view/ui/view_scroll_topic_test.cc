@@ -35,7 +35,7 @@ TEST_F(MonacoViewTest, ZoomStepsWalkTheScaleList) {
 }
 
 TEST_F(MonacoViewTest, FactorStepsPassTheLimitOnceAndRefuseZeroFactors) {
-  view_->zoom_state().step_text = "2";
+  view_->zoom_state().step_text = '2';
   view_->zoom_state().step = 2;
   view_->OnScaleDown();
   EXPECT_EQ(view_->zoom(), 5000);
@@ -43,7 +43,7 @@ TEST_F(MonacoViewTest, FactorStepsPassTheLimitOnceAndRefuseZeroFactors) {
   EXPECT_EQ(view_->zoom(), 2500);
   view_->OnScaleDown();  // at the minimum
   EXPECT_EQ(view_->zoom(), 2500);
-  view_->zoom_state().step_text = "0";
+  view_->zoom_state().step_text = '0';
   view_->OnScaleUp();
   EXPECT_EQ(view_->zoom(), 2500);
 }
