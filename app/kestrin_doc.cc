@@ -17,6 +17,7 @@
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "view/ui/kestrin_view.h"
+#include "route/report_model/int_list.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -180,13 +181,13 @@ void CKestrinDoc::RestoreChildFrameState() {
   if (!frame) return;
   const std::string text = ReadProfileString(map_set_path_, "Records", "StateWindow", "").substr(0, 250);
   if (text.empty()) return;
-  // Each field whole: a window's edges reach past 999.
-  int state = 0, left = 0, top = 0, right = 0, bottom = 0;
-  const int fields = std::sscanf(text.c_str(), "%d,%d,%d,%d,%d", &state, &left, &top, &right, &bottom);
+  // Each field whole (a window's edges reach past 999), none beyond 32 bits.
+  int32_t v[5] = {};
+  const int fields = ParseIntList(text, v, 5);
   if (fields < 1) return;
   std::optional<QRect> rect;
-  if (fields == 5) rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  frame->ApplyStoredState(state, rect);
+  if (fields == 5 && StoredEdgesUsable(v + 1)) rect = QRect(QPoint(v[1], v[2]), QPoint(v[3] - 1, v[4] - 1));
+  frame->ApplyStoredState(v[0], rect);
 }
 
 std::optional<std::string> CKestrinDoc::GetMapSetFolder() const {

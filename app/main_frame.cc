@@ -23,6 +23,7 @@
 #include "app/kestrin_doc.h"
 #include "app/ktr_bars.h"
 #include "app/window_titles.h"
+#include "route/report_model/int_list.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/ui/window_fit.h"
@@ -75,6 +76,10 @@ int ScreenWidth() {
 
 QRect FitOnScreen(const QRect& window, const QRect& screen) { return FitUsable(window, screen); }
 
+bool StoredEdgesUsable(const int32_t edges[4]) {
+  return std::all_of(edges, edges + 4, [](int32_t e) { return e > -1000000 && e < 1000000; });
+}
+
 const ToolbarSetInfo& ToolbarSetOf(int set) { return kSets[set >= 1 && set <= 5 ? set - 1 : 0]; }
 
 CMainFrame::CMainFrame(QWidget* parent)
@@ -91,10 +96,9 @@ CMainFrame::CMainFrame(QWidget* parent)
   // window's frame (its title bar included, so that a window manager puts it
   // there and not a title bar's height above) and the size of its inside.
   const std::string state = ReadProfileString(ApplicationProfilePath(), "Records", "StateWindow", "");
-  int s = 0, left = 0, top = 0, right = 0, bottom = 0;
+  int32_t v[5] = {};
   QRect r(0, 0, 1024, 768);
-  if (std::sscanf(state.c_str(), "%d,%d,%d,%d,%d", &s, &left, &top, &right, &bottom) == 5)
-    r = QRect(left, top, right - left, bottom - top);
+  if (ParseIntList(state, v, 5) == 5 && StoredEdgesUsable(v + 1)) r = QRect(v[1], v[2], v[3] - v[1], v[4] - v[2]);
   r = FitOnScreen(r, ScreenArea());
   resize(r.size());
   move(r.topLeft());

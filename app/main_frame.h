@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ const ToolbarSetInfo& ToolbarSetOf(int set);  // set 1..5
 
 // `window` moved and cut to lie on `screen` (unchanged for an invalid one).
 QRect FitOnScreen(const QRect& window, const QRect& screen);
+// Left, top, right and bottom read from a stored window line that make a
+// rectangle: each within a million pixels of the origin, so sizes taken
+// from them cannot overflow (the line is outside input).
+bool StoredEdgesUsable(const int32_t edges[4]);
 
 class CMainFrame : public MdiFrame {
  public:

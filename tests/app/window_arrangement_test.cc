@@ -90,6 +90,10 @@ TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndIn
       {"off the right and bottom", "5,3000,2500,3600,2900"},
       {"off the left and top", "5,-900,-700,-100,-200"},
       {"larger than the workspace", "5,-50,-50,5000,4000"},
+      {"letters", "5,ab,cd,ef,gh"},
+      {"edges past 32 bits", "5,99999999999,10,1100,700"},
+      {"edges whose size overflows", "5,-2147483647,-2147483647,2147483647,2147483647"},
+      {"right of left's left", "5,900,700,100,50"},
   };
   for (const auto& c : cases) {
     const std::string ktr = CopySample("monaco");
@@ -209,7 +213,8 @@ TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
 
 TEST_F(WindowArrangementTest, TheMainWindowStoredOffTheScreenComesBackOnIt) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  for (const char* state : {"5, -1,-20,1023,748", "5,-3000,-3000,-2000,-2200", "5,40000,30000,41000,31000"}) {
+  for (const char* state : {"5, -1,-20,1023,748", "5,-3000,-3000,-2000,-2200", "5,40000,30000,41000,31000",
+                            "5,-2147483647,-2147483647,2147483647,2147483647", "5,ab,cd,ef,gh"}) {
     WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", state);
     StartApp();
     // The frame's own corner, title bar included, lies on the screen.
