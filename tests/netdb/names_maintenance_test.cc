@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "netdb/db/read_check.h"
 #include "netdb/names/maintenance.h"
@@ -47,6 +48,87 @@ TEST_F(MaintenanceTest, TextExportWritesOneLinePerRecord) {
   // A segment line has 19 fields.
   const std::string first = segments.substr(0, segments.find('\n'));
   EXPECT_EQ(std::count(first.begin(), first.end(), ','), 18);
+}
+
+std::string LastLine(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);  // the whole text when it has one line
+}
+
+// The last record of every table, each field with a value of its own: a
+// field written in another's place, or a last record left out, shows.
+TEST_F(MaintenanceTest, TextExportWritesEveryFieldOfTheLastRecords) {
+  using names_test::kLat0;  // 45.27.30.000
+  using names_test::kLon0;  // 09.10.20.000
+  testing::NetworkBuilder b(&db());
+  const uint32_t street = b.Street("Via Ultima", 3);
+  const uint32_t borough = b.Borough("Borgo Ultimo", ids().town_bergamo, kLon0 + 251000, kLat0 + 111000);
+  const uint32_t town = b.Town("Ultima", ids().shire_bergamo, kLon0 + 260000, kLat0 + 120000, 1);
+  TownRecord t;
+  ASSERT_EQ(db().GetTown(town, &t), 0);
+  t.area_code = 35;
+  std::memcpy(t.zip, "24100", 6);
+  t.population = 4321;
+  t.core_population = 1234;
+  t.height = static_cast<uint16_t>(-12);
+  ASSERT_EQ(db().towns().WriteRecord(town, &t), 0);
+
+  // A crossing of four roads, made last, with a sign of its own on each.
+  uint32_t ends[4];
+  for (int k = 0; k < 4; ++k) ends[k] = b.Node(kLon0 + 190000 + 1000 * k, kLat0 + 30000);
+  const uint32_t cross = b.Node(kLon0 + 201000, kLat0 + 25000);
+  testing::NetworkBuilder::SegmentOptions plain;
+  uint32_t roads[4];
+  for (int k = 0; k < 3; ++k) roads[k] = b.Segment(cross, ends[k], plain);
+  testing::NetworkBuilder::SegmentOptions last;
+  last.street = street;
+  last.zone = MakeZoneRef(borough, ZONE_BOROUGH);
+  last.capacity = 1;
+  last.way = WAY_TO_START;
+  last.level = 9;
+  last.even_first = 4;
+  last.even_last = 18;
+  last.odd_first = 7;
+  last.odd_last = 21;
+  last.flags = SEGF_TUNNEL | SEGF_TOLL;
+  last.length = 777;
+  last.seconds = 50;  // row 0: 50, 51, 52
+  last.shape = {{kLon0 + 198000, kLat0 + 27000}, {kLon0 + 199000, kLat0 + 28000}};
+  roads[3] = b.Segment(cross, ends[3], last);
+  const uint8_t signs[4] = {SIGN_STOP, SIGN_TRAFFIC_LIGHTS, SIGN_GIVE_WAY, SIGN_NONE};
+  for (int k = 0; k < 4; ++k) b.Sign(cross, roads[k], signs[k]);
+  SegmentRecord s;
+  ASSERT_EQ(db().GetSegment(roads[3], &s), 0);
+  s.slope = static_cast<uint8_t>(-10);  // a signed byte: downhill
+  ASSERT_EQ(db().segments().WriteRecord(roads[3], &s), 0);
+  // The shape points go in last first: the first one is the last record.
+  const uint32_t point = s.point_id;
+  ASSERT_EQ(point, db().LastId(kSegPointKind));
+
+  testing::TempDir out;
+  std::string error;
+  ASSERT_EQ(ExportNetworkText(db(), names(), out.path(), Env::Default(), NullProgress(), &error), 6) << error;
+  const auto id = [](uint32_t v) { return std::to_string(v); };
+  const struct {
+    const char* file;
+    std::string line;
+  } cases[] = {
+      {"nodes.txt", id(cross) + ",09.13.41.000,45.27.55.000," + id(roads[0]) + "," + id(roads[1]) + "," +
+                        id(roads[2]) + "," + id(roads[3]) + ",2,3,1,0"},
+      {"segments.txt", id(roads[3]) + "," + id(cross) + "," + id(ends[3]) + "," + id(point) + "," + id(street) + "," +
+                           id(MakeZoneRef(borough, ZONE_BOROUGH)) + ",777,1,2,9,4,18,7,21,1,-10,50,51,52"},
+      {"segpoint.txt", id(point) + ",09.13.38.000,45.27.57.000," + id(point - 1)},
+      {"streets.txt", id(street) + ",Via Ultima,Tipo3"},
+      {"boroughs.txt", id(borough) + ",Borgo Ultimo"},
+      // The postal code's first four bytes "2410", little-endian.
+      {"towns.txt",
+       id(town) + ",Ultima,09.14.40.000,45.29.30.000,1," + id(ids().shire_bergamo) + ",35,808530994,4321,-12"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    ASSERT_TRUE(Env::Default()->ReadFileToString(out.path() + c.file, &text)) << c.file;
+    EXPECT_EQ(LastLine(text), c.line) << c.file;
+  }
 }
 
 TEST_F(MaintenanceTest, TextExportIntoAMissingFolderFails) {
