@@ -203,18 +203,22 @@ TEST_F(MaintenanceEditsTest, PlanarNodesPartTheLowerRoadsFromTheLevel12Road) {
   testing::NetworkBuilder b(&db());
   const int32_t lon = names_test::kLon0 + 300000;
   const int32_t lat = names_test::kLat0 + 300000;
-  const uint32_t cross = b.Node(lon, lat);
+  const uint32_t west = b.Node(lon - 10000, lat), east = b.Node(lon + 10000, lat);
+  const uint32_t north = b.Node(lon, lat + 10000), south = b.Node(lon, lat - 10000);
+  const uint32_t cross = b.Node(lon, lat);  // the last node: the walk must reach it
   testing::NetworkBuilder::SegmentOptions top, low;
   top.level = 12;
   low.level = 3;
-  const uint32_t top_w = b.Segment(b.Node(lon - 10000, lat), cross, top);
-  const uint32_t top_e = b.Segment(cross, b.Node(lon + 10000, lat), top);
-  const uint32_t low_n = b.Segment(cross, b.Node(lon, lat + 10000), low);
-  const uint32_t low_s = b.Segment(b.Node(lon, lat - 10000), cross, low);
+  const uint32_t top_w = b.Segment(west, cross, top);
+  const uint32_t top_e = b.Segment(cross, east, top);
+  const uint32_t low_n = b.Segment(cross, north, low);
+  const uint32_t low_s = b.Segment(south, cross, low);
   b.TurnTime(cross, low_n, low_s, 7);
   uint32_t treated = 0;
   ASSERT_EQ(RemovePlanarNodes(db(), NullProgress(), &treated), 0);
-  EXPECT_GE(treated, 1u);
+  // The crossing and the sample's node where its level-11 road meets the
+  // level-12 one.
+  EXPECT_EQ(treated, 2u);
 
   // The crossing keeps the level-12 road only.
   std::vector<uint32_t> left;
