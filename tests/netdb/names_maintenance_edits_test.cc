@@ -253,24 +253,62 @@ class BoroughBorderTest : public MaintenanceEditsTest {
     testing::NetworkBuilder b(&db());
     alfa_ = b.Town("Alfa", ids().shire_milano, kWest + kSide / 2, kSouth + kSide / 2);
     beta_ = b.Town("Beta", ids().shire_milano, kWest + kSide * 3 / 2, kSouth + kSide / 2);
-    uint32_t point = 0;  // after the points already there
+    GiveSquareBorder(alfa_, kWest, kSouth, kSide);
+    GiveSquareBorder(beta_, kWest + kSide, kSouth, kSide);
+  }
+
+  // A border chain of four points, after the points already there.
+  void GiveSquareBorder(uint32_t town, int32_t west, int32_t south, int32_t side) {
+    uint32_t point = 0;
     while (db().boundary_points().Exists(point + 1) != 0) ++point;
-    for (auto [town, west] : {std::pair{alfa_, kWest}, std::pair{beta_, kWest + kSide}}) {
-      const GeoPoint corners[] = {{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}};
-      const uint32_t first = point + 1;
-      for (int i = 0; i < 4; ++i) {
-        SegPointRecord r;
-        r.id = ++point;
-        r.longitude = corners[i].lon;
-        r.latitude = corners[i].lat;
-        r.next = i < 3 ? point + 1 : 0;
-        ASSERT_EQ(db().boundary_points().WriteRecord(point, &r), 0);
-      }
-      db().towns().SetPointId(town, first);
+    const GeoPoint corners[] = {{west, south}, {west + side, south}, {west + side, south + side}, {west, south + side}};
+    const uint32_t first = point + 1;
+    for (int i = 0; i < 4; ++i) {
+      SegPointRecord r;
+      r.id = ++point;
+      r.longitude = corners[i].lon;
+      r.latitude = corners[i].lat;
+      r.next = i < 3 ? point + 1 : 0;
+      ASSERT_EQ(db().boundary_points().WriteRecord(point, &r), 0);
     }
+    db().towns().SetPointId(town, first);
   }
   uint32_t alfa_ = 0, beta_ = 0;
 };
+
+// A town is tried only when its position lies within 2,400,000 of the
+// borough's longitude and 1,800,000 of its latitude: a wider reach east and
+// west than north and south.
+TEST_F(BoroughBorderTest, OnlyTownsWithinTheSearchWindowAreTried) {
+  const struct {
+    const char* name;
+    int32_t dlon, dlat;
+    bool moves;
+  } cases[] = {
+      {"east at the edge", 2400000, 0, true},        {"east past the edge", 2400001, 0, false},
+      {"west at the edge", -2400000, 0, true},       {"west past the edge", -2400001, 0, false},
+      {"north at the edge", 0, 1800000, true},       {"north past the edge", 0, 1800001, false},
+      {"south at the edge", 0, -1800000, true},      {"south past the edge", 0, -1800001, false},
+      {"north-east corner", 2400000, 1800000, true}, {"south-west corner", -2400000, -1800000, true},
+  };
+  testing::NetworkBuilder b(&db());
+  std::vector<uint32_t> boroughs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    // Each borough outside Alfa, under a small border of its own town
+    // whose position lies the case's distance away.
+    const int32_t lon = kWest + 300000 + static_cast<int32_t>(i) * 50000;
+    const int32_t lat = kSouth + 500000;
+    boroughs.push_back(b.Borough("Frazione " + std::to_string(i), alfa_, lon, lat));
+    const uint32_t town =
+        b.Town("Vicina " + std::to_string(i), ids().shire_milano, lon + cases[i].dlon, lat + cases[i].dlat);
+    GiveSquareBorder(town, lon - 1000, lat - 1000, 2000);
+  }
+  std::string report;
+  ASSERT_EQ(MoveBoroughsToBorderTowns(db(), names(), NullProgress(), &report), 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(db().boroughs().GetTownId(boroughs[i]) != alfa_, cases[i].moves) << cases[i].name << "\n" << report;
+  }
+}
 
 TEST_F(BoroughBorderTest, BoroughsOutsideTheirTownMoveToTheTownHoldingThem) {
   testing::NetworkBuilder b(&db());
