@@ -251,5 +251,47 @@ TEST_F(MaintenanceTest, RectanglesAndCentresFromTheSegments) {
   EXPECT_EQ(sesto.latitude, sesto_before.latitude);
 }
 
+// A road in Citt\xE0 Alta on a new street makes the last record of every
+// level one that a segment reaches: each gets its rectangle and centre.
+TEST_F(MaintenanceTest, RectanglesAndCentresReachTheLastRecordOfEveryLevel) {
+  using names_test::kLat0;
+  using names_test::kLon0;
+  testing::NetworkBuilder b(&db());
+  testing::NetworkBuilder::SegmentOptions road;
+  road.street = b.Street("Via Colleoni", 0);
+  road.zone = MakeZoneRef(ids().borough_citta_alta, ZONE_BOROUGH);
+  road.shape = {{kLon0 + 252000, kLat0 + 112000}};
+  b.Segment(b.Node(kLon0 + 250000, kLat0 + 108000), b.Node(kLon0 + 256000, kLat0 + 109000), road);
+  ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0x7E, NullProgress()), 0);
+
+  const GeoRect alta{kLon0 + 250000, kLat0 + 112000, kLon0 + 256000, kLat0 + 108000};
+  const GeoPoint alta_middle{kLon0 + 253000, kLat0 + 110000};
+  // Above the shire, the main line in Milano too.
+  const GeoRect all{kLon0, kLat0 + 112000, kLon0 + 280000, kLat0};
+  const GeoPoint all_middle{kLon0 + 140000, kLat0 + 56000};
+  auto place = [](auto& table, uint32_t id) {
+    return std::pair{table.GetRect(id), GeoPoint{table.GetLongitude(id), table.GetLatitude(id)}};
+  };
+  const struct {
+    const char* level;
+    std::pair<GeoRect, GeoPoint> got;
+    GeoRect rect;
+    GeoPoint centre;
+  } cases[] = {
+      {"borough", place(db().boroughs(), db().LastId(kBoroughKind)), alta, alta_middle},
+      {"town", place(db().towns(), db().LastId(kTownKind)), alta, alta_middle},
+      {"shire", place(db().shires(), db().LastId(kShireKind)), alta, alta_middle},
+      {"county", place(db().counties(), db().LastId(kCountyKind)), all, all_middle},
+      {"state", place(db().states(), db().LastId(kStateKind)), all, all_middle},
+      {"nation", place(db().nations(), db().LastId(kNationKind)), all, all_middle},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got.first, c.rect) << c.level;
+    EXPECT_EQ(c.got.second.lon, c.centre.lon) << c.level;
+    EXPECT_EQ(c.got.second.lat, c.centre.lat) << c.level;
+  }
+  EXPECT_EQ(db().streets().GetRect(db().LastId(kStreetKind)), alta);
+}
+
 }  // namespace
 }  // namespace tebin
