@@ -96,13 +96,19 @@ TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
   const uint32_t start = b.Node(names_test::kLon0 + 20000, names_test::kLat0 - 30000);
   const auto [in_borough, borough_end] = road(start, -5000, 7, brera, ids().streets.via_roma_5);
   const auto [in_town, town_end] = road(borough_end, -5000, 7, milano, ids().streets.via_roma_5);
-  const uint32_t junction = ids().nodes[9];
-  const auto [walked_first, walked_middle] = road(junction, 4000, 5, 0, 0);
-  const auto [walked_last, walked_end] = road(walked_middle, 4000, 5, 0, 0);
   const auto [borough_dead_end, borough_dead_node] = road(ids().nodes[11], 4000, 5, brera, 0);
   const auto [named_dead_end, named_node] = road(ids().nodes[10], 4000, 5, 0, ids().streets.via_rovigo);
   const auto [higher_dead_end, higher_node] = road(ids().nodes[12], 4000, 6, 0, 0);
   const auto [town_dead_end, town_node] = road(ids().nodes[13], 4000, 5, milano, 0);
+  // The walk must start from the last node, and the segment pass reach the
+  // last segment: a low road joining the main line's two ends.
+  const uint32_t junction = ids().nodes[9];
+  const auto [walked_first, walked_middle] = road(junction, 4000, 5, 0, 0);
+  const auto [walked_last, walked_end] = road(walked_middle, 4000, 5, 0, 0);
+  ASSERT_EQ(walked_end, db().LastId(kNodeKind));
+  testing::NetworkBuilder::SegmentOptions low;
+  low.level = 4;
+  const uint32_t low_last = b.Segment(ids().nodes[0], ids().nodes[14], low);
 
   auto slots = [this](uint32_t node) {
     int n = 0;
@@ -134,9 +140,10 @@ TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
     EXPECT_TRUE(db().IsValidSegmentId(segment)) << "a dead end with a street, of another level or in a town stays";
     EXPECT_TRUE(db().IsValidNodeId(node)) << node;
   }
-  // The sample's roads below level 5 (segments 0-4 and the branch) and the
-  // three dead ends walked.
-  EXPECT_EQ(deleted, 5u + 1u + 3u);
+  EXPECT_FALSE(db().IsValidSegmentId(low_last));
+  // The sample's roads below level 5 (segments 0-4 and the branch), the low
+  // road and the three dead ends walked.
+  EXPECT_EQ(deleted, 5u + 1u + 1u + 3u);
   // No node is left without a segment.
   for (uint32_t n = 1; n <= db().LastId(kNodeKind); ++n) {
     if (db().IsValidNodeId(n)) { EXPECT_GT(slots(n), 0) << n; }
