@@ -396,8 +396,11 @@ TEST(RouteTimingTest, ReportsMilliseconds) {
 TEST_F(MaintenanceEditsTest, BorderPointAndSegmentMiddle) {
   EXPECT_NE(SetTownFirstBorderPoint(db(), 999, 0), 0);
   EXPECT_EQ(SetTownFirstBorderPoint(db(), ids().town_milano, 0), 0);
+  // Segment 1 runs from (20000, 3000) to (40000, 0) past the sample's origin.
   GeoPoint middle;
   ASSERT_TRUE(SegmentMidpoint(db(), ids().segments[1], &middle));
+  EXPECT_EQ(middle.lon, names_test::kLon0 + 30000);
+  EXPECT_EQ(middle.lat, names_test::kLat0 + 1500);
   EXPECT_FALSE(SegmentMidpoint(db(), 0, &middle));
 }
 
