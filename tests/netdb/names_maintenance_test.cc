@@ -179,7 +179,12 @@ TEST_F(MaintenanceTest, SegmentsByLevel) {
   }
   SegmentRecord branch;
   ASSERT_EQ(db().GetSegment(ids().branch_segment, &branch), 0);
-  EXPECT_EQ(TotalSegmentLength(db(), NullProgress()), sum + branch.length);
+  const uint64_t total = sum + branch.length;
+  EXPECT_EQ(TotalSegmentLength(db(), NullProgress()), total);
+  // The header keeps whole kilometres (the sample has some 6).
+  EXPECT_EQ(StoreTotalLength(db(), NullProgress()), total);
+  EXPECT_EQ(db().header().TotalLength, total / 1000);
+  EXPECT_GT(db().header().TotalLength, 0u);
 }
 
 TEST_F(MaintenanceTest, PopulationCheck) {
