@@ -185,23 +185,33 @@ TEST_F(MaintenanceEditsTest, ToolsFailingHalfwayLeaveTheNetworkAsItWas) {
 
 TEST_F(MaintenanceEditsTest, StreetMergingRepointsAndDeletesOnlyUnusedStreets) {
   testing::NetworkBuilder b(&db());
-  testing::NetworkBuilder::SegmentOptions corso, corso_di, piazza, piazzale;
+  testing::NetworkBuilder::SegmentOptions corso, corso_di, piazza, piazzale, zara;
   corso.street = b.Street("Corso", 0);
   corso_di.street = b.Street("Corso di", 0);
   piazza.street = b.Street("Duomo", 5);
   piazzale.street = b.Street("Duomo", 6);
+  zara.street = b.Street("Zara", 0);
+  const uint32_t zara_della = b.Street("Zara della", 0);  // the last name of all
+  // The streets merged away own the last segment and the last node: the
+  // re-pointing must reach them.
   int32_t lon = names_test::kLon0 + 200000;
   std::vector<uint32_t> segments;
-  for (auto* o : {&corso, &corso_di, &piazza, &piazzale}) {
+  for (auto* o : {&zara, &corso_di, &piazzale, &corso, &piazza}) {
     segments.push_back(b.Segment(b.Node(lon, names_test::kLat0), b.Node(lon + 10000, names_test::kLat0), *o));
     lon += 20000;
   }
+  const uint32_t corso_node = db().segments().GetNode1(segments[3]);
+  const uint32_t piazza_node = db().LastId(kNodeKind);
+  db().nodes().SetStreetId(corso_node, corso.street);
+  db().nodes().SetStreetId(piazza_node, piazza.street);
   StreetMergeReport report;
   ASSERT_EQ(MergeConnectorStreets(db(), names(), NullProgress(), &report), 0);
-  EXPECT_EQ(db().segments().GetStreetId(segments[0]), corso_di.street);
-  EXPECT_EQ(db().segments().GetStreetId(segments[2]), piazzale.street);
-  EXPECT_FALSE(db().IsValidStreetId(corso.street));
-  EXPECT_FALSE(db().IsValidStreetId(piazza.street));
+  EXPECT_EQ(db().segments().GetStreetId(segments[0]), zara_della);
+  EXPECT_EQ(db().segments().GetStreetId(segments[3]), corso_di.street);
+  EXPECT_EQ(db().segments().GetStreetId(segments[4]), piazzale.street);
+  EXPECT_EQ(db().nodes().GetStreetId(corso_node), corso_di.street);
+  EXPECT_EQ(db().nodes().GetStreetId(piazza_node), piazzale.street);
+  for (uint32_t gone : {corso.street, piazza.street, zara.street}) EXPECT_FALSE(db().IsValidStreetId(gone)) << gone;
   EXPECT_TRUE(report.kept_in_use.empty());
   EXPECT_NE(report.log.find("da  Corso,  a  Corso di,"), std::string::npos) << report.log;
 }
