@@ -215,16 +215,27 @@ TEST_F(MaintenanceTest, PopulationCheck) {
 
 TEST_F(MaintenanceTest, WideStreets) {
   const DBData& h = db().header();
-  db().streets().SetRect(ids().streets.vico_lungo, GeoRect{h.X1, h.Y1, h.X2, h.Y2});
-  db().streets().SetRect(ids().streets.via_rovigo, GeoRect{h.X1, h.Y1, h.X1 + 10, h.Y1 - 10});
-  auto wide = FindWideStreets(db(), names(), 0);
-  ASSERT_GE(wide.size(), 2u);
-  auto with_cells = FindWideStreets(db(), names(), 1);
-  ASSERT_EQ(with_cells.size(), db().GetCellCount() > 1 ? 1u : 0u);
-  if (!with_cells.empty()) {
-    EXPECT_EQ(with_cells[0].first, ids().streets.vico_lungo);
-    EXPECT_EQ(with_cells[0].second, "Vico-Lungo,Tipo12");
+  ASSERT_EQ(db().GetCellCount(), 36u) << "six columns and six rows of 50,000 units";
+  for (uint32_t id = 1; id <= db().LastId(kStreetKind); ++id) {
+    if (db().IsValidStreetId(id)) db().streets().SetRect(id, GeoRect{h.X1, h.Y1, h.X1 + 10, h.Y1 - 10});
   }
+  // The last street over three columns and two rows, Vico-Lungo over two
+  // rows of one column.
+  const uint32_t strasse = ids().streets.strasse, vico = ids().streets.vico_lungo;
+  db().streets().SetRect(strasse, GeoRect{h.X1 + 10000, h.Y1 - 10000, h.X1 + 140000, h.Y1 - 90000});
+  db().streets().SetRect(vico, GeoRect{h.X1 + 10000, h.Y1 - 10000, h.X1 + 20000, h.Y1 - 90000});
+  const struct {
+    size_t max_cells;
+    std::vector<uint32_t> wide;
+  } cases[] = {{1, {vico, strasse}}, {2, {strasse}}, {5, {strasse}}, {6, {}}};
+  for (const auto& c : cases) {
+    std::vector<uint32_t> found;
+    for (const auto& [id, text] : FindWideStreets(db(), names(), c.max_cells)) found.push_back(id);
+    EXPECT_EQ(found, c.wide) << "more than " << c.max_cells << " cells";
+  }
+  const auto wide = FindWideStreets(db(), names(), 5);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].second, "Stra\xDF" "e S\xFC" "d,Via");
 }
 
 TEST_F(MaintenanceTest, RectanglesAndCentresFromTheSegments) {
