@@ -267,8 +267,9 @@ TEST_F(MaintenanceTest, RectanglesAndCentresFromTheSegments) {
   EXPECT_EQ(sesto.latitude, sesto_before.latitude);
 }
 
-// A road in Citt\xE0 Alta on a new street makes the last record of every
-// level one that a segment reaches: each gets its rectangle and centre.
+// A road in Città Alta on a new street makes the last record of every
+// level one that a segment reaches, and the last town has a border: each
+// gets its rectangle and centre.
 TEST_F(MaintenanceTest, RectanglesAndCentresReachTheLastRecordOfEveryLevel) {
   using names_test::kLat0;
   using names_test::kLon0;
@@ -278,10 +279,21 @@ TEST_F(MaintenanceTest, RectanglesAndCentresReachTheLastRecordOfEveryLevel) {
   road.zone = MakeZoneRef(ids().borough_citta_alta, ZONE_BOROUGH);
   road.shape = {{kLon0 + 252000, kLat0 + 112000}};
   b.Segment(b.Node(kLon0 + 250000, kLat0 + 108000), b.Node(kLon0 + 256000, kLat0 + 109000), road);
+  // Bergamo's border reaches past its road.
+  uint32_t point = 0;
+  while (db().boundary_points().Exists(point + 1) != 0) ++point;
+  const GeoPoint border[] = {{kLon0 + 248000, kLat0 + 115000}, {kLon0 + 258000, kLat0 + 107000}};
+  for (int i = 0; i < 2; ++i) {
+    SegPointRecord r{point + 1 + i, border[i].lon, border[i].lat, i == 0 ? point + 2 : 0};
+    ASSERT_EQ(db().boundary_points().WriteRecord(r.id, &r), 0);
+  }
+  db().towns().SetPointId(ids().town_bergamo, point + 1);
   ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0x7E, NullProgress()), 0);
 
   const GeoRect alta{kLon0 + 250000, kLat0 + 112000, kLon0 + 256000, kLat0 + 108000};
   const GeoPoint alta_middle{kLon0 + 253000, kLat0 + 110000};
+  const GeoRect bergamo{kLon0 + 248000, kLat0 + 115000, kLon0 + 258000, kLat0 + 107000};
+  const GeoPoint bergamo_middle{kLon0 + 253000, kLat0 + 111000};
   // Above the shire, the main line in Milano too.
   const GeoRect all{kLon0, kLat0 + 112000, kLon0 + 280000, kLat0};
   const GeoPoint all_middle{kLon0 + 140000, kLat0 + 56000};
@@ -295,7 +307,7 @@ TEST_F(MaintenanceTest, RectanglesAndCentresReachTheLastRecordOfEveryLevel) {
     GeoPoint centre;
   } cases[] = {
       {"borough", place(db().boroughs(), db().LastId(kBoroughKind)), alta, alta_middle},
-      {"town", place(db().towns(), db().LastId(kTownKind)), alta, alta_middle},
+      {"town", place(db().towns(), db().LastId(kTownKind)), bergamo, bergamo_middle},
       {"shire", place(db().shires(), db().LastId(kShireKind)), alta, alta_middle},
       {"county", place(db().counties(), db().LastId(kCountyKind)), all, all_middle},
       {"state", place(db().states(), db().LastId(kStateKind)), all, all_middle},
