@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
 #include "app/child_frame.h"
 #include "app/doc_data.h"
 #include "app/doc_netedit_topic.h"
@@ -900,47 +901,93 @@ TEST_F(MaintenanceOnTheDocumentTest, TrafficSituationsOfTheLayerGoToTheirList) {
   EXPECT_NE(list.find(";Coda\n1;0;0;0;\n"), std::string::npos) << list;
 }
 
+// What the map view shows on the screen.
+QImage Shown(CKestrinView* view) { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// How many of 8 points round the circle of `radius` about `centre` are
+// inverted against `before` (each within a pixel of the ideal point).
+int InvertedOn(const QImage& now, const QImage& before, QPoint centre, int radius) {
+  int inverted = 0;
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * 3.14159265 / 4;
+    const int x = centre.x() + static_cast<int>(std::lround(radius * std::cos(a)));
+    const int y = centre.y() + static_cast<int>(std::lround(radius * std::sin(a)));
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx)
+        found = now.pixel(x + dx, y + dy) == (~before.pixel(x + dx, y + dy) | 0xFF000000u);
+    inverted += found;
+  }
+  return inverted;
+}
+
+// The pixels within `reach` of `centre` that differ between `now` and
+// `before` away from the circle of `radius` about it. (Far from it a scroll's
+// repaint of the strip it uncovered need not match a fresh picture to the
+// pixel.)
+int ChangedOffTheCircle(const QImage& now, const QImage& before, QPoint centre, int radius, int reach) {
+  int changed = 0;
+  for (int y = centre.y() - reach; y <= centre.y() + reach; ++y) {
+    for (int x = centre.x() - reach; x <= centre.x() + reach; ++x) {
+      const double off = std::hypot(x - centre.x(), y - centre.y()) - radius;
+      changed += std::abs(off) > 2 && now.pixel(x, y) != before.pixel(x, y);
+    }
+  }
+  return changed;
+}
+
 // "Valori" shows the chosen pick radius on the map view: a circle of that
 // many pixels around the test point, inverted in the view's picture, the
 // previous one put back when the value changes.
 TEST_F(MaintenanceOnTheDocumentTest, ValoriDrawsThePreviewCircleOnTheMapView) {
   view_->Invalidate();
   QApplication::processEvents();
-  auto screen = [this] { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); };
-  const QImage before = screen();
+  const QImage before = Shown(view_);
   CTrapDoor& sheet = OpenPanel();
   ASSERT_TRUE(sheet.SetActivePage(1));
   CTrapPage2& page = sheet.values();
   const QPoint centre = page.test_point;
   ASSERT_TRUE(view_->rect().contains(centre + QPoint(40, 40)));
-  // Pixels of the circle of `radius` (8 points round it) inverted against
-  // the map as it was; the centre never.
-  auto inverted_on = [&](const QImage& now, int radius) {
-    int inverted = 0;
-    for (int k = 0; k < 8; ++k) {
-      const double a = k * 3.14159265 / 4;
-      const int x = centre.x() + static_cast<int>(std::lround(radius * std::cos(a)));
-      const int y = centre.y() + static_cast<int>(std::lround(radius * std::sin(a)));
-      bool found = false;  // within a pixel of the ideal point
-      for (int dy = -1; dy <= 1 && !found; ++dy)
-        for (int dx = -1; dx <= 1 && !found; ++dx)
-          found = now.pixel(x + dx, y + dy) == (~before.pixel(x + dx, y + dy) | 0xFF000000u);
-      inverted += found;
-    }
-    return inverted;
-  };
 
   page.SetItemText(res::kCtlCurrentValueEdit, "30");  // entry 0: the node pick radius
   QApplication::processEvents();
-  QImage now = screen();
-  EXPECT_EQ(inverted_on(now, 30), 8) << "the circle of 30 pixels";
+  QImage now = Shown(view_);
+  EXPECT_EQ(InvertedOn(now, before, centre, 30), 8) << "the circle of 30 pixels";
   EXPECT_EQ(now.pixel(centre), before.pixel(centre));
 
   page.SetItemText(res::kCtlCurrentValueEdit, "15");
   QApplication::processEvents();
-  now = screen();
-  EXPECT_EQ(inverted_on(now, 15), 8) << "the new circle";
-  EXPECT_EQ(inverted_on(now, 30), 0) << "the previous circle is gone";
+  now = Shown(view_);
+  EXPECT_EQ(InvertedOn(now, before, centre, 15), 8) << "the new circle";
+  EXPECT_EQ(InvertedOn(now, before, centre, 30), 0) << "the previous circle is gone";
+}
+
+// A redraw of the view takes the circle off with the old picture: the next
+// value shows its own circle and no other.
+TEST_F(MaintenanceOnTheDocumentTest, ValoriLeavesNoStrayCircleAfterTheViewRedraws) {
+  CTrapDoor& sheet = OpenPanel();
+  ASSERT_TRUE(sheet.SetActivePage(1));
+  CTrapPage2& page = sheet.values();
+  const QPoint centre = page.test_point;
+  ASSERT_TRUE(view_->rect().contains(centre + QPoint(40, 40)));
+  const std::pair<const char*, std::function<void()>> redraws[] = {
+      {"Ridisegna", [this] { app_->main_window()->SendCommand(res::kCmdRedraw); }},
+      {"line scroll", [this] { view_->SendMessage(WM_VSCROLL, ScrollWParam(SB_LINEDOWN, 0), 0); }},
+  };
+  for (const auto& [name, redraw] : redraws) {
+    SCOPED_TRACE(name);
+    page.SetItemText(res::kCtlCurrentValueEdit, "30");
+    testing::Settle();
+    redraw();
+    testing::Settle();
+    page.SetItemText(res::kCtlCurrentValueEdit, "15");
+    testing::Settle();
+    // The picture drawn afresh, without a circle.
+    const QImage plain = view_->CaptureClientBitmap().convertToFormat(QImage::Format_RGB32);
+    const QImage now = Shown(view_);
+    EXPECT_EQ(InvertedOn(now, plain, centre, 15), 8) << "the new circle";
+    EXPECT_EQ(ChangedOffTheCircle(now, plain, centre, 15, 40), 0) << "nothing else, the old circle least of all";
+  }
 }
 
 TEST_F(MaintenanceOnTheDocumentTest, DeletingLowLevelsMarksTheDocumentModified) {
