@@ -16,7 +16,6 @@
 #include "netdb/edit/reposition.h"
 #include "netdb/edit/topology.h"
 #include "rastermap/map/tebin_map.h"
-#include "tebin/gdi/device_context.h"
 #include "view/dispatch/tool_modes.h"
 #include "netedit/engine/archive_survey.h"
 #include "route/engine/route_statistics.h"
@@ -82,26 +81,6 @@ QWidget* FrameOf(QWidget* view) {
   for (QWidget* w = view; w != nullptr; w = w->parentWidget())
     if (dynamic_cast<ChildFrame*>(w) != nullptr) return w;
   return view;
-}
-
-// The maintenance panel's preview of a pick radius on the current map
-// view: a circle inverted into the view's picture, so that drawing the same
-// figure again takes it away. Node and segment radii (the kind) show alike.
-void InvertPreviewCircle(int /*kind*/, QPoint centre, int radius) {
-  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
-  if (view == nullptr || !view->map_set_open() || radius <= 0) return;
-  {
-    std::unique_ptr<gdi::DeviceContext> dc = view->BeginWindowDrawing();
-    if (!dc) return;
-    const int old_rop = dc->SetROP2(gdi::R2_NOT);
-    const gdi::Pen old_pen = dc->SelectObject(gdi::Pen(gdi::PS_SOLID, 1, gdi::RGB(0, 0, 0)));
-    const gdi::Brush old_brush = dc->SelectObject(gdi::Brush::Null());
-    dc->Ellipse(centre.x() - radius, centre.y() - radius, centre.x() + radius + 1, centre.y() + radius + 1);
-    dc->SelectObject(old_brush);
-    dc->SelectObject(old_pen);
-    dc->SetROP2(old_rop);
-  }
-  view->RefreshScreen();
 }
 
 }  // namespace
@@ -430,6 +409,15 @@ void DocNetEditTopic::HideViewers() {
 
 // ---- maintenance panel -------------------------------------------------------------------
 
+void DocNetEditTopic::ShowPreviewCircle(QPoint centre, int radius) {
+  auto* view = dynamic_cast<CKestrinView*>(UpdateCurrentObjects());
+  if (preview_view_ && preview_view_ != view) preview_view_->preview_circle().Erase();
+  preview_view_ = nullptr;
+  if (view == nullptr || !view->map_set_open()) return;
+  view->preview_circle().Show(centre, radius);
+  preview_view_ = view;
+}
+
 void DocNetEditTopic::OpenMaintenancePanel() {
   CNetDB* net = data_->net();
   if (net == nullptr) return;
@@ -507,7 +495,8 @@ void DocNetEditTopic::OpenMaintenancePanel() {
       if (view == nullptr || !view->map_set_open()) return;
       view->ScrollToPoint(at.lon, at.lat, view->width() / 2, view->height() / 2, true, false);
     };
-    services.invert_circle = InvertPreviewCircle;
+    // Node and segment radii (the kind) show alike.
+    services.show_circle = [this](int, QPoint centre, int radius) { ShowPreviewCircle(centre, radius); };
     services.export_folder = data_->folders().network;
     panel_ = std::make_unique<CTrapFrame>(net, data_->names(), std::move(services));
   }

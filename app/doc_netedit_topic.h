@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 
 #include "view/dispatch/segment_pick.h"
@@ -87,6 +88,9 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   void NetworkEdited();
   void HideViewers();
   CShowSegFrame* MakeViewer(QWidget* frame, uint8_t start_page);
+  // The maintenance panel's preview of a pick radius on the current map
+  // view, taken off the view that showed the one before.
+  void ShowPreviewCircle(QPoint centre, int radius);
 
   CDocData* data_;
   std::array<uint8_t, 7> browser_tabs_{};
@@ -94,6 +98,7 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
   ZoneMatchCache zone_matches_;
   std::map<QWidget*, QPointer<CShowSegFrame>> viewers_;
   std::unique_ptr<CTrapFrame> panel_;
+  QPointer<CKestrinView> preview_view_;  // the view showing the preview circle
 };
 
 }  // namespace tebin

@@ -71,13 +71,14 @@ int ExportNetworkText(CNetDB& db, ElementNames& names, const std::string& folder
         case kSegmentKind: {
           SegmentRecord r;
           if (db.GetSegment(id, &r) != 0) return;
-          // After PointID: the street, the upper zone and the length.
+          // After PointID: the street, the upper zone and the length. The
+          // slope is a signed byte: downhill reads negative.
           *out += StringPrintf("%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32 ",%" PRIu32
                                ",%d,%d,%d,%u,%u,%u,%u,%d,%d,%" PRIu32 ",%" PRIu32 ",%" PRIu32 "\n",
                                id, r.node1, r.node2, r.point_id, r.street_id, r.up_zone, r.length, r.class_byte & 3,
                                (r.class_byte >> 2) & 3, r.class_byte >> 4, unsigned{r.even_first},
-                               unsigned{r.even_last}, unsigned{r.odd_first}, unsigned{r.odd_last}, r.flags & 1, r.slope,
-                               r.times[0][0], r.times[0][1], r.times[0][2]);
+                               unsigned{r.even_last}, unsigned{r.odd_first}, unsigned{r.odd_last}, r.flags & 1,
+                               int{static_cast<int8_t>(r.slope)}, r.times[0][0], r.times[0][1], r.times[0][2]);
           break;
         }
         case kSegPointKind: {

@@ -173,13 +173,8 @@ void CTrapPage2::ApplyValue(uint32_t value) {
 
 void CTrapPage2::DrawPreview(uint32_t radius) {
   MaintenanceServices& services = owner_->services();
-  if (!services.invert_circle) return;
-  if (circle_shown_) services.invert_circle(circle_kind_, circle_centre_, circle_radius_);  // inverting again erases
-  circle_kind_ = selected_ == 1 ? 1 : 0;
-  circle_centre_ = test_point;
-  circle_radius_ = static_cast<int>(std::min<uint32_t>(radius, 100000));
-  services.invert_circle(circle_kind_, circle_centre_, circle_radius_);
-  circle_shown_ = true;
+  if (!services.show_circle) return;
+  services.show_circle(selected_ == 1 ? 1 : 0, test_point, static_cast<int>(std::min<uint32_t>(radius, 100000)));
 }
 
 // ---- DB Info ------------------------------------------------------------------

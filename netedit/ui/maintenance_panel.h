@@ -33,9 +33,10 @@ struct MaintenanceServices {
   std::function<void(int entry, uint32_t value)> set_value;
   // Entry 0 is also the network search radius (the linear rule).
   std::function<void(uint32_t pixels)> set_search_radius;
-  // Inverts a circle of the map view (kind 0 node, 1 segment) around a point
-  // in view coordinates; called again with the same figure to remove it.
-  std::function<void(int kind, QPoint centre, int radius)> invert_circle;
+  // Shows the preview circle (kind 0 node, 1 segment) around a point in
+  // view coordinates on the current map view, in place of the one shown
+  // before; the view takes it off when it redraws.
+  std::function<void(int kind, QPoint centre, int radius)> show_circle;
   std::function<void()> mark_modified;
   // The network changed under the views (drawing, picks, the route).
   std::function<void()> network_changed;
@@ -99,9 +100,6 @@ class CTrapPage2 : public PropertyPage {
 
   CTrapDoor* owner_;
   int selected_ = 0;
-  bool circle_shown_ = false;
-  int circle_kind_ = 0, circle_radius_ = 0;
-  QPoint circle_centre_;
 };
 
 // "DB Info".

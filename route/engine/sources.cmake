@@ -10,6 +10,7 @@ list(APPEND ROUTE_ENGINE_SOURCES
   engine/path.cc
   engine/path_compute.cc
   engine/path_itinerary.cc
+  engine/path_legs.cc
   engine/path_search.cc
   engine/reach_outlines.cc
   engine/reach_summary.cc

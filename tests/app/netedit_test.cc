@@ -2,7 +2,6 @@
 // a person reaches it: the zone browsers of Rete > Informazioni with their
 // record pages, the segment editor of the modify tool and the route that
 // follows it, selections by conditions shown as the zone.
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,13 +35,7 @@
 #include "foundation/geo/angle_text.h"
 #include "app/kestrin_doc.h"
 #include "netdb/measure/measures.h"
-#include "app/doc_fleet_topic.h"
-#include "fleet/engine/traffic.h"
-#include "foundation/ui/small_dialogs.h"
 #include "netdb/names/maintenance.h"
-#include "netdb/names/maintenance_edits.h"
-#include "netedit/ui/maintenance_operations.h"
-#include "netedit/ui/maintenance_panel.h"
 #include "tests/support/temp_dir.h"
 #include "netdb/names/name_lists.h"
 #include "tests/support/next_modal.h"
@@ -842,122 +835,6 @@ TEST_F(NetEditTest, ZoneSavedAfterItsStoredEntryWasDeletedIsStoredAgain) {
   EXPECT_EQ(stored.name(), "Centro");
   EXPECT_EQ(stored.count(), 2);
   EXPECT_EQ(zone.stored_selection(), 0);
-}
-
-}  // namespace
-}  // namespace tebin
-
-namespace tebin {
-namespace {
-
-// The maintenance panel of the document reaches the map view, the traffic
-// layer and the document's modified flag.
-class MaintenanceOnTheDocumentTest : public NetEditTest {
- protected:
-  CTrapDoor& OpenPanel() {
-    data().netedit_topic().OpenMaintenancePanel();
-    CTrapFrame* frame = data().netedit_topic().maintenance_panel();
-    EXPECT_NE(frame, nullptr);
-    frame->sheet().services().export_folder = export_dir_.path();
-    return frame->sheet();
-  }
-  testing::TempDir export_dir_;
-};
-
-TEST_F(MaintenanceOnTheDocumentTest, GoToSegmentCentresTheViewAndClosesThePanel) {
-  CTrapDoor& sheet = OpenPanel();
-  uint32_t segment = db().LastId(kSegmentKind);
-  while (!db().IsValidSegmentId(segment)) --segment;
-  GeoPoint middle;
-  ASSERT_TRUE(SegmentMidpoint(db(), segment, &middle));
-  OnNextModal([segment](Dialog* d) {
-    d->SetItemText(CInputDlg::kValueId, std::to_string(segment));
-    d->ItemAs<QAbstractButton>(IDOK)->click();
-  });
-  sheet.operations().Run(kOpGoToSegment);
-  EXPECT_EQ(view_->centre_position().lon, middle.lon);
-  EXPECT_EQ(view_->centre_position().lat, middle.lat);
-  EXPECT_FALSE(data().netedit_topic().maintenance_panel()->isVisible());
-}
-
-TEST_F(MaintenanceOnTheDocumentTest, TrafficSituationsOfTheLayerGoToTheirList) {
-  CTrapDoor& sheet = OpenPanel();
-  sheet.operations().Run(kOpTrafficLocations);  // no layer yet
-  const uint32_t node = db().LastId(kNodeKind);
-  ASSERT_TRUE(db().IsValidNodeId(node));
-  TrafficLayer& traffic = data().fleet_topic().MakeTrafficLayer().data();
-  traffic.locations.push_back({"A13", GeoPoint{db().nodes().GetLongitude(node), db().nodes().GetLatitude(node)}});
-  TrafficEvent event;
-  event.description = "Coda";
-  TrafficMessage message;
-  message.road_code = 1;
-  event.messages.push_back(message);
-  traffic.situations.push_back(event);
-  traffic.situations.push_back(TrafficEvent{});  // no place: node 1
-  sheet.operations().Run(kOpTrafficLocations);
-  const std::string list = testing::ReadFile(export_dir_.File(kTrafficListFile));
-  EXPECT_EQ(list.rfind(std::to_string(node) + ";", 0), 0u) << list;
-  EXPECT_NE(list.find(";Coda\n1;0;0;0;\n"), std::string::npos) << list;
-}
-
-// "Valori" shows the chosen pick radius on the map view: a circle of that
-// many pixels around the test point, inverted in the view's picture, the
-// previous one put back when the value changes.
-TEST_F(MaintenanceOnTheDocumentTest, ValoriDrawsThePreviewCircleOnTheMapView) {
-  view_->Invalidate();
-  QApplication::processEvents();
-  auto screen = [this] { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); };
-  const QImage before = screen();
-  CTrapDoor& sheet = OpenPanel();
-  ASSERT_TRUE(sheet.SetActivePage(1));
-  CTrapPage2& page = sheet.values();
-  const QPoint centre = page.test_point;
-  ASSERT_TRUE(view_->rect().contains(centre + QPoint(40, 40)));
-  // Pixels of the circle of `radius` (8 points round it) inverted against
-  // the map as it was; the centre never.
-  auto inverted_on = [&](const QImage& now, int radius) {
-    int inverted = 0;
-    for (int k = 0; k < 8; ++k) {
-      const double a = k * 3.14159265 / 4;
-      const int x = centre.x() + static_cast<int>(std::lround(radius * std::cos(a)));
-      const int y = centre.y() + static_cast<int>(std::lround(radius * std::sin(a)));
-      bool found = false;  // within a pixel of the ideal point
-      for (int dy = -1; dy <= 1 && !found; ++dy)
-        for (int dx = -1; dx <= 1 && !found; ++dx)
-          found = now.pixel(x + dx, y + dy) == (~before.pixel(x + dx, y + dy) | 0xFF000000u);
-      inverted += found;
-    }
-    return inverted;
-  };
-
-  page.SetItemText(res::kCtlCurrentValueEdit, "30");  // entry 0: the node pick radius
-  QApplication::processEvents();
-  QImage now = screen();
-  EXPECT_EQ(inverted_on(now, 30), 8) << "the circle of 30 pixels";
-  EXPECT_EQ(now.pixel(centre), before.pixel(centre));
-
-  page.SetItemText(res::kCtlCurrentValueEdit, "15");
-  QApplication::processEvents();
-  now = screen();
-  EXPECT_EQ(inverted_on(now, 15), 8) << "the new circle";
-  EXPECT_EQ(inverted_on(now, 30), 0) << "the previous circle is gone";
-}
-
-TEST_F(MaintenanceOnTheDocumentTest, DeletingLowLevelsMarksTheDocumentModified) {
-  CTrapDoor& sheet = OpenPanel();
-  ASSERT_FALSE(doc_->modified());
-  uint32_t before = 0;
-  db().GetSegmentCount(&before);
-  hooks_.QueueAnswer(IDYES);
-  OnNextModal([](Dialog* d) {
-    d->SetItemText(CInputDlg::kValueId, "13");
-    d->ItemAs<QAbstractButton>(IDOK)->click();
-  });
-  sheet.operations().Run(kOpDeleteLowLevels);
-  uint32_t after = 0;
-  db().GetSegmentCount(&after);
-  EXPECT_LT(after, before);
-  EXPECT_TRUE(doc_->modified());
 }
 
 }  // namespace

@@ -96,13 +96,19 @@ TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
   const uint32_t start = b.Node(names_test::kLon0 + 20000, names_test::kLat0 - 30000);
   const auto [in_borough, borough_end] = road(start, -5000, 7, brera, ids().streets.via_roma_5);
   const auto [in_town, town_end] = road(borough_end, -5000, 7, milano, ids().streets.via_roma_5);
-  const uint32_t junction = ids().nodes[9];
-  const auto [walked_first, walked_middle] = road(junction, 4000, 5, 0, 0);
-  const auto [walked_last, walked_end] = road(walked_middle, 4000, 5, 0, 0);
   const auto [borough_dead_end, borough_dead_node] = road(ids().nodes[11], 4000, 5, brera, 0);
   const auto [named_dead_end, named_node] = road(ids().nodes[10], 4000, 5, 0, ids().streets.via_rovigo);
   const auto [higher_dead_end, higher_node] = road(ids().nodes[12], 4000, 6, 0, 0);
   const auto [town_dead_end, town_node] = road(ids().nodes[13], 4000, 5, milano, 0);
+  // The walk must start from the last node, and the segment pass reach the
+  // last segment: a low road joining the main line's two ends.
+  const uint32_t junction = ids().nodes[9];
+  const auto [walked_first, walked_middle] = road(junction, 4000, 5, 0, 0);
+  const auto [walked_last, walked_end] = road(walked_middle, 4000, 5, 0, 0);
+  ASSERT_EQ(walked_end, db().LastId(kNodeKind));
+  testing::NetworkBuilder::SegmentOptions low;
+  low.level = 4;
+  const uint32_t low_last = b.Segment(ids().nodes[0], ids().nodes[14], low);
 
   auto slots = [this](uint32_t node) {
     int n = 0;
@@ -134,9 +140,10 @@ TEST_F(MaintenanceEditsTest, LowLevelDeletionRemovesTheLowRoadsAndTheirNodes) {
     EXPECT_TRUE(db().IsValidSegmentId(segment)) << "a dead end with a street, of another level or in a town stays";
     EXPECT_TRUE(db().IsValidNodeId(node)) << node;
   }
-  // The sample's roads below level 5 (segments 0-4 and the branch) and the
-  // three dead ends walked.
-  EXPECT_EQ(deleted, 5u + 1u + 3u);
+  EXPECT_FALSE(db().IsValidSegmentId(low_last));
+  // The sample's roads below level 5 (segments 0-4 and the branch), the low
+  // road and the three dead ends walked.
+  EXPECT_EQ(deleted, 5u + 1u + 1u + 3u);
   // No node is left without a segment.
   for (uint32_t n = 1; n <= db().LastId(kNodeKind); ++n) {
     if (db().IsValidNodeId(n)) { EXPECT_GT(slots(n), 0) << n; }
@@ -178,23 +185,33 @@ TEST_F(MaintenanceEditsTest, ToolsFailingHalfwayLeaveTheNetworkAsItWas) {
 
 TEST_F(MaintenanceEditsTest, StreetMergingRepointsAndDeletesOnlyUnusedStreets) {
   testing::NetworkBuilder b(&db());
-  testing::NetworkBuilder::SegmentOptions corso, corso_di, piazza, piazzale;
+  testing::NetworkBuilder::SegmentOptions corso, corso_di, piazza, piazzale, zara;
   corso.street = b.Street("Corso", 0);
   corso_di.street = b.Street("Corso di", 0);
   piazza.street = b.Street("Duomo", 5);
   piazzale.street = b.Street("Duomo", 6);
+  zara.street = b.Street("Zara", 0);
+  const uint32_t zara_della = b.Street("Zara della", 0);  // the last name of all
+  // The streets merged away own the last segment and the last node: the
+  // re-pointing must reach them.
   int32_t lon = names_test::kLon0 + 200000;
   std::vector<uint32_t> segments;
-  for (auto* o : {&corso, &corso_di, &piazza, &piazzale}) {
+  for (auto* o : {&zara, &corso_di, &piazzale, &corso, &piazza}) {
     segments.push_back(b.Segment(b.Node(lon, names_test::kLat0), b.Node(lon + 10000, names_test::kLat0), *o));
     lon += 20000;
   }
+  const uint32_t corso_node = db().segments().GetNode1(segments[3]);
+  const uint32_t piazza_node = db().LastId(kNodeKind);
+  db().nodes().SetStreetId(corso_node, corso.street);
+  db().nodes().SetStreetId(piazza_node, piazza.street);
   StreetMergeReport report;
   ASSERT_EQ(MergeConnectorStreets(db(), names(), NullProgress(), &report), 0);
-  EXPECT_EQ(db().segments().GetStreetId(segments[0]), corso_di.street);
-  EXPECT_EQ(db().segments().GetStreetId(segments[2]), piazzale.street);
-  EXPECT_FALSE(db().IsValidStreetId(corso.street));
-  EXPECT_FALSE(db().IsValidStreetId(piazza.street));
+  EXPECT_EQ(db().segments().GetStreetId(segments[0]), zara_della);
+  EXPECT_EQ(db().segments().GetStreetId(segments[3]), corso_di.street);
+  EXPECT_EQ(db().segments().GetStreetId(segments[4]), piazzale.street);
+  EXPECT_EQ(db().nodes().GetStreetId(corso_node), corso_di.street);
+  EXPECT_EQ(db().nodes().GetStreetId(piazza_node), piazzale.street);
+  for (uint32_t gone : {corso.street, piazza.street, zara.street}) EXPECT_FALSE(db().IsValidStreetId(gone)) << gone;
   EXPECT_TRUE(report.kept_in_use.empty());
   EXPECT_NE(report.log.find("da  Corso,  a  Corso di,"), std::string::npos) << report.log;
 }
@@ -203,18 +220,22 @@ TEST_F(MaintenanceEditsTest, PlanarNodesPartTheLowerRoadsFromTheLevel12Road) {
   testing::NetworkBuilder b(&db());
   const int32_t lon = names_test::kLon0 + 300000;
   const int32_t lat = names_test::kLat0 + 300000;
-  const uint32_t cross = b.Node(lon, lat);
+  const uint32_t west = b.Node(lon - 10000, lat), east = b.Node(lon + 10000, lat);
+  const uint32_t north = b.Node(lon, lat + 10000), south = b.Node(lon, lat - 10000);
+  const uint32_t cross = b.Node(lon, lat);  // the last node: the walk must reach it
   testing::NetworkBuilder::SegmentOptions top, low;
   top.level = 12;
   low.level = 3;
-  const uint32_t top_w = b.Segment(b.Node(lon - 10000, lat), cross, top);
-  const uint32_t top_e = b.Segment(cross, b.Node(lon + 10000, lat), top);
-  const uint32_t low_n = b.Segment(cross, b.Node(lon, lat + 10000), low);
-  const uint32_t low_s = b.Segment(b.Node(lon, lat - 10000), cross, low);
+  const uint32_t top_w = b.Segment(west, cross, top);
+  const uint32_t top_e = b.Segment(cross, east, top);
+  const uint32_t low_n = b.Segment(cross, north, low);
+  const uint32_t low_s = b.Segment(south, cross, low);
   b.TurnTime(cross, low_n, low_s, 7);
   uint32_t treated = 0;
   ASSERT_EQ(RemovePlanarNodes(db(), NullProgress(), &treated), 0);
-  EXPECT_GE(treated, 1u);
+  // The crossing and the sample's node where its level-11 road meets the
+  // level-12 one.
+  EXPECT_EQ(treated, 2u);
 
   // The crossing keeps the level-12 road only.
   std::vector<uint32_t> left;
@@ -249,24 +270,62 @@ class BoroughBorderTest : public MaintenanceEditsTest {
     testing::NetworkBuilder b(&db());
     alfa_ = b.Town("Alfa", ids().shire_milano, kWest + kSide / 2, kSouth + kSide / 2);
     beta_ = b.Town("Beta", ids().shire_milano, kWest + kSide * 3 / 2, kSouth + kSide / 2);
-    uint32_t point = 0;  // after the points already there
+    GiveSquareBorder(alfa_, kWest, kSouth, kSide);
+    GiveSquareBorder(beta_, kWest + kSide, kSouth, kSide);
+  }
+
+  // A border chain of four points, after the points already there.
+  void GiveSquareBorder(uint32_t town, int32_t west, int32_t south, int32_t side) {
+    uint32_t point = 0;
     while (db().boundary_points().Exists(point + 1) != 0) ++point;
-    for (auto [town, west] : {std::pair{alfa_, kWest}, std::pair{beta_, kWest + kSide}}) {
-      const GeoPoint corners[] = {{west, kSouth}, {west + kSide, kSouth}, {west + kSide, kSouth + kSide}, {west, kSouth + kSide}};
-      const uint32_t first = point + 1;
-      for (int i = 0; i < 4; ++i) {
-        SegPointRecord r;
-        r.id = ++point;
-        r.longitude = corners[i].lon;
-        r.latitude = corners[i].lat;
-        r.next = i < 3 ? point + 1 : 0;
-        ASSERT_EQ(db().boundary_points().WriteRecord(point, &r), 0);
-      }
-      db().towns().SetPointId(town, first);
+    const GeoPoint corners[] = {{west, south}, {west + side, south}, {west + side, south + side}, {west, south + side}};
+    const uint32_t first = point + 1;
+    for (int i = 0; i < 4; ++i) {
+      SegPointRecord r;
+      r.id = ++point;
+      r.longitude = corners[i].lon;
+      r.latitude = corners[i].lat;
+      r.next = i < 3 ? point + 1 : 0;
+      ASSERT_EQ(db().boundary_points().WriteRecord(point, &r), 0);
     }
+    db().towns().SetPointId(town, first);
   }
   uint32_t alfa_ = 0, beta_ = 0;
 };
+
+// A town is tried only when its position lies within 2,400,000 of the
+// borough's longitude and 1,800,000 of its latitude: a wider reach east and
+// west than north and south.
+TEST_F(BoroughBorderTest, OnlyTownsWithinTheSearchWindowAreTried) {
+  const struct {
+    const char* name;
+    int32_t dlon, dlat;
+    bool moves;
+  } cases[] = {
+      {"east at the edge", 2400000, 0, true},        {"east past the edge", 2400001, 0, false},
+      {"west at the edge", -2400000, 0, true},       {"west past the edge", -2400001, 0, false},
+      {"north at the edge", 0, 1800000, true},       {"north past the edge", 0, 1800001, false},
+      {"south at the edge", 0, -1800000, true},      {"south past the edge", 0, -1800001, false},
+      {"north-east corner", 2400000, 1800000, true}, {"south-west corner", -2400000, -1800000, true},
+  };
+  testing::NetworkBuilder b(&db());
+  std::vector<uint32_t> boroughs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    // Each borough outside Alfa, under a small border of its own town
+    // whose position lies the case's distance away.
+    const int32_t lon = kWest + 300000 + static_cast<int32_t>(i) * 50000;
+    const int32_t lat = kSouth + 500000;
+    boroughs.push_back(b.Borough("Frazione " + std::to_string(i), alfa_, lon, lat));
+    const uint32_t town =
+        b.Town("Vicina " + std::to_string(i), ids().shire_milano, lon + cases[i].dlon, lat + cases[i].dlat);
+    GiveSquareBorder(town, lon - 1000, lat - 1000, 2000);
+  }
+  std::string report;
+  ASSERT_EQ(MoveBoroughsToBorderTowns(db(), names(), NullProgress(), &report), 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(db().boroughs().GetTownId(boroughs[i]) != alfa_, cases[i].moves) << cases[i].name << "\n" << report;
+  }
+}
 
 TEST_F(BoroughBorderTest, BoroughsOutsideTheirTownMoveToTheTownHoldingThem) {
   testing::NetworkBuilder b(&db());
@@ -347,8 +406,11 @@ TEST(RouteTimingTest, ReportsMilliseconds) {
 TEST_F(MaintenanceEditsTest, BorderPointAndSegmentMiddle) {
   EXPECT_NE(SetTownFirstBorderPoint(db(), 999, 0), 0);
   EXPECT_EQ(SetTownFirstBorderPoint(db(), ids().town_milano, 0), 0);
+  // Segment 1 runs from (20000, 3000) to (40000, 0) past the sample's origin.
   GeoPoint middle;
   ASSERT_TRUE(SegmentMidpoint(db(), ids().segments[1], &middle));
+  EXPECT_EQ(middle.lon, names_test::kLon0 + 30000);
+  EXPECT_EQ(middle.lat, names_test::kLat0 + 1500);
   EXPECT_FALSE(SegmentMidpoint(db(), 0, &middle));
 }
 

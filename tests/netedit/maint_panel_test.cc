@@ -48,7 +48,7 @@ class MaintenancePanelTest : public testing::DialogTest {
     services.get_value = [this](int entry) { return doc_values_[static_cast<size_t>(entry)]; };
     services.set_value = [this](int entry, uint32_t v) { doc_values_[static_cast<size_t>(entry)] = v; };
     services.set_search_radius = [this](uint32_t v) { search_radius_ = v; };
-    services.invert_circle = [this](int kind, QPoint, int radius) { circles_.push_back({kind, radius}); };
+    services.show_circle = [this](int kind, QPoint, int radius) { circles_.push_back({kind, radius}); };
     services.mark_modified = [this] { ++modified_; };
     services.network_changed = [this] { ++network_changes_; };
     services.route_search = [this] { ++route_searches_; };

@@ -23,6 +23,7 @@
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/document.h"
 #include "view/ui/map_view_host.h"
+#include "view/ui/preview_circle.h"
 #include "view/ui/view_image_edit_topic.h"
 #include "view/ui/view_input_topic.h"
 #include "view/ui/view_lens_topic.h"
@@ -157,6 +158,8 @@ class CKestrinView : public View, public ZoomClient {
     return paint_.SaveClientCapture(path, sixteen_colours);
   }
   bool tools_enabled() const { return paint_.tools_enabled(); }
+  // The circle inverted over the picture for a moment (a pick radius).
+  PreviewCircle& preview_circle() { return preview_circle_; }
 
   // ---- Overlay switches, view tools -----------------------------------------
   bool network_shown() const { return paint_.network_shown(); }
@@ -271,6 +274,7 @@ class CKestrinView : public View, public ZoomClient {
   ViewSelectionTopic selection_;
   ViewImageEditTopic image_edit_;
   ViewSettingsTopic settings_;
+  PreviewCircle preview_circle_{*this};
   std::vector<ViewTopic*> topics_;
   std::unique_ptr<MapPrinter> printer_;
   std::unique_ptr<MapProduction> production_;

@@ -11,5 +11,6 @@ list(APPEND VIEW_UI_SOURCES
   ui/view_settings_topic.cc
   ui/zoom_dialog.cc
   ui/field_glass_dlg.cc
-  ui/view_tool_tip.cc)
+  ui/view_tool_tip.cc
+  ui/preview_circle.cc)
 list(APPEND VIEW_UI_LIBS rastermap_ui)

@@ -188,6 +188,8 @@ void ViewPaintTopic::RedrawRectWithoutOverlays(const QRect& rect) {
 }
 
 void ViewPaintTopic::ScrollPicture(int dx, int dy) {
+  // The circle keeps its window place: off before the pixels move.
+  view_.preview_circle().Erase();
   QImage& image = view_.BackingImage();
   // Not under a pass that polls Escape: its painter owns the pixels.
   if (!image.paintingActive()) ShiftPixels(&image, dx, dy);
@@ -241,6 +243,7 @@ void ViewPaintTopic::DrawStale() {
   painting_ = true;
   // Off the whole picture first: the pass below redraws only the clip.
   view_.measure().EraseRubberLine();
+  view_.preview_circle().Erase();
   {
     DrawingPassScope pass;
     gdi::DeviceContext dc(&image);
