@@ -240,6 +240,21 @@ int ReverseJ(EditJournal& j, uint32_t segment) {
   return j.WriteSegment(r);
 }
 
+uint32_t SaturatingAdd(uint32_t a, uint32_t b) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, kMaxLegTime));
+}
+
+// A segment joined with `other` stands for both roads: the stored length
+// and times its flags do not have measured add up.
+void AddStoredCosts(const SegmentRecord& other, SegmentRecord* r) {
+  if (!(r->flags & SEGF_AUTO_LENGTH)) r->length = SaturatingAdd(r->length, other.length);
+  if (r->flags & SEGF_AUTO_TIMES) return;
+  for (int row = 0; row < kTimeRows; ++row) {
+    for (int col = 0; col < kTimeColumns; ++col)
+      r->times[row][col] = SaturatingAdd(r->times[row][col], other.times[row][col]);
+  }
+}
+
 int JoinJ(EditJournal& j, uint32_t node, uint32_t* remaining, uint32_t* new_point) {
   CNetDB& db = j.db();
   if (!db.IsValidNodeId(node)) return DBERR_USED_BY_SEGMENT;
@@ -270,6 +285,7 @@ int JoinJ(EditJournal& j, uint32_t node, uint32_t* remaining, uint32_t* new_poin
   } else {
     r0.point_id = p.id;
   }
+  AddStoredCosts(ReadSegment(db, s1), &r0);
   const uint32_t far = db.segments().GetNode2(s1);
   const int far_slot = GetSegmentSlot(db, far, s1);
   // s1 goes (its points now belong to s0's chain); s0 runs on to the far end.

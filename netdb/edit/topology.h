@@ -65,7 +65,8 @@ int DeleteSegment(CNetDB& db, uint32_t segment, bool full);
 // new segment. Out: the new segment and the new node (either may be null).
 int SplitSegmentAtPoint(CNetDB& db, uint32_t segment, uint32_t point, uint32_t* new_segment, uint32_t* new_node);
 // The inverse of a split at a node with two segments: the first keeps its
-// attributes and runs on to the far end of the second.
+// attributes and runs on to the far end of the second; the stored lengths
+// and times its flags do not have measured add up.
 int JoinAtNode(CNetDB& db, uint32_t node, uint32_t* remaining_segment = nullptr, uint32_t* new_point = nullptr);
 // JoinAtNode when the node's two segments may be joined; true when it did.
 bool DissolveNode(CNetDB& db, uint32_t node);

@@ -282,6 +282,31 @@ TEST_F(EditTest, ModifyLegGivesTheMiddleLegItsOwnAttributes) {
   ExpectSurvivesReopen();
 }
 
+// ---- Lengths and times of joined segments ----------------------------------------------
+
+// The joined segment stands for both: their stored lengths and times add up.
+TEST_F(EditTest, JoiningAddsTheStoredLengthsAndTimesOfBothSegments) {
+  const uint32_t a = Node(0, true), m = Node(1), c = Node(3, true);
+  SegmentOptions options;
+  options.level = 4;
+  options.length = 300;
+  options.seconds = 20;
+  const uint32_t s0 = b_.Segment(a, m, options);
+  options.length = 500;
+  options.seconds = 30;
+  const uint32_t s1 = b_.Segment(c, m, options);  // runs into the node: reversed by the join
+  const SegmentRecord r0 = Record(s0), r1 = Record(s1);
+  uint32_t remaining = 0;
+  ASSERT_EQ(JoinAtNode(db(), m, &remaining, nullptr), 0);
+  ASSERT_EQ(remaining, s0);
+  const SegmentRecord joined = Record(s0);
+  EXPECT_EQ(joined.length, 800u);
+  for (int row = 0; row < db().time_rows(); ++row)
+    for (int col = 0; col < db().time_columns(); ++col)
+      EXPECT_EQ(joined.times[row][col], r0.times[row][col] + r1.times[row][col]) << row << col;
+  ExpectSurvivesReopen();
+}
+
 // ---- Deletes and merges -------------------------------------------------------------------
 
 TEST_F(EditTest, FullDeleteCleansUpTheEndNodes) {
