@@ -86,6 +86,7 @@ class PrintLayout {
 
   // Scales a screen length to paper.
   int ScaleX(int v) const;
+  double scale_x() const { return rx_; }
   int ScaleY(int v) const;
 
  private:

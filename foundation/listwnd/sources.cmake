@@ -6,6 +6,7 @@ list(APPEND FOUNDATION_UI_SOURCES
   listwnd/fill_style.cc
   listwnd/list_export.cc
   listwnd/list_geometry.cc
+  listwnd/print_font.cc
   listwnd/style_dialogs.cc
   listwnd/xl_preview.cc
   listwnd/xlist_view.cc

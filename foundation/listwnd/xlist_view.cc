@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "foundation/listwnd/columns_dlg.h"
 #include "foundation/listwnd/list_export.h"
+#include "foundation/listwnd/print_font.h"
 #include "foundation/listwnd/xl_preview.h"
 #include "foundation/listwnd/xlist_wnd.h"
 #include "tebin/res/string_ids_shown.h"
@@ -422,6 +424,19 @@ void CXListView::OnBeginPrinting(QPainter& painter, PrintInfo& info) {
   if (info.max_page == 0) info.max_page = print_layout_->page_count();
   print_font_ = ScaledFont(frame_->list_font(), *print_layout_);
   print_bold_font_ = ScaledFont(frame_->bold_font(), *print_layout_);
+  // The texts each font prints: the headings are bold, a cell as its style says.
+  std::vector<QString> plain, bold;
+  for (int column : HeaderColumns()) {
+    bold.push_back(ToQString(columns_[static_cast<size_t>(column)].caption));
+    for (int row = 0; row < m.row_count; ++row) {
+      uint8_t style = 0;
+      const QString text = ToQString(FetchCell(row, column, &style));
+      (style ? bold : plain).push_back(text);
+    }
+  }
+  const double scale_x = print_layout_->scale_x();
+  FitPrinterFontWidth(frame_->ListQFont(), &print_font_, painter.device(), scale_x, plain);
+  FitPrinterFontWidth(frame_->BoldQFont(), &print_bold_font_, painter.device(), scale_x, bold);
 }
 
 void CXListView::OnPrepareDC(QPainter&, PrintInfo* info) {

@@ -1,6 +1,7 @@
 #include "netdb/edit/topology.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "netdb/edit/edit_journal.h"
@@ -240,6 +241,21 @@ int ReverseJ(EditJournal& j, uint32_t segment) {
   return j.WriteSegment(r);
 }
 
+uint32_t SaturatingAdd(uint32_t a, uint32_t b) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{a} + b, kMaxLegTime));
+}
+
+// A segment joined with `other` stands for both roads: the stored length
+// and times its flags do not have measured add up.
+void AddStoredCosts(const SegmentRecord& other, SegmentRecord* r) {
+  if (!(r->flags & SEGF_AUTO_LENGTH)) r->length = SaturatingAdd(r->length, other.length);
+  if (r->flags & SEGF_AUTO_TIMES) return;
+  for (int row = 0; row < kTimeRows; ++row) {
+    for (int col = 0; col < kTimeColumns; ++col)
+      r->times[row][col] = SaturatingAdd(r->times[row][col], other.times[row][col]);
+  }
+}
+
 int JoinJ(EditJournal& j, uint32_t node, uint32_t* remaining, uint32_t* new_point) {
   CNetDB& db = j.db();
   if (!db.IsValidNodeId(node)) return DBERR_USED_BY_SEGMENT;
@@ -270,6 +286,7 @@ int JoinJ(EditJournal& j, uint32_t node, uint32_t* remaining, uint32_t* new_poin
   } else {
     r0.point_id = p.id;
   }
+  AddStoredCosts(ReadSegment(db, s1), &r0);
   const uint32_t far = db.segments().GetNode2(s1);
   const int far_slot = GetSegmentSlot(db, far, s1);
   // s1 goes (its points now belong to s0's chain); s0 runs on to the far end.
@@ -407,6 +424,60 @@ void KeepStoredTimes(CNetDB& db, SegmentRecord* r) {
   std::copy(&stored.times[0][0], &stored.times[0][0] + kTimeRows * kTimeColumns, &r->times[0][0]);
 }
 
+// `total` cut into parts in proportion to `weights` that add up to it
+// exactly: each part is a step of the rounded running share. Weights that
+// are all 0 share evenly.
+std::vector<uint32_t> ShareOut(uint32_t total, const std::vector<uint32_t>& weights) {
+  double sum = 0;
+  for (uint32_t w : weights) sum += w;
+  const bool even = sum == 0;
+  if (even) sum = static_cast<double>(weights.size());
+  std::vector<uint32_t> parts;
+  double running = 0;
+  uint32_t given = 0;
+  for (size_t k = 0; k < weights.size(); ++k) {
+    running += even ? 1 : weights[k];
+    const uint32_t upto =
+        k + 1 == weights.size() ? total : static_cast<uint32_t>(std::llround(total * (running / sum)));
+    parts.push_back(upto - given);
+    given = upto;
+  }
+  return parts;
+}
+
+// The pieces a segment was cut into stand for the road it was: the stored
+// length and times the flags do not have measured are shared out over the
+// pieces by their measured lengths. A cell that closes the road closes
+// every piece.
+int ShareOutJ(EditJournal& j, const SegmentRecord& whole, const std::vector<uint32_t>& pieces) {
+  CNetDB& db = j.db();
+  const bool share_length = !(whole.flags & SEGF_AUTO_LENGTH);
+  const bool share_times = !(whole.flags & SEGF_AUTO_TIMES);
+  if (!share_length && !share_times) return DBERR_OK;
+  std::vector<uint32_t> weights;
+  std::vector<SegmentRecord> records;
+  for (uint32_t piece : pieces) {
+    weights.push_back(MeasureSegmentLength(db, piece));
+    records.push_back(ReadSegment(db, piece));
+  }
+  if (share_length) {
+    const std::vector<uint32_t> parts = ShareOut(whole.length, weights);
+    for (size_t k = 0; k < records.size(); ++k) records[k].length = parts[k];
+  }
+  for (int row = 0; share_times && row < kTimeRows; ++row) {
+    for (int col = 0; col < kTimeColumns; ++col) {
+      const uint32_t cell = whole.times[row][col];
+      const std::vector<uint32_t> parts =
+          cell == kMaxLegTime ? std::vector<uint32_t>(weights.size(), kMaxLegTime) : ShareOut(cell, weights);
+      for (size_t k = 0; k < records.size(); ++k) records[k].times[row][col] = parts[k];
+    }
+  }
+  for (const SegmentRecord& r : records) {
+    if (int rc = j.WriteSegment(r); rc != DBERR_OK) return rc;
+  }
+  return DBERR_OK;
+}
+
 // Splits so that the leg after `point` (0: the first leg) is a segment of
 // its own; returns it in *leg.
 int IsolateLegJ(EditJournal& j, uint32_t segment, uint32_t point, uint32_t* leg) {
@@ -414,15 +485,34 @@ int IsolateLegJ(EditJournal& j, uint32_t segment, uint32_t point, uint32_t* leg)
   if (!db.IsValidSegmentId(segment)) return DBERR_USED_BY_SEGMENT;
   const uint32_t first = db.segments().GetPointId(segment);
   if (first == 0) return DBERR_BAD_POINT_ID;
-  if (point == 0) {
-    *leg = segment;
-    return SplitJ(j, segment, first, nullptr, nullptr);
-  }
+  const SegmentRecord whole = ReadSegment(db, segment);
+  std::vector<uint32_t> pieces{segment};
   uint32_t n = 0;
-  if (int rc = SplitJ(j, segment, point, &n, nullptr); rc != DBERR_OK) return rc;
-  *leg = n;
-  const uint32_t rest = db.segments().GetPointId(n);
-  return rest == 0 ? DBERR_OK : SplitJ(j, n, rest, nullptr, nullptr);
+  int rc = SplitJ(j, segment, point == 0 ? first : point, &n, nullptr);
+  if (rc != DBERR_OK) return rc;
+  pieces.push_back(n);
+  *leg = point == 0 ? segment : n;
+  if (const uint32_t rest = db.segments().GetPointId(n); point != 0 && rest != 0) {
+    if (rc = SplitJ(j, n, rest, &n, nullptr); rc != DBERR_OK) return rc;
+    pieces.push_back(n);
+  }
+  return ShareOutJ(j, whole, pieces);
+}
+
+// The caller's attributes on the leg after `point`; their length and times
+// are the whole segment's, so the leg keeps those of its own piece.
+int ModifyLegJ(EditJournal& j, const SegmentRecord& attributes, uint32_t point, const SegmentInfo* info) {
+  uint32_t leg = 0;
+  if (int rc = IsolateLegJ(j, attributes.id, point, &leg); rc != DBERR_OK) return rc;
+  const SegmentRecord own = ReadSegment(j.db(), leg);
+  SegmentRecord r = attributes;
+  r.id = leg;
+  r.node1 = own.node1;
+  r.node2 = own.node2;
+  r.point_id = 0;
+  r.length = own.length;
+  KeepStoredTimes(j.db(), &r);
+  return ModifySegmentJ(j, r, info);
 }
 
 }  // namespace
@@ -619,17 +709,7 @@ int MergeNodes(CNetDB& db, uint32_t kept, uint32_t removed, uint32_t joining) {
 int ModifyLeg(CNetDB& db, const SegmentRecord& attributes, uint32_t point, const SegmentInfo* info) {
   if (!db.is_open()) return DBERR_NOT_OPEN;
   EditJournal j(db);
-  uint32_t leg = 0;
-  int rc = IsolateLegJ(j, attributes.id, point, &leg);
-  if (rc == DBERR_OK) {
-    SegmentRecord r = attributes;
-    r.id = leg;
-    r.node1 = db.segments().GetNode1(leg);
-    r.node2 = db.segments().GetNode2(leg);
-    r.point_id = 0;
-    rc = ModifySegmentJ(j, r, info);
-  }
-  return j.Finish(rc);
+  return j.Finish(ModifyLegJ(j, attributes, point, info));
 }
 
 int DeleteLeg(CNetDB& db, uint32_t segment, uint32_t point) {
@@ -652,17 +732,7 @@ int ModifySegments(CNetDB& db, const std::vector<SegmentEdit>& edits, size_t* fa
       if (e.keep_times) KeepStoredTimes(db, &r);
       rc = ModifySegmentJ(j, r, e.info);
     } else {
-      uint32_t leg = 0;
-      rc = IsolateLegJ(j, e.record.id, e.point, &leg);
-      if (rc == DBERR_OK) {
-        SegmentRecord r = e.record;
-        r.id = leg;
-        r.node1 = db.segments().GetNode1(leg);
-        r.node2 = db.segments().GetNode2(leg);
-        r.point_id = 0;
-        if (e.keep_times) KeepStoredTimes(db, &r);
-        rc = ModifySegmentJ(j, r, e.info);
-      }
+      rc = ModifyLegJ(j, e.record, e.point, e.info);
     }
     if (rc != DBERR_OK && failed) *failed = i;
   }

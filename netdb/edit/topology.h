@@ -65,7 +65,8 @@ int DeleteSegment(CNetDB& db, uint32_t segment, bool full);
 // new segment. Out: the new segment and the new node (either may be null).
 int SplitSegmentAtPoint(CNetDB& db, uint32_t segment, uint32_t point, uint32_t* new_segment, uint32_t* new_node);
 // The inverse of a split at a node with two segments: the first keeps its
-// attributes and runs on to the far end of the second.
+// attributes and runs on to the far end of the second; the stored lengths
+// and times its flags do not have measured add up.
 int JoinAtNode(CNetDB& db, uint32_t node, uint32_t* remaining_segment = nullptr, uint32_t* new_point = nullptr);
 // JoinAtNode when the node's two segments may be joined; true when it did.
 bool DissolveNode(CNetDB& db, uint32_t node);
@@ -78,6 +79,9 @@ bool ReverseSegment(CNetDB& db, uint32_t segment);
 int MergeNodes(CNetDB& db, uint32_t kept, uint32_t removed, uint32_t joining);
 // Cut out the leg after shape point `point` (0: the first leg) as a
 // segment of its own, then give it the caller's attributes / delete it.
+// The pieces share the segment's stored length and times by their
+// measured lengths (where the flags do not have them measured); the leg
+// keeps its share whatever length and times the caller's record holds.
 int ModifyLeg(CNetDB& db, const SegmentRecord& attributes, uint32_t point, const SegmentInfo* info = nullptr);
 int DeleteLeg(CNetDB& db, uint32_t segment, uint32_t point);
 
@@ -88,8 +92,8 @@ struct SegmentEdit {
   const SegmentInfo* info = nullptr;  // signs and turn times; may be null
   bool leg = false;
   uint32_t point = 0;
-  // The rewritten segment keeps the travel times the network holds for it
-  // (for a leg, those its cut gave it) instead of the record's.
+  // The rewritten whole segment keeps the travel times the network holds
+  // for it instead of the record's (a leg always keeps its share).
   bool keep_times = false;
 };
 // Rewrites every segment of the batch, in order, or none: the first

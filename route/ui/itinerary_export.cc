@@ -1,7 +1,6 @@
 #include "route/ui/itinerary_export.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include "foundation/listwnd/print_font.h"
 #include "tebin/res/string_ids_shown.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/qt_text.h"
@@ -110,27 +110,6 @@ std::vector<QString> PrintedTexts(ItineraryTable& table, const std::vector<Itine
   return texts;
 }
 
-// The printer font's width: the screen's times the horizontal scale, as the
-// stretch of `printer_font` (already of the scaled height). The screen's
-// glyphs are hinted to whole pixels and the printer's are not, so at the
-// same height the printed texts came out up to 6% wider and a text that
-// fills its cell on screen was cut on paper; the width is therefore taken
-// from the texts the page prints, none wider than on screen.
-int PrinterFontStretch(const QFont& screen_font, const QFont& printer_font, QPaintDevice* device, double scale_x,
-                       const std::vector<QString>& texts) {
-  const QFontMetrics screen(screen_font);
-  const QFontMetricsF printer(printer_font, device);
-  double ratio = 0;
-  for (const QString& text : texts) {
-    const double printed = printer.horizontalAdvance(text);
-    if (text.isEmpty() || printed <= 0) continue;
-    const double wanted = screen.horizontalAdvance(text) * scale_x;
-    ratio = ratio > 0 ? std::min(ratio, wanted / printed) : wanted / printed;
-  }
-  const int stretch = printer_font.stretch() > 0 ? printer_font.stretch() : 100;  // a width the font set itself
-  if (ratio <= 0) return stretch;
-  return std::clamp(static_cast<int>(std::floor(stretch * ratio)), 1, 4000);
-}
 }  // namespace
 
 int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, const QFont& screen_font,
@@ -165,7 +144,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   } else if (screen_font.pointSizeF() > 0) {
     printer_font.setPointSizeF(screen_font.pointSizeF() * fit);  // points follow the device's resolution
   }
-  printer_font.setStretch(PrinterFontStretch(screen_font, printer_font, device, m.scale_x, PrintedTexts(*table, lines)));
+  FitPrinterFontWidth(screen_font, &printer_font, device, m.scale_x, PrintedTexts(*table, lines));
   const int cell_margin = Scaled(kScreenCellMargin * m.scale_x);
   const int line_margin = Scaled(1 * m.scale_y);
   const int indent = Scaled(kDetailIndent * m.scale_x);

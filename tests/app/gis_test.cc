@@ -9,8 +9,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QListWidget>
+#include <QPolygon>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "tests/app/app_fixture.h"
 #include "app/doc_commands.h"
@@ -102,6 +105,28 @@ class GisTest : public testing::AppFixture {
     const std::optional<GeoPoint> p = PointInsideRing(SplitRings(project().GetPoints(index)).front());
     EXPECT_TRUE(p.has_value());
     return p.value_or(GeoPoint{});
+  }
+
+  // The input row at the bottom of the Geo > Analisi grid takes `kind` for
+  // its kind, then `attribute` for its first cell, as a person clicks them.
+  static void ChooseInInputRow(CGisAnalysisDlg* dlg, int kind, int attribute) {
+    CAnalysisGrid* grid = dlg->grid();
+    auto choose = [&](int data) {
+      QListWidget* chooser = grid->chooser();
+      ASSERT_TRUE(chooser->isVisible());
+      for (int i = 0; i < chooser->count(); ++i) {
+        if (chooser->item(i)->data(Qt::UserRole).toInt() != data) continue;
+        QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {},
+                          chooser->visualItemRect(chooser->item(i)).center());
+        return;
+      }
+      FAIL() << "no entry " << data;
+    };
+    const int y = (dlg->model.RowCount() - 1) * grid->row_height() + grid->row_height() / 2;
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() / 2, y));
+    choose(kind);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() + 10, y));
+    choose(attribute);
   }
 
   FileAnswer files_;
@@ -312,27 +337,10 @@ TEST_F(GisTest, AnalysisGridShowsItsRowsAndTakesAChoiceByMouse) {
     ASSERT_GE(rows, 1);
     EXPECT_GE(grid->height(), 3 * grid->row_height()) << "three kinds need three rows";
     EXPECT_GE(grid->width(), grid->header_width() + 2 * grid->cell_width());
-    auto choose = [&](int data) {
-      QListWidget* chooser = grid->chooser();
-      ASSERT_TRUE(chooser->isVisible());
-      for (int i = 0; i < chooser->count(); ++i) {
-        if (chooser->item(i)->data(Qt::UserRole).toInt() != data) continue;
-        QTest::mouseClick(chooser->viewport(), Qt::LeftButton, {},
-                          chooser->visualItemRect(chooser->item(i)).center());
-        return;
-      }
-      FAIL() << "no entry " << data;
-    };
-    // The input row at the bottom: "Puntini" for its kind, then the first
-    // attribute for its first cell.
     const int input = rows - 1;
     ASSERT_EQ(dlg->model.RowKind(input), 0);
-    const int y = input * grid->row_height() + grid->row_height() / 2;
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() / 2, y));
-    choose(kDotsAnalysis);
+    ChooseInInputRow(dlg, kDotsAnalysis, 1);
     ASSERT_EQ(dlg->model.RowKind(input), kDotsAnalysis);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->header_width() + 10, y));
-    choose(1);
     EXPECT_EQ(dlg->model.RowCellCount(input), 1);
     checked = true;
     qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
@@ -342,6 +350,63 @@ TEST_F(GisTest, AnalysisGridShowsItsRowsAndTakesAChoiceByMouse) {
   const CGisProject::Analyses after = project().GetAnalyses();
   ASSERT_EQ(after.dots_layers.size(), dots_before + 1);
   EXPECT_EQ(after.dots_layers.back().Attribute, 1);
+}
+
+// Geo > Analisi, "Puntini" of "Popolazione": a municipality's dots spread
+// over all its parts by their area, so a small exclave is no denser than
+// the main part (each part drew all of them, and exclaves went black).
+TEST_F(GisTest, PopulationDotsAreNoDenserInTheExclavesThanInTheMainPart) {
+  Send(CKestrinView::kCmdNetwork);  // the roads would hide dots
+  ASSERT_FALSE(view_->network_shown());
+  // Municipalities in parts, none of which lies inside a neighbour, each
+  // seen whole in the view without and with the dots (few enough of them
+  // not to cover it).
+  const char* const names[] = {"Eschen", "Gamprin", "Triesenberg"};
+  auto show = [&](const char* name) {
+    const GeoRect r = project().GetRect(project().FindPolygon(name));
+    view_->ZoomToArea(GeoPoint{r.west, r.north}, GeoPoint{r.east, r.south});
+    QApplication::processEvents();
+    return view_->CaptureClientBitmap();
+  };
+  std::map<std::string, QImage> before;
+  for (const char* name : names) before[name] = show(name);
+  OnNextModal([&](Dialog* d) {
+    auto* dlg = dynamic_cast<CGisAnalysisDlg*>(d);
+    ASSERT_NE(dlg, nullptr);
+    ChooseInInputRow(dlg, kDotsAnalysis, kMunicipalityPopulation);
+    qobject_cast<QAbstractButton*>(d->Item(IDOK))->click();
+  });
+  ASSERT_TRUE(Send(33178));  // Geo > Analisi
+  ASSERT_EQ(project().DotsLayers.size(), 1u);
+  const ColorRef colour = project().DotsLayers[0].Color;
+  const QRgb dot = qRgb(RedOf(colour), GreenOf(colour), BlueOf(colour));
+
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const QImage after = show(name);
+    // Pixels and new dot pixels of the main part (ring 0) and of the others.
+    int pixels[2] = {}, dots[2] = {};
+    const std::vector<std::vector<GeoPoint>> rings = SplitRings(project().GetPoints(project().FindPolygon(name)));
+    ASSERT_GE(rings.size(), 2u);
+    for (size_t r = 0; r < rings.size(); ++r) {
+      QPolygon outline;
+      for (const GeoPoint& g : rings[r]) outline << WindowOf(g);
+      const QRect box = outline.boundingRect().intersected(after.rect());
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+          if (!outline.containsPoint(QPoint(x, y), Qt::OddEvenFill)) continue;
+          ++pixels[r == 0 ? 0 : 1];
+          if (after.pixel(x, y) == dot && before[name].pixel(x, y) != dot) ++dots[r == 0 ? 0 : 1];
+        }
+      }
+    }
+    ASSERT_GT(pixels[1], 0);
+    const double main_share = static_cast<double>(dots[0]) / pixels[0];
+    const double exclave_share = static_cast<double>(dots[1]) / pixels[1];
+    EXPECT_GT(main_share, 0.005);
+    // Each part drew all the dots: two and a half to three times as dense.
+    EXPECT_LT(exclave_share, 2 * main_share + 0.01) << "main part " << main_share;
+  }
 }
 
 // Geo > Progressivo refuses a number of steps outside 2-500, or no number,

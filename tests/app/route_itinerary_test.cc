@@ -12,8 +12,6 @@
 #include <QImage>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +26,7 @@
 #include "tebin/res/control_ids.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
+#include "tests/app/pdf_print.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "tests/support/temp_dir.h"
@@ -40,6 +39,8 @@ using testing::kBalzersNode;
 using testing::kRuggellNode;
 using testing::kSchaanNode;
 using testing::kVaduzNode;
+using testing::PdfWord;
+using testing::PrintToPdf;
 
 class RouteItineraryTest : public testing::RouteAppFixture {
  protected:
@@ -249,23 +250,6 @@ TEST_F(RouteItineraryTest, TheItineraryOpensWideEnoughForItsColumnsAndTheirTitle
   }
 }
 
-// The print dialog answered with a PDF file, as a person without a printer
-// would choose.
-struct PrintToPdf : CommonDialogHooks {
-  std::string path;
-  int dialogs = 0;
-  std::string extra_button;
-  std::function<void(PrintDialogRequest&)> act;  // what the user does in the dialog
-  int Print(PrintDialogRequest& request) override {
-    ++dialogs;
-    extra_button = request.extra_button;
-    if (act) act(request);
-    request.printer->setOutputFormat(QPrinter::PdfFormat);
-    request.printer->setOutputFileName(ToQString(path));
-    return IDOK;
-  }
-};
-
 int PdfPages(const std::string& path) {
   std::string bytes;
   if (!Env::Default()->ReadFileToString(path, &bytes)) return -1;
@@ -361,38 +345,6 @@ TEST_F(RouteItineraryTest, TheItinerarysColumnsHoldTheirTextsAndTheWindowShowsTh
     EXPECT_GE(table.widths()[c], ReportColumnDefault(c).width) << table.titles()[c] << " lost its stored width";
 }
 
-// The words of a PDF file with their boxes, as pdftotext reads them.
-struct PdfWord {
-  int page = 0;
-  double x_min = 0, x_max = 0;
-  double y_min = 0;
-  double page_width = 0;
-  QString text;
-};
-std::vector<PdfWord> PdfWords(const std::string& pdf) {
-  QProcess reader;
-  reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), ToQString(pdf), QStringLiteral("-")});
-  EXPECT_TRUE(reader.waitForFinished(60000)) << "pdftotext (poppler-utils) reads the PDF back";
-  const QString html = QString::fromUtf8(reader.readAllStandardOutput());
-  std::vector<PdfWord> words;
-  const QRegularExpression page_re(QStringLiteral("<page width=\"([0-9.]+)\""));
-  const QRegularExpression word_re(
-      QStringLiteral("<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"[0-9.-]+\">([^<]*)</word>"));
-  int page = 0;
-  double width = 0;
-  for (const QString& line : html.split(QLatin1Char('\n'))) {
-    if (auto m = page_re.match(line); m.hasMatch()) {
-      ++page;
-      width = m.captured(1).toDouble();
-    } else if (auto w = word_re.match(line); w.hasMatch()) {
-      QString text = w.captured(4);
-      text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-      words.push_back({page, w.captured(1).toDouble(), w.captured(3).toDouble(), w.captured(2).toDouble(), width, text});
-    }
-  }
-  return words;
-}
-
 // Every column of the itinerary shown.
 void ShowEveryColumn(CReport* report) {
   std::array<int32_t, kReportColumnCount> every{};
@@ -410,7 +362,7 @@ std::vector<PdfWord> PrintedWords(CReport* report) {
   const bool printed = report->SendCommand(kCmdReportPrint);
   SetCommonDialogHooks(previous);
   EXPECT_TRUE(printed);
-  return PdfWords(answer.path);
+  return testing::PdfWords(answer.path);
 }
 
 // Titles that filled their cells ran into the next ones ("CronometroTipo"
@@ -475,44 +427,16 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
 
     const std::vector<PdfWord> words = PrintedWords(report);
     ASSERT_FALSE(words.empty());
+    std::vector<std::string> titles;
+    std::vector<int> widths;
+    for (int c : columns) {
+      titles.push_back(table.titles()[c]);
+      widths.push_back(table.widths()[c]);
+    }
     for (int page = 1; page <= words.back().page; ++page) {
       SCOPED_TRACE(page);
-      std::vector<PdfWord> on_page;
-      for (const PdfWord& w : words)
-        if (w.page == page) on_page.push_back(w);
-      // The titles' first line: the first word of each title, column by column.
-      double top = 1e9, footer = 1e9;
-      for (const PdfWord& w : on_page) {
-        top = std::min(top, w.y_min);
-        if (w.text == QStringLiteral("Pag.")) footer = w.y_min;
-      }
-      std::vector<PdfWord> first_line;
-      for (const PdfWord& w : on_page)
-        if (w.y_min < top + 1) first_line.push_back(w);
-      std::sort(first_line.begin(), first_line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x_min < b.x_min; });
-      std::vector<double> lefts;  // where each column's title starts
-      size_t next = 0;
-      for (int c : columns) {
-        const QString first = ToQString(table.titles()[c]).simplified().section(QLatin1Char(' '), 0, 0);
-        while (next < first_line.size() && first_line[next].text != first) ++next;
-        ASSERT_LT(next, first_line.size()) << table.titles()[c] << " not printed";
-        lefts.push_back(first_line[next++].x_min);
-      }
-      // Points of paper per pixel of screen, from the first and last titles.
-      int span = 0;
-      for (size_t i = 0; i + 1 < columns.size(); ++i) span += table.widths()[columns[i]];
-      const double k = (lefts.back() - lefts.front()) / span;
-      ASSERT_GT(k, 0);
       int checked = 0;
-      std::set<std::string> cut;
-      for (const PdfWord& w : on_page) {
-        if (w.y_min < top + 1 || w.y_min >= footer - 0.5) continue;
-        size_t i = 0;
-        while (i + 1 < columns.size() && w.x_min >= lefts[i + 1] - margin * k) ++i;
-        const double clip_right = lefts[i] + (table.widths()[columns[i]] - 2 * margin) * k;
-        if (w.x_max > clip_right + 0.05) cut.insert(FromQString(w.text) + " (" + table.titles()[columns[i]] + ")");
-        ++checked;
-      }
+      const std::set<std::string> cut = testing::WordsCutOnPage(words, page, titles, widths, margin, &checked);
       EXPECT_GT(checked, 0);
       std::string list;
       for (const std::string& text : cut) list += "\n  " + text;

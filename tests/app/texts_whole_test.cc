@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/frame_fleet_topic.h"
 #include "app/frame_lateral_topic.h"
@@ -28,8 +30,10 @@
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 #include "tests/app/fleet_app_helpers.h"
+#include "tests/app/pdf_print.h"
 #include "tests/app/route_app_fixture.h"
 #include "tests/support/next_modal.h"
+#include "tests/support/temp_dir.h"
 #include "thematic/ui/analysis_grid.h"
 #include "thematic/ui/analysis_settings_dlg.h"
 #include "thematic/ui/polygon_data_dlg.h"
@@ -106,6 +110,22 @@ class TextsWholeTest : public testing::RouteAppFixture, public ::testing::WithPa
       act(d);
     });
     qobject_cast<QAbstractButton*>(bar->Item(CFleetBar::kAdd))->click();
+  }
+  // Percorsi > Analizza after a reachability from four towns of the sample:
+  // the summary window shown with its rows; null (with a failure) when not.
+  CTPReport* ShowReachabilitySummary() {
+    CKestrinDoc* doc = OpenSample();
+    SetRoute(doc, ROUTE_REACHABILITY,
+             {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
+              NodeStop(doc, kSchaanNode)});
+    Command(doc, res::kCmdFindRoute);
+    EXPECT_TRUE(doc->data().path().reachDone());
+    Command(doc, res::kCmdAnalyse);
+    auto* summary = dynamic_cast<CTPReport*>(doc->data().route()->reach_summary());
+    const bool shown = summary != nullptr && summary->isVisible() && summary->list_view() != nullptr &&
+                       !summary->items().empty();
+    EXPECT_TRUE(shown) << "no reachability summary with rows";
+    return shown ? summary : nullptr;
   }
   QString display_name_;
 };
@@ -198,19 +218,9 @@ TEST_P(TextsWholeTest, TheFleetSideBarShowsTheFollowedVehicleWhole) {
 }
 
 TEST_P(TextsWholeTest, TheReachabilitySummaryShowsItsColumnsWhole) {
-  CKestrinDoc* doc = OpenSample();
-  SetRoute(doc, ROUTE_REACHABILITY,
-           {NodeStop(doc, kVaduzNode), NodeStop(doc, kRuggellNode), NodeStop(doc, kBalzersNode),
-            NodeStop(doc, kSchaanNode)});
-  Command(doc, res::kCmdFindRoute);
-  ASSERT_TRUE(doc->data().path().reachDone());
-  Command(doc, res::kCmdAnalyse);
-  auto* summary = dynamic_cast<CTPReport*>(doc->data().route()->reach_summary());
+  CTPReport* summary = ShowReachabilitySummary();
   ASSERT_NE(summary, nullptr);
-  ASSERT_TRUE(summary->isVisible());
   CXListView* view = summary->list_view();
-  ASSERT_NE(view, nullptr);
-  ASSERT_FALSE(summary->items().empty());
   const bool english = GetParam() == kLanguageEnglish;
   EXPECT_EQ(FromQString(summary->windowTitle()), english ? "Summary" : "Resoconto");
   EXPECT_EQ(view->columns()[1].caption, english ? "Town" : "Citt\xE0");
@@ -227,6 +237,41 @@ TEST_P(TextsWholeTest, TheReachabilitySummaryShowsItsColumnsWhole) {
     }
   }
   EXPECT_TRUE(total) << "the running total speaks the interface's language";
+}
+
+// Stampa of the summary: a text whole in its cell on screen is whole on
+// paper ("Totale parziale fino a 10 minu", "Gamprin-Bender" were cut where
+// the printer's unhinted glyphs came out wider than the screen's).
+TEST_P(TextsWholeTest, TheReachabilitySummaryPrintsItsTextsWhole) {
+  CTPReport* summary = ShowReachabilitySummary();
+  ASSERT_NE(summary, nullptr);
+  CXListView* view = summary->list_view();
+  std::vector<std::string> titles;
+  std::vector<int> widths;
+  for (int column : view->HeaderColumns()) {
+    titles.push_back(view->columns()[static_cast<size_t>(column)].caption);
+    widths.push_back(view->columns()[static_cast<size_t>(column)].width);
+  }
+  testing::TempDir out;
+  testing::PrintToPdf answer;
+  answer.path = out.path() + "/resoconto.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  const bool printed = summary->SendCommand(kCmdListPrint);
+  SetCommonDialogHooks(previous);
+  ASSERT_TRUE(printed);
+  ASSERT_EQ(answer.dialogs, 1);
+  const std::vector<testing::PdfWord> words = testing::PdfWords(answer.path);
+  ASSERT_FALSE(words.empty());
+  for (int page = 1; page <= words.back().page; ++page) {
+    SCOPED_TRACE(page);
+    int checked = 0;
+    const std::set<std::string> cut =
+        testing::WordsCutOnPage(words, page, titles, widths, CXListView::kHorizontalMargin, &checked);
+    EXPECT_GT(checked, 0);
+    std::string list;
+    for (const std::string& text : cut) list += "\n  " + text;
+    EXPECT_TRUE(cut.empty()) << "cut on paper:" << list;
+  }
 }
 
 TEST_P(TextsWholeTest, TheStatusLineShowsAChosenRowWhole) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "netdb/edit/edit_journal.h"
 #include "netdb/edit/topology.h"
+#include "netdb/measure/measures.h"
 #include "tests/netdb/netgeo_fixture.h"
 
 namespace tebin {
@@ -279,6 +282,106 @@ TEST_F(EditTest, ModifyLegGivesTheMiddleLegItsOwnAttributes) {
     EXPECT_EQ(db().nodes().GetLongitude(db().segments().GetNode2(id)), X + 20000);
   }
   EXPECT_EQ(levels9, 1);
+  ExpectSurvivesReopen();
+}
+
+// ---- Lengths and times of cut and joined pieces -----------------------------------------
+
+// A leg cut out of a segment whose flags leave its length and times as
+// stored: the pieces share them out in proportion to their measured
+// lengths. Automatic ones are measured as for every other edit.
+struct LegCase {
+  const char* name;
+  int after;    // chain index of the point the leg starts at; -1: the first leg
+  bool remove;  // DeleteLeg instead of ModifyLeg
+  uint8_t way;  // the leg's new way; WAY_BOTH leaves it equal to the rest
+  uint8_t flags;
+};
+
+void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
+
+class LegShareTest : public EditTest, public ::testing::WithParamInterface<LegCase> {};
+
+TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
+  const LegCase& c = GetParam();
+  const uint32_t a = Node(0, true), e = Node(10, true);
+  SegmentOptions options;
+  options.level = 4;
+  options.length = 1000;  // stored, not measured (about 1.9 km)
+  options.seconds = 100;
+  options.flags = c.flags;
+  options.shape = {{X + 10000, Y}, {X + 30000, Y}, {X + 60000, Y}};
+  const uint32_t s = b_.Segment(a, e, options);
+  const SegmentRecord whole = Record(s);
+  const double measured_whole = MeasureSegmentLength(db(), s);
+  const uint32_t point = c.after < 0 ? 0 : Chain(s)[static_cast<size_t>(c.after)];
+  if (c.remove) {
+    ASSERT_EQ(DeleteLeg(db(), s, point), 0);
+  } else {
+    SegmentRecord attributes = whole;  // the caller's record is the whole segment's
+    attributes.class_byte = MakeClassByte(3, c.way, 4);
+    ASSERT_EQ(ModifyLeg(db(), attributes, point, nullptr), 0);
+  }
+
+  uint64_t length_sum = 0;
+  uint64_t time_sum[kTimeRows][kTimeColumns] = {};
+  int changed_way = 0;
+  for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+    if (!db().IsValidSegmentId(id)) continue;
+    const SegmentRecord piece = Record(id);
+    const uint32_t measured = MeasureSegmentLength(db(), id);
+    SCOPED_TRACE(::testing::Message() << "piece " << id << " of " << measured << " m");
+    changed_way += ClassWay(piece.class_byte) != WAY_BOTH;
+    length_sum += piece.length;
+    for (int row = 0; row < kTimeRows; ++row)
+      for (int col = 0; col < kTimeColumns; ++col) time_sum[row][col] += piece.times[row][col];
+    if (c.flags & SEGF_AUTO_LENGTH) {
+      EXPECT_EQ(piece.length, measured);
+    } else {
+      EXPECT_NEAR(piece.length, whole.length * measured / measured_whole, 2);
+      for (int row = 0; row < db().time_rows(); ++row)
+        for (int col = 0; col < db().time_columns(); ++col)
+          EXPECT_NEAR(piece.times[row][col], whole.times[row][col] * measured / measured_whole, 2) << row << col;
+    }
+  }
+  EXPECT_EQ(changed_way, c.way == WAY_BOTH ? 0 : 1);
+  if (!c.remove && !(c.flags & SEGF_AUTO_LENGTH)) {
+    EXPECT_EQ(length_sum, whole.length);
+    for (int row = 0; row < kTimeRows; ++row)
+      for (int col = 0; col < kTimeColumns; ++col) EXPECT_EQ(time_sum[row][col], whole.times[row][col]) << row << col;
+  }
+  ExpectSurvivesReopen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legs, LegShareTest,
+    ::testing::Values(LegCase{"FirstLeg", -1, false, WAY_TO_END, 0}, LegCase{"MiddleLeg", 0, false, WAY_TO_START, 0},
+                      LegCase{"LastLeg", 2, false, WAY_TO_END, 0}, LegCase{"FirstLegDeleted", -1, true, WAY_BOTH, 0},
+                      LegCase{"MiddleLegDeleted", 1, true, WAY_BOTH, 0},
+                      LegCase{"MiddleLegUnchangedJoinsBack", 0, false, WAY_BOTH, 0},
+                      LegCase{"MeasuredMiddleLeg", 0, false, WAY_TO_END, SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES}),
+    [](const ::testing::TestParamInfo<LegCase>& info) { return std::string(info.param.name); });
+
+// The joined segment stands for both: their stored lengths and times add up.
+TEST_F(EditTest, JoiningAddsTheStoredLengthsAndTimesOfBothSegments) {
+  const uint32_t a = Node(0, true), m = Node(1), c = Node(3, true);
+  SegmentOptions options;
+  options.level = 4;
+  options.length = 300;
+  options.seconds = 20;
+  const uint32_t s0 = b_.Segment(a, m, options);
+  options.length = 500;
+  options.seconds = 30;
+  const uint32_t s1 = b_.Segment(c, m, options);  // runs into the node: reversed by the join
+  const SegmentRecord r0 = Record(s0), r1 = Record(s1);
+  uint32_t remaining = 0;
+  ASSERT_EQ(JoinAtNode(db(), m, &remaining, nullptr), 0);
+  ASSERT_EQ(remaining, s0);
+  const SegmentRecord joined = Record(s0);
+  EXPECT_EQ(joined.length, 800u);
+  for (int row = 0; row < db().time_rows(); ++row)
+    for (int col = 0; col < db().time_columns(); ++col)
+      EXPECT_EQ(joined.times[row][col], r0.times[row][col] + r1.times[row][col]) << row << col;
   ExpectSurvivesReopen();
 }
 

@@ -137,6 +137,30 @@ TEST_F(DrawingTest, TooSmallValueOrZeroPerDotDrawsNoDot) {
   EXPECT_EQ(Count(kWhite, 0, 0, 300, 200), 300 * 200);
 }
 
+// A polygon's dots are placed once over all its rings, each ring taking
+// its share by area: a small exclave gets a few of them, not all; a ring
+// lying inside another of the same polygon is a hole and gets none.
+TEST_F(DrawingTest, DotsAreSpreadOverThePolygonsRingsByArea) {
+  // Window: a 100 x 100 square at (20, 50) with a 30 x 30 hole at (55, 85),
+  // and a 10 x 10 exclave at (250, 20).
+  std::vector<GeoPoint> outline = Square(20, 50, 100);
+  for (const std::vector<GeoPoint>& ring : {Square(55, 85, 30), Square(250, 170, 10)}) {
+    outline.push_back(NoPoint);
+    outline.insert(outline.end(), ring.begin(), ring.end());
+  }
+  project_.AddPolygon(outline, "con exclave");
+  project_.Polygons.back().Values = {"2000"};
+  project_.Polygons.back().Flags = 0;
+  project_.DotsLayers = {DotsAnalysis{1, 10, 2, MakeRgb(0, 0, 0)}};  // 200 dots of 2 x 2 pixels
+  DrawBoth();
+  const QRgb black = qRgb(0, 0, 0);
+  // The exclave is about 1% of the area: a couple of dots, far from covered.
+  const int exclave = Count(black, 249, 19, 261, 31);
+  EXPECT_LE(exclave, 10 * 4) << "the exclave took more than its share";
+  EXPECT_EQ(Count(black, 57, 87, 84, 114), 0) << "a dot inside the hole";
+  EXPECT_GT(Count(black, 19, 49, 121, 151), 100 * 4) << "the main ring lacks its dots";
+}
+
 // Dots are centred on inside points only, however thin the polygon. A strip
 // one pixel high (window row 99, columns 10..289) takes the full 100000
 // dots: they cover the strip and nothing beyond a dot's half width of it.

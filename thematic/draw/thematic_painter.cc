@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "thematic/engine/analysis.h"
 #include "tebin/core/hooks.h"
@@ -58,6 +60,41 @@ bool RingMeetsClip(const gdi::DeviceContext& dc, const std::vector<gdi::Point>& 
   return right + reach >= clip.left && left - reach < clip.right && bottom + reach >= clip.top &&
          top - reach < clip.bottom;
 }
+
+// Sample positions spread evenly over the boxes of a polygon's rings,
+// however far apart they lie: a box is picked by its size, a position in
+// it, and a position that also lies in an earlier box is left to that box,
+// so that no place where boxes overlap counts twice. One box takes two
+// results of the generator per position, as the dots always have.
+class DotSpread {
+ public:
+  explicit DotSpread(std::vector<gdi::Rect> boxes) : boxes_(std::move(boxes)) {
+    for (const gdi::Rect& b : boxes_) total_ += (b.Width() + 1.0) * (b.Height() + 1.0);
+  }
+
+  // False when the position is not this try's to keep.
+  bool Sample(DotRandom& random, int* x, int* y) const {
+    size_t k = 0;
+    if (boxes_.size() > 1) {
+      double at = random.Next() / 32768.0 * total_;
+      while (k + 1 < boxes_.size() && (at -= (boxes_[k].Width() + 1.0) * (boxes_[k].Height() + 1.0)) >= 0) ++k;
+    }
+    const gdi::Rect& b = boxes_[k];
+    const int r1 = random.Next();
+    const int r2 = random.Next();
+    *x = b.left + static_cast<int>(static_cast<int64_t>(r1) * b.Width() / 32767);
+    *y = b.top + static_cast<int>(static_cast<int64_t>(r2) * b.Height() / 32767);
+    for (size_t e = 0; e < k; ++e) {
+      const gdi::Rect& o = boxes_[e];
+      if (*x >= o.left && *x <= o.right && *y >= o.top && *y <= o.bottom) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<gdi::Rect> boxes_;
+  double total_ = 0;
+};
 
 }  // namespace
 
@@ -172,12 +209,10 @@ void ThematicPainter::DrawPolygon(const ThematicView& view, gdi::DeviceContext* 
   const Appearance a = AppearanceOf(p);
   const gdi::Point centre = Clamped(view.GeoToWindow(g.GetCentre(index)));
   const std::vector<std::vector<GeoPoint>> rings = SplitRings(g.GetPoints(index));
-  // Of the second pass only the dots need the rings in window points.
-  const bool window_ring = pass == 1 || !g.DotsLayers.empty();
-  for (size_t r = 0; r < rings.size(); ++r) {
-    const std::vector<gdi::Point> ring = window_ring ? WindowRing(view, rings[r]) : std::vector<gdi::Point>();
-    if (pass == 1) {
+  if (pass == 1) {
+    for (const std::vector<GeoPoint>& geo_ring : rings) {
       if (a.fill || a.outline) {
+        const std::vector<gdi::Point> ring = WindowRing(view, geo_ring);
         if (!g.ProgressiveLayer.IsUsed()) {
           gdi::Pen pen = gdi::GetStockPen(gdi::NULL_PEN);
           if (a.outline) {
@@ -191,23 +226,25 @@ void ThematicPainter::DrawPolygon(const ThematicView& view, gdi::DeviceContext* 
         }
       }
       if (GridNames()) PlaceLabel(index, centre, dc);
-    } else {
-      if (r == 0 && p.Kind == kTownPolygon && a.centre) {
-        SavedDC saved(dc);
-        dc->SetROP2(gdi::R2_COPYPEN);
-        dc->SelectObject(gdi::Pen(gdi::PS_SOLID, 1, gdi::RGB(0, 0, 0)));
-        dc->SelectObject(gdi::Brush::Solid(gdi::RGB(0, 0, 0)));
-        dc->Ellipse(centre.x - 3, centre.y - 3, centre.x + 3, centre.y + 3);
-      }
-      // A name at its own place, drawn once however many rings.
-      if (r == 0 && !g.UseDefault && a.name) DrawPolygonLabel(dc, p, centre);
-      for (const DotsAnalysis& layer : g.DotsLayers) DrawDots(dc, p, ring, layer);
-      // Circles sit at the centre: one per polygon, not per ring.
-      if (r == 0) {
-        for (const CirclesAnalysis& layer : g.CirclesLayers) DrawCircle(dc, p, layer, centre);
-      }
     }
+    return;
   }
+  // The second pass draws for the polygon as a whole, once however many rings.
+  if (rings.empty()) return;
+  if (p.Kind == kTownPolygon && a.centre) {
+    SavedDC saved(dc);
+    dc->SetROP2(gdi::R2_COPYPEN);
+    dc->SelectObject(gdi::Pen(gdi::PS_SOLID, 1, gdi::RGB(0, 0, 0)));
+    dc->SelectObject(gdi::Brush::Solid(gdi::RGB(0, 0, 0)));
+    dc->Ellipse(centre.x - 3, centre.y - 3, centre.x + 3, centre.y + 3);
+  }
+  if (!g.UseDefault && a.name) DrawPolygonLabel(dc, p, centre);
+  if (!g.DotsLayers.empty()) {
+    std::vector<std::vector<gdi::Point>> window_rings;
+    for (const std::vector<GeoPoint>& geo_ring : rings) window_rings.push_back(WindowRing(view, geo_ring));
+    for (const DotsAnalysis& layer : g.DotsLayers) DrawDots(dc, p, window_rings, layer);
+  }
+  for (const CirclesAnalysis& layer : g.CirclesLayers) DrawCircle(dc, p, layer, centre);
 }
 
 void ThematicPainter::DrawProgressive(gdi::DeviceContext* dc, const CGisPolygon& p,
@@ -230,18 +267,29 @@ void ThematicPainter::DrawProgressive(gdi::DeviceContext* dc, const CGisPolygon&
   DrawRing(dc, ring, pen, a.fill ? gdi::Brush::Solid(colour) : gdi::Brush::Null());
 }
 
-void ThematicPainter::DrawDots(gdi::DeviceContext* dc, const CGisPolygon& p, const std::vector<gdi::Point>& ring,
-                               const DotsAnalysis& layer) {
+void ThematicPainter::DrawDots(gdi::DeviceContext* dc, const CGisPolygon& p,
+                               const std::vector<std::vector<gdi::Point>>& rings, const DotsAnalysis& layer) {
   const auto v = ParseAttributeValue(p.GetValue(static_cast<int>(layer.Attribute) - 1));
-  if (!v || ring.size() < 3) return;
+  if (!v) return;
   int32_t n = DotCount(*v, layer.Value);
   if (n <= 0) return;
-  const gdi::Region region =
-      gdi::Region::CreatePolygonRgn(ring.data(), static_cast<int>(ring.size()), gdi::ALTERNATE);
-  gdi::Rect box;
-  region.GetRgnBox(&box);
-  const int w = box.Width(), h = box.Height();
-  if (w < 3 && h < 3) return;
+  // The dots stand for the whole polygon: one region of all its rings,
+  // filled alternately as the polygon is, so a ring inside another is a
+  // hole.
+  gdi::Region region;
+  std::vector<gdi::Rect> boxes;
+  for (const std::vector<gdi::Point>& ring : rings) {
+    if (ring.size() < 3) continue;
+    const gdi::Region part = gdi::Region::CreatePolygonRgn(ring.data(), static_cast<int>(ring.size()), gdi::ALTERNATE);
+    gdi::Rect box;
+    if (part.GetRgnBox(&box) == gdi::NULLREGION) continue;
+    boxes.push_back(box);
+    region.CombineRgn(region, part, gdi::RGN_XOR);
+  }
+  gdi::Rect whole;
+  region.GetRgnBox(&whole);
+  if (whole.Width() < 3 && whole.Height() < 3) return;
+  const DotSpread spread(std::move(boxes));
   DotRandom random(dot_seed ? dot_seed() : 0);
   SavedDC saved(dc);
   dc->SetROP2(gdi::R2_COPYPEN);
@@ -251,11 +299,8 @@ void ThematicPainter::DrawDots(gdi::DeviceContext* dc, const CGisPolygon& p, con
   // Bounded tries: a sliver region may have no inside point on the samples.
   int64_t tries = static_cast<int64_t>(n) * kDotTriesPerDot;
   while (n > 0 && tries-- > 0) {
-    const int r1 = random.Next();
-    const int r2 = random.Next();
-    const int x = box.left + static_cast<int>(static_cast<int64_t>(r1) * w / 32767);
-    const int y = box.top + static_cast<int>(static_cast<int64_t>(r2) * h / 32767);
-    if (!region.PtInRegion(x, y)) continue;
+    int x = 0, y = 0;
+    if (!spread.Sample(random, &x, &y) || !region.PtInRegion(x, y)) continue;
     dc->Ellipse(x - d, y - d, x + d, y + d);
     --n;
   }

@@ -72,7 +72,8 @@ class ThematicPainter {
   void DrawRing(gdi::DeviceContext* dc, const std::vector<gdi::Point>& ring, const gdi::Pen& pen,
                 const gdi::Brush& brush);
   void DrawProgressive(gdi::DeviceContext* dc, const CGisPolygon& p, const std::vector<gdi::Point>& ring);
-  void DrawDots(gdi::DeviceContext* dc, const CGisPolygon& p, const std::vector<gdi::Point>& ring,
+  // The polygon's dots, once over all its rings.
+  void DrawDots(gdi::DeviceContext* dc, const CGisPolygon& p, const std::vector<std::vector<gdi::Point>>& rings,
                 const DotsAnalysis& layer);
   void DrawCircle(gdi::DeviceContext* dc, const CGisPolygon& p, const CirclesAnalysis& layer, gdi::Point centre);
   void DrawPolygonLabel(gdi::DeviceContext* dc, const CGisPolygon& p, gdi::Point centre);
