@@ -473,7 +473,7 @@ void DocNetEditTopic::OpenMaintenancePanel() {
     services.mark_modified = [this] { data_->SetModifiedFlag(true); };
     services.network_changed = [this] {
       // A route found before may name segments and nodes that are gone.
-      if (data_->HasComputedRoute()) data_->ClearRoute();
+      if (data_->HasComputedRoute()) data_->ClearRoute(false);
       NetworkEdited();
       data_->RefreshViews();
     };
