@@ -338,7 +338,7 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   ExpectNetworkReopensSound("transferred to a town");
 }
 
-TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
+TEST_F(NetEditTest, BrowserRemembersItsTabPerKindAndOpensWithoutStatistics) {
   // The sample's towns come without rectangles, which the statistics walk
   // by; the maintenance operation gives them theirs.
   ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0, NullProgress()), 0);
@@ -353,11 +353,15 @@ TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
   });
   EXPECT_FALSE(doc_->modified());
   EXPECT_EQ(data().netedit_topic().browser_tab(2), 1);
-  EXPECT_EQ(data().netedit_topic().browser_statistics(2), 1);
-  EXPECT_EQ(data().netedit_topic().browser_statistics(1), 0);
-  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage&) {
+  EXPECT_EQ(data().netedit_topic().browser_tab(1), 0);
+  // Closed ticked, it opens unticked on its remembered tab: a selection
+  // computes nothing until the box is ticked again.
+  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage& page) {
     EXPECT_EQ(browser.current_tab, 1);
-    EXPECT_TRUE(browser.statistics_ticked());
+    EXPECT_FALSE(browser.statistics_ticked());
+    PickElement(page, kVaduz);
+    browser.SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(&page)));
+    EXPECT_EQ(browser.stats_page().ItemText(res::kCtlSegments), "");
   });
 }
 
