@@ -183,21 +183,22 @@ void CFieldGlassDlg::Follow(CKestrinView* view, WindowPoint point) {
 }
 
 void CFieldGlassDlg::ApplyScaleText(const std::string& text, CKestrinView* target) {
-  const double parsed = CZoomDlg::ParseScale(text.substr(0, kScaleChars));
-  if (!(parsed > 0)) {
-    ShowScale();  // not a scale: the box shows the one in force
+  double zoom = 0;
+  if (!CZoomDlg::ParseScale(text.substr(0, kScaleChars), &zoom)) {
+    ShowScale();  // not a number: the box shows the one in force
     return;
   }
-  scale_ = parsed;
-  if (target) {
-    // Outside the set's limits: the nearest limit, shown in the box.
-    const double limited = std::clamp(scale_, target->min_scale(), std::max(target->min_scale(), target->max_scale()));
-    if (limited != scale_) {
-      scale_ = limited;
-      ShowScale();
-    }
-    target->SetFieldGlassScale(scale_);
+  // Outside the set's limits, 0 and below among them: the nearest limit,
+  // shown in the box.
+  const double limited =
+      target ? std::clamp(zoom, target->min_scale(), std::max(target->min_scale(), target->max_scale())) : zoom;
+  if (!(limited > 0)) {
+    ShowScale();  // a zoom of 0 would be divided by
+    return;
   }
+  scale_ = limited;
+  if (limited != zoom) ShowScale();
+  if (target) target->SetFieldGlassScale(scale_);
   RepaintPicture(kLastPoint);
 }
 
