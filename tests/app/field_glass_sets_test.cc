@@ -2,6 +2,7 @@
 // active, at that window's last point and scale.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <string>
 
@@ -58,6 +59,41 @@ TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
   EXPECT_EQ(glass->scale(), 200000.0);
   const QImage shown = glass->picture().copy();
   EXPECT_EQ(shown, moved_over(lie_view, at)) << "not the window's picture at its last point";
+}
+
+// A scale typed into the glass and Enter go to the set the glass shows, the
+// one the mouse was last over, not to the active window's set: the other
+// set's scale changed, and was stored, while the glass showed no change.
+TEST_F(FieldGlassSetsTest, EnterGivesTheTypedScaleToTheSetTheGlassShows) {
+  const std::string lie = CopySample("liechtenstein");
+  const std::string mon = CopySample("monaco");
+  CKestrinDoc* vaduz = OpenCopy(lie);
+  ASSERT_NE(vaduz, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  CKestrinDoc* monaco = OpenCopy(mon);
+  ASSERT_NE(monaco, nullptr);
+  Activate(vaduz);
+  CKestrinView* mon_view = ViewOf(monaco);
+  const QPoint at(mon_view->width() / 2, mon_view->height() / 2);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), mon_view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(mon_view, &move);
+  QApplication::processEvents();
+  ASSERT_EQ(glass->view(), mon_view);
+  ASSERT_EQ(frame().GetActiveView(), ViewOf(vaduz));
+
+  glass->SetItemText(CFieldGlassDlg::kScaleCombo, "50.000");
+  glass->ItemAs<QPushButton>(IDOK)->click();  // Enter
+  EXPECT_EQ(glass->scale(), 50000.0);
+  EXPECT_EQ(mon_view->field_glass_scale(), 50000.0);
+  EXPECT_EQ(ViewOf(vaduz)->field_glass_scale(), 200000.0);
+  ASSERT_TRUE(FrameOf(monaco)->close());
+  ASSERT_TRUE(FrameOf(vaduz)->close());
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(mon, "FieldGlass", "Scale", ""), "50000");
+  EXPECT_EQ(ReadProfileString(lie, "FieldGlass", "Scale", ""), "200000");
 }
 
 // The window shows the map picture whole below its line: the line marking

@@ -11,8 +11,6 @@
 
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/device_context.h"
-#include "tebin/ui/document.h"
-#include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
 #include "view/ui/int_list_text.h"
 #include "view/ui/kestrin_view.h"
@@ -56,12 +54,6 @@ const std::vector<std::string>& TemplateList() {
   static const std::vector<std::string> list = {"250.000",   "500.000",   "1.000.000", "2.000.000",
                                                 "4.000.000", "8.000.000", "16.000.000"};
   return list;
-}
-
-CKestrinView* ActiveMapView() {
-  Application* app = Application::instance();
-  FrameWindow* frame = app ? app->main_frame() : nullptr;
-  return frame ? dynamic_cast<CKestrinView*>(frame->GetActiveView()) : nullptr;
 }
 
 }  // namespace
@@ -203,9 +195,10 @@ void CFieldGlassDlg::ApplyScaleText(const std::string& text, CKestrinView* targe
 }
 
 void CFieldGlassDlg::OnOK() {
-  // Enter applies the typed scale to the main frame's active view.
-  CKestrinView* target = ActiveMapView();
-  ApplyScaleText(ItemText(kScaleCombo), target ? target : view_);
+  // Enter applies the typed scale to the view the glass shows, as a choice
+  // in the list does: the active window may be another set's, whose scale
+  // the glass would not show.
+  ApplyScaleText(ItemText(kScaleCombo), view_);
 }
 
 void CFieldGlassDlg::OnCancel() {
