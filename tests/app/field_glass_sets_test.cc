@@ -17,6 +17,13 @@ namespace {
 class FieldGlassSetsTest : public testing::RouteAppFixture {
  protected:
   CMainFrame& frame() { return *app_->main_window(); }
+  // The mouse moves over `view` at `point`, as the glass follows it.
+  static void MoveMouseOver(CKestrinView* view, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QApplication::processEvents();
+  }
 };
 
 // The field glass shows the set of the window made active, around that
@@ -34,10 +41,7 @@ TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
   const QPoint at(lie_view->width() / 2, lie_view->height() / 2);
   // What the glass shows once the mouse moves over `view` at `point`.
   const auto moved_over = [glass](CKestrinView* view, QPoint point) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QApplication::processEvents();
+    MoveMouseOver(view, point);
     return glass->picture().copy();
   };
   const QImage over_vaduz = moved_over(lie_view, at);
@@ -76,11 +80,7 @@ TEST_F(FieldGlassSetsTest, EnterGivesTheTypedScaleToTheSetTheGlassShows) {
   ASSERT_NE(monaco, nullptr);
   Activate(vaduz);
   CKestrinView* mon_view = ViewOf(monaco);
-  const QPoint at(mon_view->width() / 2, mon_view->height() / 2);
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), mon_view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(mon_view, &move);
-  QApplication::processEvents();
+  MoveMouseOver(mon_view, QPoint(mon_view->width() / 2, mon_view->height() / 2));
   ASSERT_EQ(glass->view(), mon_view);
   ASSERT_EQ(frame().GetActiveView(), ViewOf(vaduz));
 
@@ -106,11 +106,7 @@ TEST_F(FieldGlassSetsTest, NothingIsDrawnOverTheMapPicture) {
   CFieldGlassDlg* glass = CFieldGlassDlg::instance();
   ASSERT_NE(glass, nullptr);
   CKestrinView* view = ViewOf(vaduz);
-  const QPoint at(view->width() / 2, view->height() / 2);
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(view, &move);
-  QApplication::processEvents();
+  MoveMouseOver(view, QPoint(view->width() / 2, view->height() / 2));
   const QImage picture = glass->picture().convertToFormat(QImage::Format_RGB32);
   const QImage shown = glass->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shown.size(), picture.size());
