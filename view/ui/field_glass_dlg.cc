@@ -11,6 +11,8 @@
 
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/device_context.h"
+#include "tebin/ui/document.h"
+#include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
 #include "view/ui/int_list_text.h"
 #include "view/ui/kestrin_view.h"
@@ -87,7 +89,11 @@ void CFieldGlassDlg::Toggle(CKestrinView* view) {
 
 bool CFieldGlassDlg::Open(CKestrinView* view) {
   view_ = view;
-  QWidget* parent = view ? view->window() : nullptr;
+  // The main window keeps the glass above it. A set opening shows the glass
+  // before its map window has its place in the main window: that window's
+  // own would be gone, leaving the glass behind the main window.
+  Application* app = Application::instance();
+  QWidget* parent = app && app->main_frame() ? app->main_frame() : view ? view->window() : nullptr;
   created_ = built() || Create(parent);
   if (!created_) return false;
   shown_ = true;
