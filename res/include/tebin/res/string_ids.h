@@ -168,7 +168,6 @@
   X(kStrLink, 61605) \
   X(kStrEndLink, 61606) \
   X(kStrRestartNeeded, 61607) \
-  X(kStrStartSupplierProgram, 61608) \
   X(kStrInvitation, 61614) \
   X(kStrFirstPage, 61615) \
   X(kStrPage23, 61616) \
