@@ -38,6 +38,14 @@ class DocumentTest : public AppFixture {
   CKestrinDoc* Open(const std::string& path) {
     return dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(path));
   }
+  // A copy of the sample set `name` without its network folder; returns the
+  // set's folder.
+  std::string CopyWithoutNetwork(const std::string& name, std::string* ktr) {
+    *ktr = CopySample(name);
+    const std::string set_folder = ktr->substr(0, ktr->rfind('/'));
+    std::filesystem::remove_all(set_folder + "/rete");
+    return set_folder;
+  }
 };
 
 TEST_F(DocumentTest, MonacoOpensWithItsNetworkScalesAndFolders) {
@@ -135,9 +143,8 @@ TEST_F(DocumentTest, ClosingWritesOnlyTheSettingsKeys) {
 }
 
 TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
-  const std::string ktr = CopySample("monaco");
-  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
-  std::filesystem::remove_all(set_folder + "/rete");
+  std::string ktr;
+  const std::string set_folder = CopyWithoutNetwork("monaco", &ktr);
   CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->map_set_open());
@@ -154,9 +161,8 @@ TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
 // nothing, in Italian and in the English menus, which bring back the whole
 // Geo menu. Geo > Apri loaded a thematic project that nothing drew.
 TEST_F(DocumentTest, WithoutTheNetworkTheGeoCommandsDoNothing) {
-  const std::string ktr = CopySample("liechtenstein");
-  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
-  std::filesystem::remove_all(set_folder + "/rete");
+  std::string ktr;
+  const std::string set_folder = CopyWithoutNetwork("liechtenstein", &ktr);
   CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
   ASSERT_FALSE(doc->network_open());
