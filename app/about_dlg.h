@@ -36,7 +36,7 @@ class CAboutDlg : public Dialog {
   const QImage& main_logo() const { return main_logo_; }
   const QImage& second_logo() const { return second_logo_; }
 
-  // The two scrambled lines, read back.
+  // The two scrambled lines in the interface's language, read back.
   static std::string UnscrambledLine(int index);
 
  protected:

@@ -119,8 +119,9 @@ constexpr std::array kRows = {
     DocCommandRow{res::kCmdGeoSave, R::kGisModified, 0},    // Geo > Salva
     DocCommandRow{res::kCmdGeoImport, R::kGis, 0},            // Geo > Importa...
     DocCommandRow{res::kCmdGeoView, R::kNetworkCheckOperation, 0},  // Geo > Visualizza
-    DocCommandRow{res::kCmdGeoNew, R::kAlways, 0},         // Geo > Nuovo
-    DocCommandRow{res::kCmdGeoOpen, R::kAlways, 0},         // Geo > Apri
+    // A project needs the network it is drawn with, as every Geo command does.
+    DocCommandRow{res::kCmdGeoNew, R::kNetwork, 0},         // Geo > Nuovo
+    DocCommandRow{res::kCmdGeoOpen, R::kNetwork, 0},         // Geo > Apri
     DocCommandRow{res::kCmdGeoClose, R::kGis, 0},            // Geo > Chiudi
     DocCommandRow{res::kCmdGeoProgressive, R::kGis, 0},            // Geo > Progressivo
     DocCommandRow{res::kCmdGeoDots, R::kGis, 0},            // Geo > Puntini

@@ -302,8 +302,8 @@ void CDocData::SetModifiedFlag(bool modified) {
 
 bool CDocData::HasComputedRoute() { return route_ && route_->commands().state().routeText; }
 
-void CDocData::ClearRoute() {
-  if (route_) route_->commands().ClearRoute(false);
+void CDocData::ClearRoute(bool hide_itinerary) {
+  if (route_) route_->commands().ClearRoute(hide_itinerary);
 }
 
 void CDocData::EditNetworkColours() {

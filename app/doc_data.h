@@ -204,7 +204,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   void UpdateAllViews() override { RefreshViews(); }
   void SetModifiedFlag(bool modified) override;
   bool HasComputedRoute() override;
-  void ClearRoute() override;
+  void ClearRoute(bool hide_itinerary) override;
 
   // HyperLinkBuilder
   void CompleteHyperlink(const HyperLinkEnd& other_end) override;

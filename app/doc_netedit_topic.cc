@@ -193,13 +193,11 @@ void DocNetEditTopic::ShowBrowser(int level) {
   CZoneRecordPage page(level, data_);
   CZoneBrowserDlg browser(level, &page, names, NetworkZoneSurvey(db, names, scratch, &selections));
   browser.current_tab = browser_tabs_[static_cast<size_t>(level)];
-  browser.statistics = browser_statistics_[static_cast<size_t>(level)];
   browser.show_tutorial = [this](int message) {
     if (data_->tools().tutorial_mode()) data_->tools().ShowTutorial(message);
   };
   browser.DoModal();
   browser_tabs_[static_cast<size_t>(level)] = browser.current_tab;
-  browser_statistics_[static_cast<size_t>(level)] = browser.statistics_ticked() ? 1 : 0;
   if (browser.page_changed()) {
     NetworkEdited();
     data_->RefreshViews();
@@ -461,7 +459,7 @@ void DocNetEditTopic::OpenMaintenancePanel() {
     services.mark_modified = [this] { data_->SetModifiedFlag(true); };
     services.network_changed = [this] {
       // A route found before may name segments and nodes that are gone.
-      if (data_->HasComputedRoute()) data_->ClearRoute();
+      if (data_->HasComputedRoute()) data_->ClearRoute(false);
       NetworkEdited();
       data_->RefreshViews();
     };

@@ -74,9 +74,8 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
 
   // The viewer of the child frame around `view`, made on first use.
   CShowSegFrame* ViewerFor(QWidget* view);
-  // The remembered state of a browser kind (tab, Statistiche).
+  // The tab a browser kind was closed on, where the next one opens.
   uint8_t browser_tab(int level) const { return browser_tabs_[static_cast<size_t>(level)]; }
-  uint8_t browser_statistics(int level) const { return browser_statistics_[static_cast<size_t>(level)]; }
   ZoneMatchCache& zone_matches() { return zone_matches_; }
 
   // ToolDispatchListener
@@ -94,7 +93,6 @@ class DocNetEditTopic final : public DocTopic, public ToolDispatchListener {
 
   CDocData* data_;
   std::array<uint8_t, 7> browser_tabs_{};
-  std::array<uint8_t, 7> browser_statistics_{};
   ZoneMatchCache zone_matches_;
   std::map<QWidget*, QPointer<CShowSegFrame>> viewers_;
   std::unique_ptr<CTrapFrame> panel_;

@@ -22,7 +22,6 @@
 #include "tebin/ipc/socket_dir.h"
 #include "view/ui/kestrin_view.h"
 #include "fleet/ui/link_dlg.h"
-#include "foundation/util/text_utils.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/res/string_ids_fleet.h"
 
@@ -315,13 +314,6 @@ bool FrameFleetTopic::EditLinkSettings(FleetLinkSettings* settings) {
 }
 
 bool FrameFleetTopic::AskYesNo(const std::string& text) {
-  return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-bool FrameFleetTopic::ConfirmProgram(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  const std::string text =
-      FillPlaceholders(LoadResString(res::kStrStartSupplierProgram, "Avviare il programma fornitore?\n%s"), {argv[0]});
   return ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -104,7 +104,6 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   void ReplayEnded() override;
   bool EditLinkSettings(FleetLinkSettings* settings) override;
   bool AskYesNo(const std::string& text) override;
-  bool ConfirmProgram(const std::vector<std::string>& argv) override;
   void MessageBeep() override;
   std::vector<FleetView*> MapViews() override;
   void EnableViewBitmap(FleetView* view, bool on) override;

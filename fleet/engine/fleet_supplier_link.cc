@@ -160,12 +160,13 @@ int FleetSupplierLink::Connect() {
   EndConversation();
   bool up = TryConnect();
   bool start_failed = false;
+  // One question, naming the program the map set names: a Yes starts it.
   if (!up && !copy_data_mode_ &&
       host_->AskYesNo(LoadResString(res::kStrSupplierProgramDoesNot,
-                           "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98."))) {
+                                    "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98.") +
+                      '\n' + program_path_)) {
     std::string error;
-    const ipc::StartResult started = programs_.Start(
-        {program_path_}, [this](const auto& argv) { return host_->ConfirmProgram(argv); }, &error);
+    const ipc::StartResult started = programs_.Start({program_path_}, nullptr, &error);
     start_failed = started == ipc::StartResult::kFailed || started == ipc::StartResult::kInvalid;
     if (started == ipc::StartResult::kStarted) {
       ipc::ChildProcess& program = programs_.last();

@@ -75,8 +75,6 @@ class FleetSupplierHost : public FleetHost {
   virtual bool EditLinkSettings(FleetLinkSettings* settings) { return true; }
   // A Yes/No question with the application title as caption.
   virtual bool AskYesNo(const std::string& text) { return false; }
-  // The program read from the map-set file is shown before it starts.
-  virtual bool ConfirmProgram(const std::vector<std::string>& argv) { return false; }
   // Brings the started supplier's window forward (a no-op where that is not possible).
   virtual void ActivateProgram(const ipc::ChildProcess& child) {}
   virtual void MessageBeep() {}

@@ -141,7 +141,10 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
     ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(DBERR_NOT_OPEN)));
     return DBERR_NOT_OPEN;
   }
-  if (owner_->HasComputedRoute()) owner_->ClearRoute();
+  // The route may run over what the file changes: it goes with its itinerary
+  // and its picture, whether the file is applied or not.
+  const bool route_cleared = owner_->HasComputedRoute();
+  if (route_cleared) owner_->ClearRoute(true);
   UpdateReport report;
   const NetworkReadCheck reads(*db);
   const int rc = ImportUpdateFile(*db, path, &report);
@@ -160,10 +163,13 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
       ShowMessageBox(FormatString(res::kStrUpdateApplied1Lines, std::to_string(report.refused)),
                      MB_OK | MB_ICONEXCLAMATION);
     }
-  } else if (rc == DBERR_READ) {
-    ShowStop(FormatString(res::kStrCannotReadUpdateFile, path));
-  } else if (!ShowDbError(rc)) {
-    ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(rc)));
+  } else {
+    if (route_cleared) RefreshViews();
+    if (rc == DBERR_READ) {
+      ShowStop(FormatString(res::kStrCannotReadUpdateFile, path));
+    } else if (!ShowDbError(rc)) {
+      ShowStop(FormatString(res::kStrUpdateFileHasNot, std::to_string(rc)));
+    }
   }
   return rc;
 }

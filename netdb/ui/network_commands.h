@@ -28,9 +28,10 @@ class NetworkCommandsOwner {
   virtual void SetModifiedFlag(bool modified) = 0;
 
   // The route object: whether it holds a computed route, and clearing the
-  // route with its itinerary rows (the defaults: no route).
+  // route with its itinerary rows, emptying and hiding the itinerary window
+  // when `hide_itinerary` (the defaults: no route).
   virtual bool HasComputedRoute() { return false; }
-  virtual void ClearRoute() {}
+  virtual void ClearRoute(bool hide_itinerary) {}
   // Parent of the modal dialogs.
   virtual QWidget* DialogParent() { return nullptr; }
 };
@@ -75,8 +76,9 @@ class NetworkCommands {
   // Asks for an update file and applies it (ApplyUpdateFileAt). Returns the
   // import's result, or 0 when the user cancelled.
   int ApplyUpdateFile();
-  // Applies the file at `path`: clears a computed route first, then imports
-  // the file; every failure shows a message. On success the views are
+  // Applies the file at `path`: clears a computed route and its itinerary
+  // first, then imports the file; every failure shows a message, and the
+  // views are refreshed when a route went. On success the views are
   // refreshed and the document marked modified; so they are when a line
   // met a network file that could not be read, which gives DBERR_READ
   // with the read error told.

@@ -1,7 +1,5 @@
 #include "netedit/ui/segment_editor.h"
 
-#include <initializer_list>
-
 #include <QComboBox>
 
 #include "netdb/db/net_db.h"
@@ -174,13 +172,9 @@ void CSegmentDataDlg::RescaleTurnTimes() {
 
 void CSegmentDataDlg::FindCommonFields(const std::vector<SegmentInfo>& selection) {
   // The picked segments are edited only in their direction and vehicle
-  // class, each while they all agree on it. One picked segment shows its
-  // other values too, so that the times recomputed on a class change start
-  // from its own level, zone and length.
-  const uint8_t own = selection.size() == 1 ? 1 : 0;
-  for (CSegmentEditorPage* page : std::initializer_list<CSegmentEditorPage*>{&toponymy_, &fields_, &times_, &turns_,
-                                                                             &options_})
-    page->show_values = own;
+  // class, each while they all agree on it. The times recomputed on a class
+  // change take the working copy's level, zone and length, which the
+  // disabled boxes do not show.
   CSegmentToponymyPage& t = toponymy_;
   t.street_enabled = t.zone_enabled = 0;
   CSegmentFieldsPage& f = fields_;

@@ -108,7 +108,7 @@ void CSegmentToponymyPage::Load() {
   SetItemText(res::kCtlSegmentEditNamesStartLatitudeEdit, FormatCoord(s.node1.latitude));
   SetItemText(res::kCtlSegmentEditNamesEndLongitudeEdit, FormatCoord(s.node2.longitude));
   SetItemText(res::kCtlSegmentEditNamesEndLatitudeEdit, FormatCoord(s.node2.latitude));
-  if (street_enabled || show_values) SelectId(Item(res::kCtlSegmentEditNamesRoadBox), street_ids_, s.segment.street_id);
+  if (street_enabled) SelectId(Item(res::kCtlSegmentEditNamesRoadBox), street_ids_, s.segment.street_id);
   static const int kChainIds[6] = {res::kCtlSegmentEditNamesLocalityLabel, res::kCtlSegmentEditNamesTownLabel,
                                    res::kCtlSegmentEditNamesProvinceLabel, res::kCtlRegionLabel, res::kCtlStateLabel,
                                    res::kCtlSegmentEditNamesNationLabel};
@@ -209,22 +209,21 @@ void CSegmentFieldsPage::EnableGroups() {
 
 void CSegmentFieldsPage::Load() {
   const SegmentRecord& r = info_->segment;
-  const bool all = show_values != 0;
-  if (civics_enabled || all) {
+  if (civics_enabled) {
     even_first_ = r.even_first;
     even_last_ = r.even_last;
     odd_first_ = r.odd_first;
     odd_last_ = r.odd_last;
   }
-  if (way_enabled || all) way_ = ClassWay(r.class_byte) <= WAY_TO_START ? ClassWay(r.class_byte) : 0;
-  if (sign1_enabled || all) sign1_ = info_->sign1 <= SIGN_TRAFFIC_LIGHTS ? static_cast<int>(info_->sign1) : 0;
-  if (sign2_enabled || all) sign2_ = info_->sign2 <= SIGN_TRAFFIC_LIGHTS ? static_cast<int>(info_->sign2) : 0;
-  if (class_enabled || all) vclass_ = ClassCapacity(r.class_byte);
-  if (length_enabled || all) length_ = r.length;
-  if (level_enabled || all) level_ = ClassLevel(r.class_byte) < kRoadLevels ? ClassLevel(r.class_byte) : 0;
-  if (slope_enabled || all) slope_ = static_cast<int8_t>(r.slope);
-  if (zip_enabled || all) zip_.assign(r.zip, strnlen(r.zip, sizeof(r.zip)));
-  if (priority_enabled || all) priority_ = r.priority <= 11 ? r.priority : 0;
+  if (way_enabled) way_ = ClassWay(r.class_byte) <= WAY_TO_START ? ClassWay(r.class_byte) : 0;
+  if (sign1_enabled) sign1_ = info_->sign1 <= SIGN_TRAFFIC_LIGHTS ? static_cast<int>(info_->sign1) : 0;
+  if (sign2_enabled) sign2_ = info_->sign2 <= SIGN_TRAFFIC_LIGHTS ? static_cast<int>(info_->sign2) : 0;
+  if (class_enabled) vclass_ = ClassCapacity(r.class_byte);
+  if (length_enabled) length_ = r.length;
+  if (level_enabled) level_ = ClassLevel(r.class_byte) < kRoadLevels ? ClassLevel(r.class_byte) : 0;
+  if (slope_enabled) slope_ = static_cast<int8_t>(r.slope);
+  if (zip_enabled) zip_.assign(r.zip, strnlen(r.zip, sizeof(r.zip)));
+  if (priority_enabled) priority_ = r.priority <= 11 ? r.priority : 0;
   loading_ = true;
   UpdateData(false);
   loading_ = false;
@@ -382,7 +381,7 @@ bool CSegmentTurnTimesPage::OnInitDialog() {
 }
 
 void CSegmentTurnTimesPage::Load() {
-  if (!turns_enabled && !show_values) return;
+  if (!turns_enabled) return;
   for (int i = 0; i < 5; ++i) {
     values_[i] = info_->times1[i];
     values_[5 + i] = info_->times2[i];
@@ -432,7 +431,7 @@ bool CSegmentOptionsPage::OnInitDialog() {
 
 void CSegmentOptionsPage::Load() {
   for (int i = 0; i < 6; ++i)
-    if (bit_enabled[i] || show_values) checks_[i] = (info_->segment.flags & kBits[i]) != 0 ? 1 : 0;
+    if (bit_enabled[i]) checks_[i] = (info_->segment.flags & kBits[i]) != 0 ? 1 : 0;
   UpdateData(false);
 }
 

@@ -3,7 +3,8 @@
 // copy of one SegmentInfo: Load() fills the controls, Validate() checks
 // them and takes their values, Save() writes the values back. A cleared
 // enable flag disables its group: the page neither loads nor saves it
-// (the times page always loads and saves its table).
+// (the times page always loads and saves its table), so its boxes show 0,
+// an empty text or no choice.
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,6 @@ class CSegmentEditorPage : public Dialog {
   virtual void Save() = 0;
   // The editor that receives the page's notifications.
   void set_notify(MessageTarget* target) { notify_ = target; }
-
-  // One picked segment: its own values show in the disabled controls too
-  // (saving still takes only the enabled ones).
-  uint8_t show_values = 0;
 
  protected:
   void Notify(int message);

@@ -146,7 +146,7 @@ bool CZoneBrowserDlg::OnInitDialog() {
     tab->SetCurPage(current_tab <= 1 ? current_tab : 0);
     tab->ShowCurrentPage();
   }
-  CheckButton(res::kCtlStatistics, statistics ? 1 : 0);
+  CheckButton(res::kCtlStatistics, 0);
   return true;
 }
 

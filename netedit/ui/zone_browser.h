@@ -101,9 +101,7 @@ class CZoneBrowserDlg : public Dialog {
   int level() const { return level_; }
   // The tab shown at opening and the last selected (0 or 1).
   uint8_t current_tab = 0;
-  // "Statistiche" at opening (the document remembers it per browser kind);
-  // statistics_ticked() tells its state afterwards.
-  uint8_t statistics = 0;
+  // "Statistiche": unticked at opening, whatever it was when last closed.
   bool statistics_ticked() const;
   // Shows a tutorial message (17 on a selection while statistics are off).
   std::function<void(int)> show_tutorial;

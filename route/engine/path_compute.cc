@@ -17,20 +17,14 @@
 #include "netdb/measure/measures.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kFinalOptimisationText = 63038;  // "Ottimizzazione finale"
-constexpr uint32_t kStoringResultText = 63179;      // "Memorizzazione del risultato"
 // Snapping explores at most this many nodes around a stop.
 constexpr uint32_t kSnapNodeLimit = 20000;
-
-std::string TextOr(uint32_t id, const char* fallback) {
-  std::string t = LoadResString(id);
-  return t.empty() ? std::string(fallback) : t;
-}
 
 std::string SetName(uint16_t stop, size_t net) {
   char name[32];
@@ -720,7 +714,7 @@ int CPath::FinishCircuit(std::vector<uint32_t>& matrix) {
   const uint16_t w = work_count_;
   const size_t n = static_cast<size_t>(w) + 1;
   for (size_t i = 0; i < n; ++i) matrix[i * n + i] = kNoArc;
-  Status(TextOr(kFinalOptimisationText, "Ottimizzazione finale"));
+  Status(LoadResString(res::kStrFinalOptimisation, "Ottimizzazione finale"));
   std::vector<uint16_t> tour(n);
   const int solved = SolveVisitOrder(matrix, n, tour.data(), Sink(), status_);
   if (solved != PATH_OK) return solved;
@@ -728,7 +722,7 @@ int CPath::FinishCircuit(std::vector<uint32_t>& matrix) {
   const auto zero = std::find(tour.begin(), tour.end(), 0);
   std::rotate(tour.begin(), zero, tour.end());
   for (size_t i = 0; i < n; ++i) visit_order_[i] = tour[i];
-  Status(TextOr(kStoringResultText, "Memorizzazione del risultato"));
+  Status(LoadResString(res::kStrStoringResult, "Memorizzazione del risultato"));
   for (uint16_t k = 0; k < w; ++k) {
     if (int r = LoadLabelSet(visit_order_[k])) return r;
     const uint16_t from = visit_order_[k], to = visit_order_[k + 1];

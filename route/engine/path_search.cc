@@ -12,6 +12,7 @@
 #include "route/engine/search_cost.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint32_t kPollEvery = 256;      // settled nodes between cancel polls (the first polls too)
 constexpr uint32_t kProgressEvery = 500;  // settled nodes between progress texts
-constexpr uint32_t kStatusSearchText = 63016;
 // Levels below this one are dropped by the fast algorithm's distance
 // filter; the highest levels stay usable at any distance.
 constexpr int kFilteredLevels = 11;
@@ -562,8 +562,8 @@ void CPath::Status(const std::string& text) const {
 
 void CPath::StatusSearch(uint16_t search, uint32_t settled, uint32_t value) const {
   if (!status_) return;
-  std::string format = LoadResString(kStatusSearchText);
-  if (format.empty()) format = "Calcolo del percorso n. %3d | Incroci: %6lu | Cronometro: %dh%02dm";
+  const std::string format = LoadResString(res::kStrRouteSearchStatus,
+                                           "Calcolo del percorso n. %3d | Incroci: %6lu | Cronometro: %dh%02dm");
   char text[160];
   std::snprintf(text, sizeof text, format.c_str(), static_cast<int>(search), static_cast<unsigned long>(settled),
                 static_cast<int>(value / 3600), static_cast<int>(value / 60 % 60));

@@ -15,12 +15,12 @@
 #include "route/engine/path_types.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 
 namespace tebin {
 
 namespace {
 
-constexpr uint32_t kImprovementText = 63013;  // "Ottimizzazione finale: soluzione n. %d"
 // Cost of a forbidden arc in the relaxation: above any sum of real arcs.
 constexpr int64_t kForbidden = int64_t{1} << 50;
 constexpr int64_t kInfinity = std::numeric_limits<int64_t>::max() / 4;
@@ -69,8 +69,8 @@ class Solver {
         best_succ_ = succ_;
         ++improvements_;
         if (status_) {
-          std::string format = LoadResString(kImprovementText);
-          if (format.empty()) format = "Ottimizzazione finale: soluzione n. %d";
+          const std::string format =
+              LoadResString(res::kStrFinalOptimisationSolution, "Ottimizzazione finale: soluzione n. %d");
           char text[128];
           std::snprintf(text, sizeof text, format.c_str(), improvements_);
           status_(text);

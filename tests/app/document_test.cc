@@ -13,9 +13,11 @@
 #include "app/child_frame.h"
 #include "app/doc_commands.h"
 #include "app/doc_data.h"
+#include "app/doc_gis_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/menus.h"
 #include "tebin/ui/messages.h"
@@ -35,6 +37,14 @@ class DocumentTest : public AppFixture {
  protected:
   CKestrinDoc* Open(const std::string& path) {
     return dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(path));
+  }
+  // A copy of the sample set `name` without its network folder; returns the
+  // set's folder.
+  std::string CopyWithoutNetwork(const std::string& name, std::string* ktr) {
+    *ktr = CopySample(name);
+    const std::string set_folder = ktr->substr(0, ktr->rfind('/'));
+    std::filesystem::remove_all(set_folder + "/rete");
+    return set_folder;
   }
 };
 
@@ -133,9 +143,8 @@ TEST_F(DocumentTest, ClosingWritesOnlyTheSettingsKeys) {
 }
 
 TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
-  const std::string ktr = CopySample("monaco");
-  const std::string set_folder = ktr.substr(0, ktr.rfind('/'));
-  std::filesystem::remove_all(set_folder + "/rete");
+  std::string ktr;
+  const std::string set_folder = CopyWithoutNetwork("monaco", &ktr);
   CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->map_set_open());
@@ -146,6 +155,48 @@ TEST_F(DocumentTest, MissingNetworkOpensTheMapsAlone) {
   CommandUi ui(res::kCmdFindRoute);
   ASSERT_TRUE(doc->UpdateOwnCommand(ui) || true);
   EXPECT_FALSE(app_->main_window()->QueryCommandState(res::kCmdNetworkSave).enabled());
+}
+
+// A set opened without its network: the Geo commands are off and do
+// nothing, in Italian and in the English menus, which bring back the whole
+// Geo menu. Geo > Apri loaded a thematic project that nothing drew.
+TEST_F(DocumentTest, WithoutTheNetworkTheGeoCommandsDoNothing) {
+  std::string ktr;
+  const std::string set_folder = CopyWithoutNetwork("liechtenstein", &ktr);
+  CKestrinDoc* doc = Open(ktr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->network_open());
+  // Every file dialog answers with the set's thematic project.
+  struct Chooser : CommonDialogHooks {
+    Chooser() : previous(SetCommonDialogHooks(this)) {}
+    ~Chooser() override { SetCommonDialogHooks(previous); }
+    int File(FileDialogRequest& request) override {
+      ++asked;
+      request.path = path;
+      return IDOK;
+    }
+    std::string path;
+    int asked = 0;
+    CommonDialogHooks* previous;
+  } chooser;
+  chooser.path = set_folder + "/GIS/comuni.tgd";
+  CMainFrame& frame = *app_->main_window();
+  dynamic_cast<ChildFrame*>(doc->views().front()->parent_frame())->ActivateFrame();
+  QApplication::processEvents();
+  for (int language : {res::kCmdItalian, res::kCmdEnglish}) {
+    if (language == res::kCmdEnglish) {
+      ASSERT_TRUE(frame.SendCommand(language));
+    }
+    for (int command : {res::kCmdGeoNew, res::kCmdGeoOpen}) {
+      SCOPED_TRACE(std::to_string(language) + " " + std::to_string(command));
+      ASSERT_EQ(frame.GetCommandChain()[1], doc);  // the menus speak to this set
+      EXPECT_FALSE(frame.QueryCommandState(command).enabled());
+      EXPECT_FALSE(frame.SendCommand(command));
+      EXPECT_FALSE(doc->data().gis_topic().project().IsOpen);
+    }
+  }
+  EXPECT_EQ(chooser.asked, 0);
+  frame.SendCommand(res::kCmdItalian);
 }
 
 TEST_F(DocumentTest, WrongExtensionIsRefusedWithItsMessage) {

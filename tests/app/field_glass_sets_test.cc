@@ -2,6 +2,7 @@
 // active, at that window's last point and scale.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <string>
 
@@ -16,6 +17,13 @@ namespace {
 class FieldGlassSetsTest : public testing::RouteAppFixture {
  protected:
   CMainFrame& frame() { return *app_->main_window(); }
+  // The mouse moves over `view` at `point`, as the glass follows it.
+  static void MoveMouseOver(CKestrinView* view, QPoint point) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QApplication::processEvents();
+  }
 };
 
 // The field glass shows the set of the window made active, around that
@@ -33,10 +41,7 @@ TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
   const QPoint at(lie_view->width() / 2, lie_view->height() / 2);
   // What the glass shows once the mouse moves over `view` at `point`.
   const auto moved_over = [glass](CKestrinView* view, QPoint point) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(point), view->mapToGlobal(QPointF(point)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QApplication::processEvents();
+    MoveMouseOver(view, point);
     return glass->picture().copy();
   };
   const QImage over_vaduz = moved_over(lie_view, at);
@@ -60,6 +65,37 @@ TEST_F(FieldGlassSetsTest, TheFieldGlassShowsTheSetOfTheWindowMadeActive) {
   EXPECT_EQ(shown, moved_over(lie_view, at)) << "not the window's picture at its last point";
 }
 
+// A scale typed into the glass and Enter go to the set the glass shows, the
+// one the mouse was last over, not to the active window's set: the other
+// set's scale changed, and was stored, while the glass showed no change.
+TEST_F(FieldGlassSetsTest, EnterGivesTheTypedScaleToTheSetTheGlassShows) {
+  const std::string lie = CopySample("liechtenstein");
+  const std::string mon = CopySample("monaco");
+  CKestrinDoc* vaduz = OpenCopy(lie);
+  ASSERT_NE(vaduz, nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  CKestrinDoc* monaco = OpenCopy(mon);
+  ASSERT_NE(monaco, nullptr);
+  Activate(vaduz);
+  CKestrinView* mon_view = ViewOf(monaco);
+  MoveMouseOver(mon_view, QPoint(mon_view->width() / 2, mon_view->height() / 2));
+  ASSERT_EQ(glass->view(), mon_view);
+  ASSERT_EQ(frame().GetActiveView(), ViewOf(vaduz));
+
+  glass->SetItemText(CFieldGlassDlg::kScaleCombo, "50.000");
+  glass->ItemAs<QPushButton>(IDOK)->click();  // Enter
+  EXPECT_EQ(glass->scale(), 50000.0);
+  EXPECT_EQ(mon_view->field_glass_scale(), 50000.0);
+  EXPECT_EQ(ViewOf(vaduz)->field_glass_scale(), 200000.0);
+  ASSERT_TRUE(FrameOf(monaco)->close());
+  ASSERT_TRUE(FrameOf(vaduz)->close());
+  QApplication::processEvents();
+  EXPECT_EQ(ReadProfileString(mon, "FieldGlass", "Scale", ""), "50000");
+  EXPECT_EQ(ReadProfileString(lie, "FieldGlass", "Scale", ""), "200000");
+}
+
 // The window shows the map picture whole below its line: the line marking
 // where the picture begins was a framed box a text line high, whose lower
 // edge crossed the map as a white line.
@@ -70,11 +106,7 @@ TEST_F(FieldGlassSetsTest, NothingIsDrawnOverTheMapPicture) {
   CFieldGlassDlg* glass = CFieldGlassDlg::instance();
   ASSERT_NE(glass, nullptr);
   CKestrinView* view = ViewOf(vaduz);
-  const QPoint at(view->width() / 2, view->height() / 2);
-  QMouseEvent move(QEvent::MouseMove, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(view, &move);
-  QApplication::processEvents();
+  MoveMouseOver(view, QPoint(view->width() / 2, view->height() / 2));
   const QImage picture = glass->picture().convertToFormat(QImage::Format_RGB32);
   const QImage shown = glass->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shown.size(), picture.size());

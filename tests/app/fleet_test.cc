@@ -608,9 +608,12 @@ TEST_F(FleetAppTest, TheSupplierTheLinkStartedIsGoneOnceItEnds) {
   topic().supplier()->set_start_wait_ms(30000);
 
   hooks_.QueueAnswer(IDYES);  // start it from here
-  hooks_.QueueAnswer(IDYES);  // that program
   AnswerLinkDialogWithOk();
   ASSERT_TRUE(app_->main_window()->SendCommand(FrameFleetTopic::kLinkCommand));  // "Collegamento"
+  // One question, naming the program the set names, and the program runs.
+  ASSERT_EQ(hooks_.boxes().size(), 1u);
+  EXPECT_EQ(hooks_.boxes()[0].text,
+            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98.\n" + program);
   ASSERT_TRUE(topic().supplier()->linked());
   const pid_t pid = topic().supplier()->started_program().pid();
   ASSERT_GT(pid, 0);

@@ -270,7 +270,6 @@ TEST_F(FleetUseTest, SupplierProgramThatCannotStartIsNamed) {
   ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", "NoSupplier"));
   ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", program));
   hooks_.QueueAnswer(IDYES);  // try to start it
-  hooks_.QueueAnswer(IDYES);  // that program
   testing::AnswerNextDialogWithOk();
   QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
   EXPECT_FALSE(topic().supplier()->linked());

@@ -10,9 +10,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
@@ -213,21 +215,47 @@ TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
 }
 
 // A set whose windows closed with the field glass shown opens with it shown
-// again, at the set's own scale: the glass was asked of a window not yet
-// made, and stayed away.
+// again, at the set's own scale, over the main window: the glass was asked
+// of a window not yet made, and stayed away; then it was given to the map
+// window while that stood on its own, and stayed behind the main window
+// once the set was opened from the recent-file list.
 TEST_F(FramesTest, ASetClosedWithTheFieldGlassShownOpensWithIt) {
   const std::string ktr = CopySample("monaco");
   ASSERT_TRUE(WriteProfileString(ktr, "Records", "flagFieldGlassPar", "1"));
   ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "Scale", "100.000"));
-  CKestrinDoc* doc = Open(ktr);
-  ASSERT_NE(doc, nullptr);
-  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
-  ASSERT_NE(glass, nullptr);
-  EXPECT_TRUE(glass->shown());
-  EXPECT_TRUE(glass->isVisible());
-  EXPECT_EQ(glass->view(), ViewOf(doc));
-  EXPECT_EQ(glass->scale(), 100000.0);
-  EXPECT_EQ(ViewOf(doc)->field_glass_scale(), 100000.0);
+  const std::string profile = ApplicationProfilePath();
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } ways[] = {
+      {"named on the command line", [&] { Open(ktr); }},
+      {"the last of the recent-file list",
+       [&] {
+         WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+         WriteProfileString(profile, "Recent File List", "File1", ktr);
+         frame().RunFirstPaintWork();
+         Settle();
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    app_.reset();
+    StartApp();
+    frame().show();
+    way.open();
+    ASSERT_EQ(app_->doc_templates().front()->documents().size(), 1u);
+    auto* doc = dynamic_cast<CKestrinDoc*>(app_->doc_templates().front()->documents().front().get());
+    ASSERT_NE(doc, nullptr);
+    CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+    ASSERT_NE(glass, nullptr);
+    EXPECT_TRUE(glass->shown());
+    EXPECT_TRUE(glass->isVisible());
+    ASSERT_NE(glass->windowHandle(), nullptr);
+    EXPECT_EQ(glass->windowHandle()->transientParent(), frame().windowHandle()) << "not kept over the main window";
+    EXPECT_EQ(glass->view(), ViewOf(doc));
+    EXPECT_EQ(glass->scale(), 100000.0);
+    EXPECT_EQ(ViewOf(doc)->field_glass_scale(), 100000.0);
+  }
 }
 
 // The field glass, made once for the program, speaks the language switched

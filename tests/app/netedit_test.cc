@@ -331,7 +331,7 @@ TEST_F(NetEditTest, BrowsersAddRenameTransferAndDeleteZones) {
   ExpectNetworkReopensSound("transferred to a town");
 }
 
-TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
+TEST_F(NetEditTest, BrowserRemembersItsTabPerKindAndOpensWithoutStatistics) {
   // The sample's towns come without rectangles, which the statistics walk
   // by; the maintenance operation gives them theirs.
   ASSERT_EQ(RecomputeRectsAndCentres(db(), 0x7F, 0, NullProgress()), 0);
@@ -346,11 +346,15 @@ TEST_F(NetEditTest, BrowserRemembersItsTabAndStatisticsPerKind) {
   });
   EXPECT_FALSE(doc_->modified());
   EXPECT_EQ(data().netedit_topic().browser_tab(2), 1);
-  EXPECT_EQ(data().netedit_topic().browser_statistics(2), 1);
-  EXPECT_EQ(data().netedit_topic().browser_statistics(1), 0);
-  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage&) {
+  EXPECT_EQ(data().netedit_topic().browser_tab(1), 0);
+  // Closed ticked, it opens unticked on its remembered tab: a selection
+  // computes nothing until the box is ticked again.
+  RunBrowser(32878, [&](CZoneBrowserDlg& browser, CZoneRecordPage& page) {
     EXPECT_EQ(browser.current_tab, 1);
-    EXPECT_TRUE(browser.statistics_ticked());
+    EXPECT_FALSE(browser.statistics_ticked());
+    PickElement(page, kVaduz);
+    browser.SendMessage(WM_USER + 147, 3, reinterpret_cast<LPARAM>(static_cast<ZoneRecordPageLink*>(&page)));
+    EXPECT_EQ(browser.stats_page().ItemText(res::kCtlSegments), "");
   });
 }
 
@@ -416,15 +420,14 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
     if (editor != nullptr) {
       EXPECT_EQ(editor->info.segment.id, segment);
-      // One segment picked: its own values show; only its direction and
-      // vehicle class may be edited.
+      // One segment picked: only its direction and vehicle class may be
+      // edited; the disabled boxes show no value of it.
       EXPECT_FALSE(editor->fields().Item(res::kCtlLevelBox)->isEnabled());
       EXPECT_TRUE(editor->fields().Item(res::kCtlBothWays)->isEnabled());
-      EXPECT_EQ(editor->fields().ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), ClassLevel(before.class_byte));
-      EXPECT_EQ(editor->fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), std::to_string(before.length));
+      EXPECT_EQ(editor->fields().ItemAs<QComboBox>(res::kCtlLevelBox)->currentIndex(), -1);
+      EXPECT_EQ(editor->fields().ItemText(res::kCtlSegmentEditDataLengthMetresEdit), "0");
       EXPECT_FALSE(editor->toponymy().Item(res::kCtlSegmentEditNamesRoadBox)->isEnabled());
-      EXPECT_EQ(editor->toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox),
-                data().names()->GetStreetName(before.street_id, true));
+      EXPECT_EQ(editor->toponymy().ItemText(res::kCtlSegmentEditNamesRoadBox), "");
       editor->fields().CheckRadioButton(res::kCtlBothWays, res::kCtlTowardsStart, way == WAY_TO_END ? res::kCtlTowardsEnd : res::kCtlTowardsStart);
       edited = true;
     }
@@ -453,10 +456,11 @@ TEST_F(NetEditTest, OneWayMadeWithTheModifyToolTurnsTheRouteAway) {
 
 // The modify tool edits a segment's direction and vehicle class only: the
 // upper zone's disabled boxes show no type and no name, and the zone chain's
-// names are not shown (they showed the segment's own). Confirming a class
-// change keeps the upper zone, and the times it recomputes take the
-// segment's own town.
-TEST_F(NetEditTest, TheModifyToolShowsNoUpperZoneInItsDisabledBoxes) {
+// names are not shown (they showed the segment's own); every other disabled
+// box shows 0, an empty text or no choice, not the segment's value.
+// Confirming a class change keeps the upper zone and the other values, and
+// the times it recomputes take the segment's own town, level and length.
+TEST_F(NetEditTest, TheModifyToolShowsNoSegmentValueInItsDisabledBoxes) {
   SegmentRecord before;
   NodeRecord n1, n2;
   for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
@@ -477,6 +481,9 @@ TEST_F(NetEditTest, TheModifyToolShowsNoUpperZoneInItsDisabledBoxes) {
     int type = 0, name = 0;
     std::string name_text;
     std::vector<bool> chain;
+    std::vector<std::string> edits;  // the disabled edit boxes
+    std::vector<int> choices;        // the disabled combo boxes
+    std::string street;
   } shown;
   OnNextModal([&](Dialog* d) {
     auto* editor = dynamic_cast<CSegmentDataDlg*>(d);
@@ -490,6 +497,16 @@ TEST_F(NetEditTest, TheModifyToolShowsNoUpperZoneInItsDisabledBoxes) {
                      res::kCtlSegmentEditNamesProvinceLabel, res::kCtlRegionLabel, res::kCtlStateLabel,
                      res::kCtlSegmentEditNamesNationLabel})
         shown.chain.push_back(page.Item(id)->isVisibleTo(&page));
+      shown.street = page.ItemText(res::kCtlSegmentEditNamesRoadBox);
+      CSegmentFieldsPage& fields = editor->fields();
+      for (int id : {res::kCtlSegmentEditDataEvenEdit, res::kCtlSegmentEditDataToEdit, res::kCtlSegmentEditDataOddEdit,
+                     res::kCtlSegmentEditDataOddToEdit, res::kCtlSegmentEditDataLengthMetresEdit,
+                     res::kCtlSegmentEditDataSlopeEdit, res::kCtlPostcodeEdit})
+        shown.edits.push_back(fields.ItemText(id));
+      for (int id : CSegmentTurnTimesPage::kStartIds) shown.edits.push_back(editor->turn_times().ItemText(id));
+      for (int id : {res::kCtlSegmentEditDataStartSignBox, res::kCtlSegmentEditDataEndSignBox, res::kCtlLevelBox,
+                     res::kCtlSegmentEditDataPriorityBox})
+        shown.choices.push_back(fields.ItemAs<QComboBox>(id)->currentIndex());
       auto* classes = editor->fields().ItemAs<QComboBox>(res::kCtlSegmentEditDataPassabilityBox);
       classes->setCurrentIndex(vehicle_class);  // as the person picks it
       Q_EMIT classes->activated(vehicle_class);
@@ -502,11 +519,17 @@ TEST_F(NetEditTest, TheModifyToolShowsNoUpperZoneInItsDisabledBoxes) {
   EXPECT_EQ(shown.name, -1);
   EXPECT_EQ(shown.name_text, "");
   EXPECT_EQ(shown.chain, std::vector<bool>(6, false));
+  EXPECT_EQ(shown.street, "");
+  EXPECT_EQ(shown.edits, (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(shown.choices, std::vector<int>(4, -1));
 
   SegmentRecord after;
   ASSERT_EQ(db().GetSegment(before.id, &after), 0);
   EXPECT_EQ(ClassCapacity(after.class_byte), vehicle_class);
   EXPECT_EQ(after.up_zone, before.up_zone);
+  EXPECT_EQ(after.length, before.length);
+  EXPECT_EQ(after.street_id, before.street_id);
+  EXPECT_EQ(ClassLevel(after.class_byte), ClassLevel(before.class_byte));
   LegTimes in_town;
   ComputeLegTimes(db(), n1.longitude, n1.latitude, n2.longitude, n2.latitude, ClassLevel(before.class_byte) % 14,
                   &in_town, before.slope, true, before.length);

@@ -18,8 +18,13 @@
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/string_table.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/res/control_ids.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/menus.h"
+#include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
@@ -78,6 +83,23 @@ class TextsInEnglishTest : public testing::AppFixture {
     const size_t first = hooks_.status_texts().size();
     act();
     return StatusSince(first);
+  }
+
+  // The two lines of the about box (Guida > Informazioni su TEBIN '98).
+  std::vector<std::string> AboutLines() {
+    std::vector<std::string> read;
+    testing::OnNextModal([&read](Dialog* d) {
+      read = {d->ItemText(res::kCtlIdLine1), d->ItemText(res::kCtlIdLine2)};
+      d->EndDialog(IDOK);
+    });
+    Command(res::kCmdAppAbout);
+    return read;
+  }
+
+  // The text of the menu entry of `command`.
+  std::vector<std::string> MenuEntry(int command) {
+    QAction* entry = app_->main_window()->menu()->FindCommand(command);
+    return {entry ? FromQString(entry->text()) : std::string()};
   }
 
   // A dab of the brush in the middle of the view: its image is then edited.
@@ -244,6 +266,16 @@ const ShownCase kShownCases[] = {
     {"NoSavedRoutes", "Apri Percorso before any route was saved",
      [](TextsInEnglishTest& t) { return t.BoxesDuring([&] { t.Command(res::kCmdOpenJourney); }); },
      "Non esistono percorsi archiviati!", "There are no saved routes!"},
+    {"AboutBoxFirstLine", "the first of the about box's two lines",
+     [](TextsInEnglishTest& t) { return t.AboutLines(); }, "Tebin: atlante stradale", "Tebin: road atlas"},
+    {"AboutBoxSecondLine", "the second of the about box's two lines",
+     [](TextsInEnglishTest& t) { return t.AboutLines(); }, "Tutti i diritti riservati", "All rights reserved"},
+    {"PromotionMenuEntry", "the help menu's entry of the promotion notice",
+     [](TextsInEnglishTest& t) { return t.MenuEntry(res::kCmdPromotion); }, "&Operazione Quadrella",
+     "&Quadrella operation"},
+    {"PromotionPrompt", "the status-bar prompt and tip of the promotion notice's entry",
+     [](TextsInEnglishTest&) { return std::vector<std::string>{LoadResString(res::kStrPromptPromotion)}; },
+     "Operazione Quadrella\nOperazione Quadrella", "Quadrella operation\nQuadrella operation"},
 };
 
 class ShownTextTest : public TextsInEnglishTest, public ::testing::WithParamInterface<ShownCase> {};

@@ -30,10 +30,6 @@ struct Host : FleetSupplierHost {
     questions.push_back(text);
     return answer_yes;
   }
-  bool ConfirmProgram(const std::vector<std::string>& argv) override {
-    confirmed = argv;
-    return allow_program;
-  }
   void MessageBeep() override { ++beeps; }
   std::vector<FleetView*> MapViews() override { return views; }
   void EnableViewBitmap(FleetView*, bool on) override { bitmap = on; }
@@ -41,9 +37,9 @@ struct Host : FleetSupplierHost {
 
   std::vector<std::pair<int, int>> timers;
   std::vector<int> killed;
-  std::vector<std::string> messages, questions, confirmed;
+  std::vector<std::string> messages, questions;
   std::vector<FleetView*> views;
-  bool answer_yes = false, allow_program = false, bitmap = false;
+  bool answer_yes = false, bitmap = false;
   int beeps = 0;
   int64_t now = 1000;
 };
@@ -200,24 +196,22 @@ TEST_F(FleetSupplierLinkTest, SupplierEndingTheConversationClearsLinked) {
 
 TEST_F(FleetSupplierLinkTest, NoSupplierAsksThenReportsFailure) {
   link.settings().program_path = "/bin/true";
-  // "No": no program, the failure names the service in plain quotes.
+  // "No": no program, the failure names the service in plain quotes. The
+  // one question names the program the settings give.
   EXPECT_EQ(link.ToggleConnection(&view0), 0);
   ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_EQ(host.questions[0],
+            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98.\n/bin/true");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "Il collegamento con 'Dalvero' \xE8 fallito");
-  EXPECT_TRUE(host.confirmed.empty());
-
-  // "Yes" but the user declines the program read from the settings.
-  host.answer_yes = true;
-  EXPECT_EQ(link.ToggleConnection(&view0), 0);
-  EXPECT_EQ(host.confirmed, std::vector<std::string>{"/bin/true"});
   EXPECT_EQ(link.started_program().pid(), -1);
 
-  // "Yes" and allowed: the program runs (and ends without serving).
-  host.allow_program = true;
+  // "Yes": the program runs at once (and ends without serving).
+  host.answer_yes = true;
   EXPECT_EQ(link.ToggleConnection(&view0), 0);
+  EXPECT_EQ(host.questions.size(), 2u);
   EXPECT_GT(link.started_program().pid(), 0);
-  EXPECT_EQ(host.messages.size(), 3u);
+  EXPECT_EQ(host.messages.size(), 2u);
   EXPECT_FALSE(link.linked());
   EXPECT_TRUE(host.timers.empty());
 

@@ -34,13 +34,18 @@ class OwnerStub : public NetworkCommandsOwner {
   void UpdateAllViews() override { ++refreshes; }
   void SetModifiedFlag(bool on) override { modified = on; }
   bool HasComputedRoute() override { return route; }
-  void ClearRoute() override { route = false; ++route_clears; }
+  void ClearRoute(bool hide_itinerary) override {
+    route = false;
+    ++route_clears;
+    itinerary_hidden = hide_itinerary;
+  }
 
   CNetDB* db = nullptr;
   int refreshes = 0;
   bool modified = true;
   bool route = false;
   int route_clears = 0;
+  bool itinerary_hidden = false;
 };
 
 class StringsFixture {
@@ -293,6 +298,7 @@ TEST_F(NetworkCommandsTest, UpdateFileClearsTheRouteAppliesAndRefreshes) {
   const uint32_t streets = db_.LiveCount(kStreetKind);
   EXPECT_EQ(commands_.ApplyUpdateFile(), 0);
   EXPECT_EQ(owner_.route_clears, 1);
+  EXPECT_TRUE(owner_.itinerary_hidden);
   EXPECT_EQ(owner_.refreshes, 1);
   EXPECT_TRUE(owner_.modified);
   EXPECT_EQ(db_.LiveCount(kStreetKind), streets + 1);

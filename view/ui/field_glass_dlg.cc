@@ -58,12 +58,6 @@ const std::vector<std::string>& TemplateList() {
   return list;
 }
 
-CKestrinView* ActiveMapView() {
-  Application* app = Application::instance();
-  FrameWindow* frame = app ? app->main_frame() : nullptr;
-  return frame ? dynamic_cast<CKestrinView*>(frame->GetActiveView()) : nullptr;
-}
-
 }  // namespace
 
 CFieldGlassDlg::CFieldGlassDlg() : Dialog(kTemplate), list_(TemplateList()) {
@@ -95,7 +89,11 @@ void CFieldGlassDlg::Toggle(CKestrinView* view) {
 
 bool CFieldGlassDlg::Open(CKestrinView* view) {
   view_ = view;
-  QWidget* parent = view ? view->window() : nullptr;
+  // The main window keeps the glass above it. A set opening shows the glass
+  // before its map window has its place in the main window: that window's
+  // own would be gone, leaving the glass behind the main window.
+  Application* app = Application::instance();
+  QWidget* parent = app && app->main_frame() ? app->main_frame() : view ? view->window() : nullptr;
   created_ = built() || Create(parent);
   if (!created_) return false;
   shown_ = true;
@@ -183,28 +181,30 @@ void CFieldGlassDlg::Follow(CKestrinView* view, WindowPoint point) {
 }
 
 void CFieldGlassDlg::ApplyScaleText(const std::string& text, CKestrinView* target) {
-  const double parsed = CZoomDlg::ParseScale(text.substr(0, kScaleChars));
-  if (!(parsed > 0)) {
-    ShowScale();  // not a scale: the box shows the one in force
+  double zoom = 0;
+  if (!CZoomDlg::ParseScale(text.substr(0, kScaleChars), &zoom)) {
+    ShowScale();  // not a number: the box shows the one in force
     return;
   }
-  scale_ = parsed;
-  if (target) {
-    // Outside the set's limits: the nearest limit, shown in the box.
-    const double limited = std::clamp(scale_, target->min_scale(), std::max(target->min_scale(), target->max_scale()));
-    if (limited != scale_) {
-      scale_ = limited;
-      ShowScale();
-    }
-    target->SetFieldGlassScale(scale_);
+  // Outside the set's limits, 0 and below among them: the nearest limit,
+  // shown in the box.
+  const double limited =
+      target ? std::clamp(zoom, target->min_scale(), std::max(target->min_scale(), target->max_scale())) : zoom;
+  if (!(limited > 0)) {
+    ShowScale();  // a zoom of 0 would be divided by
+    return;
   }
+  scale_ = limited;
+  if (limited != zoom) ShowScale();
+  if (target) target->SetFieldGlassScale(scale_);
   RepaintPicture(kLastPoint);
 }
 
 void CFieldGlassDlg::OnOK() {
-  // Enter applies the typed scale to the main frame's active view.
-  CKestrinView* target = ActiveMapView();
-  ApplyScaleText(ItemText(kScaleCombo), target ? target : view_);
+  // Enter applies the typed scale to the view the glass shows, as a choice
+  // in the list does: the active window may be another set's, whose scale
+  // the glass would not show.
+  ApplyScaleText(ItemText(kScaleCombo), view_);
 }
 
 void CFieldGlassDlg::OnCancel() {

@@ -56,11 +56,18 @@ CZoomDlg::CZoomDlg() : Dialog(kTemplate), list_(TemplateList()) {
 }
 
 double CZoomDlg::ParseScale(const std::string& text) {
+  double v = 0;
+  ParseScale(text, &v);
+  return v;
+}
+
+bool CZoomDlg::ParseScale(const std::string& text, double* zoom) {
   std::string t = text;
   RemoveDots(&t);
   double v = 0;
-  if (std::sscanf(t.c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return 0;
-  return v;
+  if (std::sscanf(t.c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return false;
+  *zoom = v;
+  return true;
 }
 
 std::string CZoomDlg::FormatScale(double zoom) {

@@ -73,6 +73,8 @@ class CZoomDlg : public Dialog {
 
   // "1.000.000" -> 1000000 (dots removed); 0 when it does not parse.
   static double ParseScale(const std::string& text);
+  // The same, false (and `*zoom` unchanged) when the text holds no number.
+  static bool ParseScale(const std::string& text, double* zoom);
   // 1000000 -> "1.000.000".
   static std::string FormatScale(double zoom);
 

@@ -80,11 +80,27 @@ TEST_F(FieldGlassTest, TypedScaleOutsideTheLimitsBecomesTheLimit) {
   EXPECT_TRUE(glass_->shown());
   // [SCALES] of the set replaced the template's list.
   EXPECT_EQ(glass_->scale_list().size(), 5u);
-  glass_->SetItemText(CFieldGlassDlg::kScaleCombo, "1.000");  // below the 2.500 minimum
-  glass_->ItemAs<QPushButton>(IDOK)->click();
-  EXPECT_EQ(glass_->scale(), 2500.0);
-  EXPECT_EQ(glass_->ItemText(CFieldGlassDlg::kScaleCombo), "2500");
-  EXPECT_EQ(view_->field_glass_scale(), 2500.0);
+  // Each row starts from the scale the row before left.
+  const struct {
+    const char* typed;
+    double scale;
+    const char* shown;  // the box afterwards
+  } cases[] = {
+      {"1.000", 2500.0, "2500"},  // below the 2.500 minimum
+      {"20.000", 20000.0, "20.000"},
+      {"0", 2500.0, "2500"},
+      {"20.000", 20000.0, "20.000"},
+      {"-3", 2500.0, "2500"},
+      {"scala", 2500.0, "2500"},  // no number: the one in force stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    glass_->SetItemText(CFieldGlassDlg::kScaleCombo, c.typed);
+    glass_->ItemAs<QPushButton>(IDOK)->click();  // Enter
+    EXPECT_EQ(glass_->scale(), c.scale);
+    EXPECT_EQ(glass_->ItemText(CFieldGlassDlg::kScaleCombo), c.shown);
+    EXPECT_EQ(view_->field_glass_scale(), c.scale);
+  }
 
   ChooseScale(2);  // "10.000"
   EXPECT_EQ(glass_->scale(), 10000.0);

@@ -168,7 +168,6 @@
   X(kStrLink, 61605) \
   X(kStrEndLink, 61606) \
   X(kStrRestartNeeded, 61607) \
-  X(kStrStartSupplierProgram, 61608) \
   X(kStrInvitation, 61614) \
   X(kStrFirstPage, 61615) \
   X(kStrPage23, 61616) \
@@ -188,7 +187,9 @@
   X(kStrDeletingLocality, 63005) \
   X(kStrThereNoLocalityName, 63006) \
   X(kStrFillingNameList, 63007) \
+  X(kStrFinalOptimisationSolution, 63013) \
   X(kStrClientNotFound, 63014) \
+  X(kStrRouteSearchStatus, 63016) \
   X(kStrMapRoadNetworkAlready, 63019) \
   X(kStrFilteringNetwork, 63020) \
   X(kStrActivatingNetwork, 63021) \
@@ -197,6 +198,7 @@
   X(kStrElementNotFound, 63032) \
   X(kStrNameMustHaveLeast, 63035) \
   X(kStrFileNotFound, 63037) \
+  X(kStrFinalOptimisation, 63038) \
   X(kStrBadPicture, 63040) \
   X(kStrElementUsedSomeSegment, 63041) \
   X(kStrNameUsedForEntity, 63045) \
@@ -297,6 +299,7 @@
   X(kStrFrom, 63175) \
   X(kStrTo, 63176) \
   X(kStrGoto, 63177) \
+  X(kStrStoringResult, 63179) \
   X(kStrPostalCode, 63189) \
   X(kStrButtonOpen, 63203) \
   X(kStrButtonDelete, 63205) \
