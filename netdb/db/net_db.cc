@@ -226,6 +226,7 @@ int CNetDB::Close() {
   WriteHyperLinks();
   CloseTables();
   Reset();
+  main_lock_.Unlock();
   return DBERR_OK;
 }
 
@@ -346,6 +347,11 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   if (temp_.empty() || Canonical(temp_) == Canonical(main_) || Canonical(temp_) == Canonical(backup_)) {
     return DBERR_BAD_TEMP_FOLDER;
   }
+  // Before anything in the folders changes: a pending save or the staged
+  // files there may be another holder's. A folder that cannot be locked is
+  // left to the reads below to judge.
+  FolderLock lock;
+  if (lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
   if (env_->FileExists(main_ + kSaveJournalFile)) {
     int rc = CompletePendingSave();
     if (rc != DBERR_OK) return rc;
@@ -424,6 +430,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   ReadTownStreets();
   ReadMegaIndex();
   open_ = true;
+  main_lock_ = std::move(lock);
   ++header_changes_;
   for (int s = 0; s < 7; ++s) {
     if (!LoadNameIndex(s)) {
