@@ -1,6 +1,7 @@
-// Two starts of the program on one map set: a set whose network another
-// program holds is not opened a second time for changes (each would save its
-// own view of the network's tables over the other's). The programs are the
+// Two starts of the program on one map set: the later start hands its set
+// to the program already running, and a set whose network another program
+// holds is not opened a second time for changes (each would save its own
+// view of the network's tables over the other's). The programs are the
 // build's own, started as a person starts them; where the second start must
 // show what it says, it runs here, in the test's process.
 #include <signal.h>
@@ -12,6 +13,7 @@
 
 #include <QTest>
 
+#include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
@@ -69,11 +71,37 @@ class SecondStartTest : public testing::AppFixture {
     ipc::IpcClient client;
     return client.Connect(runtime_.path(), CatalogServer::kService, CatalogServer::kCatalogTopic, 2000);
   }
+  bool SomeProgramTakesSets() {
+    ipc::IpcClient client;
+    return client.Connect(runtime_.path(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
+  }
   static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kLimitMs); }
 
   testing::TempDir runtime_;
   std::string ktr_;
 };
+
+TEST_F(SecondStartTest, ASecondStartHandsItsSetToTheRunningProgramAndEnds) {
+  Program first({});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
+  EXPECT_FALSE(SomeProgramHasTheSetOpen());
+
+  Program second({ktr_});
+  EXPECT_EQ(second.Ended(), 0);
+  EXPECT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); })) << "the running program did not open it";
+  // Given a set it holds already, it brings its window to the front; the
+  // start ends all the same.
+  Program again({ktr_});
+  EXPECT_EQ(again.Ended(), 0);
+  EXPECT_TRUE(first.Running());
+
+  // What guards the set dies with its program: the next start opens it.
+  first.Signal(SIGKILL);
+  ASSERT_NE(first.Ended(), -1);
+  Program next({ktr_});
+  EXPECT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); })) << "the set stayed held";
+  EXPECT_TRUE(next.Running());
+}
 
 TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatProgramEnds) {
   Program first({ktr_});
@@ -81,7 +109,8 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   first.Signal(SIGSTOP);
   const std::string set_before = testing::ReadFile(ktr_);
 
-  // The second start.
+  // The second start: nobody takes the set, so it opens it itself.
+  EXPECT_FALSE(HandOverToRunningProgram(ktr_));
   StartApp();
   const size_t first_box = hooks_.boxes().size();
   EXPECT_EQ(app_->OpenDocumentFile(ktr_), nullptr);
