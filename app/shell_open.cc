@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <QTimer>
 
@@ -22,6 +23,18 @@ std::string SocketFolder(const std::string& folder) {
   if (!folder.empty()) return folder;
   std::string error;
   return ipc::DefaultSocketFolder(&error);
+}
+
+std::string OpenCommand(const std::string& path) { return kOpenPrefix + path + kOpenSuffix; }
+
+// The path an open command names, or nothing for any other command.
+std::optional<std::string> OpenedPath(const std::string& command) {
+  const std::string prefix = kOpenPrefix, suffix = kOpenSuffix;
+  if (command.size() <= prefix.size() + suffix.size()) return std::nullopt;
+  if (::strncasecmp(command.c_str(), prefix.c_str(), prefix.size()) != 0) return std::nullopt;
+  if (command.compare(command.size() - suffix.size(), suffix.size(), suffix) != 0) return std::nullopt;
+  // Everything between is the path, quotes in it included.
+  return command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
 }
 
 }  // namespace
@@ -46,17 +59,6 @@ bool ShellOpenServer::Register(const std::string& folder) {
   return true;
 }
 
-std::string ShellOpenServer::OpenCommand(const std::string& path) { return kOpenPrefix + path + kOpenSuffix; }
-
-std::optional<std::string> ShellOpenServer::OpenedPath(const std::string& command) {
-  const std::string prefix = kOpenPrefix, suffix = kOpenSuffix;
-  if (command.size() <= prefix.size() + suffix.size()) return std::nullopt;
-  if (::strncasecmp(command.c_str(), prefix.c_str(), prefix.size()) != 0) return std::nullopt;
-  if (command.compare(command.size() - suffix.size(), suffix.size(), suffix) != 0) return std::nullopt;
-  // Everything between is the path, quotes in it included.
-  return command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
-}
-
 bool ShellOpenServer::AcceptTopic(const std::string& topic) { return ::strcasecmp(topic.c_str(), kTopic) == 0; }
 
 bool ShellOpenServer::Execute(const std::string&, const std::string& command) {
@@ -73,7 +75,7 @@ bool HandOverToRunningProgram(const std::string& path, const std::string& folder
   if (where.empty()) return false;
   ipc::IpcClient client;
   return client.Connect(where, ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, timeout_ms) &&
-         client.Execute(ShellOpenServer::OpenCommand(path), timeout_ms);
+         client.Execute(OpenCommand(path), timeout_ms);
 }
 
 }  // namespace tebin

@@ -12,7 +12,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "tebin/ipc/server.h"
@@ -42,14 +41,10 @@ class ShellOpenServer final : public ipc::ServiceHandler {
   // the event loop. False when another program already answers on this
   // display, or the folder is unusable.
   bool Register(const std::string& folder = {});
-  bool registered() const { return server_.registered(); }
 
   // The service's name: one per display, so that a set opened on one screen
   // never comes up on another the person may not be looking at.
   static std::string ServiceName();
-  static std::string OpenCommand(const std::string& path);
-  // The path an open command names, or nothing for any other command.
-  static std::optional<std::string> OpenedPath(const std::string& command);
 
   // ServiceHandler
   bool AcceptTopic(const std::string& topic) override;
