@@ -1,5 +1,6 @@
 #include "app/child_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -134,19 +135,27 @@ void CChildFrame::SaveWindowState() {
   const QRect r = geometry();
   char text[64];
   std::snprintf(text, sizeof text, "%1d,%3d,%3d,%3d,%3d", state, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-  bool written = WriteProfileString(doc->map_set_path(), "Records", "StateWindow", text);
+  // The files not written, each named once: a folder that refuses writes
+  // fails every write to its file alike.
+  std::vector<std::string> unsaved;
+  const std::string& set_file = doc->map_set_path();
+  if (!WriteProfileString(set_file, "Records", "StateWindow", text)) unsaved.push_back(set_file);
   // The view's scale and centre now, while the set is still open: every way
   // of closing comes here before the document empties itself, after which
   // the view, destroyed later, has nothing left to write into.
-  if (auto* map_view = dynamic_cast<CKestrinView*>(view())) written = map_view->WriteViewSettings() && written;
+  if (auto* map_view = dynamic_cast<CKestrinView*>(view()); map_view && !map_view->WriteViewSettings())
+    unsaved.push_back(set_file);
   // The bars go with the view settings of the set.
   if (doc->save_settings_on_exit())
     if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)))
-      written = frame->SaveMapSetBars(doc->map_set_path()) && written;
-  if (doc->network_open() && doc->data().network_open()) written = doc->data().OnLastViewClosing() && written;
-  // One message for all of them: a set whose folder refuses writes fails
-  // each of them alike.
-  if (!written) ShowMessageBox(SettingsNotSavedText(doc->map_set_path()), MB_OK | MB_ICONEXCLAMATION);
+      if (!frame->SaveMapSetBars(set_file)) unsaved.push_back(set_file);
+  if (doc->network_open() && doc->data().network_open()) doc->data().OnLastViewClosing(&unsaved);
+  std::vector<std::string> told;
+  for (const std::string& file : unsaved) {
+    if (std::find(told.begin(), told.end(), file) != told.end()) continue;
+    told.push_back(file);
+    ShowMessageBox(SettingsNotSavedText(file), MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {

@@ -265,7 +265,7 @@ void CDocData::Close() {
   network_open_ = 0;
 }
 
-bool CDocData::OnLastViewClosing() {
+bool CDocData::OnLastViewClosing(std::vector<std::string>* unsaved) {
   if (!network_open_ || !document_) return true;
   // A view whose frame is already closing keeps nothing open.
   int views = 0;
@@ -280,7 +280,7 @@ bool CDocData::OnLastViewClosing() {
   bool written = true;
   if (route_) {
     route_->commands().ClearRoute(true);
-    written = route_->SaveSettings(document_->config().save_params_on_exit != 0);
+    written = route_->SaveSettings(document_->config().save_params_on_exit != 0, unsaved);
   }
   element_selection_.Clear();
   if (route_) route_->DestroyReportWindows();

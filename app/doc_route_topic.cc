@@ -112,7 +112,7 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   }
 }
 
-bool DocRouteTopic::SaveSettings(bool save_map_set) {
+bool DocRouteTopic::SaveSettings(bool save_map_set, std::vector<std::string>* unsaved) {
   if (!data_->document()) return true;
   doc_.toolMode = data_->tool_mode();
   doc_.routeType = path().routeType();
@@ -120,7 +120,8 @@ bool DocRouteTopic::SaveSettings(bool save_map_set) {
     doc_.reportWindow = report_->Placement();
     doc_.reportOptions = report_->EnabledFlags();
   }
-  return SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_);
+  return SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_,
+                         nullptr, unsaved);
 }
 
 void DocRouteTopic::ReportWindowsSettings::LoadReportSettings(const IniFile& map_set, const char* section) {

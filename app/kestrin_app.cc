@@ -27,6 +27,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
+#include "app/shell_open.h"
 #include "rastermap/map_draw/map_drawer.h"
 #include "rastermap/metafile/wmf.h"
 #include "tebin/res/frame_ids.h"
@@ -46,6 +47,8 @@ namespace {
 
 CKestrinApp* g_app = nullptr;
 int g_signal_fds[2] = {-1, -1};
+// A handed-over set waiting for a box or dialog looks again this often.
+constexpr int kHandOverRetryMs = 200;
 
 void OnTerminateSignal(int) {
   const char c = 1;
@@ -97,6 +100,7 @@ CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
 }
 
 CKestrinApp::~CKestrinApp() {
+  shell_open_.reset();  // no set is taken while the program ends
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
   frame_.reset();
@@ -136,7 +140,26 @@ bool CKestrinApp::InitInstance() {
     case 3: frame_->showMaximized(); break;
     default: frame_->show(); break;
   }
+  shell_open_ = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
+  if (!shell_open_->Register()) shell_open_.reset();
   return true;
+}
+
+void CKestrinApp::OpenHandedOver(const std::string& path) {
+  if (!frame_) return;
+  // The person sees the program that takes the set, and what it waits for.
+  if (frame_->isMinimized()) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
+  frame_->raise();
+  frame_->activateWindow();
+  OpenWhenNothingIsUp(path);
+}
+
+void CKestrinApp::OpenWhenNothingIsUp(const std::string& path) {
+  if (QApplication::activeModalWidget() || InsideDrawing() || QThread::currentThread()->loopLevel() > 1) {
+    QTimer::singleShot(kHandOverRetryMs, frame_.get(), [this, path] { OpenWhenNothingIsUp(path); });
+    return;
+  }
+  OpenDocumentFile(path);
 }
 
 Document* CKestrinApp::OpenDocumentFile(const std::string& path) {
@@ -231,6 +254,10 @@ QImage CKestrinApp::CoverImage(QSize size) {
 
 int RunApplication(int argc, char** argv) {
   QApplication qt_app(argc, argv);
+  // A start with a set while the program runs on this display gives the set
+  // to it and ends, before any window of its own shows (the arguments are
+  // the program's own once Qt has taken its options).
+  if (argc > 1 && HandOverToRunningProgram(AbsolutePath(argv[1]))) return 0;
   QApplication::setApplicationName(QStringLiteral("tebin"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tebin"));
 

@@ -19,6 +19,7 @@ namespace tebin {
 
 class CChildFrame;
 class CMainFrame;
+class ShellOpenServer;
 class StringTable;
 
 class CKestrinApp : public Application {
@@ -37,6 +38,10 @@ class CKestrinApp : public Application {
 
   // Opens a map set; trims the shared menu after the first network opened.
   Document* OpenDocumentFile(const std::string& path) override;
+  // A set another start of the program handed over: the main window comes
+  // to the front and the set opens as Cartine > Apri opens it, once no box
+  // or dialog is up.
+  void OpenHandedOver(const std::string& path);
 
   CNetDBList& networks() { return networks_; }
   std::vector<CChildFrame*>& child_frames() { return child_frames_; }
@@ -62,6 +67,12 @@ class CKestrinApp : public Application {
   CNetDBList networks_;
   std::vector<CChildFrame*> child_frames_;
   std::unique_ptr<CMainFrame> frame_;
+  // Takes the sets of later starts of the program (null when another
+  // program of this display takes them).
+  std::unique_ptr<ShellOpenServer> shell_open_;
+  // Opens a handed-over set once no box or dialog is up and no drawing runs
+  // (the open may ask and tell).
+  void OpenWhenNothingIsUp(const std::string& path);
   // The cover drawn for the program, when the program folder has none.
   bool LoadDrawnCover();
 

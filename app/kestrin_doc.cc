@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <QImage>
 
@@ -14,12 +16,14 @@
 #include "app/doc_gis_topic.h"
 #include "app/doc_names_topic.h"
 #include "app/frame_shell_topic.h"
+#include "app/kestrin_app.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
 #include "view/ui/kestrin_view.h"
 #include "route/report_model/int_list.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/env.h"
+#include "tebin/core/folder_lock.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -56,6 +60,21 @@ bool MakePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The network in `net_folder` is held by another program: its folder is
+// locked, and by none of this program's networks (a network this program
+// holds is refused by the network's own open, the set opening without it).
+bool NetworkHeldElsewhere(const std::string& net_folder) {
+  FolderLock probe;
+  if (probe.Lock(net_folder) != FolderLock::Result::kHeld) return false;
+  if (CKestrinApp* app = CKestrinApp::instance()) {
+    for (const NetworkEntry& entry : app->networks().entries()) {
+      std::error_code ec;
+      if (entry.net && std::filesystem::equivalent(entry.net->main_folder(), net_folder, ec)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -104,6 +123,17 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
     ShowMessageBox(LoadResString(kIdsNotKtrFile), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
+  map_set_path_ = path;
+  map_set_folder_ = FolderOf(path);
+  if (map_set_folder_.size() > 1 && map_set_folder_.back() == '/') map_set_folder_.pop_back();
+  ReadFolders();
+  // Two programs on one network would each save their own view of its
+  // tables over the other's: nothing of the set opens, not even the maps
+  // (their open writes into the set's folder).
+  if (NetworkHeldElsewhere(net_folder_)) {
+    ShowMessageBox(LoadResString(res::kStrMapRoadNetworkAlready) + "\n" + PathForText(path), MB_OK | MB_ICONHAND);
+    return false;
+  }
   if (map_.OpenProject(path) != kMapOk) {
     map_set_open_ = 0;
     // The set that did not open, then why.
@@ -111,10 +141,6 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   map_set_open_ = 1;
-  map_set_path_ = path;
-  map_set_folder_ = FolderOf(path);
-  if (map_set_folder_.size() > 1 && map_set_folder_.back() == '/') map_set_folder_.pop_back();
-  ReadFolders();
   SetPathName(path);
 
   if (data_.Open(this) == kDocOpenOk) {

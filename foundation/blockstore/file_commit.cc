@@ -154,6 +154,10 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
 
 bool RecoverCommit(Env* env, const CommitFolders& f, const std::string& marker_name, bool keep_staged) {
   const std::string marker = f.main + marker_name;
+  // Nothing moves before the marker is in place, so a marker never put in
+  // place undid nothing; a folder that keeps its scratch file loses nothing.
+  const std::string scratch = Env::DefaultScratchOf(marker);
+  if (env->FileExists(scratch)) env->RemoveFile(scratch);
   if (!env->FileExists(marker)) return true;
   std::string bytes;
   std::vector<std::string> names;

@@ -46,6 +46,7 @@ int CommitFiles(Env* env, const CommitFolders& folders, const std::vector<std::s
 // when `keep_staged` is set, otherwise they are deleted. True when there is
 // no marker or the rollback completed (the marker is then gone); false for a
 // damaged marker or a move that failed (the marker stays for another try).
+// The scratch file of a marker whose writing was cut short goes too.
 bool RecoverCommit(Env* env, const CommitFolders& folders, const std::string& marker_name, bool keep_staged);
 
 // The marker's bytes for a set of names and their "old version existed"

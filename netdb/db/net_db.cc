@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <new>
 
+#include "foundation/blockstore/file_commit.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -226,6 +227,7 @@ int CNetDB::Close() {
   WriteHyperLinks();
   CloseTables();
   Reset();
+  main_lock_.Unlock();
   return DBERR_OK;
 }
 
@@ -346,6 +348,15 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   if (temp_.empty() || Canonical(temp_) == Canonical(main_) || Canonical(temp_) == Canonical(backup_)) {
     return DBERR_BAD_TEMP_FOLDER;
   }
+  // Before anything in the folders changes: a pending save or the staged
+  // files there may be another holder's. A folder that cannot be locked is
+  // left to the reads below to judge.
+  FolderLock lock;
+  if (lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
+  // A journal whose writing was cut short never took effect: nothing moves
+  // before it is in place.
+  if (const std::string scratch = Env::DefaultScratchOf(main_ + kSaveJournalFile); env_->FileExists(scratch))
+    env_->RemoveFile(scratch);
   if (env_->FileExists(main_ + kSaveJournalFile)) {
     int rc = CompletePendingSave();
     if (rc != DBERR_OK) return rc;
@@ -424,6 +435,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   ReadTownStreets();
   ReadMegaIndex();
   open_ = true;
+  main_lock_ = std::move(lock);
   ++header_changes_;
   for (int s = 0; s < 7; ++s) {
     if (!LoadNameIndex(s)) {
@@ -615,9 +627,10 @@ int CNetDB::Save(uint32_t flags) {
 
 // Completes a save whose second phase did not finish: every file the
 // journal names that is still in the temporary folder moves into the main
-// folder. A table whose own commit was interrupted is first rolled back by
-// opening it (the store does that), which puts its staged files back into
-// the temporary folder.
+// folder. A commit of a table (or of the node lists) that was cut short is
+// first rolled back with its staged files put back into the temporary
+// folder, so that the moves complete it: undone without them, the files it
+// had moved in would be lost and the rest moved in after, half old, half new.
 int CNetDB::CompletePendingSave() {
   std::string text;
   if (!env_->ReadFileToString(main_ + kSaveJournalFile, &text)) return DBERR_READ;
@@ -639,16 +652,8 @@ int CNetDB::CompletePendingSave() {
     if (line.size() < 3 || line[1] != ' ') return DBERR_READ;
     std::string name = line.substr(2);
     if (name.find('/') != std::string::npos || name == "." || name == "..") return DBERR_READ;
-    if (line[0] == 'T' && env_->FileExists(main_ + CBlockStore::CommitMarkerName(name))) {
-      for (int t = 0; t < kNetKinds; ++t) {
-        const std::string suffix = std::string("def.") + GetTableTraits(t).extension;
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-          table(t).Open(main_, temp_, backup_, name, 1 << 16, 1 << 16, 0);
-          table(t).Close();
-          break;
-        }
-      }
-    }
+    if (!RecoverCommit(env_, {main_, temp_, backup_}, CBlockStore::CommitMarkerName(name), /*keep_staged=*/true))
+      return DBERR_READ;
   }
   for (size_t i = 1; i < lines.size(); ++i) {
     if (lines[i][0] != 'F') continue;

@@ -41,6 +41,7 @@
 #include "netdb/tables/records.h"
 #include "netdb/tables/zone_tables.h"
 #include "tebin/core/disk_full_watch.h"
+#include "tebin/core/folder_lock.h"
 
 namespace tebin {
 
@@ -157,6 +158,8 @@ class CNetDB {
   // Budgets are indexed by table number 0-9 (bytes); the boundary points
   // use those of table 2. Result 0, DBERR_ALREADY_OPEN, DBERR_NOT_FOUND,
   // DBERR_READ, DBERR_NO_MEMORY, DBERR_OLD_VERSION or DBERR_BAD_TEMP_FOLDER.
+  // DBERR_ALREADY_OPEN also when another network object, in this process or
+  // another, holds the main folder: the folder is held from open to close.
   int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
            const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets);
   // After a failed Open: the file of the network it could not use (missing,
@@ -542,6 +545,9 @@ class CNetDB {
   DBData header_;
   std::string main_, temp_, backup_;
   bool open_ = false;
+  // Held while open: two objects saving one folder would each write their
+  // own view of the tables over the other's.
+  FolderLock main_lock_;
   std::string open_failed_file_;
   uint8_t time_rows_ = 1;
   uint8_t time_columns_ = 3;

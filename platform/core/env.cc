@@ -190,13 +190,13 @@ bool WriteSynced(Env* env, const std::string& path, std::string_view data) {
 
 bool Env::ReplaceFileContents(const std::string& path, std::string_view data, const std::string& backup_path,
                               const std::string& scratch) {
-  const std::string temp = scratch.empty() ? path + ".tmp~" : scratch;
+  const std::string temp = scratch.empty() ? DefaultScratchOf(path) : scratch;
   bool ok = WriteSynced(this, temp, data);
   if (ok && !backup_path.empty() && FileExists(path)) {
     // A copy, not a rename: `path` must never be missing while the new
     // content is not in place. The copy goes in whole too, so a failure
     // leaves the previous backup rather than a cut one.
-    const std::string backup_temp = backup_path + ".tmp~";
+    const std::string backup_temp = DefaultScratchOf(backup_path);
     std::string old;
     ok = ReadFileToString(path, &old) && WriteSynced(this, backup_temp, old) && RenameFile(backup_temp, backup_path);
     if (!ok) RemoveFile(backup_temp);

@@ -249,7 +249,7 @@ void LoadDocSettings(const std::string& map_set_path, const std::string& net_fol
 }
 
 bool SaveDocSettings(const std::string& map_set_path, const std::string& net_folder, const DocSettings& s,
-                     bool save_map_set, ReportSettingsIo* reports, Env* env) {
+                     bool save_map_set, ReportSettingsIo* reports, Env* env, std::vector<std::string>* unsaved) {
   if (!env) env = Env::Default();
   bool ok = true;
   if (save_map_set) {
@@ -283,8 +283,10 @@ bool SaveDocSettings(const std::string& map_set_path, const std::string& net_fol
       ini.SetString(kDb, "DlgPages", List(s.dlgPages));
       ok = ini.Save();
     }
+    if (!ok && unsaved) unsaved->push_back(map_set_path);
   }
-  IniFile other(NetworkFilePath(net_folder, kPathParmFile, env), env);
+  const std::string other_path = NetworkFilePath(net_folder, kPathParmFile, env);
+  IniFile other(other_path, env);
   bool other_ok = other.Load();
   if (other_ok) {
     other.SetString(kOther, "Ranges", ListBuilder().Int(s.pickRadius).Int(s.routePickRadius).Int(s.snapRadius).str());
@@ -293,6 +295,7 @@ bool SaveDocSettings(const std::string& map_set_path, const std::string& net_fol
     other.SetString(kOther, "Civic BkColor", List(s.civicBkColor));
     other_ok = other.Save();
   }
+  if (!other_ok && unsaved) unsaved->push_back(other_path);
   return ok && other_ok;
 }
 

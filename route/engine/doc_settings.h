@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "route/engine/settings_warnings.h"
 
@@ -104,9 +105,11 @@ void LoadDocSettings(const std::string& map_set_path, const std::string& net_fol
 // With `save_map_set` (the document's SaveParamsOnExit), writes the map-set
 // keys except "Catalogs Memory", "Path Memory" and the table-memory keys;
 // then always writes [OTHER] into net_folder/"pathparm.dat". Both files keep
-// every byte of the keys not written. False when a file could not be saved.
+// every byte of the keys not written. False when a file could not be saved;
+// each such file is added to `unsaved` when given.
 bool SaveDocSettings(const std::string& map_set_path, const std::string& net_folder, const DocSettings& settings,
-                     bool save_map_set, ReportSettingsIo* reports, Env* env = nullptr);
+                     bool save_map_set, ReportSettingsIo* reports, Env* env = nullptr,
+                     std::vector<std::string>* unsaved = nullptr);
 
 // The ten [DB_SETTINGS] keys of the network's record-table memory sizes, in
 // the order the tables are handed them; their default text is

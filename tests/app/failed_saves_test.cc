@@ -189,6 +189,10 @@ const UnwritableCase kUnwritableCases[] = {
     {"the program's settings as it ends (Cartine > Esci)", [](FailedSavesTest&) { return ApplicationProfilePath(); },
      [](FailedSavesTest& t) { t.frame().SendCommand(ID_APP_EXIT); },
      [](FailedSavesTest&, const std::string& file) { return std::vector<std::string>{SettingsNotSaved(file)}; }},
+    {"the network's settings of the set as the program ends",
+     [](FailedSavesTest& t) { return t.data().folders().network + "pathparm.dat"; },
+     [](FailedSavesTest& t) { t.frame().SendCommand(ID_APP_EXIT); },
+     [](FailedSavesTest&, const std::string& file) { return std::vector<std::string>{SettingsNotSaved(file)}; }},
     {"a choice of the configuration dialog", [](FailedSavesTest&) { return ApplicationProfilePath(); },
      [](FailedSavesTest& t) {
        testing::OnNextModal([](Dialog* d) {

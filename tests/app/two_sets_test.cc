@@ -292,5 +292,21 @@ TEST_F(TwoSetsTest, TheRouteBoxesTakeNamesOnlyWhereTheSetInFrontHasItsNetwork) {
   }
 }
 
+// Two sets on one network would each save their own view of its tables over
+// the other's: the second set opens without it, as a network already open
+// is refused.
+TEST_F(TwoSetsTest, ASecondSetOnTheNetworkOfAnOpenOneOpensWithoutIt) {
+  const std::string ktr = CopySample("monaco");
+  const std::string other = sets_.path() + "monaco/altra.ktr";
+  std::filesystem::copy_file(ktr, other);
+  ASSERT_NE(OpenCopy(ktr), nullptr);
+  const size_t first_box = hooks_.boxes().size();
+  CKestrinDoc* second = OpenSettled(other);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->network_open());
+  ASSERT_EQ(hooks_.boxes().size(), first_box + 1);
+  EXPECT_EQ(hooks_.boxes()[first_box].text, "Cartina o rete stradale gi\xe0 aperta!\n" + sets_.path() + "monaco/rete");
+}
+
 }  // namespace
 }  // namespace tebin

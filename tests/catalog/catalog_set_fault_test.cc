@@ -82,6 +82,30 @@ std::vector<std::string> ReadBack(const CatalogFolders& f) {
   return out;
 }
 
+// The changes of the first save the sweeps below start from: catalog "a"
+// with one element.
+void MakeFirstChanges(CCatalogSet& set) {
+  CatalogRecord r;
+  r.Name = "a";
+  ASSERT_EQ(set.AddCatalog(&r, ""), kCatalogOk);
+  CatalogElement e;
+  e.Name = "old";
+  ASSERT_EQ(set.AddElement(1, &e), kCatalogOk);
+}
+// The changes of the save under test: catalog "b" with a picture, and an
+// element in each catalog.
+void MakeSecondChanges(CCatalogSet& set) {
+  CatalogRecord r;
+  r.Name = "b";
+  ASSERT_EQ(set.AddCatalog(&r, "b.bmp"), kCatalogOk);
+  for (uint16_t c : {1, 2}) {
+    CatalogElement e;
+    e.Name = "new";
+    ASSERT_EQ(set.AddElement(c, &e), kCatalogOk);
+  }
+}
+const std::vector<std::string> kAfterBothSaves = {"a", " old", " new", "b", " new"};
+
 // A save that fails at any operation keeps its changes in memory: the next
 // save stores them, and in between the folder reads as the earlier save.
 TEST(CatalogSetRetry, FailedSaveKeepsTheChangesForTheNextOne) {
@@ -92,29 +116,53 @@ TEST(CatalogSetRetry, FailedSaveKeepsTheChangesForTheNextOne) {
     FaultEnv env;
     CCatalogSet set(&env);
     ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
-    CatalogRecord r;
-    r.Name = "a";
-    ASSERT_EQ(set.AddCatalog(&r, ""), kCatalogOk);
-    CatalogElement e;
-    e.Name = "old";
-    ASSERT_EQ(set.AddElement(1, &e), kCatalogOk);
+    MakeFirstChanges(set);
     ASSERT_EQ(set.Save(), kCatalogOk);
     const std::vector<std::string> old_state = ReadBack(f);
-    r = CatalogRecord();
-    r.Name = "b";
-    ASSERT_EQ(set.AddCatalog(&r, "b.bmp"), kCatalogOk);
-    for (uint16_t c : {1, 2}) {
-      e.Name = "new";
-      ASSERT_EQ(set.AddElement(c, &e), kCatalogOk);
-    }
+    MakeSecondChanges(set);
     env.FailAt(n);
     const int rc = set.Save();
     if (n == 0) operations = env.count();
     if (rc != kCatalogOk) { EXPECT_EQ(ReadBack(f), old_state) << "operation " << n; }
     env.Heal();
     ASSERT_EQ(set.Save(), kCatalogOk) << "operation " << n;
-    EXPECT_EQ(ReadBack(f), (std::vector<std::string>{"a", " old", " new", "b", " new"})) << "operation " << n;
+    EXPECT_EQ(ReadBack(f), kAfterBothSaves) << "operation " << n;
     EXPECT_EQ(set.GetPictureName(1), "b.bmp");
+  }
+  EXPECT_GT(operations, 10);
+}
+
+// A save the process never finished (killed at any of its operations: from
+// there on nothing reaches the disk, not even its clean-up) leaves nothing
+// in the catalog folder once the set opens again, and the set reads as it
+// was before the save or after it.
+TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfASaveCutShort) {
+  RecordingHooks hooks;
+  int operations = 0;
+  for (int n = 0; n <= operations; ++n) {  // 0: a clean save, counting its operations
+    SCOPED_TRACE("killed at operation " + std::to_string(n));
+    CatalogFolders f;
+    {
+      CCatalogSet set;
+      ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+      MakeFirstChanges(set);
+      ASSERT_EQ(set.Save(), kCatalogOk);
+    }
+    const std::vector<std::string> before = ReadBack(f);
+    {
+      FaultEnv env;
+      CCatalogSet set(&env);
+      ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+      MakeSecondChanges(set);
+      if (n > 0) env.FailFrom(n);
+      set.Save();
+      if (n == 0) operations = env.count();
+    }
+    const std::vector<std::string> after = ReadBack(f);
+    EXPECT_TRUE(after == before || after == kAfterBothSaves);
+    std::vector<std::string> names;
+    ASSERT_TRUE(Env::Default()->ListDir(f.cat, &names));
+    for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
   }
   EXPECT_GT(operations, 10);
 }

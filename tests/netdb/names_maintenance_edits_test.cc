@@ -66,9 +66,10 @@ class FailAtChange {
 
 class MaintenanceEditsTest : public ::testing::Test, public SampleNet {
  protected:
-  // Saves, reopens the network from its folder and snapshots it.
+  // Saves, closes the network and snapshots it as its folder reopens.
   GraphSnapshot Reopened() {
     EXPECT_EQ(db().Save(), 0);
+    EXPECT_EQ(db().Close(), 0);
     CNetDB again;
     EXPECT_EQ(testing::OpenNetwork(&again, net()), 0);
     GraphSnapshot s = Snapshot(again);

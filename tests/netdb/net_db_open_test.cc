@@ -74,6 +74,23 @@ TEST_F(OpenTest, AlreadyOpenAndNothingOpen) {
   EXPECT_EQ(db_.GetNodeCount(&n), DBERR_NOT_OPEN);
 }
 
+// Two network objects on one folder would each save their own view of the
+// tables over the other's: the second is refused before it touches anything
+// (the first's staged files stay), until the first closes.
+TEST_F(OpenTest, ANetworkFolderOpenInOneObjectIsRefusedToAnother) {
+  ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+  WriteFile(net_.temp + "staged.dat", "the first one's save");
+  CNetDB second;
+  EXPECT_EQ(OpenNetwork(&second, net_), DBERR_ALREADY_OPEN);
+  EXPECT_FALSE(second.is_open());
+  EXPECT_EQ(ReadFile(net_.temp + "staged.dat"), "the first one's save");
+  EXPECT_EQ(OpenNetwork(&second, net_), DBERR_ALREADY_OPEN);  // still so, not a one-off
+
+  ASSERT_EQ(db_.Close(), 0);
+  EXPECT_EQ(OpenNetwork(&second, net_), 0);
+  EXPECT_EQ(OpenNetwork(&db_, net_), DBERR_ALREADY_OPEN);
+}
+
 TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
   using Damage = std::function<void(const std::string& main)>;
   struct Case {

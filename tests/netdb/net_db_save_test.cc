@@ -1,6 +1,6 @@
 // The two-phase save: what each flag writes, what a failure leaves behind,
-// and that after any single failed file operation the folder reopens as
-// either the old or the new network.
+// and that after any single failed file operation, or a kill at any of them,
+// the folder reopens as either the old or the new network.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -166,8 +166,11 @@ class FailedOperationTest : public SaveTest, public ::testing::WithParamInterfac
     return points;
   }
 
-  // Fails operation `k` of the save and reopens: 0 = old, 1 = new.
-  int FailAndReopen(int k) const {
+  // Fails operation `k` of the save and reopens: 0 = old, 1 = new. With
+  // `killed` every operation from `k` on fails, its clean-up included, as a
+  // process killed there leaves the disk. Either way no scratch file of the
+  // save stays in the main folder.
+  int FailAndReopen(int k, bool killed = false) const {
     TempDir dir;
     SampleNetwork net = Fresh(dir);
     FaultEnv env;
@@ -176,13 +179,16 @@ class FailedOperationTest : public SaveTest, public ::testing::WithParamInterfac
       CNetDB db(&env);
       EXPECT_EQ(OpenNetwork(&db, net), 0);
       Edit(db, net);
-      env.FailAt(k);
+      if (killed) env.FailFrom(k);
+      else env.FailAt(k);
       rc = db.Save(SAVE_ALL);
-      if (rc != 0) {
-        EXPECT_TRUE(db.IsModified()) << "operation " << k;
+      if (!killed) {
+        if (rc != 0) {
+          EXPECT_TRUE(db.IsModified()) << "operation " << k;
+        }
+        env.Heal();
+        db.Close();
       }
-      env.Heal();
-      db.Close();
     }
     CNetDB again;
     EXPECT_EQ(OpenNetwork(&again, net), 0) << "operation " << k;
@@ -191,9 +197,23 @@ class FailedOperationTest : public SaveTest, public ::testing::WithParamInterfac
     if (rc == 0) {
       EXPECT_EQ(v, 1) << "operation " << k;
     }
+    std::vector<std::string> names;
+    EXPECT_TRUE(Env::Default()->ListDir(net.main, &names));
+    for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << "operation " << k << ": " << name;
     return v;
   }
 };
+
+// A save killed at any of its operations is finished or undone by the next
+// open, whole.
+TEST_P(FailedOperationTest, AKilledSaveReopensOldOrNew) {
+  const std::vector<int> points = Points();
+  ASSERT_FALSE(points.empty());
+  for (size_t i = GetParam(); i < points.size(); i += kSlices) {
+    FailAndReopen(points[i], /*killed=*/true);
+    if (HasFatalFailure()) return;
+  }
+}
 
 TEST_P(FailedOperationTest, ReopensOldOrNew) {
   const std::vector<int> points = Points();

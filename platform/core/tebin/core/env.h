@@ -64,6 +64,9 @@ class Env {
   // rename means the folder could not be synced.
   bool ReplaceFileContents(const std::string& path, std::string_view data,
                            const std::string& backup_path = {}, const std::string& scratch = {});
+  // The scratch file ReplaceFileContents writes for `path` unless given
+  // another; a process killed while writing it leaves it behind.
+  static std::string DefaultScratchOf(const std::string& path) { return path + ".tmp~"; }
 };
 
 }  // namespace tebin

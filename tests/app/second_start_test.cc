@@ -1,0 +1,130 @@
+// Two starts of the program on one map set: the later start hands its set
+// to the program already running, and a set whose network another program
+// holds is not opened a second time for changes (each would save its own
+// view of the network's tables over the other's). The programs are the
+// build's own, started as a person starts them; where the second start must
+// show what it says, it runs here, in the test's process.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "app/shell_open.h"
+#include "catalog/server/catalog_server.h"
+#include "tebin/ipc/client.h"
+#include "tebin/ipc/program.h"
+#include "tests/app/app_fixture.h"
+
+namespace tebin {
+namespace {
+
+// A start-up on a loaded machine under the sanitizers can take this long.
+constexpr int kLimitMs = 120000;
+
+// A program of the build; killed with the test when it still runs.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{TEBIN_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string error;
+    EXPECT_EQ(ipc::StartProgram(argv, nullptr, &child_, &error), ipc::StartResult::kStarted) << error;
+  }
+  ~Program() {
+    if (Running()) Signal(SIGKILL);
+    child_.Wait(kLimitMs);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Running() { return child_.pid() > 0 && !child_.Poll(); }
+  void Signal(int signal) { ::kill(child_.pid(), signal); }
+  // The exit code once it has ended, -1 when it is still running.
+  int Ended() { return child_.Wait(kLimitMs) ? child_.exit_code() : -1; }
+
+ private:
+  ipc::ChildProcess child_;
+};
+
+class SecondStartTest : public testing::AppFixture {
+ protected:
+  void SetUp() override {
+    // The conversations of these programs and of no others.
+    ::chmod(runtime_.path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No notices or tutorial hints at start-up.
+    std::filesystem::create_directories(profile_dir_.path() + "tebin");
+    testing::WriteFile(profile_dir_.path() + "tebin/tebin.ini",
+                       "[Records]\r\nDisplayFirstMessage=0\r\n[QUADRELLA]\r\nDisplayMsg=0\r\n"
+                       "[TUTORIAL]\r\nTutorialMode=0\r\n");
+    ktr_ = CopySample("monaco");
+  }
+  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+
+  // A program answers the catalog topic only while it has a map set open.
+  bool SomeProgramHasTheSetOpen() {
+    ipc::IpcClient client;
+    return client.Connect(runtime_.path(), CatalogServer::kService, CatalogServer::kCatalogTopic, 2000);
+  }
+  bool SomeProgramTakesSets() {
+    ipc::IpcClient client;
+    return client.Connect(runtime_.path(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
+  }
+  static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kLimitMs); }
+
+  testing::TempDir runtime_;
+  std::string ktr_;
+};
+
+TEST_F(SecondStartTest, ASecondStartHandsItsSetToTheRunningProgramAndEnds) {
+  Program first({});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
+  EXPECT_FALSE(SomeProgramHasTheSetOpen());
+
+  Program second({ktr_});
+  EXPECT_EQ(second.Ended(), 0);
+  EXPECT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); })) << "the running program did not open it";
+  // Given a set it holds already, it brings its window to the front; the
+  // start ends all the same.
+  Program again({ktr_});
+  EXPECT_EQ(again.Ended(), 0);
+  EXPECT_TRUE(first.Running());
+
+  // What guards the set dies with its program: the next start opens it.
+  first.Signal(SIGKILL);
+  ASSERT_NE(first.Ended(), -1);
+  Program next({ktr_});
+  EXPECT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); })) << "the set stayed held";
+  EXPECT_TRUE(next.Running());
+}
+
+TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatProgramEnds) {
+  Program first({ktr_});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); }));
+  first.Signal(SIGSTOP);
+  const std::string set_before = testing::ReadFile(ktr_);
+
+  // The second start: nobody takes the set, so it opens it itself.
+  EXPECT_FALSE(HandOverToRunningProgram(ktr_));
+  StartApp();
+  const size_t first_box = hooks_.boxes().size();
+  EXPECT_EQ(app_->OpenDocumentFile(ktr_), nullptr);
+  ASSERT_EQ(hooks_.boxes().size(), first_box + 1);
+  EXPECT_EQ(hooks_.boxes()[first_box].text, "Cartina o rete stradale gi\xe0 aperta!\n" + ktr_);
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+  EXPECT_EQ(testing::ReadFile(ktr_), set_before);
+
+  first.Signal(SIGKILL);
+  ASSERT_NE(first.Ended(), -1);
+  CKestrinDoc* doc = OpenSettled(ktr_);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->network_open());
+}
+
+}  // namespace
+}  // namespace tebin
