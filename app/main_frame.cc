@@ -274,8 +274,10 @@ void CMainFrame::RestoreMapSetBars(const std::string& path, CKestrinView* view) 
   IniFile ini(path);
   ini.Load();
   set_flags_.fill(0);
-  auto* child = dynamic_cast<CChildFrame*>(Current().child_frame ? static_cast<ChildFrame*>(Current().child_frame)
-                                                                  : ActiveChild());
+  // The opening set's own window remembers its set: the window in front,
+  // or the one the window system activated while the set opened, may be
+  // another set's.
+  auto* child = view ? dynamic_cast<CChildFrame*>(view->parent_frame()) : nullptr;
   const std::string value = ini.GetString("Records", "PreviusToolbar", "1", 30);
   if (!value.empty()) {
     int set = 0;

@@ -13,6 +13,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
@@ -124,6 +126,64 @@ TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
   EXPECT_EQ(frame().active_set(), kSetNormal);
   EXPECT_DOUBLE_EQ(bar->overview_scale(), vaduz_scale);
   EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(vaduz->map_set_path(), "SCALES", "scale1", ""));
+}
+
+// While a set opens the program lets the window system's events through (its
+// status and Escape polls); the main window's activation, once the menu that
+// opened the set has closed, reaches every map window already there.
+class ActivationWhileOpening : public testing::RecordingHooks {
+ public:
+  explicit ActivationWhileOpening(CMainFrame& frame) : pending_(frame.Children()) {}
+  void SetStatusText(const std::string& text) override {
+    for (ChildFrame* child : std::exchange(pending_, {})) {
+      QEvent activate(QEvent::WindowActivate);
+      QApplication::sendEvent(child, &activate);
+    }
+    RecordingHooks::SetStatusText(text);
+  }
+
+ private:
+  std::vector<ChildFrame*> pending_;
+};
+
+// A set closed showing the routes set opens from the recent-file list with
+// that set, alone or beside another set, and keeps it when it closes again;
+// the window in front before keeps its own.
+TEST_F(FramesTest, ASetOpensWithTheToolBarSetItWasClosedWith) {
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside Liechtenstein" : "alone");
+    StartApp();
+    CKestrinDoc* vaduz = beside ? Open(CopySample("liechtenstein")) : nullptr;
+    if (beside) { ASSERT_NE(vaduz, nullptr); }
+    const std::string ktr = CopySample("monaco");
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusToolbar", "5"));
+    app_->AddToRecentFileList(ktr);
+    {
+      ActivationWhileOpening window_system(frame());
+      ASSERT_TRUE(frame().SendCommand(ID_FILE_MRU_FILE1));
+      Settle();
+    }
+    ASSERT_NE(frame().ActiveChild(), nullptr);
+    auto* monaco = dynamic_cast<CKestrinDoc*>(frame().ActiveChild()->document());
+    ASSERT_NE(monaco, nullptr);
+    ASSERT_EQ(monaco->map_set_path(), ktr);
+    EXPECT_EQ(frame().active_set(), kSetRoutes);
+    EXPECT_EQ(FrameOf(monaco)->toolbar_set(), kSetRoutes);
+    if (vaduz) {
+      EXPECT_EQ(FrameOf(vaduz)->toolbar_set(), kSetNormal);
+      FrameOf(vaduz)->ActivateFrame();
+      Settle();
+      EXPECT_EQ(frame().active_set(), kSetNormal);
+      FrameOf(monaco)->ActivateFrame();
+      Settle();
+      EXPECT_EQ(frame().active_set(), kSetRoutes);
+    }
+    ASSERT_TRUE(frame().SendCommand(ID_FILE_CLOSE));
+    Settle();
+    EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "5");
+    app_.reset();
+    Settle();
+  }
 }
 
 TEST_F(FramesTest, TheRouteScrollBarKeepsItsValuesUntilTheBarExists) {
