@@ -391,7 +391,7 @@ void CMainFrame::RunFirstPaintWork() {
   if (load_last) {
     const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
     if (!last.empty())
-      if (Application* app = Application::instance()) app->OpenDocumentFile(last);
+      if (Application* app = Application::instance()) app->OpenRecentFile(last);
   }
   shell_->ShowStartupNotices(!load_last);
 }
