@@ -13,6 +13,7 @@
 #include "app/doc_route_topic.h"
 #include "app/doc_gis_topic.h"
 #include "app/doc_names_topic.h"
+#include "app/frame_lateral_topic.h"
 #include "app/frame_shell_topic.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
@@ -58,6 +59,18 @@ bool MakePrivateDir(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Any open map set but `self`.
+bool AnotherSetOpen(const CKestrinDoc* self) {
+  Application* app = Application::instance();
+  if (!app) return false;
+  for (const auto& doc_template : app->doc_templates())
+    for (const auto& document : doc_template->documents()) {
+      auto* doc = dynamic_cast<const CKestrinDoc*>(document.get());
+      if (doc && doc != self && doc->map_set_open()) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 bool HasMapSetExtension(const std::string& path) {
@@ -86,9 +99,14 @@ CKestrinDoc::~CKestrinDoc() {
 }
 
 void CKestrinDoc::DeleteContents() {
+  const bool was_open = map_set_open_ != 0;
   if (overview_) *overview_ = QImage();
   map_.DeleteContents();
   map_set_open_ = 0;
+  // Before the network closes, which may tell of a write error: behind its
+  // box the lateral bar shows no closed set.
+  if (was_open && !AnotherSetOpen(this))
+    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->lateral().ShowNoSet();
   data_.Close();
   network_open_ = 0;
 }

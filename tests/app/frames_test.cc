@@ -19,6 +19,7 @@
 #include "app/child_frame.h"
 #include "app/current_objects.h"
 #include "app/doc_fleet_topic.h"
+#include "app/doc_data.h"
 #include "app/doc_gis_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
@@ -26,6 +27,7 @@
 #include "app/lateral_bar.h"
 #include "app/lateral_overview.h"
 #include "app/window_titles.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tests/app/app_fixture.h"
@@ -232,6 +234,52 @@ TEST_F(FramesTest, ClosingTheLastWindowPutsAwayTheSetsBarsAndTheFieldGlass) {
   EXPECT_FALSE(frame().lateral().shown());
   EXPECT_EQ(frame().active_set(), 0);
   EXPECT_TRUE(frame().toolbar()->isHidden());
+}
+
+// Once the last set has closed, the lateral bar shows what it shows at the
+// start: a write-error box that came as the set closed at Cartine > Esci
+// showed it with the closed set's overview.
+TEST_F(FramesTest, WithNoSetOpenTheLateralBarShowsWhatItShowsAtTheStart) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ViewOf(doc)->grab();
+  frame().lateral().Show();
+  CLateralBar* bar = frame().lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->overview_valid());
+  auto* scales = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+  ASSERT_NE(scales, nullptr);
+  ASSERT_NE(scales->itemText(0).toStdString(), "125.000");
+  // A catalog element changed since Cataloghi > Salva, and the catalogs'
+  // file cannot be written as the set closes.
+  CCatalogSet& catalogs = doc->data().catalogs();
+  CatalogElement added;
+  added.Name = "Nuova banca";
+  added.Lon = 26500000;
+  added.Lat = 157500000;
+  ASSERT_EQ(catalogs.AddElement(catalogs.FindCatalogByName("Banche"), &added), 0);
+  std::filesystem::create_directories(doc->data().folders().temp + "catalogs.dat.tmp~");
+  struct Seen {
+    bool set_open;
+    bool overview;
+  };
+  std::vector<Seen> seen;
+  hooks_.WhileBoxIsUp([&] {
+    bool set_open = false;
+    for (const auto& document : app_->doc_templates().front()->documents())
+      set_open = set_open || dynamic_cast<CKestrinDoc*>(document.get())->map_set_open();
+    seen.push_back({set_open, bar->overview_valid() || !bar->overview().isNull()});
+  });
+  ASSERT_TRUE(frame().SendCommand(ID_APP_EXIT));
+  Settle();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(seen.back().set_open) << "the write error came before the set closed";
+  for (const Seen& s : seen) EXPECT_FALSE(!s.set_open && s.overview) << "a closed set's overview";
+  EXPECT_FALSE(bar->overview_valid());
+  EXPECT_TRUE(bar->overview().isNull());
+  // The scale box lists the template's scales again.
+  EXPECT_EQ(scales->count(), 9);
+  EXPECT_EQ(scales->itemText(0).toStdString(), "125.000");
 }
 
 // The "Da", "A" and "Vai a" boxes belong to the routes set: they went on
