@@ -171,7 +171,6 @@ void CMainFrame::CreateToolbar() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   toolbar_ = new CKTRToolBar(this);
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  toolbar_->AttachBoxBar(this);
   AddControlBar(toolbar_, 59392);
   toolbar_->SetSizes(QSize(28, 24), QSize(21, 18));
   toolbar_->LoadToolBar(res::kToolbarNormal);
@@ -179,7 +178,6 @@ void CMainFrame::CreateToolbar() {
     if (CDocData* data = GetCurrentDocData()) data->OnRouteBox(box);
   });
   active_set_ = 0;
-  toolbar_->ShowRouteBoxes(false, ScreenWidth());
   QApplication::restoreOverrideCursor();
 }
 
@@ -198,7 +196,7 @@ void CMainFrame::SelectSet(int set) {
   if (!toolbar_->LoadToolBar(info.resource)) return;
   set_flags_.fill(0);
   set_flags_[index] = 1;
-  toolbar_->ShowRouteBoxes(set == kSetRoutes, ScreenWidth());
+  if (set == kSetRoutes) toolbar_->MakeRoomForBoxes(ScreenWidth());
   toolbar_->show();
   RecalcLayoutAndTitle();
   active_set_ = set;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
@@ -602,7 +603,8 @@ bool ToolBar::LoadToolBar(int resource_id) {
 void ToolBar::SetSizes(QSize button, QSize image) {
   image_size_ = image;
   setIconSize(image);
-  for (QToolButton* b : findChildren<QToolButton*>()) b->setMinimumSize(button);
+  // The bar's own buttons, not those inside controls placed over it.
+  for (QToolButton* b : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) b->setMinimumSize(button);
 }
 
 int ToolBar::ButtonId(int index) const {
@@ -625,14 +627,26 @@ void ToolBar::SetButtonInfo(int index, int id, bool separator, int width) {
   Rebuild();
 }
 
+QAction* ToolBar::PlaceOver(int id, QWidget* control) {
+  auto* action = new QWidgetAction(this);
+  action->setDefaultWidget(control);
+  delete std::exchange(controls_[id], action);
+  return action;
+}
+
 void ToolBar::Rebuild() {
   clear();
   for (QAction* a : fillers_) delete a;
   fillers_.clear();
   for (Item& item : items_) {
+    const auto control = item.separator ? controls_.find(item.id) : controls_.end();
     if (!item.separator) {
       addAction(item.action);
       item.placed = item.action;
+    } else if (control != controls_.end() && item.width > 0) {
+      control->second->defaultWidget()->setMinimumWidth(item.width);
+      addAction(control->second);
+      item.placed = control->second;
     } else if (item.width > 0) {
       auto* filler = new QWidgetAction(this);
       auto* space = new QWidget();

@@ -320,6 +320,45 @@ TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
   show_routes();
 }
 
+// The routes set lays its boxes in its one row, in the places of the buttons
+// it turns into separators: activating a window that remembers the set
+// moved the whole workspace down under the pointer, so that a click on the
+// close box of such a window in the back only brought it forward.
+TEST_F(FramesTest, TheRoutesSetKeepsItsBoxesInItsOneRow) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  frame().resize(1200, 900);  // room for the whole row
+  Settle();
+  CKTRToolBar* bar = frame().toolbar();
+  ASSERT_NE(bar, nullptr);
+  const auto workspace_top = [&] { return frame().mdi_area()->mapTo(&frame(), QPoint(0, 0)).y(); };
+  const int top = workspace_top();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarRoutes));
+  Settle();
+  EXPECT_EQ(workspace_top(), top);
+  std::vector<QRect> controls;
+  for (int id : {kLabelFrom, kBoxFrom, kLabelTo, kBoxTo, kLabelGoto, kBoxGoto}) {
+    QWidget* control = id >= kLabelFrom ? static_cast<QWidget*>(bar->label(id)) : bar->box(id);
+    ASSERT_NE(control, nullptr) << id;
+    EXPECT_TRUE(control->isVisibleTo(&frame())) << id;
+    // A box's widget reaches down over its list; what shows is its edit.
+    const QRect shown = control->visibleRegion().boundingRect();
+    const QRect where(control->mapTo(&frame(), shown.topLeft()), shown.size());
+    EXPECT_TRUE(bar->geometry().contains(where)) << id;
+    controls.push_back(where);
+  }
+  // No button lies under a box or a label.
+  for (int index = 0; index < bar->ButtonCount(); ++index) {
+    QAction* button = bar->ButtonAction(index);
+    QWidget* shown = button ? bar->widgetForAction(button) : nullptr;
+    if (!shown || !shown->isVisible()) continue;
+    const QRect where(shown->mapTo(&frame(), QPoint(0, 0)), shown->size());
+    for (const QRect& control : controls) EXPECT_FALSE(where.intersects(control)) << "button " << index;
+  }
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarNormal));
+  Settle();
+  EXPECT_EQ(workspace_top(), top);
+}
+
 // A set whose windows closed with the field glass shown opens with it shown
 // again, at the set's own scale: the glass was asked of a window not yet
 // made, and stayed away.

@@ -45,6 +45,7 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QProgressBar;
+class QWidgetAction;
 
 namespace tebin {
 
@@ -240,6 +241,10 @@ class ToolBar : public QToolBar {
   // Turns button `index` into a separator `width` pixels wide (a place for
   // controls laid over the bar), or back into a button.
   void SetButtonInfo(int index, int id, bool separator, int width);
+  // `control` takes the place of the separator with id `id`, at least as
+  // wide, while one is in the bar (and hides while none is). The bar owns
+  // it; the returned action shows and hides it.
+  QAction* PlaceOver(int id, QWidget* control);
   QRect ItemRect(int index) const;
   QAction* ButtonAction(int index) const;
   // A control laid over or beside the bar follows command `id`: enabled
@@ -261,6 +266,7 @@ class ToolBar : public QToolBar {
   std::vector<Item> items_;
   std::vector<QAction*> owned_;
   std::vector<QAction*> fillers_;
+  std::map<int, QWidgetAction*> controls_;  // by the id of the separator they stand over
   std::vector<std::pair<QPointer<QWidget>, int>> followers_;
   QSize image_size_{16, 15};
 };
