@@ -306,6 +306,10 @@ void FrameWindow::resizeEvent(QResizeEvent* event) {
 
 MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(this)) {
   setCentralWidget(mdi_);
+  // Windows that reach past the workspace are reached by scrolling it, as
+  // the platform's multi-document client does.
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     auto* child = dynamic_cast<ChildFrame*>(w);
     if (child && child->closing()) child = nullptr;

@@ -9,8 +9,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "app/child_frame.h"
+#include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
@@ -79,6 +81,32 @@ TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApa
   ChildFrame* again = frame().ActiveChild();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->geometry(), left);
+}
+
+// Windows that reach past the workspace (cascaded, then the lateral bar
+// shown beside them) are reached with the workspace's scroll bars, their
+// close and maximise boxes included.
+TEST_F(WindowArrangementTest, TheWorkspaceScrollsToWindowsThatReachPastIt) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+  Settle();
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+  Settle();
+  frame().lateral().Show();
+  Settle();
+  ChildFrame* front = frame().ActiveChild();
+  ASSERT_NE(front, nullptr);
+  ASSERT_GT(front->geometry().right(), Workspace().right()) << "the window reaches past the workspace";
+  QScrollBar* across = frame().mdi_area()->horizontalScrollBar();
+  ASSERT_TRUE(across->isVisible());
+  across->setValue(across->maximum());
+  Settle();
+  EXPECT_TRUE(Workspace().contains(front->geometry().topRight())) << front->geometry().right();
+  across->setValue(across->minimum());
+  Settle();
+  for (ChildFrame* child : frame().Children())
+    EXPECT_TRUE(Workspace().contains(child->geometry().topLeft())) << child->windowTitle().toStdString();
 }
 
 TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndInside) {
