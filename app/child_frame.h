@@ -58,7 +58,8 @@ class CChildFrame : public ChildFrame {
   std::optional<StoredState> pending_state_;
 };
 
-// Paints the cover picture as the workspace background, scaled to it.
+// Paints the cover picture as the background of the workspace while it
+// holds no map window, scaled to it; with a set open the workspace is plain.
 class CMdiClientCover : public QObject {
  public:
   explicit CMdiClientCover(QMdiArea* area);
@@ -69,6 +70,7 @@ class CMdiClientCover : public QObject {
  private:
   void Repaint();
   QMdiArea* area_;
+  bool repaint_queued_ = false;
 };
 
 }  // namespace tebin
