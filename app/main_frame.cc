@@ -119,7 +119,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     for (FrameTopic* topic : topics_) topic->OnTimer();
   });
   topic_timer_->start(1000);
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 CMainFrame::~CMainFrame() {
@@ -231,7 +231,7 @@ void CMainFrame::SyncToolbarWithView(int* view_set) {
 
 void CMainFrame::RecalcLayoutAndTitle() {
   RecalcLayout();
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 void CMainFrame::ToggleStatusBar() {
@@ -378,7 +378,7 @@ void CMainFrame::SwitchLanguage(int language) {
     }
   }
   if (any_network) CDocData::RemoveEditingMenus(menu(), true, 0);
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 void CMainFrame::RunFirstPaintWork() {

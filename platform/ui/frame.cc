@@ -209,6 +209,7 @@ void FrameWindow::IdleUpdate() {
       status_bar_->EnablePane(i, ui.enabled());
     }
   }
+  UpdateFrameTitle();
 }
 
 void FrameWindow::RequestIdleUpdate() {
@@ -385,8 +386,10 @@ void MdiFrame::FillWindowList(QMenu* popup) {
 MdiFrame::~MdiFrame() {
   // The children go with the MDI area after this object is gone (closed
   // ones too, still waiting for their deletion).
-  for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>())
+  for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) {
     if (auto* child = dynamic_cast<ChildFrame*>(w)) child->main_ = nullptr;
+    QObject::disconnect(w, nullptr, this, nullptr);
+  }
   QObject::disconnect(mdi_, nullptr, this, nullptr);
 }
 
@@ -398,6 +401,9 @@ void MdiFrame::SetDefaultMenu(Menu* menu) {
 void MdiFrame::AddChild(ChildFrame* child) {
   AdoptChild(child);
   mdi_->addSubWindow(child);
+  // Maximised or restored, the window in front changes the title: once the
+  // workspace has settled, which window is in front is known again.
+  QObject::connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { RequestIdleUpdate(); });
 }
 
 void MdiFrame::AdoptChild(ChildFrame* child) { child->main_ = this; }
@@ -428,6 +434,33 @@ CommandChain MdiFrame::GetCommandChain() {
   return {view, view ? view->document() : nullptr, child, this, Application::instance()};
 }
 
+void MdiFrame::SetFrameTitle(const QString& title) {
+  frame_title_ = title;
+  UpdateFrameTitle();
+}
+
+void MdiFrame::UpdateFrameTitle() {
+  ChildFrame* active = ActiveChild();
+  const bool maximised = active && active->isMaximized();
+  if (!maximised)
+    if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) {
+      for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+        if (QWidget* buttons = bar->cornerWidget(corner)) {
+          buttons->hide();
+          bar->setCornerWidget(nullptr, corner);
+        }
+      }
+    }
+  const QString name = active ? active->windowTitle() : QString();
+  const QString title = name.isEmpty() ? frame_title()
+                        : maximised    ? QStringLiteral("%1 - [%2]").arg(frame_title(), name)
+                                       : QStringLiteral("%1 - %2").arg(frame_title(), name);
+  if (windowTitle() == title) return;
+  // A maximised child adds its own name to the frame's title as it changes.
+  if (maximised) setWindowTitle(frame_title());
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
 void MdiFrame::OnChildActivated(ChildFrame* child) {
   if (child) {
     if (last_active_ != child) {
@@ -445,6 +478,7 @@ void MdiFrame::OnChildActivated(ChildFrame* child) {
     last_active_ = nullptr;
     SetMenu(default_menu_);
   }
+  UpdateFrameTitle();
   RequestIdleUpdate();
 }
 
@@ -533,6 +567,7 @@ bool ChildFrame::CloseAnswered() {
 bool ChildFrame::event(QEvent* event) {
   // Mouse input of the frame itself moves and sizes it.
   if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
+  if (event->type() == QEvent::WindowTitleChange && main_) main_->RequestIdleUpdate();  // the frame's title names it
   return QMdiSubWindow::event(event);
 }
 

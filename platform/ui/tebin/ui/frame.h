@@ -79,6 +79,9 @@ class FrameWindow : public QMainWindow, public MessageTarget, public CommandTarg
   void UpdateAction(QAction* action);
   void IdleUpdate();
   void RequestIdleUpdate();
+  // Brings the title up to date on the idle update (MDI frames name their
+  // active child); the default leaves it as set.
+  virtual void UpdateFrameTitle() {}
 
   // The view that receives commands first (SDI frames set it; MDI frames
   // answer with the active child's view).
@@ -144,6 +147,13 @@ class MdiFrame : public FrameWindow {
 
   View* GetActiveView() const override;
   CommandChain GetCommandChain() override;
+  // The frame's own title. The title bar adds the active child's name:
+  // "title - name", or "title - [name]" while it fills the workspace. Only
+  // then does the menu bar carry window buttons, the active child's: a
+  // maximised child behind a normal one gives its buttons up.
+  void SetFrameTitle(const QString& title);
+  const QString& frame_title() const { return frame_title_; }
+  void UpdateFrameTitle() override;
 
  protected:
   // A child frame became active (or none: null). Shows the right menu.
@@ -178,6 +188,7 @@ class MdiFrame : public FrameWindow {
   QMdiArea* mdi_;
   Menu* default_menu_ = nullptr;
   ChildFrame* last_active_ = nullptr;
+  QString frame_title_;
 };
 
 class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTarget {
