@@ -177,9 +177,32 @@ void CChildFrame::ApplyNow(const StoredState& s) {
     default:
       if (isMaximized() || isMinimized()) showNormal();
       if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);
+      if (s.rect && stored != *s.rect && mdiArea()) {
+        wanted_rect_ = s.rect;
+        fitted_rect_ = geometry();
+        mdiArea()->viewport()->installEventFilter(this);
+      }
       update();
       break;
   }
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (wanted_rect_ && event->type() == QEvent::Resize && mdiArea() && watched == mdiArea()->viewport())
+    FollowWorkspace();
+  return ChildFrame::eventFilter(watched, event);
+}
+
+void CChildFrame::FollowWorkspace() {
+  QWidget* workspace = mdiArea()->viewport();
+  // Placed by the person since, or whole at last: it stays as it is.
+  if (isMaximized() || isMinimized() || geometry() != fitted_rect_ || fitted_rect_ == *wanted_rect_) {
+    wanted_rect_.reset();
+    workspace->removeEventFilter(this);
+    return;
+  }
+  setGeometry(FitUsable(*wanted_rect_, workspace->rect()));
+  fitted_rect_ = geometry();
 }
 
 void CChildFrame::OnClosing() { SaveWindowState(); }
