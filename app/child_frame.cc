@@ -160,6 +160,7 @@ void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
 }
 
 void CChildFrame::ApplyNow(const StoredState& s) {
+  wanted_rect_.reset();
   const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
   // A place or size the workspace cannot show (a title bar alone, off its
   // edges) comes back usable and inside.

@@ -442,15 +442,15 @@ void MdiFrame::SetFrameTitle(const QString& title) {
 void MdiFrame::UpdateFrameTitle() {
   ChildFrame* active = ActiveChild();
   const bool maximised = active && active->isMaximized();
-  if (!maximised)
-    if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) {
-      for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
-        if (QWidget* buttons = bar->cornerWidget(corner)) {
-          buttons->hide();
-          bar->setCornerWidget(nullptr, corner);
-        }
+  auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+  if (bar && !maximised) {
+    for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+      if (QWidget* buttons = bar->cornerWidget(corner)) {
+        buttons->hide();
+        bar->setCornerWidget(nullptr, corner);
       }
     }
+  }
   const QString name = active ? active->windowTitle() : QString();
   const QString title = name.isEmpty() ? frame_title()
                         : maximised    ? QStringLiteral("%1 - [%2]").arg(frame_title(), name)
