@@ -169,6 +169,7 @@ void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
 }
 
 void CChildFrame::ApplyNow(const StoredState& s) {
+  wanted_rect_.reset();
   const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
   // A place or size the workspace cannot show (a title bar alone, off its
   // edges) comes back usable and inside.
@@ -186,9 +187,32 @@ void CChildFrame::ApplyNow(const StoredState& s) {
     default:
       if (isMaximized() || isMinimized()) showNormal();
       if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);
+      if (s.rect && stored != *s.rect && mdiArea()) {
+        wanted_rect_ = s.rect;
+        fitted_rect_ = geometry();
+        mdiArea()->viewport()->installEventFilter(this);
+      }
       update();
       break;
   }
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (wanted_rect_ && event->type() == QEvent::Resize && mdiArea() && watched == mdiArea()->viewport())
+    FollowWorkspace();
+  return ChildFrame::eventFilter(watched, event);
+}
+
+void CChildFrame::FollowWorkspace() {
+  QWidget* workspace = mdiArea()->viewport();
+  // Placed by the person since, or whole at last: it stays as it is.
+  if (isMaximized() || isMinimized() || geometry() != fitted_rect_ || fitted_rect_ == *wanted_rect_) {
+    wanted_rect_.reset();
+    workspace->removeEventFilter(this);
+    return;
+  }
+  setGeometry(FitUsable(*wanted_rect_, workspace->rect()));
+  fitted_rect_ = geometry();
 }
 
 void CChildFrame::OnClosing() { SaveWindowState(); }
@@ -201,20 +225,24 @@ CMdiClientCover::CMdiClientCover(QMdiArea* area) : QObject(area), area_(area) {
 }
 
 bool CMdiClientCover::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize) Repaint();
+  // After the workspace has taken in or let go of the window, and once for
+  // a run of resizes.
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Resize || type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !repaint_queued_) {
+    repaint_queued_ = true;
+    QMetaObject::invokeMethod(this, [this] { Repaint(); }, Qt::QueuedConnection);
+  }
   return QObject::eventFilter(watched, event);
 }
 
 void CMdiClientCover::Repaint() {
+  repaint_queued_ = false;
   CKestrinApp* app = CKestrinApp::instance();
   const QSize size = area_->viewport()->size();
   if (!app || size.isEmpty()) return;
-  QImage cover = app->CoverImage(size);
-  if (cover.isNull()) {
-    area_->setBackground(QColor(128, 128, 128));
-    return;
-  }
-  area_->setBackground(QBrush(cover));
+  const QImage cover = area_->subWindowList().isEmpty() ? app->CoverImage(size) : QImage();
+  const QBrush background = cover.isNull() ? QBrush(QColor::fromRgb(kEmptyWorkspace)) : QBrush(cover);
+  if (area_->background() != background) area_->setBackground(background);
 }
 
 }  // namespace tebin

@@ -40,6 +40,7 @@ class CChildFrame : public ChildFrame {
   // The window state and the view's closing, once the close goes ahead.
   void OnClosing() override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct StoredState {
@@ -53,12 +54,21 @@ class CChildFrame : public ChildFrame {
   // The catalogs tree bar docked in this frame, or null.
   QDockWidget* TreeBar() const;
 
+  // A stored rectangle the workspace could not hold whole: the window was
+  // fitted to it, and follows the workspace as it grows (the main window
+  // taking its final size) until it holds the rectangle or the window is
+  // moved or sized.
+  void FollowWorkspace();
+
   int toolbar_set_ = 1;
   bool activated_once_ = false;
   std::optional<StoredState> pending_state_;
+  std::optional<QRect> wanted_rect_;
+  QRect fitted_rect_;
 };
 
-// Paints the cover picture as the workspace background, scaled to it.
+// Paints the cover picture as the background of the workspace while it
+// holds no map window, scaled to it; with a set open the workspace is plain.
 class CMdiClientCover : public QObject {
  public:
   explicit CMdiClientCover(QMdiArea* area);
@@ -69,6 +79,7 @@ class CMdiClientCover : public QObject {
  private:
   void Repaint();
   QMdiArea* area_;
+  bool repaint_queued_ = false;
 };
 
 }  // namespace tebin

@@ -110,6 +110,13 @@ void FrameLateralTopic::Show() {
   if (frame_ && !shown_) ShowBar(true);
 }
 
+void FrameLateralTopic::ShowNoSet() {
+  scales_of_.clear();
+  SetRouteScrollRange(0, 0);
+  SetRouteScrollPos(0);
+  if (bar_) bar_->ShowNoSet();
+}
+
 void FrameLateralTopic::FillScales(const std::string& map_set_path) {
   if (!bar_ || map_set_path.empty() || map_set_path == scales_of_) return;
   scales_of_ = map_set_path;

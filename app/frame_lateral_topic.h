@@ -38,6 +38,8 @@ class FrameLateralTopic final : public FrameTopic {
   void Hide();
   // Shows the bar, making it when needed (a map set that kept it shown).
   void Show();
+  // The last set closed: the bar goes back to what it shows at the start.
+  void ShowNoSet();
   // The scale box lists the [SCALES] of this map set (the template's list
   // stays for a set without one).
   void FillScales(const std::string& map_set_path);

@@ -15,6 +15,7 @@
 #include "app/doc_route_topic.h"
 #include "app/doc_gis_topic.h"
 #include "app/doc_names_topic.h"
+#include "app/frame_lateral_topic.h"
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_app.h"
 #include "app/lateral_bar.h"
@@ -77,6 +78,18 @@ bool NetworkHeldElsewhere(const std::string& net_folder) {
   return true;
 }
 
+// Any open map set but `self`.
+bool AnotherSetOpen(const CKestrinDoc* self) {
+  Application* app = Application::instance();
+  if (!app) return false;
+  for (const auto& doc_template : app->doc_templates())
+    for (const auto& document : doc_template->documents()) {
+      auto* doc = dynamic_cast<const CKestrinDoc*>(document.get());
+      if (doc && doc != self && doc->map_set_open()) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 bool HasMapSetExtension(const std::string& path) {
@@ -105,9 +118,14 @@ CKestrinDoc::~CKestrinDoc() {
 }
 
 void CKestrinDoc::DeleteContents() {
+  const bool was_open = map_set_open_ != 0;
   if (overview_) *overview_ = QImage();
   map_.DeleteContents();
   map_set_open_ = 0;
+  // Before the network closes, which may tell of a write error: behind its
+  // box the lateral bar shows no closed set.
+  if (was_open && !AnotherSetOpen(this))
+    if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->lateral().ShowNoSet();
   data_.Close();
   network_open_ = 0;
 }

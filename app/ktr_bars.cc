@@ -5,8 +5,6 @@
 
 #include <QFontMetrics>
 #include <QLabel>
-#include <QMainWindow>
-#include <QToolBar>
 
 #include "tebin/core/string_table.h"
 #include "tebin/ui/qt_text.h"
@@ -33,29 +31,34 @@ constexpr BoxPlace kPlaces[3] = {
     {kLabelGoto, 425, 455, kBoxGoto, 460, 622, res::kStrGoto, res::kCmdGoto},
 };
 
+// The routes set's buttons that become the places of the boxes and labels
+// and the room around them.
+struct RouteSeparator {
+  int index, id, width;
+};
+constexpr RouteSeparator kRouteSeparators[] = {
+    {1, 0, 15},  {2, kLabelFrom, 18}, {3, kBoxFrom, 162}, {4, 0, 20},      {5, kLabelTo, 15},
+    {6, kBoxTo, 162}, {7, 0, 1},      {14, 0, 40},       {15, kLabelGoto, 30}, {16, kBoxGoto, 162},
+};
+
 }  // namespace
 
 std::vector<uint32_t> KtrStatusIndicators() {
   return {0, res::kStrIndicatorCaps, res::kStrIndicatorNum, res::kStrIndicatorZone, res::kStrIndicatorScale, res::kStrIndicatorLongitude, res::kStrIndicatorLatitude};
 }
 
-CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(new QToolBar(frame)) {
+CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392) {
   setObjectName(QStringLiteral("KTRToolBar"));
-  // The three boxes with their labels ride on a bar of their own under the
-  // buttons, so that buttons of any width never run under them.
-  box_bar_->setObjectName(QStringLiteral("KTRRouteBoxes"));
-  box_bar_->setMovable(false);
-  box_bar_->hide();
-  const int letter = QFontMetrics(box_bar_->font()).height();
+  const int letter = QFontMetrics(font()).height();
   const int height = std::max(22, letter + 8);
   for (size_t i = 0; i < 3; ++i) {
     const BoxPlace& p = kPlaces[i];
-    labels_[i] = new QLabel(ToQString(LoadResString(p.text)), box_bar_);
-    labels_[i]->setContentsMargins(8, 0, 4, 0);
-    hosts_[i] = new Window(box_bar_);
+    labels_[i] = new QLabel(ToQString(LoadResString(p.text)));
+    labels_[i]->setContentsMargins(2, 0, 4, 0);
+    hosts_[i] = new Window();
     hosts_[i]->setFixedSize(p.box_right - p.box_left, height);
-    label_actions_[i] = box_bar_->addWidget(labels_[i]);
-    host_actions_[i] = box_bar_->addWidget(hosts_[i]);
+    label_actions_[i] = PlaceOver(p.label_id, labels_[i]);
+    host_actions_[i] = PlaceOver(p.box_id, hosts_[i]);
     auto box = std::make_unique<CElementCombo>();
     if (!box->Create(QRect(0, 0, p.box_right - p.box_left, 200), hosts_[i], p.box_id)) continue;
     boxes_[i] = box.release();  // owned by its host window now
@@ -70,25 +73,11 @@ CKTRToolBar::CKTRToolBar(FrameWindow* frame) : ToolBar(frame, 59392), box_bar_(n
   }
 }
 
-void CKTRToolBar::AttachBoxBar(QMainWindow* frame) {
-  frame->addToolBarBreak(Qt::TopToolBarArea);
-  frame->addToolBar(Qt::TopToolBarArea, box_bar_);
-}
-
-void CKTRToolBar::ShowRouteBoxes(bool show, int screen_width) {
-  boxes_wanted_ = show;
-  box_bar_->setVisible(show && !isHidden());
-  // "Vai a" only on screens wider than 640 pixels.
+void CKTRToolBar::MakeRoomForBoxes(int screen_width) {
+  for (const RouteSeparator& s : kRouteSeparators)
+    if (s.index < ButtonCount()) SetButtonInfo(s.index, s.id, true, s.width);
   label_actions_[2]->setVisible(screen_width > 640);
   host_actions_[2]->setVisible(screen_width > 640);
-}
-
-// The boxes ride on a bar of their own: hiding the buttons (the set's
-// command again, the last window closed) hides them too, so that they never
-// stay behind to take names with no set to look them up in.
-void CKTRToolBar::setVisible(bool visible) {
-  ToolBar::setVisible(visible);
-  box_bar_->setVisible(visible && boxes_wanted_);
 }
 
 CElementCombo* CKTRToolBar::box(int id) const {

@@ -13,8 +13,6 @@
 
 class QAction;
 class QLabel;
-class QMainWindow;
-class QToolBar;
 
 namespace tebin {
 
@@ -30,12 +28,10 @@ class CKTRToolBar : public ToolBar {
  public:
   explicit CKTRToolBar(FrameWindow* frame);
 
-  // Puts the bar of the boxes under the buttons of `frame`.
-  void AttachBoxBar(QMainWindow* frame);
-  // Shows or hides the three boxes and labels; "Vai a" only on screens wider
-  // than 640 pixels. They show only while the bar itself does.
-  void ShowRouteBoxes(bool show, int screen_width);
-  void setVisible(bool visible) override;
+  // Turns the routes set's buttons under the three boxes and their labels
+  // into separators, where the boxes show; "Vai a" only on screens wider
+  // than 640 pixels. Another set's buttons put them away again.
+  void MakeRoomForBoxes(int screen_width);
   CElementCombo* box(int id) const;
   QLabel* label(int id) const;
   void SetBoxText(int id, const std::string& text);
@@ -48,14 +44,12 @@ class CKTRToolBar : public ToolBar {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  QToolBar* box_bar_;
   std::array<Window*, 3> hosts_{};
   std::array<CElementCombo*, 3> boxes_{};
   std::array<QLabel*, 3> labels_{};
   std::array<QAction*, 3> label_actions_{};
   std::array<QAction*, 3> host_actions_{};
   std::function<void(int)> box_handler_;
-  bool boxes_wanted_ = false;  // the routes set is on
 };
 
 }  // namespace tebin

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/current_objects.h"
+#include "app/lateral_overview.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "view/ui/kestrin_view.h"
@@ -113,6 +114,17 @@ void CLateralBar::ShowScale(double zoom) {
   if (auto* box = ItemAs<QComboBox>(kScaleBox)) {
     const QSignalBlocker quiet(box);
     box->setEditText(ToQString(WithThousandsDots(static_cast<long>(zoom))));
+  }
+}
+
+void CLateralBar::ShowNoSet() {
+  mark_x_ = 0;
+  mark_y_ = 0;
+  SetOverview(false, kOverviewWidth, kOverviewHeight, nullptr, 10000, 0, 0);
+  SetScaleList({});
+  if (auto* box = ItemAs<QComboBox>(kScaleBox)) {
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(0);
   }
 }
 

@@ -58,6 +58,8 @@ class CLateralBar : public DialogBar {
   void SetViewMark(int32_t x, int32_t y);
   // The current view's scale in the scale box ("%ld" with thousands dots).
   void ShowScale(double zoom);
+  // What the bar shows before any set: no overview, the template's scales.
+  void ShowNoSet();
 
   // What the overview shows: the picture, the part of it the set covers,
   // its scale and the map point of its top-left corner.

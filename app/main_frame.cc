@@ -119,7 +119,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     for (FrameTopic* topic : topics_) topic->OnTimer();
   });
   topic_timer_->start(1000);
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 CMainFrame::~CMainFrame() {
@@ -171,7 +171,6 @@ void CMainFrame::CreateToolbar() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   toolbar_ = new CKTRToolBar(this);
   addToolBar(Qt::TopToolBarArea, toolbar_);
-  toolbar_->AttachBoxBar(this);
   AddControlBar(toolbar_, 59392);
   toolbar_->SetSizes(QSize(28, 24), QSize(21, 18));
   toolbar_->LoadToolBar(res::kToolbarNormal);
@@ -179,7 +178,6 @@ void CMainFrame::CreateToolbar() {
     if (CDocData* data = GetCurrentDocData()) data->OnRouteBox(box);
   });
   active_set_ = 0;
-  toolbar_->ShowRouteBoxes(false, ScreenWidth());
   QApplication::restoreOverrideCursor();
 }
 
@@ -198,7 +196,7 @@ void CMainFrame::SelectSet(int set) {
   if (!toolbar_->LoadToolBar(info.resource)) return;
   set_flags_.fill(0);
   set_flags_[index] = 1;
-  toolbar_->ShowRouteBoxes(set == kSetRoutes, ScreenWidth());
+  if (set == kSetRoutes) toolbar_->MakeRoomForBoxes(ScreenWidth());
   toolbar_->show();
   RecalcLayoutAndTitle();
   active_set_ = set;
@@ -233,7 +231,7 @@ void CMainFrame::SyncToolbarWithView(int* view_set) {
 
 void CMainFrame::RecalcLayoutAndTitle() {
   RecalcLayout();
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 void CMainFrame::ToggleStatusBar() {
@@ -274,8 +272,10 @@ void CMainFrame::RestoreMapSetBars(const std::string& path, CKestrinView* view) 
   IniFile ini(path);
   ini.Load();
   set_flags_.fill(0);
-  auto* child = dynamic_cast<CChildFrame*>(Current().child_frame ? static_cast<ChildFrame*>(Current().child_frame)
-                                                                  : ActiveChild());
+  // The opening set's own window remembers its set: the window in front,
+  // or the one the window system activated while the set opened, may be
+  // another set's.
+  auto* child = view ? dynamic_cast<CChildFrame*>(view->parent_frame()) : nullptr;
   const std::string value = ini.GetString("Records", "PreviusToolbar", "1", 30);
   if (!value.empty()) {
     int set = 0;
@@ -378,7 +378,7 @@ void CMainFrame::SwitchLanguage(int language) {
     }
   }
   if (any_network) CDocData::RemoveEditingMenus(menu(), true, 0);
-  setWindowTitle(ToQString(LoadResString(kIdsTitle)));
+  SetFrameTitle(ToQString(LoadResString(kIdsTitle)));
 }
 
 void CMainFrame::RunFirstPaintWork() {
@@ -389,7 +389,7 @@ void CMainFrame::RunFirstPaintWork() {
   if (load_last) {
     const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
     if (!last.empty())
-      if (Application* app = Application::instance()) app->OpenDocumentFile(last);
+      if (Application* app = Application::instance()) app->OpenRecentFile(last);
   }
   shell_->ShowStartupNotices(!load_last);
 }

@@ -344,7 +344,7 @@ Application::Application() {
   });
   OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, [this](int id) {
     const size_t index = static_cast<size_t>(id - ID_FILE_MRU_FILE1);
-    if (index < recent_.size()) OpenDocumentFile(recent_[index]);
+    if (index < recent_.size()) OpenRecentFile(recent_[index]);
   });
 }
 
@@ -394,6 +394,16 @@ void Application::AddToRecentFileList(const std::string& given) {
   recent_.insert(recent_.begin(), path);
   if (recent_.size() > static_cast<size_t>(max_recent_)) recent_.resize(static_cast<size_t>(max_recent_));
   SaveRecentFiles();
+}
+
+Document* Application::OpenRecentFile(const std::string& given) {
+  const std::string path = given;  // the list may change while the file opens
+  Document* document = OpenDocumentFile(path);
+  if (document) return document;
+  const size_t listed = recent_.size();
+  std::erase_if(recent_, [&path](const std::string& p) { return AbsolutePath(p) == AbsolutePath(path); });
+  if (recent_.size() != listed) SaveRecentFiles();
+  return nullptr;
 }
 
 void Application::SaveRecentFiles() const {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
@@ -208,6 +209,7 @@ void FrameWindow::IdleUpdate() {
       status_bar_->EnablePane(i, ui.enabled());
     }
   }
+  UpdateFrameTitle();
 }
 
 void FrameWindow::RequestIdleUpdate() {
@@ -305,6 +307,10 @@ void FrameWindow::resizeEvent(QResizeEvent* event) {
 
 MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(this)) {
   setCentralWidget(mdi_);
+  // Windows that reach past the workspace are reached by scrolling it, as
+  // the platform's multi-document client does.
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     auto* child = dynamic_cast<ChildFrame*>(w);
     if (child && child->closing()) child = nullptr;
@@ -380,8 +386,10 @@ void MdiFrame::FillWindowList(QMenu* popup) {
 MdiFrame::~MdiFrame() {
   // The children go with the MDI area after this object is gone (closed
   // ones too, still waiting for their deletion).
-  for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>())
+  for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) {
     if (auto* child = dynamic_cast<ChildFrame*>(w)) child->main_ = nullptr;
+    QObject::disconnect(w, nullptr, this, nullptr);
+  }
   QObject::disconnect(mdi_, nullptr, this, nullptr);
 }
 
@@ -393,6 +401,9 @@ void MdiFrame::SetDefaultMenu(Menu* menu) {
 void MdiFrame::AddChild(ChildFrame* child) {
   AdoptChild(child);
   mdi_->addSubWindow(child);
+  // Maximised or restored, the window in front changes the title: once the
+  // workspace has settled, which window is in front is known again.
+  QObject::connect(child, &QMdiSubWindow::windowStateChanged, this, [this] { RequestIdleUpdate(); });
 }
 
 void MdiFrame::AdoptChild(ChildFrame* child) { child->main_ = this; }
@@ -423,6 +434,33 @@ CommandChain MdiFrame::GetCommandChain() {
   return {view, view ? view->document() : nullptr, child, this, Application::instance()};
 }
 
+void MdiFrame::SetFrameTitle(const QString& title) {
+  frame_title_ = title;
+  UpdateFrameTitle();
+}
+
+void MdiFrame::UpdateFrameTitle() {
+  ChildFrame* active = ActiveChild();
+  const bool maximised = active && active->isMaximized();
+  auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+  if (bar && !maximised) {
+    for (const Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner}) {
+      if (QWidget* buttons = bar->cornerWidget(corner)) {
+        buttons->hide();
+        bar->setCornerWidget(nullptr, corner);
+      }
+    }
+  }
+  const QString name = active ? active->windowTitle() : QString();
+  const QString title = name.isEmpty() ? frame_title()
+                        : maximised    ? QStringLiteral("%1 - [%2]").arg(frame_title(), name)
+                                       : QStringLiteral("%1 - %2").arg(frame_title(), name);
+  if (windowTitle() == title) return;
+  // A maximised child adds its own name to the frame's title as it changes.
+  if (maximised) setWindowTitle(frame_title());
+  if (windowTitle() != title) setWindowTitle(title);
+}
+
 void MdiFrame::OnChildActivated(ChildFrame* child) {
   if (child) {
     if (last_active_ != child) {
@@ -440,6 +478,7 @@ void MdiFrame::OnChildActivated(ChildFrame* child) {
     last_active_ = nullptr;
     SetMenu(default_menu_);
   }
+  UpdateFrameTitle();
   RequestIdleUpdate();
 }
 
@@ -528,6 +567,7 @@ bool ChildFrame::CloseAnswered() {
 bool ChildFrame::event(QEvent* event) {
   // Mouse input of the frame itself moves and sizes it.
   if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
+  if (event->type() == QEvent::WindowTitleChange && main_) main_->RequestIdleUpdate();  // the frame's title names it
   return QMdiSubWindow::event(event);
 }
 
@@ -602,7 +642,8 @@ bool ToolBar::LoadToolBar(int resource_id) {
 void ToolBar::SetSizes(QSize button, QSize image) {
   image_size_ = image;
   setIconSize(image);
-  for (QToolButton* b : findChildren<QToolButton*>()) b->setMinimumSize(button);
+  // The bar's own buttons, not those inside controls placed over it.
+  for (QToolButton* b : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) b->setMinimumSize(button);
 }
 
 int ToolBar::ButtonId(int index) const {
@@ -625,14 +666,26 @@ void ToolBar::SetButtonInfo(int index, int id, bool separator, int width) {
   Rebuild();
 }
 
+QAction* ToolBar::PlaceOver(int id, QWidget* control) {
+  auto* action = new QWidgetAction(this);
+  action->setDefaultWidget(control);
+  delete std::exchange(controls_[id], action);
+  return action;
+}
+
 void ToolBar::Rebuild() {
   clear();
   for (QAction* a : fillers_) delete a;
   fillers_.clear();
   for (Item& item : items_) {
+    const auto control = item.separator ? controls_.find(item.id) : controls_.end();
     if (!item.separator) {
       addAction(item.action);
       item.placed = item.action;
+    } else if (control != controls_.end() && item.width > 0) {
+      control->second->defaultWidget()->setMinimumWidth(item.width);
+      addAction(control->second);
+      item.placed = control->second;
     } else if (item.width > 0) {
       auto* filler = new QWidgetAction(this);
       auto* space = new QWidget();

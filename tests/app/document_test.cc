@@ -525,6 +525,7 @@ namespace tebin {
 namespace {
 
 using RecentFilesTest = testing::AppFixture;
+using testing::Settle;
 
 TEST_F(RecentFilesTest, TheFileMenuListsTheOpenedSets) {
   ASSERT_NE(StartApp().OpenDocumentFile(CopySample("monaco")), nullptr);
@@ -538,6 +539,51 @@ TEST_F(RecentFilesTest, TheFileMenuListsTheOpenedSets) {
   EXPECT_EQ(first->text(), QStringLiteral("&1 monaco.ktr"));
   EXPECT_TRUE(first->isEnabled());
   EXPECT_FALSE(second->isVisible());
+}
+
+// An entry whose set has moved says so once and leaves the list, chosen in
+// the menu or opened at the start as the last set; the next start with
+// "Carica l'ultima cartina automaticamente" opens the set used before it.
+TEST_F(RecentFilesTest, AnEntryWhoseSetDoesNotOpenLeavesTheList) {
+  const struct {
+    const char* way;
+    const char* load_last;
+    void (*open)(CMainFrame&);
+  } ways[] = {
+      {"the menu", "0", [](CMainFrame& frame) { frame.SendCommand(ID_FILE_MRU_FILE1); }},
+      {"the start", "1", [](CMainFrame& frame) { frame.RunFirstPaintWork(); }},
+  };
+  const std::string profile = ApplicationProfilePath();
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::string moved = sets_.path() + "moved/monaco.ktr";
+    const std::string used = CopySample("liechtenstein");
+    WriteProfileString(profile, "Recent File List", "File1", moved);
+    WriteProfileString(profile, "Recent File List", "File2", used);
+    WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", w.load_last);
+    WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
+    WriteProfileString(profile, "Records", "DisplayFirstMessage", "0");
+    const size_t first_box = hooks_.boxes().size();
+    w.open(*StartApp().main_window());
+    Settle();
+    ASSERT_EQ(hooks_.boxes().size(), first_box + 1);
+    EXPECT_NE(hooks_.boxes().back().text.find(moved), std::string::npos) << hooks_.boxes().back().text;
+    EXPECT_NE(hooks_.boxes().back().text.find("File non trovato"), std::string::npos) << hooks_.boxes().back().text;
+    EXPECT_EQ(app_->recent_files(), std::vector<std::string>{used});
+    EXPECT_EQ(ReadProfileString(profile, "Recent File List", "File1", ""), used);
+    EXPECT_EQ(ReadProfileString(profile, "Recent File List", "File2", ""), "");
+    app_.reset();
+    Settle();
+
+    WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+    StartApp().main_window()->RunFirstPaintWork();
+    Settle();
+    EXPECT_EQ(hooks_.boxes().size(), first_box + 1);
+    ASSERT_EQ(app_->doc_templates().front()->documents().size(), 1u);
+    EXPECT_EQ(app_->doc_templates().front()->documents().front()->path_name(), used);
+    app_.reset();
+    Settle();
+  }
 }
 
 }  // namespace

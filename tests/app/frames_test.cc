@@ -15,10 +15,13 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/child_frame.h"
 #include "app/current_objects.h"
 #include "app/doc_fleet_topic.h"
+#include "app/doc_data.h"
 #include "app/doc_gis_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
@@ -26,6 +29,7 @@
 #include "app/lateral_bar.h"
 #include "app/lateral_overview.h"
 #include "app/window_titles.h"
+#include "catalog/engine/catalog_set.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tests/app/app_fixture.h"
@@ -128,6 +132,64 @@ TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
   EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(vaduz->map_set_path(), "SCALES", "scale1", ""));
 }
 
+// While a set opens the program lets the window system's events through (its
+// status and Escape polls); the main window's activation, once the menu that
+// opened the set has closed, reaches every map window already there.
+class ActivationWhileOpening : public testing::RecordingHooks {
+ public:
+  explicit ActivationWhileOpening(CMainFrame& frame) : pending_(frame.Children()) {}
+  void SetStatusText(const std::string& text) override {
+    for (ChildFrame* child : std::exchange(pending_, {})) {
+      QEvent activate(QEvent::WindowActivate);
+      QApplication::sendEvent(child, &activate);
+    }
+    RecordingHooks::SetStatusText(text);
+  }
+
+ private:
+  std::vector<ChildFrame*> pending_;
+};
+
+// A set closed showing the routes set opens from the recent-file list with
+// that set, alone or beside another set, and keeps it when it closes again;
+// the window in front before keeps its own.
+TEST_F(FramesTest, ASetOpensWithTheToolBarSetItWasClosedWith) {
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside Liechtenstein" : "alone");
+    StartApp();
+    CKestrinDoc* vaduz = beside ? Open(CopySample("liechtenstein")) : nullptr;
+    if (beside) { ASSERT_NE(vaduz, nullptr); }
+    const std::string ktr = CopySample("monaco");
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusToolbar", "5"));
+    app_->AddToRecentFileList(ktr);
+    {
+      ActivationWhileOpening window_system(frame());
+      ASSERT_TRUE(frame().SendCommand(ID_FILE_MRU_FILE1));
+      Settle();
+    }
+    ASSERT_NE(frame().ActiveChild(), nullptr);
+    auto* monaco = dynamic_cast<CKestrinDoc*>(frame().ActiveChild()->document());
+    ASSERT_NE(monaco, nullptr);
+    ASSERT_EQ(monaco->map_set_path(), ktr);
+    EXPECT_EQ(frame().active_set(), kSetRoutes);
+    EXPECT_EQ(FrameOf(monaco)->toolbar_set(), kSetRoutes);
+    if (vaduz) {
+      EXPECT_EQ(FrameOf(vaduz)->toolbar_set(), kSetNormal);
+      FrameOf(vaduz)->ActivateFrame();
+      Settle();
+      EXPECT_EQ(frame().active_set(), kSetNormal);
+      FrameOf(monaco)->ActivateFrame();
+      Settle();
+      EXPECT_EQ(frame().active_set(), kSetRoutes);
+    }
+    ASSERT_TRUE(frame().SendCommand(ID_FILE_CLOSE));
+    Settle();
+    EXPECT_EQ(ReadProfileString(ktr, "Records", "PreviusToolbar", ""), "5");
+    app_.reset();
+    Settle();
+  }
+}
+
 TEST_F(FramesTest, TheRouteScrollBarKeepsItsValuesUntilTheBarExists) {
   ASSERT_NE(Open(CopySample("monaco")), nullptr);
   ASSERT_EQ(frame().lateral().bar(), nullptr);
@@ -176,6 +238,52 @@ TEST_F(FramesTest, ClosingTheLastWindowPutsAwayTheSetsBarsAndTheFieldGlass) {
   EXPECT_TRUE(frame().toolbar()->isHidden());
 }
 
+// Once the last set has closed, the lateral bar shows what it shows at the
+// start: a write-error box that came as the set closed at Cartine > Esci
+// showed it with the closed set's overview.
+TEST_F(FramesTest, WithNoSetOpenTheLateralBarShowsWhatItShowsAtTheStart) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  ViewOf(doc)->grab();
+  frame().lateral().Show();
+  CLateralBar* bar = frame().lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->overview_valid());
+  auto* scales = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+  ASSERT_NE(scales, nullptr);
+  ASSERT_NE(scales->itemText(0).toStdString(), "125.000");
+  // A catalog element changed since Cataloghi > Salva, and the catalogs'
+  // file cannot be written as the set closes.
+  CCatalogSet& catalogs = doc->data().catalogs();
+  CatalogElement added;
+  added.Name = "Nuova banca";
+  added.Lon = 26500000;
+  added.Lat = 157500000;
+  ASSERT_EQ(catalogs.AddElement(catalogs.FindCatalogByName("Banche"), &added), 0);
+  std::filesystem::create_directories(doc->data().folders().temp + "catalogs.dat.tmp~");
+  struct Seen {
+    bool set_open;
+    bool overview;
+  };
+  std::vector<Seen> seen;
+  hooks_.WhileBoxIsUp([&] {
+    bool set_open = false;
+    for (const auto& document : app_->doc_templates().front()->documents())
+      set_open = set_open || dynamic_cast<CKestrinDoc*>(document.get())->map_set_open();
+    seen.push_back({set_open, bar->overview_valid() || !bar->overview().isNull()});
+  });
+  ASSERT_TRUE(frame().SendCommand(ID_APP_EXIT));
+  Settle();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_FALSE(seen.back().set_open) << "the write error came before the set closed";
+  for (const Seen& s : seen) EXPECT_FALSE(!s.set_open && s.overview) << "a closed set's overview";
+  EXPECT_FALSE(bar->overview_valid());
+  EXPECT_TRUE(bar->overview().isNull());
+  // The scale box lists the template's scales again.
+  EXPECT_EQ(scales->count(), 9);
+  EXPECT_EQ(scales->itemText(0).toStdString(), "125.000");
+}
+
 // The "Da", "A" and "Vai a" boxes belong to the routes set: they went on
 // showing, and taking names, over the cover once the last set was closed,
 // and under no buttons once the set's own command put it away.
@@ -212,6 +320,45 @@ TEST_F(FramesTest, TheRouteBoxesGoAwayWithTheRoutesSet) {
   doc = Open(CopySample("monaco"));
   ASSERT_NE(doc, nullptr);
   show_routes();
+}
+
+// The routes set lays its boxes in its one row, in the places of the buttons
+// it turns into separators: activating a window that remembers the set
+// moved the whole workspace down under the pointer, so that a click on the
+// close box of such a window in the back only brought it forward.
+TEST_F(FramesTest, TheRoutesSetKeepsItsBoxesInItsOneRow) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  frame().resize(1200, 900);  // room for the whole row
+  Settle();
+  CKTRToolBar* bar = frame().toolbar();
+  ASSERT_NE(bar, nullptr);
+  const auto workspace_top = [&] { return frame().mdi_area()->mapTo(&frame(), QPoint(0, 0)).y(); };
+  const int top = workspace_top();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarRoutes));
+  Settle();
+  EXPECT_EQ(workspace_top(), top);
+  std::vector<QRect> controls;
+  for (int id : {kLabelFrom, kBoxFrom, kLabelTo, kBoxTo, kLabelGoto, kBoxGoto}) {
+    QWidget* control = id >= kLabelFrom ? static_cast<QWidget*>(bar->label(id)) : bar->box(id);
+    ASSERT_NE(control, nullptr) << id;
+    EXPECT_TRUE(control->isVisibleTo(&frame())) << id;
+    // A box's widget reaches down over its list; what shows is its edit.
+    const QRect shown = control->visibleRegion().boundingRect();
+    const QRect where(control->mapTo(&frame(), shown.topLeft()), shown.size());
+    EXPECT_TRUE(bar->geometry().contains(where)) << id;
+    controls.push_back(where);
+  }
+  // No button lies under a box or a label.
+  for (int index = 0; index < bar->ButtonCount(); ++index) {
+    QAction* button = bar->ButtonAction(index);
+    QWidget* shown = button ? bar->widgetForAction(button) : nullptr;
+    if (!shown || !shown->isVisible()) continue;
+    const QRect where(shown->mapTo(&frame(), QPoint(0, 0)), shown->size());
+    for (const QRect& control : controls) EXPECT_FALSE(where.intersects(control)) << "button " << index;
+  }
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarNormal));
+  Settle();
+  EXPECT_EQ(workspace_top(), top);
 }
 
 // A set whose windows closed with the field glass shown opens with it shown
@@ -303,19 +450,29 @@ TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
   EXPECT_EQ(doc->data().tool_mode(), 0);
 }
 
-TEST_F(FramesTest, WhereTheSetDoesNotReachTheViewShowsTheCover) {
-  CKestrinDoc* doc = Open(CopySample("monaco"));
+// The cover belongs to the workspace with no set open: beside a map window,
+// and in its view where the set does not reach, the workspace shows its
+// plain colour; the cover comes back once the last set has closed.
+TEST_F(FramesTest, TheCoverShowsOnlyWhileNoSetIsOpen) {
+  StartApp();
+  Settle();
+  const auto cover_shown = [this] { return !frame().mdi_area()->background().textureImage().isNull(); };
+  EXPECT_TRUE(cover_shown());
+  const std::string ktr = CopySample("monaco");
+  ASSERT_TRUE(WriteProfileString(ktr, "Records", "StateWindow", "5, 10, 10,500,400"));
+  CKestrinDoc* doc = Open(ktr);
   ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(cover_shown()) << "beside the map window";
+  EXPECT_EQ(frame().mdi_area()->background().color().rgb(), kEmptyWorkspace);
   CKestrinView* view = ViewOf(doc);
   view->ZoomAt(doc->max_scale(), view->width() / 2, view->height() / 2, false);
   view->ScrollToPoint(0, 0, 0, 0, false, false);
   Settle();
   const QImage picture = view->CaptureClientBitmap();
-  const QImage cover = app_->CoverImage(picture.size());
-  ASSERT_FALSE(cover.isNull());
-  const QPoint corner(picture.width() - 3, picture.height() - 3);
-  EXPECT_EQ(picture.pixel(corner), cover.pixel(corner));
-  EXPECT_NE(picture.pixel(corner), qRgb(255, 255, 255));
+  EXPECT_EQ(picture.pixel(picture.width() - 3, picture.height() - 3), kEmptyWorkspace) << "where the set does not reach";
+  ASSERT_TRUE(FrameOf(doc)->close());
+  Settle();
+  EXPECT_TRUE(cover_shown());
 }
 
 TEST_F(FramesTest, TheZonePaneShowsTheSpeedOfAConnectedGpsReceiver) {

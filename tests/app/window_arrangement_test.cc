@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "app/child_frame.h"
+#include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
@@ -79,6 +82,32 @@ TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApa
   ChildFrame* again = frame().ActiveChild();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->geometry(), left);
+}
+
+// Windows that reach past the workspace (cascaded, then the lateral bar
+// shown beside them) are reached with the workspace's scroll bars, their
+// close and maximise boxes included.
+TEST_F(WindowArrangementTest, TheWorkspaceScrollsToWindowsThatReachPastIt) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+  Settle();
+  ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+  Settle();
+  frame().lateral().Show();
+  Settle();
+  ChildFrame* front = frame().ActiveChild();
+  ASSERT_NE(front, nullptr);
+  ASSERT_GT(front->geometry().right(), Workspace().right()) << "the window reaches past the workspace";
+  QScrollBar* across = frame().mdi_area()->horizontalScrollBar();
+  ASSERT_TRUE(across->isVisible());
+  across->setValue(across->maximum());
+  Settle();
+  EXPECT_TRUE(Workspace().contains(front->geometry().topRight())) << front->geometry().right();
+  across->setValue(across->minimum());
+  Settle();
+  for (ChildFrame* child : frame().Children())
+    EXPECT_TRUE(Workspace().contains(child->geometry().topLeft())) << child->windowTitle().toStdString();
 }
 
 TEST_F(WindowArrangementTest, AStoredWindowThatCannotBeShownComesBackUsableAndInside) {
@@ -167,6 +196,49 @@ TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   maximised->showNormal();
   Settle();
   ExpectUsable(maximised, "the set that opened maximised, restored");
+}
+
+// The main title names the window in front, and the menu bar carries window
+// buttons only while that window fills the workspace: with Liechtenstein
+// maximised, Monaco at normal size and a third set opened and then restored
+// with the menu bar's button, the title still read "[liechtenstein.ktr]"
+// while Finestra ticked another window.
+TEST_F(WindowArrangementTest, TheTitleNamesTheWindowInFront) {
+  const std::string monaco = CopySample("monaco");
+  const std::string third = sets_.path() + "third/monaco.ktr";
+  testing::CopyTree(sets_.path() + "monaco", sets_.path() + "third");
+  WriteProfileString(monaco, "Records", "StateWindow", "5, 10, 10,500,400");
+  ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+  ChildFrame* vaduz = frame().ActiveChild();
+  ASSERT_NE(Open(monaco), nullptr);
+  ChildFrame* normal = frame().ActiveChild();
+  ASSERT_NE(Open(third), nullptr);
+  ChildFrame* restored = frame().ActiveChild();
+  ASSERT_TRUE(vaduz->isMaximized());
+  ASSERT_FALSE(normal->isMaximized());
+  ASSERT_TRUE(restored->isMaximized());
+  const auto expect_title_of = [this](ChildFrame* front, const char* when) {
+    ASSERT_EQ(frame().ActiveChild(), front) << when;
+    const QString title = frame().windowTitle();
+    for (ChildFrame* child : frame().Children())
+      EXPECT_EQ(title.contains(child->windowTitle()), child == front)
+          << when << ": \"" << title.toStdString() << "\" and " << child->windowTitle().toStdString();
+    for (const QString& entry : testing::WindowList(frame())) {
+      if (entry.endsWith(QStringLiteral(" *"))) { EXPECT_TRUE(entry.contains(front->windowTitle())) << when; }
+    }
+    QWidget* buttons = frame().menuBar()->cornerWidget(Qt::TopRightCorner);
+    EXPECT_EQ(buttons != nullptr && buttons->isVisibleTo(&frame()), front->isMaximized()) << when;
+  };
+  expect_title_of(restored, "the third set opened");
+  restored->showNormal();  // the menu bar's restore button
+  Settle();
+  expect_title_of(restored, "the third set restored");
+  normal->ActivateFrame();
+  Settle();
+  expect_title_of(normal, "Monaco in front");
+  vaduz->ActivateFrame();
+  Settle();
+  expect_title_of(vaduz, "Liechtenstein in front");
 }
 
 // Finestra > Nuova finestra opens the set's further window as the window it

@@ -4,6 +4,7 @@
 // whole on the screen, its frame included, and the start-up tips open over
 // the middle of the maximised main window.
 #include <QApplication>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 
@@ -70,6 +71,31 @@ TEST_F(WindowPlacesX11Test, TheMainWindowComesBackToTheRectangleItWasLeftAt) {
       EXPECT_EQ(Stored(), state) << "after cycle " << cycle;
     }
   }
+}
+
+// A map window stored at normal size comes back at that size once the main
+// window has its final size: opened (as from the command line) while the
+// window manager still maximises the main window, it was fitted to the main
+// window's first, smaller workspace and stored again so.
+TEST_F(WindowPlacesX11Test, AStoredMapWindowFitsTheWorkspaceTheMainWindowEndsWith) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "3,100, 80,700,480");
+  const std::string ktr = CopySample("monaco");
+  WriteProfileString(ktr, "Records", "StateWindow", "1, 10, 10,910,510");
+  StartApp();
+  auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(ktr));
+  ASSERT_NE(doc, nullptr);
+  ChildFrame* child = frame().ActiveChild();
+  ASSERT_NE(child, nullptr);
+  const int screen_width = QGuiApplication::primaryScreen()->availableGeometry().width();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame().frameGeometry().width() >= screen_width; }, kLimitMs))
+      << "the window manager did not maximise the main window";
+  const QRect stored(10, 10, 900, 500);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return child->geometry() == stored; }, kLimitMs))
+      << child->geometry().x() << "," << child->geometry().y() << " " << child->geometry().width() << "x"
+      << child->geometry().height() << " in " << frame().mdi_area()->viewport()->width() << "x"
+      << frame().mdi_area()->viewport()->height();
+  Leave();
+  EXPECT_EQ(ReadProfileString(ktr, "Records", "StateWindow", ""), "5, 10, 10,910,510");
 }
 
 // The main window reaching past the screen's right edge: the segment window,

@@ -208,6 +208,9 @@ class Application : public CommandTarget {
   // Recent files in the application profile ([Recent File List] File1...).
   void LoadStdProfileSettings(int max_recent);
   void AddToRecentFileList(const std::string& path);
+  // Opens a file of the list; one that does not open leaves the list, so
+  // that a moved or damaged file is not offered again.
+  Document* OpenRecentFile(const std::string& path);
   const std::vector<std::string>& recent_files() const { return recent_; }
 
   QPrinter& printer();

@@ -45,6 +45,7 @@ class QDockWidget;
 class QLabel;
 class QMdiArea;
 class QProgressBar;
+class QWidgetAction;
 
 namespace tebin {
 
@@ -78,6 +79,9 @@ class FrameWindow : public QMainWindow, public MessageTarget, public CommandTarg
   void UpdateAction(QAction* action);
   void IdleUpdate();
   void RequestIdleUpdate();
+  // Brings the title up to date on the idle update (MDI frames name their
+  // active child); the default leaves it as set.
+  virtual void UpdateFrameTitle() {}
 
   // The view that receives commands first (SDI frames set it; MDI frames
   // answer with the active child's view).
@@ -143,6 +147,13 @@ class MdiFrame : public FrameWindow {
 
   View* GetActiveView() const override;
   CommandChain GetCommandChain() override;
+  // The frame's own title. The title bar adds the active child's name:
+  // "title - name", or "title - [name]" while it fills the workspace. Only
+  // then does the menu bar carry window buttons, the active child's: a
+  // maximised child behind a normal one gives its buttons up.
+  void SetFrameTitle(const QString& title);
+  const QString& frame_title() const { return frame_title_; }
+  void UpdateFrameTitle() override;
 
  protected:
   // A child frame became active (or none: null). Shows the right menu.
@@ -177,6 +188,7 @@ class MdiFrame : public FrameWindow {
   QMdiArea* mdi_;
   Menu* default_menu_ = nullptr;
   ChildFrame* last_active_ = nullptr;
+  QString frame_title_;
 };
 
 class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTarget {
@@ -240,6 +252,10 @@ class ToolBar : public QToolBar {
   // Turns button `index` into a separator `width` pixels wide (a place for
   // controls laid over the bar), or back into a button.
   void SetButtonInfo(int index, int id, bool separator, int width);
+  // `control` takes the place of the separator with id `id`, at least as
+  // wide, while one is in the bar (and hides while none is). The bar owns
+  // it; the returned action shows and hides it.
+  QAction* PlaceOver(int id, QWidget* control);
   QRect ItemRect(int index) const;
   QAction* ButtonAction(int index) const;
   // A control laid over or beside the bar follows command `id`: enabled
@@ -261,6 +277,7 @@ class ToolBar : public QToolBar {
   std::vector<Item> items_;
   std::vector<QAction*> owned_;
   std::vector<QAction*> fillers_;
+  std::map<int, QWidgetAction*> controls_;  // by the id of the separator they stand over
   std::vector<std::pair<QPointer<QWidget>, int>> followers_;
   QSize image_size_{16, 15};
 };
