@@ -225,24 +225,20 @@ CMdiClientCover::CMdiClientCover(QMdiArea* area) : QObject(area), area_(area) {
 }
 
 bool CMdiClientCover::eventFilter(QObject* watched, QEvent* event) {
-  // After the workspace has taken in or let go of the window, and once for
-  // a run of resizes.
-  const QEvent::Type type = event->type();
-  if ((type == QEvent::Resize || type == QEvent::ChildAdded || type == QEvent::ChildRemoved) && !repaint_queued_) {
-    repaint_queued_ = true;
-    QMetaObject::invokeMethod(this, [this] { Repaint(); }, Qt::QueuedConnection);
-  }
+  if (event->type() == QEvent::Resize) Repaint();
   return QObject::eventFilter(watched, event);
 }
 
 void CMdiClientCover::Repaint() {
-  repaint_queued_ = false;
   CKestrinApp* app = CKestrinApp::instance();
   const QSize size = area_->viewport()->size();
   if (!app || size.isEmpty()) return;
-  const QImage cover = area_->subWindowList().isEmpty() ? app->CoverImage(size) : QImage();
-  const QBrush background = cover.isNull() ? QBrush(QColor::fromRgb(kEmptyWorkspace)) : QBrush(cover);
-  if (area_->background() != background) area_->setBackground(background);
+  QImage cover = app->CoverImage(size);
+  if (cover.isNull()) {
+    area_->setBackground(QColor(128, 128, 128));
+    return;
+  }
+  area_->setBackground(QBrush(cover));
 }
 
 }  // namespace tebin

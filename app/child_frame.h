@@ -67,8 +67,7 @@ class CChildFrame : public ChildFrame {
   QRect fitted_rect_;
 };
 
-// Paints the cover picture as the background of the workspace while it
-// holds no map window, scaled to it; with a set open the workspace is plain.
+// Paints the cover picture as the workspace background, scaled to it.
 class CMdiClientCover : public QObject {
  public:
   explicit CMdiClientCover(QMdiArea* area);
@@ -79,7 +78,6 @@ class CMdiClientCover : public QObject {
  private:
   void Repaint();
   QMdiArea* area_;
-  bool repaint_queued_ = false;
 };
 
 }  // namespace tebin

@@ -70,12 +70,6 @@ std::optional<int> CKestrinDoc::GpsSpeed(const CKestrinView* view) const {
 }
 
 void CKestrinDoc::DrawCoverPicture(gdi::DeviceContext* dc, int left, int top, int right, int bottom) {
-  // Beside the open set the view shows the empty workspace, not the cover.
-  if (map_set_open_) {
-    dc->FillRect(gdi::Rect{left, top, right, bottom},
-                 gdi::Brush::Solid(gdi::RGB(qRed(kEmptyWorkspace), qGreen(kEmptyWorkspace), qBlue(kEmptyWorkspace))));
-    return;
-  }
   CKestrinApp* app = CKestrinApp::instance();
   QImage cover = app ? app->CoverImage(QSize(right, bottom)) : QImage();
   if (cover.isNull()) {

@@ -22,10 +22,6 @@ class CMainFrame;
 class ShellOpenServer;
 class StringTable;
 
-// The workspace's colour where no map shows while a set is open: the cover
-// belongs to the workspace with no set open.
-inline constexpr QRgb kEmptyWorkspace = 0xFF808080;
-
 class CKestrinApp : public Application {
  public:
   using ViewFactory = std::function<View*()>;

@@ -450,29 +450,19 @@ TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
   EXPECT_EQ(doc->data().tool_mode(), 0);
 }
 
-// The cover belongs to the workspace with no set open: beside a map window,
-// and in its view where the set does not reach, the workspace shows its
-// plain colour; the cover comes back once the last set has closed.
-TEST_F(FramesTest, TheCoverShowsOnlyWhileNoSetIsOpen) {
-  StartApp();
-  Settle();
-  const auto cover_shown = [this] { return !frame().mdi_area()->background().textureImage().isNull(); };
-  EXPECT_TRUE(cover_shown());
-  const std::string ktr = CopySample("monaco");
-  ASSERT_TRUE(WriteProfileString(ktr, "Records", "StateWindow", "5, 10, 10,500,400"));
-  CKestrinDoc* doc = Open(ktr);
+TEST_F(FramesTest, WhereTheSetDoesNotReachTheViewShowsTheCover) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_FALSE(cover_shown()) << "beside the map window";
-  EXPECT_EQ(frame().mdi_area()->background().color().rgb(), kEmptyWorkspace);
   CKestrinView* view = ViewOf(doc);
   view->ZoomAt(doc->max_scale(), view->width() / 2, view->height() / 2, false);
   view->ScrollToPoint(0, 0, 0, 0, false, false);
   Settle();
   const QImage picture = view->CaptureClientBitmap();
-  EXPECT_EQ(picture.pixel(picture.width() - 3, picture.height() - 3), kEmptyWorkspace) << "where the set does not reach";
-  ASSERT_TRUE(FrameOf(doc)->close());
-  Settle();
-  EXPECT_TRUE(cover_shown());
+  const QImage cover = app_->CoverImage(picture.size());
+  ASSERT_FALSE(cover.isNull());
+  const QPoint corner(picture.width() - 3, picture.height() - 3);
+  EXPECT_EQ(picture.pixel(corner), cover.pixel(corner));
+  EXPECT_NE(picture.pixel(corner), qRgb(255, 255, 255));
 }
 
 TEST_F(FramesTest, TheZonePaneShowsTheSpeedOfAConnectedGpsReceiver) {
