@@ -651,13 +651,14 @@ LoadIntoRouteResult DocCatalogTopic::LoadElementsIntoRoute() {
 
   auto fail = [&](LoadIntoRouteResult why, const std::string& message) {
     if (!message.empty()) ShowMessageBox(message, MB_OK | MB_ICONSTOP);
-    data_->ClearRoute(false);
+    data_->ClearRoute(true);
     data_->RefreshViews();
     return why;
   };
   const bool use_start = data_->route()->route_settings().UseDefaultPoint != 0;
   const std::vector<RouteStop> kept = use_start ? std::vector<RouteStop>() : path.stops();
-  data_->ClearRoute(false);
+  // The route shown before goes, and its itinerary's rows with it.
+  data_->ClearRoute(true);
   if (use_start) {
     RouteStop start;
     if (!data_->route()->stop_services()->FixedStart(&start))

@@ -18,6 +18,7 @@
 #include "app/kestrin_doc.h"
 #include "netdb/naming/place_search.h"
 #include "route/engine/route_statistics.h"
+#include "route/ui/report_frame.h"
 #include "tebin/ipc/client.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ipc/frame.h"
@@ -180,6 +181,42 @@ TEST_F(CatalogAppTest, AnElementAwayFromEveryRoadLeavesTheRouteEmpty) {
   EXPECT_TRUE(data().path().stops().empty());
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_NE(hooks_.boxes().back().text.find("validi come punti del percorso"), std::string::npos);
+}
+
+// Loading elements replaces the route, so the itinerary of the route before
+// goes with it, whether the loading succeeds or fails: no row is left that
+// names a route no longer held.
+TEST_F(CatalogAppTest, LoadingElementsIntoTheRouteEmptiesAndHidesTheItineraryShown) {
+  const uint16_t banks = Catalog("Banche");
+  CatalogElement far;
+  far.Name = "Al largo";
+  far.Lon = 26900000;  // out at sea, beyond the network
+  far.Lat = 157300000;
+  ASSERT_EQ(data().catalogs().AddElement(banks, &far), 0);
+  for (const char* last : {"C", "Al largo"}) {
+    SCOPED_TRACE(last);
+    Select({ElementCondition{banks, 0, 5, "B"}, ElementCondition{banks, 0, 1, "C"}});
+    data().path().ClearStops();
+    ASSERT_EQ(data().catalog_topic().LoadElementsIntoRoute(), LoadIntoRouteResult::kLoaded);
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdFindRoute));  // Percorsi > Trova
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdAnalyse));    // Percorsi > Analizza
+    QApplication::processEvents();
+    CReport* report = data().route()->itinerary_report();
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isVisible());
+    ASSERT_GT(report->table().row_count(), 0u);
+
+    if (std::string(last) == "C") {
+      Select({ElementCondition{banks, 0, 5, "B"}, ElementCondition{banks, 0, 1, "C"}});
+    } else {
+      Select({ElementCondition{banks, 0, 0, last}});
+    }
+    data().catalog_topic().LoadElementsIntoRoute();
+    QApplication::processEvents();
+    EXPECT_FALSE(data().HasComputedRoute());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_EQ(report->table().row_count(), 0u);
+  }
 }
 
 }  // namespace
