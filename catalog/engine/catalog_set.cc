@@ -100,6 +100,17 @@ void CCatalogSet::MarkDirty(uint16_t id) {
 
 // ---- Open, save, close ------------------------------------------------------------
 
+// A description write cut short leaves its scratch file; the description
+// itself is whole (old or new), since the scratch only ever replaces it whole.
+void CCatalogSet::RemoveDescriptionScratch() {
+  const std::string suffix = Env::DefaultScratchOf(".des");
+  std::vector<std::string> names;
+  if (!env_->ListDir(folder_, &names)) return;
+  for (const std::string& name : names) {
+    if (name.size() > suffix.size() && name.ends_with(suffix)) env_->RemoveFile(folder_ + name);
+  }
+}
+
 std::string CCatalogSet::list_path() const { return FilePath(kCatalogFile); }
 
 int CCatalogSet::Open(const std::string& catalog_folder, const std::string& temp_folder,
@@ -110,6 +121,7 @@ int CCatalogSet::Open(const std::string& catalog_folder, const std::string& temp
   temp_ = WithTrailingSlash(temp_folder);
   backup_ = WithTrailingSlash(backup_folder);
   if (!RecoverCommit(env_, {folder_, temp_, backup_}, kSetMarker, /*keep_staged=*/false)) return kCatalogReadError;
+  RemoveDescriptionScratch();
   const std::string path = FilePath(kCatalogFile);
   if (env_->FileExists(path)) {
     std::string bytes;

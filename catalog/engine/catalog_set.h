@@ -141,6 +141,7 @@ class CCatalogSet {
   std::string FilePath(const std::string& name) const;
   int SlotOf(uint16_t id) const;
   void MarkDirty(uint16_t id);
+  void RemoveDescriptionScratch();
   int SaveSlot(int slot);
   // Stages the dirty tables, the picture list and catalogs.dat in the
   // temporary folder; *names gets the file names, *slots the tables staged.

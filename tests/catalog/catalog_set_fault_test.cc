@@ -167,6 +167,40 @@ TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfASaveCutShort) {
   EXPECT_GT(operations, 10);
 }
 
+// A description write the process never finished leaves the old text or
+// the new one, and no scratch file once the set opens again.
+TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfADescriptionCutShort) {
+  RecordingHooks hooks;
+  int operations = 0;
+  for (int n = 0; n <= operations; ++n) {  // 0: a clean write, counting its operations
+    SCOPED_TRACE("killed at operation " + std::to_string(n));
+    CatalogFolders f;
+    {
+      CCatalogSet set;
+      ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+      MakeFirstChanges(set);
+      ASSERT_EQ(set.Save(), kCatalogOk);
+      ASSERT_EQ(set.WriteDescription(1, 1, "old"), kCatalogOk);
+    }
+    {
+      FaultEnv env;
+      CCatalogSet set(&env);
+      ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+      if (n > 0) env.FailFrom(n);
+      set.WriteDescription(1, 1, "new text");
+      if (n == 0) operations = env.count();
+    }
+    CCatalogSet set;
+    ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+    const std::string text = ReadFile(f.cat + "000011.des");
+    EXPECT_TRUE(text == Hex("0300") + "old" || text == Hex("0800") + "new text") << text;
+    std::vector<std::string> names;
+    ASSERT_TRUE(Env::Default()->ListDir(f.cat, &names));
+    for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+  }
+  EXPECT_GT(operations, 2);
+}
+
 TEST_F(CatalogSetFaultTest, FailedDescriptionWriteKeepsTheOldText) {
   AddElement(1, "x");
   ASSERT_EQ(set.WriteDescription(1, 1, "old"), kCatalogOk);
