@@ -149,6 +149,7 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   // tables over the other's: nothing of the set opens, not even the maps
   // (their open writes into the set's folder).
   if (NetworkHeldElsewhere(net_folder_)) {
+    RefuseOpenForNow();
     ShowMessageBox(LoadResString(res::kStrMapRoadNetworkAlready) + "\n" + PathForText(path), MB_OK | MB_ICONHAND);
     return false;
   }

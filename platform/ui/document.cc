@@ -292,6 +292,7 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
   ChildFrame* child = CreateNewFrame(doc, nullptr);
   if (frame) frame->AdoptChild(child);
   const bool ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+  last_open_refused_for_now_ = !ok && doc->open_refused_for_now();
   if (!ok) {
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
@@ -400,6 +401,7 @@ Document* Application::OpenRecentFile(const std::string& given) {
   const std::string path = given;  // the list may change while the file opens
   Document* document = OpenDocumentFile(path);
   if (document) return document;
+  if (!templates_.empty() && templates_.front()->last_open_refused_for_now()) return nullptr;
   const size_t listed = recent_.size();
   std::erase_if(recent_, [&path](const std::string& p) { return AbsolutePath(p) == AbsolutePath(path); });
   if (recent_.size() != listed) SaveRecentFiles();

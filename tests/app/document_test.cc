@@ -16,7 +16,9 @@
 #include "app/doc_gis_topic.h"
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
+#include "tebin/core/folder_lock.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/commands.h"
 #include "tebin/ui/menus.h"
@@ -584,6 +586,29 @@ TEST_F(RecentFilesTest, AnEntryWhoseSetDoesNotOpenLeavesTheList) {
     app_.reset();
     Settle();
   }
+}
+
+// A set another program holds is refused for now, not gone: its entry stays
+// for when that program has let it go.
+TEST_F(RecentFilesTest, AnEntryWhoseSetAnotherProgramHoldsStaysInTheList) {
+  const std::string profile = ApplicationProfilePath();
+  const std::string held = CopySample("monaco");
+  WriteProfileString(profile, "Recent File List", "File1", held);
+  FolderLock other_program;
+  ASSERT_EQ(other_program.Lock(FolderOf(held) + "rete"), FolderLock::Result::kLocked);
+  const size_t first_box = hooks_.boxes().size();
+  StartApp().main_window()->SendCommand(ID_FILE_MRU_FILE1);
+  Settle();
+  ASSERT_EQ(hooks_.boxes().size(), first_box + 1);
+  EXPECT_NE(hooks_.boxes().back().text.find("aperta!"), std::string::npos) << hooks_.boxes().back().text;
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+  EXPECT_EQ(app_->recent_files(), std::vector<std::string>{held});
+  EXPECT_EQ(ReadProfileString(profile, "Recent File List", "File1", ""), held);
+
+  other_program.Unlock();
+  StartApp().main_window()->SendCommand(ID_FILE_MRU_FILE1);
+  Settle();
+  EXPECT_EQ(app_->doc_templates().front()->documents().size(), 1u);
 }
 
 }  // namespace

@@ -82,8 +82,17 @@ class Document : public CommandTarget {
   // True when the document may close (asks to save when modified).
   virtual bool SaveModified();
 
+  // An open that failed only for now (the file is in another's hands): its
+  // recent-file entry stays.
+  bool open_refused_for_now() const { return open_refused_for_now_; }
+
+ protected:
+  // Called by an OnOpenDocument that refuses a file it may open later.
+  void RefuseOpenForNow() { open_refused_for_now_ = true; }
+
  private:
   friend class DocTemplate;
+  bool open_refused_for_now_ = false;
   std::string path_name_;
   std::string title_;
   bool modified_ = false;
@@ -164,6 +173,8 @@ class DocTemplate {
   // Opens (or with an empty path creates) a document in a new child frame
   // of `frame`; null when the document refused.
   Document* OpenDocumentFile(const std::string& path, MdiFrame* frame);
+  // Whether the last open that returned null was refused only for now.
+  bool last_open_refused_for_now() const { return last_open_refused_for_now_; }
   // Another frame and view on an open document.
   ChildFrame* CreateNewFrame(Document* document, MdiFrame* frame);
   const std::vector<std::unique_ptr<Document>>& documents() const { return documents_; }
@@ -182,6 +193,7 @@ class DocTemplate {
   std::string file_description_;
   std::string file_extension_;
   std::vector<std::unique_ptr<Document>> documents_;
+  bool last_open_refused_for_now_ = false;
 };
 
 // The application object: document templates, the main frame, the recent
