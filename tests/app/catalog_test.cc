@@ -59,6 +59,14 @@ class CatalogAppTest : public testing::AppFixture {
     data().element_selection().Clear();
     for (const ElementCondition& c : conditions) data().element_selection().Add(c);
   }
+  // "Al largo", beyond the network: no road address is near it.
+  void AddElementOutAtSea(uint16_t catalog) {
+    CatalogElement far;
+    far.Name = "Al largo";
+    far.Lon = 26900000;
+    far.Lat = 157300000;
+    ASSERT_EQ(data().catalogs().AddElement(catalog, &far), 0);
+  }
   CatalogElement Element(uint16_t catalog, uint32_t id) {
     CCatalogTable* table = nullptr;
     EXPECT_EQ(data().catalogs().OpenTable(catalog, &table), 0);
@@ -171,11 +179,7 @@ TEST_F(CatalogAppTest, SelectedElementsBecomeTheRoutesStopsAndAClientReadsTheRou
 
 TEST_F(CatalogAppTest, AnElementAwayFromEveryRoadLeavesTheRouteEmpty) {
   const uint16_t banks = Catalog("Banche");
-  CatalogElement far;
-  far.Name = "Al largo";
-  far.Lon = 26900000;  // out at sea, beyond the network
-  far.Lat = 157300000;
-  ASSERT_EQ(data().catalogs().AddElement(banks, &far), 0);
+  AddElementOutAtSea(banks);
   Select({ElementCondition{banks, 0, 0, "Al largo"}});
   EXPECT_EQ(data().catalog_topic().LoadElementsIntoRoute(), LoadIntoRouteResult::kNotAStop);
   EXPECT_TRUE(data().path().stops().empty());
@@ -188,11 +192,7 @@ TEST_F(CatalogAppTest, AnElementAwayFromEveryRoadLeavesTheRouteEmpty) {
 // names a route no longer held.
 TEST_F(CatalogAppTest, LoadingElementsIntoTheRouteEmptiesAndHidesTheItineraryShown) {
   const uint16_t banks = Catalog("Banche");
-  CatalogElement far;
-  far.Name = "Al largo";
-  far.Lon = 26900000;  // out at sea, beyond the network
-  far.Lat = 157300000;
-  ASSERT_EQ(data().catalogs().AddElement(banks, &far), 0);
+  AddElementOutAtSea(banks);
   for (const char* last : {"C", "Al largo"}) {
     SCOPED_TRACE(last);
     Select({ElementCondition{banks, 0, 5, "B"}, ElementCondition{banks, 0, 1, "C"}});

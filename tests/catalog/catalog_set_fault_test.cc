@@ -104,6 +104,18 @@ void MakeSecondChanges(CCatalogSet& set) {
     ASSERT_EQ(set.AddElement(c, &e), kCatalogOk);
   }
 }
+// The first save, in a set of its own.
+void SaveFirstChanges(const CatalogFolders& f) {
+  CCatalogSet set;
+  ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
+  MakeFirstChanges(set);
+  ASSERT_EQ(set.Save(), kCatalogOk);
+}
+void ExpectNoScratchFile(const CatalogFolders& f) {
+  std::vector<std::string> names;
+  ASSERT_TRUE(Env::Default()->ListDir(f.cat, &names));
+  for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+}
 const std::vector<std::string> kAfterBothSaves = {"a", " old", " new", "b", " new"};
 
 // A save that fails at any operation keeps its changes in memory: the next
@@ -142,12 +154,7 @@ TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfASaveCutShort) {
   for (int n = 0; n <= operations; ++n) {  // 0: a clean save, counting its operations
     SCOPED_TRACE("killed at operation " + std::to_string(n));
     CatalogFolders f;
-    {
-      CCatalogSet set;
-      ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
-      MakeFirstChanges(set);
-      ASSERT_EQ(set.Save(), kCatalogOk);
-    }
+    SaveFirstChanges(f);
     const std::vector<std::string> before = ReadBack(f);
     {
       FaultEnv env;
@@ -160,9 +167,7 @@ TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfASaveCutShort) {
     }
     const std::vector<std::string> after = ReadBack(f);
     EXPECT_TRUE(after == before || after == kAfterBothSaves);
-    std::vector<std::string> names;
-    ASSERT_TRUE(Env::Default()->ListDir(f.cat, &names));
-    for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+    ExpectNoScratchFile(f);
   }
   EXPECT_GT(operations, 10);
 }
@@ -175,11 +180,10 @@ TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfADescriptionCutShort) {
   for (int n = 0; n <= operations; ++n) {  // 0: a clean write, counting its operations
     SCOPED_TRACE("killed at operation " + std::to_string(n));
     CatalogFolders f;
+    SaveFirstChanges(f);
     {
       CCatalogSet set;
       ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
-      MakeFirstChanges(set);
-      ASSERT_EQ(set.Save(), kCatalogOk);
       ASSERT_EQ(set.WriteDescription(1, 1, "old"), kCatalogOk);
     }
     {
@@ -194,9 +198,7 @@ TEST(CatalogSetKilled, TheNextOpenLeavesNoScratchFileOfADescriptionCutShort) {
     ASSERT_EQ(set.Open(f.cat, f.tmp, f.bak), kCatalogOk);
     const std::string text = ReadFile(f.cat + "000011.des");
     EXPECT_TRUE(text == Hex("0300") + "old" || text == Hex("0800") + "new text") << text;
-    std::vector<std::string> names;
-    ASSERT_TRUE(Env::Default()->ListDir(f.cat, &names));
-    for (const std::string& name : names) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+    ExpectNoScratchFile(f);
   }
   EXPECT_GT(operations, 2);
 }
