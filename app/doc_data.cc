@@ -265,27 +265,25 @@ void CDocData::Close() {
   network_open_ = 0;
 }
 
-bool CDocData::OnLastViewClosing(std::vector<std::string>* unsaved) {
-  if (!network_open_ || !document_) return true;
+void CDocData::OnLastViewClosing(std::vector<std::string>* unsaved) {
+  if (!network_open_ || !document_) return;
   // A view whose frame is already closing keeps nothing open.
   int views = 0;
   for (View* v : document_->views()) {
     auto* frame = v ? dynamic_cast<ChildFrame*>(v->parent_frame()) : nullptr;
     if (v && !(frame && frame->closing())) ++views;
   }
-  if (views > 1) return true;
+  if (views > 1) return;
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame))) frame->server().EndConversationOf(this);
   gis_topic_->project().Reset();
   tools_->switcher().CancelElementTool();
-  bool written = true;
   if (route_) {
     route_->commands().ClearRoute(true);
-    written = route_->SaveSettings(document_->config().save_params_on_exit != 0, unsaved);
+    route_->SaveSettings(document_->config().save_params_on_exit != 0, unsaved);
   }
   element_selection_.Clear();
   if (route_) route_->DestroyReportWindows();
   network_open_ = 0;
-  return written;
 }
 
 void CDocData::OnViewActivated(View* view) {

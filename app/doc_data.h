@@ -108,9 +108,8 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   // ---- open and close ------------------------------------------------------
   int Open(CKestrinDoc* document);
   void Close();
-  // False when the set's settings could not be written; each file that
-  // could not be is added to `unsaved`.
-  bool OnLastViewClosing(std::vector<std::string>* unsaved);
+  // Each settings file that could not be written is added to `unsaved`.
+  void OnLastViewClosing(std::vector<std::string>* unsaved);
   // A map view of the document became active.
   void OnViewActivated(View* view);
   // Saves the road network (asking first when `ask`); true when it was saved.

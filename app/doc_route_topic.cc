@@ -112,16 +112,16 @@ void DocRouteTopic::LoadSettings(SettingsWarnings* warnings) {
   }
 }
 
-bool DocRouteTopic::SaveSettings(bool save_map_set, std::vector<std::string>* unsaved) {
-  if (!data_->document()) return true;
+void DocRouteTopic::SaveSettings(bool save_map_set, std::vector<std::string>* unsaved) {
+  if (!data_->document()) return;
   doc_.toolMode = data_->tool_mode();
   doc_.routeType = path().routeType();
   if (report_) {
     doc_.reportWindow = report_->Placement();
     doc_.reportOptions = report_->EnabledFlags();
   }
-  return SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_,
-                         nullptr, unsaved);
+  SaveDocSettings(data_->document()->map_set_path(), net_folder(), doc_, save_map_set, &report_settings_, nullptr,
+                  unsaved);
 }
 
 void DocRouteTopic::ReportWindowsSettings::LoadReportSettings(const IniFile& map_set, const char* section) {

@@ -48,9 +48,8 @@ class DocRouteTopic final : public RouteCommandHost, public NetworkLookup, publi
   // report windows take their placement, columns and list layouts.
   void LoadSettings(SettingsWarnings* warnings);
   // Takes the report windows' placement and columns back, then writes;
-  // false when a file could not be written, each such file added to
-  // `unsaved`.
-  bool SaveSettings(bool save_map_set, std::vector<std::string>* unsaved);
+  // each file that could not be written is added to `unsaved`.
+  void SaveSettings(bool save_map_set, std::vector<std::string>* unsaved);
   void CreateReportWindows();
   void DestroyReportWindows();
   // Makes the report windows again in the interface's language: each keeps
