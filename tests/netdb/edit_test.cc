@@ -296,6 +296,9 @@ struct LegCase {
   bool remove;  // DeleteLeg instead of ModifyLeg
   uint8_t way;  // the leg's new way; WAY_BOTH leaves it equal to the rest
   uint8_t flags;
+  uint32_t length = 1000;  // stored, not measured (about 2.2 km)
+  uint32_t seconds = 100;
+  std::vector<int> points = {1, 3, 6};  // the shape points, in steps east of the first node (of ten)
 };
 
 void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
@@ -307,10 +310,10 @@ TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
   const uint32_t a = Node(0, true), e = Node(10, true);
   SegmentOptions options;
   options.level = 4;
-  options.length = 1000;  // stored, not measured (about 1.9 km)
-  options.seconds = 100;
+  options.length = c.length;
+  options.seconds = c.seconds;
   options.flags = c.flags;
-  options.shape = {{X + 10000, Y}, {X + 30000, Y}, {X + 60000, Y}};
+  for (int step : c.points) options.shape.push_back({X + 10000 * step, Y});
   const uint32_t s = b_.Segment(a, e, options);
   const SegmentRecord whole = Record(s);
   const double measured_whole = MeasureSegmentLength(db(), s);
@@ -359,7 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LegCase{"LastLeg", 2, false, WAY_TO_END, 0}, LegCase{"FirstLegDeleted", -1, true, WAY_BOTH, 0},
                       LegCase{"MiddleLegDeleted", 1, true, WAY_BOTH, 0},
                       LegCase{"MiddleLegUnchangedJoinsBack", 0, false, WAY_BOTH, 0},
-                      LegCase{"MeasuredMiddleLeg", 0, false, WAY_TO_END, SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES}),
+                      LegCase{"MeasuredMiddleLeg", 0, false, WAY_TO_END, SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES},
+                      // Two pieces of one length, an odd length and odd times to share:
+                      // one piece gets the half metre and second, never both.
+                      LegCase{"FirstHalfOfAnOddLength", -1, false, WAY_TO_END, 0, 1001, 101, {5, 7, 8}},
+                      LegCase{"LastHalfOfAnOddLength", 2, false, WAY_TO_END, 0, 1001, 101, {2, 4, 5}},
+                      // Three pieces whose shares each round up: rounded alone they add to one more.
+                      LegCase{"MiddleLegOfAnOddLength", 0, false, WAY_TO_START, 0, 998, 98}),
     [](const ::testing::TestParamInfo<LegCase>& info) { return std::string(info.param.name); });
 
 // The joined segment stands for both: their stored lengths and times add up.
