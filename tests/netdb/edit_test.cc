@@ -3,6 +3,8 @@
 // save and reopen, and every multi-step edit under injected failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -303,7 +305,43 @@ struct LegCase {
 
 void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
 
-class LegShareTest : public EditTest, public ::testing::WithParamInterface<LegCase> {};
+class LegShareTest : public EditTest, public ::testing::WithParamInterface<LegCase> {
+ protected:
+  // Walking the pieces from `start`, the length and times up to each cut
+  // are the whole's share of the way to it, rounded: a piece rounded on its
+  // own would move every cut after it.
+  void ExpectCutsKeepTheirShare(uint32_t start, const SegmentRecord& whole) {
+    std::vector<SegmentRecord> pieces;
+    double measured_sum = 0;
+    for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+      if (!db().IsValidSegmentId(id)) continue;
+      pieces.push_back(Record(id));
+      pieces.back().id = id;
+      measured_sum += MeasureSegmentLength(db(), id);
+    }
+    uint32_t at = start;
+    double way = 0;
+    uint64_t length = 0;
+    uint64_t times[kTimeRows][kTimeColumns] = {};
+    for (size_t n = 0; n < pieces.size(); ++n) {
+      const auto next =
+          std::find_if(pieces.begin(), pieces.end(), [at](const SegmentRecord& p) { return p.node1 == at; });
+      ASSERT_NE(next, pieces.end()) << "no piece from node " << at;
+      SCOPED_TRACE(::testing::Message() << "the cut at the end of piece " << next->id);
+      way += MeasureSegmentLength(db(), next->id);
+      length += next->length;
+      EXPECT_EQ(length, Rounded(whole.length, way / measured_sum));
+      for (int row = 0; row < db().time_rows(); ++row) {
+        for (int col = 0; col < db().time_columns(); ++col) {
+          times[row][col] += next->times[row][col];
+          EXPECT_EQ(times[row][col], Rounded(whole.times[row][col], way / measured_sum)) << row << col;
+        }
+      }
+      at = next->node2;
+    }
+  }
+  static uint64_t Rounded(uint32_t total, double share) { return static_cast<uint64_t>(std::llround(total * share)); }
+};
 
 TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
   const LegCase& c = GetParam();
@@ -352,6 +390,7 @@ TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
     EXPECT_EQ(length_sum, whole.length);
     for (int row = 0; row < kTimeRows; ++row)
       for (int col = 0; col < kTimeColumns; ++col) EXPECT_EQ(time_sum[row][col], whole.times[row][col]) << row << col;
+    ExpectCutsKeepTheirShare(a, whole);
   }
   ExpectSurvivesReopen();
 }
