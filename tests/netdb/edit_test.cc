@@ -3,6 +3,8 @@
 // save and reopen, and every multi-step edit under injected failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -296,21 +298,60 @@ struct LegCase {
   bool remove;  // DeleteLeg instead of ModifyLeg
   uint8_t way;  // the leg's new way; WAY_BOTH leaves it equal to the rest
   uint8_t flags;
+  uint32_t length = 1000;  // stored, not measured (about 2.2 km)
+  uint32_t seconds = 100;
+  std::vector<int> points = {1, 3, 6};  // the shape points, in steps east of the first node (of ten)
 };
 
 void PrintTo(const LegCase& c, std::ostream* os) { *os << c.name; }
 
-class LegShareTest : public EditTest, public ::testing::WithParamInterface<LegCase> {};
+class LegShareTest : public EditTest, public ::testing::WithParamInterface<LegCase> {
+ protected:
+  // Walking the pieces from `start`, the length and times up to each cut
+  // are the whole's share of the way to it, rounded: a piece rounded on its
+  // own would move every cut after it.
+  void ExpectCutsKeepTheirShare(uint32_t start, const SegmentRecord& whole) {
+    std::vector<SegmentRecord> pieces;
+    double measured_sum = 0;
+    for (uint32_t id = 1; id <= db().LastId(kSegmentKind); ++id) {
+      if (!db().IsValidSegmentId(id)) continue;
+      pieces.push_back(Record(id));
+      pieces.back().id = id;
+      measured_sum += MeasureSegmentLength(db(), id);
+    }
+    uint32_t at = start;
+    double way = 0;
+    uint64_t length = 0;
+    uint64_t times[kTimeRows][kTimeColumns] = {};
+    for (size_t n = 0; n < pieces.size(); ++n) {
+      const auto next =
+          std::find_if(pieces.begin(), pieces.end(), [at](const SegmentRecord& p) { return p.node1 == at; });
+      ASSERT_NE(next, pieces.end()) << "no piece from node " << at;
+      SCOPED_TRACE(::testing::Message() << "the cut at the end of piece " << next->id);
+      way += MeasureSegmentLength(db(), next->id);
+      length += next->length;
+      EXPECT_EQ(length, Rounded(whole.length, way / measured_sum));
+      for (int row = 0; row < db().time_rows(); ++row) {
+        for (int col = 0; col < db().time_columns(); ++col) {
+          times[row][col] += next->times[row][col];
+          EXPECT_EQ(times[row][col], Rounded(whole.times[row][col], way / measured_sum)) << row << col;
+        }
+      }
+      at = next->node2;
+    }
+  }
+  static uint64_t Rounded(uint32_t total, double share) { return static_cast<uint64_t>(std::llround(total * share)); }
+};
 
 TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
   const LegCase& c = GetParam();
   const uint32_t a = Node(0, true), e = Node(10, true);
   SegmentOptions options;
   options.level = 4;
-  options.length = 1000;  // stored, not measured (about 1.9 km)
-  options.seconds = 100;
+  options.length = c.length;
+  options.seconds = c.seconds;
   options.flags = c.flags;
-  options.shape = {{X + 10000, Y}, {X + 30000, Y}, {X + 60000, Y}};
+  for (int step : c.points) options.shape.push_back({X + 10000 * step, Y});
   const uint32_t s = b_.Segment(a, e, options);
   const SegmentRecord whole = Record(s);
   const double measured_whole = MeasureSegmentLength(db(), s);
@@ -349,6 +390,7 @@ TEST_P(LegShareTest, PiecesShareTheSegmentsLengthAndTimes) {
     EXPECT_EQ(length_sum, whole.length);
     for (int row = 0; row < kTimeRows; ++row)
       for (int col = 0; col < kTimeColumns; ++col) EXPECT_EQ(time_sum[row][col], whole.times[row][col]) << row << col;
+    ExpectCutsKeepTheirShare(a, whole);
   }
   ExpectSurvivesReopen();
 }
@@ -359,7 +401,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LegCase{"LastLeg", 2, false, WAY_TO_END, 0}, LegCase{"FirstLegDeleted", -1, true, WAY_BOTH, 0},
                       LegCase{"MiddleLegDeleted", 1, true, WAY_BOTH, 0},
                       LegCase{"MiddleLegUnchangedJoinsBack", 0, false, WAY_BOTH, 0},
-                      LegCase{"MeasuredMiddleLeg", 0, false, WAY_TO_END, SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES}),
+                      LegCase{"MeasuredMiddleLeg", 0, false, WAY_TO_END, SEGF_AUTO_LENGTH | SEGF_AUTO_TIMES},
+                      // Two pieces of one length, an odd length and odd times to share:
+                      // one piece gets the half metre and second, never both.
+                      LegCase{"FirstHalfOfAnOddLength", -1, false, WAY_TO_END, 0, 1001, 101, {5, 7, 8}},
+                      LegCase{"LastHalfOfAnOddLength", 2, false, WAY_TO_END, 0, 1001, 101, {2, 4, 5}},
+                      // Three pieces whose shares each round up: rounded alone they add to one more.
+                      LegCase{"MiddleLegOfAnOddLength", 0, false, WAY_TO_START, 0, 998, 98}),
     [](const ::testing::TestParamInfo<LegCase>& info) { return std::string(info.param.name); });
 
 // The joined segment stands for both: their stored lengths and times add up.

@@ -213,6 +213,32 @@ TEST_F(MaintenanceTest, PopulationCheck) {
             "\t\tFrazione: Citt\xE0 Alta: Popolaz.: 200000\n");
 }
 
+// Bergamo (120000) against its one borough around the same population: only
+// boroughs that outnumber the town are reported; boroughs as many as the
+// town leave it a core of none.
+TEST_F(MaintenanceTest, PopulationCheckAtTheBoroughsSum) {
+  SetPopulation(ids().borough_brera, 1000);
+  SetPopulation(ids().borough_citta_studi, 2000);
+  std::string report;
+  ASSERT_EQ(CheckTownPopulations(db(), &report, NullProgress()), 4);  // every town, Bergamo's borough empty
+  const struct {
+    uint32_t boroughs;
+    int changed;
+    uint32_t core;
+    bool reported;
+  } cases[] = {{119999, 1, 1, false}, {120000, 1, 0, false}, {120001, 0, 777, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "boroughs of " << c.boroughs);
+    SetPopulation(ids().borough_citta_alta, c.boroughs);
+    db().towns().SetCorePopulation(ids().town_bergamo, 777);
+    EXPECT_EQ(CheckTownPopulations(db(), &report, NullProgress()), c.changed);
+    TownRecord bergamo;
+    ASSERT_EQ(db().GetTown(ids().town_bergamo, &bergamo), 0);
+    EXPECT_EQ(bergamo.core_population, c.core);
+    EXPECT_EQ(report.find("Comune Bergamo:") != std::string::npos, c.reported) << report;
+  }
+}
+
 TEST_F(MaintenanceTest, WideStreets) {
   const DBData& h = db().header();
   ASSERT_EQ(db().GetCellCount(), 36u) << "six columns and six rows of 50,000 units";

@@ -191,22 +191,45 @@ TEST_F(LadderTest, PedestrianOnlySegmentAndCapacityFilter) {
 
 TEST_F(LadderTest, TimeBandAndWeekdayChangeTheRoute) {
   AddBE();
-  // B-E is slow on Wednesdays between 9:30 and 17:00 (band 2) and all Sunday.
+  // B-E, left 100 s after the departure, is slow on Wednesdays between 9:30
+  // and 17:00 (band 2), in Wednesday's night band (before 7:00 and after
+  // 20:00) and all Sunday.
   net_->SetTime(be_, 2, 2, 500);
+  net_->SetTime(be_, 2, 4, 500);
   for (int band = 0; band < 5; ++band) net_->SetTime(be_, 6, band, 500);
+  // A-B, left at the departure clock itself, is slow in Thursday's night
+  // band and on Fridays between 9:30 and 17:00: A D E F then.
+  net_->SetTime(ab_, 3, 4, 500);
+  net_->SetTime(ab_, 4, 2, 500);
+  const std::vector<uint32_t> via_c{a_, b_, c_, f_}, via_e{a_, b_, e_, f_}, via_d{a_, d_, e_, f_};
+  struct Case {
+    const char* name;
+    int day, hour, minute;
+    std::vector<uint32_t> nodes;
+  };
+  const Case cases[] = {
+      {"Wednesday noon", 2, 12, 0, via_c},
+      {"Wednesday 8:30", 2, 8, 30, via_e},
+      {"Sunday 8:30", 6, 8, 30, via_c},
+      // After 20:00 the last band runs through midnight.
+      {"Monday 23:30", 0, 23, 30, via_e},
+      // A band starts at its first second, and ends the second before the next.
+      {"Friday 9:29", 4, 9, 29, via_e},
+      {"Friday 9:30", 4, 9, 30, via_d},
+      {"Friday 16:59", 4, 16, 59, via_d},
+      {"Friday 17:00", 4, 17, 0, via_e},
+      {"Thursday 6:59", 3, 6, 59, via_d},
+      {"Thursday 7:00", 3, 7, 0, via_e},
+      // B is left at 0:00:40: Wednesday's night band, not Tuesday's.
+      {"Tuesday 23:59", 1, 23, 59, via_c},
+  };
   RouteParams p = PlainParams();
-  p.Day = 2;
-  p.Hour = 12;
-  EXPECT_EQ(Route(p), (std::vector<uint32_t>{a_, b_, c_, f_}));
-  p.Hour = 8;
-  p.Minute = 30;
-  EXPECT_EQ(Route(p), (std::vector<uint32_t>{a_, b_, e_, f_}));
-  p.Day = 6;
-  EXPECT_EQ(Route(p), (std::vector<uint32_t>{a_, b_, c_, f_}));
-  // Monday evening, after 20:00 the last band runs through midnight.
-  p.Day = 0;
-  p.Hour = 23;
-  EXPECT_EQ(Route(p), (std::vector<uint32_t>{a_, b_, e_, f_}));
+  for (const Case& c : cases) {
+    p.Day = c.day;
+    p.Hour = c.hour;
+    p.Minute = c.minute;
+    EXPECT_EQ(Route(p), c.nodes) << c.name;
+  }
   // Band and day coefficients scale the table times.
   p.Day = 2;
   p.Hour = 12;
@@ -215,6 +238,31 @@ TEST_F(LadderTest, TimeBandAndWeekdayChangeTheRoute) {
   net_->SetTimes(be_, 30);
   EXPECT_EQ(Route(p), (std::vector<uint32_t>{a_, b_, e_, f_}));
   EXPECT_EQ(RouteSeconds(), 460u);
+}
+
+// A level's times are the network's mean speed over the vehicle's speed for
+// the level, on networks with time tables as on those without.
+TEST_F(LadderTest, AVehicleSlowerOnALevelTakesLongerOnItsSegments) {
+  RouteNet::Seg seg;
+  seg.level = 4;  // mean speed 40; the rest of the ladder is level 5
+  AddBE(seg);
+  struct Case {
+    uint16_t speed;
+    std::vector<uint32_t> nodes;
+    uint32_t level4, level5;  // seconds on each level
+  };
+  const Case cases[] = {
+      {40, {a_, b_, e_, f_}, 30, 200},
+      {20, {a_, b_, e_, f_}, 60, 200},  // half the speed, twice the time
+      {8, {a_, b_, c_, f_}, 0, 290},    // B-E at 150 s: 350 s against 290 s
+  };
+  for (const Case& c : cases) {
+    path_ = MakePath(*net_);
+    path_->vehicles()[2].Speed[4] = c.speed;
+    EXPECT_EQ(Route(), c.nodes) << c.speed;
+    EXPECT_EQ(path_->timeByLevel()[4], c.level4) << c.speed;
+    EXPECT_EQ(path_->timeByLevel()[5], c.level5) << c.speed;
+  }
 }
 
 TEST_F(LadderTest, StopsOnSegmentsCountTheirApproaches) {
