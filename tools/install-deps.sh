@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libgif-dev libtiff-dev libboost-graph-dev
   imagemagick xvfb xauth openbox poppler-utils
-  fonts-liberation qt6-translations-l10n
+  fonts-liberation qt6-translations-l10n locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -159,7 +159,9 @@ int NetworkCommands::ApplyUpdateFileAt(const std::string& path) {
   if (rc == DBERR_OK) {
     NetworkChanged();
     RefreshViews();
-    if (report.refused != 0) {
+    if (report.refused == 1) {
+      ShowMessageBox(LoadResString(res::kStrUpdateAppliedOneLine), MB_OK | MB_ICONEXCLAMATION);
+    } else if (report.refused != 0) {
       ShowMessageBox(FormatString(res::kStrUpdateApplied1Lines, std::to_string(report.refused)),
                      MB_OK | MB_ICONEXCLAMATION);
     }

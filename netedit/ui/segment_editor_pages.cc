@@ -369,6 +369,7 @@ void CSegmentTimesPage::ShowTimes(const uint32_t (&times)[kTimeRows][kTimeColumn
 
 const int CSegmentTurnTimesPage::kStartIds[5] = {3680, 3681, 3682, 3683, 3684};
 const int CSegmentTurnTimesPage::kEndIds[5] = {3055, 3057, 3059, 3063, 3066};
+const int CSegmentTurnTimesPage::kUnusedIds[4] = {3686, 3688, 3070, 3073};
 
 bool CSegmentTurnTimesPage::OnInitDialog() {
   Dialog::OnInitDialog();
@@ -376,6 +377,7 @@ bool CSegmentTurnTimesPage::OnInitDialog() {
     EnableItem(kStartIds[i], turns_enabled != 0);
     EnableItem(kEndIds[i], turns_enabled != 0);
   }
+  for (int id : kUnusedIds) SetItemInt(id, 0);
   UpdateData(false);  // zeros until loaded
   return true;
 }

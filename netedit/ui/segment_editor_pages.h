@@ -132,6 +132,8 @@ class CSegmentTurnTimesPage : public CSegmentEditorPage {
   explicit CSegmentTurnTimesPage(SegmentInfo* info) : CSegmentEditorPage(res::kDlgSegmentEditTurnTimes, info) {}
   static const int kStartIds[5];
   static const int kEndIds[5];
+  // Rows 6 and 7 at both ends: greyed, always 0, never stored.
+  static const int kUnusedIds[4];
 
   uint8_t turns_enabled = 1;
 

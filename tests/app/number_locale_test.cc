@@ -24,10 +24,11 @@ class NumberLocaleTest : public testing::AppFixture {
 };
 
 TEST_F(NumberLocaleTest, AnItalianSystemLeavesTheFilesNumbersAlone) {
-  // The locale an Italian system has, built privately; a machine without
-  // the locale sources cannot show the fault.
+  // The locale an Italian system has, built privately from the locale
+  // sources tools/install-deps.sh installs: without them the fault would go
+  // unseen, so that is a failure, not a reason to pass.
   const std::string build = "localedef -i it_IT -f UTF-8 " + locales_.path() + "it_IT.UTF-8 >/dev/null 2>&1";
-  if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no locale sources to build it_IT.UTF-8 from";
+  ASSERT_EQ(std::system(build.c_str()), 0) << "cannot build it_IT.UTF-8: are the locale sources (locales) installed?";
   setenv("LOCPATH", locales_.path().c_str(), 1);
   ASSERT_NE(std::setlocale(LC_ALL, "it_IT.UTF-8"), nullptr);
   ASSERT_EQ(std::strtod("0.5", nullptr), 0.0) << "the Italian locale reads a comma";

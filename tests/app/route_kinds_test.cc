@@ -4,6 +4,7 @@
 // reachability draws its bands, fills the summary and leaves the status bar
 // ready.
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -164,6 +165,31 @@ TEST_F(RouteKindsTest, TheReachabilitySummaryFollowsTheLanguageSwitch) {
   for (const ReachSummaryRow& row : summary->items()) total = total || row.first.rfind("Total up to ", 0) == 0;
   EXPECT_TRUE(total);
   app_->main_window()->SendCommand(res::kCmdItalian);
+}
+
+// The towns reached are counted with the inhabitants the Città browser
+// gives them, less their boroughs' (Vaduz's one borough has none of its
+// own), and the totals add them up.
+TEST_F(RouteKindsTest, TheReachabilitySummaryCountsTheTownsInhabitants) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  SetRoute(doc, ROUTE_REACHABILITY, {NodeStop(doc, kVaduzNode)});
+  Command(doc, res::kCmdFindRoute);
+  ASSERT_TRUE(doc->data().path().reachDone());
+  auto* summary = dynamic_cast<CTPReport*>(doc->data().route()->reach_summary());
+  ASSERT_NE(summary, nullptr);
+  std::map<std::string, uint32_t> towns;
+  uint32_t places = 0, total = 0;
+  for (const ReachSummaryRow& row : summary->items()) {
+    if (row.kind == 0) places += row.inhabitants;
+    if (row.kind == 0 && row.second.empty()) towns[row.first] = row.inhabitants;
+    if (row.kind == 2) total = row.inhabitants;
+  }
+  for (const auto& [town, inhabitants] : {std::pair<std::string, uint32_t>{"Vaduz", 5229}, {"Triesen", 4913},
+                                          {"Schaan", 5933}}) {
+    ASSERT_EQ(towns.count(town), 1u) << town << " is reached";
+    EXPECT_EQ(towns[town], inhabitants) << town;
+  }
+  EXPECT_EQ(total, places) << "the last running total";
 }
 
 TEST_F(RouteKindsTest, BandsThatReachNothingKeepNoMapAndEndReady) {

@@ -8,6 +8,7 @@
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
 #include "rastermap/map/tebin_map.h"
+#include "netdb/names/maintenance.h"
 #include "netdb/names/net_check.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
@@ -24,11 +25,14 @@ struct SampleSet {
   uint8_t scala;
   // Towns, boroughs, streets, nodes, shape points, segments.
   std::array<uint32_t, 6> counts;
+  // A town and its inhabitants outside its boroughs.
+  uint32_t town;
+  uint32_t core_population;
 };
 
 const SampleSet kSets[] = {
-    {"monaco", 38, 1, 0, {1, 9, 214, 1749, 4846, 2295}},
-    {"liechtenstein", 44, 2, 1, {11, 8, 749, 4708, 30288, 5415}},
+    {"monaco", 38, 1, 0, {1, 9, 214, 1749, 4846, 2295}, 1, 36371 - 15507},  // Monaco less Monte-Carlo
+    {"liechtenstein", 44, 2, 1, {11, 8, 749, 4708, 30288, 5415}, 1, 4539},   // Balzers, no boroughs
 };
 
 class SampleSetTest : public ::testing::TestWithParam<SampleSet> {
@@ -76,6 +80,20 @@ TEST_P(SampleSetTest, NetworkHoldsTheWholeUpdateFileAndIsSound) {
   for (const CheckList& list : check.lists())
     for (const CheckErrorKind& kind : list.kinds)
       if (kind.count != 0) ADD_FAILURE() << list.title << ": " << kind.text << " x" << kind.count;
+  EXPECT_EQ(db.Close(), 0);
+}
+
+// Update files carry no core population: the build works it out, so the
+// population check finds every town as it should be and the summaries of
+// what a route reaches count inhabitants.
+TEST_P(SampleSetTest, TownsHoldTheirCorePopulation) {
+  const SampleSet& set = GetParam();
+  CNetDB db;
+  ASSERT_EQ(db.Open(Net(), Net() + "Temp/", Net() + "Backup/", DefaultStartBudgets(), DefaultMaxBudgets()), 0);
+  EXPECT_EQ(db.towns().GetCorePopulation(set.town), set.core_population);
+  std::string report;
+  EXPECT_EQ(CheckTownPopulations(db, &report, NullProgress()), 0) << "towns the check would still change";
+  EXPECT_EQ(report, "");
   EXPECT_EQ(db.Close(), 0);
 }
 

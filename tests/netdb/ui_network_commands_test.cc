@@ -52,7 +52,7 @@ class StringsFixture {
  protected:
   StringsFixture() {
     for (uint32_t id : {63022u, 63030u, 63035u, 63041u, 63045u, 63049u, 63050u, 63067u, 63091u, 63369u, 63370u,
-                        63371u, 63571u, 63572u, 63573u, 63574u, 63575u}) {
+                        63371u, 63571u, 63572u, 63573u, 63574u, 63575u, 63576u}) {
       strings_.Set(id, Str(id));
     }
     for (uint32_t id = res::kStrDbInUse; id <= res::kStrDbBadPopulation; ++id) strings_.Set(id, Str(id));
@@ -60,6 +60,7 @@ class StringsFixture {
     strings_.Set(63573, "unreadable %1");
     strings_.Set(63574, "not applied %1");
     strings_.Set(63575, "refused %1");
+    strings_.Set(63576, "refused one");
     SetCurrentStringTable(&strings_);
   }
   ~StringsFixture() { SetCurrentStringTable(nullptr); }
@@ -314,7 +315,7 @@ TEST_F(NetworkCommandsTest, RefusedUpdateLinesAreReported) {
   EXPECT_EQ(commands_.ApplyUpdateFileAt(path), 0);
   EXPECT_EQ(owner_.refreshes, 1);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, "refused 1");
+  EXPECT_EQ(hooks_.boxes()[0].text, "refused one");
 }
 
 TEST_F(NetworkCommandsTest, CancelledFileChoiceDoesNothing) {

@@ -288,6 +288,20 @@ TEST_F(SegmentEditorTest, ZonePageChangesRefreshTheToponymyNames) {
   EXPECT_EQ(zones->count(), zone_rows + 1);
 }
 
+// Rows 6 and 7 of the turn times are never used: greyed, they hold 0 in
+// boxes as narrow as the other rows', before and after the segment loads.
+TEST_F(SegmentEditorTest, UnusedTurnTimeRowsHoldZeroInNumberBoxes) {
+  CSegmentDataDlg& dlg = Open(net_.segments[7]);
+  CSegmentTurnTimesPage& page = dlg.turn_times();
+  const int width = page.Item(res::kCtlSegmentEditTurnTimesStartNodeSegment1)->maximumWidth();
+  for (int id : {res::kCtlSegmentEditTurnTimesStartNodeSegment6, res::kCtlSegmentEditTurnTimesStartNodeSegment7,
+                 res::kCtlSegmentEditTurnTimesEndNodeSegment6, res::kCtlSegmentEditTurnTimesEndNodeSegment7}) {
+    EXPECT_EQ(page.ItemText(id), "0") << id;
+    EXPECT_FALSE(page.Item(id)->isEnabled()) << id;
+    EXPECT_EQ(page.Item(id)->maximumWidth(), width) << id;
+  }
+}
+
 TEST_F(SegmentEditorTest, SignChangeRescalesTurnTimesThroughTheDocument) {
   int calls = 0;
   SegmentEditorServices services;

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
 
   tebin::SupplierService handler(std::move(track), static_cast<int>(spread));
   tebin::ipc::IpcServer server(&handler);
+  handler.set_server(&server);
   if (copy_peer.empty() && !server.Register(folder, service)) {
     std::fprintf(stderr, "coord_supplier: cannot register %s: %s\n", service.c_str(), server.error().c_str());
     return 1;

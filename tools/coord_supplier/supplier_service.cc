@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace tebin {
 
 int SupplierService::VehicleOfItem(const std::string& item) {
@@ -20,11 +19,24 @@ int SupplierService::VehicleOfItem(const std::string& item) {
 bool SupplierService::AdviseStart(const std::string& topic, const std::string& item, uint32_t) {
   const int v = VehicleOfItem(item);
   if (topic != kTopic || v < 0) return false;
-  advised_.insert(v);
+  loops_[CurrentPeer()].insert(v);
   return true;
 }
 
-void SupplierService::AdviseStop(const std::string&, const std::string& item) { advised_.erase(VehicleOfItem(item)); }
+void SupplierService::AdviseStop(const std::string&, const std::string& item) {
+  const auto it = loops_.find(CurrentPeer());
+  if (it == loops_.end()) return;
+  it->second.erase(VehicleOfItem(item));
+  if (it->second.empty()) loops_.erase(it);
+}
+
+void SupplierService::PeerClosed(uint64_t peer) { loops_.erase(peer); }
+
+std::set<int> SupplierService::advised() const {
+  std::set<int> all;
+  for (const auto& [peer, vehicles] : loops_) all.insert(vehicles.begin(), vehicles.end());
+  return all;
+}
 
 TrackPoint SupplierService::PositionAt(int vehicle, int64_t step) const {
   if (track_.empty()) return {};
@@ -41,7 +53,7 @@ std::string SupplierService::PositionText(int vehicle, const TrackPoint& p) {
 
 int SupplierService::AdviseStep(ipc::IpcServer* server, int64_t step) const {
   int sent = 0;
-  for (int v : advised_) {
+  for (int v : advised()) {
     const TrackPoint p = PositionAt(v, step);
     const std::string item = "Element" + std::to_string(v);
     sent += server->Advise(kTopic, item, PositionText(v, p));

@@ -5,6 +5,8 @@
 //
 //   make_sample_set <set folder> <update file> <network.ini> <output folder>
 //
+// The towns get their core population from the population check.
+//
 // network.ini describes the empty network and the keys the built set's
 // map-set file gets (netdb/db/network_ini.h).
 // Exits with 1 and a message on stderr on any failure.
@@ -97,6 +99,19 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
     db.Close();
     throw Failure(update_file + ": " + std::to_string(report.refused) + " lines refused and " +
                   std::to_string(report.skipped) + " skipped; the network would be incomplete");
+  }
+  // Update files carry no town's core population (its inhabitants outside
+  // its boroughs), which the summaries of what a route reaches count: the
+  // population check works it out, as the maker of a network runs it.
+  std::string population_report;
+  const int towns = CheckTownPopulations(db, &population_report, NullProgress());
+  if (towns < 0) {
+    db.Close();
+    throw Failure("the population check could not write the towns");
+  }
+  if (!population_report.empty()) {
+    std::fprintf(stderr, "make_sample_set: %s: towns with fewer inhabitants than their boroughs:\n%s",
+                 update_file.c_str(), population_report.c_str());
   }
   // Update files give towns, boroughs and streets no rectangles; the zone
   // walks (surveys, a zone's streets, house numbers) need them.

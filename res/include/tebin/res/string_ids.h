@@ -472,6 +472,7 @@
   X(kStrCannotReadUpdateFile, 63573) \
   X(kStrUpdateFileHasNot, 63574) \
   X(kStrUpdateApplied1Lines, 63575) \
+  X(kStrUpdateAppliedOneLine, 63576) \
   X(kStrStopNoMemory, 63590) \
   X(kStrStopRefusedByType, 63591) \
   X(kStrDeselectSegment, 63592) \
