@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QApplication>
+
 #include "app/current_objects.h"
 #include "app/doc_catalog_topic.h"
 #include "app/doc_fleet_topic.h"
@@ -316,7 +318,12 @@ void CDocData::ShowLegend() {
   std::array<const gdi::Pen*, kLegendRows> pens{};
   overlays_->PreparePens(drawing_zoom_ > 0 ? drawing_zoom_ : 10000.0);
   for (size_t i = 0; i < pens.size(); ++i) pens[i] = &overlays_->pens().levels[i];
-  CLegendDlg dialog(static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)), kLegendRows, pens);
+  // A dialog that asks for the legend (the segment editor, the network
+  // options, the route statistics) owns it: a window manager then keeps that
+  // dialog in view under the legend, not under the main frame.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame));
+  CLegendDlg dialog(owner, kLegendRows, pens);
   dialog.DoModal();
 }
 

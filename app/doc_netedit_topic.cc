@@ -326,7 +326,8 @@ bool DocNetEditTopic::RunSegmentDataDialog(std::vector<SegmentInfo>* list) {
                      static_cast<uint8_t>(new_start), static_cast<uint8_t>(new_end), static_cast<uint8_t>(old_start),
                      static_cast<uint8_t>(old_end), times);
   };
-  CSegmentDataDlg dialog(net, data_->names(), services);
+  // Owned by the main frame, so that it stays in front of it.
+  CSegmentDataDlg dialog(net, data_->names(), services, static_cast<QWidget*>(GetGlobalObject(kSlotMainFrame)));
   dialog.show_confirm_all = 0;
   dialog.FindCommonFields(*list);
   dialog.info = list->front();

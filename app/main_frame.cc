@@ -335,20 +335,23 @@ void CMainFrame::SwitchLanguage(int language) {
   italian_ticked_ = language == kLanguageItalian;
   english_ticked_ = language == kLanguageEnglish;
 
-  // Menus: the frame's own, and the shared menu of every template and child.
+  // Menus: the frame's own, and the shared menu of every template and of its
+  // children. The frame and the templates free the ones replaced.
   if (Menu* menu = Menu::Load(res::kMenuNoMapSet, this)) SetDefaultMenu(menu);
   if (Application* app = Application::instance()) {
     for (const auto& t : app->doc_templates()) {
-      if (Menu* shared = Menu::Load(t->resource_id(), this)) {
-        t->SetSharedMenu(shared);
-        for (ChildFrame* child : Children()) child->SetSharedMenu(shared);
-      }
+      const Menu* old = t->shared_menu();
+      std::unique_ptr<Menu> shared(Menu::Load(t->resource_id(), nullptr));
+      if (!shared) continue;
+      for (ChildFrame* child : Children())
+        if (child->shared_menu() == old) child->SetSharedMenu(shared.get());
+      t->SetSharedMenu(std::move(shared));
     }
   }
-  if (ChildFrame* child = ActiveChild()) {
-    SetMenu(child->shared_menu());
-    ListWindowsIn(menu());  // the new Finestra pop-up lists the windows too
-  }
+  // Nothing shows a replaced menu any more.
+  ChildFrame* active = ActiveChild();
+  SetMenu(active && active->shared_menu() ? active->shared_menu() : default_menu());
+  if (active) ListWindowsIn(menu());  // the new Finestra pop-up lists the windows too
   if (toolbar_) {
     // The buttons take their texts from the string table: the active set is
     // loaded again in the new language.

@@ -248,14 +248,14 @@ DocTemplate::~DocTemplate() {
 }
 
 Menu* DocTemplate::shared_menu() {
-  if (!shared_menu_) {
-    owned_menu_.reset(Menu::Load(resource_id_, nullptr));
-    shared_menu_ = owned_menu_.get();
-  }
-  return shared_menu_;
+  if (!shared_menu_) shared_menu_.reset(Menu::Load(resource_id_, nullptr));
+  return shared_menu_.get();
 }
 
-void DocTemplate::SetSharedMenu(Menu* menu) { shared_menu_ = menu; }
+void DocTemplate::SetSharedMenu(std::unique_ptr<Menu> menu) {
+  if (shared_menu_) shared_menu_.release()->deleteLater();
+  shared_menu_ = std::move(menu);
+}
 
 void DocTemplate::SetFileType(std::string description, std::string extension) {
   file_description_ = std::move(description);

@@ -394,6 +394,7 @@ MdiFrame::~MdiFrame() {
 }
 
 void MdiFrame::SetDefaultMenu(Menu* menu) {
+  if (default_menu_ && default_menu_ != menu) default_menu_->deleteLater();
   default_menu_ = menu;
   if (Children().empty()) SetMenu(menu);
 }

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "tests/app/app_fixture.h"
 #include "app/child_frame.h"
@@ -41,6 +42,7 @@
 #include "tests/support/next_modal.h"
 #include "tests/app/segment_edit.h"
 #include "tebin/core/hooks.h"
+#include "view/tools/legend_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "netdb/ui/name_combos.h"
 #include "netedit/ui/segment_editor.h"
@@ -534,6 +536,41 @@ TEST_F(NetEditTest, TheModifyToolShowsNoSegmentValueInItsDisabledBoxes) {
   ComputeLegTimes(db(), n1.longitude, n1.latitude, n2.longitude, n2.latitude, ClassLevel(before.class_byte) % 14,
                   &in_town, before.slope, true, before.length);
   for (int c = 0; c < 3; ++c) EXPECT_EQ(after.times[0][c], in_town.cell[0][c]) << c;
+}
+
+// Dati segmento > Legenda: the legend belongs to the editor, and the editor
+// to the main frame, so that a window manager stacks main frame, editor and
+// legend in that order and the editor stays in view while the legend is open.
+TEST_F(NetEditTest, TheLegendOpensOverTheSegmentEditor) {
+  const DBData& h = data().network().header();
+  view_->ZoomToArea(GeoPoint{h.X1, h.Y1}, GeoPoint{h.X2, h.Y2});
+  QApplication::processEvents();
+  hooks_.QueueAnswer(IDOK);  // "Modificare questo segmento?"
+  struct Shown {
+    bool legend = false, editor_visible = false;
+    QWindow *legend_owner = nullptr, *editor = nullptr, *editor_owner = nullptr;
+  } shown;
+  OnNextModal([&](Dialog* d) {
+    if (dynamic_cast<CSegmentDataDlg*>(d) != nullptr) {
+      shown.editor = d->windowHandle();
+      shown.editor_owner = d->windowHandle() ? d->windowHandle()->transientParent() : nullptr;
+      OnNextModal([&, d](Dialog* legend) {
+        shown.legend = dynamic_cast<CLegendDlg*>(legend) != nullptr;
+        shown.legend_owner = legend->windowHandle() ? legend->windowHandle()->transientParent() : nullptr;
+        shown.editor_visible = d->isVisible();
+        legend->EndDialog(IDOK);
+      });
+      qobject_cast<QAbstractButton*>(d->Item(res::kCtlLegend))->click();
+    }
+    d->EndDialog(IDCANCEL);
+  });
+  testing::ClickWithTool(*app_->main_window(), view_, res::kCmdNetworkModifySegment,
+                         testing::StraightSegmentMiddle(db(), 1));
+  ASSERT_TRUE(shown.legend);
+  ASSERT_NE(shown.editor, nullptr);
+  EXPECT_EQ(shown.legend_owner, shown.editor) << "the legend is the editor's window";
+  EXPECT_EQ(shown.editor_owner, app_->main_window()->windowHandle()) << "the editor is the main frame's window";
+  EXPECT_TRUE(shown.editor_visible);
 }
 
 // The level chosen in the editor reaches the segment with the travel times

@@ -10,6 +10,9 @@
 #include <utility>
 
 #include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "app/current_objects.h"
 #include "app/frame_lateral_topic.h"
@@ -22,6 +25,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/commands.h"
+#include "tebin/ui/qt_text.h"
 #include "tests/app/route_app_fixture.h"
 
 namespace tebin {
@@ -143,8 +147,23 @@ TEST_F(RouteKindsTest, ReachabilityDrawsItsBandsFillsTheSummaryAndEndsReady) {
   EXPECT_NE(summary->frameGeometry().topLeft(), QPoint(0, 0));
 }
 
+// What a list window's menu bar shows: each pop-up's title, then its
+// entries, one line per pop-up.
+std::vector<std::string> MenuBarTexts(QMainWindow* window) {
+  std::vector<std::string> lines;
+  for (QAction* top : window->menuBar()->actions()) {
+    std::string line = FromQString(top->text()) + ":";
+    if (QMenu* popup = top->menu())
+      for (QAction* entry : popup->actions())
+        if (!entry->isSeparator()) line += " " + FromQString(entry->text());
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The summary on show when the language switches stays on show, its rows
-// and its totals in the new language.
+// and its totals in the new language, and so do the menus of both summary
+// windows.
 TEST_F(RouteKindsTest, TheReachabilitySummaryFollowsTheLanguageSwitch) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_REACHABILITY, {NodeStop(doc, kVaduzNode), NodeStop(doc, kBalzersNode)});
@@ -164,7 +183,20 @@ TEST_F(RouteKindsTest, TheReachabilitySummaryFollowsTheLanguageSwitch) {
   bool total = false;
   for (const ReachSummaryRow& row : summary->items()) total = total || row.first.rfind("Total up to ", 0) == 0;
   EXPECT_TRUE(total);
+  const std::vector<std::string> english = {
+      "&File: Print &setup... Print pre&view... &Print... &Export...", "&Options: &Columns... &Font..."};
+  EXPECT_EQ(MenuBarTexts(summary), english);
+  ASSERT_NE(route->second_summary(), nullptr);
+  EXPECT_EQ(MenuBarTexts(route->second_summary()), english);
+
   app_->main_window()->SendCommand(res::kCmdItalian);
+  QApplication::processEvents();
+  const std::vector<std::string> italian = {
+      "&File: &Imposta stampante... &Anteprima di stampa... &Stampa... &Esporta...", "&Opzioni: &Colonne... &Font..."};
+  ASSERT_NE(route->reach_summary(), nullptr);
+  EXPECT_EQ(MenuBarTexts(route->reach_summary()), italian);
+  ASSERT_NE(route->second_summary(), nullptr);
+  EXPECT_EQ(MenuBarTexts(route->second_summary()), italian);
 }
 
 // The towns reached are counted with the inhabitants the Città browser

@@ -5,6 +5,7 @@
 // and the old route gone from the map once the network is being edited.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QWindow>
 
 #include "app/doc_netedit_topic.h"
 #include "app/doc_overlays.h"
@@ -195,9 +196,11 @@ TEST_F(RouteServicesTest, AFixedStartBeginsEveryRouteTheEditorConfirms) {
 TEST_F(RouteServicesTest, TheNetworkOptionsLegendShowsTheRoadLevels) {
   CKestrinDoc* doc = Open("liechtenstein");
   bool legend = false;
+  bool owned = false;  // the options' window: a window manager keeps them in view under it
   testing::OnNextModal([&](Dialog* options) {
     testing::OnNextModal([&](Dialog* shown) {
       legend = dynamic_cast<CLegendDlg*>(shown) != nullptr;
+      owned = shown->windowHandle() && shown->windowHandle()->transientParent() == options->windowHandle();
       shown->EndDialog(IDCANCEL);
     });
     Press(options, res::kCtlLegend);
@@ -205,6 +208,7 @@ TEST_F(RouteServicesTest, TheNetworkOptionsLegendShowsTheRoadLevels) {
   });
   Command(doc, res::kCmdNetOptions);
   EXPECT_TRUE(legend);
+  EXPECT_TRUE(owned);
 }
 
 TEST_F(RouteServicesTest, TheReportWindowsKeepPlacementColumnsAndLayoutsAcrossCloseAndReopen) {

@@ -1,8 +1,10 @@
 // Windows' places under a window manager that frames and maximises them as
 // a desktop does: the main window comes back to the rectangle it was left
 // at, however often it is opened and left, a segment data window opens
-// whole on the screen, its frame included, and the start-up tips open over
-// the middle of the maximised main window.
+// whole on the screen, its frame included, the start-up tips open over
+// the middle of the maximised main window, and the legend opens over a
+// segment editor that stays in view.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -17,10 +19,13 @@
 #include "app/doc_netedit_topic.h"
 #include "app/kestrin_doc.h"
 #include "netedit/ui/segment_viewer.h"
+#include "view/tools/legend_dlg.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/qt_text.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/segment_edit.h"
 #include "tests/app/x11/window_manager.h"
 
 namespace tebin {
@@ -127,6 +132,58 @@ TEST_F(WindowPlacesX11Test, ASegmentWindowOpensWholeOnTheScreen) {
   EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
       << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " " << viewer->frameGeometry().width()
       << "x" << viewer->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+}
+
+// Dati segmento > Legenda: the legend opens over the segment editor, which
+// stays in front of the main window, visible around the legend.
+TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
+  // No start-up notices: they would be the first modal dialogs.
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  WriteProfileString(ApplicationProfilePath(), "QUADRELLA", "DisplayMsg", "0");
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 40, 40,1300,740");
+  StartFramed();
+  auto* doc = dynamic_cast<CKestrinDoc*>(app_->OpenDocumentFile(CopySample("liechtenstein")));
+  ASSERT_NE(doc, nullptr);
+  testing::Settle();
+  auto* view = dynamic_cast<CKestrinView*>(doc->views().front());
+  ASSERT_NE(view, nullptr);
+  const DBData& h = doc->data().network().header();
+  view->ZoomToArea(GeoPoint{h.X1, h.Y1}, GeoPoint{h.X2, h.Y2});
+  testing::Settle();
+  hooks_.QueueAnswer(IDOK);  // "Modificare questo segmento?"
+
+  // The window on top at a point of the editor the legend leaves free.
+  bool legend_shown = false;
+  QString on_top;
+  testing::OnNextModal([&](Dialog* editor) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::WindowManager::Framed(editor); }, kLimitMs));
+    testing::OnNextModal([&, editor](Dialog* legend) {
+      legend_shown = dynamic_cast<CLegendDlg*>(legend) != nullptr;
+      // Once the window manager has the legend on top, the editor is there too.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            return testing::WindowManager::Framed(legend) &&
+                   QApplication::topLevelAt(legend->frameGeometry().center()) == legend;
+          },
+          kLimitMs));
+      const QRect free = editor->frameGeometry().adjusted(8, 30, -8, -8);
+      QPoint spot;
+      for (const QPoint p : {free.topLeft(), free.topRight(), free.bottomLeft(), free.bottomRight()})
+        if (!legend->frameGeometry().contains(p)) spot = p;
+      EXPECT_FALSE(spot.isNull()) << "the legend covers the editor";
+      testing::Settle();
+      QWidget* top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
+      on_top = top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->windowTitle()
+                   : QStringLiteral("nothing");
+      EXPECT_EQ(top, editor) << FromQString(on_top) << " is on top of the editor";
+      legend->EndDialog(IDOK);
+    });
+    qobject_cast<QAbstractButton*>(editor->Item(res::kCtlLegend))->click();
+    editor->EndDialog(IDCANCEL);
+  });
+  testing::ClickWithTool(frame(), view, res::kCmdNetworkModifySegment,
+                         testing::StraightSegmentMiddle(doc->data().network(), 1));
+  EXPECT_TRUE(legend_shown);
 }
 
 

@@ -165,7 +165,10 @@ class DocTemplate {
   // The menu shown while a frame of this template is active (menu resource
   // `resource_id`, loaded on first use and owned by the template).
   Menu* shared_menu();
-  void SetSharedMenu(Menu* menu);
+  // Takes `menu` as the shared menu (a language switch loads it again). The
+  // one it replaces goes once the event loop runs: the command replacing it
+  // may be running from one of its entries.
+  void SetSharedMenu(std::unique_ptr<Menu> menu);
   void SetFileType(std::string description, std::string extension);
   const std::string& file_description() const { return file_description_; }
   const std::string& file_extension() const { return file_extension_; }
@@ -188,8 +191,7 @@ class DocTemplate {
   DocumentFactory make_document_;
   FrameFactory make_frame_;
   ViewFactory make_view_;
-  Menu* shared_menu_ = nullptr;
-  std::unique_ptr<Menu> owned_menu_;
+  std::unique_ptr<Menu> shared_menu_;
   std::string file_description_;
   std::string file_extension_;
   std::vector<std::unique_ptr<Document>> documents_;

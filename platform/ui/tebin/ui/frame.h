@@ -135,7 +135,9 @@ class MdiFrame : public FrameWindow {
   ~MdiFrame() override;
 
   QMdiArea* mdi_area() const { return mdi_; }
-  // The menu shown while no child frame is open (LoadFrame sets it).
+  // The menu shown while no child frame is open (LoadFrame sets it), owned
+  // by the frame. The one it replaces goes once the event loop runs: the
+  // command replacing it may be running from one of its entries.
   void SetDefaultMenu(Menu* menu);
   Menu* default_menu() const { return default_menu_; }
 
