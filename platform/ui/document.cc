@@ -409,6 +409,7 @@ Document* Application::OpenRecentFile(const std::string& given) {
 }
 
 void Application::SaveRecentFiles() const {
+  const ProfileEditLock lock(ApplicationProfilePath());
   IniFile profile(ApplicationProfilePath());
   profile.Load();
   for (int i = 1; i <= max_recent_; ++i) {
