@@ -15,6 +15,7 @@
 
 #include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
 #include "tests/app/app_fixture.h"
@@ -124,6 +125,27 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   CKestrinDoc* doc = OpenSettled(ktr_);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->network_open());
+}
+
+// A set reached through a symbolic link is the set already open: it comes
+// forward, through Cartine > Apri and through a later start alike.
+TEST_F(SecondStartTest, ASetReachedThroughALinkIsTheSetAlreadyOpen) {
+  CKestrinDoc* doc = OpenSettled(ktr_);
+  ASSERT_NE(doc, nullptr);
+  const std::string link = sets_.path() + "link";
+  std::filesystem::create_directory_symlink(FolderOf(ktr_), link);
+  const std::string linked = link + "/" + FileNameOf(ktr_);
+  const size_t boxes = hooks_.boxes().size();
+
+  EXPECT_EQ(app_->OpenDocumentFile(linked), doc);
+  {
+    Program start({linked});
+    ASSERT_TRUE(WaitFor([&] { return !start.Running(); }));
+    EXPECT_EQ(start.Ended(), 0);
+  }
+  testing::Settle();
+  EXPECT_EQ(app_->doc_templates().front()->documents().size(), 1u);
+  EXPECT_EQ(hooks_.boxes().size(), boxes) << hooks_.boxes().back().text;
 }
 
 }  // namespace
