@@ -1,11 +1,13 @@
 #include "app/kestrin_app.h"
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -41,6 +43,10 @@
 #include "tebin/ui/resources.h"
 #include "tebin/ui/drawing_pass.h"
 #include "foundation/util/path_utils.h"
+#include "foundation/util/text_utils.h"
+#include "tebin/core/path_text.h"
+#include "tebin/ipc/program.h"
+#include "tebin/res/string_ids_fleet.h"
 
 namespace tebin {
 namespace {
@@ -60,6 +66,8 @@ void OnTerminateSignal(int) {
 // opened it, must unwind before the documents go) and a drawing pass is let
 // finish.
 void CloseFromOutside(QWidget* main_window) {
+  // A set handed over from now on is opened by its own start.
+  if (g_app) g_app->SetClosing(true);
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     else modal->close();
@@ -103,6 +111,8 @@ CKestrinApp::~CKestrinApp() {
   shell_open_.reset();  // no set is taken while the program ends
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
+  // After the documents: a set waiting may be one this program had open.
+  PassOnHandedOver();
   frame_.reset();
   if (GetCurrentNameHost() == CurrentDocumentNameHost()) SetCurrentNameHost(nullptr);
   if (g_app == this) g_app = nullptr;
@@ -140,13 +150,43 @@ bool CKestrinApp::InitInstance() {
     case 3: frame_->showMaximized(); break;
     default: frame_->show(); break;
   }
-  shell_open_ = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
-  if (!shell_open_->Register()) shell_open_.reset();
+  if (!shell_open_) {
+    shell_open_ = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
+    if (!shell_open_->Register()) shell_open_.reset();
+  }
   return true;
+}
+
+void CKestrinApp::AdoptShellOpen(std::unique_ptr<ShellOpenServer> server) {
+  shell_open_ = std::move(server);
+  if (shell_open_) shell_open_->set_accepting(!closing_);
+}
+
+void CKestrinApp::SetClosing(bool closing) {
+  closing_ = closing;
+  if (shell_open_) shell_open_->set_accepting(!closing);
+}
+
+void CKestrinApp::PassOnHandedOver() {
+  // The fresh program becomes the one of this display.
+  shell_open_.reset();
+  std::vector<std::string> waiting;
+  waiting.swap(handed_over_);
+  for (const std::string& path : waiting) {
+    ipc::ChildProcess child;
+    std::string error;
+    if (!program_file_.empty() &&
+        ipc::StartProgram({program_file_, path}, nullptr, &child, &error) == ipc::StartResult::kStarted)
+      continue;
+    ShowMessageBox(FillPlaceholders(LoadResString(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
+                                    {"tebin " + PathForText(path)}),
+                   MB_OK | MB_ICONHAND);
+  }
 }
 
 void CKestrinApp::OpenHandedOver(const std::string& path) {
   if (!frame_) return;
+  handed_over_.push_back(path);
   // The person sees the program that takes the set, and what it waits for.
   if (frame_->isMinimized()) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);
   frame_->raise();
@@ -155,10 +195,15 @@ void CKestrinApp::OpenHandedOver(const std::string& path) {
 }
 
 void CKestrinApp::OpenWhenNothingIsUp(const std::string& path) {
-  if (QApplication::activeModalWidget() || InsideDrawing() || QThread::currentThread()->loopLevel() > 1) {
+  // Passed on already, as the program ends.
+  const auto waiting = std::find(handed_over_.begin(), handed_over_.end(), path);
+  if (waiting == handed_over_.end()) return;
+  if (closing_ || QApplication::activeModalWidget() || InsideDrawing() ||
+      QThread::currentThread()->loopLevel() > 1) {
     QTimer::singleShot(kHandOverRetryMs, frame_.get(), [this, path] { OpenWhenNothingIsUp(path); });
     return;
   }
+  handed_over_.erase(waiting);
   OpenDocumentFile(path);
 }
 
@@ -256,8 +301,16 @@ int RunApplication(int argc, char** argv) {
   QApplication qt_app(argc, argv);
   // A start with a set while the program runs on this display gives the set
   // to it and ends, before any window of its own shows (the arguments are
-  // the program's own once Qt has taken its options).
-  if (argc > 1 && HandOverToRunningProgram(AbsolutePath(argv[1]))) return 0;
+  // the program's own once Qt has taken its options). Of starts made
+  // together, one becomes that program.
+  auto shell_open = std::make_unique<ShellOpenServer>([](const std::string& path) {
+    if (CKestrinApp* app = CKestrinApp::instance()) app->OpenHandedOver(path);
+  });
+  switch (ClaimDisplay(shell_open.get(), argc > 1 ? AbsolutePath(argv[1]) : std::string())) {
+    case StartRole::kHandedOver: return 0;
+    case StartRole::kServing: break;
+    case StartRole::kAlone: shell_open.reset(); break;
+  }
   QApplication::setApplicationName(QStringLiteral("tebin"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tebin"));
 
@@ -274,6 +327,8 @@ int RunApplication(int argc, char** argv) {
   {
     ImageServices image_services;
     CKestrinApp app(&strings, MakeMapView);
+    app.AdoptShellOpen(std::move(shell_open));
+    app.set_program_file(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
     if (app.InitInstance()) {
       QtUiHooks hooks(app.main_window()->status_bar());
       UiHooks* previous = SetUiHooks(&hooks);
@@ -289,6 +344,8 @@ int RunApplication(int argc, char** argv) {
             app.main_window(), [&app, path] { app.OpenDocumentFile(path); }, Qt::QueuedConnection);
       }
       code = qt_app.exec();
+      // While a box can still tell that a set could not be passed on.
+      app.PassOnHandedOver();
       SetVectorStopPoll(nullptr);
       SetUiHooks(previous);
     }

@@ -40,8 +40,22 @@ class CKestrinApp : public Application {
   Document* OpenDocumentFile(const std::string& path) override;
   // A set another start of the program handed over: the main window comes
   // to the front and the set opens as Cartine > Apri opens it, once no box
-  // or dialog is up.
+  // or dialog is up and unless the program is closing. A set still waiting
+  // when the program ends is given to a fresh start of `program_file`, or
+  // the person is told it was not opened.
   void OpenHandedOver(const std::string& path);
+
+  // The server answering later starts on this display, when the start
+  // registered it before the windows (see ClaimDisplay); without one,
+  // InitInstance registers its own.
+  void AdoptShellOpen(std::unique_ptr<ShellOpenServer> server);
+  void set_program_file(std::string path) { program_file_ = std::move(path); }
+  // From the first question of a close of the program to its end, no set is
+  // taken from another start; a cancelled close takes them again.
+  void SetClosing(bool closing);
+  // Gives the sets still waiting to a fresh start of the program, once its
+  // documents are closed (the program ends).
+  void PassOnHandedOver();
 
   CNetDBList& networks() { return networks_; }
   std::vector<CChildFrame*>& child_frames() { return child_frames_; }
@@ -70,9 +84,14 @@ class CKestrinApp : public Application {
   // Takes the sets of later starts of the program (null when another
   // program of this display takes them).
   std::unique_ptr<ShellOpenServer> shell_open_;
+  bool closing_ = false;
+  // Sets taken from other starts and not yet opened, oldest first.
+  std::vector<std::string> handed_over_;
+  std::string program_file_;
   // Opens a handed-over set once no box or dialog is up and no drawing runs
   // (the open may ask and tell).
   void OpenWhenNothingIsUp(const std::string& path);
+
   // The cover drawn for the program, when the program folder has none.
   bool LoadDrawnCover();
 

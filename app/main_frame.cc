@@ -397,11 +397,36 @@ void CMainFrame::RunFirstPaintWork() {
   shell_->ShowStartupNotices(!load_last);
 }
 
+namespace {
+
+// Marks the program closing from the first question of its close: a set
+// another start offers meanwhile is opened by that start. Unless committed,
+// the close was cancelled and sets are taken again.
+class ClosingProgram {
+ public:
+  ClosingProgram() {
+    if (CKestrinApp* app = CKestrinApp::instance()) app->SetClosing(true);
+  }
+  ~ClosingProgram() {
+    if (CKestrinApp* app = CKestrinApp::instance(); app && !committed_) app->SetClosing(false);
+  }
+  ClosingProgram(const ClosingProgram&) = delete;
+  ClosingProgram& operator=(const ClosingProgram&) = delete;
+  void Commit() { committed_ = true; }
+
+ private:
+  bool committed_ = false;
+};
+
+}  // namespace
+
 bool CMainFrame::OnClose() {
+  ClosingProgram closing;
   if (preview_on_) {
     // Closing during print preview keeps nothing of the windows.
     preview_on_ = 0;
     if (!AskToSaveDocuments()) return false;
+    closing.Commit();
     CloseDocuments();
     return true;
   }
@@ -416,6 +441,7 @@ bool CMainFrame::OnClose() {
   written = WriteProfileString(profile, "Records", "Language", std::to_string(language_)) && written;
   if (!written) ShowMessageBox(SettingsNotSavedText(profile), MB_OK | MB_ICONEXCLAMATION);
   UpdateCurrentObjects();
+  closing.Commit();
   // Each map window writes its state as it closes.
   CloseChildren();
   return true;

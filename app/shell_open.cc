@@ -1,8 +1,13 @@
 #include "app/shell_open.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include <QTimer>
@@ -37,6 +42,31 @@ std::optional<std::string> OpenedPath(const std::string& command) {
   return command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
 }
 
+enum class HandOverResult { kTaken, kNobody, kNotTaken };
+
+HandOverResult HandOver(const std::string& path, const std::string& folder, int timeout_ms) {
+  const std::string where = SocketFolder(folder);
+  const std::string socket = where.empty() ? std::string() : ipc::SocketPath(where, ShellOpenServer::ServiceName());
+  if (socket.empty()) return HandOverResult::kNobody;
+  // Nobody listens: no program serves this display.
+  std::string error;
+  const int probe = ipc::ConnectSocket(socket, &error);
+  if (probe < 0) return HandOverResult::kNobody;
+  ::close(probe);
+  // The socket is made when the service is taken.
+  struct stat st;
+  if (::stat(socket.c_str(), &st) == 0) {
+    const int64_t starting_ms = (static_cast<int64_t>(st.st_mtime) + kStartingProgramSeconds - ::time(nullptr)) * 1000;
+    timeout_ms = static_cast<int>(
+        std::max<int64_t>(timeout_ms, std::min<int64_t>(starting_ms, kStartingProgramSeconds * 1000)));
+  }
+  ipc::IpcClient client;
+  return client.Connect(where, ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, timeout_ms) &&
+                 client.Execute(OpenCommand(path), timeout_ms)
+             ? HandOverResult::kTaken
+             : HandOverResult::kNotTaken;
+}
+
 }  // namespace
 
 ShellOpenServer::ShellOpenServer(std::function<void(const std::string&)> open) : open_(std::move(open)) {}
@@ -63,7 +93,7 @@ bool ShellOpenServer::AcceptTopic(const std::string& topic) { return ::strcasecm
 
 bool ShellOpenServer::Execute(const std::string&, const std::string& command) {
   std::optional<std::string> path = OpenedPath(command);
-  if (!path || path->front() != '/' || !pump_) return false;
+  if (!path || path->front() != '/' || !pump_ || !accepting_) return false;
   // Not from inside the conversation: the open shows boxes whose loops would
   // pump it again.
   QTimer::singleShot(0, pump_.get(), [this, p = *path] { open_(p); });
@@ -71,11 +101,25 @@ bool ShellOpenServer::Execute(const std::string&, const std::string& command) {
 }
 
 bool HandOverToRunningProgram(const std::string& path, const std::string& folder, int timeout_ms) {
-  const std::string where = SocketFolder(folder);
-  if (where.empty()) return false;
-  ipc::IpcClient client;
-  return client.Connect(where, ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, timeout_ms) &&
-         client.Execute(OpenCommand(path), timeout_ms);
+  return HandOver(path, folder, timeout_ms) == HandOverResult::kTaken;
+}
+
+StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder) {
+  // A program that ends between our offer and our registration frees the
+  // service again; a few rounds settle any such order of events.
+  for (int round = 0; round < 3; ++round) {
+    if (!path.empty()) {
+      switch (HandOver(path, folder, kHandOverTimeoutMs)) {
+        case HandOverResult::kTaken: return StartRole::kHandedOver;
+        case HandOverResult::kNotTaken: return StartRole::kAlone;
+        case HandOverResult::kNobody: break;
+      }
+    }
+    if (server->Register(folder)) return StartRole::kServing;
+    // Taken by a start made at the same moment: offered to it next round.
+    if (!server->taken() || path.empty()) return StartRole::kAlone;
+  }
+  return StartRole::kAlone;
 }
 
 }  // namespace tebin

@@ -6,8 +6,8 @@
 // second start then ends.
 //
 //   ShellOpenServer server([](const std::string& path) { ... });
-//   server.Register();                      // answered from the event loop
-//   if (HandOverToRunningProgram(path)) return 0;   // in a second start
+//   if (ClaimDisplay(&server, path) == StartRole::kHandedOver) return 0;
+//   // else the server answers from the event loop, if it registered
 #pragma once
 
 #include <functional>
@@ -25,6 +25,10 @@ namespace tebin {
 // alone, and the set is opened by the second start, which refuses it while
 // the other program holds it.
 inline constexpr int kHandOverTimeoutMs = 3000;
+// A program answers once its windows are up: one that took the service
+// less than this long ago is waited for until it is this old, so that a
+// start made just after it (or with it) hands its set over all the same.
+inline constexpr int kStartingProgramSeconds = 30;
 
 class ShellOpenServer final : public ipc::ServiceHandler {
  public:
@@ -39,8 +43,15 @@ class ShellOpenServer final : public ipc::ServiceHandler {
 
   // Listens in `folder` (empty: the user's socket folder) and answers from
   // the event loop. False when another program already answers on this
-  // display, or the folder is unusable.
+  // display (taken()), or the folder is unusable.
   bool Register(const std::string& folder = {});
+  bool registered() const { return server_.registered(); }
+  bool taken() const { return server_.taken(); }
+
+  // A program that is closing takes no set: the start that offers one opens
+  // it itself, instead of handing it to a program about to end. A close
+  // that is cancelled takes sets again.
+  void set_accepting(bool accepting) { accepting_ = accepting; }
 
   // The service's name: one per display, so that a set opened on one screen
   // never comes up on another the person may not be looking at.
@@ -52,6 +63,7 @@ class ShellOpenServer final : public ipc::ServiceHandler {
 
  private:
   std::function<void(const std::string&)> open_;
+  bool accepting_ = true;
   ipc::IpcServer server_{this};
   // Pumps the service; the opens it leaves for the loop go with it.
   std::unique_ptr<QTimer> pump_;
@@ -59,8 +71,22 @@ class ShellOpenServer final : public ipc::ServiceHandler {
 
 // Hands `path` (absolute) to the program running on this display for this
 // user. True when it took the set; false when none answered within
-// `timeout_ms`.
+// `timeout_ms` (or until a program still starting is
+// kStartingProgramSeconds old), or it refused the set.
 bool HandOverToRunningProgram(const std::string& path, const std::string& folder = {},
                               int timeout_ms = kHandOverTimeoutMs);
+
+enum class StartRole {
+  kHandedOver,  // the program of this display took the set: this start ends
+  kServing,     // `server` is registered: this start is the display's program
+  kAlone,       // a program holds the service but takes no set now (stopped,
+                // closing): this start runs on its own and opens its set
+};
+
+// Settles what a start of the program is on this display, also for starts
+// made at the same moment: exactly one of them registers `server`, and
+// those with a set hand it to that one. `path` is absolute, or empty for a
+// start without a set (which never hands over).
+StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder = {});
 
 }  // namespace tebin

@@ -17,7 +17,11 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   return *this;
 }
 
-FolderLock::Result FolderLock::Lock(const std::string& folder) {
+FolderLock::Result FolderLock::Lock(const std::string& folder) { return Take(folder, false); }
+
+FolderLock::Result FolderLock::Wait(const std::string& folder) { return Take(folder, true); }
+
+FolderLock::Result FolderLock::Take(const std::string& folder, bool wait) {
   Unlock();
   // Close-on-exec: a program started while the lock is held must not keep
   // it after this one ends.
@@ -25,7 +29,7 @@ FolderLock::Result FolderLock::Lock(const std::string& folder) {
   if (fd < 0) return Result::kUnavailable;
   int rc;
   do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     const bool held = errno == EWOULDBLOCK;

@@ -270,6 +270,7 @@ int32_t ReadProfileInt(const std::string& path, std::string_view section, std::s
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
+  const ProfileEditLock lock(path);
   IniFile ini(path);
   if (!ini.Load()) return false;
   ini.SetString(section, key, value);
@@ -286,6 +287,17 @@ std::string ApplicationProfilePath() {
     base = ".config";
   }
   return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
+}
+
+}  // namespace tebin
+
+namespace tebin {
+
+ProfileEditLock::ProfileEditLock(const std::string& path) {
+  if (path != ApplicationProfilePath()) return;
+  const std::string folder = FolderOf(path);
+  // The first write of a new profile makes its folder.
+  if (Env::Default()->CreateDir(folder)) lock_.Wait(folder);
 }
 
 }  // namespace tebin

@@ -88,6 +88,12 @@ std::string AbsolutePath(const std::string& path) {
   return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+bool NamesSameFile(const std::string& a, const std::string& b) {
+  if (AbsolutePath(a) == AbsolutePath(b)) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 std::string PathTail(std::string_view path, size_t count) {
   // The tail starts after the count-th '/' from the end.
   size_t end = path.size();

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "tebin/core/folder_lock.h"
+
 namespace tebin::ipc {
 
 namespace {
@@ -40,17 +42,24 @@ IpcServer::~IpcServer() { Unregister(); }
 bool IpcServer::Register(const std::string& folder, const std::string& service) {
   Unregister();
   error_.clear();
+  taken_ = false;
   std::string path = SocketPath(folder, service);
   if (path.empty()) {
     error_ = "invalid service name";
     return false;
   }
+  // From the probe to the listen, no other server of this folder registers:
+  // one registering between them would find no answer either, and remove
+  // this one's socket as stale.
+  FolderLock registering;
+  registering.Wait(folder);
   // A live server answers a connect; a stale file does not.
   std::string ignored;
   int probe = ConnectSocket(path, &ignored);
   if (probe >= 0) {
     ::close(probe);
     error_ = "service already registered";
+    taken_ = true;
     return false;
   }
   ::unlink(path.c_str());

@@ -363,7 +363,9 @@ void Application::AddDocTemplate(std::unique_ptr<DocTemplate> doc_template) {
 Document* Application::OpenDocumentFile(const std::string& path) {
   for (const auto& t : templates_) {
     for (const auto& d : t->documents()) {
-      if (!path.empty() && AbsolutePath(d->path_name()) == AbsolutePath(path)) {
+      // By the file, not its spelling: a set reached through a link is the
+      // set already open.
+      if (!path.empty() && !d->path_name().empty() && NamesSameFile(d->path_name(), path)) {
         if (!d->views().empty())
           if (auto* child = dynamic_cast<ChildFrame*>(d->views().front()->parent_frame())) child->ActivateFrame();
         return d.get();
@@ -409,6 +411,7 @@ Document* Application::OpenRecentFile(const std::string& given) {
 }
 
 void Application::SaveRecentFiles() const {
+  const ProfileEditLock lock(ApplicationProfilePath());
   IniFile profile(ApplicationProfilePath());
   profile.Load();
   for (int i = 1; i <= max_recent_; ++i) {

@@ -5,9 +5,13 @@
 // build's own, started as a person starts them; where the second start must
 // show what it says, it runs here, in the test's process.
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 
 #include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
+#include "tebin/core/folder_lock.h"
+#include "tebin/core/paths.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
 #include "tests/app/app_fixture.h"
@@ -76,6 +82,23 @@ class SecondStartTest : public testing::AppFixture {
     return client.Connect(runtime_.path(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
   }
   static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kLimitMs); }
+  // Some program, this one included, has the network of the set at `ktr`.
+  static bool NetworkHeld(const std::string& ktr) {
+    FolderLock probe;
+    return probe.Lock(FolderOf(ktr) + "rete") == FolderLock::Result::kHeld;
+  }
+  // The process that serves this display's starts, or -1: a program this
+  // test did not start itself, such as one a program started.
+  pid_t ServingProgram() {
+    std::string error;
+    const int fd = ipc::ConnectSocket(ipc::SocketPath(runtime_.path(), ShellOpenServer::ServiceName()), &error);
+    if (fd < 0) return -1;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const bool got = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+    ::close(fd);
+    return got ? cred.pid : -1;
+  }
 
   testing::TempDir runtime_;
   std::string ktr_;
@@ -124,6 +147,109 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   CKestrinDoc* doc = OpenSettled(ktr_);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->network_open());
+}
+
+// Starts made at the same moment with no program running leave one program,
+// with every set they were given open.
+TEST_F(SecondStartTest, StartsMadeTogetherLeaveOneProgramWithAllTheirSets) {
+  const std::string other = CopySample("liechtenstein");
+  const std::vector<std::vector<std::string>> cases = {{ktr_, ktr_, ktr_}, {ktr_, other}};
+  for (const auto& sets : cases) {
+    SCOPED_TRACE(sets.size());
+    std::vector<std::unique_ptr<Program>> starts;
+    for (const std::string& set : sets) starts.push_back(std::make_unique<Program>(std::vector<std::string>{set}));
+    auto running = [&] {
+      return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return p->Running(); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return running() == 1; })) << running() << " programs are left";
+    for (auto& start : starts)
+      if (!start->Running()) EXPECT_EQ(start->Ended(), 0);
+    for (const std::string& set : sets)
+      EXPECT_TRUE(WaitFor([&] { return NetworkHeld(set); })) << set << " did not open";
+    for (auto& start : starts)
+      if (start->Running()) start->Signal(SIGKILL);
+  }
+}
+
+// From the program's first question on closing, a start opens its own set;
+// a close cancelled takes sets again.
+TEST_F(SecondStartTest, AStartWhileTheProgramClosesOpensItsSetItself) {
+  CKestrinDoc* doc = OpenSettled(ktr_);
+  ASSERT_NE(doc, nullptr);
+  const std::string other = CopySample("liechtenstein");
+
+  // Annulla: the program stays, and takes the next set offered.
+  doc->SetModifiedFlag(true);
+  hooks_.QueueAnswer(IDCANCEL);
+  app_->main_window()->close();
+  ASSERT_TRUE(app_->main_window()->isVisible());
+  {
+    Program handed({other});
+    ASSERT_TRUE(WaitFor([&] { return !handed.Running(); }));
+    EXPECT_EQ(handed.Ended(), 0);
+    EXPECT_TRUE(WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
+  }
+
+  // Asked whether to save, the program takes no set: the start opens its own.
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", sets_.path() + "third/monaco");
+  const std::string third = sets_.path() + "third/monaco/monaco.ktr";
+  std::unique_ptr<Program> start;
+  bool start_stayed = false;
+  hooks_.WhileBoxIsUp([&] {
+    if (start) return;
+    start = std::make_unique<Program>(std::vector<std::string>{third});
+    WaitFor([&] { return !start->Running() || NetworkHeld(third); });
+    start_stayed = start->Running();
+  });
+  hooks_.QueueAnswer(IDNO);
+  hooks_.QueueAnswer(IDNO);  // should the set handed over ask too
+  doc->SetModifiedFlag(true);
+  app_->main_window()->close();
+  hooks_.WhileBoxIsUp(nullptr);
+  ASSERT_NE(start, nullptr) << "no question was asked";
+  EXPECT_TRUE(start_stayed) << "the start gave its set to a program that was closing";
+  EXPECT_FALSE(app_->main_window()->isVisible());
+  EXPECT_TRUE(NetworkHeld(third));
+  EXPECT_TRUE(start->Running());
+}
+
+// A set taken while a box was up, the program then ended from outside,
+// opens in a fresh program instead of vanishing with it.
+TEST_F(SecondStartTest, ASetTakenByAProgramThatThenEndsOpensInAFreshProgram) {
+  // The first program's start shows a box and waits on it.
+  const std::string not_a_set = sets_.path() + "notes.txt";
+  testing::WriteFile(not_a_set, "not a map set\r\n");
+  Program first({not_a_set});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
+  ASSERT_TRUE(HandOverToRunningProgram(ktr_, runtime_.path()));
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Ended(), 0);
+
+  EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); })) << "the set taken was lost";
+  const pid_t fresh = ServingProgram();
+  ASSERT_GT(fresh, 0);
+  ::kill(fresh, SIGKILL);
+}
+
+// A set reached through a symbolic link is the set already open: it comes
+// forward, through Cartine > Apri and through a later start alike.
+TEST_F(SecondStartTest, ASetReachedThroughALinkIsTheSetAlreadyOpen) {
+  CKestrinDoc* doc = OpenSettled(ktr_);
+  ASSERT_NE(doc, nullptr);
+  const std::string link = sets_.path() + "link";
+  std::filesystem::create_directory_symlink(FolderOf(ktr_), link);
+  const std::string linked = link + "/" + FileNameOf(ktr_);
+  const size_t boxes = hooks_.boxes().size();
+
+  EXPECT_EQ(app_->OpenDocumentFile(linked), doc);
+  {
+    Program start({linked});
+    ASSERT_TRUE(WaitFor([&] { return !start.Running(); }));
+    EXPECT_EQ(start.Ended(), 0);
+  }
+  testing::Settle();
+  EXPECT_EQ(app_->doc_templates().front()->documents().size(), 1u);
+  EXPECT_EQ(hooks_.boxes().size(), boxes) << hooks_.boxes().back().text;
 }
 
 }  // namespace

@@ -1,3 +1,8 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
@@ -87,6 +92,46 @@ TEST(IniFile, SaveAndReloadThroughTheFileSystem) {
 TEST(IniFile, ProfileLivesUnderXdgConfigHome) {
   setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
   EXPECT_EQ(ApplicationProfilePath(), "/tmp/xdg-test/tebin/tebin.ini");
+}
+
+// Two programs changing the profile at once, as two programs ending
+// together do: each write succeeds and keeps the other's keys.
+TEST(IniFile, ProfileWritesOfTwoProcessesAtOnceAllLand) {
+  testing::TempDir home;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  const std::string profile = ApplicationProfilePath();
+  constexpr int kWrites = 150;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t children[2];
+  for (int n = 0; n < 2; ++n) {
+    children[n] = ::fork();
+    ASSERT_GE(children[n], 0);
+    if (children[n] == 0) {
+      // Both start writing when the parent lets them go.
+      char go;
+      ::close(ready[1]);
+      if (::read(ready[0], &go, 1) != 0) ::_exit(3);
+      int failed = 0;
+      for (int i = 0; i < kWrites; ++i)
+        if (!WriteProfileString(profile, "Program" + std::to_string(n), "k" + std::to_string(i), "v")) ++failed;
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+  }
+  IniFile written(profile);
+  ASSERT_TRUE(written.Load());
+  int missing = 0;
+  for (int n = 0; n < 2; ++n)
+    for (int i = 0; i < kWrites; ++i)
+      if (!written.Find("Program" + std::to_string(n), "k" + std::to_string(i))) ++missing;
+  EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

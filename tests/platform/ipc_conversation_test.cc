@@ -1,4 +1,6 @@
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -261,6 +263,56 @@ TEST(IpcNameTest, SecondServerOfOneNameIsRefusedAndStaleFileReplaced) {
   tebin::testing::WriteFile(dir.File("Svc.sock"), "stale");
   IpcServer third(&handler);
   EXPECT_TRUE(third.Register(dir.path(), "Svc")) << third.error();
+}
+
+// Programs registering one name at the same moment, as programs started
+// together do: one holds the name, the others are told it is taken.
+TEST(IpcNameTest, ServersRegisteringTogetherLeaveOneRegistered) {
+  constexpr int kServers = 8;
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    tebin::testing::TempDir dir;
+    int go[2], tried[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(tried), 0);
+    std::vector<pid_t> children;
+    for (int n = 0; n < kServers; ++n) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(go[1]);
+        ::close(tried[0]);
+        char c = 0;
+        if (::read(go[0], &c, 1) != 0) ::_exit(3);
+        TestHandler handler;
+        IpcServer server(&handler);
+        const bool registered = server.Register(dir.path(), "Svc");
+        const char said = registered ? 'R' : '-';
+        if (::write(tried[1], &said, 1) != 1) ::_exit(3);
+        // A registered server stays until every one has tried: the parent
+        // ends it then.
+        if (registered) ::pause();
+        ::_exit(1);
+      }
+      children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(tried[1]);
+    ::close(go[1]);  // all at once
+    int registered = 0;
+    for (int n = 0; n < kServers; ++n) {
+      char said = 0;
+      ASSERT_EQ(::read(tried[0], &said, 1), 1);
+      registered += said == 'R';
+    }
+    ::close(tried[0]);
+    for (pid_t child : children) {
+      ::kill(child, SIGTERM);
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    EXPECT_EQ(registered, 1) << "round " << round;
+  }
 }
 
 }  // namespace

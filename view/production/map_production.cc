@@ -186,8 +186,8 @@ std::string MapProduction::Folder(const char* key, uint32_t title) {
   if (RunFolderDialog(folder, LoadResString(title), view_) != IDOK || folder.empty()) return {};
   std::string stored;
   if (StorablePath(folder, ApplicationProfilePath(), &stored)) {
-    profile.SetString(kSection, key, stored);
-    if (!profile.Save()) ShowMessageBox(SettingsNotSavedText(ApplicationProfilePath()), MB_OK | MB_ICONEXCLAMATION);
+    // Written afresh: the profile may have changed while the dialog was up.
+    if (!WriteProfileString(ApplicationProfilePath(), kSection, key, stored)) ShowMessageBox(SettingsNotSavedText(ApplicationProfilePath()), MB_OK | MB_ICONEXCLAMATION);
   }
   return WithTrailingSlash(folder);
 }

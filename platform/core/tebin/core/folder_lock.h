@@ -30,10 +30,14 @@ class FolderLock {
   // Takes the lock of `folder` without waiting, letting go of any lock held
   // before.
   Result Lock(const std::string& folder);
+  // Takes the lock of `folder`, waiting while another holder has it.
+  Result Wait(const std::string& folder);
   void Unlock();
   bool locked() const { return fd_ >= 0; }
 
  private:
+  Result Take(const std::string& folder, bool wait);
+
   int fd_ = -1;
 };
 

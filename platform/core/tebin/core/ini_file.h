@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tebin/core/folder_lock.h"
+
 namespace tebin {
 
 class Env;
@@ -89,5 +91,19 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
 // The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default ~/.config).
 std::string ApplicationProfilePath();
+
+// Held around a read-change-write of the application profile. Every program
+// of the user shares the profile and its scratch file: the edits of two
+// programs ending together follow one another, so that neither fails nor
+// drops the other's keys. The lock is on the profile's own folder (no lock
+// file is left behind); for any other path it takes nothing, as a map set
+// or network file has one program writing it.
+class ProfileEditLock {
+ public:
+  explicit ProfileEditLock(const std::string& path);
+
+ private:
+  FolderLock lock_;
+};
 
 }  // namespace tebin

@@ -27,6 +27,10 @@ std::string ResolvePath(const std::string& path, Env* env = nullptr);
 // The path made absolute from the working folder, without "." and ".."
 // parts or doubled slashes: one spelling per file.
 std::string AbsolutePath(const std::string& path);
+// True when both paths name one file: the same spelling once absolute, or
+// the same device and inode (a path through a symbolic link or a second
+// hard link).
+bool NamesSameFile(const std::string& a, const std::string& b);
 // The last `count` components ("/a/b/c.ktr", 2 -> "b/c.ktr"); the whole
 // path when it has no more.
 std::string PathTail(std::string_view path, size_t count);

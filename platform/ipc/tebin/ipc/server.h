@@ -44,10 +44,14 @@ class IpcServer {
 
   // Listens as `service` in `folder`. Refuses names with path separators or
   // "..", and a name another live server holds; a stale socket file left by
-  // a dead server is replaced. Connections of other users are refused.
+  // a dead server is replaced. Servers registering one name at the same
+  // moment, in any processes, leave one registered. Connections of other
+  // users are refused.
   bool Register(const std::string& folder, const std::string& service);
   void Unregister();
   bool registered() const { return listen_fd_ >= 0; }
+  // The last Register failed because another live server holds the name.
+  bool taken() const { return taken_; }
   const std::string& error() const { return error_; }
 
   // Accepts, reads and answers for at most `timeout_ms` (0: only what is
@@ -82,6 +86,7 @@ class IpcServer {
   uint64_t next_peer_ = 1;
   uint64_t current_peer_ = 0;
   int listen_fd_ = -1;
+  bool taken_ = false;
   std::string path_;
   std::string error_;
   std::vector<std::unique_ptr<Peer>> peers_;
