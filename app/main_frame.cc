@@ -388,7 +388,7 @@ void CMainFrame::RunFirstPaintWork() {
   const bool load_last = ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0) != 0;
   if (load_last) {
     const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
-    if (!last.empty())
+    if (!last.empty() && last.size() <= kMaxPathLength)
       if (Application* app = Application::instance()) app->OpenRecentFile(last);
   }
   shell_->ShowStartupNotices(!load_last);

@@ -381,6 +381,8 @@ void Application::LoadStdProfileSettings(int max_recent) {
   profile.Load();
   for (int i = 1; i <= max_recent; ++i) {
     const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i));
+    // A damaged profile's endless entry would slow every use of the list.
+    if (path.size() > kMaxPathLength) continue;
     const bool listed = std::any_of(recent_.begin(), recent_.end(),
                                     [&path](const std::string& p) { return AbsolutePath(p) == AbsolutePath(path); });
     if (!path.empty() && !listed) recent_.push_back(path);
