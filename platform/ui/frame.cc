@@ -537,6 +537,10 @@ void ChildFrame::SetView(View* view) {
 Document* ChildFrame::document() const { return view_ ? view_->document() : nullptr; }
 
 void ChildFrame::ActivateFrame() {
+  // An icon comes back first, as it was before (filling the workspace or
+  // not): made active as an icon, it would leave another window's map in
+  // front.
+  if (isMinimized()) maximised_before_icon_ ? showMaximized() : showNormal();
   show();
   if (main_) main_->mdi_area()->setActiveSubWindow(this);
 }
@@ -568,6 +572,10 @@ bool ChildFrame::event(QEvent* event) {
   // Mouse input of the frame itself moves and sizes it.
   if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
   if (event->type() == QEvent::WindowTitleChange && main_) main_->RequestIdleUpdate();  // the frame's title names it
+  if (event->type() == QEvent::WindowStateChange) {
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (isMinimized() && !(was & Qt::WindowMinimized)) maximised_before_icon_ = (was & Qt::WindowMaximized) != 0;
+  }
   return QMdiSubWindow::event(event);
 }
 
