@@ -132,6 +132,37 @@ TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
   EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(vaduz->map_set_path(), "SCALES", "scale1", ""));
 }
 
+// Started on Monaco with "Carica l'ultima cartina automaticamente" and
+// Liechtenstein the last set used, each set opening with the lateral bar:
+// the scale box shows the scale of Monaco, in front, not Liechtenstein's.
+TEST_F(FramesTest, TheScaleBoxShowsTheScaleOfTheViewInFrontOnceTheSetsHaveOpened) {
+  const std::string profile = ApplicationProfilePath();
+  const std::string vaduz = CopySample("liechtenstein");
+  const std::string monaco = CopySample("monaco");
+  ASSERT_EQ(ReadProfileString(vaduz, "Records", "PreviusZoom", ""), "50.000");
+  ASSERT_EQ(ReadProfileString(monaco, "Records", "PreviusZoom", ""), "10.000");
+  for (const std::string& ktr : {vaduz, monaco}) WriteProfileString(ktr, "Records", "LateralBar", "1");
+  WriteProfileString(profile, "Recent File List", "File1", vaduz);
+  WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
+  StartApp();
+  // As the command line's set opens: once the loop runs.
+  QMetaObject::invokeMethod(
+      &frame(), [this, monaco] { app_->OpenDocumentFile(monaco); }, Qt::QueuedConnection);
+  ASSERT_TRUE(testing::WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
+  Settle();
+  ChildFrame* front = frame().ActiveChild();
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->document()->path_name(), monaco);
+  auto* view = dynamic_cast<CKestrinView*>(front->view());
+  ASSERT_EQ(view->zoom(), 10000.0);
+  CLateralBar* bar = frame().lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  auto* box = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentText().toStdString(), "10.000");
+}
+
 // While a set opens the program lets the window system's events through (its
 // status and Escape polls); the main window's activation, once the menu that
 // opened the set has closed, reaches every map window already there.
