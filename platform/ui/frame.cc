@@ -349,6 +349,11 @@ QRect FitUsable(const QRect& window, const QRect& area) {
   return r;
 }
 
+QRect FitFramedUsable(const QRect& inside, const QMargins& frame, const QRect& area) {
+  if (!area.isValid()) return inside;
+  return FitUsable(inside.marginsAdded(frame), area).marginsRemoved(frame);
+}
+
 void MdiFrame::OpenNewWindow() {
   ChildFrame* active = ActiveChild();
   Document* doc = active ? active->document() : nullptr;

@@ -32,6 +32,7 @@
 #include "catalog/engine/catalog_set.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
+#include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "tebin/res/command_ids.h"
@@ -641,6 +642,15 @@ TEST_F(FramesTest, TheMainWindowStaysOnTheScreen) {
             5);
   EXPECT_LE(bottom - top, screen.height());
   EXPECT_EQ(FitOnScreen(QRect(-50, 700, 400, 300), QRect(0, 0, 1366, 768)), QRect(0, 468, 400, 300));
+  // Framed, the frame lies on the screen too: the inside moves and shrinks
+  // by its title bar and borders.
+  const QMargins frame_margins(4, 24, 4, 4);
+  EXPECT_EQ(FitFramedUsable(QRect(1200, 700, 400, 300), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(1196, 696, 400, 300));
+  EXPECT_EQ(FitFramedUsable(QRect(0, 0, 1600, 1000), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(4, 24, 1592, 972));
+  EXPECT_EQ(FitFramedUsable(QRect(4, 24, 800, 600), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(4, 24, 800, 600));
 }
 
 // ---- opens that fail ------------------------------------------------------------------
