@@ -175,7 +175,15 @@ void CChildFrame::ApplyNow(const StoredState& s) {
   // edges) comes back usable and inside.
   const QRect stored = FitUsable(s.rect.value_or(QRect()), workspace);
   switch (s.state) {
-    case 2: showMinimized(); break;
+    case 2:
+      // The stored rectangle is the icon's: restored, the window comes back
+      // as a newly opened set's does, the size of the workspace.
+      if (!isMinimized() && workspace.isValid()) {
+        if (isMaximized()) showNormal();
+        setGeometry(workspace);
+      }
+      showMinimized();
+      break;
     case 3: {
       // Restored later, it comes back at its place or filling the
       // workspace, never as a title bar.

@@ -340,8 +340,8 @@ void CKestrinDoc::SetViewMark(int32_t map_x, int32_t map_y) {
   if (CLateralBar* bar = LateralBar()) bar->SetViewMark(map_x, map_y);
 }
 
-void CKestrinDoc::ShowScale(double zoom) {
-  if (CLateralBar* bar = LateralBar()) bar->ShowScale(zoom);
+void CKestrinDoc::ShowScale(double) {
+  if (CLateralBar* bar = LateralBar()) bar->ShowScale();
 }
 
 void CKestrinDoc::ShowTutorial(int number) {

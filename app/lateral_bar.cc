@@ -108,12 +108,13 @@ void CLateralBar::SetViewMark(int32_t x, int32_t y) {
   if (overview_valid_) Repaint();
 }
 
-void CLateralBar::ShowScale(double zoom) {
+void CLateralBar::ShowScale() {
   if (!created_) return;
-  if (CurrentView() == nullptr) return;
+  const CKestrinView* view = CurrentView();
+  if (view == nullptr) return;
   if (auto* box = ItemAs<QComboBox>(kScaleBox)) {
     const QSignalBlocker quiet(box);
-    box->setEditText(ToQString(WithThousandsDots(static_cast<long>(zoom))));
+    box->setEditText(ToQString(WithThousandsDots(static_cast<long>(view->zoom()))));
   }
 }
 
@@ -255,7 +256,7 @@ void CLateralBar::ScaleChosen() {
   std::erase(text, '.');
   double zoom = 0;
   if (std::sscanf(text.c_str(), "%lf", &zoom) != 1 || !(zoom > 0)) {
-    ShowScale(view->viewport().zoom());  // not a scale: the box shows the one in force
+    ShowScale();  // not a scale: the box shows the one in force
     return;
   }
   // The zoom dialog's rules (its step list, the set's limits) when it is
@@ -268,7 +269,7 @@ void CLateralBar::ScaleChosen() {
     view->zoom_state().zoom = std::clamp(zoom, view->min_scale(), std::max(view->min_scale(), view->max_scale()));
   }
   view->OnZoomChosen(false);
-  ShowScale(view->viewport().zoom());
+  ShowScale();
 }
 
 void CLateralBar::SetRouteScrollRange(int minimum, int maximum) {

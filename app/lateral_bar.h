@@ -56,8 +56,10 @@ class CLateralBar : public DialogBar {
                    int32_t origin_y);
   // The map point the cross marks; a repaint only when it moved.
   void SetViewMark(int32_t x, int32_t y);
-  // The current view's scale in the scale box ("%ld" with thousands dots).
-  void ShowScale(double zoom);
+  // The current view's scale in the scale box ("%ld" with thousands dots),
+  // whichever view asks: one behind it, laid out again as the windows
+  // change places, must not put its own there.
+  void ShowScale();
   // What the bar shows before any set: no overview, the template's scales.
   void ShowNoSet();
 

@@ -72,6 +72,35 @@ int ScreenWidth() {
   return screen ? screen->geometry().width() : 1024;
 }
 
+// Puts the main window whole on the screen, frame included, once the window
+// system has framed it at the start: the stored rectangle places the
+// frame's corner and sizes the inside, and only then are the title bar and
+// borders known.
+class WholeOnScreen : public QObject {
+ public:
+  explicit WholeOnScreen(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) Place();
+    return false;
+  }
+
+ private:
+  void Place() {
+    QWindow* handle = window_->windowHandle();
+    if (!window_->isVisible() || !handle || handle->frameMargins().isNull()) return;  // not framed yet
+    window_->removeEventFilter(this);
+    deleteLater();
+    // A maximised or minimised start is the window system's to place.
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    const QRect inside = FitFramedUsable(window_->geometry(), handle->frameMargins(), ScreenArea());
+    if (inside != window_->geometry()) window_->setGeometry(inside);
+  }
+
+  QWidget* window_;
+};
+
 }  // namespace
 
 QRect FitOnScreen(const QRect& window, const QRect& screen) { return FitUsable(window, screen); }
@@ -103,6 +132,7 @@ CMainFrame::CMainFrame(QWidget* parent)
   resize(r.size());
   move(r.topLeft());
   normal_rect_ = r;
+  new WholeOnScreen(this);
 
   LoadFrame(res::kMenuNoMapSet);
   language_ = ReadProfileInt(ApplicationProfilePath(), "Records", "Language", 1);
@@ -391,7 +421,7 @@ void CMainFrame::RunFirstPaintWork() {
   const bool load_last = ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0) != 0;
   if (load_last) {
     const std::string last = ReadProfileString(profile, "Recent File List", "File1", "");
-    if (!last.empty())
+    if (!last.empty() && last.size() <= kMaxPathLength)
       if (Application* app = Application::instance()) app->OpenRecentFile(last);
   }
   shell_->ShowStartupNotices(!load_last);

@@ -297,6 +297,9 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (View* v : std::vector<View*>(doc->views())) doc->RemoveView(v);
     delete child;
     RemoveDocument(doc);
+    // ActivateFrame brings back the window's set and view as current too
+    // (and an icon's window: the shapes are set back after it).
+    if (active && frame->ActiveChild() != active) active->ActivateFrame();
     // Which window is active is no state of the window's own: setting it
     // back on a window only activated in passing would shrink it to a
     // title bar.
@@ -304,8 +307,6 @@ Document* DocTemplate::OpenDocumentFile(const std::string& path, MdiFrame* frame
     for (const auto& [other, state] : others)
       if (other && (other->windowState() & kShape) != (state & kShape))
         other->setWindowState((other->windowState() & ~kShape) | (state & kShape));
-    // ActivateFrame brings back the window's set and view as current too.
-    if (active && frame->ActiveChild() != active) active->ActivateFrame();
     return nullptr;
   }
   if (!path.empty() && doc->path_name().empty()) doc->SetPathName(path);
@@ -383,6 +384,8 @@ void Application::LoadStdProfileSettings(int max_recent) {
   profile.Load();
   for (int i = 1; i <= max_recent; ++i) {
     const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i));
+    // A damaged profile's endless entry would slow every use of the list.
+    if (path.size() > kMaxPathLength) continue;
     const bool listed = std::any_of(recent_.begin(), recent_.end(),
                                     [&path](const std::string& p) { return AbsolutePath(p) == AbsolutePath(path); });
     if (!path.empty() && !listed) recent_.push_back(path);

@@ -349,6 +349,11 @@ QRect FitUsable(const QRect& window, const QRect& area) {
   return r;
 }
 
+QRect FitFramedUsable(const QRect& inside, const QMargins& frame, const QRect& area) {
+  if (!area.isValid()) return inside;
+  return FitUsable(inside.marginsAdded(frame), area).marginsRemoved(frame);
+}
+
 void MdiFrame::OpenNewWindow() {
   ChildFrame* active = ActiveChild();
   Document* doc = active ? active->document() : nullptr;
@@ -538,6 +543,10 @@ void ChildFrame::SetView(View* view) {
 Document* ChildFrame::document() const { return view_ ? view_->document() : nullptr; }
 
 void ChildFrame::ActivateFrame() {
+  // An icon comes back first, as it was before (filling the workspace or
+  // not): made active as an icon, it would leave another window's map in
+  // front.
+  if (isMinimized()) maximised_before_icon_ ? showMaximized() : showNormal();
   show();
   if (main_) main_->mdi_area()->setActiveSubWindow(this);
 }
@@ -569,6 +578,10 @@ bool ChildFrame::event(QEvent* event) {
   // Mouse input of the frame itself moves and sizes it.
   if (!IsInputEvent(event->type()) && TranslateEvent(event)) return true;
   if (event->type() == QEvent::WindowTitleChange && main_) main_->RequestIdleUpdate();  // the frame's title names it
+  if (event->type() == QEvent::WindowStateChange) {
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (isMinimized() && !(was & Qt::WindowMinimized)) maximised_before_icon_ = (was & Qt::WindowMaximized) != 0;
+  }
   return QMdiSubWindow::event(event);
 }
 

@@ -588,6 +588,50 @@ TEST_F(RecentFilesTest, AnEntryWhoseSetDoesNotOpenLeavesTheList) {
   }
 }
 
+// An entry longer than any path (ten million characters, as a damaged
+// profile may hold) is left out of the list as it is read, and so out of the
+// Cartine menu and of the profile the list is written back to; the start
+// with "Carica l'ultima cartina automaticamente" does not try it.
+TEST_F(RecentFilesTest, AnEntryLongerThanAPathIsLeftOut) {
+  const std::string profile = ApplicationProfilePath();
+  const std::string used = CopySample("monaco");
+  const std::string endless(10'000'000, 'a');
+  WriteProfileString(profile, "Recent File List", "File1", endless);
+  WriteProfileString(profile, "Recent File List", "File2", used);
+  WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
+  const size_t first_box = hooks_.boxes().size();
+  StartApp();
+  // (Compared whole, a failure would print the endless entry.)
+  EXPECT_TRUE(app_->recent_files() == std::vector<std::string>{used}) << app_->recent_files().size() << " entries";
+  app_->main_window()->RunFirstPaintWork();
+  Settle();
+  EXPECT_EQ(hooks_.boxes().size(), first_box);
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+  CMainFrame& frame = *app_->main_window();
+  QAction* first = frame.menu()->FindCommand(ID_FILE_MRU_FILE1);
+  ASSERT_NE(first, nullptr);
+  frame.UpdateAction(first);
+  EXPECT_EQ(first->text(), QStringLiteral("&1 monaco.ktr"));
+
+  // A path as long as a path can be stays.
+  const std::string longest = "/" + std::string(4095, 'b');
+  WriteProfileString(profile, "Recent File List", "File1", longest);
+  app_.reset();
+  Settle();
+  StartApp();
+  EXPECT_TRUE(app_->recent_files() == (std::vector<std::string>{longest, used}))
+      << app_->recent_files().size() << " entries";
+  // Opening a set writes the list back without the endless entry.
+  WriteProfileString(profile, "Recent File List", "File1", endless);
+  app_.reset();
+  Settle();
+  StartApp();
+  ASSERT_NE(app_->OpenDocumentFile(used), nullptr);
+  EXPECT_TRUE(ReadProfileString(profile, "Recent File List", "File1", "") == used);
+  EXPECT_EQ(ReadProfileString(profile, "Recent File List", "File2", "").size(), 0u);
+}
+
 // A set another program holds is refused for now, not gone: its entry stays
 // for when that program has let it go.
 TEST_F(RecentFilesTest, AnEntryWhoseSetAnotherProgramHoldsStaysInTheList) {

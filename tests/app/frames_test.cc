@@ -32,6 +32,7 @@
 #include "catalog/engine/catalog_set.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
+#include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "tebin/res/command_ids.h"
@@ -130,6 +131,37 @@ TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
   EXPECT_EQ(frame().active_set(), kSetNormal);
   EXPECT_DOUBLE_EQ(bar->overview_scale(), vaduz_scale);
   EXPECT_EQ(box->itemText(0).toStdString(), ReadProfileString(vaduz->map_set_path(), "SCALES", "scale1", ""));
+}
+
+// Started on Monaco with "Carica l'ultima cartina automaticamente" and
+// Liechtenstein the last set used, each set opening with the lateral bar:
+// the scale box shows the scale of Monaco, in front, not Liechtenstein's.
+TEST_F(FramesTest, TheScaleBoxShowsTheScaleOfTheViewInFrontOnceTheSetsHaveOpened) {
+  const std::string profile = ApplicationProfilePath();
+  const std::string vaduz = CopySample("liechtenstein");
+  const std::string monaco = CopySample("monaco");
+  ASSERT_EQ(ReadProfileString(vaduz, "Records", "PreviusZoom", ""), "50.000");
+  ASSERT_EQ(ReadProfileString(monaco, "Records", "PreviusZoom", ""), "10.000");
+  for (const std::string& ktr : {vaduz, monaco}) WriteProfileString(ktr, "Records", "LateralBar", "1");
+  WriteProfileString(profile, "Recent File List", "File1", vaduz);
+  WriteProfileString(profile, "CONFIG_FLAG", "LoadLastMaps", "1");
+  WriteProfileString(profile, "QUADRELLA", "DisplayMsg", "0");
+  StartApp();
+  // As the command line's set opens: once the loop runs.
+  QMetaObject::invokeMethod(
+      &frame(), [this, monaco] { app_->OpenDocumentFile(monaco); }, Qt::QueuedConnection);
+  ASSERT_TRUE(testing::WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
+  Settle();
+  ChildFrame* front = frame().ActiveChild();
+  ASSERT_NE(front, nullptr);
+  ASSERT_EQ(front->document()->path_name(), monaco);
+  auto* view = dynamic_cast<CKestrinView*>(front->view());
+  ASSERT_EQ(view->zoom(), 10000.0);
+  CLateralBar* bar = frame().lateral().bar();
+  ASSERT_NE(bar, nullptr);
+  auto* box = bar->ItemAs<QComboBox>(CLateralBar::kScaleBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->currentText().toStdString(), "10.000");
 }
 
 // While a set opens the program lets the window system's events through (its
@@ -610,6 +642,15 @@ TEST_F(FramesTest, TheMainWindowStaysOnTheScreen) {
             5);
   EXPECT_LE(bottom - top, screen.height());
   EXPECT_EQ(FitOnScreen(QRect(-50, 700, 400, 300), QRect(0, 0, 1366, 768)), QRect(0, 468, 400, 300));
+  // Framed, the frame lies on the screen too: the inside moves and shrinks
+  // by its title bar and borders.
+  const QMargins frame_margins(4, 24, 4, 4);
+  EXPECT_EQ(FitFramedUsable(QRect(1200, 700, 400, 300), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(1196, 696, 400, 300));
+  EXPECT_EQ(FitFramedUsable(QRect(0, 0, 1600, 1000), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(4, 24, 1592, 972));
+  EXPECT_EQ(FitFramedUsable(QRect(4, 24, 800, 600), frame_margins, QRect(0, 0, 1600, 1000)),
+            QRect(4, 24, 800, 600));
 }
 
 // ---- opens that fail ------------------------------------------------------------------

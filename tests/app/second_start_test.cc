@@ -126,6 +126,33 @@ TEST_F(SecondStartTest, ASecondStartHandsItsSetToTheRunningProgramAndEnds) {
   EXPECT_TRUE(next.Running());
 }
 
+// A set the running program shows as an icon, handed over by a second
+// start, comes back in front of the other set's window.
+TEST_F(SecondStartTest, ASecondStartBringsItsSetBackFromAnIcon) {
+  StartApp();
+  CKestrinDoc* doc = OpenSettled(ktr_);
+  ASSERT_NE(doc, nullptr);
+  CMainFrame& frame = *app_->main_window();
+  ChildFrame* icon = frame.ActiveChild();
+  icon->showMinimized();
+  // The other set at normal size: one filling the workspace would make the
+  // window activated after it fill it too.
+  const std::string vaduz = CopySample("liechtenstein");
+  WriteProfileString(vaduz, "Records", "StateWindow", "5, 40, 40,700,600");
+  ASSERT_NE(OpenSettled(vaduz), nullptr);
+  ASSERT_NE(frame.ActiveChild(), icon);
+  ASSERT_FALSE(frame.ActiveChild()->isMaximized());
+  ASSERT_TRUE(icon->isMinimized());
+
+  Program second({ktr_});
+  ASSERT_TRUE(WaitFor([&] { return !second.Running(); }));
+  EXPECT_EQ(second.Ended(), 0);
+  EXPECT_TRUE(WaitFor([&] { return frame.ActiveChild() == icon; }));
+  EXPECT_FALSE(icon->isMinimized());
+  EXPECT_TRUE(icon->isMaximized());
+  EXPECT_TRUE(icon->view()->isVisible());
+}
+
 TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatProgramEnds) {
   Program first({ktr_});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); }));

@@ -47,4 +47,20 @@ inline QStringList WindowList(CMainFrame& frame) {
   return entries;
 }
 
+// Chooses entry `index` (from 0) of the window menu's list, as a click does.
+inline bool ChooseFromWindowList(CMainFrame& frame, int index) {
+  Menu* menu = frame.menu();
+  QMenu* popup = menu ? menu->FindPopupWithCommand(ID_WINDOW_CASCADE) : nullptr;
+  if (!popup) return false;
+  Q_EMIT popup->aboutToShow();
+  int at = 0;
+  for (QAction* a : popup->actions()) {
+    if (!a->property("tebin_window_entry").toBool() || a->isSeparator()) continue;
+    if (at++ != index) continue;
+    a->trigger();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace tebin::testing

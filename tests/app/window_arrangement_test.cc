@@ -241,6 +241,89 @@ TEST_F(WindowArrangementTest, TheTitleNamesTheWindowInFront) {
   expect_title_of(vaduz, "Liechtenstein in front");
 }
 
+// A map window that is an icon, chosen from the Finestra list or reached
+// with the next-window key, comes back as it was before it became one (at
+// normal size or filling the workspace) and shows its map in front, even
+// when the icon is the window in front already.
+TEST_F(WindowArrangementTest, ChoosingAnIconBringsItsWindowBack) {
+  const struct {
+    const char* way;
+    void (*choose)(CMainFrame&);
+  } ways[] = {
+      {"the Finestra list", [](CMainFrame& f) { ASSERT_TRUE(testing::ChooseFromWindowList(f, 0)); }},
+      {"the next-window key", [](CMainFrame& f) { ASSERT_TRUE(f.SendCommand(ID_WINDOW_NEXT)); }},
+  };
+  for (const auto& w : ways) {
+    for (const bool was_maximised : {true, false}) {
+      SCOPED_TRACE(std::string(w.way) + (was_maximised ? ", maximised" : ", at normal size"));
+      const std::string monaco = CopySample("monaco");
+      if (!was_maximised) WriteProfileString(monaco, "Records", "StateWindow", "5, 10, 10,600,500");
+      ASSERT_NE(Open(monaco), nullptr);
+      ChildFrame* icon = frame().ActiveChild();
+      ASSERT_EQ(icon->isMaximized(), was_maximised);
+      const QRect normal = icon->geometry();
+      icon->showMinimized();
+      Settle();
+      // The other set at normal size: a window filling the workspace would
+      // make any window activated after it fill it too.
+      const std::string vaduz = CopySample("liechtenstein");
+      WriteProfileString(vaduz, "Records", "StateWindow", "5, 40, 40,700,600");
+      ASSERT_NE(Open(vaduz), nullptr);
+      ChildFrame* other = frame().ActiveChild();
+      ASSERT_FALSE(other->isMaximized());
+      ASSERT_NE(other, icon);
+      ASSERT_TRUE(icon->isMinimized());
+
+      w.choose(frame());
+      Settle();
+      EXPECT_EQ(frame().ActiveChild(), icon);
+      EXPECT_FALSE(icon->isMinimized());
+      EXPECT_EQ(icon->isMaximized(), was_maximised);
+      if (!was_maximised) { EXPECT_EQ(icon->geometry(), normal); }
+      EXPECT_TRUE(icon->view()->isVisible());
+      EXPECT_GT(icon->view()->height(), Workspace().height() / 3);
+
+      icon->showMinimized();
+      Settle();
+      w.choose(frame());
+      Settle();
+      EXPECT_FALSE(icon->isMinimized() && frame().ActiveChild() == icon) << "the icon in front";
+      for (ChildFrame* child : frame().Children()) child->close();
+      Settle();
+    }
+  }
+}
+
+// A set closed as an icon opens as one, and its window, restored, is as
+// usable as a newly opened set's: never the icon's title bar alone.
+TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
+  const std::string ktr = CopySample("monaco");
+  ASSERT_NE(Open(ktr), nullptr);
+  frame().ActiveChild()->showMinimized();
+  Settle();
+  frame().ActiveChild()->close();
+  Settle();
+  int state = 0;
+  ASSERT_EQ(std::sscanf(ReadProfileString(ktr, "Records", "StateWindow", "").c_str(), "%d,", &state), 1);
+  ASSERT_EQ(state, 2) << "the icon's state is kept";
+
+  for (const char* stored : {"", "2,  0,869,196,893"}) {
+    SCOPED_TRACE(stored);
+    if (*stored) WriteProfileString(ktr, "Records", "StateWindow", stored);
+    ASSERT_NE(Open(ktr), nullptr);
+    ChildFrame* child = frame().ActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isMinimized());
+    child->showNormal();  // the icon's restore button
+    Settle();
+    ExpectUsable(child, "restored");
+    EXPECT_EQ(child->geometry(), Workspace());
+    EXPECT_TRUE(child->view()->isVisible());
+    child->close();
+    Settle();
+  }
+}
+
 // Finestra > Nuova finestra opens the set's further window as the window it
 // was asked from: filling the workspace when that one does, else at normal
 // size over it, the other windows left where they were.

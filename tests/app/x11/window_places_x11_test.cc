@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -75,6 +76,31 @@ TEST_F(WindowPlacesX11Test, TheMainWindowComesBackToTheRectangleItWasLeftAt) {
       Leave();
       EXPECT_EQ(Stored(), state) << "after cycle " << cycle;
     }
+  }
+}
+
+// A stored rectangle off the screen, or as tall as the screen without room
+// for the title bar: the whole window, its frame included, lies on the
+// screen, its menu and status bars shown.
+TEST_F(WindowPlacesX11Test, TheMainWindowStoredOffTheScreenComesBackWholeOnIt) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::string full_height = "5,  0,  0," + std::to_string(screen.width()) + "," + std::to_string(screen.height());
+  for (const std::string& state : {std::string("0,3000,2000,3400,2300"), std::string("5,-900,-700,-100,-200"),
+                                   std::string("5, -1,-20,1023,748"), full_height}) {
+    SCOPED_TRACE(state);
+    WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", state);
+    WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+    StartFramed();
+    QStatusBar* status = frame().statusBar();
+    const auto whole = [&] {
+      return screen.contains(frame().frameGeometry()) && screen.contains(status->mapToGlobal(status->rect().bottomRight()));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(whole, kLimitMs))
+        << frame().frameGeometry().x() << "," << frame().frameGeometry().y() << " "
+        << frame().frameGeometry().width() << "x" << frame().frameGeometry().height() << " on " << screen.width()
+        << "x" << screen.height();
+    EXPECT_FALSE(frame().isMaximized());
+    Leave();
   }
 }
 

@@ -18,5 +18,8 @@ std::string PathForText(std::string_view path);
 bool PathToCp1252(std::string_view path, std::string* out);
 // A path read from a cp1252 file, spelt as the file system spells it.
 std::string PathFromCp1252(std::string_view stored);
+// The longest path the system takes (PATH_MAX): a longer text read where a
+// path belongs names no file, and is not worth handling as one.
+inline constexpr size_t kMaxPathLength = 4096;
 
 }  // namespace tebin

@@ -208,7 +208,7 @@ class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTar
   void SetSharedMenu(Menu* menu) { shared_menu_ = menu; }
   Menu* shared_menu() const { return shared_menu_; }
 
-  // Shows and activates the frame.
+  // Shows and activates the frame, an icon brought back first.
   virtual void ActivateFrame();
   // The frame became the workspace's active one (true), or another frame
   // did (false).
@@ -237,6 +237,9 @@ class ChildFrame : public QMdiSubWindow, public MessageTarget, public CommandTar
   Menu* shared_menu_ = nullptr;
   bool closing_ = false;
   bool answered_ = false;
+  // Whether the frame filled the workspace when it last became an icon: the
+  // workspace forgets it, and an activation brings it back so.
+  bool maximised_before_icon_ = false;
 };
 
 class ToolBar : public QToolBar {
