@@ -55,6 +55,8 @@ CKestrinApp* g_app = nullptr;
 int g_signal_fds[2] = {-1, -1};
 // A handed-over set waiting for a box or dialog looks again this often.
 constexpr int kHandOverRetryMs = 200;
+// How often a program without the service looks whether its holder is gone.
+constexpr int kShellOpenRetryMs = 2000;
 
 void OnTerminateSignal(int) {
   const char c = 1;
@@ -108,6 +110,7 @@ CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
 }
 
 CKestrinApp::~CKestrinApp() {
+  shell_open_retry_.reset();
   shell_open_.reset();  // no set is taken while the program ends
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
@@ -150,10 +153,20 @@ bool CKestrinApp::InitInstance() {
     case 3: frame_->showMaximized(); break;
     default: frame_->show(); break;
   }
-  if (!shell_open_) {
-    shell_open_ = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
-    if (!shell_open_->Register()) shell_open_.reset();
+  if (!shell_open_ && !ServeLaterStarts()) {
+    shell_open_retry_ = std::make_unique<QTimer>();
+    QObject::connect(shell_open_retry_.get(), &QTimer::timeout, shell_open_retry_.get(), [this] {
+      if (!closing_ && ServeLaterStarts()) shell_open_retry_->stop();
+    });
+    shell_open_retry_->start(kShellOpenRetryMs);
   }
+  return true;
+}
+
+bool CKestrinApp::ServeLaterStarts() {
+  auto server = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
+  if (!server->Register()) return false;
+  shell_open_ = std::move(server);
   return true;
 }
 
@@ -169,6 +182,7 @@ void CKestrinApp::SetClosing(bool closing) {
 
 void CKestrinApp::PassOnHandedOver() {
   // The fresh program becomes the one of this display.
+  shell_open_retry_.reset();
   shell_open_.reset();
   std::vector<std::string> waiting;
   waiting.swap(handed_over_);

@@ -13,6 +13,7 @@
 #include "netdb/db/net_db_list.h"
 #include "tebin/ui/document.h"
 
+class QTimer;
 class QWidget;
 
 namespace tebin {
@@ -84,6 +85,9 @@ class CKestrinApp : public Application {
   // Takes the sets of later starts of the program (null when another
   // program of this display takes them).
   std::unique_ptr<ShellOpenServer> shell_open_;
+  // While another program holds the service (one closing, or one that did
+  // not answer), takes it over once that program is gone.
+  std::unique_ptr<QTimer> shell_open_retry_;
   bool closing_ = false;
   // Sets taken from other starts and not yet opened, oldest first.
   std::vector<std::string> handed_over_;
@@ -91,6 +95,8 @@ class CKestrinApp : public Application {
   // Opens a handed-over set once no box or dialog is up and no drawing runs
   // (the open may ask and tell).
   void OpenWhenNothingIsUp(const std::string& path);
+  // Registers the service that takes later starts' sets; true once held.
+  bool ServeLaterStarts();
 
   // The cover drawn for the program, when the program folder has none.
   bool LoadDrawnCover();

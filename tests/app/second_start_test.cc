@@ -174,6 +174,15 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   CKestrinDoc* doc = OpenSettled(ktr_);
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->network_open());
+
+  // The program that held the service is gone: this one takes the sets of
+  // later starts from now on, as one display has one program.
+  const std::string other = CopySample("liechtenstein");
+  ASSERT_TRUE(WaitFor([&] { return ServingProgram() == ::getpid(); })) << "this program never took the service";
+  Program third({other});
+  ASSERT_TRUE(WaitFor([&] { return !third.Running(); })) << "the later start opened its set itself";
+  EXPECT_EQ(third.Ended(), 0);
+  EXPECT_TRUE(WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
 }
 
 // Starts made at the same moment with no program running leave one program,
@@ -189,8 +198,11 @@ TEST_F(SecondStartTest, StartsMadeTogetherLeaveOneProgramWithAllTheirSets) {
       return std::count_if(starts.begin(), starts.end(), [](const auto& p) { return p->Running(); });
     };
     ASSERT_TRUE(WaitFor([&] { return running() == 1; })) << running() << " programs are left";
-    for (auto& start : starts)
-      if (!start->Running()) EXPECT_EQ(start->Ended(), 0);
+    for (auto& start : starts) {
+      if (!start->Running()) {
+        EXPECT_EQ(start->Ended(), 0);
+      }
+    }
     for (const std::string& set : sets)
       EXPECT_TRUE(WaitFor([&] { return NetworkHeld(set); })) << set << " did not open";
     for (auto& start : starts)
