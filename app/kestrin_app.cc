@@ -110,8 +110,7 @@ CKestrinApp::CKestrinApp(StringTable* strings, ViewFactory make_view)
 }
 
 CKestrinApp::~CKestrinApp() {
-  shell_open_retry_.reset();
-  shell_open_.reset();  // no set is taken while the program ends
+  StopServing();  // no set is taken while the program ends
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
   // After the documents: a set waiting may be one this program had open.
@@ -163,6 +162,14 @@ bool CKestrinApp::InitInstance() {
   return true;
 }
 
+void CKestrinApp::StopServing() {
+  shell_open_retry_.reset();
+  if (!shell_open_) return;
+  // Taken, but the loop has not run their open: they wait with the others.
+  for (std::string& path : shell_open_->TakeUndelivered()) handed_over_.push_back(std::move(path));
+  shell_open_.reset();
+}
+
 bool CKestrinApp::ServeLaterStarts() {
   auto server = std::make_unique<ShellOpenServer>([this](const std::string& path) { OpenHandedOver(path); });
   if (!server->Register()) return false;
@@ -182,8 +189,7 @@ void CKestrinApp::SetClosing(bool closing) {
 
 void CKestrinApp::PassOnHandedOver() {
   // The fresh program becomes the one of this display.
-  shell_open_retry_.reset();
-  shell_open_.reset();
+  StopServing();
   std::vector<std::string> waiting;
   waiting.swap(handed_over_);
   for (const std::string& path : waiting) {

@@ -97,6 +97,9 @@ class CKestrinApp : public Application {
   void OpenWhenNothingIsUp(const std::string& path);
   // Registers the service that takes later starts' sets; true once held.
   bool ServeLaterStarts();
+  // Gives the service up; the sets it took and has not delivered wait in
+  // `handed_over_`.
+  void StopServing();
 
   // The cover drawn for the program, when the program folder has none.
   bool LoadDrawnCover();

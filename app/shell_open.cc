@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include <QTimer>
 
@@ -96,9 +97,17 @@ bool ShellOpenServer::Execute(const std::string&, const std::string& command) {
   if (!path || path->front() != '/' || !pump_ || !accepting_) return false;
   // Not from inside the conversation: the open shows boxes whose loops would
   // pump it again.
-  QTimer::singleShot(0, pump_.get(), [this, p = *path] { open_(p); });
+  undelivered_.push_back(*path);
+  QTimer::singleShot(0, pump_.get(), [this, p = *path] {
+    const auto it = std::find(undelivered_.begin(), undelivered_.end(), p);
+    if (it == undelivered_.end()) return;  // passed on already
+    undelivered_.erase(it);
+    open_(p);
+  });
   return true;
 }
+
+std::vector<std::string> ShellOpenServer::TakeUndelivered() { return std::exchange(undelivered_, {}); }
 
 bool HandOverToRunningProgram(const std::string& path, const std::string& folder, int timeout_ms) {
   return HandOver(path, folder, timeout_ms) == HandOverResult::kTaken;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tebin/ipc/server.h"
 
@@ -61,8 +62,14 @@ class ShellOpenServer final : public ipc::ServiceHandler {
   bool AcceptTopic(const std::string& topic) override;
   bool Execute(const std::string& topic, const std::string& command) override;
 
+  // The sets taken whose open the event loop has not run yet, oldest first;
+  // they are no longer this server's to give. A program ending before its
+  // loop runs again passes them on.
+  std::vector<std::string> TakeUndelivered();
+
  private:
   std::function<void(const std::string&)> open_;
+  std::vector<std::string> undelivered_;
   bool accepting_ = true;
   ipc::IpcServer server_{this};
   // Pumps the service; the opens it leaves for the loop go with it.

@@ -252,6 +252,26 @@ TEST_F(SecondStartTest, AStartWhileTheProgramClosesOpensItsSetItself) {
   EXPECT_TRUE(start->Running());
 }
 
+// A set taken just before the program gives the service up, its open not
+// yet run by the event loop, is given up with the service instead of lost
+// with it (the program then passes it on as it ends).
+TEST_F(SecondStartTest, ASetTakenBeforeTheLoopRunsItsOpenIsGivenUpWithTheService) {
+  std::vector<std::string> opened;
+  ShellOpenServer server([&opened](const std::string& path) { opened.push_back(path); });
+  ASSERT_TRUE(server.Register(runtime_.path()));
+  const std::string command = "[open(\"" + ktr_ + "\")]";
+  ASSERT_TRUE(server.Execute(ShellOpenServer::kTopic, command));
+  EXPECT_EQ(server.TakeUndelivered(), std::vector<std::string>{ktr_});
+  QTest::qWait(100);
+  EXPECT_TRUE(opened.empty()) << "given up, and opened all the same";
+
+  // Left to the loop, it is opened and waits no more.
+  ASSERT_TRUE(server.Execute(ShellOpenServer::kTopic, command));
+  QTest::qWait(100);
+  EXPECT_EQ(opened, std::vector<std::string>{ktr_});
+  EXPECT_TRUE(server.TakeUndelivered().empty());
+}
+
 // A set taken while a box was up, the program then ended from outside,
 // opens in a fresh program instead of vanishing with it.
 TEST_F(SecondStartTest, ASetTakenByAProgramThatThenEndsOpensInAFreshProgram) {
