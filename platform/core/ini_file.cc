@@ -289,10 +289,6 @@ std::string ApplicationProfilePath() {
   return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
 }
 
-}  // namespace tebin
-
-namespace tebin {
-
 ProfileEditLock::ProfileEditLock(const std::string& path) {
   if (path != ApplicationProfilePath()) return;
   const std::string folder = FolderOf(path);
