@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QApplication>
 
@@ -166,7 +167,7 @@ void CDocData::CompleteHyperlink(const HyperLinkEnd& other_end) {
 
 CDocData::~CDocData() { Close(); }
 
-int CDocData::Open(CKestrinDoc* document) {
+int CDocData::Open(CKestrinDoc* document, FolderLock network_lock) {
   document_ = document;
   folders_.network = WithTrailingSlash(document->GetNetFolder());
   folders_.catalog = WithTrailingSlash(document->GetCatalogFolder(0).value_or(""));
@@ -197,7 +198,8 @@ int CDocData::Open(CKestrinDoc* document) {
   // Reads of the network that failed without the person's say (a question
   // about a damaged file was pending) may succeed now: draw again.
   net_.file_failures().SetReadAgain([this] { RefreshViews(); });
-  const int code = net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_);
+  const int code =
+      net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_, std::move(network_lock));
   if (code != DBERR_OK) {
     ShowMessageBox(NetOpenMessage(code, folders_, net_.open_failed_file()), MB_OK | MB_ICONHAND);
     return MapNetOpenCode(code).result;

@@ -22,6 +22,7 @@
 #include "netdb/naming/element_names.h"
 #include "netdb/ui/name_combos.h"
 #include "netdb/ui/network_commands.h"
+#include "tebin/core/folder_lock.h"
 
 namespace tebin {
 
@@ -106,7 +107,9 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   CDocData& operator=(const CDocData&) = delete;
 
   // ---- open and close ------------------------------------------------------
-  int Open(CKestrinDoc* document);
+  // `network_lock`: the network folder's lock, when the document took it
+  // before opening the maps; the network holds it from then on.
+  int Open(CKestrinDoc* document, FolderLock network_lock);
   void Close();
   // Each settings file that could not be written is added to `unsaved`.
   void OnLastViewClosing(std::vector<std::string>* unsaved);

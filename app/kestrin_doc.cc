@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <QImage>
 
@@ -66,9 +67,10 @@ bool MakePrivateDir(const std::string& path) {
 // The network in `net_folder` is held by another program: its folder is
 // locked, and by none of this program's networks (a network this program
 // holds is refused by the network's own open, the set opening without it).
-bool NetworkHeldElsewhere(const std::string& net_folder) {
-  FolderLock probe;
-  if (probe.Lock(net_folder) != FolderLock::Result::kHeld) return false;
+// Otherwise the folder's lock, when it was free, is in *lock for the
+// network's open: no program takes the network while the maps open.
+bool NetworkHeldElsewhere(const std::string& net_folder, FolderLock* lock) {
+  if (lock->Lock(net_folder) != FolderLock::Result::kHeld) return false;
   if (CKestrinApp* app = CKestrinApp::instance()) {
     for (const NetworkEntry& entry : app->networks().entries()) {
       std::error_code ec;
@@ -148,7 +150,8 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   // Two programs on one network would each save their own view of its
   // tables over the other's: nothing of the set opens, not even the maps
   // (their open writes into the set's folder).
-  if (NetworkHeldElsewhere(net_folder_)) {
+  FolderLock net_lock;
+  if (NetworkHeldElsewhere(net_folder_, &net_lock)) {
     RefuseOpenForNow();
     ShowMessageBox(LoadResString(res::kStrMapRoadNetworkAlready) + "\n" + PathForText(path), MB_OK | MB_ICONHAND);
     return false;
@@ -162,7 +165,7 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   map_set_open_ = 1;
   SetPathName(path);
 
-  if (data_.Open(this) == kDocOpenOk) {
+  if (data_.Open(this, std::move(net_lock)) == kDocOpenOk) {
     data_.route()->Bind(this);
     network_open_ = 1;
     const auto& scales = map_.scales();

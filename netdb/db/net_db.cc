@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <new>
+#include <utility>
 
 #include "foundation/blockstore/file_commit.h"
 #include "tebin/core/env.h"
@@ -336,7 +337,7 @@ int CNetDB::OpenFailed(int code, const std::string& file) {
 
 int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
                  const std::array<uint32_t, kNetKinds>& start_budgets,
-                 const std::array<uint32_t, kNetKinds>& max_budgets) {
+                 const std::array<uint32_t, kNetKinds>& max_budgets, FolderLock main_lock) {
   if (open_) return DBERR_ALREADY_OPEN;
   open_failed_file_.clear();
   main_ = WithTrailingSlash(main_folder);
@@ -351,8 +352,8 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   // Before anything in the folders changes: a pending save or the staged
   // files there may be another holder's. A folder that cannot be locked is
   // left to the reads below to judge.
-  FolderLock lock;
-  if (lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
+  FolderLock lock = std::move(main_lock);
+  if (!lock.locked() && lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
   // A journal whose writing was cut short never took effect: nothing moves
   // before it is in place.
   if (const std::string scratch = Env::DefaultScratchOf(main_ + kSaveJournalFile); env_->FileExists(scratch))

@@ -160,8 +160,11 @@ class CNetDB {
   // DBERR_READ, DBERR_NO_MEMORY, DBERR_OLD_VERSION or DBERR_BAD_TEMP_FOLDER.
   // DBERR_ALREADY_OPEN also when another network object, in this process or
   // another, holds the main folder: the folder is held from open to close.
+  // `main_lock` is the main folder's lock when the caller took it already
+  // (a second lock in one process would find the caller's in the way).
   int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
-           const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets);
+           const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets,
+           FolderLock main_lock = {});
   // After a failed Open: the file of the network it could not use (missing,
   // unreadable or damaged), empty when the failure was no one file's.
   const std::string& open_failed_file() const { return open_failed_file_; }

@@ -20,6 +20,7 @@
 #include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
 #include "tebin/core/folder_lock.h"
+#include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"

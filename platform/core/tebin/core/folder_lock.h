@@ -5,7 +5,8 @@
 // to the folder, so it survives the renames that replace the files inside.
 //
 // Two locks of one folder exclude each other in one process as across
-// processes: each is its own open of the folder.
+// processes: each is its own open of the folder. A holder that hands the
+// folder on to other code of its process therefore moves its lock there.
 #pragma once
 
 #include <string>
