@@ -201,6 +201,11 @@ int CDocData::Open(CKestrinDoc* document, FolderLock network_lock) {
   const int code =
       net_.Open(folders_.network, folders_.temp, folders_.backup, budget_min_, budget_max_, std::move(network_lock));
   if (code != DBERR_OK) {
+    // Held, and by none of this program's networks: another program has
+    // the network although the document's check found it free.
+    CKestrinApp* app = CKestrinApp::instance();
+    if (code == DBERR_ALREADY_OPEN && !(app && app->networks().FindByFolder(folders_.network)))
+      return kDocOpenHeldElsewhere;
     ShowMessageBox(NetOpenMessage(code, folders_, net_.open_failed_file()), MB_OK | MB_ICONHAND);
     return MapNetOpenCode(code).result;
   }

@@ -53,6 +53,9 @@ enum DocOpenResult : int {
   kDocOpenOldVersion = 6,
   kDocOpenNetworkFailed = 7,  // any other code of the network
   kDocOpenNoFolder = 9,
+  // Another program holds the network: nothing told, the document refuses
+  // the whole set.
+  kDocOpenHeldElsewhere = 10,
 };
 
 // The message string and the result for a code of CNetDB::Open; string 0

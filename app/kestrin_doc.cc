@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include <QImage>
@@ -71,13 +69,8 @@ bool MakePrivateDir(const std::string& path) {
 // network's open: no program takes the network while the maps open.
 bool NetworkHeldElsewhere(const std::string& net_folder, FolderLock* lock) {
   if (lock->Lock(net_folder) != FolderLock::Result::kHeld) return false;
-  if (CKestrinApp* app = CKestrinApp::instance()) {
-    for (const NetworkEntry& entry : app->networks().entries()) {
-      std::error_code ec;
-      if (entry.net && std::filesystem::equivalent(entry.net->main_folder(), net_folder, ec)) return false;
-    }
-  }
-  return true;
+  CKestrinApp* app = CKestrinApp::instance();
+  return !(app && app->networks().FindByFolder(net_folder));
 }
 
 // Any open map set but `self`.
@@ -151,11 +144,7 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   // tables over the other's: nothing of the set opens, not even the maps
   // (their open writes into the set's folder).
   FolderLock net_lock;
-  if (NetworkHeldElsewhere(net_folder_, &net_lock)) {
-    RefuseOpenForNow();
-    ShowMessageBox(LoadResString(res::kStrMapRoadNetworkAlready) + "\n" + PathForText(path), MB_OK | MB_ICONHAND);
-    return false;
-  }
+  if (NetworkHeldElsewhere(net_folder_, &net_lock)) return RefuseHeldSet(path);
   if (map_.OpenProject(path) != kMapOk) {
     map_set_open_ = 0;
     // The set that did not open, then why.
@@ -165,7 +154,14 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   map_set_open_ = 1;
   SetPathName(path);
 
-  if (data_.Open(this, std::move(net_lock)) == kDocOpenOk) {
+  const int opened = data_.Open(this, std::move(net_lock));
+  // Another program has the network all the same: the set is that
+  // program's, the maps close again.
+  if (opened == kDocOpenHeldElsewhere) {
+    DeleteContents();
+    return RefuseHeldSet(path);
+  }
+  if (opened == kDocOpenOk) {
     data_.route()->Bind(this);
     network_open_ = 1;
     const auto& scales = map_.scales();
@@ -182,6 +178,12 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   config_ = ReadConfigSnapshot(ApplicationProfilePath(), path);
   RestoreChildFrameState();
   return true;
+}
+
+bool CKestrinDoc::RefuseHeldSet(const std::string& path) {
+  RefuseOpenForNow();
+  ShowMessageBox(LoadResString(res::kStrMapRoadNetworkAlready) + "\n" + PathForText(path), MB_OK | MB_ICONHAND);
+  return false;
 }
 
 bool CKestrinDoc::OnSaveDocument(const std::string& path) {

@@ -104,6 +104,9 @@ class CKestrinDoc : public Document, public MapViewHost {
   void ReadFolders();
   void ReadScaleLimits();
   void RestoreChildFrameState();
+  // Refuses the set at `path` for now, its network being another
+  // program's, and tells so naming the set; false.
+  bool RefuseHeldSet(const std::string& path);
   // True with the folder's cp1252 text in *stored; otherwise tells the user
   // that the set's file cannot keep that folder.
   bool CanStoreFolder(const std::string& folder, std::string* stored) const;

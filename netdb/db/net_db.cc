@@ -353,7 +353,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   // files there may be another holder's. A folder that cannot be locked is
   // left to the reads below to judge.
   FolderLock lock = std::move(main_lock);
-  if (!lock.locked() && lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
+  if (!lock.Guards(main_) && lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
   // A journal whose writing was cut short never took effect: nothing moves
   // before it is in place.
   if (const std::string scratch = Env::DefaultScratchOf(main_ + kSaveJournalFile); env_->FileExists(scratch))

@@ -161,7 +161,9 @@ class CNetDB {
   // DBERR_ALREADY_OPEN also when another network object, in this process or
   // another, holds the main folder: the folder is held from open to close.
   // `main_lock` is the main folder's lock when the caller took it already
-  // (a second lock in one process would find the caller's in the way).
+  // (a second lock in one process would find the caller's in the way); one
+  // that does not guard the main folder is let go and the folder locked
+  // afresh.
   int Open(const std::string& main_folder, const std::string& temp_folder, const std::string& backup_folder,
            const std::array<uint32_t, kNetKinds>& start_budgets, const std::array<uint32_t, kNetKinds>& max_budgets,
            FolderLock main_lock = {});

@@ -1,7 +1,9 @@
 #include "netdb/db/net_db_list.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "netdb/db/net_db.h"
 
@@ -52,6 +54,14 @@ NetworkEntry* CNetDBList::FindByNetworkId(uint16_t network_id) {
 NetworkEntry* CNetDBList::FindByPath(const HyperLinkRouteClient* path) {
   for (NetworkEntry& e : entries_) {
     if (e.path == path) return &e;
+  }
+  return nullptr;
+}
+
+const NetworkEntry* CNetDBList::FindByFolder(const std::string& folder) const {
+  for (const NetworkEntry& e : entries_) {
+    std::error_code ec;
+    if (e.net && std::filesystem::equivalent(e.net->main_folder(), folder, ec)) return &e;
   }
   return nullptr;
 }

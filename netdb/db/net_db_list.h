@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netdb/tables/records.h"
@@ -62,6 +63,9 @@ class CNetDBList {
   // The first entry whose network has this network id, or nullptr.
   NetworkEntry* FindByNetworkId(uint16_t network_id);
   NetworkEntry* FindByPath(const HyperLinkRouteClient* path);
+  // The first entry whose network's main folder is `folder`, however either
+  // path is spelt, or nullptr.
+  const NetworkEntry* FindByFolder(const std::string& folder) const;
 
   // Records a picked end: 1 when it completes the pair (a network other
   // than the first end's), else 0 (it becomes the first end).

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,13 @@ FolderLock::Result FolderLock::Take(const std::string& folder, bool wait) {
   }
   fd_ = fd;
   return Result::kLocked;
+}
+
+bool FolderLock::Guards(const std::string& folder) const {
+  if (fd_ < 0) return false;
+  struct stat held, named;
+  return ::fstat(fd_, &held) == 0 && ::stat(folder.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 void FolderLock::Unlock() {

@@ -1,11 +1,12 @@
 // A set whose network another program reaches for while this one opens the
 // set, as when two programs start together on one set: the program that
 // checked the network first keeps it from its check until the network holds
-// it, so the other cannot leave it with the maps alone (both would write
-// the set's file on close). The other program is a real process that takes
-// the network folder's lock at the moment this one has opened the maps and
-// not yet the network, the moment the status bar says the network is being
-// activated.
+// it, and a network found held all the same when it opens takes the whole
+// set down with it, maps and all, as the check does. Otherwise one program
+// is left with the maps alone and both write the set's file on close. The
+// other program is a real process that takes the network folder's lock at
+// the moment this one has opened the maps and not yet the network, the
+// moment the status bar says the network is being activated.
 #include <signal.h>
 #include <unistd.h>
 
@@ -99,6 +100,37 @@ TEST_F(NetworkRaceTest, AProgramTakingTheNetworkWhileTheMapsOpenFindsItTaken) {
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->network_open());
   EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
+}
+
+// The folder this program held is no longer the network's when the network
+// opens: another program put a copy of it in its place and took that. The
+// set is refused whole, as when the other program held it first, and
+// nothing is written into it, then or when the program closes.
+TEST_F(NetworkRaceTest, ANetworkFoundHeldAsItOpensRefusesTheWholeSet) {
+  // A set opened before, as the last set a start opens again is: its maps
+  // have their index made, and opening them writes nothing.
+  CKestrinDoc* before = OpenSettled(ktr_);
+  ASSERT_NE(before, nullptr);
+  before->OnCloseDocument();
+  testing::CopyTree(net_, net_ + ".copia");
+  const std::string set_before = testing::ReadFile(ktr_);
+  std::unique_ptr<OtherProgram> other;
+  BetweenMapsAndNetwork hooks([&] {
+    std::filesystem::rename(net_, net_ + ".vecchia");
+    std::filesystem::rename(net_ + ".copia", net_);
+    other = std::make_unique<OtherProgram>(net_, ready_);
+  });
+  EXPECT_EQ(app_->OpenDocumentFile(ktr_), nullptr);
+  testing::Settle();
+  ASSERT_TRUE(hooks.stepped()) << "the open never activated the network";
+  ASSERT_TRUE(other->holds_the_folder());
+  ASSERT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_EQ(hooks.boxes().front().text, "Cartina o rete stradale gi\xe0 aperta!\n" + ktr_);
+  EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+
+  app_->main_window()->close();
+  testing::Settle();
+  EXPECT_EQ(testing::ReadFile(ktr_), set_before);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ class FolderLock {
   Result Wait(const std::string& folder);
   void Unlock();
   bool locked() const { return fd_ >= 0; }
+  // True while this object holds the folder that `folder` names now: not
+  // when the folder it locked has been moved away and another put in its
+  // place.
+  bool Guards(const std::string& folder) const;
 
  private:
   Result Take(const std::string& folder, bool wait);
