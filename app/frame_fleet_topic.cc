@@ -14,6 +14,7 @@
 #include "app/kestrin_doc.h"
 #include "app/frame_shell_topic.h"
 #include "app/main_frame.h"
+#include "app/service_claim.h"
 #include "rastermap/map_draw/vectors.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/no_cancel_poll.h"
@@ -138,12 +139,15 @@ void FrameFleetTopic::Bind(CMainFrame* frame) {
   QObject::connect(pump_timer_, &QTimer::timeout, context_.get(), [this] { Pump(); });
   pump_timer_->start(kPumpPeriodMs);
 
-  // The copy-data endpoint listens from the start; texts are ignored until
-  // the fleet exists.
+  // The copy-data endpoint listens from the start (or once another program
+  // of this display that holds it is gone); texts are ignored until the
+  // fleet exists.
   std::string error;
   socket_folder_ = ipc::DefaultSocketFolder(&error);
   copy_server_ = std::make_unique<ipc::IpcServer>(&copy_handler_);
-  if (!socket_folder_.empty()) copy_server_->Register(socket_folder_, kCopyDataService);
+  if (!socket_folder_.empty())
+    copy_claim_ = std::make_unique<ServiceClaim>(
+        [this] { return copy_server_->Register(socket_folder_, kCopyDataService); });
 }
 
 bool FrameFleetTopic::OnFrameClosing() {

@@ -23,6 +23,7 @@ namespace tebin {
 
 class CKestrinView;
 class FleetDrawer;
+class ServiceClaim;
 namespace ipc {
 class IpcServer;
 }
@@ -139,6 +140,7 @@ class FrameFleetTopic final : public FrameTopic, public FleetSupplierHost, publi
   std::unique_ptr<FleetDrawer> drawer_;
   FleetCopyDataHandler copy_handler_;
   std::unique_ptr<ipc::IpcServer> copy_server_;
+  std::unique_ptr<ServiceClaim> copy_claim_;
   CFleetBar* bar_ = nullptr;
   bool bar_shown_ = false;
   int bar_position_ = 1;

@@ -7,6 +7,7 @@
 #include "app/doc_route_topic.h"
 #include "route/engine/route_step.h"
 #include "app/main_frame.h"
+#include "app/service_claim.h"
 #include "tebin/core/hooks.h"
 
 namespace tebin {
@@ -21,10 +22,13 @@ FrameServerTopic::~FrameServerTopic() = default;
 
 void FrameServerTopic::Bind(CMainFrame* frame) {
   frame_ = frame;
-  // A second copy of the program finds the service taken: it runs without.
-  if (!server_.Register()) return;
+  // A program that finds the service held by another of its display runs
+  // without it until that program is gone.
+  claim_ = std::make_unique<ServiceClaim>([this] { return server_.Register(); });
   pump_ = new QTimer(frame);
-  QObject::connect(pump_, &QTimer::timeout, frame, [this] { server_.Pump(0); });
+  QObject::connect(pump_, &QTimer::timeout, frame, [this] {
+    if (server_.registered()) server_.Pump(0);
+  });
   pump_->start(kPumpMs);
 }
 

@@ -3,6 +3,7 @@
 // current map set's route, for as long as the program runs.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "catalog/server/catalog_server.h"
@@ -13,6 +14,7 @@ class QTimer;
 namespace tebin {
 
 class CDocData;
+class ServiceClaim;
 
 class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
  public:
@@ -34,6 +36,7 @@ class FrameServerTopic final : public FrameTopic, public CatalogServerHost {
  private:
   CMainFrame* frame_ = nullptr;
   CatalogServer server_{this};
+  std::unique_ptr<ServiceClaim> claim_;
   QTimer* pump_ = nullptr;
   // The document the conversation was answered for; compared, never used.
   const CDocData* conversation_document_ = nullptr;

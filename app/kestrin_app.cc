@@ -29,6 +29,7 @@
 #include "app/kestrin_doc.h"
 #include "app/main_frame.h"
 #include "app/map_view_factory.h"
+#include "app/service_claim.h"
 #include "app/shell_open.h"
 #include "rastermap/map_draw/map_drawer.h"
 #include "rastermap/metafile/wmf.h"
@@ -55,8 +56,6 @@ CKestrinApp* g_app = nullptr;
 int g_signal_fds[2] = {-1, -1};
 // A handed-over set waiting for a box or dialog looks again this often.
 constexpr int kHandOverRetryMs = 200;
-// How often a program without the service looks whether its holder is gone.
-constexpr int kShellOpenRetryMs = 2000;
 
 void OnTerminateSignal(int) {
   const char c = 1;
@@ -68,7 +67,7 @@ void OnTerminateSignal(int) {
 // opened it, must unwind before the documents go) and a drawing pass is let
 // finish.
 void CloseFromOutside(QWidget* main_window) {
-  // A set handed over from now on is opened by its own start.
+  // A set handed over from now on waits for the close to settle.
   if (g_app) g_app->SetClosing(true);
   if (QWidget* modal = QApplication::activeModalWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
@@ -152,18 +151,12 @@ bool CKestrinApp::InitInstance() {
     case 3: frame_->showMaximized(); break;
     default: frame_->show(); break;
   }
-  if (!shell_open_ && !ServeLaterStarts()) {
-    shell_open_retry_ = std::make_unique<QTimer>();
-    QObject::connect(shell_open_retry_.get(), &QTimer::timeout, shell_open_retry_.get(), [this] {
-      if (!closing_ && ServeLaterStarts()) shell_open_retry_->stop();
-    });
-    shell_open_retry_->start(kShellOpenRetryMs);
-  }
+  if (!shell_open_) shell_claim_ = std::make_unique<ServiceClaim>([this] { return !closing_ && ServeLaterStarts(); });
   return true;
 }
 
 void CKestrinApp::StopServing() {
-  shell_open_retry_.reset();
+  shell_claim_.reset();
   if (!shell_open_) return;
   // Taken, but the loop has not run their open: they wait with the others.
   for (std::string& path : shell_open_->TakeUndelivered()) handed_over_.push_back(std::move(path));
@@ -179,13 +172,9 @@ bool CKestrinApp::ServeLaterStarts() {
 
 void CKestrinApp::AdoptShellOpen(std::unique_ptr<ShellOpenServer> server) {
   shell_open_ = std::move(server);
-  if (shell_open_) shell_open_->set_accepting(!closing_);
 }
 
-void CKestrinApp::SetClosing(bool closing) {
-  closing_ = closing;
-  if (shell_open_) shell_open_->set_accepting(!closing);
-}
+void CKestrinApp::SetClosing(bool closing) { closing_ = closing; }
 
 void CKestrinApp::PassOnHandedOver() {
   // The fresh program becomes the one of this display.
@@ -206,6 +195,8 @@ void CKestrinApp::PassOnHandedOver() {
 
 void CKestrinApp::OpenHandedOver(const std::string& path) {
   if (!frame_) return;
+  // A set handed over again while it waits opens once.
+  if (std::find(handed_over_.begin(), handed_over_.end(), path) != handed_over_.end()) return;
   handed_over_.push_back(path);
   // The person sees the program that takes the set, and what it waits for.
   if (frame_->isMinimized()) frame_->setWindowState(frame_->windowState() & ~Qt::WindowMinimized);

@@ -13,13 +13,13 @@
 #include "netdb/db/net_db_list.h"
 #include "tebin/ui/document.h"
 
-class QTimer;
 class QWidget;
 
 namespace tebin {
 
 class CChildFrame;
 class CMainFrame;
+class ServiceClaim;
 class ShellOpenServer;
 class StringTable;
 
@@ -51,8 +51,9 @@ class CKestrinApp : public Application {
   // InitInstance registers its own.
   void AdoptShellOpen(std::unique_ptr<ShellOpenServer> server);
   void set_program_file(std::string path) { program_file_ = std::move(path); }
-  // From the first question of a close of the program to its end, no set is
-  // taken from another start; a cancelled close takes them again.
+  // From the first question of a close of the program to its end, a set
+  // another start hands over waits for the close to settle: it opens here
+  // when the close is cancelled, in a fresh program when the program ends.
   void SetClosing(bool closing);
   // Gives the sets still waiting to a fresh start of the program, once its
   // documents are closed (the program ends).
@@ -85,9 +86,9 @@ class CKestrinApp : public Application {
   // Takes the sets of later starts of the program (null when another
   // program of this display takes them).
   std::unique_ptr<ShellOpenServer> shell_open_;
-  // While another program holds the service (one closing, or one that did
-  // not answer), takes it over once that program is gone.
-  std::unique_ptr<QTimer> shell_open_retry_;
+  // While another program holds the service (one that did not answer),
+  // takes it over once that program is gone.
+  std::unique_ptr<ServiceClaim> shell_claim_;
   bool closing_ = false;
   // Sets taken from other starts and not yet opened, oldest first.
   std::vector<std::string> handed_over_;

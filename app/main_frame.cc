@@ -430,8 +430,8 @@ void CMainFrame::RunFirstPaintWork() {
 namespace {
 
 // Marks the program closing from the first question of its close: a set
-// another start offers meanwhile is opened by that start. Unless committed,
-// the close was cancelled and sets are taken again.
+// another start hands over meanwhile waits. Unless committed, the close was
+// cancelled and such a set opens here.
 class ClosingProgram {
  public:
   ClosingProgram() {

@@ -74,12 +74,7 @@ ShellOpenServer::ShellOpenServer(std::function<void(const std::string&)> open) :
 
 ShellOpenServer::~ShellOpenServer() = default;
 
-std::string ShellOpenServer::ServiceName() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  if (!display || !*display) display = std::getenv("DISPLAY");
-  const std::string name = display && *display ? std::string(kServiceBase) + "@" + display : kServiceBase;
-  return ipc::ValidServiceName(name) ? name : kServiceBase;
-}
+std::string ShellOpenServer::ServiceName() { return kServiceBase; }
 
 bool ShellOpenServer::Register(const std::string& folder) {
   const std::string where = SocketFolder(folder);
@@ -94,7 +89,7 @@ bool ShellOpenServer::AcceptTopic(const std::string& topic) { return ::strcasecm
 
 bool ShellOpenServer::Execute(const std::string&, const std::string& command) {
   std::optional<std::string> path = OpenedPath(command);
-  if (!path || path->front() != '/' || !pump_ || !accepting_) return false;
+  if (!path || path->front() != '/' || !pump_) return false;
   // Not from inside the conversation: the open shows boxes whose loops would
   // pump it again.
   undelivered_.push_back(*path);

@@ -49,13 +49,9 @@ class ShellOpenServer final : public ipc::ServiceHandler {
   bool registered() const { return server_.registered(); }
   bool taken() const { return server_.taken(); }
 
-  // A program that is closing takes no set: the start that offers one opens
-  // it itself, instead of handing it to a program about to end. A close
-  // that is cancelled takes sets again.
-  void set_accepting(bool accepting) { accepting_ = accepting; }
-
-  // The service's name: one per display, so that a set opened on one screen
-  // never comes up on another the person may not be looking at.
+  // The service's name. It lives in the display's socket folder, so that a
+  // set opened on one screen never comes up on another the person may not
+  // be looking at.
   static std::string ServiceName();
 
   // ServiceHandler
@@ -70,7 +66,6 @@ class ShellOpenServer final : public ipc::ServiceHandler {
  private:
   std::function<void(const std::string&)> open_;
   std::vector<std::string> undelivered_;
-  bool accepting_ = true;
   ipc::IpcServer server_{this};
   // Pumps the service; the opens it leaves for the loop go with it.
   std::unique_ptr<QTimer> pump_;
@@ -86,8 +81,9 @@ bool HandOverToRunningProgram(const std::string& path, const std::string& folder
 enum class StartRole {
   kHandedOver,  // the program of this display took the set: this start ends
   kServing,     // `server` is registered: this start is the display's program
-  kAlone,       // a program holds the service but takes no set now (stopped,
-                // closing): this start runs on its own and opens its set
+  kAlone,       // a program holds the service but does not take the set
+                // (stopped, or busy past the wait): this start runs on its
+                // own and opens its set
 };
 
 // Settles what a start of the program is on this display, also for starts

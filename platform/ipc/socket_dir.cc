@@ -20,24 +20,56 @@ bool PrivateFolder(const std::string& path) {
   return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
 }
 
+// Display names are cut to this length, so that socket paths stay short.
+constexpr size_t kMaxDisplayName = 32;
+
 constexpr size_t kReadChunk = 64 * 1024;
 // Bytes gathered but not yet framed: one whole maximal frame plus a chunk.
 constexpr size_t kMaxInput = kMaxFrameBody + 4 + kReadChunk;
 
+// `path`, made a folder only this user can open if it is not one yet;
+// empty when it cannot be, with `error` set.
+std::string PrivateFolderMade(const std::string& path, std::string* error) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = "cannot create " + path + ": " + std::strerror(errno);
+    return {};
+  }
+  if (!PrivateFolder(path)) {
+    *error = path + " is not a private folder of this user";
+    return {};
+  }
+  return path;
+}
+
+// $XDG_RUNTIME_DIR when it is a folder of ours that only we can open, else
+// /tmp/tebin-<uid> created with mode 0700 (and refused if it exists owned by
+// someone else or open to others).
+std::string UserSocketFolder(std::string* error) {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && PrivateFolder(xdg)) return xdg;
+  return PrivateFolderMade("/tmp/tebin-" + std::to_string(getuid()), error);
+}
+
+// "display-" and the display of $WAYLAND_DISPLAY or $DISPLAY; empty
+// without a display.
+std::string DisplayFolderName() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (!display || !*display) display = std::getenv("DISPLAY");
+  if (!display || !*display) return {};
+  std::string name = display;
+  // A display named by a socket's path: its end tells it from others.
+  if (name.size() > kMaxDisplayName) name.erase(0, name.size() - kMaxDisplayName);
+  for (char& c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  return "display-" + name;
+}
+
 }  // namespace
 
 std::string DefaultSocketFolder(std::string* error) {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && PrivateFolder(xdg)) return xdg;
-  std::string own = "/tmp/tebin-" + std::to_string(getuid());
-  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = "cannot create " + own + ": " + std::strerror(errno);
-    return {};
-  }
-  if (!PrivateFolder(own)) {
-    *error = own + " is not a private folder of this user";
-    return {};
-  }
-  return own;
+  const std::string user = UserSocketFolder(error);
+  const std::string display = DisplayFolderName();
+  if (user.empty() || display.empty()) return user;
+  return PrivateFolderMade(user + "/" + display, error);
 }
 
 bool ValidServiceName(const std::string& name) {

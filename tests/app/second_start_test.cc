@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QTest>
 
+#include "app/frame_fleet_topic.h"
 #include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
 #include "tebin/core/folder_lock.h"
@@ -24,6 +26,7 @@
 #include "tebin/core/paths.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
+#include "tebin/ipc/socket_dir.h"
 #include "tests/app/app_fixture.h"
 
 namespace tebin {
@@ -49,6 +52,7 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool Running() { return child_.pid() > 0 && !child_.Poll(); }
+  pid_t pid() const { return child_.pid(); }
   void Signal(int signal) { ::kill(child_.pid(), signal); }
   // The exit code once it has ended, -1 when it is still running.
   int Ended() { return child_.Wait(kLimitMs) ? child_.exit_code() : -1; }
@@ -64,6 +68,9 @@ class SecondStartTest : public testing::AppFixture {
     ::chmod(runtime_.path().c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The display of the programs is the one DISPLAY names, where a test
+    // sets one.
+    unsetenv("WAYLAND_DISPLAY");
     // No notices or tutorial hints at start-up.
     std::filesystem::create_directories(profile_dir_.path() + "tebin");
     testing::WriteFile(profile_dir_.path() + "tebin/tebin.ini",
@@ -71,16 +78,33 @@ class SecondStartTest : public testing::AppFixture {
                        "[TUTORIAL]\r\nTutorialMode=0\r\n");
     ktr_ = CopySample("monaco");
   }
-  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+  void TearDown() override {
+    unsetenv("XDG_RUNTIME_DIR");
+    Restore("DISPLAY", display_);
+    Restore("WAYLAND_DISPLAY", wayland_display_);
+  }
+  static std::optional<std::string> Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
 
+  // The sockets of this display's programs.
+  static std::string Sockets() {
+    std::string error;
+    return ipc::DefaultSocketFolder(&error);
+  }
   // A program answers the catalog topic only while it has a map set open.
   bool SomeProgramHasTheSetOpen() {
     ipc::IpcClient client;
-    return client.Connect(runtime_.path(), CatalogServer::kService, CatalogServer::kCatalogTopic, 2000);
+    return client.Connect(Sockets(), CatalogServer::kService, CatalogServer::kCatalogTopic, 2000);
   }
   bool SomeProgramTakesSets() {
     ipc::IpcClient client;
-    return client.Connect(runtime_.path(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
+    return client.Connect(Sockets(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
   }
   static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kLimitMs); }
   // Some program, this one included, has the network of the set at `ktr`.
@@ -88,11 +112,12 @@ class SecondStartTest : public testing::AppFixture {
     FolderLock probe;
     return probe.Lock(FolderOf(ktr) + "rete") == FolderLock::Result::kHeld;
   }
-  // The process that serves this display's starts, or -1: a program this
-  // test did not start itself, such as one a program started.
-  pid_t ServingProgram() {
+  // The process that serves `service` on this display (by default, its
+  // starts), or -1: a program this test did not start itself, such as one
+  // a program started.
+  static pid_t ServingProgram(const std::string& service = ShellOpenServer::ServiceName()) {
     std::string error;
-    const int fd = ipc::ConnectSocket(ipc::SocketPath(runtime_.path(), ShellOpenServer::ServiceName()), &error);
+    const int fd = ipc::ConnectSocket(ipc::SocketPath(Sockets(), service), &error);
     if (fd < 0) return -1;
     ucred cred{};
     socklen_t len = sizeof cred;
@@ -102,6 +127,8 @@ class SecondStartTest : public testing::AppFixture {
   }
 
   testing::TempDir runtime_;
+  std::optional<std::string> display_ = Saved("DISPLAY");
+  std::optional<std::string> wayland_display_ = Saved("WAYLAND_DISPLAY");
   std::string ktr_;
 };
 
@@ -176,10 +203,13 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   ASSERT_NE(doc, nullptr);
   EXPECT_TRUE(doc->network_open());
 
-  // The program that held the service is gone: this one takes the sets of
-  // later starts from now on, as one display has one program.
+  // The program that held the services is gone: this one serves them from
+  // now on, later starts' sets, catalog clients and suppliers alike, as one
+  // display has one program.
   const std::string other = CopySample("liechtenstein");
-  ASSERT_TRUE(WaitFor([&] { return ServingProgram() == ::getpid(); })) << "this program never took the service";
+  for (const std::string service :
+       {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService), std::string(FrameFleetTopic::kCopyDataService)})
+    EXPECT_TRUE(WaitFor([&] { return ServingProgram(service) == ::getpid(); })) << "this program never took " << service;
   Program third({other});
   ASSERT_TRUE(WaitFor([&] { return !third.Running(); })) << "the later start opened its set itself";
   EXPECT_EQ(third.Ended(), 0);
@@ -211,46 +241,77 @@ TEST_F(SecondStartTest, StartsMadeTogetherLeaveOneProgramWithAllTheirSets) {
   }
 }
 
-// From the program's first question on closing, a start opens its own set;
-// a close cancelled takes sets again.
-TEST_F(SecondStartTest, AStartWhileTheProgramClosesOpensItsSetItself) {
+// Each display has its own program, and each program serves its display's
+// later starts, catalog clients and suppliers, never the other display's.
+TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
+  const std::string other = CopySample("liechtenstein");
+  const std::vector<std::pair<std::string, std::string>> displays = {{":71", ktr_}, {":72", other}};
+  std::vector<std::unique_ptr<Program>> programs;
+  for (const auto& [display, set] : displays) {
+    setenv("DISPLAY", display.c_str(), 1);
+    programs.push_back(std::make_unique<Program>(std::vector<std::string>{set}));
+    EXPECT_TRUE(WaitFor([&] { return NetworkHeld(set); })) << set << " did not open";
+  }
+  for (size_t i = 0; i < displays.size(); ++i) {
+    setenv("DISPLAY", displays[i].first.c_str(), 1);
+    for (const std::string service : {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService),
+                                      std::string(FrameFleetTopic::kCopyDataService)}) {
+      pid_t serving = -1;
+      EXPECT_TRUE(WaitFor([&] { return (serving = ServingProgram(service)) > 0; }))
+          << displays[i].first << " has no " << service;
+      EXPECT_EQ(serving, programs[i]->pid()) << service << " of " << displays[i].first;
+    }
+  }
+}
+
+// A set handed over while the program asks whether to close waits for the
+// close to settle: the close cancelled, it opens here; the program ended, it
+// opens in a fresh program, also when it is the set the program had open.
+// One program of the display has it in every outcome.
+TEST_F(SecondStartTest, AStartWhileTheProgramClosesWaitsForTheCloseToSettle) {
   CKestrinDoc* doc = OpenSettled(ktr_);
   ASSERT_NE(doc, nullptr);
+  app_->set_program_file(TEBIN_PROGRAM);
   const std::string other = CopySample("liechtenstein");
+  // Closes the program with `set` started while the save question is up,
+  // answered `answer`; whether the start ended, handing its set over.
+  auto start_while_asked = [&](const std::string& set, int answer) {
+    std::unique_ptr<Program> start;
+    bool handed_over = false;
+    hooks_.WhileBoxIsUp([&] {
+      if (start) return;
+      start = std::make_unique<Program>(std::vector<std::string>{set});
+      handed_over = WaitFor([&] { return !start->Running(); }) && start->Ended() == 0;
+    });
+    hooks_.QueueAnswer(answer);
+    doc->SetModifiedFlag(true);
+    app_->main_window()->close();
+    hooks_.WhileBoxIsUp(nullptr);
+    EXPECT_NE(start, nullptr) << "no question was asked";
+    if (start && start->Running()) start->Signal(SIGKILL);
+    return handed_over;
+  };
 
-  // Annulla: the program stays, and takes the next set offered.
-  doc->SetModifiedFlag(true);
-  hooks_.QueueAnswer(IDCANCEL);
-  app_->main_window()->close();
+  // Annulla: the program stays and opens the set.
+  EXPECT_TRUE(start_while_asked(other, IDCANCEL)) << "the start did not wait for the close";
   ASSERT_TRUE(app_->main_window()->isVisible());
-  {
-    Program handed({other});
-    ASSERT_TRUE(WaitFor([&] { return !handed.Running(); }));
-    EXPECT_EQ(handed.Ended(), 0);
-    EXPECT_TRUE(WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
-  }
+  EXPECT_TRUE(WaitFor([&] { return app_->doc_templates().front()->documents().size() == 2; }));
+  // The set open here comes forward.
+  ASSERT_NE(app_->main_window()->ActiveChild()->document(), doc);
+  EXPECT_TRUE(start_while_asked(ktr_, IDCANCEL));
+  EXPECT_TRUE(WaitFor([&] { return app_->main_window()->ActiveChild()->document() == doc; }));
+  EXPECT_EQ(app_->doc_templates().front()->documents().size(), 2u) << "a set open here was opened again";
 
-  // Asked whether to save, the program takes no set: the start opens its own.
-  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", sets_.path() + "third/monaco");
-  const std::string third = sets_.path() + "third/monaco/monaco.ktr";
-  std::unique_ptr<Program> start;
-  bool start_stayed = false;
-  hooks_.WhileBoxIsUp([&] {
-    if (start) return;
-    start = std::make_unique<Program>(std::vector<std::string>{third});
-    WaitFor([&] { return !start->Running() || NetworkHeld(third); });
-    start_stayed = start->Running();
-  });
-  hooks_.QueueAnswer(IDNO);
-  hooks_.QueueAnswer(IDNO);  // should the set handed over ask too
-  doc->SetModifiedFlag(true);
-  app_->main_window()->close();
-  hooks_.WhileBoxIsUp(nullptr);
-  ASSERT_NE(start, nullptr) << "no question was asked";
-  EXPECT_TRUE(start_stayed) << "the start gave its set to a program that was closing";
-  EXPECT_FALSE(app_->main_window()->isVisible());
-  EXPECT_TRUE(NetworkHeld(third));
-  EXPECT_TRUE(start->Running());
+  // No: the program ends and gives the set it had open to a fresh program.
+  hooks_.QueueAnswer(IDNO);  // the other set asks too
+  EXPECT_TRUE(start_while_asked(ktr_, IDNO));
+  ASSERT_FALSE(app_->main_window()->isVisible());
+  app_->PassOnHandedOver();  // as the program does once its loop has ended
+  EXPECT_TRUE(WaitFor([&] { return ServingProgram() > 0 && ServingProgram() != ::getpid(); }))
+      << "no fresh program took the set";
+  EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); })) << "the set is open nowhere";
+  for (const auto& box : hooks_.boxes()) EXPECT_EQ(box.text.find("aperta"), std::string::npos) << box.text;
+  if (const pid_t fresh = ServingProgram(); fresh > 0) ::kill(fresh, SIGKILL);
 }
 
 // A set taken just before the program gives the service up, its open not
@@ -281,7 +342,7 @@ TEST_F(SecondStartTest, ASetTakenByAProgramThatThenEndsOpensInAFreshProgram) {
   testing::WriteFile(not_a_set, "not a map set\r\n");
   Program first({not_a_set});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
-  ASSERT_TRUE(HandOverToRunningProgram(ktr_, runtime_.path()));
+  ASSERT_TRUE(HandOverToRunningProgram(ktr_, Sockets()));
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Ended(), 0);
 

@@ -94,13 +94,33 @@ TEST(IpcProgramTest, StartedProgramsLeaveNoDefunctProcess) {
   EXPECT_EQ(programs.last().exit_code(), 0);
 }
 
+// Restores an environment variable as the test found it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    had_ = std::getenv(name) != nullptr;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(had_ ? saved_.c_str() : nullptr); }
+  void Set(const char* value) {
+    if (value) ::setenv(name_, value, 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
   tebin::testing::TempDir dir;
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
   std::string folder = dir.path().substr(0, dir.path().size() - 1);
   ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", folder.c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", nullptr);
   std::string error;
   EXPECT_EQ(DefaultSocketFolder(&error), folder);
 
@@ -112,10 +132,39 @@ TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
     ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
   }
-  if (old) {
-    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Each display has a private folder of its own, so that the programs of two
+// displays never answer each other.
+TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
+  tebin::testing::TempDir dir;
+  const std::string folder = dir.path().substr(0, dir.path().size() - 1);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", folder.c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", nullptr);
+  const std::string long_name = "/run/user/1000/" + std::string(60, 'w') + "/wayland-1";
+  struct Case {
+    const char* display;
+    const char* wayland_display;
+    std::string expected;
+  } cases[] = {
+      {":0", nullptr, folder + "/display-:0"},
+      {":1", nullptr, folder + "/display-:1"},
+      {":0", "wayland-0", folder + "/display-wayland-0"},
+      {nullptr, long_name.c_str(), folder + "/display-" + std::string(22, 'w') + "_wayland-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    display.Set(c.display);
+    wayland.Set(c.wayland_display);
+    std::string error;
+    EXPECT_EQ(DefaultSocketFolder(&error), c.expected) << error;
+    struct stat st;
+    ASSERT_EQ(::stat(c.expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_FALSE(SocketPath(c.expected, "TebinShell").empty()) << "too long for a socket";
   }
 }
 

@@ -13,10 +13,13 @@ inline constexpr size_t kMaxServiceName = 64;
 // Outgoing bytes a peer may leave unread before it is dropped.
 inline constexpr size_t kMaxQueued = 8u << 20;
 
-// The folder for our sockets: $XDG_RUNTIME_DIR when it is a folder of ours
-// that only we can open, else /tmp/tebin-<uid> created with mode 0700 (and
-// refused if it exists owned by someone else or open to others). Empty on
-// failure, with `error` set.
+// The folder of this user's sockets on this display: a private folder of
+// the display ("display-" and $WAYLAND_DISPLAY or $DISPLAY) in
+// $XDG_RUNTIME_DIR when that is a folder of ours that only we can open, else
+// in /tmp/tebin-<uid> created with mode 0700 (refused if it exists owned by
+// someone else or open to others); without a display, that folder itself.
+// The programs of two displays, and the programs they start, never answer
+// each other. Empty on failure, with `error` set.
 std::string DefaultSocketFolder(std::string* error);
 
 // True for a name usable as a service or peer name: 1..kMaxServiceName bytes,
