@@ -21,6 +21,7 @@
 #include "tebin/ipc/socket_dir.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/fleet_app_helpers.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -276,6 +277,26 @@ TEST_F(FleetUseTest, SupplierProgramThatCannotStartIsNamed) {
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_EQ(hooks_.boxes().back().text,
             "Il collegamento con 'NoSupplier' \xE8 fallito\nImpossibile avviare il programma " + program + ".");
+}
+
+// A supplier that starts and gives up says why: its words follow the failed
+// link, so that the user learns what to put right without a terminal.
+TEST_F(FleetUseTest, SupplierThatGivesUpSaysWhy) {
+  const std::string track = work_.File("missing.trk");
+  setenv("TEBIN_SUPPLIER_TRACK", track.c_str(), 1);  // the started supplier's track
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", "Dalvero"));
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", TEBIN_SUPPLIER));
+  hooks_.QueueAnswer(IDYES);  // try to start it
+  testing::AnswerNextDialogWithOk();
+  QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+  unsetenv("TEBIN_SUPPLIER_TRACK");
+  EXPECT_FALSE(topic().supplier()->linked());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text,
+            "Il collegamento con 'Dalvero' \xE8 fallito\ncoord_supplier: cannot read the track " + track +
+                " (named by TEBIN_SUPPLIER_TRACK): make one with \"coord_supplier make-track <network folder> "
+                "<from node> <to node> <out.trk>\" and name it with --track or TEBIN_SUPPLIER_TRACK, or put it "
+                "beside the program as supplier.trk");
 }
 
 }  // namespace
