@@ -3,9 +3,13 @@
 // update file applies to in the set's network folder, applies the update
 // file with the program's own importer, saves and closes.
 //
-//   make_sample_set <set folder> <update file> <network.ini> <output folder> [Section.Key=Value ...]
+//   make_sample_set <set folder> <update file> <network.ini> <README head> <output folder>
+//                   [Section.Key=Value ...]
 //
 // The towns get their core population from the population check.
+//
+// The README head tells what the built set holds: it takes the place of the
+// raster set's own opening and file list in the built set's README.md.
 //
 // network.ini describes the empty network and the keys the built set's
 // map-set file gets (netdb/db/network_ini.h); the keys after the output
@@ -151,6 +155,22 @@ void WriteMapSetKeys(const fs::path& set_folder, const std::vector<std::array<st
   }
 }
 
+// The built set's README: `head_file` in place of the copied README's
+// opening and "## Files" section, which tell of the raster set alone; its
+// sections after those describe the maps, which the build leaves as they are.
+void WriteReadme(const fs::path& set_folder, const std::string& head_file) {
+  const std::string path = (set_folder / "README.md").string();
+  std::string head, raw;
+  if (!Env::Default()->ReadFileToString(head_file, &head)) throw Failure(head_file + ": cannot read");
+  if (!Env::Default()->ReadFileToString(path, &raw)) throw Failure(path + ": cannot read");
+  const size_t files = raw.find("\n## Files\n");
+  const size_t kept = files == std::string::npos ? std::string::npos : raw.find("\n## ", files + 1);
+  if (kept == std::string::npos) throw Failure(path + ": no section after \"## Files\" to keep");
+  if (!head.ends_with("\n\n")) head += head.ends_with('\n') ? "\n" : "\n\n";
+  if (!Env::Default()->ReplaceFileContents(path, head + raw.substr(kept + 1)))
+    throw Failure(path + ": cannot write");
+}
+
 fs::path WithSuffix(const fs::path& path, const char* suffix) {
   fs::path out = path;
   out += suffix;
@@ -158,18 +178,20 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
 }
 
 int Run(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <set folder> <update file> <network.ini> <output folder> [Section.Key=Value ...]\n",
+  if (argc < 6) {
+    std::fprintf(stderr,
+                 "usage: %s <set folder> <update file> <network.ini> <README head> <output folder> "
+                 "[Section.Key=Value ...]\n",
                  argv[0]);
     return 1;
   }
   try {
-    const fs::path output = fs::absolute(argv[4]).lexically_normal();
+    const fs::path output = fs::absolute(argv[5]).lexically_normal();
     NetworkIni plan;
     std::string error;
     if (!ReadNetworkIni(argv[3], &plan, &error)) throw Failure(error);
     std::vector<std::array<std::string, 3>> keys = plan.map_set_keys;
-    for (int i = 5; i < argc; ++i) keys.push_back(CommandLineKey(argv[i]));
+    for (int i = 6; i < argc; ++i) keys.push_back(CommandLineKey(argv[i]));
     if (!Env::Default()->FileExists(argv[2])) throw Failure(std::string(argv[2]) + ": no such update file");
     // Built beside the output and moved in place at the end, so a failure
     // leaves the old copy as it was and no half-built set.
@@ -178,6 +200,7 @@ int Run(int argc, char** argv) {
     try {
       BuildNetwork(WithTrailingSlash(staging.string()), argv[2], plan, WithSuffix(output, ".work"));
       WriteMapSetKeys(staging, keys);
+      WriteReadme(staging, argv[4]);
     } catch (...) {
       std::error_code ec;
       fs::remove_all(staging, ec);
