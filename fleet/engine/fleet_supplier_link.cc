@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "tebin/core/coding.h"
+#include "tebin/core/cp1252.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/res/string_ids_fleet.h"
@@ -160,13 +162,15 @@ int FleetSupplierLink::Connect() {
   EndConversation();
   bool up = TryConnect();
   bool start_failed = false;
+  std::string supplier_words;
   // One question, naming the program the map set names: a Yes starts it.
   if (!up && !copy_data_mode_ &&
       host_->AskYesNo(LoadResString(res::kStrSupplierProgramDoesNot,
                                     "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98.") +
                       '\n' + program_path_)) {
     std::string error;
-    const ipc::StartResult started = programs_.Start({program_path_}, nullptr, &error);
+    const ipc::StartResult started =
+        programs_.Start({PathFromCp1252(program_path_)}, nullptr, &error, ipc::ErrorOutput::kWatched);
     start_failed = started == ipc::StartResult::kFailed || started == ipc::StartResult::kInvalid;
     if (started == ipc::StartResult::kStarted) {
       ipc::ChildProcess& program = programs_.last();
@@ -177,15 +181,23 @@ int FleetSupplierLink::Connect() {
       while (!(up = TryConnect()) && !program.Poll() && std::chrono::steady_clock::now() < deadline) {
         ::poll(nullptr, 0, 50);
       }
+      // A supplier that ended without answering said why on its error output.
+      if (!up && program.Poll()) {
+        program.PassOnErrors();
+        supplier_words = Utf8ToCp1252(program.last_error_line());
+      }
     }
   }
   if (!up && !copy_data_mode_) {
     std::string text =
         FillPlaceholders(LoadResString(res::kStrLinkSFailed, "Il collegamento con '%s' \xE8 fallito"), {service_name_});
-    // The program that would not start is named: its path is what to put right.
+    // The program that would not start is named: its path is what to put
+    // right. One that started and gave up says what is wrong in its words.
     if (start_failed)
       text += '\n' + FillPlaceholders(LoadResString(res::kStrCannotStartProgram, "Impossibile avviare il programma %s."),
                                       {program_path_});
+    else if (!supplier_words.empty())
+      text += '\n' + supplier_words;
     host_->ShowMessage(text);
     EndConversation();
     return 0;

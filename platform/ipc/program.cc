@@ -3,10 +3,13 @@
 #include <errno.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,21 +17,85 @@ extern char** environ;
 
 namespace tebin::ipc {
 
+namespace {
+
+// A longer line of a program's error output is kept by its end.
+constexpr size_t kMaxErrorLine = 1000;
+
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
 ChildProcess::~ChildProcess() {
   if (running()) Poll();
+  CloseErrors();
 }
 
 ChildProcess::ChildProcess(ChildProcess&& o) noexcept
-    : pid_(std::exchange(o.pid_, -1)), ended_(o.ended_), exit_code_(o.exit_code_) {}
+    : pid_(std::exchange(o.pid_, -1)),
+      ended_(o.ended_),
+      exit_code_(o.exit_code_),
+      errors_fd_(std::exchange(o.errors_fd_, -1)),
+      errors_read_(o.errors_read_),
+      partial_line_(std::move(o.partial_line_)),
+      last_error_line_(std::move(o.last_error_line_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
   if (this != &o) {
     if (running()) Poll();
+    CloseErrors();
     pid_ = std::exchange(o.pid_, -1);
     ended_ = o.ended_;
     exit_code_ = o.exit_code_;
+    errors_fd_ = std::exchange(o.errors_fd_, -1);
+    errors_read_ = o.errors_read_;
+    partial_line_ = std::move(o.partial_line_);
+    last_error_line_ = std::move(o.last_error_line_);
   }
   return *this;
+}
+
+void ChildProcess::CloseErrors() {
+  if (errors_fd_ >= 0) ::close(errors_fd_);
+  errors_fd_ = -1;
+}
+
+std::string ChildProcess::PassOnErrors() {
+  std::string text;
+  if (errors_fd_ < 0) return text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::pread(errors_fd_, buf, sizeof buf, errors_read_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    errors_read_ += n;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  if (text.empty()) return text;
+  WriteAll(STDERR_FILENO, text);
+  // Every line the text completes, then what it leaves unfinished: a
+  // program may end without a line end.
+  partial_line_ += text;
+  size_t start = 0;
+  for (size_t end; (end = partial_line_.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string_view line(partial_line_.data() + start, end - start);
+    if (!IsBlankLine(line)) last_error_line_ = line;
+  }
+  partial_line_.erase(0, start);
+  if (partial_line_.size() > kMaxErrorLine) partial_line_.erase(0, partial_line_.size() - kMaxErrorLine);
+  if (!IsBlankLine(partial_line_)) last_error_line_ = partial_line_;
+  if (!last_error_line_.empty() && last_error_line_.back() == '\r') last_error_line_.pop_back();
+  if (last_error_line_.size() > kMaxErrorLine) last_error_line_.erase(0, last_error_line_.size() - kMaxErrorLine);
+  return text;
 }
 
 bool ChildProcess::Poll() {
@@ -55,7 +122,7 @@ bool ChildProcess::Wait(int timeout_ms) {
 }
 
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error) {
+                         std::string* error, ErrorOutput errors) {
   if (argv.empty() || argv[0].empty()) {
     *error = "no program named";
     return StartResult::kInvalid;
@@ -71,23 +138,32 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // Without a memory file for it, the error output stays shared: the
+  // program still starts.
+  const int errors_fd = errors == ErrorOutput::kWatched ? ::memfd_create("program-errors", MFD_CLOEXEC) : -1;
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (errors_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);
   pid_t pid = -1;
   const bool search = argv[0].find('/') == std::string::npos;
-  int rc = search ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                  : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
+                  : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
+    if (errors_fd >= 0) ::close(errors_fd);
     *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
     return StartResult::kFailed;
   }
   *child = ChildProcess();
   child->pid_ = pid;
+  child->errors_fd_ = errors_fd;
   return StartResult::kStarted;
 }
 
 StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const ConfirmStart& confirm,
-                                   std::string* error) {
+                                   std::string* error, ErrorOutput errors) {
   ChildProcess child;
-  const StartResult result = StartProgram(argv, confirm, &child, error);
+  const StartResult result = StartProgram(argv, confirm, &child, error, errors);
   if (result != StartResult::kStarted) return result;
   if (last_.running()) earlier_.push_back(std::move(last_));
   last_ = std::move(child);
@@ -95,8 +171,14 @@ StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const C
 }
 
 void StartedPrograms::Reap() {
+  // Polled first: what an ended program wrote is all there to pass on.
   if (last_.running()) last_.Poll();
-  std::erase_if(earlier_, [](ChildProcess& child) { return child.Poll(); });
+  last_.PassOnErrors();
+  std::erase_if(earlier_, [](ChildProcess& child) {
+    const bool ended = child.Poll();
+    child.PassOnErrors();
+    return ended;
+  });
 }
 
 }  // namespace tebin::ipc

@@ -60,11 +60,6 @@
 namespace tebin {
 namespace {
 
-std::string SupplierProgram() {
-  const std::string program = TEBIN_PROGRAM;
-  return program.substr(0, program.rfind('/') + 1) + "tools/coord_supplier/coord_supplier";
-}
-
 // Sample route 8 of the data's README: Schaan to Vaduz.
 constexpr uint32_t kFromNode = 3078;
 constexpr uint32_t kToNode = 527;
@@ -99,7 +94,7 @@ class FleetAppTest : public testing::AppFixture {
 
     ktr_ = CopySample("liechtenstein");
     ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", service_));
-    ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", SupplierProgram()));
+    ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", TEBIN_SUPPLIER));
     MakeTrack();
 
     doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(ktr_));
@@ -136,7 +131,7 @@ class FleetAppTest : public testing::AppFixture {
     track_file_ = work_.File("route.trk");
     ipc::ChildProcess maker;
     std::string error;
-    ASSERT_EQ(ipc::StartProgram({SupplierProgram(), "make-track", work_.path() + "net/", std::to_string(kFromNode),
+    ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "make-track", work_.path() + "net/", std::to_string(kFromNode),
                                  std::to_string(kToNode), track_file_},
                                 nullptr, &maker, &error),
               ipc::StartResult::kStarted)
@@ -150,7 +145,7 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   void StartSupplier(std::vector<std::string> extra) {
-    std::vector<std::string> argv{SupplierProgram(), "--track", track_file_, "--interval-ms", "50",
+    std::vector<std::string> argv{TEBIN_SUPPLIER, "--track", track_file_, "--interval-ms", "50",
                                   "--spread", "40", "--linger-s", "5"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::string error;
@@ -600,7 +595,7 @@ TEST_F(FleetAppTest, TheSupplierTheLinkStartedIsGoneOnceItEnds) {
   // The set names a program that runs the supplier on the test's service.
   const std::string program = work_.File("supplier.sh");
   ASSERT_TRUE(Env::Default()->ReplaceFileContents(
-      program, "#!/bin/sh\nexec '" + SupplierProgram() + "' --service '" + service_ + "' --track '" + track_file_ +
+      program, "#!/bin/sh\nexec '" + TEBIN_SUPPLIER + "' --service '" + service_ + "' --track '" + track_file_ +
                    "' --interval-ms 50 --linger-s 5\n"));
   ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
   ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", program));

@@ -2,6 +2,7 @@
 // copy-data texts through the main frame's endpoint, drawn on the map view's
 // screen, the fleet bar's buttons, and the fleet kept while the bar is hidden
 // and shown and while the set is closed and opened again.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include "tebin/ipc/socket_dir.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/fleet_app_helpers.h"
+#include "tests/support/build_paths.h"
 
 namespace tebin {
 namespace {
@@ -98,9 +100,10 @@ class FleetUseTest : public testing::AppFixture {
     if (mean && n > 0) *mean = QPointF(sx / n, sy / n);
     return n;
   }
-  QPoint WindowOf(int32_t lat) {
+  QPoint WindowOf(int32_t lat) { return WindowOf(GeoPoint{kLon, lat}); }
+  QPoint WindowOf(GeoPoint p) {
     WindowPoint w;
-    EXPECT_TRUE(view_->viewport().GeoToWindow(kLon, lat, &w));
+    EXPECT_TRUE(view_->viewport().GeoToWindow(p.lon, p.lat, &w));
     return QPoint(w.x, w.y);
   }
 
@@ -276,6 +279,52 @@ TEST_F(FleetUseTest, SupplierProgramThatCannotStartIsNamed) {
   ASSERT_FALSE(hooks_.boxes().empty());
   EXPECT_EQ(hooks_.boxes().back().text,
             "Il collegamento con 'NoSupplier' \xE8 fallito\nImpossibile avviare il programma " + program + ".");
+}
+
+// The Monaco sample links its fleet as it is built, as the README has a
+// newcomer do it: the set names the supplier the build made, the link
+// starts it once asked, and the vehicles drive through the set's streets
+// on the map, the view following the first.
+TEST_F(FleetUseTest, TheSampleSetsFleetLinksAsBuilt) {
+  ASSERT_EQ(ReadProfileString(ktr_, "FLEET", "ServerPathName"), TEBIN_SUPPLIER);
+  topic().AdapterOf(view_)->SetFollowedVehicle(0);
+  hooks_.QueueAnswer(IDYES);  // start the supplier
+  testing::AnswerNextDialogWithOk();
+  QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().front().text,
+            "Il programma fornitore non risponde. Si deve provare ad avviarlo da TEBIN '98.\n" + TEBIN_SUPPLIER);
+  ASSERT_TRUE(topic().supplier()->linked()) << hooks_.boxes().back().text;
+  const ipc::ChildProcess& supplier = topic().supplier()->started_program();
+  ASSERT_TRUE(supplier.running());
+
+  const FleetVehicle& car = table().vehicle(0);
+  ASSERT_TRUE(testing::WaitForFleet([&] { return car.trail.size() >= 3; }, 60000)) << car.trail.size();
+  MapPoint on_map;
+  EXPECT_TRUE(doc_->map().GeoToMap(car.last.lon, car.last.lat, &on_map));
+  ASSERT_TRUE(testing::WaitForFleet([&] { return CarPixels(WindowOf(car.last)) > 20; }, 60000))
+      << "no car on the screen at " << car.last.lon << "," << car.last.lat;
+  ::kill(supplier.pid(), SIGTERM);
+}
+
+// A supplier that starts and gives up says why: its words follow the failed
+// link, so that the user learns what to put right without a terminal.
+TEST_F(FleetUseTest, SupplierThatGivesUpSaysWhy) {
+  const std::string track = work_.File("missing.trk");
+  setenv("TEBIN_SUPPLIER_TRACK", track.c_str(), 1);  // the started supplier's track
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", "Dalvero"));
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", TEBIN_SUPPLIER));
+  hooks_.QueueAnswer(IDYES);  // try to start it
+  testing::AnswerNextDialogWithOk();
+  QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+  unsetenv("TEBIN_SUPPLIER_TRACK");
+  EXPECT_FALSE(topic().supplier()->linked());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text,
+            "Il collegamento con 'Dalvero' \xE8 fallito\ncoord_supplier: cannot read the track " + track +
+                " (named by TEBIN_SUPPLIER_TRACK): make one with \"coord_supplier make-track <network folder> "
+                "<from node> <to node> <out.trk>\" and name it with --track or TEBIN_SUPPLIER_TRACK, or put it "
+                "beside the program as supplier.trk");
 }
 
 }  // namespace

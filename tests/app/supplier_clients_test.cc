@@ -26,11 +26,6 @@
 namespace tebin {
 namespace {
 
-std::string CoordSupplierPath() {
-  const std::string program = TEBIN_PROGRAM;
-  return program.substr(0, program.rfind('/') + 1) + "tools/coord_supplier/coord_supplier";
-}
-
 // One program's end of the link: the texts advised to it, by item.
 class FollowingClient {
  public:
@@ -73,7 +68,7 @@ class SupplierClientsTest : public ::testing::TestWithParam<SupplierLeaveCase> {
     for (int32_t i = 0; i < 200; ++i) track.push_back({34200000 + 100 * i, 169440000, 36.0f, i});
     const std::string file = work_.File("line.trk");
     ASSERT_TRUE(Env::Default()->ReplaceFileContents(file, EncodeTrackFile({}, track)));
-    ASSERT_EQ(ipc::StartProgram({CoordSupplierPath(), "--service", kService, "--track", file, "--interval-ms", "50",
+    ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "--service", kService, "--track", file, "--interval-ms", "50",
                                  "--spread", "7", "--linger-s", "5"},
                                 nullptr, &supplier_, &error),
               ipc::StartResult::kStarted)

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
@@ -13,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/ini_file.h"
 #include "tests/support/build_paths.h"
 
 namespace tebin {
@@ -95,6 +100,34 @@ TEST_P(SampleSetTest, TownsHoldTheirCorePopulation) {
   EXPECT_EQ(CheckTownPopulations(db, &report, NullProgress()), 0) << "towns the check would still change";
   EXPECT_EQ(report, "");
   EXPECT_EQ(db.Close(), 0);
+}
+
+// The built set's README tells what the built set holds, not the raster set
+// the build starts from: its table names every file and folder at the top
+// of the set and nothing else, it speaks of every section of the map-set
+// file, and no word says the set has no network.
+TEST_P(SampleSetTest, ReadmeTellsWhatTheBuiltSetHolds) {
+  const std::string readme = testing::ReadFile(dir_.File("README.md"));
+  for (const char* raw : {"no road network", "opens without its network", "are empty"})
+    EXPECT_EQ(readme.find(raw), std::string::npos) << raw;
+
+  std::set<std::string> named, present;
+  const size_t table = readme.find("\n## What the set holds\n");
+  ASSERT_NE(table, std::string::npos);
+  std::istringstream lines(readme.substr(table + 1));
+  for (std::string line; std::getline(lines, line) && (line.empty() || line[0] != '#' || named.empty());) {
+    if (line.rfind("| `", 0) == 0) named.insert(line.substr(3, line.find('`', 3) - 3));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = entry.path().filename().string();
+    present.insert(entry.is_directory() ? name + "/" : name);
+  }
+  EXPECT_EQ(named, present);
+
+  IniFile ktr(Ktr());
+  ASSERT_TRUE(ktr.Load());
+  for (const std::string& section : ktr.Sections())
+    EXPECT_NE(readme.find("`[" + section), std::string::npos) << "[" << section << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(Built, SampleSetTest, ::testing::ValuesIn(kSets),

@@ -3,5 +3,5 @@
 tebin_add_test(sample_set_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sample_sets_test.cc
   LIBS netdb rastermap test_support)
-# The sets are made by a target of tools/, defined after the tests.
-add_dependencies(sample_set_tests sample_sets)
+# The sets are made by targets of tools/, defined after the tests.
+add_dependencies(sample_set_tests samples)

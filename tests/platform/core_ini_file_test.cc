@@ -1,12 +1,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
+#include "tebin/ui/document.h"
 
 namespace tebin {
 namespace {
@@ -94,6 +98,49 @@ TEST(IniFile, ProfileLivesUnderXdgConfigHome) {
   EXPECT_EQ(ApplicationProfilePath(), "/tmp/xdg-test/tebin/tebin.ini");
 }
 
+// Runs each body in a process of its own, all let go at once; each body's
+// result is its process's exit status, and each must end with 0.
+void RunTogether(const std::vector<std::function<int()>>& bodies) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  std::vector<pid_t> children;
+  for (const auto& body : bodies) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Every process starts when the parent closes the pipe.
+      char go;
+      ::close(ready[1]);
+      if (::read(ready[0], &go, 1) != 0) ::_exit(3);
+      ::_exit(body());
+    }
+    children.push_back(child);
+  }
+  ::close(ready[0]);
+  ::close(ready[1]);
+  for (size_t n = 0; n < children.size(); ++n) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(children[n], &status, 0), children[n]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << n << " failed";
+  }
+}
+
+// `count` keys "k0"... of a section of their own, written one call each;
+// 0 when every write succeeded.
+int WriteKeys(const std::string& profile, const std::string& section, int count) {
+  int failed = 0;
+  for (int i = 0; i < count; ++i)
+    if (!WriteProfileString(profile, section, "k" + std::to_string(i), "v")) ++failed;
+  return failed == 0 ? 0 : 1;
+}
+
+int MissingKeys(const IniFile& profile, const std::string& section, int count) {
+  int missing = 0;
+  for (int i = 0; i < count; ++i)
+    if (!profile.Find(section, "k" + std::to_string(i))) ++missing;
+  return missing;
+}
+
 // Two programs changing the profile at once, as two programs ending
 // together do: each write succeeds and keeps the other's keys.
 TEST(IniFile, ProfileWritesOfTwoProcessesAtOnceAllLand) {
@@ -101,37 +148,35 @@ TEST(IniFile, ProfileWritesOfTwoProcessesAtOnceAllLand) {
   setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
   const std::string profile = ApplicationProfilePath();
   constexpr int kWrites = 150;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t children[2];
-  for (int n = 0; n < 2; ++n) {
-    children[n] = ::fork();
-    ASSERT_GE(children[n], 0);
-    if (children[n] == 0) {
-      // Both start writing when the parent lets them go.
-      char go;
-      ::close(ready[1]);
-      if (::read(ready[0], &go, 1) != 0) ::_exit(3);
-      int failed = 0;
-      for (int i = 0; i < kWrites; ++i)
-        if (!WriteProfileString(profile, "Program" + std::to_string(n), "k" + std::to_string(i), "v")) ++failed;
-      ::_exit(failed == 0 ? 0 : 1);
-    }
-  }
-  ::close(ready[0]);
-  ::close(ready[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
-  }
+  RunTogether({[&] { return WriteKeys(profile, "Program0", kWrites); },
+               [&] { return WriteKeys(profile, "Program1", kWrites); }});
   IniFile written(profile);
   ASSERT_TRUE(written.Load());
-  int missing = 0;
-  for (int n = 0; n < 2; ++n)
-    for (int i = 0; i < kWrites; ++i)
-      if (!written.Find("Program" + std::to_string(n), "k" + std::to_string(i))) ++missing;
-  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(MissingKeys(written, "Program0", kWrites) + MissingKeys(written, "Program1", kWrites), 0);
+}
+
+// One program saving its recent-file list at every set it opens while
+// another writes keys of its own: the list's saves take their turn with the
+// other's writes, so every key lands and the list is the one the first
+// program left, not an older one a write read before it.
+TEST(IniFile, RecentFileListSavedWhileAnotherProcessWritesKeepsBoth) {
+  testing::TempDir home, sets;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  const std::string profile = ApplicationProfilePath();
+  constexpr int kOpens = 150, kListed = 4, kSets = 7;
+  const auto set = [&](int i) { return AbsolutePath(sets.File("set" + std::to_string(i % kSets) + ".ktr")); };
+  RunTogether({[&] {
+                 Application app;
+                 app.LoadStdProfileSettings(kListed);
+                 for (int i = 0; i < kOpens; ++i) app.AddToRecentFileList(set(i));
+                 return 0;
+               },
+               [&] { return WriteKeys(profile, "Other", kOpens); }});
+  IniFile written(profile);
+  ASSERT_TRUE(written.Load());
+  EXPECT_EQ(MissingKeys(written, "Other", kOpens), 0);
+  for (int k = 0; k < kListed; ++k)
+    EXPECT_EQ(written.GetString("Recent File List", "File" + std::to_string(k + 1)), set(kOpens - 1 - k)) << k;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -113,6 +115,63 @@ class ScopedEnv {
   std::string saved_;
   bool had_ = false;
 };
+
+// This program's error output sent to a file while it lives.
+class ErrorOutputToFile {
+ public:
+  explicit ErrorOutputToFile(const std::string& path) : saved_(::dup(STDERR_FILENO)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~ErrorOutputToFile() {
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+// A program that fails says why on its error output: what it wrote there is
+// read, its last line kept for the user, and passed on to this program's
+// own error output for a person at a terminal.
+TEST(IpcProgramTest, WatchedErrorOutputIsReadKeptAndPassedOn) {
+  tebin::testing::TempDir dir;
+  ChildProcess child;
+  std::string error;
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", "echo first >&2; echo >&2; printf 'no track in x\r\n \n' >&2; exit 3"},
+                         nullptr, &child, &error, ErrorOutput::kWatched),
+            StartResult::kStarted)
+      << error;
+  ASSERT_TRUE(child.Wait(20000));
+  EXPECT_EQ(child.exit_code(), 3);
+  std::string read;
+  {
+    const ErrorOutputToFile to_file(dir.File("errors"));
+    read = child.PassOnErrors();
+  }
+  EXPECT_EQ(read, "first\n\nno track in x\r\n \n");
+  EXPECT_EQ(child.last_error_line(), "no track in x");
+  EXPECT_EQ(tebin::testing::ReadFile(dir.File("errors")), read);
+  EXPECT_EQ(child.PassOnErrors(), "");  // nothing is read twice
+}
+
+// A program that writes much to its watched error output is never held up
+// waiting for this side to read it.
+TEST(IpcProgramTest, WatchedErrorOutputNeverHoldsTheProgram) {
+  ChildProcess child;
+  std::string error;
+  const std::string much = "head -c 300000 /dev/zero | tr '\\0' x >&2; echo >&2; echo last >&2";
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", much}, nullptr, &child, &error, ErrorOutput::kWatched),
+            StartResult::kStarted)
+      << error;
+  ASSERT_TRUE(child.Wait(60000)) << "the program waits for its error output to be read";
+  EXPECT_EQ(child.exit_code(), 0);
+  const ErrorOutputToFile quiet("/dev/null");
+  EXPECT_EQ(child.PassOnErrors().size(), 300000u + 1 + 5);
+  EXPECT_EQ(child.last_error_line(), "last");
+}
 
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
   tebin::testing::TempDir dir;

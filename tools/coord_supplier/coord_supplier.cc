@@ -5,6 +5,10 @@
 //   coord_supplier [--service NAME] [--track FILE] [--spread SECONDS]
 //                  [--interval-ms MS] [--copy-data PEER] [--linger-s SECONDS]
 //
+// make-track: the car route between two nodes of the network (node ids, as
+// the network numbers them), a position each second. It opens the network,
+// so no program may have that network's map set open meanwhile.
+//
 // Serving: registers the service (default "Dalvero") in the user's socket
 // folder and advises every vehicle with an advise loop its next track point
 // each interval (default 1000 ms). The track defaults to $TEBIN_SUPPLIER_TRACK,
@@ -12,6 +16,9 @@
 // as copy-data texts to PEER instead ("START", positions, "STOP" at the end).
 // The program ends on SIGINT or SIGTERM, or when no conversation has been
 // open for the linger time (default 30 s) after the last one closed.
+//
+// A failure ends the program with one line on its error output that says
+// what to put right: the fleet link shows that line to the user.
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +30,7 @@
 
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
+#include "netdb/db/result_codes.h"
 #include "tools/coord_supplier/route_track.h"
 #include "tools/coord_supplier/supplier_service.h"
 #include "tebin/core/env.h"
@@ -38,8 +46,24 @@ int Usage() {
   std::fprintf(stderr,
                "usage: coord_supplier make-track <network folder> <from node> <to node> <out.trk>\n"
                "       coord_supplier [--service NAME] [--track FILE] [--spread S] [--interval-ms MS]\n"
-               "                      [--copy-data PEER] [--linger-s S]\n");
+               "                      [--copy-data PEER] [--linger-s S]\n"
+               "make-track: the nodes are node ids of the network in the folder (a map set's rete/)\n");
   return 2;
+}
+
+// Why the network in `folder` did not open, and what to do about it.
+std::string OpenFailure(int result, const std::string& folder) {
+  switch (result) {
+    case tebin::DBERR_ALREADY_OPEN:
+      return "the network in " + folder +
+             " is in use: a program has its map set open; close the set there, or name a copy of the folder";
+    case tebin::DBERR_NOT_FOUND:
+      return "there is no network in " + folder + ": name the folder that holds its db.dat (a map set's rete/)";
+    case tebin::DBERR_OLD_VERSION:
+      return "the network in " + folder + " is older than version 3.0";
+    default:
+      return "cannot read the network in " + folder + " (network result " + std::to_string(result) + ")";
+  }
 }
 
 bool ParseInt(const char* text, long lo, long hi, long* out) {
@@ -72,7 +96,7 @@ int MakeTrack(int argc, char** argv) {
   tebin::Env::Default()->CreateDir(backup);
   tebin::CNetDB db;
   if (const int r = db.Open(main, temp, backup, tebin::DefaultStartBudgets(), tebin::DefaultMaxBudgets()); r != 0) {
-    std::fprintf(stderr, "coord_supplier: cannot open the network in %s (%d)\n", main.c_str(), r);
+    std::fprintf(stderr, "coord_supplier: %s\n", OpenFailure(r, main).c_str());
     return 1;
   }
   std::string error;
@@ -101,12 +125,15 @@ int main(int argc, char** argv) {
   std::string service = "Dalvero", copy_peer;
   const char* env_track = std::getenv("TEBIN_SUPPLIER_TRACK");
   std::string track_path = env_track && *env_track ? env_track : ProgramFolder() + "supplier.trk";
+  // Where the track's name came from, for the message when it cannot be read.
+  std::string track_source =
+      env_track && *env_track ? "named by TEBIN_SUPPLIER_TRACK" : "the default, beside the program";
   long spread = 20, interval_ms = 1000, linger_s = 30;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     if (a == "--service" && has_value) service = argv[++i];
-    else if (a == "--track" && has_value) track_path = argv[++i];
+    else if (a == "--track" && has_value) track_path = argv[++i], track_source = "named by --track";
     else if (a == "--copy-data" && has_value) copy_peer = argv[++i];
     else if (a == "--spread" && has_value && ParseInt(argv[i + 1], 0, 100000, &spread)) ++i;
     else if (a == "--interval-ms" && has_value && ParseInt(argv[i + 1], 10, 60000, &interval_ms)) ++i;
@@ -116,9 +143,17 @@ int main(int argc, char** argv) {
 
   std::string data, error;
   std::vector<tebin::TrackPoint> track;
-  if (!tebin::Env::Default()->ReadFileToString(track_path, &data) || !tebin::DecodeTrackFile(data, &track, &error) ||
-      track.empty()) {
-    std::fprintf(stderr, "coord_supplier: no track in %s %s\n", track_path.c_str(), error.c_str());
+  if (!tebin::Env::Default()->ReadFileToString(track_path, &data)) {
+    std::fprintf(stderr,
+                 "coord_supplier: cannot read the track %s (%s): make one with \"coord_supplier make-track "
+                 "<network folder> <from node> <to node> <out.trk>\" and name it with --track or "
+                 "TEBIN_SUPPLIER_TRACK, or put it beside the program as supplier.trk\n",
+                 track_path.c_str(), track_source.c_str());
+    return 1;
+  }
+  if (!tebin::DecodeTrackFile(data, &track, &error) || track.empty()) {
+    std::fprintf(stderr, "coord_supplier: %s is not a track with positions (%s): make it again with make-track\n",
+                 track_path.c_str(), error.empty() ? "it holds none" : error.c_str());
     return 1;
   }
   const std::string folder = tebin::ipc::DefaultSocketFolder(&error);
@@ -134,7 +169,13 @@ int main(int argc, char** argv) {
   tebin::ipc::IpcServer server(&handler);
   handler.set_server(&server);
   if (copy_peer.empty() && !server.Register(folder, service)) {
-    std::fprintf(stderr, "coord_supplier: cannot register %s: %s\n", service.c_str(), server.error().c_str());
+    if (server.taken())
+      std::fprintf(stderr,
+                   "coord_supplier: another program already serves %s: link to that one, or end it, or give this "
+                   "one another name with --service\n",
+                   service.c_str());
+    else
+      std::fprintf(stderr, "coord_supplier: cannot serve %s: %s\n", service.c_str(), server.error().c_str());
     return 1;
   }
   const auto send_copy = [&](const std::string& text) {

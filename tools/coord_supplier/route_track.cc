@@ -87,15 +87,26 @@ std::vector<TrackPoint> RouteTrack(CNetDB* db, uint32_t from, uint32_t to, std::
     *error = "the network is not open";
     return {};
   }
+  // The ends are node ids: one the network lacks is named with the ids it has.
+  for (const uint32_t node : {from, to}) {
+    NodeRecord record;
+    if (node == 0 || node > db->LastId(kNodeKind) || db->GetNode(node, &record) != 0) {
+      *error = "the network has no node " + std::to_string(node) + ": its nodes are numbered 1 to " +
+               std::to_string(db->LastId(kNodeKind));
+      return {};
+    }
+  }
   path.vehicles() = DefaultVehicles();
   path.SetRouteType(ROUTE_POINT_TO_POINT);
+  const std::string ends = "from node " + std::to_string(from) + " to node " + std::to_string(to);
   if (path.AppendStop(NodeStop(db, from)) != 0 || path.AppendStop(NodeStop(db, to)) != 0) {
-    *error = "no stop at the nodes given";
+    *error = "a route cannot start or end at the nodes given (" + ends + ")";
     return {};
   }
   std::vector<uint32_t> counts(3);
   if (const int r = path.ComputeRoute(CarAtNoon(), counts.size(), counts.data()); r != PATH_OK) {
-    *error = "no route (result " + std::to_string(r) + ")";
+    *error = "a car finds no route " + ends + " (route result " + std::to_string(r) +
+             "): choose two nodes on roads cars can drive between";
     return {};
   }
   const std::vector<uint32_t>& keys = path.legNodes(0);

@@ -3,13 +3,20 @@
 // update file applies to in the set's network folder, applies the update
 // file with the program's own importer, saves and closes.
 //
-//   make_sample_set <set folder> <update file> <network.ini> <output folder>
+//   make_sample_set <set folder> <update file> <network.ini> <README head> <output folder>
+//                   [Section.Key=Value ...]
 //
 // The towns get their core population from the population check.
 //
+// The README head tells what the built set holds: it takes the place of the
+// raster set's own opening and file list in the built set's README.md.
+//
 // network.ini describes the empty network and the keys the built set's
-// map-set file gets (netdb/db/network_ini.h).
+// map-set file gets (netdb/db/network_ini.h); the keys after the output
+// folder are more of them that only the build knows, such as the path of
+// a program it made.
 // Exits with 1 and a message on stderr on any failure.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,6 +31,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/paths.h"
 #include "netdb/update/update_file.h"
 
@@ -124,16 +132,43 @@ void BuildNetwork(const std::string& set_folder, const std::string& update_file,
   Check(db.Close(), "closing the network");
 }
 
-// Writes the plan's map-set keys into every ".ktr" file of the built set.
-void WriteMapSetKeys(const fs::path& set_folder, const NetworkIni& plan) {
-  if (plan.map_set_keys.empty()) return;
+// A key given on the command line, "Section.Key=Value"; the value is the
+// system's text (UTF-8) and goes into the map-set file as cp1252.
+std::array<std::string, 3> CommandLineKey(const std::string& arg) {
+  const size_t eq = arg.find('=');
+  const size_t dot = arg.find('.');
+  std::string value;
+  if (eq == std::string::npos || dot == 0 || dot + 1 >= eq) throw Failure(arg + ": keys read Section.Key=Value");
+  if (!PathToCp1252(arg.substr(eq + 1), &value)) throw Failure(arg + ": the value has letters cp1252 lacks");
+  return {arg.substr(0, dot), arg.substr(dot + 1, eq - dot - 1), value};
+}
+
+// Writes the map-set keys into every ".ktr" file of the built set.
+void WriteMapSetKeys(const fs::path& set_folder, const std::vector<std::array<std::string, 3>>& keys) {
+  if (keys.empty()) return;
   for (const auto& entry : fs::directory_iterator(set_folder)) {
     if (!entry.is_regular_file() || FileExtension(entry.path().string()) != "ktr") continue;
     IniFile ini(entry.path().string());
     if (!ini.Load()) throw Failure(entry.path().string() + ": cannot read the map-set file");
-    for (const auto& [section, key, value] : plan.map_set_keys) ini.SetString(section, key, value);
+    for (const auto& [section, key, value] : keys) ini.SetString(section, key, value);
     if (!ini.Save()) throw Failure(entry.path().string() + ": cannot write the map-set file");
   }
+}
+
+// The built set's README: `head_file` in place of the copied README's
+// opening and "## Files" section, which tell of the raster set alone; its
+// sections after those describe the maps, which the build leaves as they are.
+void WriteReadme(const fs::path& set_folder, const std::string& head_file) {
+  const std::string path = (set_folder / "README.md").string();
+  std::string head, raw;
+  if (!Env::Default()->ReadFileToString(head_file, &head)) throw Failure(head_file + ": cannot read");
+  if (!Env::Default()->ReadFileToString(path, &raw)) throw Failure(path + ": cannot read");
+  const size_t files = raw.find("\n## Files\n");
+  const size_t kept = files == std::string::npos ? std::string::npos : raw.find("\n## ", files + 1);
+  if (kept == std::string::npos) throw Failure(path + ": no section after \"## Files\" to keep");
+  if (!head.ends_with("\n\n")) head += head.ends_with('\n') ? "\n" : "\n\n";
+  if (!Env::Default()->ReplaceFileContents(path, head + raw.substr(kept + 1)))
+    throw Failure(path + ": cannot write");
 }
 
 fs::path WithSuffix(const fs::path& path, const char* suffix) {
@@ -143,15 +178,20 @@ fs::path WithSuffix(const fs::path& path, const char* suffix) {
 }
 
 int Run(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <set folder> <update file> <network.ini> <output folder>\n", argv[0]);
+  if (argc < 6) {
+    std::fprintf(stderr,
+                 "usage: %s <set folder> <update file> <network.ini> <README head> <output folder> "
+                 "[Section.Key=Value ...]\n",
+                 argv[0]);
     return 1;
   }
   try {
-    const fs::path output = fs::absolute(argv[4]).lexically_normal();
+    const fs::path output = fs::absolute(argv[5]).lexically_normal();
     NetworkIni plan;
     std::string error;
     if (!ReadNetworkIni(argv[3], &plan, &error)) throw Failure(error);
+    std::vector<std::array<std::string, 3>> keys = plan.map_set_keys;
+    for (int i = 6; i < argc; ++i) keys.push_back(CommandLineKey(argv[i]));
     if (!Env::Default()->FileExists(argv[2])) throw Failure(std::string(argv[2]) + ": no such update file");
     // Built beside the output and moved in place at the end, so a failure
     // leaves the old copy as it was and no half-built set.
@@ -159,7 +199,8 @@ int Run(int argc, char** argv) {
     ReplaceWithCopy(argv[1], staging);
     try {
       BuildNetwork(WithTrailingSlash(staging.string()), argv[2], plan, WithSuffix(output, ".work"));
-      WriteMapSetKeys(staging, plan);
+      WriteMapSetKeys(staging, keys);
+      WriteReadme(staging, argv[4]);
     } catch (...) {
       std::error_code ec;
       fs::remove_all(staging, ec);

@@ -16,6 +16,12 @@ using ConfirmStart = std::function<bool(const std::vector<std::string>& argv)>;
 
 enum class StartResult { kStarted, kDeclined, kInvalid, kFailed };
 
+// Where a started program's error output goes.
+enum class ErrorOutput {
+  kShared,   // this program's own
+  kWatched,  // kept for this program to read (ChildProcess::PassOnErrors)
+};
+
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -35,19 +41,36 @@ class ChildProcess {
   bool Wait(int timeout_ms);
   int exit_code() const { return exit_code_; }
 
+  // A child whose error output is watched: reads what it has written there
+  // since the last call, without waiting, and passes it on to this
+  // program's own error output, so that a person at a terminal still sees
+  // it. Returns what was read (empty for a child whose output is shared).
+  std::string PassOnErrors();
+  // The last line, not blank, the child has written to its watched error
+  // output by the last PassOnErrors: a program that fails says why there.
+  const std::string& last_error_line() const { return last_error_line_; }
+
  private:
-  friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*,
-                                  std::string*);
+  friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*, std::string*,
+                                  ErrorOutput);
+  void CloseErrors();
+
   pid_t pid_ = -1;
   bool ended_ = false;
   int exit_code_ = -1;
+  // A memory file the child's error output goes to: the child never waits
+  // on a reader, nor dies for want of one once this side is gone.
+  int errors_fd_ = -1;
+  off_t errors_read_ = 0;
+  std::string partial_line_;
+  std::string last_error_line_;
 };
 
 // Starts argv[0] (searched on PATH when it has no '/') with the vector as its
 // arguments. With a `confirm` callback, it is asked first. kInvalid for an
 // empty vector or an empty program name.
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error);
+                         std::string* error, ErrorOutput errors = ErrorOutput::kShared);
 
 // The programs one object started, such as the client or supplier of a
 // conversation. Each is reaped by the first Reap() after it ends, so that
@@ -56,11 +79,13 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
 class StartedPrograms {
  public:
   // Starts a program as StartProgram does and keeps it as last().
-  StartResult Start(const std::vector<std::string>& argv, const ConfirmStart& confirm, std::string* error);
+  StartResult Start(const std::vector<std::string>& argv, const ConfirmStart& confirm, std::string* error,
+                    ErrorOutput errors = ErrorOutput::kShared);
   // The program started last, ended or not (no process before any start).
   ChildProcess& last() { return last_; }
   const ChildProcess& last() const { return last_; }
-  // Reaps every kept program that has ended.
+  // Passes on what the kept programs wrote to their watched error output,
+  // then reaps every one that has ended.
   void Reap();
 
  private:

@@ -1,0 +1,126 @@
+// The coordinate supplier as a person runs it, and as the fleet link starts
+// it: each failure ends the program with one line on its error output that
+// says what is wrong and what to do about it.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "netdb/db/net_db.h"
+#include "netdb/db/network_seed.h"
+#include "tebin/core/env.h"
+#include "tebin/ipc/program.h"
+#include "tebin/ipc/server.h"
+#include "tebin/ipc/socket_dir.h"
+#include "tests/support/build_paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace tebin {
+namespace {
+
+class SupplierProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A socket folder of the test's own, so that nothing else answers.
+    ::chmod(runtime_.path().c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    net_ = work_.path() + "rete/";
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete", net_);
+  }
+  void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
+
+  // Runs the supplier with `args`; its exit code and the last line of its
+  // error output.
+  int Run(std::vector<std::string> args, std::string* last_line) {
+    args.insert(args.begin(), TEBIN_SUPPLIER);
+    ipc::ChildProcess supplier;
+    std::string error;
+    EXPECT_EQ(ipc::StartProgram(args, nullptr, &supplier, &error, ipc::ErrorOutput::kWatched),
+              ipc::StartResult::kStarted)
+        << error;
+    EXPECT_TRUE(supplier.Wait(60000));
+    supplier.PassOnErrors();
+    *last_line = supplier.last_error_line();
+    return supplier.exit_code();
+  }
+  // The supplier's last words when it fails with `args`.
+  std::string Failure(const std::vector<std::string>& args) {
+    std::string words;
+    EXPECT_EQ(Run(args, &words), 1);
+    return words;
+  }
+  std::string MakeTrack(const std::string& net, const char* from, const char* to, const std::string& out) {
+    return Failure({"make-track", net, from, to, out});
+  }
+
+  testing::TempDir runtime_;
+  testing::TempDir work_;
+  std::string net_;
+};
+
+TEST_F(SupplierProgramTest, ATrackThatCannotBeReadIsNamedWithHowToMakeOne) {
+  const std::string missing = work_.File("missing.trk");
+  EXPECT_EQ(Failure({"--track", missing}),
+            "coord_supplier: cannot read the track " + missing +
+                " (named by --track): make one with \"coord_supplier make-track <network folder> <from node> "
+                "<to node> <out.trk>\" and name it with --track or TEBIN_SUPPLIER_TRACK, or put it beside the "
+                "program as supplier.trk");
+  setenv("TEBIN_SUPPLIER_TRACK", missing.c_str(), 1);
+  EXPECT_NE(Failure({}).find("cannot read the track " + missing + " (named by TEBIN_SUPPLIER_TRACK)"),
+            std::string::npos);
+  unsetenv("TEBIN_SUPPLIER_TRACK");
+
+  const std::string damaged = work_.File("damaged.trk");
+  testing::WriteFile(damaged, "not a track");
+  const std::string words = Failure({"--track", damaged});
+  EXPECT_EQ(words.rfind("coord_supplier: " + damaged + " is not a track with positions (", 0), 0u) << words;
+  EXPECT_NE(words.find("make it again with make-track"), std::string::npos) << words;
+}
+
+// The network of a map set open in the program is held by it: the supplier
+// says so instead of a bare result code, and names what to do.
+TEST_F(SupplierProgramTest, MakeTrackSaysWhyTheNetworkDoesNotOpen) {
+  const std::string out = work_.File("out.trk");
+  {
+    CNetDB held;
+    ASSERT_EQ(held.Open(net_, work_.path() + "Temp/", work_.path() + "Backup/", DefaultStartBudgets(),
+                        DefaultMaxBudgets()),
+              0);
+    EXPECT_EQ(MakeTrack(net_, "68", "555", out),
+              "coord_supplier: the network in " + net_ +
+                  " is in use: a program has its map set open; close the set there, or name a copy of the folder");
+    EXPECT_EQ(held.Close(), 0);
+  }
+  const std::string empty = work_.path() + "empty/";
+  ASSERT_TRUE(Env::Default()->CreateDir(empty));
+  EXPECT_EQ(MakeTrack(empty, "68", "555", out),
+            "coord_supplier: there is no network in " + empty +
+                ": name the folder that holds its db.dat (a map set's rete/)");
+  EXPECT_FALSE(Env::Default()->FileExists(out));
+}
+
+// The route's ends are node ids: one the network lacks is named with the
+// ids it has.
+TEST_F(SupplierProgramTest, MakeTrackNamesANodeTheNetworkLacks) {
+  EXPECT_EQ(MakeTrack(net_, "68", "999999", work_.File("out.trk")),
+            "coord_supplier: the network has no node 999999: its nodes are numbered 1 to 1749");
+}
+
+TEST_F(SupplierProgramTest, AServiceAnotherProgramServesIsNamed) {
+  const std::string track = work_.File("route.trk");
+  std::string words;
+  ASSERT_EQ(Run({"make-track", net_, "68", "555", track}, &words), 0) << words;
+  ipc::ServiceHandler handler;
+  ipc::IpcServer other(&handler);
+  std::string error;
+  ASSERT_TRUE(other.Register(ipc::DefaultSocketFolder(&error), "Dalvero")) << error << other.error();
+  EXPECT_EQ(Failure({"--track", track}),
+            "coord_supplier: another program already serves Dalvero: link to that one, or end it, or give this one "
+            "another name with --service");
+}
+
+}  // namespace
+}  // namespace tebin
