@@ -84,6 +84,71 @@ TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApa
   EXPECT_EQ(again->geometry(), left);
 }
 
+// Finestra > Affianca with map windows that are icons tiles only the others,
+// in the workspace above the row of icons: every icon stays in view, none
+// over a tile, and the tiles fill what is left without covering each other,
+// also where the windows reached past the workspace and its scroll bars
+// showed.
+TEST_F(WindowArrangementTest, TileLeavesTheIconsInView) {
+  const struct {
+    int icons;
+    bool past_the_workspace;
+  } cases[] = {{1, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.icons) + (c.past_the_workspace ? " icons, windows reaching past" : " icon"));
+    ASSERT_NE(Open(CopySample("monaco")), nullptr);
+    ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    const std::vector<ChildFrame*> children = frame().Children();
+    ASSERT_EQ(children.size(), 4u);
+    if (c.past_the_workspace) {
+      ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+      frame().lateral().Show();
+      Settle();
+      ASSERT_TRUE(frame().mdi_area()->horizontalScrollBar()->isVisible());
+    }
+    // Each made an icon as a person does, with the minimise box of the
+    // window in front.
+    for (int i = 0; i < c.icons; ++i) {
+      children[static_cast<size_t>(i)]->ActivateFrame();
+      Settle();
+      children[static_cast<size_t>(i)]->showMinimized();
+      Settle();
+    }
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ));
+    Settle();
+
+    const QRect area = Workspace();
+    QRect band;  // the row of icons
+    std::vector<QRect> tiles;
+    for (ChildFrame* child : children) {
+      const QRect r = child->geometry();
+      EXPECT_TRUE(area.contains(r)) << child->windowTitle().toStdString();
+      if (child->isMinimized()) {
+        band |= r;
+        continue;
+      }
+      EXPECT_FALSE(child->isMaximized());
+      tiles.push_back(r);
+    }
+    ASSERT_EQ(tiles.size(), children.size() - static_cast<size_t>(c.icons));
+    EXPECT_EQ(band.bottom(), area.bottom()) << "the icons lie along the bottom";
+    int covered = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      EXPECT_FALSE(tiles[i].intersects(band)) << "tile " << i << " over the icons";
+      for (size_t j = i + 1; j < tiles.size(); ++j) EXPECT_FALSE(tiles[i].intersects(tiles[j])) << i << ", " << j;
+      covered += tiles[i].width() * tiles[i].height();
+    }
+    EXPECT_EQ(covered, area.width() * band.top()) << "the tiles fill the workspace above the icons";
+    for (ChildFrame* child : frame().Children()) child->close();
+    frame().lateral().Hide();
+    Settle();
+  }
+}
+
 // Windows that reach past the workspace (cascaded, then the lateral bar
 // shown beside them) are reached with the workspace's scroll bars, their
 // close and maximise boxes included.
