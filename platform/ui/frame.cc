@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -157,6 +158,49 @@ class IdleTrigger : public QObject {
 
  private:
   FrameWindow* frame_;
+};
+
+// Holds a docked bar and shows as much of it as the frame has room for: a
+// frame shorter than a bar at its side (narrower than one along its top or
+// bottom) cuts the bar, as a docked bar is cut, instead of taking the bar's
+// length as its own least size. Where there is room the bar takes it, up to
+// its own largest size.
+class BarClip : public QWidget {
+ public:
+  BarClip(QWidget* bar, Qt::Orientation along, QWidget* parent) : QWidget(parent), bar_(bar), along_(along) {
+    bar->setParent(this);
+    bar->installEventFilter(this);
+  }
+
+  QSize sizeHint() const override { return bar_->sizeHint().expandedTo(Least()).boundedTo(bar_->maximumSize()); }
+  QSize minimumSizeHint() const override {
+    QSize least = Least();
+    if (along_ == Qt::Vertical) least.setHeight(0);
+    else least.setWidth(0);
+    return least;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The bar's own sizes changed (its layout, a fixed size): the dock
+    // takes the new ones.
+    if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      Fit();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  QSize Least() const { return bar_->minimumSizeHint().expandedTo(bar_->minimumSize()); }
+  void Fit() { bar_->setGeometry(QRect(QPoint(0, 0), size().expandedTo(Least()).boundedTo(bar_->maximumSize()))); }
+
+  QWidget* bar_;
+  Qt::Orientation along_;
 };
 
 }  // namespace
@@ -920,10 +964,15 @@ bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetA
   dock_ = new QDockWidget(host);
   dock_->setObjectName(QStringLiteral("dialogbar%1").arg(id));
   SetControlId(dock_, id);
-  dock_->setTitleBarWidget(new QWidget(dock_));
+  // No title bar: an empty one of no height. (A bare widget has no size
+  // hint, which the dock counts as a bar -1 pixel high.)
+  auto* no_title = new QWidget(dock_);
+  (new QHBoxLayout(no_title))->setContentsMargins(0, 0, 0, 0);
+  dock_->setTitleBarWidget(no_title);
   dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
   setWindowFlags(Qt::Widget);
-  dock_->setWidget(this);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  dock_->setWidget(new BarClip(this, side ? Qt::Vertical : Qt::Horizontal, dock_));
   // Bars share a side in a row, as they do the top: stacked, two of them
   // could make the window taller than a small screen.
   host->addDockWidget(area, dock_, Qt::Horizontal);
