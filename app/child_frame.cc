@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QWindowStateChangeEvent>
 
 #include <vector>
 
@@ -125,7 +126,16 @@ void CChildFrame::OnActivated(bool active) {
 
 bool CChildFrame::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn) SetLastChildFrame(this);
-  return ChildFrame::event(event);
+  const bool handled = ChildFrame::event(event);
+  // Once the workspace has put the window back at the place it had before
+  // it was an icon: the workspace's own changes of state along the way are
+  // overrides.
+  if (event->type() == QEvent::WindowStateChange && !static_cast<QWindowStateChangeEvent*>(event)->isOverride() &&
+      restore_to_workspace_ && !isMinimized() && !isMaximized()) {
+    restore_to_workspace_ = false;
+    if (mdiArea()) setGeometry(mdiArea()->viewport()->rect());
+  }
+  return handled;
 }
 
 void CChildFrame::SaveWindowState() {
@@ -170,6 +180,7 @@ void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
 
 void CChildFrame::ApplyNow(const StoredState& s) {
   wanted_rect_.reset();
+  restore_to_workspace_ = false;
   const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
   // A place or size the workspace cannot show (a title bar alone, off its
   // edges) comes back usable and inside.
@@ -177,11 +188,10 @@ void CChildFrame::ApplyNow(const StoredState& s) {
   switch (s.state) {
     case 2:
       // The stored rectangle is the icon's: restored, the window comes back
-      // as a newly opened set's does, the size of the workspace.
-      if (!isMinimized() && workspace.isValid()) {
-        if (isMaximized()) showNormal();
-        setGeometry(workspace);
-      }
+      // as a newly opened set's does, the size of the workspace as it is
+      // then (the set's bars shown since, the main window sized).
+      if (isMaximized()) showNormal();
+      restore_to_workspace_ = true;
       showMinimized();
       break;
     case 3: {

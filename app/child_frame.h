@@ -60,6 +60,9 @@ class CChildFrame : public ChildFrame {
   // moved or sized.
   void FollowWorkspace();
 
+  // Opened as an icon: the window has no place of its own at normal size,
+  // and takes the workspace's when it first comes back to it.
+  bool restore_to_workspace_ = false;
   int toolbar_set_ = 1;
   bool activated_once_ = false;
   std::optional<StoredState> pending_state_;

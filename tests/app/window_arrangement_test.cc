@@ -360,7 +360,9 @@ TEST_F(WindowArrangementTest, ChoosingAnIconBringsItsWindowBack) {
 }
 
 // A set closed as an icon opens as one, and its window, restored, is as
-// usable as a newly opened set's: never the icon's title bar alone.
+// usable as a newly opened set's: never the icon's title bar alone, and the
+// size of the workspace as it is then, the bars the set shows beside it
+// taken away.
 TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   const std::string ktr = CopySample("monaco");
   ASSERT_NE(Open(ktr), nullptr);
@@ -372,13 +374,30 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   ASSERT_EQ(std::sscanf(ReadProfileString(ktr, "Records", "StateWindow", "").c_str(), "%d,", &state), 1);
   ASSERT_EQ(state, 2) << "the icon's state is kept";
 
-  for (const char* stored : {"", "2,  0,869,196,893"}) {
-    SCOPED_TRACE(stored);
-    if (*stored) WriteProfileString(ktr, "Records", "StateWindow", stored);
+  const struct {
+    const char* stored;
+    bool bars;          // the lateral and fleet bars shown with it
+    QSize main_window;  // the main window's size made while it is an icon, if any
+  } cases[] = {
+      {"", false, {}},
+      {"2,  0,869,196,893", false, {}},
+      {"2,  0,869,196,893", true, {}},
+      {"2,  0,869,196,893", false, {640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + (c.bars ? ", with the bars" : "") +
+                 (c.main_window.isValid() ? ", the main window made smaller" : ""));
+    if (*c.stored) WriteProfileString(ktr, "Records", "StateWindow", c.stored);
+    WriteProfileString(ktr, "Records", "LateralBar", c.bars ? "1" : "0");
+    WriteProfileString(ktr, "Fleet", "FleetBar", c.bars ? "1,1" : "0,1");
     ASSERT_NE(Open(ktr), nullptr);
     ChildFrame* child = frame().ActiveChild();
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMinimized());
+    if (c.main_window.isValid()) {
+      frame().resize(c.main_window);
+      Settle();
+    }
     child->showNormal();  // the icon's restore button
     Settle();
     ExpectUsable(child, "restored");
