@@ -236,7 +236,8 @@ TEST_F(WindowArrangementTest, AMapWindowStoredAtNormalSizeComesBackWhereItWas) {
 
 // Opening a set leaves every other window as it was: a maximised one stays
 // maximised behind the new one, a normal one where it was; and a window
-// that was maximised from the start comes back usable when restored.
+// that was maximised from the start comes back usable when restored, at
+// its stored place where it has one.
 TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   const std::string monaco = CopySample("monaco");
   const std::string third = sets_.path() + "third/monaco.ktr";
@@ -261,6 +262,20 @@ TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   maximised->showNormal();
   Settle();
   ExpectUsable(maximised, "the set that opened maximised, restored");
+
+  // A set stored filling the workspace, opened while a window fills it,
+  // comes back to its stored place when restored.
+  const std::string fourth = sets_.path() + "fourth/monaco.ktr";
+  testing::CopyTree(sets_.path() + "monaco", sets_.path() + "fourth");
+  WriteProfileString(fourth, "Records", "StateWindow", "3, 60, 60,660,520");
+  maximised->showMaximized();
+  Settle();
+  ASSERT_NE(Open(fourth), nullptr);
+  ChildFrame* opened = frame().ActiveChild();
+  ASSERT_TRUE(opened->isMaximized());
+  opened->showNormal();
+  Settle();
+  EXPECT_EQ(opened->geometry(), QRect(60, 60, 600, 460));
 }
 
 // The main title names the window in front, and the menu bar carries window
@@ -409,8 +424,9 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
 }
 
 // Finestra > Nuova finestra opens the set's further window as the window it
-// was asked from: filling the workspace when that one does, else at normal
-// size over it, the other windows left where they were.
+// was asked from: filling the workspace when that one does (and usable when
+// restored), else at normal size over it, the other windows left where they
+// were.
 TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
   for (const bool tiled : {true, false}) {
     SCOPED_TRACE(tiled ? "tiled" : "maximised");
@@ -444,6 +460,12 @@ TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
         EXPECT_FALSE(other->isMaximized()) << i;
         EXPECT_EQ(other->geometry(), were[i]) << i;
       }
+    } else {
+      // Restored, it is as usable as a newly opened set's window, never its
+      // title bar alone.
+      opened->showNormal();
+      Settle();
+      ExpectUsable(opened, "the new window, restored");
     }
     for (ChildFrame* child : frame().Children()) child->close();
     Settle();
