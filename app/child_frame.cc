@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QWindowStateChangeEvent>
 
 #include <vector>
 
@@ -125,7 +126,17 @@ void CChildFrame::OnActivated(bool active) {
 
 bool CChildFrame::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn) SetLastChildFrame(this);
-  return ChildFrame::event(event);
+  const bool handled = ChildFrame::event(event);
+  // Once the workspace has put the window back at the place it had before
+  // (the workspace's own changes of state along the way are overrides).
+  if (event->type() == QEvent::WindowStateChange && !static_cast<QWindowStateChangeEvent*>(event)->isOverride() &&
+      restore_place_ && !isMinimized() && !isMaximized()) {
+    const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
+    const QRect place = restore_place_->isNull() ? workspace : FitUsable(*restore_place_, workspace);
+    restore_place_.reset();
+    if (place.isValid()) setGeometry(place);
+  }
+  return handled;
 }
 
 void CChildFrame::SaveWindowState() {
@@ -170,6 +181,7 @@ void CChildFrame::ApplyStoredState(int state, std::optional<QRect> rect) {
 
 void CChildFrame::ApplyNow(const StoredState& s) {
   wanted_rect_.reset();
+  restore_place_.reset();
   const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
   // A place or size the workspace cannot show (a title bar alone, off its
   // edges) comes back usable and inside.
@@ -177,21 +189,19 @@ void CChildFrame::ApplyNow(const StoredState& s) {
   switch (s.state) {
     case 2:
       // The stored rectangle is the icon's: restored, the window comes back
-      // as a newly opened set's does, the size of the workspace.
-      if (!isMinimized() && workspace.isValid()) {
-        if (isMaximized()) showNormal();
-        setGeometry(workspace);
-      }
+      // as a newly opened set's does, the size of the workspace as it is
+      // then (the set's bars shown since, the main window sized).
+      if (isMaximized()) showNormal();
+      restore_place_ = QRect();
       showMinimized();
       break;
-    case 3: {
+    case 3:
       // Restored later, it comes back at its place or filling the
-      // workspace, never as a title bar.
-      const QRect back = s.rect ? stored : workspace;
-      if (!isMaximized() && back.isValid()) setGeometry(back);
+      // workspace as it is then, never as a title bar: also when it fills
+      // the workspace already (opened behind or from one that does).
+      restore_place_ = s.rect.value_or(QRect());
       showMaximized();
       break;
-    }
     default:
       if (isMaximized() || isMinimized()) showNormal();
       if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);

@@ -60,6 +60,10 @@ class CChildFrame : public ChildFrame {
   // moved or sized.
   void FollowWorkspace();
 
+  // Opened as an icon or filling the workspace, the window has no place of
+  // its own at normal size: it takes this one (fitted to the workspace), or
+  // the workspace's own when null, as it first comes back to normal size.
+  std::optional<QRect> restore_place_;
   int toolbar_set_ = 1;
   bool activated_once_ = false;
   std::optional<StoredState> pending_state_;

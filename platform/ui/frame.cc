@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -64,6 +66,65 @@ void Cascade(QMdiArea* mdi, std::vector<ChildFrame*> children, ChildFrame* activ
   if (active) mdi->setActiveSubWindow(active);
 }
 
+// The icons in rows along the bottom of `area`, from its left, as the
+// workspace lays them out; returns the top of their rows (below `area` when
+// there are none).
+int ArrangeIcons(const std::vector<ChildFrame*>& icons, const QRect& area) {
+  int bottom = area.bottom() + 1;  // of the row being filled
+  int x = area.left();
+  int row_height = 0;
+  for (ChildFrame* icon : icons) {
+    const QSize size = icon->size();
+    if (x > area.left() && x + size.width() > area.right() + 1) {
+      bottom -= row_height;
+      x = area.left();
+      row_height = 0;
+    }
+    icon->move(x, bottom - size.height());
+    x += size.width();
+    row_height = std::max(row_height, size.height());
+  }
+  return bottom - row_height;
+}
+
+// "Affianca": the windows that are not icons side by side, in the workspace
+// above the row of icons (which stay in view), the active one first. (Qt's
+// own tile takes in the icons, or covers them with the whole workspace.)
+void Tile(QMdiArea* mdi, const std::vector<ChildFrame*>& children, ChildFrame* active) {
+  std::vector<ChildFrame*> windows;
+  std::vector<ChildFrame*> icons;
+  for (ChildFrame* child : children) {
+    if (child->isHidden()) continue;
+    (child->isMinimized() ? icons : windows).push_back(child);
+  }
+  if (auto at = std::find(windows.begin(), windows.end(), active); at != windows.end())
+    std::rotate(windows.begin(), at, at + 1);
+  // The workspace as it is once tiled: no window reaches past it, so that
+  // the scroll bars it may show now go.
+  QRect area(QPoint(0, 0), mdi->contentsRect().size());
+  area.setBottom(ArrangeIcons(icons, area) - 1);
+  if (windows.empty() || area.isEmpty()) return;
+  // A grid of as many columns as rows or one more; the first columns hold a
+  // window fewer where the windows do not fill it, each window taller.
+  const int n = static_cast<int>(windows.size());
+  const int columns = static_cast<int>(std::ceil(std::sqrt(n)));
+  const int rows = (n + columns - 1) / columns;
+  const int short_columns = columns * rows - n;
+  size_t next = 0;
+  for (int c = 0; c < columns; ++c) {
+    const int left = area.left() + area.width() * c / columns;
+    const int right = area.left() + area.width() * (c + 1) / columns;
+    const int in_column = rows - (c < short_columns ? 1 : 0);
+    for (int r = 0; r < in_column; ++r) {
+      const int top = area.top() + area.height() * r / in_column;
+      const int bottom = area.top() + area.height() * (r + 1) / in_column;
+      ChildFrame* window = windows[next++];
+      if (window->isMaximized()) window->showNormal();
+      window->setGeometry(QRect(left, top, right - left, bottom - top));
+    }
+  }
+}
+
 }  // namespace
 namespace {
 
@@ -97,6 +158,49 @@ class IdleTrigger : public QObject {
 
  private:
   FrameWindow* frame_;
+};
+
+// Holds a docked bar and shows as much of it as the frame has room for: a
+// frame shorter than a bar at its side (narrower than one along its top or
+// bottom) cuts the bar, as a docked bar is cut, instead of taking the bar's
+// length as its own least size. Where there is room the bar takes it, up to
+// its own largest size.
+class BarClip : public QWidget {
+ public:
+  BarClip(QWidget* bar, Qt::Orientation along, QWidget* parent) : QWidget(parent), bar_(bar), along_(along) {
+    bar->setParent(this);
+    bar->installEventFilter(this);
+  }
+
+  QSize sizeHint() const override { return bar_->sizeHint().expandedTo(Least()).boundedTo(bar_->maximumSize()); }
+  QSize minimumSizeHint() const override {
+    QSize least = Least();
+    if (along_ == Qt::Vertical) least.setHeight(0);
+    else least.setWidth(0);
+    return least;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Fit();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The bar's own sizes changed (its layout, a fixed size): the dock
+    // takes the new ones.
+    if (watched == bar_ && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      Fit();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  QSize Least() const { return bar_->minimumSizeHint().expandedTo(bar_->minimumSize()); }
+  void Fit() { bar_->setGeometry(QRect(QPoint(0, 0), size().expandedTo(Least()).boundedTo(bar_->maximumSize()))); }
+
+  QWidget* bar_;
+  Qt::Orientation along_;
 };
 
 }  // namespace
@@ -317,8 +421,8 @@ MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(thi
     OnChildActivated(child);
   });
   OnCommand(ID_WINDOW_CASCADE, [this] { Cascade(mdi_, Children(), ActiveChild()); });
-  OnCommand(ID_WINDOW_TILE_HORZ, [this] { mdi_->tileSubWindows(); });
-  OnCommand(ID_WINDOW_TILE_VERT, [this] { mdi_->tileSubWindows(); });
+  OnCommand(ID_WINDOW_TILE_HORZ, [this] { Tile(mdi_, Children(), ActiveChild()); });
+  OnCommand(ID_WINDOW_TILE_VERT, [this] { Tile(mdi_, Children(), ActiveChild()); });
   OnCommand(ID_WINDOW_NEXT, [this] { ActivateNextChild(1); });
   OnCommand(ID_WINDOW_PREVIOUS, [this] { ActivateNextChild(-1); });
   OnCommand(ID_WINDOW_NEW, [this] { OpenNewWindow(); });
@@ -860,10 +964,15 @@ bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetA
   dock_ = new QDockWidget(host);
   dock_->setObjectName(QStringLiteral("dialogbar%1").arg(id));
   SetControlId(dock_, id);
-  dock_->setTitleBarWidget(new QWidget(dock_));
+  // No title bar: an empty one of no height. (A bare widget has no size
+  // hint, which the dock counts as a bar -1 pixel high.)
+  auto* no_title = new QWidget(dock_);
+  (new QHBoxLayout(no_title))->setContentsMargins(0, 0, 0, 0);
+  dock_->setTitleBarWidget(no_title);
   dock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
   setWindowFlags(Qt::Widget);
-  dock_->setWidget(this);
+  const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+  dock_->setWidget(new BarClip(this, side ? Qt::Vertical : Qt::Horizontal, dock_));
   // Bars share a side in a row, as they do the top: stacked, two of them
   // could make the window taller than a small screen.
   host->addDockWidget(area, dock_, Qt::Horizontal);

@@ -107,6 +107,28 @@ TEST_F(FramesTest, TheOverviewShowsEachWholeSetAndTheScaleBoxItsScales) {
   }
 }
 
+// Showing the lateral bar keeps the main window's size, and a window lower
+// than the bar cuts the bar instead of taking its height as the least the
+// window can have.
+TEST_F(FramesTest, TheLateralBarKeepsTheMainWindowsSize) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  frame().resize(800, 500);
+  Settle();
+  ASSERT_EQ(frame().height(), 500);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdLateralBar));
+  Settle();
+  ASSERT_TRUE(frame().lateral().shown());
+  EXPECT_EQ(frame().width(), 800);
+  EXPECT_EQ(frame().height(), 500);
+  QDockWidget* dock = frame().lateral().bar()->dock();
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_LT(dock->height(), frame().lateral().bar()->height()) << "the bar is cut";
+  EXPECT_EQ(dock->width(), frame().lateral().bar()->width()) << "the bar is as wide as ever";
+  frame().resize(800, 420);
+  Settle();
+  EXPECT_EQ(frame().height(), 420);
+}
+
 TEST_F(FramesTest, ActivatingAViewShowsItsSetsToolBarScalesAndOverview) {
   CKestrinDoc* monaco = Open(CopySample("monaco"));
   ASSERT_NE(monaco, nullptr);

@@ -84,6 +84,71 @@ TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApa
   EXPECT_EQ(again->geometry(), left);
 }
 
+// Finestra > Affianca with map windows that are icons tiles only the others,
+// in the workspace above the row of icons: every icon stays in view, none
+// over a tile, and the tiles fill what is left without covering each other,
+// also where the windows reached past the workspace and its scroll bars
+// showed.
+TEST_F(WindowArrangementTest, TileLeavesTheIconsInView) {
+  const struct {
+    int icons;
+    bool past_the_workspace;
+  } cases[] = {{1, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.icons) + (c.past_the_workspace ? " icons, windows reaching past" : " icon"));
+    ASSERT_NE(Open(CopySample("monaco")), nullptr);
+    ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    const std::vector<ChildFrame*> children = frame().Children();
+    ASSERT_EQ(children.size(), 4u);
+    if (c.past_the_workspace) {
+      ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+      frame().lateral().Show();
+      Settle();
+      ASSERT_TRUE(frame().mdi_area()->horizontalScrollBar()->isVisible());
+    }
+    // Each made an icon as a person does, with the minimise box of the
+    // window in front.
+    for (int i = 0; i < c.icons; ++i) {
+      children[static_cast<size_t>(i)]->ActivateFrame();
+      Settle();
+      children[static_cast<size_t>(i)]->showMinimized();
+      Settle();
+    }
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ));
+    Settle();
+
+    const QRect area = Workspace();
+    QRect band;  // the row of icons
+    std::vector<QRect> tiles;
+    for (ChildFrame* child : children) {
+      const QRect r = child->geometry();
+      EXPECT_TRUE(area.contains(r)) << child->windowTitle().toStdString();
+      if (child->isMinimized()) {
+        band |= r;
+        continue;
+      }
+      EXPECT_FALSE(child->isMaximized());
+      tiles.push_back(r);
+    }
+    ASSERT_EQ(tiles.size(), children.size() - static_cast<size_t>(c.icons));
+    EXPECT_EQ(band.bottom(), area.bottom()) << "the icons lie along the bottom";
+    int covered = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      EXPECT_FALSE(tiles[i].intersects(band)) << "tile " << i << " over the icons";
+      for (size_t j = i + 1; j < tiles.size(); ++j) EXPECT_FALSE(tiles[i].intersects(tiles[j])) << i << ", " << j;
+      covered += tiles[i].width() * tiles[i].height();
+    }
+    EXPECT_EQ(covered, area.width() * band.top()) << "the tiles fill the workspace above the icons";
+    for (ChildFrame* child : frame().Children()) child->close();
+    frame().lateral().Hide();
+    Settle();
+  }
+}
+
 // Windows that reach past the workspace (cascaded, then the lateral bar
 // shown beside them) are reached with the workspace's scroll bars, their
 // close and maximise boxes included.
@@ -171,7 +236,8 @@ TEST_F(WindowArrangementTest, AMapWindowStoredAtNormalSizeComesBackWhereItWas) {
 
 // Opening a set leaves every other window as it was: a maximised one stays
 // maximised behind the new one, a normal one where it was; and a window
-// that was maximised from the start comes back usable when restored.
+// that was maximised from the start comes back usable when restored, at
+// its stored place where it has one.
 TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   const std::string monaco = CopySample("monaco");
   const std::string third = sets_.path() + "third/monaco.ktr";
@@ -196,6 +262,20 @@ TEST_F(WindowArrangementTest, OpeningASetLeavesTheOtherWindowsAsTheyAre) {
   maximised->showNormal();
   Settle();
   ExpectUsable(maximised, "the set that opened maximised, restored");
+
+  // A set stored filling the workspace, opened while a window fills it,
+  // comes back to its stored place when restored.
+  const std::string fourth = sets_.path() + "fourth/monaco.ktr";
+  testing::CopyTree(sets_.path() + "monaco", sets_.path() + "fourth");
+  WriteProfileString(fourth, "Records", "StateWindow", "3, 60, 60,660,520");
+  maximised->showMaximized();
+  Settle();
+  ASSERT_NE(Open(fourth), nullptr);
+  ChildFrame* opened = frame().ActiveChild();
+  ASSERT_TRUE(opened->isMaximized());
+  opened->showNormal();
+  Settle();
+  EXPECT_EQ(opened->geometry(), QRect(60, 60, 600, 460));
 }
 
 // The main title names the window in front, and the menu bar carries window
@@ -295,7 +375,9 @@ TEST_F(WindowArrangementTest, ChoosingAnIconBringsItsWindowBack) {
 }
 
 // A set closed as an icon opens as one, and its window, restored, is as
-// usable as a newly opened set's: never the icon's title bar alone.
+// usable as a newly opened set's: never the icon's title bar alone, and the
+// size of the workspace as it is then, the bars the set shows beside it
+// taken away.
 TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   const std::string ktr = CopySample("monaco");
   ASSERT_NE(Open(ktr), nullptr);
@@ -307,13 +389,30 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   ASSERT_EQ(std::sscanf(ReadProfileString(ktr, "Records", "StateWindow", "").c_str(), "%d,", &state), 1);
   ASSERT_EQ(state, 2) << "the icon's state is kept";
 
-  for (const char* stored : {"", "2,  0,869,196,893"}) {
-    SCOPED_TRACE(stored);
-    if (*stored) WriteProfileString(ktr, "Records", "StateWindow", stored);
+  const struct {
+    const char* stored;
+    bool bars;          // the lateral and fleet bars shown with it
+    QSize main_window;  // the main window's size made while it is an icon, if any
+  } cases[] = {
+      {"", false, {}},
+      {"2,  0,869,196,893", false, {}},
+      {"2,  0,869,196,893", true, {}},
+      {"2,  0,869,196,893", false, {640, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + (c.bars ? ", with the bars" : "") +
+                 (c.main_window.isValid() ? ", the main window made smaller" : ""));
+    if (*c.stored) WriteProfileString(ktr, "Records", "StateWindow", c.stored);
+    WriteProfileString(ktr, "Records", "LateralBar", c.bars ? "1" : "0");
+    WriteProfileString(ktr, "Fleet", "FleetBar", c.bars ? "1,1" : "0,1");
     ASSERT_NE(Open(ktr), nullptr);
     ChildFrame* child = frame().ActiveChild();
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMinimized());
+    if (c.main_window.isValid()) {
+      frame().resize(c.main_window);
+      Settle();
+    }
     child->showNormal();  // the icon's restore button
     Settle();
     ExpectUsable(child, "restored");
@@ -325,8 +424,9 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
 }
 
 // Finestra > Nuova finestra opens the set's further window as the window it
-// was asked from: filling the workspace when that one does, else at normal
-// size over it, the other windows left where they were.
+// was asked from: filling the workspace when that one does (and usable when
+// restored), else at normal size over it, the other windows left where they
+// were.
 TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
   for (const bool tiled : {true, false}) {
     SCOPED_TRACE(tiled ? "tiled" : "maximised");
@@ -360,6 +460,12 @@ TEST_F(WindowArrangementTest, ANewWindowOfASetOpensAsTheWindowItCameFrom) {
         EXPECT_FALSE(other->isMaximized()) << i;
         EXPECT_EQ(other->geometry(), were[i]) << i;
       }
+    } else {
+      // Restored, it is as usable as a newly opened set's window, never its
+      // title bar alone.
+      opened->showNormal();
+      Settle();
+      ExpectUsable(opened, "the new window, restored");
     }
     for (ChildFrame* child : frame().Children()) child->close();
     Settle();

@@ -2,8 +2,9 @@
 // a desktop does: the main window comes back to the rectangle it was left
 // at, however often it is opened and left, a segment data window opens
 // whole on the screen, its frame included, the start-up tips open over
-// the middle of the maximised main window, and the legend opens over a
-// segment editor that stays in view.
+// the middle of the maximised main window, the legend opens over a
+// segment editor that stays in view, and a set opened as an icon with its
+// bars leaves the main window its size and comes back inside the workspace.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
@@ -18,6 +19,8 @@
 
 #include "app/doc_data.h"
 #include "app/doc_netedit_topic.h"
+#include "app/frame_fleet_topic.h"
+#include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "netedit/ui/segment_viewer.h"
 #include "view/tools/legend_dlg.h"
@@ -127,6 +130,36 @@ TEST_F(WindowPlacesX11Test, AStoredMapWindowFitsTheWorkspaceTheMainWindowEndsWit
       << frame().mdi_area()->viewport()->height();
   Leave();
   EXPECT_EQ(ReadProfileString(ktr, "Records", "StateWindow", ""), "5, 10, 10,910,510");
+}
+
+// A set closed as an icon with the lateral and fleet bars shown, opened in
+// a main window of 800 x 500: the bars leave the main window its size, and
+// the window restored from its icon is the workspace's size as it is then,
+// its close box in view.
+TEST_F(WindowPlacesX11Test, ASetStoredAsAnIconWithItsBarsComesBackInsideTheWorkspace) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5,100, 80,900,580");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  const std::string ktr = CopySample("monaco");
+  WriteProfileString(ktr, "Records", "StateWindow", "2,  0,869,196,893");
+  WriteProfileString(ktr, "Records", "LateralBar", "1");
+  WriteProfileString(ktr, "Fleet", "FleetBar", "1,1");
+  StartFramed();
+  ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+  testing::Settle();
+  ChildFrame* child = frame().ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->isMinimized());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame().lateral().shown() && frame().fleet().bar_shown(); }, kLimitMs));
+  testing::Settle();
+  EXPECT_EQ(frame().width(), 800);
+  EXPECT_EQ(frame().height(), 500);
+
+  child->showNormal();  // the icon's restore button
+  QWidget* workspace = frame().mdi_area()->viewport();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return child->geometry() == workspace->rect(); }, kLimitMs))
+      << child->geometry().width() << "x" << child->geometry().height() << " in " << workspace->width() << "x"
+      << workspace->height();
+  Leave();
 }
 
 // The main window reaching past the screen's right edge: the segment window,

@@ -327,7 +327,9 @@ class StatusBar : public QStatusBar {
 
 // A dialog docked in a frame: built from its template, its buttons send
 // their ids to the frame as commands (unless the bar binds them itself) and
-// are enabled and checked by the frame's update handlers on idle.
+// are enabled and checked by the frame's update handlers on idle. A frame
+// shorter than a bar at its side, or narrower than one along its top or
+// bottom, cuts the bar: the bar's length never sizes the frame.
 class DialogBar : public Dialog {
  public:
   explicit DialogBar(int template_id) : Dialog(template_id) {}
