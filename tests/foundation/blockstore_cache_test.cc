@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include "foundation/blockstore/block_buffers.h"
 #include "foundation/blockstore/block_cache.h"
 #include "foundation/blockstore/block_file_handles.h"
 #include "foundation/blockstore/descriptor_limit.h"
@@ -254,6 +255,54 @@ TEST(CacheSizing, AnEmptyTableGrowsItsCachesWithItsBlocksWithinItsBudget) {
     ASSERT_TRUE(t.ReadFieldCopy(id, kC, &c)) << id;
     EXPECT_EQ(c, Prefixed(std::string(40, 'x'))) << id;
   }
+}
+
+// ---- Block buffers ----------------------------------------------------------------
+
+// Buffers taken one at a time, across several mappings, are each a whole
+// block of their own: writing every byte of one leaves every other as it
+// was. A block of whole pages starts on a page boundary.
+TEST(BlockBuffers, EveryBufferIsAWholeBlockOfItsOwnAcrossMappings) {
+  for (uint32_t block_size : {8u, 1000u, 4096u, 3u * 4096u}) {
+    SCOPED_TRACE(block_size);
+    BlockBuffers buffers(block_size);
+    std::vector<char*> taken;
+    // Room for 3, then for 600 more (a grown cache, megabytes for the
+    // bigger blocks), of which 4 are taken, then one at a time.
+    for (size_t wanted : {3, 2, 1, 600, 599, 598, 597, 1, 1}) {
+      char* buf = buffers.Take(wanted);
+      ASSERT_NE(buf, nullptr);
+      if (block_size % 4096 == 0) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buf) % 4096, 0u);
+      }
+      std::memset(buf, static_cast<int>(taken.size() + 1), block_size);
+      taken.push_back(buf);
+    }
+    for (size_t i = 0; i < taken.size(); ++i)
+      ASSERT_EQ(std::string(taken[i], block_size), std::string(block_size, static_cast<char>(i + 1))) << i;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEBIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEBIN_TEST_ASAN 1
+#endif
+#endif
+
+// Buffers packed into one mapping must not hide an overrun from the
+// sanitizer the fuzz targets rely on.
+TEST(BlockBuffersDeathTest, AReadPastABufferIsCaughtUnderAddressSanitizer) {
+#ifndef TEBIN_TEST_ASAN
+  GTEST_SKIP() << "built without AddressSanitizer";
+#else
+  BlockBuffers buffers(4096);
+  char* first = buffers.Take(2);
+  ASSERT_NE(buffers.Take(1), nullptr);
+  volatile char* past = first + 4096;
+  EXPECT_DEATH(static_cast<void>(*past), "use-after-poison");
+#endif
 }
 
 // ---- Handle pool ------------------------------------------------------------------
