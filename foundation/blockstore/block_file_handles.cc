@@ -39,35 +39,37 @@ uint64_t BlockFileHandles::NewOwner() {
   return next_owner_++;
 }
 
-void BlockFileHandles::UnlinkLocked(uint32_t slot) {
-  Hot& h = hot_[slot];
-  (h.prev == kNone ? head_ : hot_[h.prev].next) = h.next;
-  (h.next == kNone ? tail_ : hot_[h.next].prev) = h.prev;
-  h.prev = h.next = kNone;
-}
-
-void BlockFileHandles::LinkFrontLocked(uint32_t slot) {
-  Hot& h = hot_[slot];
-  h.prev = kNone;
-  h.next = head_;
-  (head_ == kNone ? tail_ : hot_[head_].prev) = slot;
-  head_ = slot;
-}
-
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
-  UnlinkLocked(slot);
   if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
   paths_.erase(std::string_view(e.path));
   hot_[slot] = Hot();
+  read_[slot] = 0;
   e.file.reset();  // closes the file
   e.path.clear();
   free_.push_back(slot);
   --used_;
 }
 
+void BlockFileHandles::EvictOneLocked() {
+  // The clock: the hand passes over the handles in slot order, giving each
+  // one read since it last passed another round, and closes the first that
+  // was not. REQUIRES: used_ > 0, so that a second round at most finds one.
+  for (;;) {
+    if (hand_ >= hot_.size()) hand_ = 0;
+    const uint32_t slot = hand_++;
+    if (hot_[slot].file == nullptr) continue;
+    if (read_[slot] != 0) {
+      read_[slot] = 0;
+      continue;
+    }
+    EraseLocked(slot);
+    return;
+  }
+}
+
 void BlockFileHandles::TrimLocked(size_t keep) {
-  while (used_ > keep) EraseLocked(tail_);
+  while (used_ > keep) EvictOneLocked();
 }
 
 bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size,
@@ -79,10 +81,7 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
   size_t got = 0;
   if (h.env == env && (file_size == nullptr || (*file_size = h.file->Size()) >= 0) &&
       h.file->ReadAt(offset, buf, size, &got) && got == size) {
-    if (head_ != slot) {
-      UnlinkLocked(slot);
-      LinkFrontLocked(slot);
-    }
+    read_[slot] = 1;
     return true;
   }
   // Another Env's handle, or one that no longer reads: open afresh.
@@ -119,6 +118,7 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   } else {
     slot = static_cast<uint32_t>(entries_.size());
     hot_.emplace_back();
+    read_.push_back(0);
     entries_.emplace_back();
   }
   Entry& e = entries_[slot];
@@ -127,7 +127,6 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   hot_[slot].env = env;
   hot_[slot].file = e.file.get();
   hot_[slot].key = key;
-  LinkFrontLocked(slot);
   ++used_;
   if (key != 0) keys_.Insert(key, slot);
   paths_.emplace(std::string_view(e.path), slot);
@@ -151,11 +150,9 @@ void BlockFileHandles::Forget(std::string_view path) {
 
 void BlockFileHandles::ForgetUnder(std::string_view folder) {
   std::lock_guard<std::mutex> lock(mu_);
-  for (uint32_t slot = head_; slot != kNone;) {
-    const uint32_t next = hot_[slot].next;
-    if (std::string_view(entries_[slot].path).substr(0, folder.size()) == folder) EraseLocked(slot);
-    slot = next;
-  }
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot)
+    if (hot_[slot].file != nullptr && std::string_view(entries_[slot].path).substr(0, folder.size()) == folder)
+      EraseLocked(slot);
 }
 
 void BlockFileHandles::Clear() {

@@ -2,8 +2,14 @@
 //
 // Every block lives in a file of its own, and a cache miss used to open,
 // read and close that file; the open and close cost several times the read.
-// This pool keeps the most recently read block files open (least recently
-// used out first), so a block read again soon costs one positioned read.
+// This pool keeps the block files read lately open, so a block read again
+// soon costs one positioned read. When full it closes a handle by the clock
+// rule: the first, in slot order from where the last search stopped, that
+// was not read since the search last passed it. That keeps nearly what
+// least-recently-used order keeps, without the list of that order, whose
+// relinking on every read cost two more cache misses than the read itself.
+// A handle just opened counts as not yet read: its block has just gone into
+// a cache and is not read again while it stays there.
 //
 // One pool serves the whole process (Default()), so that every table
 // together stays within one bound below the process's descriptor limit; a
@@ -118,19 +124,17 @@ class BlockFileHandles {
   static constexpr uint32_t kNone = KeySlotIndex::kNone;
   // Entries live in a deque (never moved, so the path index may view their
   // paths) and are reused through a free list. What a pooled read touches
-  // (the handle and the recency links) lies apart from them in one compact
-  // array indexed by the same slot: on a table of many thousand files a
-  // read then touches a few small cells instead of several whole entries.
+  // (the handle and its read mark) lies apart from them in compact arrays
+  // indexed by the same slot: on a table of many thousand files a read then
+  // touches two small cells instead of a whole entry.
   struct Entry {
     std::unique_ptr<FileHandle> file;
     std::string path;
   };
   struct Hot {
     Env* env = nullptr;
-    FileHandle* file = nullptr;  // owned by the entry of the same slot
+    FileHandle* file = nullptr;  // owned by the entry of the same slot; nullptr: a free slot
     uint64_t key = 0;            // 0: pooled by a path read
-    uint32_t prev = kNone;       // the recency order, most recent first
-    uint32_t next = kNone;
   };
 
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
@@ -141,9 +145,9 @@ class BlockFileHandles {
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
                                         char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
   void EraseLocked(uint32_t slot);
+  // Closes the handle the clock chooses. REQUIRES: a handle is pooled.
+  void EvictOneLocked();
   void TrimLocked(size_t keep);
-  void UnlinkLocked(uint32_t slot);
-  void LinkFrontLocked(uint32_t slot);
 
   mutable std::mutex mu_;
   size_t capacity_;
@@ -151,9 +155,12 @@ class BlockFileHandles {
   std::deque<Entry> entries_;
   std::vector<Hot> hot_;
   std::vector<uint32_t> free_;
+  // Per slot: 1 when its handle was read since the clock's hand last
+  // passed it. A byte array apart from the handles, so that marking a read
+  // touches no cell of another slot.
+  std::vector<uint8_t> read_;
+  uint32_t hand_ = 0;  // the next slot the clock looks at
   size_t used_ = 0;
-  uint32_t head_ = kNone;  // most recently used
-  uint32_t tail_ = kNone;  // least recently used
   KeySlotIndex keys_;
   // Every pooled handle by its path (views of Entry::path).
   std::unordered_map<std::string_view, uint32_t> paths_;

@@ -344,6 +344,23 @@ TEST_F(HandlePool, KeepsTheMostRecentlyReadFilesOpenUpToItsCapacity) {
   EXPECT_EQ(pool.size(), 0u);
 }
 
+// A block file is read when its block goes into a cache, and not again while
+// the block stays there: a handle just opened goes before one that was read
+// again since.
+TEST_F(HandlePool, AFileJustOpenedGoesBeforeOneReadAgain) {
+  BlockFileHandles pool(2);
+  for (const char* name : {"a", "b", "c"}) Replace(name, std::string(4, name[0]));
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "b"), "bbbb");
+  EXPECT_EQ(Read(pool, "c"), "cccc");  // b goes, though a was read before it
+  Replace("a", "AAAA");
+  Replace("b", "BBBB");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");  // still the handle on the old file
+  EXPECT_EQ(Read(pool, "b"), "BBBB");  // opened afresh
+  EXPECT_EQ(pool.size(), 2u);
+}
+
 TEST_F(HandlePool, ForgetUnderClosesEveryHandleBelowAPrefix) {
   BlockFileHandles pool(8);
   for (const char* name : {"TSTa", "TSTb", "XYZa"}) {
