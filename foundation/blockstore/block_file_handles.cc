@@ -34,6 +34,11 @@ BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}
 
 BlockFileHandles::~BlockFileHandles() = default;
 
+uint64_t BlockFileHandles::PathKey(std::string_view path) {
+  const uint64_t h = std::hash<std::string_view>()(path);
+  return h != 0 ? h : 1;  // 0 marks an empty cell of the index
+}
+
 uint64_t BlockFileHandles::NewOwner() {
   std::lock_guard<std::mutex> lock(mu_);
   return next_owner_++;
@@ -42,7 +47,7 @@ uint64_t BlockFileHandles::NewOwner() {
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
   if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
-  paths_.erase(std::string_view(e.path));
+  paths_.Erase(e.path_key);
   hot_[slot] = Hot();
   read_[slot] = 0;
   e.file.reset();  // closes the file
@@ -94,7 +99,8 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
                                                         int64_t* file_size, uint32_t* slot_out) {
   if (slot_out != nullptr) *slot_out = kNone;
   // A handle of the same path under another key (or none) gives way.
-  if (auto it = paths_.find(std::string_view(path)); it != paths_.end()) EraseLocked(it->second);
+  const uint64_t path_key = PathKey(path);
+  if (const uint32_t other = paths_.Find(path_key); other != kNone) EraseLocked(other);
   errno = 0;
   std::unique_ptr<FileHandle> file = env->Open(path, OpenMode::kRead);
   if (!file) {
@@ -129,7 +135,8 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   hot_[slot].key = key;
   ++used_;
   if (key != 0) keys_.Insert(key, slot);
-  paths_.emplace(std::string_view(e.path), slot);
+  e.path_key = path_key;
+  paths_.Insert(path_key, slot);
   if (slot_out != nullptr) *slot_out = slot;
   return BlockIO::ReadResult::kOk;
 }
@@ -137,15 +144,16 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
 BlockIO::ReadResult BlockFileHandles::ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf,
                                              size_t size, int64_t* file_size) {
   std::lock_guard<std::mutex> lock(mu_);
-  const auto hit = paths_.find(std::string_view(path));
-  if (ReadPooledLocked(hit == paths_.end() ? kNone : hit->second, env, offset, buf, size, file_size))
+  uint32_t slot = paths_.Find(PathKey(path));
+  if (slot != kNone && entries_[slot].path != path) slot = kNone;
+  if (ReadPooledLocked(slot, env, offset, buf, size, file_size))
     return BlockIO::ReadResult::kOk;
   return OpenAndReadLocked(env, 0, path, offset, buf, size, file_size);
 }
 
 void BlockFileHandles::Forget(std::string_view path) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (auto it = paths_.find(path); it != paths_.end()) EraseLocked(it->second);
+  if (const uint32_t slot = paths_.Find(PathKey(path)); slot != kNone) EraseLocked(slot);
 }
 
 void BlockFileHandles::ForgetUnder(std::string_view folder) {

@@ -31,7 +31,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/blockstore/block_cache.h"
@@ -122,14 +121,14 @@ class BlockFileHandles {
 
  private:
   static constexpr uint32_t kNone = KeySlotIndex::kNone;
-  // Entries live in a deque (never moved, so the path index may view their
-  // paths) and are reused through a free list. What a pooled read touches
-  // (the handle and its read mark) lies apart from them in compact arrays
-  // indexed by the same slot: on a table of many thousand files a read then
-  // touches two small cells instead of a whole entry.
+  // Entries live in a deque and are reused through a free list. What a
+  // pooled read touches (the handle and its read mark) lies apart from them
+  // in compact arrays indexed by the same slot: on a table of many thousand
+  // files a read then touches two small cells instead of a whole entry.
   struct Entry {
     std::unique_ptr<FileHandle> file;
     std::string path;
+    uint64_t path_key = 0;
   };
   struct Hot {
     Env* env = nullptr;
@@ -144,6 +143,7 @@ class BlockFileHandles {
   // is not kept).
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
                                         char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
+  static uint64_t PathKey(std::string_view path);
   void EraseLocked(uint32_t slot);
   // Closes the handle the clock chooses. REQUIRES: a handle is pooled.
   void EvictOneLocked();
@@ -162,8 +162,11 @@ class BlockFileHandles {
   uint32_t hand_ = 0;  // the next slot the clock looks at
   size_t used_ = 0;
   KeySlotIndex keys_;
-  // Every pooled handle by its path (views of Entry::path).
-  std::unordered_map<std::string_view, uint32_t> paths_;
+  // Every pooled handle by the hash of its path (PathKey). One handle per
+  // hash: opening a path closes a handle whose path has the same hash, and
+  // forgetting a path closes it too (closing a pooled handle is always
+  // safe); a read by path checks the path of what it finds.
+  KeySlotIndex paths_;
 };
 
 }  // namespace tebin
