@@ -40,7 +40,11 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
 BlockCache::~BlockCache() = default;
 
 char* BlockCache::NewBuffer() {
-  char* buf = memory_.Take(static_cast<size_t>(max_slots_) - buffers_);
+  // Room for the buffers the cache may still want: no more than the table
+  // has blocks, so that a small table under a large budget is not given
+  // huge pages it never fills.
+  const size_t cap = std::min<size_t>(max_slots_, std::max<size_t>(block_count(), buffers_ + 1u));
+  char* buf = memory_.Take(cap - buffers_);
   if (buf) std::memset(buf, fill_, block_size_);
   return buf;
 }

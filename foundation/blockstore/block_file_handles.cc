@@ -1,6 +1,8 @@
 #include "foundation/blockstore/block_file_handles.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +48,7 @@ uint64_t BlockFileHandles::NewOwner() {
 
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
+  if (hot_[slot].hint != nullptr) *hot_[slot].hint = Hint();
   if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
   paths_.Erase(e.path_key);
   hot_[slot] = Hot();
@@ -94,6 +97,29 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
   return false;
 }
 
+bool BlockFileHandles::ReadHintedLocked(const Hint& hint, char* buf, uint32_t size) {
+  size_t got = 0;
+  if (hint.descriptor < 0) {
+    if (!hint.file->ReadAt(0, buf, size, &got) || got != size) return false;
+  } else {
+    while (got < size) {
+      const ssize_t r = ::pread(hint.descriptor, buf + got, size - got, static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;  // a block file is written whole: short is damage
+      got += static_cast<size_t>(r);
+    }
+  }
+  read_[hint.slot] = 1;
+  return true;
+}
+
+void BlockFileHandles::BindLocked(uint32_t slot, Hint* hint) {
+  Hot& h = hot_[slot];
+  if (h.hint != nullptr && h.hint != hint) *h.hint = Hint();
+  h.hint = hint;
+  *hint = Hint{h.file, h.file->ReadDescriptor(), slot};
+}
+
 BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, const std::string& path,
                                                         uint64_t offset, char* buf, size_t size,
                                                         int64_t* file_size, uint32_t* slot_out) {
@@ -112,6 +138,11 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
     file = env->Open(path, OpenMode::kRead);
     if (!file) return BlockIO::ReadResult::kFailed;
   }
+  // A pooled file is read on every miss of its block, and keeping its
+  // access time up to date would cost each read a look at the file's inode.
+  // The other status flags that F_SETFL sets are never set on a read-only
+  // open; refused (a file of another owner), the reads update it as usual.
+  if (const int fd = file->ReadDescriptor(); fd >= 0) ::fcntl(fd, F_SETFL, O_NOATIME);
   if (file_size != nullptr && (*file_size = file->Size()) < 0) return BlockIO::ReadResult::kFailed;
   size_t got = 0;
   if (!file->ReadAt(offset, buf, size, &got) || got != size) return BlockIO::ReadResult::kFailed;
@@ -161,6 +192,12 @@ void BlockFileHandles::ForgetUnder(std::string_view folder) {
   for (uint32_t slot = 0; slot < hot_.size(); ++slot)
     if (hot_[slot].file != nullptr && std::string_view(entries_[slot].path).substr(0, folder.size()) == folder)
       EraseLocked(slot);
+}
+
+void BlockFileHandles::ForgetOwner(uint64_t owner) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot)
+    if (hot_[slot].file != nullptr && hot_[slot].key != 0 && hot_[slot].key >> kFileBits == owner) EraseLocked(slot);
 }
 
 void BlockFileHandles::Clear() {

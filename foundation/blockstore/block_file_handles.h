@@ -79,39 +79,43 @@ class BlockFileHandles {
   static constexpr unsigned kFileBits = 20;
   uint64_t NewOwner();
   static uint64_t FileKey(uint64_t owner, uint32_t file) { return (owner << kFileBits) | file; }
-  // `hint`, when given, is the caller's memory of where the key's handle
-  // was last found: a read whose slot still holds the key skips the index,
-  // and starts loading the slot and the handle together instead of one
-  // after the other (a stale handle address is only ever prefetched, never
-  // read). Every read updates it.
+  // `hint`, when given, is where the caller keeps the key's handle for the
+  // pool: the pool fills it when the key's handle is pooled and empties it
+  // when that handle closes. A read through a filled hint goes straight to
+  // the file, by its descriptor where it has one, touching neither the index
+  // nor the pool's cells: on a table of many thousand files each of those is
+  // a cache miss the read would wait for. A hint stays at its address, and
+  // serves one key, until the handle it names closes or ForgetOwner of the
+  // key's owner has run.
   static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
   struct Hint {
+    FileHandle* file = nullptr;  // nullptr: no handle of the key is bound here
+    int descriptor = -1;         // the handle's ReadDescriptor()
     uint32_t slot = kNoSlot;
-    const FileHandle* file = nullptr;
   };
   template <typename PathFn>
   BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size,
                                      Hint* hint = nullptr) {
     std::lock_guard<std::mutex> lock(mu_);
-    uint32_t slot = kNone;
-    if (hint != nullptr && hint->slot < hot_.size()) {
-      __builtin_prefetch(hint->file);
-      if (hot_[hint->slot].key == key) slot = hint->slot;
+    if (hint != nullptr && hint->file != nullptr) {
+      if (ReadHintedLocked(*hint, buf, size)) return BlockIO::ReadResult::kOk;
+      EraseLocked(hint->slot);  // empties the hint
     }
-    if (slot == kNone) slot = keys_.Find(key);
-    if (ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
-      if (hint != nullptr) *hint = Hint{slot, hot_[slot].file};
-      return BlockIO::ReadResult::kOk;
+    uint32_t slot = keys_.Find(key);
+    if (!ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
+      const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
+      if (r != BlockIO::ReadResult::kOk) return r;
     }
-    const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
-    if (hint != nullptr) *hint = slot == kNone ? Hint() : Hint{slot, hot_[slot].file};
-    return r;
+    if (hint != nullptr && slot != kNone) BindLocked(slot, hint);
+    return BlockIO::ReadResult::kOk;
   }
 
   // Closes the handle of one path, or of every path that starts with
-  // `folder`, or all of them.
+  // `folder`, or of every key of `owner` (emptying every hint of the
+  // owner's), or all of them.
   void Forget(std::string_view path);
   void ForgetUnder(std::string_view folder);
+  void ForgetOwner(uint64_t owner);
   void Clear();
 
   // Shrinks the pool at once when lowered; 0 keeps no handle open.
@@ -130,10 +134,11 @@ class BlockFileHandles {
     std::string path;
     uint64_t path_key = 0;
   };
-  struct Hot {
+  struct alignas(32) Hot {
     Env* env = nullptr;
     FileHandle* file = nullptr;  // owned by the entry of the same slot; nullptr: a free slot
     uint64_t key = 0;            // 0: pooled by a path read
+    Hint* hint = nullptr;        // the caller's hint bound to this handle
   };
 
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
@@ -143,6 +148,12 @@ class BlockFileHandles {
   // is not kept).
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
                                         char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
+  // Reads the whole `size` bytes through a filled hint; false when they
+  // cannot be read.
+  bool ReadHintedLocked(const Hint& hint, char* buf, uint32_t size);
+  // Fills `hint` with the handle in `slot`, emptying the hint bound to it
+  // before.
+  void BindLocked(uint32_t slot, Hint* hint);
   static uint64_t PathKey(std::string_view path);
   void EraseLocked(uint32_t slot);
   // Closes the handle the clock chooses. REQUIRES: a handle is pooled.

@@ -9,7 +9,10 @@
 #include <random>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/blockstore/block_buffers.h"
 #include "foundation/blockstore/block_cache.h"
@@ -17,6 +20,7 @@
 #include "foundation/blockstore/descriptor_limit.h"
 #include "foundation/blockstore/key_slot_index.h"
 #include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
@@ -431,32 +435,82 @@ TEST_F(HandlePool, KeyedReadsShareTheRecencyOrderAndTheForgettingByPath) {
   EXPECT_EQ(keyed(3, "c"), "CCCC");
 }
 
-// A hint whose slot now holds another file's handle, or none, must never
-// read through that slot: reads with stale hints still see their own file.
-TEST_F(HandlePool, HintedReadsFollowTheirFileThroughEvictionAndForgetting) {
-  BlockFileHandles pool(1);
-  for (const char* name : {"a", "b"}) Replace(name, std::string(4, name[0]));
-  const uint64_t owner = pool.NewOwner();
-  BlockFileHandles::Hint hints[2];
-  auto hinted = [&](uint32_t file, const char* name) {
-    const std::string path = dir.File(name);
-    char buf[4] = {};
+// A hint is filled while its file's handle is pooled and emptied when that
+// handle closes, whoever closes it: a hinted read never goes through a
+// handle the pool has let go of, by descriptor (the real file system) or
+// through the handle (a substitute Env), and a hint the owner is done with
+// is never written again.
+TEST_F(HandlePool, HintsAreEmptiedWhenTheirHandlesClose) {
+  FaultEnv substitute;
+  for (Env* env : {Env::Default(), static_cast<Env*>(&substitute)}) {
+    SCOPED_TRACE(env == Env::Default() ? "descriptor" : "substitute");
+    BlockFileHandles pool(1);
+    for (const char* name : {"a", "b"}) Replace(name, std::string(4, name[0]));
+    const uint64_t owner = pool.NewOwner();
+    BlockFileHandles::Hint hints[2];
+    auto hinted = [&](uint32_t file, const char* name) {
+      const std::string path = dir.File(name);
+      char buf[4] = {};
+      EXPECT_EQ(pool.ReadWholeKeyed(
+                    env, BlockFileHandles::FileKey(owner, file), [&]() -> const std::string& { return path; }, buf,
+                    4, &hints[file]),
+                BlockIO::ReadResult::kOk)
+          << name;
+      return std::string(buf, 4);
+    };
+    EXPECT_EQ(hinted(0, "a"), "aaaa");
+    ASSERT_NE(hints[0].file, nullptr);
+    EXPECT_EQ(hints[0].descriptor >= 0, env == Env::Default());
+    EXPECT_EQ(hinted(1, "b"), "bbbb");  // takes a's slot
+    EXPECT_EQ(hints[0].file, nullptr);
+    EXPECT_EQ(hinted(0, "a"), "aaaa");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");
+    Replace("b", "BBBB");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");  // still the handle on the old file
+    pool.Forget(dir.File("b"));         // by path, as every writer does
+    EXPECT_EQ(hints[1].file, nullptr);
+    EXPECT_EQ(hinted(1, "b"), "BBBB");
+    // A hinted handle that no longer reads its whole block is dropped and
+    // the file opened afresh.
+    const std::string b = dir.File("b");
+    ASSERT_EQ(::truncate(b.c_str(), 2), 0);
+    char buf[4];
     EXPECT_EQ(pool.ReadWholeKeyed(
-                  Env::Default(), BlockFileHandles::FileKey(owner, file), [&]() -> const std::string& { return path; },
-                  buf, 4, &hints[file]),
-              BlockIO::ReadResult::kOk)
-        << name;
-    return std::string(buf, 4);
-  };
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
-  EXPECT_EQ(hinted(1, "b"), "bbbb");  // takes a's slot: a's hint is stale
-  EXPECT_EQ(hints[0].slot, hints[1].slot);
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
-  EXPECT_EQ(hinted(1, "b"), "bbbb");
-  Replace("b", "BBBB");
-  pool.Forget(dir.File("b"));  // the slot is empty now
-  EXPECT_EQ(hinted(1, "b"), "BBBB");
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
+                  env, BlockFileHandles::FileKey(owner, 1), [&]() -> const std::string& { return b; }, buf, 4,
+                  &hints[1]),
+              BlockIO::ReadResult::kFailed);
+    EXPECT_EQ(hints[1].file, nullptr);
+    Replace("b", "bbbb");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");
+    pool.ForgetOwner(owner + 1);  // another owner's keys only
+    EXPECT_NE(hints[1].file, nullptr);
+    pool.ForgetOwner(owner);
+    EXPECT_EQ(hints[1].file, nullptr);
+    EXPECT_EQ(pool.size(), 0u);
+  }
+}
+
+// A pooled block file is read on every miss of its block; its access time
+// is left as it was, so that no read has to look at it.
+TEST_F(HandlePool, PooledReadsLeaveTheAccessTimeAsItWas) {
+  BlockFileHandles pool(4);
+  Replace("a", "aaaa");
+  const std::string path = dir.File("a");
+  // An access time before the change time: a relatime mount would update it.
+  const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const uint64_t owner = pool.NewOwner();
+  BlockFileHandles::Hint hint;
+  for (int i = 0; i < 3; ++i) {
+    char buf[4];
+    ASSERT_EQ(pool.ReadWholeKeyed(
+                  Env::Default(), BlockFileHandles::FileKey(owner, 0), [&]() -> const std::string& { return path; },
+                  buf, 4, &hint),
+              BlockIO::ReadResult::kOk);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
 }
 
 // Random inserts, replacements and removals against std::map: removal
