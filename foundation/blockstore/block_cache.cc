@@ -15,7 +15,8 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
       id_cache_(id_cache),
       block_size_(block_size),
       max_slots_(std::clamp<uint16_t>(max_slots, 1, kMaxSlots)),
-      fill_(fill) {
+      fill_(fill),
+      memory_(block_size) {
   // Promotion reserve: the last two slots of a cache of more than six.
   promote_limit_ = static_cast<uint16_t>(max_slots_ > 6 ? max_slots_ - 2 : max_slots_);
   try {
@@ -36,12 +37,14 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
   }
 }
 
-BlockCache::~BlockCache() {
-  for (Slot& s : ring_) delete[] s.buf;
-}
+BlockCache::~BlockCache() = default;
 
 char* BlockCache::NewBuffer() {
-  char* buf = new (std::nothrow) char[block_size_];
+  // Room for the buffers the cache may still want: no more than the table
+  // has blocks, so that a small table under a large budget is not given
+  // huge pages it never fills.
+  const size_t cap = std::min<size_t>(max_slots_, std::max<size_t>(block_count(), buffers_ + 1u));
+  char* buf = memory_.Take(cap - buffers_);
   if (buf) std::memset(buf, fill_, block_size_);
   return buf;
 }

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/blockstore/block_buffers.h"
+
 namespace tebin {
 
 // How a cache reads and writes its blocks. Implemented by the table.
@@ -163,6 +165,7 @@ class BlockCache {
   uint16_t buffers_ = 0;
   uint8_t fill_;
   bool ok_ = true;
+  BlockBuffers memory_;  // every slot's buffer
   std::vector<Slot> ring_;
   // Per block: low 15 bits its cell, or max_slots_ when not cached; bit 15
   // its file is in the temporary folder.

@@ -1,6 +1,8 @@
 #include "foundation/blockstore/block_file_handles.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,40 +36,48 @@ BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}
 
 BlockFileHandles::~BlockFileHandles() = default;
 
+uint64_t BlockFileHandles::PathKey(std::string_view path) {
+  const uint64_t h = std::hash<std::string_view>()(path);
+  return h != 0 ? h : 1;  // 0 marks an empty cell of the index
+}
+
 uint64_t BlockFileHandles::NewOwner() {
   std::lock_guard<std::mutex> lock(mu_);
   return next_owner_++;
 }
 
-void BlockFileHandles::UnlinkLocked(uint32_t slot) {
-  Hot& h = hot_[slot];
-  (h.prev == kNone ? head_ : hot_[h.prev].next) = h.next;
-  (h.next == kNone ? tail_ : hot_[h.next].prev) = h.prev;
-  h.prev = h.next = kNone;
-}
-
-void BlockFileHandles::LinkFrontLocked(uint32_t slot) {
-  Hot& h = hot_[slot];
-  h.prev = kNone;
-  h.next = head_;
-  (head_ == kNone ? tail_ : hot_[head_].prev) = slot;
-  head_ = slot;
-}
-
 void BlockFileHandles::EraseLocked(uint32_t slot) {
   Entry& e = entries_[slot];
-  UnlinkLocked(slot);
+  if (hot_[slot].hint != nullptr) *hot_[slot].hint = Hint();
   if (hot_[slot].key != 0) keys_.Erase(hot_[slot].key);
-  paths_.erase(std::string_view(e.path));
+  paths_.Erase(e.path_key);
   hot_[slot] = Hot();
+  read_[slot] = 0;
   e.file.reset();  // closes the file
   e.path.clear();
   free_.push_back(slot);
   --used_;
 }
 
+void BlockFileHandles::EvictOneLocked() {
+  // The clock: the hand passes over the handles in slot order, giving each
+  // one read since it last passed another round, and closes the first that
+  // was not. REQUIRES: used_ > 0, so that a second round at most finds one.
+  for (;;) {
+    if (hand_ >= hot_.size()) hand_ = 0;
+    const uint32_t slot = hand_++;
+    if (hot_[slot].file == nullptr) continue;
+    if (read_[slot] != 0) {
+      read_[slot] = 0;
+      continue;
+    }
+    EraseLocked(slot);
+    return;
+  }
+}
+
 void BlockFileHandles::TrimLocked(size_t keep) {
-  while (used_ > keep) EraseLocked(tail_);
+  while (used_ > keep) EvictOneLocked();
 }
 
 bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset, char* buf, size_t size,
@@ -79,10 +89,7 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
   size_t got = 0;
   if (h.env == env && (file_size == nullptr || (*file_size = h.file->Size()) >= 0) &&
       h.file->ReadAt(offset, buf, size, &got) && got == size) {
-    if (head_ != slot) {
-      UnlinkLocked(slot);
-      LinkFrontLocked(slot);
-    }
+    read_[slot] = 1;
     return true;
   }
   // Another Env's handle, or one that no longer reads: open afresh.
@@ -90,12 +97,36 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
   return false;
 }
 
+bool BlockFileHandles::ReadHintedLocked(const Hint& hint, char* buf, uint32_t size) {
+  size_t got = 0;
+  if (hint.descriptor < 0) {
+    if (!hint.file->ReadAt(0, buf, size, &got) || got != size) return false;
+  } else {
+    while (got < size) {
+      const ssize_t r = ::pread(hint.descriptor, buf + got, size - got, static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;  // a block file is written whole: short is damage
+      got += static_cast<size_t>(r);
+    }
+  }
+  read_[hint.slot] = 1;
+  return true;
+}
+
+void BlockFileHandles::BindLocked(uint32_t slot, Hint* hint) {
+  Hot& h = hot_[slot];
+  if (h.hint != nullptr && h.hint != hint) *h.hint = Hint();
+  h.hint = hint;
+  *hint = Hint{h.file, h.file->ReadDescriptor(), slot};
+}
+
 BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, const std::string& path,
                                                         uint64_t offset, char* buf, size_t size,
                                                         int64_t* file_size, uint32_t* slot_out) {
   if (slot_out != nullptr) *slot_out = kNone;
   // A handle of the same path under another key (or none) gives way.
-  if (auto it = paths_.find(std::string_view(path)); it != paths_.end()) EraseLocked(it->second);
+  const uint64_t path_key = PathKey(path);
+  if (const uint32_t other = paths_.Find(path_key); other != kNone) EraseLocked(other);
   errno = 0;
   std::unique_ptr<FileHandle> file = env->Open(path, OpenMode::kRead);
   if (!file) {
@@ -107,6 +138,11 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
     file = env->Open(path, OpenMode::kRead);
     if (!file) return BlockIO::ReadResult::kFailed;
   }
+  // A pooled file is read on every miss of its block, and keeping its
+  // access time up to date would cost each read a look at the file's inode.
+  // The other status flags that F_SETFL sets are never set on a read-only
+  // open; refused (a file of another owner), the reads update it as usual.
+  if (const int fd = file->ReadDescriptor(); fd >= 0) ::fcntl(fd, F_SETFL, O_NOATIME);
   if (file_size != nullptr && (*file_size = file->Size()) < 0) return BlockIO::ReadResult::kFailed;
   size_t got = 0;
   if (!file->ReadAt(offset, buf, size, &got) || got != size) return BlockIO::ReadResult::kFailed;
@@ -119,6 +155,7 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   } else {
     slot = static_cast<uint32_t>(entries_.size());
     hot_.emplace_back();
+    read_.push_back(0);
     entries_.emplace_back();
   }
   Entry& e = entries_[slot];
@@ -127,10 +164,10 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
   hot_[slot].env = env;
   hot_[slot].file = e.file.get();
   hot_[slot].key = key;
-  LinkFrontLocked(slot);
   ++used_;
   if (key != 0) keys_.Insert(key, slot);
-  paths_.emplace(std::string_view(e.path), slot);
+  e.path_key = path_key;
+  paths_.Insert(path_key, slot);
   if (slot_out != nullptr) *slot_out = slot;
   return BlockIO::ReadResult::kOk;
 }
@@ -138,24 +175,29 @@ BlockIO::ReadResult BlockFileHandles::OpenAndReadLocked(Env* env, uint64_t key, 
 BlockIO::ReadResult BlockFileHandles::ReadAt(Env* env, const std::string& path, uint64_t offset, char* buf,
                                              size_t size, int64_t* file_size) {
   std::lock_guard<std::mutex> lock(mu_);
-  const auto hit = paths_.find(std::string_view(path));
-  if (ReadPooledLocked(hit == paths_.end() ? kNone : hit->second, env, offset, buf, size, file_size))
+  uint32_t slot = paths_.Find(PathKey(path));
+  if (slot != kNone && entries_[slot].path != path) slot = kNone;
+  if (ReadPooledLocked(slot, env, offset, buf, size, file_size))
     return BlockIO::ReadResult::kOk;
   return OpenAndReadLocked(env, 0, path, offset, buf, size, file_size);
 }
 
 void BlockFileHandles::Forget(std::string_view path) {
   std::lock_guard<std::mutex> lock(mu_);
-  if (auto it = paths_.find(path); it != paths_.end()) EraseLocked(it->second);
+  if (const uint32_t slot = paths_.Find(PathKey(path)); slot != kNone) EraseLocked(slot);
 }
 
 void BlockFileHandles::ForgetUnder(std::string_view folder) {
   std::lock_guard<std::mutex> lock(mu_);
-  for (uint32_t slot = head_; slot != kNone;) {
-    const uint32_t next = hot_[slot].next;
-    if (std::string_view(entries_[slot].path).substr(0, folder.size()) == folder) EraseLocked(slot);
-    slot = next;
-  }
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot)
+    if (hot_[slot].file != nullptr && std::string_view(entries_[slot].path).substr(0, folder.size()) == folder)
+      EraseLocked(slot);
+}
+
+void BlockFileHandles::ForgetOwner(uint64_t owner) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (uint32_t slot = 0; slot < hot_.size(); ++slot)
+    if (hot_[slot].file != nullptr && hot_[slot].key != 0 && hot_[slot].key >> kFileBits == owner) EraseLocked(slot);
 }
 
 void BlockFileHandles::Clear() {

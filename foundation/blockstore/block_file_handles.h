@@ -2,8 +2,14 @@
 //
 // Every block lives in a file of its own, and a cache miss used to open,
 // read and close that file; the open and close cost several times the read.
-// This pool keeps the most recently read block files open (least recently
-// used out first), so a block read again soon costs one positioned read.
+// This pool keeps the block files read lately open, so a block read again
+// soon costs one positioned read. When full it closes a handle by the clock
+// rule: the first, in slot order from where the last search stopped, that
+// was not read since the search last passed it. That keeps nearly what
+// least-recently-used order keeps, without the list of that order, whose
+// relinking on every read cost two more cache misses than the read itself.
+// A handle just opened counts as not yet read: its block has just gone into
+// a cache and is not read again while it stays there.
 //
 // One pool serves the whole process (Default()), so that every table
 // together stays within one bound below the process's descriptor limit; a
@@ -25,7 +31,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/blockstore/block_cache.h"
@@ -74,39 +79,43 @@ class BlockFileHandles {
   static constexpr unsigned kFileBits = 20;
   uint64_t NewOwner();
   static uint64_t FileKey(uint64_t owner, uint32_t file) { return (owner << kFileBits) | file; }
-  // `hint`, when given, is the caller's memory of where the key's handle
-  // was last found: a read whose slot still holds the key skips the index,
-  // and starts loading the slot and the handle together instead of one
-  // after the other (a stale handle address is only ever prefetched, never
-  // read). Every read updates it.
+  // `hint`, when given, is where the caller keeps the key's handle for the
+  // pool: the pool fills it when the key's handle is pooled and empties it
+  // when that handle closes. A read through a filled hint goes straight to
+  // the file, by its descriptor where it has one, touching neither the index
+  // nor the pool's cells: on a table of many thousand files each of those is
+  // a cache miss the read would wait for. A hint stays at its address, and
+  // serves one key, until the handle it names closes or ForgetOwner of the
+  // key's owner has run.
   static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
   struct Hint {
+    FileHandle* file = nullptr;  // nullptr: no handle of the key is bound here
+    int descriptor = -1;         // the handle's ReadDescriptor()
     uint32_t slot = kNoSlot;
-    const FileHandle* file = nullptr;
   };
   template <typename PathFn>
   BlockIO::ReadResult ReadWholeKeyed(Env* env, uint64_t key, PathFn&& path, char* buf, uint32_t size,
                                      Hint* hint = nullptr) {
     std::lock_guard<std::mutex> lock(mu_);
-    uint32_t slot = kNone;
-    if (hint != nullptr && hint->slot < hot_.size()) {
-      __builtin_prefetch(hint->file);
-      if (hot_[hint->slot].key == key) slot = hint->slot;
+    if (hint != nullptr && hint->file != nullptr) {
+      if (ReadHintedLocked(*hint, buf, size)) return BlockIO::ReadResult::kOk;
+      EraseLocked(hint->slot);  // empties the hint
     }
-    if (slot == kNone) slot = keys_.Find(key);
-    if (ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
-      if (hint != nullptr) *hint = Hint{slot, hot_[slot].file};
-      return BlockIO::ReadResult::kOk;
+    uint32_t slot = keys_.Find(key);
+    if (!ReadPooledLocked(slot, env, 0, buf, size, nullptr)) {
+      const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
+      if (r != BlockIO::ReadResult::kOk) return r;
     }
-    const BlockIO::ReadResult r = OpenAndReadLocked(env, key, path(), 0, buf, size, nullptr, &slot);
-    if (hint != nullptr) *hint = slot == kNone ? Hint() : Hint{slot, hot_[slot].file};
-    return r;
+    if (hint != nullptr && slot != kNone) BindLocked(slot, hint);
+    return BlockIO::ReadResult::kOk;
   }
 
   // Closes the handle of one path, or of every path that starts with
-  // `folder`, or all of them.
+  // `folder`, or of every key of `owner` (emptying every hint of the
+  // owner's), or all of them.
   void Forget(std::string_view path);
   void ForgetUnder(std::string_view folder);
+  void ForgetOwner(uint64_t owner);
   void Clear();
 
   // Shrinks the pool at once when lowered; 0 keeps no handle open.
@@ -116,21 +125,20 @@ class BlockFileHandles {
 
  private:
   static constexpr uint32_t kNone = KeySlotIndex::kNone;
-  // Entries live in a deque (never moved, so the path index may view their
-  // paths) and are reused through a free list. What a pooled read touches
-  // (the handle and the recency links) lies apart from them in one compact
-  // array indexed by the same slot: on a table of many thousand files a
-  // read then touches a few small cells instead of several whole entries.
+  // Entries live in a deque and are reused through a free list. What a
+  // pooled read touches (the handle and its read mark) lies apart from them
+  // in compact arrays indexed by the same slot: on a table of many thousand
+  // files a read then touches two small cells instead of a whole entry.
   struct Entry {
     std::unique_ptr<FileHandle> file;
     std::string path;
+    uint64_t path_key = 0;
   };
-  struct Hot {
+  struct alignas(32) Hot {
     Env* env = nullptr;
-    FileHandle* file = nullptr;  // owned by the entry of the same slot
+    FileHandle* file = nullptr;  // owned by the entry of the same slot; nullptr: a free slot
     uint64_t key = 0;            // 0: pooled by a path read
-    uint32_t prev = kNone;       // the recency order, most recent first
-    uint32_t next = kNone;
+    Hint* hint = nullptr;        // the caller's hint bound to this handle
   };
 
   // Reads through the pooled handle in `slot` (kNone: none); a handle of
@@ -140,10 +148,17 @@ class BlockFileHandles {
   // is not kept).
   BlockIO::ReadResult OpenAndReadLocked(Env* env, uint64_t key, const std::string& path, uint64_t offset,
                                         char* buf, size_t size, int64_t* file_size, uint32_t* slot_out = nullptr);
+  // Reads the whole `size` bytes through a filled hint; false when they
+  // cannot be read.
+  bool ReadHintedLocked(const Hint& hint, char* buf, uint32_t size);
+  // Fills `hint` with the handle in `slot`, emptying the hint bound to it
+  // before.
+  void BindLocked(uint32_t slot, Hint* hint);
+  static uint64_t PathKey(std::string_view path);
   void EraseLocked(uint32_t slot);
+  // Closes the handle the clock chooses. REQUIRES: a handle is pooled.
+  void EvictOneLocked();
   void TrimLocked(size_t keep);
-  void UnlinkLocked(uint32_t slot);
-  void LinkFrontLocked(uint32_t slot);
 
   mutable std::mutex mu_;
   size_t capacity_;
@@ -151,12 +166,18 @@ class BlockFileHandles {
   std::deque<Entry> entries_;
   std::vector<Hot> hot_;
   std::vector<uint32_t> free_;
+  // Per slot: 1 when its handle was read since the clock's hand last
+  // passed it. A byte array apart from the handles, so that marking a read
+  // touches no cell of another slot.
+  std::vector<uint8_t> read_;
+  uint32_t hand_ = 0;  // the next slot the clock looks at
   size_t used_ = 0;
-  uint32_t head_ = kNone;  // most recently used
-  uint32_t tail_ = kNone;  // least recently used
   KeySlotIndex keys_;
-  // Every pooled handle by its path (views of Entry::path).
-  std::unordered_map<std::string_view, uint32_t> paths_;
+  // Every pooled handle by the hash of its path (PathKey). One handle per
+  // hash: opening a path closes a handle whose path has the same hash, and
+  // forgetting a path closes it too (closing a pooled handle is always
+  // safe); a read by path checks the path of what it finds.
+  KeySlotIndex paths_;
 };
 
 }  // namespace tebin

@@ -223,6 +223,8 @@ void CBlockStore::Close() {
   ++changes_;
   InvalidateViews();
   if (open_) ForgetOpenBlockFiles();
+  // The pool may write into any hint it has filled until it lets go of it.
+  if (!pool_hints_.empty()) handles_->ForgetOwner(handles_owner_);
   data_cache_.reset();
   id_cache_.reset();
   pool_hints_ = {};
@@ -348,6 +350,10 @@ int CBlockStore::Locate(uint32_t id, bool* absent) {
   const uint32_t offset = def_.BlockBits < 32 ? entry >> def_.BlockBits : 0;
   // An entry that points outside the table is damage, not a place.
   if (block >= data_cache_->block_count() || offset >= def_.BlockSize) return kBlockStoreReadFailed;
+  // A block to be loaded reads its file through its pool hint: the hint,
+  // far apart from what the cache touches, is fetched while the cache
+  // makes room instead of after.
+  if (block < pool_hints_.size() && data_cache_->SlotOf(block) < 0) __builtin_prefetch(&pool_hints_[block]);
   char* buf = data_cache_->Find(block, &p.slot, &code);
   if (!buf) return code;
   p.block = static_cast<uint16_t>(block);

@@ -359,9 +359,10 @@ class CBlockStore : private BlockIO {
   Env* env_;
   BlockFileHandles* handles_;  // the process's pool, not owned
   uint64_t handles_owner_ = 0;  // this open's tag for keyed reads from the pool
-  // Per data block of the open-time table: where the pool last held the
-  // handle of its main-folder file, so that a load finds it without the
-  // pool's index.
+  // Per data block of the open-time table: the pool's hint for the handle
+  // of its main-folder file, so that a load reads it without the pool's
+  // index. Sized once per open and never moved while the pool may fill a
+  // hint (until Close has called ForgetOwner).
   std::vector<BlockFileHandles::Hint> pool_hints_;
   BlockFileFailures own_file_failures_;
   BlockFileFailures* file_failures_ = &own_file_failures_;

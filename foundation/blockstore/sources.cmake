@@ -1,4 +1,5 @@
 list(APPEND FOUNDATION_SOURCES
+  blockstore/block_buffers.cc
   blockstore/block_cache.cc
   blockstore/block_file_handles.cc
   blockstore/block_store.cc

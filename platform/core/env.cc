@@ -67,6 +67,8 @@ class PosixFile final : public FileHandle {
     return st.st_size;
   }
 
+  int ReadDescriptor() const override { return fd_; }
+
   bool Close() override {
     if (fd_ < 0) return true;
     const int r = ::close(fd_);

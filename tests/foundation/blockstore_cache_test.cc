@@ -9,13 +9,18 @@
 #include <random>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "foundation/blockstore/block_buffers.h"
 #include "foundation/blockstore/block_cache.h"
 #include "foundation/blockstore/block_file_handles.h"
 #include "foundation/blockstore/descriptor_limit.h"
 #include "foundation/blockstore/key_slot_index.h"
 #include "tests/foundation/blockstore_test_util.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/recording_hooks.h"
 
 namespace tebin::testing {
@@ -256,6 +261,54 @@ TEST(CacheSizing, AnEmptyTableGrowsItsCachesWithItsBlocksWithinItsBudget) {
   }
 }
 
+// ---- Block buffers ----------------------------------------------------------------
+
+// Buffers taken one at a time, across several mappings, are each a whole
+// block of their own: writing every byte of one leaves every other as it
+// was. A block of whole pages starts on a page boundary.
+TEST(BlockBuffers, EveryBufferIsAWholeBlockOfItsOwnAcrossMappings) {
+  for (uint32_t block_size : {8u, 1000u, 4096u, 3u * 4096u}) {
+    SCOPED_TRACE(block_size);
+    BlockBuffers buffers(block_size);
+    std::vector<char*> taken;
+    // Room for 3, then for 600 more (a grown cache, megabytes for the
+    // bigger blocks), of which 4 are taken, then one at a time.
+    for (size_t wanted : {3, 2, 1, 600, 599, 598, 597, 1, 1}) {
+      char* buf = buffers.Take(wanted);
+      ASSERT_NE(buf, nullptr);
+      if (block_size % 4096 == 0) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buf) % 4096, 0u);
+      }
+      std::memset(buf, static_cast<int>(taken.size() + 1), block_size);
+      taken.push_back(buf);
+    }
+    for (size_t i = 0; i < taken.size(); ++i)
+      ASSERT_EQ(std::string(taken[i], block_size), std::string(block_size, static_cast<char>(i + 1))) << i;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEBIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEBIN_TEST_ASAN 1
+#endif
+#endif
+
+// Buffers packed into one mapping must not hide an overrun from the
+// sanitizer the fuzz targets rely on.
+TEST(BlockBuffersDeathTest, AReadPastABufferIsCaughtUnderAddressSanitizer) {
+#ifndef TEBIN_TEST_ASAN
+  GTEST_SKIP() << "built without AddressSanitizer";
+#else
+  BlockBuffers buffers(4096);
+  char* first = buffers.Take(2);
+  ASSERT_NE(buffers.Take(1), nullptr);
+  volatile char* past = first + 4096;
+  EXPECT_DEATH(static_cast<void>(*past), "use-after-poison");
+#endif
+}
+
 // ---- Handle pool ------------------------------------------------------------------
 
 class HandlePool : public ::testing::Test {
@@ -293,6 +346,23 @@ TEST_F(HandlePool, KeepsTheMostRecentlyReadFilesOpenUpToItsCapacity) {
   Replace("c", "CCCC");
   EXPECT_EQ(Read(pool, "c"), "CCCC");
   EXPECT_EQ(pool.size(), 0u);
+}
+
+// A block file is read when its block goes into a cache, and not again while
+// the block stays there: a handle just opened goes before one that was read
+// again since.
+TEST_F(HandlePool, AFileJustOpenedGoesBeforeOneReadAgain) {
+  BlockFileHandles pool(2);
+  for (const char* name : {"a", "b", "c"}) Replace(name, std::string(4, name[0]));
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");
+  EXPECT_EQ(Read(pool, "b"), "bbbb");
+  EXPECT_EQ(Read(pool, "c"), "cccc");  // b goes, though a was read before it
+  Replace("a", "AAAA");
+  Replace("b", "BBBB");
+  EXPECT_EQ(Read(pool, "a"), "aaaa");  // still the handle on the old file
+  EXPECT_EQ(Read(pool, "b"), "BBBB");  // opened afresh
+  EXPECT_EQ(pool.size(), 2u);
 }
 
 TEST_F(HandlePool, ForgetUnderClosesEveryHandleBelowAPrefix) {
@@ -365,32 +435,82 @@ TEST_F(HandlePool, KeyedReadsShareTheRecencyOrderAndTheForgettingByPath) {
   EXPECT_EQ(keyed(3, "c"), "CCCC");
 }
 
-// A hint whose slot now holds another file's handle, or none, must never
-// read through that slot: reads with stale hints still see their own file.
-TEST_F(HandlePool, HintedReadsFollowTheirFileThroughEvictionAndForgetting) {
-  BlockFileHandles pool(1);
-  for (const char* name : {"a", "b"}) Replace(name, std::string(4, name[0]));
-  const uint64_t owner = pool.NewOwner();
-  BlockFileHandles::Hint hints[2];
-  auto hinted = [&](uint32_t file, const char* name) {
-    const std::string path = dir.File(name);
-    char buf[4] = {};
+// A hint is filled while its file's handle is pooled and emptied when that
+// handle closes, whoever closes it: a hinted read never goes through a
+// handle the pool has let go of, by descriptor (the real file system) or
+// through the handle (a substitute Env), and a hint the owner is done with
+// is never written again.
+TEST_F(HandlePool, HintsAreEmptiedWhenTheirHandlesClose) {
+  FaultEnv substitute;
+  for (Env* env : {Env::Default(), static_cast<Env*>(&substitute)}) {
+    SCOPED_TRACE(env == Env::Default() ? "descriptor" : "substitute");
+    BlockFileHandles pool(1);
+    for (const char* name : {"a", "b"}) Replace(name, std::string(4, name[0]));
+    const uint64_t owner = pool.NewOwner();
+    BlockFileHandles::Hint hints[2];
+    auto hinted = [&](uint32_t file, const char* name) {
+      const std::string path = dir.File(name);
+      char buf[4] = {};
+      EXPECT_EQ(pool.ReadWholeKeyed(
+                    env, BlockFileHandles::FileKey(owner, file), [&]() -> const std::string& { return path; }, buf,
+                    4, &hints[file]),
+                BlockIO::ReadResult::kOk)
+          << name;
+      return std::string(buf, 4);
+    };
+    EXPECT_EQ(hinted(0, "a"), "aaaa");
+    ASSERT_NE(hints[0].file, nullptr);
+    EXPECT_EQ(hints[0].descriptor >= 0, env == Env::Default());
+    EXPECT_EQ(hinted(1, "b"), "bbbb");  // takes a's slot
+    EXPECT_EQ(hints[0].file, nullptr);
+    EXPECT_EQ(hinted(0, "a"), "aaaa");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");
+    Replace("b", "BBBB");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");  // still the handle on the old file
+    pool.Forget(dir.File("b"));         // by path, as every writer does
+    EXPECT_EQ(hints[1].file, nullptr);
+    EXPECT_EQ(hinted(1, "b"), "BBBB");
+    // A hinted handle that no longer reads its whole block is dropped and
+    // the file opened afresh.
+    const std::string b = dir.File("b");
+    ASSERT_EQ(::truncate(b.c_str(), 2), 0);
+    char buf[4];
     EXPECT_EQ(pool.ReadWholeKeyed(
-                  Env::Default(), BlockFileHandles::FileKey(owner, file), [&]() -> const std::string& { return path; },
-                  buf, 4, &hints[file]),
-              BlockIO::ReadResult::kOk)
-        << name;
-    return std::string(buf, 4);
-  };
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
-  EXPECT_EQ(hinted(1, "b"), "bbbb");  // takes a's slot: a's hint is stale
-  EXPECT_EQ(hints[0].slot, hints[1].slot);
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
-  EXPECT_EQ(hinted(1, "b"), "bbbb");
-  Replace("b", "BBBB");
-  pool.Forget(dir.File("b"));  // the slot is empty now
-  EXPECT_EQ(hinted(1, "b"), "BBBB");
-  EXPECT_EQ(hinted(0, "a"), "aaaa");
+                  env, BlockFileHandles::FileKey(owner, 1), [&]() -> const std::string& { return b; }, buf, 4,
+                  &hints[1]),
+              BlockIO::ReadResult::kFailed);
+    EXPECT_EQ(hints[1].file, nullptr);
+    Replace("b", "bbbb");
+    EXPECT_EQ(hinted(1, "b"), "bbbb");
+    pool.ForgetOwner(owner + 1);  // another owner's keys only
+    EXPECT_NE(hints[1].file, nullptr);
+    pool.ForgetOwner(owner);
+    EXPECT_EQ(hints[1].file, nullptr);
+    EXPECT_EQ(pool.size(), 0u);
+  }
+}
+
+// A pooled block file is read on every miss of its block; its access time
+// is left as it was, so that no read has to look at it.
+TEST_F(HandlePool, PooledReadsLeaveTheAccessTimeAsItWas) {
+  BlockFileHandles pool(4);
+  Replace("a", "aaaa");
+  const std::string path = dir.File("a");
+  // An access time before the change time: a relatime mount would update it.
+  const struct timespec times[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const uint64_t owner = pool.NewOwner();
+  BlockFileHandles::Hint hint;
+  for (int i = 0; i < 3; ++i) {
+    char buf[4];
+    ASSERT_EQ(pool.ReadWholeKeyed(
+                  Env::Default(), BlockFileHandles::FileKey(owner, 0), [&]() -> const std::string& { return path; },
+                  buf, 4, &hint),
+              BlockIO::ReadResult::kOk);
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000000000);
 }
 
 // Random inserts, replacements and removals against std::map: removal

@@ -24,6 +24,10 @@ class FileHandle {
   virtual int64_t Size() = 0;  // -1 on failure
   // Closes and reports the error the operating system gave, if any.
   virtual bool Close() = 0;
+  // The descriptor a plain positioned read of this file may use instead of
+  // ReadAt, or -1 (a file of a substitute Env, whose reads must go through
+  // it).
+  virtual int ReadDescriptor() const { return -1; }
 };
 
 enum class OpenMode {
