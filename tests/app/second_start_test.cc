@@ -207,7 +207,7 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   // now on, later starts' sets, catalog clients and suppliers alike, as one
   // display has one program.
   const std::string other = CopySample("liechtenstein");
-  for (const std::string service :
+  for (const std::string& service :
        {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService), std::string(FrameFleetTopic::kCopyDataService)})
     EXPECT_TRUE(WaitFor([&] { return ServingProgram(service) == ::getpid(); })) << "this program never took " << service;
   Program third({other});
@@ -254,7 +254,7 @@ TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
   }
   for (size_t i = 0; i < displays.size(); ++i) {
     setenv("DISPLAY", displays[i].first.c_str(), 1);
-    for (const std::string service : {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService),
+    for (const std::string& service : {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService),
                                       std::string(FrameFleetTopic::kCopyDataService)}) {
       pid_t serving = -1;
       EXPECT_TRUE(WaitFor([&] { return (serving = ServingProgram(service)) > 0; }))
