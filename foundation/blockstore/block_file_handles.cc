@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -98,17 +97,11 @@ bool BlockFileHandles::ReadPooledLocked(uint32_t slot, Env* env, uint64_t offset
 }
 
 bool BlockFileHandles::ReadHintedLocked(const Hint& hint, char* buf, uint32_t size) {
+  // A block file is written whole: a short read is damage.
   size_t got = 0;
-  if (hint.descriptor < 0) {
-    if (!hint.file->ReadAt(0, buf, size, &got) || got != size) return false;
-  } else {
-    while (got < size) {
-      const ssize_t r = ::pread(hint.descriptor, buf + got, size - got, static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;  // a block file is written whole: short is damage
-      got += static_cast<size_t>(r);
-    }
-  }
+  const bool read = hint.descriptor >= 0 ? ReadAtDescriptor(hint.descriptor, 0, buf, size, &got)
+                                         : hint.file->ReadAt(0, buf, size, &got);
+  if (!read || got != size) return false;
   read_[hint.slot] = 1;
   return true;
 }

@@ -11,6 +11,23 @@
 #include "tebin/core/paths.h"
 
 namespace tebin {
+bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got) {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = done;
+      return false;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  *got = done;
+  return true;
+}
+
 namespace {
 
 class PosixFile final : public FileHandle {
@@ -23,20 +40,7 @@ class PosixFile final : public FileHandle {
   PosixFile& operator=(const PosixFile&) = delete;
 
   bool ReadAt(uint64_t offset, void* buf, size_t n, size_t* got) override {
-    size_t done = 0;
-    auto* out = static_cast<char*>(buf);
-    while (done < n) {
-      ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        *got = done;
-        return false;
-      }
-      if (r == 0) break;
-      done += static_cast<size_t>(r);
-    }
-    *got = done;
-    return true;
+    return ReadAtDescriptor(fd_, offset, buf, n, got);
   }
 
   bool WriteAt(uint64_t offset, const void* data, size_t n) override {

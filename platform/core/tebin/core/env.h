@@ -24,11 +24,15 @@ class FileHandle {
   virtual int64_t Size() = 0;  // -1 on failure
   // Closes and reports the error the operating system gave, if any.
   virtual bool Close() = 0;
-  // The descriptor a plain positioned read of this file may use instead of
+  // The descriptor ReadAtDescriptor may read this file through instead of
   // ReadAt, or -1 (a file of a substitute Env, whose reads must go through
   // it).
   virtual int ReadDescriptor() const { return -1; }
 };
+
+// The real file system's ReadAt on a descriptor: up to n bytes at offset,
+// *got what was read (short at end of file); false on a read error.
+bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got);
 
 enum class OpenMode {
   kRead,          // existing file, read only
