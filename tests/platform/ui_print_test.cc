@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
+#include "tebin/ui/printing.h"
 #include "tests/platform/ui_test_util.h"
 
 namespace tebin {
@@ -163,6 +164,39 @@ TEST(UiPrint, ThePrintDialogShowsTheCallersOwnButton) {
   EXPECT_EQ(RunPrintDialog(request), IDCANCEL);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(pressed_in, shown);
+}
+
+// A PDF file that lost part of its bytes on the way to the disk is told
+// from a whole one, whichever part it lost.
+TEST(UiPrint, APdfFileIsWholeOnlyWithEveryByteInItsPlace) {
+  EnsureTestApplication();
+  TempDir dir;
+  PagedView view;
+  view.pages = 3;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, dir.File("whole.pdf"));
+  ASSERT_TRUE(view.PrintTo(printer, false, true));
+  const std::string whole = ReadFile(dir.File("whole.pdf"));
+  ASSERT_GT(whole.size(), 8192u);
+  const size_t xref = whole.rfind("xref\n0 ");
+  ASSERT_NE(xref, std::string::npos);
+  const struct {
+    const char* name;
+    std::string pdf;
+    bool whole;
+  } cases[] = {
+      {"as written", whole, true},
+      {"with CR LF after its end", whole.substr(0, whole.size() - 1) + "\r\n", true},
+      {"empty", "", false},
+      {"cut at a block", whole.substr(0, 4096), false},
+      {"cut before its last line", whole.substr(0, whole.size() - 6), false},
+      {"cut inside its table", whole.substr(0, xref + 30), false},
+      {"without a block inside", whole.substr(0, 4096) + whole.substr(8192), false},
+      {"without a byte before its table", whole.substr(0, xref - 1) + whole.substr(xref), false},
+      {"with a byte more before its table", whole.substr(0, xref) + " " + whole.substr(xref), false},
+      {"not a PDF file", "startxref\n0\n%%EOF\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWholePdf(c.pdf), c.whole) << c.name;
 }
 
 }  // namespace
