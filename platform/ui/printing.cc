@@ -98,11 +98,11 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent) {
   request.open = false;
   request.default_ext = "pdf";
   request.filter = "PDF (*.pdf)|*.pdf||";
-  request.path = FromQString(printer.outputFileName());
+  request.path = PathFromQString(printer.outputFileName());
   request.parent = parent;
   if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(ToQString(request.path));
+  printer.setOutputFileName(PathToQString(request.path));
   return true;
 }
 

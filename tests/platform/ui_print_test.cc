@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -164,6 +166,36 @@ TEST(UiPrint, ThePrintDialogShowsTheCallersOwnButton) {
   EXPECT_EQ(RunPrintDialog(request), IDCANCEL);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(pressed_in, shown);
+}
+
+// The file chosen for a PDF printer in a folder whose name is not ASCII is
+// written there, under the name the person chose (a path is the file
+// system's UTF-8, not a cp1252 text).
+TEST(UiPrint, APdfFileChosenInAFolderOfAccentedLettersIsWrittenThere) {
+  EnsureTestApplication();
+  TempDir dir;
+  const std::string folder = dir.File("Stampe Citt\xc3\xa0/");
+  std::filesystem::create_directory(folder);
+  struct ChooseFile : CommonDialogHooks {
+    std::string path;
+    int File(FileDialogRequest& request) override {
+      request.path = path;
+      return IDOK;
+    }
+  } answer;
+  answer.path = folder + "mappa.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  RecordingHooks hooks;
+  PagedView view;
+  view.pages = 1;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const bool printed = view.PrintTo(printer, false, true);
+  SetCommonDialogHooks(previous);
+
+  EXPECT_TRUE(printed);
+  EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
+  EXPECT_EQ(PdfPageCount(answer.path), 1);
 }
 
 // A PDF file that lost part of its bytes on the way to the disk is told
