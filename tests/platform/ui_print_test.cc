@@ -168,6 +168,25 @@ TEST(UiPrint, ThePrintDialogShowsTheCallersOwnButton) {
   EXPECT_EQ(pressed_in, shown);
 }
 
+// A PDF file that cannot even be made is named in a message; the printer
+// keeps the name the person chose, for the next print dialog.
+TEST(UiPrint, APdfFileThatCannotBeMadeIsNamedAndThePrinterKeepsItsName) {
+  EnsureTestApplication();
+  TempDir dir;
+  const std::string pdf = dir.File("missing/stampa.pdf");
+  RecordingHooks hooks;
+  PagedView view;
+  view.pages = 1;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, pdf);
+
+  EXPECT_FALSE(view.PrintTo(printer, false, true));
+  ASSERT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_EQ(hooks.boxes()[0].text, "Impossibile scrivere il file di stampa " + pdf + ".");
+  EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
+  EXPECT_TRUE(view.printed.empty());
+}
+
 // The file chosen for a PDF printer in a folder whose name is not ASCII is
 // written there, under the name the person chose (a path is the file
 // system's UTF-8, not a cp1252 text).
