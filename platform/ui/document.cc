@@ -187,8 +187,9 @@ bool View::PrintTo(QPrinter& printer, bool preview, bool skip_prepare) {
   info.preview = preview;
   info.direct = skip_prepare;
   if (!OnPreparePrinting(info)) return false;
-  QPainter painter;
-  if (!BeginPrinting(painter, printer)) return false;
+  PrintSession session(printer);
+  if (!session.Begin()) return false;
+  QPainter& painter = session.painter();
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   info.draw_rect = QRect(0, 0, page.width(), page.height());
   OnBeginPrinting(painter, info);
@@ -210,8 +211,7 @@ bool View::PrintTo(QPrinter& printer, bool preview, bool skip_prepare) {
     if (!preview && GetUiHooks().PollCancel()) break;
   }
   OnEndPrinting(painter, info);
-  painter.end();
-  return true;
+  return session.End();
 }
 
 void View::OnFilePrint(bool direct) {

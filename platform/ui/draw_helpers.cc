@@ -74,9 +74,9 @@ PrinterDC::PrinterDC(QPrinter* printer, int max_dpi) : printer_(printer) {
 PrinterDC::~PrinterDC() { AbortDoc(); }
 
 bool PrinterDC::StartDoc() {
-  painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_)) {
-    painter_.reset();
+  session_ = std::make_unique<PrintSession>(*printer_);
+  if (!session_->Begin()) {
+    session_.reset();
     return false;
   }
   pages_ = 0;
@@ -84,7 +84,7 @@ bool PrinterDC::StartDoc() {
 }
 
 bool PrinterDC::StartPage() {
-  if (!painter_) return false;
+  if (!session_) return false;
   page_ = QImage(caps_.horz_res, caps_.vert_res, QImage::Format_RGB32);
   if (page_.isNull()) return false;
   page_.fill(Qt::white);
@@ -93,31 +93,28 @@ bool PrinterDC::StartPage() {
 }
 
 bool PrinterDC::EndPage() {
-  if (!painter_ || !dc_) return false;
+  if (!session_ || !dc_) return false;
   dc_->Flush();
   dc_.reset();
   if (pages_ > 0 && !printer_->newPage()) return false;
   const QRect target = printer_->pageLayout().paintRectPixels(printer_->resolution());
-  painter_->drawImage(QRect(0, 0, target.width(), target.height()), page_);
+  session_->painter().drawImage(QRect(0, 0, target.width(), target.height()), page_);
   page_ = QImage();
   ++pages_;
   return true;
 }
 
 bool PrinterDC::EndDoc() {
-  if (!painter_) return false;
+  if (!session_) return false;
   if (dc_) EndPage();
-  const bool ok = painter_->end();
-  painter_.reset();
+  const bool ok = session_->End();
+  session_.reset();
   return ok;
 }
 
 void PrinterDC::AbortDoc() {
   dc_.reset();
-  if (painter_) {
-    painter_->end();
-    painter_.reset();
-  }
+  session_.reset();
 }
 
 std::unique_ptr<PrinterDC> CreatePrinterDC(QPrinter* printer) {

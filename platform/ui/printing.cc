@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -14,11 +16,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
+#include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
@@ -93,11 +98,11 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent) {
   request.open = false;
   request.default_ext = "pdf";
   request.filter = "PDF (*.pdf)|*.pdf||";
-  request.path = FromQString(printer.outputFileName());
+  request.path = PathFromQString(printer.outputFileName());
   request.parent = parent;
   if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(ToQString(request.path));
+  printer.setOutputFileName(PathToQString(request.path));
   return true;
 }
 
@@ -111,19 +116,132 @@ bool ChoosePrintTarget(PrintDialogRequest& request) {
   return true;
 }
 
-bool BeginPrinting(QPainter& painter, QPrinter& printer) {
-  if (painter.begin(&printer)) return true;
+// ---- PrintSession ----
+
+namespace {
+
+// Qt's PDF engine keeps the error of a failed write for good, and every
+// later job of its printer writes nothing: after a failure the printer gets
+// a new engine, which takes over the printer's settings.
+void RenewPdfEngine(QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::PdfFormat) return;
+  const QPrinter::PdfVersion version = printer.pdfVersion();
+  printer.setPdfVersion(version == QPrinter::PdfVersion_1_4 ? QPrinter::PdfVersion_1_6 : QPrinter::PdfVersion_1_4);
+  printer.setPdfVersion(version);
+}
+
+// The file a printer writes, or empty when it prints on paper or paints a
+// preview's pages (the preview's engine stands in for the printer's).
+std::string FileTarget(const QPrinter* printer) {
+  if (!printer || printer->outputFileName().isEmpty()) return {};
+  if (printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture) return {};
+  return PathFromQString(QFileInfo(printer->outputFileName()).absoluteFilePath());
+}
+
+}  // namespace
+
+PrintSession::PrintSession(QPagedPaintDevice& device)
+    : device_(device), printer_(dynamic_cast<QPrinter*>(&device)), target_(FileTarget(printer_)) {}
+
+PrintSession::~PrintSession() {
+  Abandon();
+  if (begun_ && printer_) RenewPdfEngine(*printer_);
+}
+
+bool PrintSession::Begin() {
+  if (!target_.empty()) {
+    // The scratch name keeps the printer's output format: only a ".pdf"
+    // ending or an empty name would change it.
+    scratch_ = Env::DefaultScratchOf(target_);
+    printer_->setOutputFileName(PathToQString(scratch_));
+  }
+  if (painter_.begin(&device_)) {
+    begun_ = true;
+    return true;
+  }
+  Abandon();
+  Tell(/*at_begin=*/true);
+  return false;
+}
+
+bool PrintSession::End() {
+  begun_ = false;
+  bool ok = !(printer_ && printer_->printerState() == QPrinter::Error);
+  ok = painter_.end() && ok;
+  if (!scratch_.empty()) {
+    // Qt's writer keeps its write errors to itself: what reached the disk
+    // is read back, and only a whole file is put in place. The scratch goes
+    // first, so that the file needs no more room than its own.
+    Env* env = Env::Default();
+    std::string pdf;
+    ok = env->ReadFileToString(scratch_, &pdf) && ok;
+    Abandon();
+    ok = ok && IsWholePdf(pdf) && env->ReplaceFileContents(target_, pdf);
+  }
+  if (!ok) {
+    if (printer_) RenewPdfEngine(*printer_);
+    Tell(/*at_begin=*/false);
+  }
+  return ok;
+}
+
+void PrintSession::Abandon() {
+  if (painter_.isActive()) painter_.end();
+  if (scratch_.empty()) return;
+  Env::Default()->RemoveFile(scratch_);
+  printer_->setOutputFileName(PathToQString(target_));
+  scratch_.clear();
+}
+
+void PrintSession::Tell(bool at_begin) const {
   std::string text;
-  if (printer.outputFormat() == QPrinter::PdfFormat) {
-    const QString file = printer.outputFileName();
+  if (!target_.empty() || (printer_ && printer_->outputFormat() == QPrinter::PdfFormat)) {
     text = FormatMessageArgs(Text(res::kStrPrintFileFailed, "Impossibile scrivere il file di stampa %1."),
-                             {FromQString(file.isEmpty() ? QStringLiteral("?") : QFileInfo(file).absoluteFilePath())});
+                             {target_.empty() ? std::string("?") : PathForText(target_)});
+  } else if (printer_) {
+    text = FormatMessageArgs(at_begin ? Text(res::kStrPrinterFailed, "La stampante %1 non ha potuto iniziare la stampa.")
+                                      : Text(res::kStrPrinterEndFailed, "La stampante %1 non ha potuto completare la stampa."),
+                             {FromQString(printer_->printerName())});
   } else {
-    text = FormatMessageArgs(Text(res::kStrPrinterFailed, "La stampante %1 non ha potuto iniziare la stampa."),
-                             {FromQString(printer.printerName())});
+    return;  // the caller's own device: it knows where its pages went
   }
   ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-  return false;
+}
+
+// The end of a file as Qt's PDF writer writes it:
+//
+//   xref\n0 N\n          the cross-reference table, at offset S
+//   N lines of 20 bytes  "oooooooooo ggggg n \n", one per object
+//   trailer\n<< ... >>\n
+//   startxref\nS\n%%EOF\n
+//
+// S is the count of bytes the writer handed on before the table.
+bool IsWholePdf(std::string_view pdf) {
+  constexpr std::string_view kEnd = "%%EOF";
+  size_t end = pdf.size();
+  while (end > 0 && (pdf[end - 1] == '\n' || pdf[end - 1] == '\r')) --end;
+  if (pdf.substr(0, 5) != "%PDF-" || end < kEnd.size() || pdf.substr(end - kEnd.size(), kEnd.size()) != kEnd)
+    return false;
+  const size_t startxref = pdf.rfind("startxref");
+  if (startxref == std::string_view::npos) return false;
+  // Reads the decimal number after `at` and blanks; npos when there is none.
+  const auto number_at = [pdf](size_t* at) {
+    while (*at < pdf.size() && (pdf[*at] == ' ' || pdf[*at] == '\r' || pdf[*at] == '\n')) ++*at;
+    size_t value = 0;
+    const size_t first = *at;
+    for (; *at < pdf.size() && pdf[*at] >= '0' && pdf[*at] <= '9' && *at - first < 12; ++*at)
+      value = value * 10 + static_cast<size_t>(pdf[*at] - '0');
+    return *at == first ? std::string_view::npos : value;
+  };
+  size_t at = startxref + 9;
+  const size_t table = number_at(&at);
+  if (table == std::string_view::npos || table >= startxref || pdf.substr(table, 4) != "xref") return false;
+  at = table + 4;
+  if (number_at(&at) != 0) return false;
+  const size_t entries = number_at(&at);
+  if (entries == std::string_view::npos || entries == 0 || at >= startxref || pdf[at] != '\n') return false;
+  const size_t trailer = at + 1 + entries * 20;
+  return trailer < startxref && pdf.substr(trailer, 7) == "trailer";
 }
 
 void RunPrintPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {

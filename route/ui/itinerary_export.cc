@@ -11,6 +11,7 @@
 #include "foundation/listwnd/print_font.h"
 #include "tebin/res/string_ids_shown.h"
 #include "tebin/core/env.h"
+#include "tebin/ui/printing.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/core/string_table.h"
 #include "foundation/util/text_utils.h"
@@ -150,11 +151,12 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const int indent = Scaled(kDetailIndent * m.scale_x);
   const std::vector<int> columns = table->EnabledColumns();
 
-  QPainter painter;
-  if (!painter.begin(device)) {
+  PrintSession session(*device);
+  if (!session.Begin()) {
     table->Layout(kPrintNormal);
     return 0;
   }
+  QPainter& painter = session.painter();
   painter.setFont(printer_font);
   const int pages = g.page_count();
   for (int page = 1; page <= pages; ++page) {
@@ -229,9 +231,9 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
         QRect(0, g.page_height, g.page_width, g.line_height), Qt::AlignHCenter | Qt::AlignTop,
         ToQString(FillPlaceholders(LoadResString(res::kStrPageFooter, "Pag. %s"), {std::to_string(page)})));
   }
-  painter.end();
+  const bool written = session.End();
   table->Layout(kPrintNormal);
-  return pages;
+  return written ? pages : 0;
 }
 
 }  // namespace tebin

@@ -84,7 +84,8 @@ struct ItineraryPageGeometry {
 ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& metrics);
 
 // Prints the table onto `device` (a printer or a PDF writer), one device
-// page after the other; the number of pages printed. `screen_font` is the
+// page after the other; the number of pages printed, 0 when they did not
+// reach their printer or file whole (the user was told). `screen_font` is the
 // table font, `window` the type-1 window values of ItineraryPrintMetrics (others
 // are filled here).
 int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, const QFont& screen_font,

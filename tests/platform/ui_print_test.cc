@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/document.h"
+#include "tebin/ui/printing.h"
 #include "tests/platform/ui_test_util.h"
 
 namespace tebin {
@@ -163,6 +166,88 @@ TEST(UiPrint, ThePrintDialogShowsTheCallersOwnButton) {
   EXPECT_EQ(RunPrintDialog(request), IDCANCEL);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(pressed_in, shown);
+}
+
+// A PDF file that cannot even be made is named in a message; the printer
+// keeps the name the person chose, for the next print dialog.
+TEST(UiPrint, APdfFileThatCannotBeMadeIsNamedAndThePrinterKeepsItsName) {
+  EnsureTestApplication();
+  TempDir dir;
+  const std::string pdf = dir.File("missing/stampa.pdf");
+  RecordingHooks hooks;
+  PagedView view;
+  view.pages = 1;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, pdf);
+
+  EXPECT_FALSE(view.PrintTo(printer, false, true));
+  ASSERT_EQ(hooks.boxes().size(), 1u);
+  EXPECT_EQ(hooks.boxes()[0].text, "Impossibile scrivere il file di stampa " + pdf + ".");
+  EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
+  EXPECT_TRUE(view.printed.empty());
+}
+
+// The file chosen for a PDF printer in a folder whose name is not ASCII is
+// written there, under the name the person chose (a path is the file
+// system's UTF-8, not a cp1252 text).
+TEST(UiPrint, APdfFileChosenInAFolderOfAccentedLettersIsWrittenThere) {
+  EnsureTestApplication();
+  TempDir dir;
+  const std::string folder = dir.File("Stampe Citt\xc3\xa0/");
+  std::filesystem::create_directory(folder);
+  struct ChooseFile : CommonDialogHooks {
+    std::string path;
+    int File(FileDialogRequest& request) override {
+      request.path = path;
+      return IDOK;
+    }
+  } answer;
+  answer.path = folder + "mappa.pdf";
+  CommonDialogHooks* previous = SetCommonDialogHooks(&answer);
+  RecordingHooks hooks;
+  PagedView view;
+  view.pages = 1;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const bool printed = view.PrintTo(printer, false, true);
+  SetCommonDialogHooks(previous);
+
+  EXPECT_TRUE(printed);
+  EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
+  EXPECT_EQ(PdfPageCount(answer.path), 1);
+}
+
+// A PDF file that lost part of its bytes on the way to the disk is told
+// from a whole one, whichever part it lost.
+TEST(UiPrint, APdfFileIsWholeOnlyWithEveryByteInItsPlace) {
+  EnsureTestApplication();
+  TempDir dir;
+  PagedView view;
+  view.pages = 3;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, dir.File("whole.pdf"));
+  ASSERT_TRUE(view.PrintTo(printer, false, true));
+  const std::string whole = ReadFile(dir.File("whole.pdf"));
+  ASSERT_GT(whole.size(), 8192u);
+  const size_t xref = whole.rfind("xref\n0 ");
+  ASSERT_NE(xref, std::string::npos);
+  const struct {
+    const char* name;
+    std::string pdf;
+    bool whole;
+  } cases[] = {
+      {"as written", whole, true},
+      {"with CR LF after its end", whole.substr(0, whole.size() - 1) + "\r\n", true},
+      {"empty", "", false},
+      {"cut at a block", whole.substr(0, 4096), false},
+      {"cut before its last line", whole.substr(0, whole.size() - 6), false},
+      {"cut inside its table", whole.substr(0, xref + 30), false},
+      {"without a block inside", whole.substr(0, 4096) + whole.substr(8192), false},
+      {"without a byte before its table", whole.substr(0, xref - 1) + whole.substr(xref), false},
+      {"with a byte more before its table", whole.substr(0, xref) + " " + whole.substr(xref), false},
+      {"not a PDF file", "startxref\n0\n%%EOF\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWholePdf(c.pdf), c.whole) << c.name;
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ class View : public Window, public CommandTarget {
   virtual void OnPrint(QPainter& painter, PrintInfo& info) { OnDraw(painter); }
   virtual void OnEndPrinting(QPainter& painter, PrintInfo& info) {}
   // The page loop on `printer`; false when preparation was refused or the
-  // printer could not start. Escape (the cancel poll) stops between pages.
+  // pages did not reach their printer or file whole (the user was told).
+  // Escape (the cancel poll) stops between pages.
   bool PrintTo(QPrinter& printer, bool preview = false, bool skip_prepare = false);
   void OnFilePrint(bool direct);
   void OnFilePrintPreview();

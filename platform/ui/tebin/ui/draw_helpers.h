@@ -22,6 +22,7 @@
 
 #include "tebin/gdi/device_context.h"
 #include "tebin/gdi/objects.h"
+#include "tebin/ui/printing.h"
 
 class QPrinter;
 
@@ -60,8 +61,10 @@ class PrinterDC {
   // device caps report the page size and resolution.
   gdi::DeviceContext& dc() { return *dc_; }
   bool EndPage();
+  // False when the pages did not reach their printer or file whole (the
+  // user was told, as when StartDoc fails).
   bool EndDoc();
-  // Stops the job: nothing more is printed.
+  // Stops the job: nothing of it is kept.
   void AbortDoc();
 
   const gdi::DeviceCaps& caps() const { return caps_; }
@@ -71,7 +74,7 @@ class PrinterDC {
   gdi::DeviceCaps caps_;
   QImage page_;
   std::unique_ptr<gdi::DeviceContext> dc_;
-  std::unique_ptr<QPainter> painter_;
+  std::unique_ptr<PrintSession> session_;  // from StartDoc to EndDoc
   int pages_ = 0;
 };
 

@@ -3,10 +3,11 @@
 //
 //   QPrinter& printer = Application::instance()->printer();
 //   PrintDialogRequest request{&printer, 1, pages, false, parent};
-//   if (!ChoosePrintTarget(request)) return;      // cancelled: nothing said
-//   QPainter painter;
-//   if (!BeginPrinting(painter, printer)) return;  // the user was told what failed
-//   ... draw page 1, printer.newPage(), draw page 2 ...
+//   if (!ChoosePrintTarget(request)) return;  // cancelled: nothing said
+//   PrintSession session(printer);
+//   if (!session.Begin()) return;             // the user was told what failed
+//   ... draw page 1 on session.painter(), printer.newPage(), draw page 2 ...
+//   if (!session.End()) return;               // the user was told what failed
 //
 //   RunPrintPreview(printer, parent, [&](QPrinter* p) { ...draws every page on p... });
 //
@@ -14,10 +15,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
+
+#include <QPainter>
 
 #include "tebin/ui/common_dialogs.h"
 
-class QPainter;
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -34,10 +39,51 @@ bool ChoosePrintTarget(PrintDialogRequest& request);
 // Points `printer` at a PDF file the user chooses; false when cancelled.
 bool ChoosePdfFile(QPrinter& printer, QWidget* parent);
 
-// Starts painting on `printer`. When it cannot start, tells the user what
-// failed (the PDF file that cannot be written, or the printer) and returns
-// false.
-bool BeginPrinting(QPainter& painter, QPrinter& printer);
+// One print job on a paged device, from the painter's begin to its end.
+// A printer that writes a file (a PDF file, or a printer's "print to file")
+// writes it under a scratch name beside it; only a whole file then
+// replaces the one named (through Env::ReplaceFileContents, so an earlier
+// file of that name stays until then), and the printer keeps the name the
+// user chose. A failure of any step is told to the user, naming the file or
+// printer, and leaves nothing of the job behind. A preview's pages and a
+// device that is not a printer are painted as they are, without a message.
+class PrintSession {
+ public:
+  explicit PrintSession(QPagedPaintDevice& device);
+  // A job begun and not ended is abandoned: nothing of it is kept.
+  ~PrintSession();
+  PrintSession(const PrintSession&) = delete;
+  PrintSession& operator=(const PrintSession&) = delete;
+
+  // Starts painting; false when it cannot start (the user was told).
+  bool Begin();
+  // REQUIRES: Begin() returned true, and End() was not called.
+  QPainter& painter() { return painter_; }
+  // Ends painting and puts the file in place; false when the pages did not
+  // reach their file or printer whole (the user was told).
+  bool End();
+
+ private:
+  // Ends painting and removes the scratch file; the printer gets its
+  // file name back.
+  void Abandon();
+  // The file that could not be written, or else the printer that could
+  // not begin or end the job.
+  void Tell(bool at_begin) const;
+
+  QPagedPaintDevice& device_;
+  QPrinter* printer_;        // the device when it is a printer
+  std::string target_;       // the file the user named, or empty
+  std::string scratch_;      // where the pages go until they are whole
+  bool begun_ = false;       // painting began and End() was not called
+  QPainter painter_;
+};
+
+// True when `pdf` is a PDF file as Qt's writer ends it, every byte in its
+// place: its trailer closes the file, and the cross-reference table it
+// points at starts where the writer counted it would (a lost block of the
+// file before it moves it, a lost end drops the trailer).
+bool IsWholePdf(std::string_view pdf);
 
 // Shows the pages `paint` draws, each page whole; its print button sends
 // them through ChoosePrintTarget and `paint` again, its page setup button

@@ -183,6 +183,7 @@
   X(kStrParseRadioButton, 61717) \
   X(kStrPrintFileFailed, 61718) \
   X(kStrPrinterFailed, 61719) \
+  X(kStrPrinterEndFailed, 61720) \
   X(kStrHelpMissing, 61740) \
   X(kStrDeletingLocality, 63005) \
   X(kStrThereNoLocalityName, 63006) \
