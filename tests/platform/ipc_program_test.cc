@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,7 +196,10 @@ TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
 }
 
 // Each display has a private folder of its own, so that the programs of two
-// displays never answer each other.
+// displays never answer each other; and one, however DISPLAY spells it: the
+// screen number, and the host names that reach this machine's server
+// through its local socket, are left out. A named host stays: "localhost:N"
+// is a TCP display, another machine's where ssh forwards it.
 TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
   tebin::testing::TempDir dir;
   const std::string folder = dir.path().substr(0, dir.path().size() - 1);
@@ -212,9 +217,21 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
       {":1", nullptr, folder + "/display-:1"},
       {":0", "wayland-0", folder + "/display-wayland-0"},
       {nullptr, long_name.c_str(), folder + "/display-" + std::string(22, 'w') + "_wayland-1"},
+      {":21", nullptr, folder + "/display-:21"},
+      {":21.0", nullptr, folder + "/display-:21"},
+      {":21.1", nullptr, folder + "/display-:21"},
+      {"unix:21", nullptr, folder + "/display-:21"},
+      {"unix:21.0", nullptr, folder + "/display-:21"},
+      {"localhost:21", nullptr, folder + "/display-localhost:21"},
+      {"localhost:21.0", nullptr, folder + "/display-localhost:21"},
+      {"atlante.example:10.0", nullptr, folder + "/display-atlante.example:10"},
+      {"[::1]:21.0", nullptr, folder + "/display-[::1]:21"},
+      {"odd", nullptr, folder + "/display-odd"},
+      {":x.0", nullptr, folder + "/display-:x.0"},
+      {":21.0", "wayland-1.0", folder + "/display-wayland-1.0"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
+    SCOPED_TRACE(std::string(c.display ? c.display : "") + " " + c.expected);
     display.Set(c.display);
     wayland.Set(c.wayland_display);
     std::string error;
@@ -224,6 +241,49 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_FALSE(SocketPath(c.expected, "TebinShell").empty()) << "too long for a socket";
+  }
+}
+
+// Where XDG_RUNTIME_DIR is unset, the runtime folder the login made for the
+// user is the user's folder when it is one only the user can open; else the
+// fallback in /tmp, as for a runtime folder named that is not.
+TEST(IpcSocketFolderTest, TheLoginsRuntimeFolderServesWhereNoneIsNamed) {
+  tebin::testing::TempDir root_dir;
+  const std::string root = root_dir.path() + "user";
+  const std::string login = root + "/" + std::to_string(::getuid());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::string fallback = "/tmp/tebin-" + std::to_string(::getuid());
+  tebin::testing::TempDir named_dir;
+  const std::string named = named_dir.path().substr(0, named_dir.path().size() - 1);
+  ASSERT_EQ(::chmod(named.c_str(), 0700), 0);
+  const std::string elsewhere = named_dir.path() + "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+
+  const struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* xdg;
+    std::string expected;
+  } cases[] = {
+      {"private", [&] { ::mkdir(login.c_str(), 0700); }, nullptr, login},
+      {"empty variable", [&] { ::mkdir(login.c_str(), 0700); }, "", login},
+      {"open to others", [&] { ::mkdir(login.c_str(), 0755); }, nullptr, fallback},
+      {"another user's", [&] { ::mkdir(login.c_str(), 0700), ::chown(login.c_str(), 4321, 4321); }, nullptr,
+       fallback},
+      {"a link", [&] { ::symlink(elsewhere.c_str(), login.c_str()); }, nullptr, fallback},
+      {"missing", [] {}, nullptr, fallback},
+      {"named", [&] { ::mkdir(login.c_str(), 0700); }, named.c_str(), named},
+  };
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(login);
+    c.make();
+    runtime.Set(c.xdg);
+    std::string error;
+    EXPECT_EQ(DefaultSocketFolder(&error, root), c.expected) << error;
   }
 }
 
