@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,17 @@ class Program {
  private:
   ipc::ChildProcess child_;
 };
+
+// The socket inodes a process has open.
+std::set<std::string> SocketsOf(pid_t pid) {
+  std::set<std::string> sockets;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind("socket:", 0) == 0) sockets.insert(target);
+  }
+  return sockets;
+}
 
 // Fills the queue of connections not yet taken of each service's holder,
 // as a later program's claims retried every few seconds for a minute do;
@@ -518,12 +530,18 @@ TEST_F(SecondStartTest, ASetTakenByAProgramThatThenEndsOpensInAFreshProgram) {
   Program first({not_a_set});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
   ASSERT_TRUE(HandOverToRunningProgram(ktr_, Sockets()));
+  const std::set<std::string> first_sockets = SocketsOf(first.pid());
+  ASSERT_FALSE(first_sockets.empty());
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Ended(), 0);
 
   EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); })) << "the set taken was lost";
   const pid_t fresh = ServingProgram();
   ASSERT_GT(fresh, 0);
+  // The program it started has none of its sockets: its signals' socket
+  // pair among them would keep it from learning of its own.
+  for (const std::string& socket : SocketsOf(fresh))
+    EXPECT_EQ(first_sockets.count(socket), 0u) << socket << " was inherited";
   ::kill(fresh, SIGKILL);
 }
 
