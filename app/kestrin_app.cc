@@ -87,7 +87,9 @@ QImage DibToImage(const PackedDib& dib) { return dib.empty() ? QImage() : gdi::D
 void InstallTerminateHandler(QWidget* main_window) {
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_window,
                    [main_window](QSessionManager&) { CloseFromOutside(main_window); }, Qt::DirectConnection);
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0) return;
+  // Close-on-exec: a program started from here must not hold this
+  // program's signals' pair.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_fds) != 0) return;
   auto* notifier = new QSocketNotifier(g_signal_fds[1], QSocketNotifier::Read, main_window);
   QObject::connect(notifier, &QSocketNotifier::activated, main_window, [main_window] {
     char c;

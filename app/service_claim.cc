@@ -7,12 +7,10 @@
 namespace tebin {
 
 ServiceClaim::ServiceClaim(std::function<bool()> try_register) : try_register_(std::move(try_register)) {
-  held_ = try_register_();
-  if (held_) return;
+  if (try_register_()) return;
   retry_ = std::make_unique<QTimer>();
   QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(), [this] {
-    held_ = try_register_();
-    if (held_) retry_->stop();
+    if (try_register_()) retry_->stop();
   });
   retry_->start(kServiceClaimRetryMs);
 }

@@ -26,11 +26,8 @@ class ServiceClaim {
   ServiceClaim(const ServiceClaim&) = delete;
   ServiceClaim& operator=(const ServiceClaim&) = delete;
 
-  bool held() const { return held_; }
-
  private:
   std::function<bool()> try_register_;
-  bool held_ = false;
   std::unique_ptr<QTimer> retry_;
 };
 

@@ -19,7 +19,6 @@
 namespace tebin {
 namespace {
 
-constexpr char kServiceBase[] = "TebinShell";
 constexpr char kOpenPrefix[] = "[open(\"";
 constexpr char kOpenSuffix[] = "\")]";
 // Hand-overs are answered within this many milliseconds.
@@ -47,13 +46,10 @@ enum class HandOverResult { kTaken, kNobody, kNotTaken };
 
 HandOverResult HandOver(const std::string& path, const std::string& folder, int timeout_ms) {
   const std::string where = SocketFolder(folder);
-  const std::string socket = where.empty() ? std::string() : ipc::SocketPath(where, ShellOpenServer::ServiceName());
+  const std::string socket = where.empty() ? std::string() : ipc::SocketPath(where, ShellOpenServer::kService);
   if (socket.empty()) return HandOverResult::kNobody;
   // Nobody listens: no program serves this display.
-  std::string error;
-  const int probe = ipc::ConnectSocket(socket, &error);
-  if (probe < 0) return HandOverResult::kNobody;
-  ::close(probe);
+  if (!ipc::ServerHolds(socket)) return HandOverResult::kNobody;
   // The socket is made when the service is taken.
   struct stat st;
   if (::stat(socket.c_str(), &st) == 0) {
@@ -62,7 +58,7 @@ HandOverResult HandOver(const std::string& path, const std::string& folder, int 
         std::max<int64_t>(timeout_ms, std::min<int64_t>(starting_ms, kStartingProgramSeconds * 1000)));
   }
   ipc::IpcClient client;
-  return client.Connect(where, ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, timeout_ms) &&
+  return client.Connect(where, ShellOpenServer::kService, ShellOpenServer::kTopic, timeout_ms) &&
                  client.Execute(OpenCommand(path), timeout_ms)
              ? HandOverResult::kTaken
              : HandOverResult::kNotTaken;
@@ -74,11 +70,9 @@ ShellOpenServer::ShellOpenServer(std::function<void(const std::string&)> open) :
 
 ShellOpenServer::~ShellOpenServer() = default;
 
-std::string ShellOpenServer::ServiceName() { return kServiceBase; }
-
 bool ShellOpenServer::Register(const std::string& folder) {
   const std::string where = SocketFolder(folder);
-  if (where.empty() || !server_.Register(where, ServiceName())) return false;
+  if (where.empty() || !server_.Register(where, kService)) return false;
   pump_ = std::make_unique<QTimer>();
   QObject::connect(pump_.get(), &QTimer::timeout, pump_.get(), [this] { server_.Pump(0); });
   pump_->start(kPumpMs);

@@ -33,6 +33,10 @@ inline constexpr int kStartingProgramSeconds = 30;
 
 class ShellOpenServer final : public ipc::ServiceHandler {
  public:
+  // The service lives in the display's socket folder, so that a set opened
+  // on one screen never comes up on another the person may not be looking
+  // at.
+  static constexpr const char* kService = "TebinShell";
   static constexpr const char* kTopic = "System";
 
   // `open` gets each set handed over, from the event loop, never from inside
@@ -42,17 +46,12 @@ class ShellOpenServer final : public ipc::ServiceHandler {
   ShellOpenServer(const ShellOpenServer&) = delete;
   ShellOpenServer& operator=(const ShellOpenServer&) = delete;
 
-  // Listens in `folder` (empty: the user's socket folder) and answers from
+  // Listens in `folder` (empty: the display's socket folder) and answers from
   // the event loop. False when another program already answers on this
   // display (taken()), or the folder is unusable.
   bool Register(const std::string& folder = {});
   bool registered() const { return server_.registered(); }
   bool taken() const { return server_.taken(); }
-
-  // The service's name. It lives in the display's socket folder, so that a
-  // set opened on one screen never comes up on another the person may not
-  // be looking at.
-  static std::string ServiceName();
 
   // ServiceHandler
   bool AcceptTopic(const std::string& topic) override;

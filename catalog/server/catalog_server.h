@@ -51,7 +51,7 @@ class CatalogServer final : public ipc::ServiceHandler {
   explicit CatalogServer(CatalogServerHost* host);
   ~CatalogServer() override;
 
-  // Listens in `folder` (empty: the user's socket folder). False with
+  // Listens in `folder` (empty: the display's socket folder). False with
   // error() set when the service cannot be registered.
   bool Register(const std::string& folder = {});
   void Unregister() { server_.Unregister(); }

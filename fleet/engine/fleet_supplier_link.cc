@@ -10,6 +10,7 @@
 #include "tebin/core/ini_file.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
+#include "tebin/ipc/socket_dir.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/res/string_ids_fleet.h"
 #include "foundation/util/text_utils.h"
@@ -152,6 +153,12 @@ bool FleetSupplierLink::TryConnect() {
       [this](const std::string&, uint32_t format, const std::string& data) { OnAdviseData(format, data); });
   client_->set_disconnect_handler([this] { OnDisconnected(); });
   if (client_->Connect(folder_, service_name_, kTopic)) return true;
+  // Not in the display's folder: a supplier started where no display was
+  // named, from a shell say, serves in the user's folder around it.
+  std::string error;
+  const std::string user = ipc::UserSocketFolder(&error);
+  if (!user.empty() && folder_.rfind(user + "/", 0) == 0 && client_->Connect(user, service_name_, kTopic))
+    return true;
   client_.reset();
   return false;
 }

@@ -11,6 +11,8 @@ namespace tebin::ipc {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kSlice = 5;  // ms per poll while a transaction waits
+// How long a copy-data message waits for its peer to take it.
+constexpr int kCopyDataWaitMs = 2000;
 }  // namespace
 
 bool IpcClient::Connect(const std::string& folder, const std::string& service, const std::string& topic,
@@ -22,14 +24,16 @@ bool IpcClient::Connect(const std::string& folder, const std::string& service, c
     error_ = "invalid service name";
     return false;
   }
-  int fd = ConnectSocket(path, &error_);
+  const auto start = Clock::now();
+  int fd = ConnectSocket(path, &error_, timeout_ms);
   if (fd < 0) return false;
   conn_ = std::make_unique<Connection>(fd);
   Frame f;
   f.kind = FrameKind::kConnect;
   f.text = topic;
   Frame reply;
-  if (!Transact(std::move(f), &reply, timeout_ms)) {
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  if (!Transact(std::move(f), &reply, static_cast<int>(std::max<int64_t>(timeout_ms - spent, 0)))) {
     if (error_.empty()) error_ = "topic refused";
     conn_.reset();
     return false;
@@ -172,7 +176,7 @@ bool SendCopyData(const std::string& folder, const std::string& peer, uint64_t d
     *error = "invalid peer name";
     return false;
   }
-  int fd = ConnectSocket(path, error);
+  int fd = ConnectSocket(path, error, kCopyDataWaitMs);
   if (fd < 0) return false;
   Connection conn(fd);
   Frame f;
@@ -184,9 +188,9 @@ bool SendCopyData(const std::string& folder, const std::string& peer, uint64_t d
     return false;
   }
   // A large message may not fit the socket buffer at once; wait a bounded time.
-  for (int i = 0; i < 400 && conn.open() && conn.wants_write(); ++i) {
+  for (int i = 0; i < kCopyDataWaitMs / kSlice && conn.open() && conn.wants_write(); ++i) {
     pollfd pfd{conn.fd(), POLLOUT, 0};
-    if (::poll(&pfd, 1, 5) > 0) conn.Flush();
+    if (::poll(&pfd, 1, kSlice) > 0) conn.Flush();
   }
   if (conn.wants_write()) {
     *error = "peer did not take the message";

@@ -1,9 +1,14 @@
 #include "tebin/ipc/program.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +26,49 @@ namespace {
 
 // A longer line of a program's error output is kept by its end.
 constexpr size_t kMaxErrorLine = 1000;
+// Of what a program wrote to its watched error output since the last look,
+// at most this much, its end, is read: the last line lies there, and a
+// person at a terminal needs no more of a flood.
+constexpr off_t kMaxErrorsRead = 64 * 1024;
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-void WriteAll(int fd, std::string_view text) {
+// Writes what this program's error output takes now and drops the rest: a
+// pipe nobody reads, or a stopped terminal, never holds up the window
+// thread. A descriptor of its own is opened on the pipe or terminal, so
+// that the non-blocking flag touches no other program sharing it.
+void PassOnWithoutWaiting(std::string_view text) {
+  struct stat st;
+  if (::fstat(STDERR_FILENO, &st) != 0) return;
+  if (S_ISSOCK(st.st_mode)) {
+    [[maybe_unused]] ssize_t n = ::send(STDERR_FILENO, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return;
+  }
+  int fd = STDERR_FILENO;
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+  }
+  // A reader gone is a failed write here, not the end of this program: the
+  // signal the write raises is taken back unless one was waiting already.
+  sigset_t pipe_signal, saved, pending;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+  ::sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE);
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n < 0 && errno == EPIPE && !was_pending) {
+      const timespec no_wait{};
+      ::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    if (n <= 0) break;
     text.remove_prefix(static_cast<size_t>(n));
   }
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  if (fd != STDERR_FILENO) ::close(fd);
 }
 
 }  // namespace
@@ -69,25 +107,36 @@ void ChildProcess::CloseErrors() {
   errors_fd_ = -1;
 }
 
-std::string ChildProcess::PassOnErrors() {
-  std::string text;
-  if (errors_fd_ < 0) return text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::pread(errors_fd_, buf, sizeof buf, errors_read_);
+size_t ChildProcess::PassOnErrors() {
+  if (errors_fd_ < 0) return 0;
+  struct stat st;
+  if (::fstat(errors_fd_, &st) != 0 || st.st_size <= errors_read_) return 0;
+  const off_t end = st.st_size;
+  const size_t taken = static_cast<size_t>(end - errors_read_);
+  off_t from = errors_read_;
+  if (end - from > kMaxErrorsRead) {
+    from = end - kMaxErrorsRead;
+    partial_line_.clear();  // its start is among what is skipped
+  }
+  std::string text(static_cast<size_t>(end - from), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(errors_fd_, text.data() + got, text.size() - got, from + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    errors_read_ += n;
-    text.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
-  if (text.empty()) return text;
-  WriteAll(STDERR_FILENO, text);
+  text.resize(got);
+  errors_read_ = end;
+  // What is read goes from memory; the child writes on past it.
+  ::fallocate(errors_fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, end);
+  PassOnWithoutWaiting(text);
   // Every line the text completes, then what it leaves unfinished: a
   // program may end without a line end.
   partial_line_ += text;
   size_t start = 0;
-  for (size_t end; (end = partial_line_.find('\n', start)) != std::string::npos; start = end + 1) {
-    const std::string_view line(partial_line_.data() + start, end - start);
+  for (size_t line_end; (line_end = partial_line_.find('\n', start)) != std::string::npos; start = line_end + 1) {
+    const std::string_view line(partial_line_.data() + start, line_end - start);
     if (!IsBlankLine(line)) last_error_line_ = line;
   }
   partial_line_.erase(0, start);
@@ -95,7 +144,7 @@ std::string ChildProcess::PassOnErrors() {
   if (!IsBlankLine(partial_line_)) last_error_line_ = partial_line_;
   if (!last_error_line_.empty() && last_error_line_.back() == '\r') last_error_line_.pop_back();
   if (last_error_line_.size() > kMaxErrorLine) last_error_line_.erase(0, last_error_line_.size() - kMaxErrorLine);
-  return text;
+  return taken;
 }
 
 bool ChildProcess::Poll() {

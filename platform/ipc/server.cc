@@ -53,11 +53,9 @@ bool IpcServer::Register(const std::string& folder, const std::string& service) 
   // this one's socket as stale.
   FolderLock registering;
   registering.Wait(folder);
-  // A live server answers a connect; a stale file does not.
-  std::string ignored;
-  int probe = ConnectSocket(path, &ignored);
-  if (probe >= 0) {
-    ::close(probe);
+  // A live server answers a connect, or leaves it queued while stopped; a
+  // stale file does not. Found without waiting, as others wait for the lock.
+  if (ServerHolds(path)) {
     error_ = "service already registered";
     taken_ = true;
     return false;

@@ -1,12 +1,14 @@
 #include "tebin/ipc/socket_dir.h"
 
 #include <errno.h>
-#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +24,9 @@ bool PrivateFolder(const std::string& path) {
 
 // Display names are cut to this length, so that socket paths stay short.
 constexpr size_t kMaxDisplayName = 32;
+
+// How often a connect to a server whose queue is full is tried again.
+constexpr int kConnectRetryMs = 5;
 
 constexpr size_t kReadChunk = 64 * 1024;
 // Bytes gathered but not yet framed: one whole maximal frame plus a chunk.
@@ -41,21 +46,32 @@ std::string PrivateFolderMade(const std::string& path, std::string* error) {
   return path;
 }
 
-// $XDG_RUNTIME_DIR when it is a folder of ours that only we can open, else
-// /tmp/tebin-<uid> created with mode 0700 (and refused if it exists owned by
-// someone else or open to others).
-std::string UserSocketFolder(std::string* error) {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && PrivateFolder(xdg)) return xdg;
-  return PrivateFolderMade("/tmp/tebin-" + std::to_string(getuid()), error);
+// The display an X display name means, as ":<number>" for one of this
+// machine's local displays: the local host spellings ("" and "unix", both
+// reaching the server through its local socket) and the screen number are
+// left out, as every screen of a server is one display to its user. A
+// named host keeps its name: "localhost:N" is a TCP display, and where the
+// local server does not listen on TCP it is another machine's, forwarded.
+std::string XDisplayName(const std::string& display) {
+  if (display.front() == '/') return display;  // a socket's path
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return display;
+  const std::string host = display.substr(0, colon);
+  std::string number = display.substr(colon + 1);
+  if (const size_t dot = number.find('.'); dot != std::string::npos) number.erase(dot);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return display;
+  return (host == "unix" ? std::string() : host) + ":" + number;
 }
 
 // "display-" and the display of $WAYLAND_DISPLAY or $DISPLAY; empty
 // without a display.
 std::string DisplayFolderName() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  if (!display || !*display) display = std::getenv("DISPLAY");
-  if (!display || !*display) return {};
-  std::string name = display;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x = std::getenv("DISPLAY");
+  std::string name;
+  if (wayland && *wayland) name = wayland;
+  else if (x && *x) name = XDisplayName(x);
+  else return {};
   // A display named by a socket's path: its end tells it from others.
   if (name.size() > kMaxDisplayName) name.erase(0, name.size() - kMaxDisplayName);
   for (char& c : name)
@@ -65,8 +81,20 @@ std::string DisplayFolderName() {
 
 }  // namespace
 
-std::string DefaultSocketFolder(std::string* error) {
-  const std::string user = UserSocketFolder(error);
+std::string UserSocketFolder(std::string* error, const std::string& login_runtime_root) {
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg && PrivateFolder(xdg)) return xdg;
+  if (!xdg || !*xdg) {
+    // The login's own, so that a shell without the variable meets the
+    // programs started with it.
+    const std::string login = login_runtime_root + "/" + std::to_string(getuid());
+    if (PrivateFolder(login)) return login;
+  }
+  return PrivateFolderMade("/tmp/tebin-" + std::to_string(getuid()), error);
+}
+
+std::string DefaultSocketFolder(std::string* error, const std::string& login_runtime_root) {
+  const std::string user = UserSocketFolder(error, login_runtime_root);
   const std::string display = DisplayFolderName();
   if (user.empty() || display.empty()) return user;
   return PrivateFolderMade(user + "/" + display, error);
@@ -161,26 +189,56 @@ FrameStatus Connection::Next(Frame* f) {
   return s;
 }
 
-int ConnectSocket(const std::string& path, std::string* error) {
-  sockaddr_un addr{};
-  if (path.empty() || path.size() >= sizeof addr.sun_path) {
+namespace {
+
+// A non-blocking socket for `path`; -1 with `error` set.
+int UnconnectedSocket(const std::string& path, sockaddr_un* addr, std::string* error) {
+  if (path.empty() || path.size() >= sizeof addr->sun_path) {
     *error = "bad socket path";
     return -1;
   }
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    *error = std::string("socket: ") + std::strerror(errno);
-    return -1;
-  }
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    *error = "cannot connect to " + path + ": " + std::strerror(errno);
-    ::close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  *addr = {};
+  addr->sun_family = AF_UNIX;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) *error = std::string("socket: ") + std::strerror(errno);
   return fd;
+}
+
+// connect() on a non-blocking local socket: done at once, or EAGAIN while
+// the server's queue of connections not yet accepted is full.
+int ConnectOnce(int fd, const sockaddr_un& addr) {
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 || errno == EISCONN ? 0 : errno;
+}
+
+}  // namespace
+
+int ConnectSocket(const std::string& path, std::string* error, int timeout_ms) {
+  sockaddr_un addr;
+  const int fd = UnconnectedSocket(path, &addr, error);
+  if (fd < 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  int failure;
+  while ((failure = ConnectOnce(fd, addr)) == EAGAIN && std::chrono::steady_clock::now() < deadline)
+    ::poll(nullptr, 0, kConnectRetryMs);
+  if (failure == 0) return fd;
+  *error = "cannot connect to " + path + ": " + std::strerror(failure);
+  ::close(fd);
+  return -1;
+}
+
+bool ServerHolds(const std::string& path) {
+  sockaddr_un addr;
+  std::string ignored;
+  const int fd = UnconnectedSocket(path, &addr, &ignored);
+  if (fd < 0) return false;
+  const int failure = ConnectOnce(fd, addr);
+  ::close(fd);
+  return failure == 0 || failure == EAGAIN;
 }
 
 }  // namespace tebin::ipc

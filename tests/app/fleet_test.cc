@@ -146,7 +146,7 @@ class FleetAppTest : public testing::AppFixture {
 
   void StartSupplier(std::vector<std::string> extra) {
     std::vector<std::string> argv{TEBIN_SUPPLIER, "--track", track_file_, "--interval-ms", "50",
-                                  "--spread", "40", "--linger-s", "5"};
+                                  "--spread", "40", "--linger-s", "30"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     std::string error;
     ASSERT_EQ(ipc::StartProgram(argv, nullptr, &supplier_, &error), ipc::StartResult::kStarted) << error;

@@ -2,15 +2,20 @@
 // copy-data texts through the main frame's endpoint, drawn on the map view's
 // screen, the fleet bar's buttons, and the fleet kept while the bar is hidden
 // and shown and while the set is closed and opened again.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/frame_fleet_topic.h"
 #include "fleet/engine/fleet_file.h"
@@ -23,6 +28,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/fleet_app_helpers.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/error_output.h"
 
 namespace tebin {
 namespace {
@@ -325,6 +331,45 @@ TEST_F(FleetUseTest, SupplierThatGivesUpSaysWhy) {
                 " (named by TEBIN_SUPPLIER_TRACK): make one with \"coord_supplier make-track <network folder> "
                 "<from node> <to node> <out.trk>\" and name it with --track or TEBIN_SUPPLIER_TRACK, or put it "
                 "beside the program as supplier.trk");
+}
+
+// A supplier that floods its error output before it gives up: the link
+// keeps only what its last line needs, shows that line, and passes the rest
+// on without waiting for a reader of this program's error output.
+TEST_F(FleetUseTest, SupplierThatGivesUpAfterAFloodOfErrorsSaysWhyWithoutHoldingUpTheWindow) {
+  const std::string program = work_.File("flooding.sh");
+  ASSERT_TRUE(Env::Default()->ReplaceFileContents(
+      program, "#!/bin/sh\nyes 'noise' | head -c 50000000 >&2\necho >&2\necho 'the real reason' >&2\nexit 1\n"));
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerName", "Dalvero"));
+  ASSERT_TRUE(WriteProfileString(ktr_, "FLEET", "ServerPathName", program));
+  int unread[2];
+  ASSERT_EQ(::pipe(unread), 0);
+  QElapsedTimer clock;
+  {
+    const testing::ErrorOutputTo to_pipe(unread[1]);
+    // Should the link wait for a reader, one comes at last.
+    std::atomic<bool> done{false};
+    std::thread last_resort([&] {
+      for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      char buf[65536];
+      ::fcntl(unread[0], F_SETFL, O_NONBLOCK);
+      while (!done) {
+        if (::read(unread[0], buf, sizeof buf) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    hooks_.QueueAnswer(IDYES);  // try to start it
+    testing::AnswerNextDialogWithOk();
+    clock.start();
+    QTest::mouseClick(bar().Item(CFleetBar::kConnect), Qt::LeftButton);  // "&Collega"
+    done = true;
+    last_resort.join();
+  }
+  ::close(unread[0]);
+  EXPECT_LT(clock.elapsed(), 30000) << "the link waited for a reader of the error output";
+  EXPECT_FALSE(topic().supplier()->linked());
+  ASSERT_FALSE(hooks_.boxes().empty());
+  EXPECT_EQ(hooks_.boxes().back().text, "Il collegamento con 'Dalvero' \xE8 fallito\nthe real reason");
 }
 
 }  // namespace

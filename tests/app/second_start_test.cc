@@ -4,21 +4,35 @@
 // view of the network's tables over the other's). The programs are the
 // build's own, started as a person starts them; where the second start must
 // show what it says, it runs here, in the test's process.
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <QTest>
 
 #include "app/frame_fleet_topic.h"
+#include "app/service_claim.h"
 #include "app/shell_open.h"
 #include "catalog/server/catalog_server.h"
 #include "tebin/core/folder_lock.h"
@@ -59,6 +73,75 @@ class Program {
 
  private:
   ipc::ChildProcess child_;
+};
+
+// The socket inodes a process has open.
+std::set<std::string> SocketsOf(pid_t pid) {
+  std::set<std::string> sockets;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind("socket:", 0) == 0) sockets.insert(target);
+  }
+  return sockets;
+}
+
+// Fills the queue of connections not yet taken of each service's holder,
+// as a later program's claims retried every few seconds for a minute do;
+// closed when it goes.
+class FilledQueues {
+ public:
+  explicit FilledQueues(const std::vector<std::string>& sockets) {
+    for (const std::string& path : sockets) {
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path));
+      for (int n = 0; n < 64; ++n) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+          full_ += errno == EAGAIN;
+          ::close(fd);
+          break;
+        }
+        fds_.push_back(fd);
+      }
+    }
+  }
+  ~FilledQueues() {
+    for (int fd : fds_) ::close(fd);
+  }
+  FilledQueues(const FilledQueues&) = delete;
+  FilledQueues& operator=(const FilledQueues&) = delete;
+  // How many of the queues are full.
+  int full() const { return full_; }
+
+ private:
+  std::vector<int> fds_;
+  int full_ = 0;
+};
+
+// Gives this thread, and the programs it starts, an empty /run of their
+// own, as a login's runtime folders live under /run/user: the machine's
+// own is left alone. Back to the machine's when it goes.
+class OwnRun {
+ public:
+  OwnRun() : saved_(::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC)) {
+    made_ = saved_ >= 0 && ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tebin-test", "/run", "tmpfs", 0, "mode=0755,size=4m") == 0 && ::mkdir("/run/user", 0755) == 0;
+  }
+  ~OwnRun() {
+    if (saved_ < 0) return;
+    ::setns(saved_, CLONE_NEWNS);
+    ::close(saved_);
+  }
+  OwnRun(const OwnRun&) = delete;
+  OwnRun& operator=(const OwnRun&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  int saved_;
+  bool made_ = false;
 };
 
 class SecondStartTest : public testing::AppFixture {
@@ -104,7 +187,7 @@ class SecondStartTest : public testing::AppFixture {
   }
   bool SomeProgramTakesSets() {
     ipc::IpcClient client;
-    return client.Connect(Sockets(), ShellOpenServer::ServiceName(), ShellOpenServer::kTopic, 2000);
+    return client.Connect(Sockets(), std::string(ShellOpenServer::kService), ShellOpenServer::kTopic, 2000);
   }
   static bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kLimitMs); }
   // Some program, this one included, has the network of the set at `ktr`.
@@ -115,7 +198,7 @@ class SecondStartTest : public testing::AppFixture {
   // The process that serves `service` on this display (by default, its
   // starts), or -1: a program this test did not start itself, such as one
   // a program started.
-  static pid_t ServingProgram(const std::string& service = ShellOpenServer::ServiceName()) {
+  static pid_t ServingProgram(const std::string& service = std::string(ShellOpenServer::kService)) {
     std::string error;
     const int fd = ipc::ConnectSocket(ipc::SocketPath(Sockets(), service), &error);
     if (fd < 0) return -1;
@@ -208,7 +291,7 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   // display has one program.
   const std::string other = CopySample("liechtenstein");
   for (const std::string& service :
-       {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService), std::string(FrameFleetTopic::kCopyDataService)})
+       {std::string(ShellOpenServer::kService), std::string(CatalogServer::kService), std::string(FrameFleetTopic::kCopyDataService)})
     EXPECT_TRUE(WaitFor([&] { return ServingProgram(service) == ::getpid(); })) << "this program never took " << service;
   Program third({other});
   ASSERT_TRUE(WaitFor([&] { return !third.Running(); })) << "the later start opened its set itself";
@@ -254,7 +337,7 @@ TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
   }
   for (size_t i = 0; i < displays.size(); ++i) {
     setenv("DISPLAY", displays[i].first.c_str(), 1);
-    for (const std::string& service : {ShellOpenServer::ServiceName(), std::string(CatalogServer::kService),
+    for (const std::string& service : {std::string(ShellOpenServer::kService), std::string(CatalogServer::kService),
                                       std::string(FrameFleetTopic::kCopyDataService)}) {
       pid_t serving = -1;
       EXPECT_TRUE(WaitFor([&] { return (serving = ServingProgram(service)) > 0; }))
@@ -262,6 +345,110 @@ TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
       EXPECT_EQ(serving, programs[i]->pid()) << service << " of " << displays[i].first;
     }
   }
+}
+
+// A display is one display however DISPLAY spells it: a start that names
+// it with its screen number or the local host hands its set to the program
+// of the display.
+TEST_F(SecondStartTest, AStartHandsItsSetOverHoweverItSpellsTheDisplay) {
+  setenv("DISPLAY", ":21", 1);
+  Program first({});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
+  for (const char* spelling : {":21.0", "unix:21", "unix:21.0"}) {
+    SCOPED_TRACE(spelling);
+    setenv("DISPLAY", spelling, 1);
+    Program start({ktr_});
+    EXPECT_EQ(start.Ended(), 0) << "the start ran a program of its own";
+    EXPECT_EQ(ServingProgram(), first.pid());
+  }
+  setenv("DISPLAY", ":21", 1);
+  EXPECT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); })) << "the program of :21 did not open the set";
+}
+
+// A shell whose XDG_RUNTIME_DIR is unset meets the program started with it
+// set to the login's runtime folder: one program for both.
+TEST_F(SecondStartTest, AStartWithoutARuntimeFolderNamedMeetsTheProgramOfTheLoginsFolder) {
+  OwnRun run;
+  ASSERT_TRUE(run.made()) << std::strerror(errno);
+  const std::string login = "/run/user/" + std::to_string(::getuid());
+  ASSERT_EQ(::mkdir(login.c_str(), 0700), 0);
+  setenv("DISPLAY", ":22", 1);
+  setenv("XDG_RUNTIME_DIR", login.c_str(), 1);
+  Program first({});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
+
+  unsetenv("XDG_RUNTIME_DIR");
+  Program start({ktr_});
+  EXPECT_EQ(start.Ended(), 0) << "the start ran a program of its own";
+  EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); }));
+  EXPECT_EQ(ServingProgram(), first.pid());
+}
+
+// A program stopped while it holds the display's services (Ctrl+Z, a
+// debugger), the queues of its services filled by a minute of a later
+// program's claims: it holds them still, and holds up nobody. A later
+// program's window goes on, a third start opens its set itself; the stopped
+// program continued keeps them, ended leaves them to the others.
+TEST_F(SecondStartTest, AStoppedProgramHoldsItsServicesAndHoldsUpNoStart) {
+  setenv("DISPLAY", ":23", 1);
+  Program holder({ktr_});
+  ASSERT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); }));
+  const std::vector<std::string> services = {ShellOpenServer::kService, CatalogServer::kService,
+                                             FrameFleetTopic::kCopyDataService};
+  for (const std::string& service : services)
+    ASSERT_TRUE(WaitFor([&] { return ServingProgram(service) == holder.pid(); })) << service;
+  holder.Signal(SIGSTOP);
+  std::vector<std::string> sockets;
+  for (const std::string& service : services) sockets.push_back(ipc::SocketPath(Sockets(), service));
+  FilledQueues filled(sockets);
+  ASSERT_EQ(filled.full(), 3);
+  // Should this program wait on the holder, the holder is ended at last.
+  std::atomic<bool> done{false};
+  std::thread last_resort([&] {
+    for (int i = 0; i < 900 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) holder.Signal(SIGKILL);
+  });
+
+  // This program's window, started now, stays responsive while its claims
+  // retry.
+  QElapsedTimer clock;
+  clock.start();
+  StartApp();
+  EXPECT_LT(clock.elapsed(), 20000) << "the start waited on the stopped program";
+  QTimer tick;
+  qint64 longest_gap = 0, last_tick = clock.elapsed();
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest_gap = std::max(longest_gap, clock.elapsed() - last_tick);
+    last_tick = clock.elapsed();
+  });
+  tick.start(20);
+  QTest::qWait(3 * kServiceClaimRetryMs);
+  EXPECT_LT(longest_gap, 1500) << "the window waited while its claims retried";
+
+  // A third start: the holder takes no set, so it opens its own.
+  const std::string other = CopySample("liechtenstein");
+  Program third({other});
+  EXPECT_TRUE(WaitFor([&] { return NetworkHeld(other); })) << "the third start never opened its set";
+  EXPECT_TRUE(third.Running());
+  EXPECT_LT(longest_gap, 1500) << "the window waited while the third start claimed";
+  tick.stop();
+
+  // Continued, it holds them still.
+  holder.Signal(SIGCONT);
+  QTest::qWait(2 * kServiceClaimRetryMs);
+  for (const std::string& service : services) EXPECT_EQ(ServingProgram(service), holder.pid()) << service;
+  // Ended, the others take them, one program each.
+  holder.Signal(SIGKILL);
+  ASSERT_NE(holder.Ended(), -1);
+  for (const std::string& service : services) {
+    pid_t serving = -1;
+    EXPECT_TRUE(WaitFor([&] {
+      serving = ServingProgram(service);
+      return serving == ::getpid() || serving == third.pid();
+    })) << "nobody took " << service << " (" << serving << ")";
+  }
+  done = true;
+  last_resort.join();
 }
 
 // A set handed over while the program asks whether to close waits for the
@@ -343,12 +530,18 @@ TEST_F(SecondStartTest, ASetTakenByAProgramThatThenEndsOpensInAFreshProgram) {
   Program first({not_a_set});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
   ASSERT_TRUE(HandOverToRunningProgram(ktr_, Sockets()));
+  const std::set<std::string> first_sockets = SocketsOf(first.pid());
+  ASSERT_FALSE(first_sockets.empty());
   first.Signal(SIGTERM);
   EXPECT_EQ(first.Ended(), 0);
 
   EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); })) << "the set taken was lost";
   const pid_t fresh = ServingProgram();
   ASSERT_GT(fresh, 0);
+  // The program it started has none of its sockets: its signals' socket
+  // pair among them would keep it from learning of its own.
+  for (const std::string& socket : SocketsOf(fresh))
+    EXPECT_EQ(first_sockets.count(socket), 0u) << socket << " was inherited";
   ::kill(fresh, SIGKILL);
 }
 

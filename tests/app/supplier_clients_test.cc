@@ -69,7 +69,7 @@ class SupplierClientsTest : public ::testing::TestWithParam<SupplierLeaveCase> {
     const std::string file = work_.File("line.trk");
     ASSERT_TRUE(Env::Default()->ReplaceFileContents(file, EncodeTrackFile({}, track)));
     ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "--service", kService, "--track", file, "--interval-ms", "50",
-                                 "--spread", "7", "--linger-s", "5"},
+                                 "--spread", "7", "--linger-s", "30"},
                                 nullptr, &supplier_, &error),
               ipc::StartResult::kStarted)
         << error;

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "tebin/core/coding.h"
 #include "tebin/ipc/client.h"
 #include "tebin/ipc/server.h"
+#include "tebin/ipc/socket_dir.h"
 #include "tests/support/temp_dir.h"
 
 namespace tebin {
@@ -183,6 +187,43 @@ TEST_F(FleetSupplierLinkTest, ConnectAdvisesEveryVehicleAndTakesPositions) {
   EXPECT_EQ(host.killed, std::vector<int>{3});
   for (int i = 0; i < 400 && supplier.stopped.size() < 3; ++i) server.Pump(1);
   EXPECT_EQ(supplier.stopped.size(), 3u);
+}
+
+// A supplier started where no display was named (from a shell) serves in
+// the user's folder: a link of a program on a display, not finding it in
+// the display's folder, finds it there.
+TEST(FleetSupplierLinkFolderTest, ASupplierStartedWithoutADisplayIsFoundInTheUsersFolder) {
+  tebin::testing::TempDir runtime;
+  const std::string user = runtime.path().substr(0, runtime.path().size() - 1);
+  ASSERT_EQ(::chmod(user.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", user.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  const char* had_display = std::getenv("DISPLAY");
+  const std::string display_before = had_display ? had_display : "";
+  ::setenv("DISPLAY", ":25", 1);
+  std::string error;
+  const std::string display_folder = ipc::DefaultSocketFolder(&error);
+  ASSERT_EQ(display_folder, user + "/display-:25") << error;
+
+  Host host;
+  Supplier supplier;
+  ipc::IpcServer server{&supplier};
+  ASSERT_TRUE(server.Register(user, "Dalvero")) << server.error();
+  FleetLink fleet{&host};
+  FleetVehicle car;
+  car.name = "A";
+  fleet.table().AddVehicle(car);
+  FakeView view;
+  host.views = {&view};
+  FleetSupplierLink link{&fleet, &host, display_folder};
+  link.set_idle_hook([&server] { server.Pump(0); });
+  EXPECT_EQ(link.ToggleConnection(&view), 1) << (host.messages.empty() ? "" : host.messages.back());
+  EXPECT_TRUE(link.linked());
+  EXPECT_TRUE(host.messages.empty());
+
+  if (had_display) ::setenv("DISPLAY", display_before.c_str(), 1);
+  else ::unsetenv("DISPLAY");
+  ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(FleetSupplierLinkTest, SupplierEndingTheConversationClearsLinked) {

@@ -1,8 +1,11 @@
 // The coordinate supplier as a person runs it, and as the fleet link starts
 // it: each failure ends the program with one line on its error output that
 // says what is wrong and what to do about it.
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
 #include "tebin/core/env.h"
+#include "tebin/ipc/client.h"
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/server.h"
 #include "tebin/ipc/socket_dir.h"
@@ -120,6 +124,37 @@ TEST_F(SupplierProgramTest, AServiceAnotherProgramServesIsNamed) {
   EXPECT_EQ(Failure({"--track", track}),
             "coord_supplier: another program already serves Dalvero: link to that one, or end it, or give this one "
             "another name with --service");
+}
+
+// A supplier that no program ever talks to (the link that started it gave
+// up) ends after its linger time, as one does after its last conversation;
+// one talked to lingers from the conversation's end.
+TEST_F(SupplierProgramTest, ASupplierNobodyTalksToEndsAfterItsLingerTime) {
+  const std::string track = work_.File("route.trk");
+  std::string words;
+  ASSERT_EQ(Run({"make-track", net_, "68", "555", track}, &words), 0) << words;
+  for (const bool talked_to : {false, true}) {
+    SCOPED_TRACE(talked_to ? "talked to" : "never talked to");
+    ipc::ChildProcess supplier;
+    std::string error;
+    ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "--track", track, "--service", "Solitario", "--linger-s", "2"},
+                                nullptr, &supplier, &error),
+              ipc::StartResult::kStarted)
+        << error;
+    if (talked_to) {
+      ipc::IpcClient client;
+      const std::string folder = ipc::DefaultSocketFolder(&error);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!client.Connect(folder, "Solitario", "Posizioni", 2000) && std::chrono::steady_clock::now() < until)
+        ::poll(nullptr, 0, 20);
+      ASSERT_TRUE(client.connected()) << client.error();
+      // Held past the linger time, it stays.
+      EXPECT_FALSE(supplier.Wait(4000)) << "it ended during a conversation";
+    }
+    EXPECT_TRUE(supplier.Wait(30000)) << "it still runs";
+    if (supplier.running()) ::kill(supplier.pid(), SIGKILL), supplier.Wait(5000);
+    EXPECT_EQ(supplier.exit_code(), 0);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -313,6 +317,93 @@ TEST(IpcNameTest, ServersRegisteringTogetherLeaveOneRegistered) {
     }
     EXPECT_EQ(registered, 1) << "round " << round;
   }
+}
+
+// A program stopped (Ctrl+Z, a debugger) while it holds a name takes no
+// connections; each probe of a later program stays queued at it until its
+// queue is full. It still holds the name, and nobody waits on it: neither a
+// program registering the name (which holds the folder's lock meanwhile)
+// nor a client, past its time-out.
+TEST(IpcNameTest, AStoppedHolderHoldsItsNameAndHoldsUpNobody) {
+  tebin::testing::TempDir dir;
+  int registered[2];
+  ASSERT_EQ(::pipe(registered), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    TestHandler handler;
+    IpcServer server(&handler);
+    const char said = server.Register(dir.path(), "Svc") ? 'R' : '-';
+    if (::write(registered[1], &said, 1) != 1) ::_exit(3);
+    ::raise(SIGSTOP);
+    for (;;) ::pause();  // continued, it still takes no connection
+  }
+  ::close(registered[1]);
+  char said = 0;
+  ASSERT_EQ(::read(registered[0], &said, 1), 1);
+  ::close(registered[0]);
+  ASSERT_EQ(said, 'R');
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  // The probes of a program that retried for a while fill the holder's queue.
+  const std::string path = SocketPath(dir.path(), "Svc");
+  std::vector<int> queued;
+  for (int n = 0; n < 64; ++n) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd);
+      break;
+    }
+    queued.push_back(fd);
+  }
+  ASSERT_LT(queued.size(), 64u) << "the holder's queue never filled";
+
+  struct Outcome {
+    bool registered;
+    bool taken;
+    bool client_connected;
+    int64_t client_ms;
+  };
+  auto later_program = [&dir] {
+    TestHandler handler;
+    IpcServer server(&handler);
+    Outcome o;
+    o.registered = server.Register(dir.path(), "Svc");
+    o.taken = server.taken();
+    IpcClient client;
+    const auto start = std::chrono::steady_clock::now();
+    o.client_connected = client.Connect(dir.path(), "Svc", "Posizioni", 300);
+    o.client_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return o;
+  };
+  for (const char* when : {"stopped", "continued"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "continued") ::kill(holder, SIGCONT);
+    std::future<Outcome> tried = std::async(std::launch::async, later_program);
+    const bool done = tried.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(done) << "a later program waits on the holder";
+    if (!done) ::kill(holder, SIGKILL);  // lets it go
+    const Outcome o = tried.get();
+    EXPECT_FALSE(o.registered);
+    EXPECT_TRUE(o.taken);
+    EXPECT_FALSE(o.client_connected);
+    EXPECT_LT(o.client_ms, 5000);
+    if (!done) break;
+  }
+
+  // Gone, it holds nothing.
+  ::kill(holder, SIGKILL);
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int fd : queued) ::close(fd);
+  TestHandler handler;
+  IpcServer next(&handler);
+  EXPECT_TRUE(next.Register(dir.path(), "Svc")) << next.error();
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
+#include "tests/support/error_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace tebin::ipc {
@@ -117,21 +122,18 @@ class ScopedEnv {
 };
 
 // This program's error output sent to a file while it lives.
-class ErrorOutputToFile {
- public:
-  explicit ErrorOutputToFile(const std::string& path) : saved_(::dup(STDERR_FILENO)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
-  }
-  ~ErrorOutputToFile() {
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
+using tebin::testing::CreatedFile;
+using tebin::testing::ErrorOutputTo;
+using tebin::testing::NullDevice;
 
- private:
-  int saved_;
-};
+// Runs `script` in a shell whose error output is watched, to its end.
+void RunWatched(const std::string& script, ChildProcess* child) {
+  std::string error;
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", script}, nullptr, child, &error, ErrorOutput::kWatched),
+            StartResult::kStarted)
+      << error;
+  ASSERT_TRUE(child->Wait(60000));
+}
 
 // A program that fails says why on its error output: what it wrote there is
 // read, its last line kept for the user, and passed on to this program's
@@ -139,22 +141,16 @@ class ErrorOutputToFile {
 TEST(IpcProgramTest, WatchedErrorOutputIsReadKeptAndPassedOn) {
   tebin::testing::TempDir dir;
   ChildProcess child;
-  std::string error;
-  ASSERT_EQ(StartProgram({"/bin/sh", "-c", "echo first >&2; echo >&2; printf 'no track in x\r\n \n' >&2; exit 3"},
-                         nullptr, &child, &error, ErrorOutput::kWatched),
-            StartResult::kStarted)
-      << error;
-  ASSERT_TRUE(child.Wait(20000));
+  RunWatched("echo first >&2; echo >&2; printf 'no track in x\r\n \n' >&2; exit 3", &child);
   EXPECT_EQ(child.exit_code(), 3);
-  std::string read;
+  const std::string written = "first\n\nno track in x\r\n \n";
   {
-    const ErrorOutputToFile to_file(dir.File("errors"));
-    read = child.PassOnErrors();
+    const ErrorOutputTo to_file(CreatedFile(dir.File("errors")));
+    EXPECT_EQ(child.PassOnErrors(), written.size());
   }
-  EXPECT_EQ(read, "first\n\nno track in x\r\n \n");
   EXPECT_EQ(child.last_error_line(), "no track in x");
-  EXPECT_EQ(tebin::testing::ReadFile(dir.File("errors")), read);
-  EXPECT_EQ(child.PassOnErrors(), "");  // nothing is read twice
+  EXPECT_EQ(tebin::testing::ReadFile(dir.File("errors")), written);
+  EXPECT_EQ(child.PassOnErrors(), 0u);  // nothing is read twice
 }
 
 // A program that writes much to its watched error output is never held up
@@ -168,9 +164,85 @@ TEST(IpcProgramTest, WatchedErrorOutputNeverHoldsTheProgram) {
       << error;
   ASSERT_TRUE(child.Wait(60000)) << "the program waits for its error output to be read";
   EXPECT_EQ(child.exit_code(), 0);
-  const ErrorOutputToFile quiet("/dev/null");
-  EXPECT_EQ(child.PassOnErrors().size(), 300000u + 1 + 5);
+  const ErrorOutputTo quiet(NullDevice());
+  EXPECT_EQ(child.PassOnErrors(), 300000u + 1 + 5);
   EXPECT_EQ(child.last_error_line(), "last");
+}
+
+// The bytes of memory the watched error output of a child started by this
+// process holds now.
+int64_t WatchedErrorsInMemory() {
+  int64_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    struct stat st;
+    if (!ec && target.find("memfd:program-errors") != std::string::npos && ::stat(entry.path().c_str(), &st) == 0)
+      bytes += static_cast<int64_t>(st.st_blocks) * 512;
+  }
+  return bytes;
+}
+
+// A program that floods its watched error output, watched as the program
+// reaps its children: what was read is not kept, and its last line is
+// still there when it ends.
+TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
+  constexpr int64_t kFlood = 200ll << 20;
+  ChildProcess child;
+  std::string error;
+  const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) +
+                            " >&2; echo >&2; echo 'the last words' >&2";
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", flood}, nullptr, &child, &error, ErrorOutput::kWatched),
+            StartResult::kStarted)
+      << error;
+  const ErrorOutputTo quiet(NullDevice());
+  int64_t most = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ended = child.Poll();
+    child.PassOnErrors();
+    most = std::max(most, WatchedErrorsInMemory());
+    ::poll(nullptr, 0, 10);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_LT(most, kFlood / 2) << "the error output read stays in memory";
+  EXPECT_EQ(child.last_error_line(), "the last words");
+}
+
+// What a child wrote to its watched error output goes on to this program's
+// own without waiting: an error output that is a pipe nobody reads, or
+// whose reader is gone, drops what it does not take, and this program goes
+// on (a write to a pipe without a reader would end it).
+TEST(IpcProgramTest, ErrorsArePassedOnWithoutWaitingForAReader) {
+  for (const bool reader_gone : {false, true}) {
+    SCOPED_TRACE(reader_gone ? "reader gone" : "nobody reads");
+    ChildProcess child;
+    RunWatched("head -c 1000000 /dev/zero | tr '\\0' x >&2; echo >&2; echo last >&2", &child);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    if (reader_gone) ::close(pipe_fds[0]);
+    else ::fcntl(pipe_fds[0], F_SETFL, ::fcntl(pipe_fds[0], F_GETFL) | O_NONBLOCK);
+    bool passed_on = false;
+    {
+      const ErrorOutputTo to_pipe(pipe_fds[1]);
+      std::future<void> passing = std::async(std::launch::async, [&child] { child.PassOnErrors(); });
+      passed_on = passing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+      // Let a pass that waits for a reader go.
+      char buf[65536];
+      while (!reader_gone && passing.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        [[maybe_unused]] ssize_t n = ::read(pipe_fds[0], buf, sizeof buf);
+      passing.get();
+    }
+    EXPECT_TRUE(passed_on) << "the pass waited for a reader";
+    EXPECT_EQ(child.last_error_line(), "last");
+    if (!reader_gone) {
+      // A person reading it later sees what was passed on.
+      char c;
+      EXPECT_EQ(::read(pipe_fds[0], &c, 1), 1);
+      ::close(pipe_fds[0]);
+    }
+  }
 }
 
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
@@ -194,7 +266,10 @@ TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
 }
 
 // Each display has a private folder of its own, so that the programs of two
-// displays never answer each other.
+// displays never answer each other; and one, however DISPLAY spells it: the
+// screen number, and the host names that reach this machine's server
+// through its local socket, are left out. A named host stays: "localhost:N"
+// is a TCP display, another machine's where ssh forwards it.
 TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
   tebin::testing::TempDir dir;
   const std::string folder = dir.path().substr(0, dir.path().size() - 1);
@@ -212,9 +287,21 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
       {":1", nullptr, folder + "/display-:1"},
       {":0", "wayland-0", folder + "/display-wayland-0"},
       {nullptr, long_name.c_str(), folder + "/display-" + std::string(22, 'w') + "_wayland-1"},
+      {":21", nullptr, folder + "/display-:21"},
+      {":21.0", nullptr, folder + "/display-:21"},
+      {":21.1", nullptr, folder + "/display-:21"},
+      {"unix:21", nullptr, folder + "/display-:21"},
+      {"unix:21.0", nullptr, folder + "/display-:21"},
+      {"localhost:21", nullptr, folder + "/display-localhost:21"},
+      {"localhost:21.0", nullptr, folder + "/display-localhost:21"},
+      {"atlante.example:10.0", nullptr, folder + "/display-atlante.example:10"},
+      {"[::1]:21.0", nullptr, folder + "/display-[::1]:21"},
+      {"odd", nullptr, folder + "/display-odd"},
+      {":x.0", nullptr, folder + "/display-:x.0"},
+      {":21.0", "wayland-1.0", folder + "/display-wayland-1.0"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
+    SCOPED_TRACE(std::string(c.display ? c.display : "") + " " + c.expected);
     display.Set(c.display);
     wayland.Set(c.wayland_display);
     std::string error;
@@ -224,6 +311,49 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_FALSE(SocketPath(c.expected, "TebinShell").empty()) << "too long for a socket";
+  }
+}
+
+// Where XDG_RUNTIME_DIR is unset, the runtime folder the login made for the
+// user is the user's folder when it is one only the user can open; else the
+// fallback in /tmp, as for a runtime folder named that is not.
+TEST(IpcSocketFolderTest, TheLoginsRuntimeFolderServesWhereNoneIsNamed) {
+  tebin::testing::TempDir root_dir;
+  const std::string root = root_dir.path() + "user";
+  const std::string login = root + "/" + std::to_string(::getuid());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const std::string fallback = "/tmp/tebin-" + std::to_string(::getuid());
+  tebin::testing::TempDir named_dir;
+  const std::string named = named_dir.path().substr(0, named_dir.path().size() - 1);
+  ASSERT_EQ(::chmod(named.c_str(), 0700), 0);
+  const std::string elsewhere = named_dir.path() + "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+
+  const struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* xdg;
+    std::string expected;
+  } cases[] = {
+      {"private", [&] { ::mkdir(login.c_str(), 0700); }, nullptr, login},
+      {"empty variable", [&] { ::mkdir(login.c_str(), 0700); }, "", login},
+      {"open to others", [&] { ::mkdir(login.c_str(), 0755); }, nullptr, fallback},
+      {"another user's", [&] { ::mkdir(login.c_str(), 0700), ::chown(login.c_str(), 4321, 4321); }, nullptr,
+       fallback},
+      {"a link", [&] { ::symlink(elsewhere.c_str(), login.c_str()); }, nullptr, fallback},
+      {"missing", [] {}, nullptr, fallback},
+      {"named", [&] { ::mkdir(login.c_str(), 0700); }, named.c_str(), named},
+  };
+  ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(login);
+    c.make();
+    runtime.Set(c.xdg);
+    std::string error;
+    EXPECT_EQ(DefaultSocketFolder(&error, root), c.expected) << error;
   }
 }
 

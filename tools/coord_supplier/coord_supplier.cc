@@ -9,13 +9,14 @@
 // the network numbers them), a position each second. It opens the network,
 // so no program may have that network's map set open meanwhile.
 //
-// Serving: registers the service (default "Dalvero") in the user's socket
+// Serving: registers the service (default "Dalvero") in the display's socket
 // folder and advises every vehicle with an advise loop its next track point
 // each interval (default 1000 ms). The track defaults to $TEBIN_SUPPLIER_TRACK,
 // else "supplier.trk" beside the program. With --copy-data the positions go
 // as copy-data texts to PEER instead ("START", positions, "STOP" at the end).
 // The program ends on SIGINT or SIGTERM, or when no conversation has been
-// open for the linger time (default 30 s) after the last one closed.
+// open for the linger time (default 30 s): after the last one closed, or
+// after its start when none ever came (a link that started it and gave up).
 //
 // A failure ends the program with one line on its error output that says
 // what to put right: the fleet link shows that line to the user.
@@ -190,7 +191,6 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   auto next = Clock::now();
   auto idle_since = Clock::now();
-  bool had_peer = false;
   int64_t step = 0;
   while (!g_stop) {
     const int wait = static_cast<int>(
@@ -204,9 +204,8 @@ int main(int argc, char** argv) {
     } else {
       handler.AdviseStep(&server, step);
       if (server.connection_count() > 0) {
-        had_peer = true;
         idle_since = Clock::now();
-      } else if (had_peer && Clock::now() - idle_since > std::chrono::seconds(linger_s)) {
+      } else if (Clock::now() - idle_since > std::chrono::seconds(linger_s)) {
         break;
       }
     }

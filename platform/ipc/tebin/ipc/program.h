@@ -41,11 +41,14 @@ class ChildProcess {
   bool Wait(int timeout_ms);
   int exit_code() const { return exit_code_; }
 
-  // A child whose error output is watched: reads what it has written there
+  // A child whose error output is watched: takes what it has written there
   // since the last call, without waiting, and passes it on to this
   // program's own error output, so that a person at a terminal still sees
-  // it. Returns what was read (empty for a child whose output is shared).
-  std::string PassOnErrors();
+  // it. Of a flood only the end is kept, as much as the last line needs,
+  // and what this program's error output does not take at once is dropped.
+  // Returns how many bytes were taken (0 for a child whose output is
+  // shared).
+  size_t PassOnErrors();
   // The last line, not blank, the child has written to its watched error
   // output by the last PassOnErrors: a program that fails says why there.
   const std::string& last_error_line() const { return last_error_line_; }
@@ -59,7 +62,8 @@ class ChildProcess {
   bool ended_ = false;
   int exit_code_ = -1;
   // A memory file the child's error output goes to: the child never waits
-  // on a reader, nor dies for want of one once this side is gone.
+  // on a reader, nor dies for want of one once this side is gone. What is
+  // taken from it is punched out, so that it holds only what is unread.
   int errors_fd_ = -1;
   off_t errors_read_ = 0;
   std::string partial_line_;

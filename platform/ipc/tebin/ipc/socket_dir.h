@@ -13,14 +13,23 @@ inline constexpr size_t kMaxServiceName = 64;
 // Outgoing bytes a peer may leave unread before it is dropped.
 inline constexpr size_t kMaxQueued = 8u << 20;
 
+// Where the login makes each user's runtime folder, named by the user's id.
+inline constexpr char kLoginRuntimeRoot[] = "/run/user";
+
+// The folder of this user's sockets, whatever the display: $XDG_RUNTIME_DIR
+// when that is a folder of ours that only we can open; where the variable
+// is unset, `login_runtime_root`/<uid> under the same conditions; else
+// /tmp/tebin-<uid> created with mode 0700 (refused if it exists owned by
+// someone else or open to others). Empty on failure, with `error` set.
+std::string UserSocketFolder(std::string* error, const std::string& login_runtime_root = kLoginRuntimeRoot);
+
 // The folder of this user's sockets on this display: a private folder of
-// the display ("display-" and $WAYLAND_DISPLAY or $DISPLAY) in
-// $XDG_RUNTIME_DIR when that is a folder of ours that only we can open, else
-// in /tmp/tebin-<uid> created with mode 0700 (refused if it exists owned by
-// someone else or open to others); without a display, that folder itself.
-// The programs of two displays, and the programs they start, never answer
-// each other. Empty on failure, with `error` set.
-std::string DefaultSocketFolder(std::string* error);
+// the display in the user's folder, named "display-" and $WAYLAND_DISPLAY,
+// or $DISPLAY without its screen number and local host name (":0", ":0.0"
+// and "unix:0" are one display); without a display, the user's folder
+// itself. The programs of two displays, and the programs they start, never
+// answer each other. Empty on failure, with `error` set.
+std::string DefaultSocketFolder(std::string* error, const std::string& login_runtime_root = kLoginRuntimeRoot);
 
 // True for a name usable as a service or peer name: 1..kMaxServiceName bytes,
 // no '/', '\\', "..", NUL or control characters.
@@ -62,7 +71,13 @@ class Connection {
   std::string error_;
 };
 
-// Opens a connected non-blocking socket to `path`; -1 on failure.
-int ConnectSocket(const std::string& path, std::string* error);
+// Opens a connected non-blocking socket to `path`, trying again for at most
+// `timeout_ms` while the server does not take connections (stopped, or
+// behind on its queue); -1 on failure. Never waits longer.
+int ConnectSocket(const std::string& path, std::string* error, int timeout_ms = 0);
+
+// Whether a server holds `path`, found without waiting: one that does not
+// take connections now (stopped, or behind on its queue) holds it too.
+bool ServerHolds(const std::string& path);
 
 }  // namespace tebin::ipc
