@@ -36,54 +36,74 @@ int ArrangeIcons(const std::vector<ChildFrame*>& icons, const QRect& area) {
   return bottom - row_height;
 }
 
+// The shown children that are not icons, to be arranged, and the icons,
+// left as icons.
+struct ShownChildren {
+  std::vector<ChildFrame*> windows;
+  std::vector<ChildFrame*> icons;
+};
+
+ShownChildren SortShown(const std::vector<ChildFrame*>& children) {
+  ShownChildren shown;
+  for (ChildFrame* child : children) {
+    if (child->isHidden()) continue;
+    (child->isMinimized() ? shown.icons : shown.windows).push_back(child);
+  }
+  return shown;
+}
+
+// The icons in their rows and the workspace above them, as it is once
+// arranged: no window reaches past it, so that the scroll bars it may show
+// now go.
+QRect ArrangeIconsAndTakeTheRest(QMdiArea* mdi, const std::vector<ChildFrame*>& icons) {
+  QRect area(QPoint(0, 0), mdi->contentsRect().size());
+  area.setBottom(ArrangeIcons(icons, area) - 1);
+  return area;
+}
+
 }  // namespace
 
-void CascadeWindows(QMdiArea* mdi, std::vector<ChildFrame*> children, ChildFrame* active) {
-  const QRect area = mdi->viewport()->rect();
-  if (children.empty() || area.isEmpty()) return;
-  // The active child goes last: in front, its title bar the lowest.
-  if (auto at = std::find(children.begin(), children.end(), active); at != children.end()) {
-    children.erase(at);
-    children.push_back(active);
-  }
-  // One title bar apart. (Qt's own cascade sizes each window by its size
+void CascadeWindows(QMdiArea* mdi, const std::vector<ChildFrame*>& children, ChildFrame* active) {
+  // (Qt's own cascade takes in the icons, and sizes each window by its size
   // hint, which for a map window is a title bar alone.)
+  ShownChildren shown = SortShown(children);
+  std::vector<ChildFrame*>& windows = shown.windows;
+  const QRect area = ArrangeIconsAndTakeTheRest(mdi, shown.icons);
+  if (windows.empty() || area.isEmpty()) return;
+  // The active window goes last: in front, its title bar the lowest.
+  const auto at = std::find(windows.begin(), windows.end(), active);
+  const bool active_cascaded = at != windows.end();
+  if (active_cascaded) std::rotate(at, at + 1, windows.end());
+  // One title bar apart.
   QStyleOptionTitleBar option;
-  option.initFrom(children.front());
+  option.initFrom(windows.front());
   const int step =
-      std::max(children.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, children.front()), 16) + 4;
-  const int n = static_cast<int>(children.size());
+      std::max(windows.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, windows.front()), 16) + 4;
+  const int n = static_cast<int>(windows.size());
   const QSize least = area.size() * 2 / 3;
   const QSize size(std::max(area.width() - step * (n - 1), least.width()),
                    std::max(area.height() - step * (n - 1), least.height()));
   // More windows than the steps that fit start again at the corner.
   const int places = 1 + std::max(0, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step));
   for (int i = 0; i < n; ++i) {
-    ChildFrame* child = children[static_cast<size_t>(i)];
-    if (child->isMaximized() || child->isMinimized()) child->showNormal();
+    ChildFrame* window = windows[static_cast<size_t>(i)];
+    if (window->isMaximized()) window->showNormal();
     const int offset = (i % places) * step;
-    child->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size.boundedTo(area.size())));
-    child->raise();
+    window->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size.boundedTo(area.size())));
+    window->raise();
   }
-  if (active) mdi->setActiveSubWindow(active);
+  if (active_cascaded) mdi->setActiveSubWindow(active);
 }
 
 void TileWindows(QMdiArea* mdi, const std::vector<ChildFrame*>& children, ChildFrame* active) {
   // (Qt's own tile takes in the icons, or covers them with the whole
   // workspace.)
-  std::vector<ChildFrame*> windows;
-  std::vector<ChildFrame*> icons;
-  for (ChildFrame* child : children) {
-    if (child->isHidden()) continue;
-    (child->isMinimized() ? icons : windows).push_back(child);
-  }
+  ShownChildren shown = SortShown(children);
+  std::vector<ChildFrame*>& windows = shown.windows;
+  const QRect area = ArrangeIconsAndTakeTheRest(mdi, shown.icons);
+  if (windows.empty() || area.isEmpty()) return;
   if (auto at = std::find(windows.begin(), windows.end(), active); at != windows.end())
     std::rotate(windows.begin(), at, at + 1);
-  // The workspace as it is once tiled: no window reaches past it, so that
-  // the scroll bars it may show now go.
-  QRect area(QPoint(0, 0), mdi->contentsRect().size());
-  area.setBottom(ArrangeIcons(icons, area) - 1);
-  if (windows.empty() || area.isEmpty()) return;
   // A grid of as many columns as rows or one more; the first columns hold a
   // window fewer where the windows do not fill it, each window taller.
   const int n = static_cast<int>(windows.size());
