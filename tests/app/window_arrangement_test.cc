@@ -21,6 +21,7 @@
 #include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
+#include "tests/app/status_bar_hooks.h"
 
 namespace tebin {
 namespace {
@@ -442,10 +443,13 @@ TEST_F(WindowArrangementTest, ChoosingAnIconBringsItsWindowBack) {
 // A set closed as an icon opens as one, and its window, restored, is as
 // usable as a newly opened set's: never the icon's title bar alone, and the
 // size of the workspace as it is then, the bars the set shows beside it
-// taken away.
+// taken away; and it keeps that size once its map is drawn, whose long
+// message takes a second line in a narrow status bar, with no scroll bar
+// appearing because of it.
 TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   const std::string ktr = CopySample("monaco");
   ASSERT_NE(Open(ktr), nullptr);
+  testing::StatusBarHooks status(frame().status_bar());
   frame().ActiveChild()->showMinimized();
   Settle();
   frame().ActiveChild()->close();
@@ -463,6 +467,7 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
       {"2,  0,869,196,893", false, {}},
       {"2,  0,869,196,893", true, {}},
       {"2,  0,869,196,893", false, {640, 480}},
+      {"2,  0,869,196,893", true, {700, 450}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + (c.bars ? ", with the bars" : "") +
@@ -480,9 +485,13 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
     }
     child->showNormal();  // the icon's restore button
     Settle();
+    child->view()->UpdateWindow();
+    Settle();
     ExpectUsable(child, "restored");
     EXPECT_EQ(child->geometry(), Workspace());
     EXPECT_TRUE(child->view()->isVisible());
+    EXPECT_FALSE(frame().mdi_area()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(frame().mdi_area()->horizontalScrollBar()->isVisible());
     child->close();
     Settle();
   }
