@@ -1,4 +1,5 @@
 #include "tebin/ui/frame.h"
+#include "tebin/ui/bar_mnemonics.h"
 #include "tebin/ui/window_arrangement.h"
 #include "tebin/ui/window_fit.h"
 
@@ -877,6 +878,7 @@ bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetA
   setWindowFlags(Qt::Widget);
   const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
   dock_->setWidget(new BarClip(this, side ? Qt::Vertical : Qt::Horizontal, dock_));
+  KeepMnemonicsInside(this);  // once in its place: a new parent makes it a plain widget again
   // Bars share a side in a row, as they do the top: stacked, two of them
   // could make the window taller than a small screen.
   host->addDockWidget(area, dock_, Qt::Horizontal);
