@@ -131,10 +131,9 @@ bool CChildFrame::event(QEvent* event) {
   // (the workspace's own changes of state along the way are overrides).
   if (event->type() == QEvent::WindowStateChange && !static_cast<QWindowStateChangeEvent*>(event)->isOverride() &&
       restore_place_ && !isMinimized() && !isMaximized()) {
-    const QRect workspace = mdiArea() ? mdiArea()->viewport()->rect() : QRect();
-    const QRect place = restore_place_->isNull() ? workspace : FitUsable(*restore_place_, workspace);
+    const QRect wanted = *restore_place_;
     restore_place_.reset();
-    if (place.isValid()) setGeometry(place);
+    if (mdiArea()) PlaceFollowingWorkspace(wanted);
   }
   return handled;
 }
@@ -205,11 +204,7 @@ void CChildFrame::ApplyNow(const StoredState& s) {
     default:
       if (isMaximized() || isMinimized()) showNormal();
       if ((s.rect || s.state != 1) && stored.isValid()) setGeometry(stored);
-      if (s.rect && stored != *s.rect && mdiArea()) {
-        wanted_rect_ = s.rect;
-        fitted_rect_ = geometry();
-        mdiArea()->viewport()->installEventFilter(this);
-      }
+      if (s.rect && stored != *s.rect && mdiArea()) FollowWorkspaceFrom(*s.rect);
       update();
       break;
   }
@@ -221,15 +216,32 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
   return ChildFrame::eventFilter(watched, event);
 }
 
+QRect CChildFrame::FittedToWorkspace(const QRect& wanted) const {
+  const QRect workspace = mdiArea()->viewport()->rect();
+  return wanted.isNull() ? workspace : FitUsable(wanted, workspace);
+}
+
+void CChildFrame::PlaceFollowingWorkspace(const QRect& wanted) {
+  const QRect place = FittedToWorkspace(wanted);
+  if (!place.isValid()) return;
+  setGeometry(place);
+  if (place != wanted) FollowWorkspaceFrom(wanted);
+}
+
+void CChildFrame::FollowWorkspaceFrom(const QRect& wanted) {
+  wanted_rect_ = wanted;
+  fitted_rect_ = geometry();
+  mdiArea()->viewport()->installEventFilter(this);
+}
+
 void CChildFrame::FollowWorkspace() {
-  QWidget* workspace = mdiArea()->viewport();
   // Placed by the person since, or whole at last: it stays as it is.
   if (isMaximized() || isMinimized() || geometry() != fitted_rect_ || fitted_rect_ == *wanted_rect_) {
     wanted_rect_.reset();
-    workspace->removeEventFilter(this);
+    mdiArea()->viewport()->removeEventFilter(this);
     return;
   }
-  setGeometry(FitUsable(*wanted_rect_, workspace->rect()));
+  setGeometry(FittedToWorkspace(*wanted_rect_));
   fitted_rect_ = geometry();
 }
 

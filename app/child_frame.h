@@ -54,10 +54,18 @@ class CChildFrame : public ChildFrame {
   // The catalogs tree bar docked in this frame, or null.
   QDockWidget* TreeBar() const;
 
-  // A stored rectangle the workspace could not hold whole: the window was
-  // fitted to it, and follows the workspace as it grows (the main window
-  // taking its final size) until it holds the rectangle or the window is
-  // moved or sized.
+  // `wanted` (null: the whole workspace) as much of it as the workspace
+  // shows, scroll bars excluded.
+  QRect FittedToWorkspace(const QRect& wanted) const;
+  // The window at `wanted` fitted to the workspace, following it while the
+  // workspace cannot hold it whole.
+  void PlaceFollowingWorkspace(const QRect& wanted);
+  // A rectangle the workspace could not hold whole (or the whole workspace,
+  // null): the window was fitted to it, and follows the workspace as it
+  // changes (the main window taking its final size, a status bar taking a
+  // second line) until it holds the rectangle or the window is moved or
+  // sized.
+  void FollowWorkspaceFrom(const QRect& wanted);
   void FollowWorkspace();
 
   // Opened as an icon or filling the workspace, the window has no place of

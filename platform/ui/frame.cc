@@ -1,4 +1,6 @@
 #include "tebin/ui/frame.h"
+#include "tebin/ui/bar_mnemonics.h"
+#include "tebin/ui/window_arrangement.h"
 #include "tebin/ui/window_fit.h"
 
 #include <QAbstractButton>
@@ -14,14 +16,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <utility>
 
@@ -32,100 +31,6 @@
 
 namespace tebin {
 
-namespace {
-
-// "Sovrapponi": the children one title bar apart, each at a usable size,
-// the active one in front.
-void Cascade(QMdiArea* mdi, std::vector<ChildFrame*> children, ChildFrame* active) {
-  const QRect area = mdi->viewport()->rect();
-  if (children.empty() || area.isEmpty()) return;
-  // The active child goes last: in front, its title bar the lowest.
-  if (auto at = std::find(children.begin(), children.end(), active); at != children.end()) {
-    children.erase(at);
-    children.push_back(active);
-  }
-  // One title bar apart. (Qt's own cascade sizes each window by its size
-  // hint, which for a map window is a title bar alone.)
-  QStyleOptionTitleBar option;
-  option.initFrom(children.front());
-  const int step =
-      std::max(children.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, children.front()), 16) + 4;
-  const int n = static_cast<int>(children.size());
-  const QSize least = area.size() * 2 / 3;
-  const QSize size(std::max(area.width() - step * (n - 1), least.width()),
-                   std::max(area.height() - step * (n - 1), least.height()));
-  // More windows than the steps that fit start again at the corner.
-  const int places = 1 + std::max(0, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step));
-  for (int i = 0; i < n; ++i) {
-    ChildFrame* child = children[static_cast<size_t>(i)];
-    if (child->isMaximized() || child->isMinimized()) child->showNormal();
-    const int offset = (i % places) * step;
-    child->setGeometry(QRect(area.topLeft() + QPoint(offset, offset), size.boundedTo(area.size())));
-    child->raise();
-  }
-  if (active) mdi->setActiveSubWindow(active);
-}
-
-// The icons in rows along the bottom of `area`, from its left, as the
-// workspace lays them out; returns the top of their rows (below `area` when
-// there are none).
-int ArrangeIcons(const std::vector<ChildFrame*>& icons, const QRect& area) {
-  int bottom = area.bottom() + 1;  // of the row being filled
-  int x = area.left();
-  int row_height = 0;
-  for (ChildFrame* icon : icons) {
-    const QSize size = icon->size();
-    if (x > area.left() && x + size.width() > area.right() + 1) {
-      bottom -= row_height;
-      x = area.left();
-      row_height = 0;
-    }
-    icon->move(x, bottom - size.height());
-    x += size.width();
-    row_height = std::max(row_height, size.height());
-  }
-  return bottom - row_height;
-}
-
-// "Affianca": the windows that are not icons side by side, in the workspace
-// above the row of icons (which stay in view), the active one first. (Qt's
-// own tile takes in the icons, or covers them with the whole workspace.)
-void Tile(QMdiArea* mdi, const std::vector<ChildFrame*>& children, ChildFrame* active) {
-  std::vector<ChildFrame*> windows;
-  std::vector<ChildFrame*> icons;
-  for (ChildFrame* child : children) {
-    if (child->isHidden()) continue;
-    (child->isMinimized() ? icons : windows).push_back(child);
-  }
-  if (auto at = std::find(windows.begin(), windows.end(), active); at != windows.end())
-    std::rotate(windows.begin(), at, at + 1);
-  // The workspace as it is once tiled: no window reaches past it, so that
-  // the scroll bars it may show now go.
-  QRect area(QPoint(0, 0), mdi->contentsRect().size());
-  area.setBottom(ArrangeIcons(icons, area) - 1);
-  if (windows.empty() || area.isEmpty()) return;
-  // A grid of as many columns as rows or one more; the first columns hold a
-  // window fewer where the windows do not fill it, each window taller.
-  const int n = static_cast<int>(windows.size());
-  const int columns = static_cast<int>(std::ceil(std::sqrt(n)));
-  const int rows = (n + columns - 1) / columns;
-  const int short_columns = columns * rows - n;
-  size_t next = 0;
-  for (int c = 0; c < columns; ++c) {
-    const int left = area.left() + area.width() * c / columns;
-    const int right = area.left() + area.width() * (c + 1) / columns;
-    const int in_column = rows - (c < short_columns ? 1 : 0);
-    for (int r = 0; r < in_column; ++r) {
-      const int top = area.top() + area.height() * r / in_column;
-      const int bottom = area.top() + area.height() * (r + 1) / in_column;
-      ChildFrame* window = windows[next++];
-      if (window->isMaximized()) window->showNormal();
-      window->setGeometry(QRect(left, top, right - left, bottom - top));
-    }
-  }
-}
-
-}  // namespace
 namespace {
 
 bool IsInputEvent(QEvent::Type t) {
@@ -420,9 +325,9 @@ MdiFrame::MdiFrame(QWidget* parent) : FrameWindow(parent), mdi_(new QMdiArea(thi
     if (child && child->closing()) child = nullptr;
     OnChildActivated(child);
   });
-  OnCommand(ID_WINDOW_CASCADE, [this] { Cascade(mdi_, Children(), ActiveChild()); });
-  OnCommand(ID_WINDOW_TILE_HORZ, [this] { Tile(mdi_, Children(), ActiveChild()); });
-  OnCommand(ID_WINDOW_TILE_VERT, [this] { Tile(mdi_, Children(), ActiveChild()); });
+  OnCommand(ID_WINDOW_CASCADE, [this] { CascadeWindows(mdi_, Children(), ActiveChild()); });
+  OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileWindows(mdi_, Children(), ActiveChild()); });
+  OnCommand(ID_WINDOW_TILE_VERT, [this] { TileWindows(mdi_, Children(), ActiveChild()); });
   OnCommand(ID_WINDOW_NEXT, [this] { ActivateNextChild(1); });
   OnCommand(ID_WINDOW_PREVIOUS, [this] { ActivateNextChild(-1); });
   OnCommand(ID_WINDOW_NEW, [this] { OpenNewWindow(); });
@@ -973,6 +878,7 @@ bool DialogBar::CreateBar(FrameWindow* frame, QMainWindow* host, Qt::DockWidgetA
   setWindowFlags(Qt::Widget);
   const bool side = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
   dock_->setWidget(new BarClip(this, side ? Qt::Vertical : Qt::Horizontal, dock_));
+  KeepMnemonicsInside(this);  // once in its place: a new parent makes it a plain widget again
   // Bars share a side in a row, as they do the top: stacked, two of them
   // could make the window taller than a small screen.
   host->addDockWidget(area, dock_, Qt::Horizontal);

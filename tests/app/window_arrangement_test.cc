@@ -21,6 +21,7 @@
 #include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
+#include "tests/app/status_bar_hooks.h"
 
 namespace tebin {
 namespace {
@@ -42,6 +43,53 @@ class WindowArrangementTest : public AppFixture {
   }
   CMainFrame& frame() { return *app_->main_window(); }
   QRect Workspace() { return QRect(QPoint(0, 0), frame().mdi_area()->viewport()->size()); }
+  // Monaco and Liechtenstein with a further window each, the first `icons`
+  // made icons as a person does, with the minimise box of the window in
+  // front; `past_the_workspace`: cascaded first and the lateral bar shown
+  // beside them, so that they reach past the workspace and its scroll bars
+  // show.
+  std::vector<ChildFrame*> FourWindows(int icons, bool past_the_workspace) {
+    EXPECT_NE(Open(CopySample("monaco")), nullptr);
+    EXPECT_NE(Open(CopySample("liechtenstein")), nullptr);
+    EXPECT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    EXPECT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
+    Settle();
+    const std::vector<ChildFrame*> children = frame().Children();
+    EXPECT_EQ(children.size(), 4u);
+    if (past_the_workspace) {
+      EXPECT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+      frame().lateral().Show();
+      Settle();
+      EXPECT_TRUE(frame().mdi_area()->horizontalScrollBar()->isVisible());
+    }
+    for (int i = 0; i < icons && static_cast<size_t>(i) < children.size(); ++i) {
+      children[static_cast<size_t>(i)]->ActivateFrame();
+      Settle();
+      children[static_cast<size_t>(i)]->showMinimized();
+      Settle();
+    }
+    return children;
+  }
+  // The row of icons: each still an icon, wholly in the workspace, the row
+  // along its bottom.
+  QRect ExpectIconsInARowAtTheBottom(const std::vector<ChildFrame*>& children, int icons) {
+    const QRect area = Workspace();
+    QRect band;
+    for (int i = 0; i < icons; ++i) {
+      ChildFrame* icon = children[static_cast<size_t>(i)];
+      EXPECT_TRUE(icon->isMinimized()) << "icon " << i << " restored";
+      EXPECT_TRUE(area.contains(icon->geometry())) << "icon " << i;
+      band |= icon->geometry();
+    }
+    EXPECT_EQ(band.bottom(), area.bottom()) << "the icons lie along the bottom";
+    return band;
+  }
+  void CloseAll() {
+    for (ChildFrame* child : frame().Children()) child->close();
+    frame().lateral().Hide();
+    Settle();
+  }
   // Usable: at least half the workspace each way, wholly inside it.
   void ExpectUsable(QWidget* child, const std::string& what) {
     const QRect r = child->geometry();
@@ -84,40 +132,23 @@ TEST_F(WindowArrangementTest, CascadeKeepsThreeWindowsUsableAndTheirTitleBarsApa
   EXPECT_EQ(again->geometry(), left);
 }
 
+// Icons among four map windows: one; and two, the windows reaching past the
+// workspace.
+constexpr struct IconCase {
+  int icons;
+  bool past_the_workspace;
+} kIconCases[] = {{1, false}, {2, true}};
+
 // Finestra > Affianca with map windows that are icons tiles only the others,
 // in the workspace above the row of icons: every icon stays in view, none
 // over a tile, and the tiles fill what is left without covering each other,
 // also where the windows reached past the workspace and its scroll bars
 // showed.
 TEST_F(WindowArrangementTest, TileLeavesTheIconsInView) {
-  const struct {
-    int icons;
-    bool past_the_workspace;
-  } cases[] = {{1, false}, {2, true}};
-  for (const auto& c : cases) {
+  for (const IconCase& c : kIconCases) {
     SCOPED_TRACE(std::to_string(c.icons) + (c.past_the_workspace ? " icons, windows reaching past" : " icon"));
-    ASSERT_NE(Open(CopySample("monaco")), nullptr);
-    ASSERT_NE(Open(CopySample("liechtenstein")), nullptr);
-    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
-    Settle();
-    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_NEW));
-    Settle();
-    const std::vector<ChildFrame*> children = frame().Children();
+    const std::vector<ChildFrame*> children = FourWindows(c.icons, c.past_the_workspace);
     ASSERT_EQ(children.size(), 4u);
-    if (c.past_the_workspace) {
-      ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
-      frame().lateral().Show();
-      Settle();
-      ASSERT_TRUE(frame().mdi_area()->horizontalScrollBar()->isVisible());
-    }
-    // Each made an icon as a person does, with the minimise box of the
-    // window in front.
-    for (int i = 0; i < c.icons; ++i) {
-      children[static_cast<size_t>(i)]->ActivateFrame();
-      Settle();
-      children[static_cast<size_t>(i)]->showMinimized();
-      Settle();
-    }
     ASSERT_TRUE(frame().SendCommand(ID_WINDOW_TILE_HORZ));
     Settle();
 
@@ -143,9 +174,44 @@ TEST_F(WindowArrangementTest, TileLeavesTheIconsInView) {
       covered += tiles[i].width() * tiles[i].height();
     }
     EXPECT_EQ(covered, area.width() * band.top()) << "the tiles fill the workspace above the icons";
-    for (ChildFrame* child : frame().Children()) child->close();
-    frame().lateral().Hide();
+    CloseAll();
+  }
+}
+
+// Finestra > Sovrapponi with map windows that are icons cascades only the
+// others, above the row of icons: the icons stay icons and in view (they
+// came back as windows cascaded with the rest, and the row emptied), and
+// the window in front stays in front, with its title bar the lowest.
+TEST_F(WindowArrangementTest, CascadeLeavesTheIconsInView) {
+  for (const IconCase& c : kIconCases) {
+    SCOPED_TRACE(std::to_string(c.icons) + (c.past_the_workspace ? " icons, windows reaching past" : " icon"));
+    const std::vector<ChildFrame*> children = FourWindows(c.icons, c.past_the_workspace);
+    ASSERT_EQ(children.size(), 4u);
+    ChildFrame* front = children.back();
+    front->ActivateFrame();
     Settle();
+    ASSERT_TRUE(frame().SendCommand(ID_WINDOW_CASCADE));
+    Settle();
+
+    const QRect band = ExpectIconsInARowAtTheBottom(children, c.icons);
+    const QRect above(Workspace().topLeft(), QPoint(Workspace().right(), band.top() - 1));
+    QPoint corner(-1, -1);
+    for (size_t i = static_cast<size_t>(c.icons); i < children.size(); ++i) {
+      const QRect r = children[i]->geometry();
+      EXPECT_FALSE(children[i]->isMinimized() || children[i]->isMaximized()) << i;
+      EXPECT_TRUE(above.contains(r)) << i << ": " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+      EXPECT_GE(r.width(), above.width() / 2) << i;
+      EXPECT_GE(r.height(), above.height() / 2) << i;
+      // Each title bar below and right of the one before, the front one's
+      // last.
+      EXPECT_GT(r.x(), corner.x()) << i;
+      EXPECT_GT(r.y(), corner.y()) << i;
+      corner = r.topLeft();
+    }
+    EXPECT_EQ(frame().ActiveChild(), front);
+    EXPECT_FALSE(frame().mdi_area()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(frame().mdi_area()->horizontalScrollBar()->isVisible());
+    CloseAll();
   }
 }
 
@@ -377,10 +443,13 @@ TEST_F(WindowArrangementTest, ChoosingAnIconBringsItsWindowBack) {
 // A set closed as an icon opens as one, and its window, restored, is as
 // usable as a newly opened set's: never the icon's title bar alone, and the
 // size of the workspace as it is then, the bars the set shows beside it
-// taken away.
+// taken away; and it keeps that size once its map is drawn, whose long
+// message takes a second line in a narrow status bar, with no scroll bar
+// appearing because of it.
 TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
   const std::string ktr = CopySample("monaco");
   ASSERT_NE(Open(ktr), nullptr);
+  testing::StatusBarHooks status(frame().status_bar());
   frame().ActiveChild()->showMinimized();
   Settle();
   frame().ActiveChild()->close();
@@ -398,6 +467,7 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
       {"2,  0,869,196,893", false, {}},
       {"2,  0,869,196,893", true, {}},
       {"2,  0,869,196,893", false, {640, 480}},
+      {"2,  0,869,196,893", true, {700, 450}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + (c.bars ? ", with the bars" : "") +
@@ -415,9 +485,13 @@ TEST_F(WindowArrangementTest, ASetClosedAsAnIconRestoresUsable) {
     }
     child->showNormal();  // the icon's restore button
     Settle();
+    child->view()->UpdateWindow();
+    Settle();
     ExpectUsable(child, "restored");
     EXPECT_EQ(child->geometry(), Workspace());
     EXPECT_TRUE(child->view()->isVisible());
+    EXPECT_FALSE(frame().mdi_area()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(frame().mdi_area()->horizontalScrollBar()->isVisible());
     child->close();
     Settle();
   }

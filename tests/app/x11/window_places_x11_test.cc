@@ -3,15 +3,18 @@
 // at, however often it is opened and left, a segment data window opens
 // whole on the screen, its frame included, the start-up tips open over
 // the middle of the maximised main window, the legend opens over a
-// segment editor that stays in view, and a set opened as an icon with its
-// bars leaves the main window its size and comes back inside the workspace.
+// segment editor that stays in view, a set opened as an icon with its
+// bars leaves the main window its size and comes back inside the workspace,
+// and an icon restored in a small workspace keeps fitting it.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -25,11 +28,14 @@
 #include "netedit/ui/segment_viewer.h"
 #include "view/tools/legend_dlg.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/string_table.h"
+#include "tebin/res/string_ids.h"
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/qt_text.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/segment_edit.h"
+#include "tests/app/status_bar_hooks.h"
 #include "tests/app/x11/window_manager.h"
 
 namespace tebin {
@@ -159,6 +165,58 @@ TEST_F(WindowPlacesX11Test, ASetStoredAsAnIconWithItsBarsComesBackInsideTheWorks
   EXPECT_TRUE(QTest::qWaitFor([&] { return child->geometry() == workspace->rect(); }, kLimitMs))
       << child->geometry().width() << "x" << child->geometry().height() << " in " << workspace->width() << "x"
       << workspace->height();
+  Leave();
+}
+
+// Main window 1300 x 700 with the lateral and fleet bars, the map window
+// made an icon, Cartine > Chiudi, the set opened again from the recent list
+// (an icon), the main window made 700 x 450: the icon restored fits the
+// workspace as it is shown, its close box in view and no scroll bar
+// appearing because of it, also once the map's drawing has written its long
+// message into the narrow status bar, which takes a second line for it.
+TEST_F(WindowPlacesX11Test, AnIconRestoredInASmallWorkspaceFitsIt) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 20, 20,1320,720");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  StartFramed();
+  testing::StatusBarHooks status(frame().status_bar());
+  ASSERT_NE(app_->OpenDocumentFile(CopySample("monaco")), nullptr);
+  testing::Settle();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdLateralBar));
+  ASSERT_TRUE(frame().SendCommand(FrameFleetTopic::kFleetCommand));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame().lateral().shown() && frame().fleet().bar_shown(); }, kLimitMs));
+  testing::Settle();
+  frame().ActiveChild()->showMinimized();
+  testing::Settle();
+  ASSERT_TRUE(frame().SendCommand(ID_FILE_CLOSE));
+  testing::Settle();
+  ASSERT_TRUE(frame().Children().empty());
+  ASSERT_TRUE(frame().SendCommand(ID_FILE_MRU_FILE1));
+  testing::Settle();
+  ChildFrame* child = frame().ActiveChild();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(child->isMinimized());
+  frame().resize(700, 450);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame().width() == 700 && frame().height() == 450; }, kLimitMs));
+  testing::Settle();
+
+  // The map drawn again, its message told and gone.
+  const std::string drawing = LoadResString(res::kStrDrawingNetwork);
+  const size_t told_before = status.status_texts().size();
+  const auto drawn = [&] {
+    const auto& texts = status.status_texts();
+    return std::find(texts.begin() + static_cast<std::ptrdiff_t>(told_before), texts.end(), drawing) != texts.end() &&
+           status.shown() != drawing;
+  };
+  child->showNormal();  // the icon's restore button
+  ASSERT_TRUE(QTest::qWaitFor(drawn, kLimitMs));
+  testing::Settle();
+  QMdiArea* area = frame().mdi_area();
+  QWidget* workspace = area->viewport();
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(child->geometry(), workspace->rect())
+      << child->geometry().x() << "," << child->geometry().y() << " " << child->geometry().width() << "x"
+      << child->geometry().height() << " in " << workspace->width() << "x" << workspace->height();
   Leave();
 }
 
