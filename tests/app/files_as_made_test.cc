@@ -1,0 +1,146 @@
+// Files kept as the person made them, through the program itself: a set in a
+// folder shared by a group stays usable by all of it after one person opened
+// and closed it, and a profile kept as a link in a dotfiles repository
+// stays a link.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "app/kestrin_doc.h"
+#include "tebin/core/env.h"
+#include "tebin/core/ini_file.h"
+#include "tebin/res/command_ids.h"
+#include "tebin/ui/messages.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
+#include "tests/support/process_umask.h"
+
+namespace tebin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AppFixture;
+using testing::ProcessUmask;
+using testing::Settle;
+
+struct Access {
+  std::string mode;  // as ls writes it in octal: "0664"
+  gid_t group;
+};
+
+Access AccessOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return {mode, st.st_gid};
+}
+
+// Every file and folder below `root`, by path relative to it.
+std::map<std::string, Access> TreeAccess(const std::string& root) {
+  std::map<std::string, Access> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    out[fs::relative(entry.path(), root).string()] = AccessOf(entry.path().string());
+  return out;
+}
+
+// What `chmod -R a+rwX` and `chgrp -R` do to a folder shared by a group.
+void ShareWithGroup(const std::string& root, gid_t group) {
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    ASSERT_EQ(::chmod(path.c_str(), entry.is_directory() ? 0777 : 0666), 0);
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+  }
+  ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
+}
+
+class FilesAsMadeTest : public AppFixture {
+ protected:
+  // Opens the set, lets the program settle, and closes it with Cartine >
+  // Chiudi as a person does.
+  void OpenAndClose(const std::string& ktr) {
+    ASSERT_NE(OpenSettled(ktr), nullptr) << (hooks_.boxes().empty() ? "" : hooks_.boxes().front().text);
+    ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+    Settle();
+  }
+};
+
+TEST_F(FilesAsMadeTest, ASharedSetKeepsItsFilesOpenToTheGroupAfterOneUse) {
+  constexpr gid_t kGroup = 4242;  // the group the set is shared with
+  const std::string ktr = CopySample("monaco");
+  const std::string set = ktr.substr(0, ktr.rfind('/') + 1);
+  // Used once before it was shared: every file a use writes is there.
+  OpenAndClose(ktr);
+  // Shared: the folders the program makes itself are gone, to be made again.
+  for (const char* folder : {"GIS", "rete/Temp", "rete/Backup"}) fs::remove_all(set + folder);
+  ShareWithGroup(set, kGroup);
+  const std::map<std::string, Access> shared = TreeAccess(set);
+  for (const char* file : {"monaco.ktr", "monaco.map", "rete/pathparm.dat", "rete/hyplinks.dat"})
+    ASSERT_TRUE(shared.count(file)) << file << " was not written by the first use";
+
+  {
+    const ProcessUmask umask_for_test(002);
+    OpenAndClose(ktr);
+  }
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+  const std::map<std::string, Access> after = TreeAccess(set);
+  for (const char* file : {"monaco.ktr", "monaco.map", "rete/pathparm.dat", "rete/hyplinks.dat"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(after.count(file));
+    EXPECT_EQ(after.at(file).mode, "0666");
+    EXPECT_EQ(after.at(file).group, kGroup);
+  }
+  for (const char* folder : {"GIS", "rete/Temp", "rete/Backup"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(after.count(folder));
+    EXPECT_EQ(after.at(folder).mode, "0775");
+  }
+  // Whatever else the use wrote: a file that was there keeps its access, a
+  // new folder is made 0777 and a new file 0666, less the umask (or keeps
+  // its 0666 when it was moved there from the set).
+  for (const auto& [name, access] : after) {
+    SCOPED_TRACE(name);
+    const auto before = shared.find(name);
+    if (before != shared.end()) {
+      EXPECT_EQ(access.mode, before->second.mode);
+      EXPECT_EQ(access.group, before->second.group);
+    } else if (fs::is_directory(set + name)) {
+      EXPECT_EQ(access.mode, "0775");
+    } else {
+      EXPECT_TRUE(access.mode == "0664" || access.mode == "0666") << access.mode;
+    }
+  }
+}
+
+// Dotfiles kept in a repository: the profile is a link into it. The program
+// writes through the link, which stays.
+TEST_F(FilesAsMadeTest, AProfileThatIsALinkStaysALinkAfterEsci) {
+  const std::string dotfiles = profile_dir_.path() + "dotfiles/";
+  fs::create_directories(dotfiles);
+  fs::create_directories(profile_dir_.path() + "tebin");
+  testing::WriteFile(dotfiles + "tebin.ini", "; kept in git\r\n[Records]\r\nLanguage=1\r\n");
+  const std::string profile = ApplicationProfilePath();
+  ASSERT_EQ(profile, profile_dir_.path() + "tebin/tebin.ini");
+  ASSERT_EQ(::symlink("../dotfiles/tebin.ini", profile.c_str()), 0);
+
+  const std::string ktr = CopySample("monaco");
+  ASSERT_NE(OpenSettled(ktr), nullptr);
+  app_->main_window()->SendCommand(ID_APP_EXIT);
+  Settle();
+
+  EXPECT_TRUE(fs::is_symlink(profile));
+  IniFile kept(dotfiles + "tebin.ini");
+  ASSERT_TRUE(kept.Load());
+  EXPECT_EQ(kept.GetString("Recent File List", "File1"), ktr);
+  EXPECT_FALSE(kept.GetString("Records", "StateWindow").empty());
+  EXPECT_EQ(testing::ReadFile(dotfiles + "tebin.ini").rfind("; kept in git\r\n", 0), 0u);
+  // No scratch file was left, beside the link or the file.
+  EXPECT_EQ(testing::FileNames(profile_dir_.path() + "tebin"), std::vector<std::string>{"tebin.ini"});
+  EXPECT_EQ(testing::FileNames(dotfiles), std::vector<std::string>{"tebin.ini"});
+}
+
+}  // namespace
+}  // namespace tebin
