@@ -1,7 +1,7 @@
 // Files kept as the person made them, through the program itself: a set in a
 // folder shared by a group stays usable by all of it after one person opened
-// and closed it, and a profile kept as a link in a dotfiles repository
-// stays a link.
+// and closed it, a profile kept as a link in a dotfiles repository stays a
+// link, and a set whose path holds a line break leaves the profile whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +140,34 @@ TEST_F(FilesAsMadeTest, AProfileThatIsALinkStaysALinkAfterEsci) {
   // No scratch file was left, beside the link or the file.
   EXPECT_EQ(testing::FileNames(profile_dir_.path() + "tebin"), std::vector<std::string>{"tebin.ini"});
   EXPECT_EQ(testing::FileNames(dotfiles), std::vector<std::string>{"tebin.ini"});
+}
+
+// A set in a folder whose name holds a line break opens, and the profile
+// keeps one line per key: the set stays out of the recent list.
+TEST_F(FilesAsMadeTest, ASetWhosePathHoldsALineBreakLeavesTheProfileWhole) {
+  StartApp();
+  const std::string kept = CopySample("liechtenstein");
+  ASSERT_NE(OpenSettled(kept), nullptr);
+  const std::string folder = sets_.path() + "two\nlines/";
+  fs::create_directories(folder);
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", folder + "monaco");
+  const std::string ktr = folder + "monaco/monaco.ktr";
+  ASSERT_NE(OpenSettled(ktr), nullptr);
+  app_->main_window()->SendCommand(ID_APP_EXIT);
+  Settle();
+
+  EXPECT_EQ(app_->recent_files(), std::vector<std::string>{kept});
+  const std::string text = testing::ReadFile(ApplicationProfilePath());
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without its CRLF: " << text.substr(start);
+    const std::string line = text.substr(start, end - start);
+    EXPECT_TRUE(line.empty() || line.front() == '[' || line.find('=') != std::string::npos) << "stray line: " << line;
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    start = end + 2;
+  }
+  EXPECT_EQ(text.find("lines/monaco"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,46 @@ TEST(IniFile, ProfileLivesUnderXdgConfigHome) {
   EXPECT_EQ(ApplicationProfilePath(), "/tmp/xdg-test/tebin/tebin.ini");
 }
 
+// A line break inside a text would end its line early and leave a stray
+// line in the file: the writer refuses it whole, in any part of a key.
+TEST(IniFile, ALineBreakInASectionKeyOrValueIsRefusedAndNothingWritten) {
+  struct Case {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"LF in the value", "Recent File List", "File1", "/sets/a\nb/monaco.ktr"},
+      {"CR in the value", "Recent File List", "File1", "/sets/a\rb/monaco.ktr"},
+      {"CRLF ending the value", "Records", "Language", "1\r\n"},
+      {"LF in the key", "Records", "Lang\nuage", "1"},
+      {"CR in the section", "Rec\rords", "Language", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string path = dir.File("tebin.ini");
+    testing::WriteFile(path, kOriginal);
+    EXPECT_FALSE(WriteProfileString(path, c.section, c.key, c.value));
+    EXPECT_EQ(testing::ReadFile(path), kOriginal);
+
+    // Through the class: the text is unchanged and no save follows.
+    IniFile ini(path);
+    ASSERT_TRUE(ini.Load());
+    EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
+    EXPECT_FALSE(ini.SetString(c.section, c.key, c.value));
+    EXPECT_EQ(ini.GetString("Paths", "Net"), "rete");
+    EXPECT_EQ(ini.Render().find("Language=1\r\n"), std::string::npos);
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(testing::ReadFile(path), kOriginal);
+    // A fresh load forgets the refusal.
+    ASSERT_TRUE(ini.Load());
+    EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
+    EXPECT_TRUE(ini.Save());
+  }
+}
+
 // Runs each body in a process of its own, all let go at once; each body's
 // result is its process's exit status, and each must end with 0.
 void RunTogether(const std::vector<std::function<int()>>& bodies) {
@@ -177,6 +218,22 @@ TEST(IniFile, RecentFileListSavedWhileAnotherProcessWritesKeepsBoth) {
   EXPECT_EQ(MissingKeys(written, "Other", kOpens), 0);
   for (int k = 0; k < kListed; ++k)
     EXPECT_EQ(written.GetString("Recent File List", "File" + std::to_string(k + 1)), set(kOpens - 1 - k)) << k;
+}
+
+// The recent-file list keeps a set whose path holds a line break out: the
+// profile is written as before, without a stray line.
+TEST(IniFile, ASetWhosePathHoldsALineBreakStaysOutOfTheRecentList) {
+  testing::TempDir home;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  Application app;
+  app.LoadStdProfileSettings(4);
+  app.AddToRecentFileList("/sets/monaco/monaco.ktr");
+  const std::string before = testing::ReadFile(ApplicationProfilePath());
+  for (const char* path : {"/sets/a\nb/monaco.ktr", "/sets/a\rb/monaco.ktr"}) {
+    app.AddToRecentFileList(path);
+    EXPECT_EQ(app.recent_files(), std::vector<std::string>{"/sets/monaco/monaco.ktr"});
+    EXPECT_EQ(testing::ReadFile(ApplicationProfilePath()), before);
+  }
 }
 
 }  // namespace
