@@ -1,7 +1,5 @@
 #include "tebin/core/ini_file.h"
 
-#include <cstdlib>
-
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
@@ -83,6 +81,7 @@ bool IniFile::Load() {
 }
 
 bool IniFile::Save() const {
+  if (path_.empty()) return true;
   if (refused_) return false;
   Env* env = env_ ? env_ : Env::Default();
   const std::string folder = FolderOf(path_);
@@ -289,18 +288,20 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
 std::string ApplicationProfilePath() {
   std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+  // A relative folder would change with the working folder: the variable is
+  // then ignored, as the base directory rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
+  } else if (const std::string home = HomeFolder(); !home.empty()) {
     base = JoinPath(home, ".config");
   } else {
-    base = ".config";
+    return {};
   }
   return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
 }
 
 ProfileEditLock::ProfileEditLock(const std::string& path) {
-  if (path != ApplicationProfilePath()) return;
+  if (path.empty() || path != ApplicationProfilePath()) return;
   const std::string folder = FolderOf(path);
   // The first write of a new profile makes its folder.
   if (Env::Default()->CreateDir(folder)) lock_.Wait(folder);

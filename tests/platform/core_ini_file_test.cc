@@ -1,6 +1,9 @@
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 
 #include <functional>
 #include <string>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/document.h"
@@ -233,6 +237,57 @@ TEST(IniFile, ASetWhosePathHoldsALineBreakStaysOutOfTheRecentList) {
     app.AddToRecentFileList(path);
     EXPECT_EQ(app.recent_files(), std::vector<std::string>{"/sets/monaco/monaco.ktr"});
     EXPECT_EQ(testing::ReadFile(ApplicationProfilePath()), before);
+  }
+}
+
+// Where the profile goes: XDG_CONFIG_HOME when absolute (a relative one
+// would move with the working folder), then the home, $HOME or the
+// account's from the password database; with no home at all there is no
+// profile, and no write makes one. Each case runs in a process of its own.
+TEST(IniFile, TheProfileFollowsTheAccountsHomeAndIsNotKeptWithoutOne) {
+  testing::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const struct passwd* account = ::getpwuid(::geteuid());
+  ASSERT_NE(account, nullptr);
+  const std::string account_home = account->pw_dir;
+  uid_t stranger = 54321;  // an id the password database does not know
+  while (::getpwuid(stranger)) ++stranger;
+  struct Case {
+    const char* name;
+    const char* home;  // nullptr: unset
+    const char* xdg;   // nullptr: unset
+    bool stranger;     // run as an account with no home
+    std::string profile;
+  };
+  const Case cases[] = {
+      {"no HOME", nullptr, nullptr, false, account_home + "/.config/tebin/tebin.ini"},
+      {"a relative XDG_CONFIG_HOME", "/home/given", "config", false, "/home/given/.config/tebin/tebin.ini"},
+      {"no home anywhere", nullptr, nullptr, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunTogether({[&] {
+      if (::chdir(dir.path().c_str()) != 0) return 10;
+      if (c.home) setenv("HOME", c.home, 1);
+      else unsetenv("HOME");
+      if (c.xdg) setenv("XDG_CONFIG_HOME", c.xdg, 1);
+      else unsetenv("XDG_CONFIG_HOME");
+      if (c.stranger && ::setuid(stranger) != 0) return 11;
+      if (ApplicationProfilePath() != c.profile) {
+        std::fprintf(stderr, "profile at \"%s\"\n", ApplicationProfilePath().c_str());
+        return 12;
+      }
+      if (!c.stranger) return 0;
+      // What the program writes as it ends: no failure, no file.
+      if (!WriteProfileString(ApplicationProfilePath(), "Records", "Language", "1")) return 13;
+      Application app;
+      app.LoadStdProfileSettings(4);
+      app.AddToRecentFileList(dir.File("monaco.ktr"));
+      std::vector<std::string> left;
+      Env::Default()->ListDir(dir.path(), &left);
+      for (const std::string& name : left) std::fprintf(stderr, "written: %s\n", name.c_str());
+      return left.empty() ? 0 : 14;
+    }});
   }
 }
 

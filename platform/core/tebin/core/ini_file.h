@@ -27,8 +27,10 @@ class IniFile {
   // Reads the file; a missing file is an empty profile (true), an unreadable
   // one is an error (false) and leaves the profile empty.
   bool Load();
-  // Replaces the file atomically with the current content. After a refused
-  // SetString nothing is written, and the result is false.
+  // Replaces the file atomically with the current content. A profile with
+  // no path (the application profile of an account without a home) keeps
+  // nothing: nothing is written, and that is no failure. After a refused
+  // SetString nothing is written either, and the result is false.
   bool Save() const;
   // Loads from / renders to bytes, for tests and embedded profiles.
   void Parse(std::string_view bytes);
@@ -90,11 +92,14 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view default_value = {});
 int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
                        int32_t default_value);
-// False, writing nothing, for a text SetString refuses.
+// False, writing nothing, for a text SetString refuses; true, writing
+// nothing, for an empty path (no profile kept).
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default ~/.config).
+// The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default
+// ~/.config, the home taken from the account when HOME is unset); empty when
+// the account has no home, and then no profile is kept.
 std::string ApplicationProfilePath();
 
 // Held around a read-change-write of the application profile. Every program
