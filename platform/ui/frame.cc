@@ -28,6 +28,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
@@ -279,7 +280,12 @@ void FrameWindow::UpdateAction(QAction* action) {
     action->setCheckable(true);
     action->setChecked(*ui.check() != 0);
   }
-  if (ui.text()) action->setText(ToQString(*ui.text()));
+  if (ui.text()) {
+    QString text = ToQString(*ui.text());
+    // An '&' of a path is a letter of its name, not the entry's shortcut.
+    if (ui.path()) text += PathToQString(*ui.path()).replace(QLatin1Char('&'), QLatin1String("&&"));
+    action->setText(text);
+  }
   // An empty text takes the entry out of the menu (unused recent-file slots).
   action->setVisible(!ui.text() || !ui.text()->empty());
 }
