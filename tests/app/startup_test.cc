@@ -32,6 +32,16 @@ bool CatchesTerminate(qint64 pid) {
   return false;
 }
 
+// Waits (two minutes at the most) until the started program catches
+// SIGTERM or ends.
+void WaitUntilItCatchesTerminate(const QProcess& program) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 QStringList OffscreenEnv() {
   QStringList env = QProcess::systemEnvironment();
   env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
@@ -43,11 +53,7 @@ TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   program.setEnvironment(OffscreenEnv());
   program.start(QString::fromStdString(TEBIN_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(10000));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilItCatchesTerminate(program);
   ASSERT_TRUE(CatchesTerminate(program.processId())) << program.readAllStandardError().toStdString();
   // Still running after start-up: the main window is up and idle.
   EXPECT_FALSE(program.waitForFinished(1500));
@@ -68,11 +74,7 @@ std::string RunUntilIdle(const QString& program) {
   process.setEnvironment(env);
   process.start(program, {});
   EXPECT_TRUE(process.waitForStarted(10000));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!CatchesTerminate(process.processId()) && process.state() == QProcess::Running &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilItCatchesTerminate(process);
   process.terminate();
   EXPECT_TRUE(process.waitForFinished(10000));
   std::filesystem::remove_all(profile);
@@ -102,11 +104,7 @@ TEST(Startup, WithoutAHomeTheProgramKeepsNoProfileAndEndsQuietly) {
   });
   process.start(QString::fromStdString(TEBIN_PROGRAM), {});
   ASSERT_TRUE(process.waitForStarted(10000));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!CatchesTerminate(process.processId()) && process.state() == QProcess::Running &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilItCatchesTerminate(process);
   ASSERT_TRUE(CatchesTerminate(process.processId())) << process.readAllStandardError().toStdString();
   process.terminate();
   // A message box would hold the end up.
