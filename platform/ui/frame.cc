@@ -28,6 +28,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/menus.h"
 #include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
 
@@ -282,8 +283,7 @@ void FrameWindow::UpdateAction(QAction* action) {
   }
   if (ui.text()) {
     QString text = ToQString(*ui.text());
-    // An '&' of a path is a letter of its name, not the entry's shortcut.
-    if (ui.path()) text += PathToQString(*ui.path()).replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (ui.path()) text += MenuTextOfName(PathToQString(*ui.path()));
     action->setText(text);
   }
   // An empty text takes the entry out of the menu (unused recent-file slots).
@@ -490,7 +490,7 @@ void MdiFrame::FillWindowList(QMenu* popup) {
   ChildFrame* active = ActiveChild();
   for (size_t i = 0; i < children.size() && i < kListed; ++i) {
     ChildFrame* child = children[i];
-    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuTextOfName(child->windowTitle())));
     entry->setProperty("tebin_window_entry", true);
     entry->setCheckable(true);
     entry->setChecked(child == active);

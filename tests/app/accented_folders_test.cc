@@ -147,6 +147,18 @@ TEST_F(AccentedFoldersTest, TheRecentListShowsAFolderOfAnyLettersAsTheTitleBarDo
               "&" + std::to_string(index + 1) + " " + QString(title).replace('&', QStringLiteral("&&")).toStdString());
   }
   cartine->hide();
+  // The Finestra menu's window list names them the same way.
+  QMenu* finestra = app_->main_window()->menu()->FindPopupWithCommand(ID_WINDOW_CASCADE);
+  ASSERT_NE(finestra, nullptr);
+  finestra->popup(QPoint(0, 0));
+  Settle();
+  QStringList windows;
+  for (QAction* a : finestra->actions())
+    if (a->property("tebin_window_entry").toBool() && !a->isSeparator()) windows << a->text().mid(3);
+  finestra->hide();
+  for (const std::string& set : sets)
+    EXPECT_TRUE(windows.contains(QString::fromUtf8(PathTail(set, 3).c_str()).replace('&', QStringLiteral("&&"))))
+        << windows.join('|').toStdString();
 
   // After Esci, the program again: the set opens from its entry, as the
   // profile keeps its path.
