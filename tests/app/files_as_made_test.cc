@@ -1,7 +1,8 @@
 // Files kept as the person made them, through the program itself: a set in a
 // folder shared by a group stays usable by all of it after one person opened
-// and closed it, a profile kept as a link in a dotfiles repository stays a
-// link, and a set whose path holds a line break leaves the profile whole.
+// it, saved its network and closed it, a profile kept as a link in a dotfiles
+// repository stays a link, and a set whose path holds a line break leaves the
+// profile whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <map>
 
+#include "app/doc_data.h"
 #include "app/kestrin_doc.h"
+#include "netdb/db/net_db.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/res/command_ids.h"
@@ -82,8 +85,21 @@ TEST_F(FilesAsMadeTest, ASharedSetKeepsItsFilesOpenToTheGroupAfterOneUse) {
     ASSERT_TRUE(shared.count(file)) << file << " was not written by the first use";
 
   {
+    // Opened, its network changed and saved (Rete > Salva), closed.
     const ProcessUmask umask_for_test(002);
-    OpenAndClose(ktr);
+    auto* doc = OpenSettled(ktr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->network_open());
+    CNetDB& db = doc->data().network();
+    TownRecord town;
+    uint32_t id = 1;
+    while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
+    ASSERT_EQ(db.GetTown(id, &town), 0);
+    ++town.population;
+    ASSERT_EQ(db.ModifyTown(town), 0);
+    ASSERT_TRUE(doc->data().SaveNetwork(false));
+    ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+    Settle();
   }
   EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
   const std::map<std::string, Access> after = TreeAccess(set);
