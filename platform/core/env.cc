@@ -158,8 +158,7 @@ class PosixEnv final : public Env {
     // The group first, as a change of group may clear set-id bits. An owner
     // outside the file's group may not give it that group (EPERM): the file
     // then keeps the owner's own, with the old file's bits all the same.
-    const bool regrouped = ::chown(replacement.c_str(), static_cast<uid_t>(-1), st.st_gid) == 0;
-    static_cast<void>(regrouped);
+    [[maybe_unused]] const int regrouped = ::chown(replacement.c_str(), static_cast<uid_t>(-1), st.st_gid);
     ::chmod(replacement.c_str(), st.st_mode & 07777);
   }
 
