@@ -3,12 +3,17 @@
 // it, saved its network and closed it, a profile kept as a link in a dotfiles
 // repository stays a link, and a set whose path holds a line break leaves the
 // profile whole.
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
@@ -60,6 +65,16 @@ void ShareWithGroup(const std::string& root, gid_t group) {
   ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
 }
 
+// Changes one town of the open network (any change makes a save write).
+void ChangeATown(CNetDB& db) {
+  TownRecord town;
+  uint32_t id = 1;
+  while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
+  ASSERT_EQ(db.GetTown(id, &town), 0);
+  ++town.population;
+  ASSERT_EQ(db.ModifyTown(town), 0);
+}
+
 class FilesAsMadeTest : public AppFixture {
  protected:
   // Opens the set, lets the program settle, and closes it with Cartine >
@@ -90,13 +105,7 @@ TEST_F(FilesAsMadeTest, ASharedSetKeepsItsFilesOpenToTheGroupAfterOneUse) {
     auto* doc = OpenSettled(ktr);
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(doc->network_open());
-    CNetDB& db = doc->data().network();
-    TownRecord town;
-    uint32_t id = 1;
-    while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
-    ASSERT_EQ(db.GetTown(id, &town), 0);
-    ++town.population;
-    ASSERT_EQ(db.ModifyTown(town), 0);
+    ChangeATown(doc->data().network());
     ASSERT_TRUE(doc->data().SaveNetwork(false));
     ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
     Settle();
@@ -129,6 +138,80 @@ TEST_F(FilesAsMadeTest, ASharedSetKeepsItsFilesOpenToTheGroupAfterOneUse) {
       EXPECT_TRUE(access.mode == "0664" || access.mode == "0666") << access.mode;
     }
   }
+}
+
+// Two people of one group, each with the umask 002, share a set in a
+// folder of the group (set-group-id, as such folders are made). After the
+// first one's Rete > Salva and close, the second one's save of the network
+// succeeds: a real second account, in a process of its own.
+TEST_F(FilesAsMadeTest, ASecondPersonOfTheGroupSavesTheNetworkTheFirstSaved) {
+  constexpr gid_t kGroup = 4243;
+  uid_t second = 54321;  // an account of the group, unknown to the password database
+  while (::getpwuid(second)) ++second;
+  // Below /tmp: the tests' own temporary folder is closed to others.
+  char shared[] = "/tmp/tebin-shared-XXXXXX";
+  ASSERT_NE(::mkdtemp(shared), nullptr);
+  const std::unique_ptr<char, void (*)(char*)> removed_at_end(shared, [](char* folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  });
+  const std::string set = std::string(shared) + "/monaco/";
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", set);
+  ASSERT_EQ(::chmod(shared, 0755), 0);
+  for (const auto& entry : fs::recursive_directory_iterator(set)) {
+    const std::string path = entry.path().string();
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), entry.is_directory() ? 02775 : 0664), 0);
+  }
+  ASSERT_EQ(::chown(set.c_str(), static_cast<uid_t>(-1), kGroup), 0);
+  ASSERT_EQ(::chmod(set.c_str(), 02775), 0);
+
+  std::array<uint32_t, kNetKinds> budget_min{}, budget_max{};
+  {
+    const ProcessUmask umask_for_test(002);
+    auto* doc = OpenSettled(set + "monaco.ktr");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->network_open());
+    budget_min = doc->data().budget_min();
+    budget_max = doc->data().budget_max();
+    ChangeATown(doc->data().network());
+    ASSERT_TRUE(doc->data().SaveNetwork(false));
+    ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+    Settle();
+  }
+  EXPECT_TRUE(hooks_.boxes().empty()) << hooks_.boxes().front().text;
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const gid_t groups[] = {kGroup};
+    if (::setgroups(1, groups) != 0 || ::setgid(second) != 0 || ::setuid(second) != 0) ::_exit(10);
+    ::umask(002);
+    CNetDB db;
+    const std::string net = set + "rete/";
+    if (db.Open(net, net + "Temp/", net + "Backup/", budget_min, budget_max) != 0) ::_exit(11);
+    ChangeATown(db);
+    const int saved = db.Save(SAVE_ALL);
+    db.Close();
+    ::_exit(saved == 0 ? 0 : 20 + saved);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no second account, 11: the network did not open, 2x: its save failed";
+}
+
+// A set removed after it closed (deleted, its disk taken out) is not made
+// again when the program ends.
+TEST_F(FilesAsMadeTest, ASetRemovedAfterItClosedIsNotMadeAgainAtTheEnd) {
+  const std::string ktr = CopySample("monaco");
+  const std::string set = ktr.substr(0, ktr.rfind('/'));
+  OpenAndClose(ktr);
+  fs::remove_all(set);
+  app_->main_window()->SendCommand(ID_APP_EXIT);
+  Settle();
+  app_.reset();
+  EXPECT_FALSE(fs::exists(set));
 }
 
 // Dotfiles kept in a repository: the profile is a link into it. The program
