@@ -50,8 +50,8 @@ uint64_t StableHash(const std::string& text) {
 
 std::string UserCacheFolder() {
   std::string folder;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) folder = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) folder = std::string(home) + "/.cache";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') folder = xdg;
+  else if (const std::string home = HomeFolder(); !home.empty()) folder = home + "/.cache";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

@@ -184,7 +184,7 @@ void CMainFrame::CreateCommands() {
       return;
     }
     // Files of the same name show the folders that tell them apart.
-    ui.SetText('&' + std::to_string(index + 1) + " " + PathForText(DistinctNames(app->recent_files())[index]));
+    ui.SetPathText('&' + std::to_string(index + 1) + " ", DistinctNames(app->recent_files())[index]);
   });
   OnCommand(res::kCmdFieldGlass, [this] { ToggleFieldGlass(); });
   OnUpdateCommand(res::kCmdFieldGlass, [this](CommandUi& ui) { ui.SetCheck(field_glass_->shown() ? 1 : 0); });

@@ -88,7 +88,11 @@ Tutorial::~Tutorial() {
   delete window_.data();
 }
 
-std::string Tutorial::DefaultMarksPath() { return JoinPath(FolderOf(ApplicationProfilePath()), "again.tut"); }
+std::string Tutorial::DefaultMarksPath() {
+  // Beside the profile; with no profile kept, no marks are kept either.
+  const std::string profile = ApplicationProfilePath();
+  return profile.empty() ? std::string() : JoinPath(FolderOf(profile), "again.tut");
+}
 
 int Tutorial::Start(int language) {
   mode_ = ReadProfileInt(ApplicationProfilePath(), "TUTORIAL", "TutorialMode", 1) ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "tebin/core/paths.h"
@@ -94,7 +95,7 @@ class PosixEnv final : public Env {
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
     }
-    const int fd = ::open(path.c_str(), flags, 0644);
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -121,6 +122,8 @@ class PosixEnv final : public Env {
   }
 
   bool RenameFile(const std::string& from, const std::string& to) override {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) KeepAccessOf(to, from);
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -133,7 +136,7 @@ class PosixEnv final : public Env {
     for (size_t i = 0; i < path.size(); ++i) {
       partial.push_back(path[i]);
       if ((path[i] == '/' && i > 0) || i + 1 == path.size()) {
-        if (!IsDirectory(partial) && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (!IsDirectory(partial) && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
       }
     }
     return IsDirectory(path);
@@ -147,6 +150,32 @@ class PosixEnv final : public Env {
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+  }
+
+  void KeepAccessOf(const std::string& original, const std::string& replacement) override {
+    struct stat st;
+    if (::stat(original.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    // The group first, as a change of group may clear set-id bits. An owner
+    // outside the file's group may not give it that group (EPERM): the file
+    // then keeps the owner's own, with the old file's bits all the same.
+    [[maybe_unused]] const int regrouped = ::chown(replacement.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    ::chmod(replacement.c_str(), st.st_mode & 07777);
+  }
+
+  std::string LinkTarget(const std::string& path) override {
+    std::string current = path;
+    // As many links as the system itself follows; a longer chain or a loop
+    // is left to the rename, which then replaces the link named.
+    for (int hop = 0; hop < 40; ++hop) {
+      struct stat st;
+      if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+      if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+      target.resize(static_cast<size_t>(n));
+      current = target.front() == '/' ? target : FolderOf(current) + target;
+    }
+    return path;
   }
 
   bool ListDir(const std::string& path, std::vector<std::string>* names) override {
@@ -184,27 +213,36 @@ bool Env::ReadFileToString(const std::string& path, std::string* data) {
 
 namespace {
 
-// Writes the whole of `data` as the content of `path` and syncs it.
-bool WriteSynced(Env* env, const std::string& path, std::string_view data) {
+// Writes the whole of `data` as the content of `path` and syncs it. The
+// file takes the access of `like`, the file it will replace, before any byte
+// is in it: a private file's new content is never readable by others.
+bool WriteSynced(Env* env, const std::string& path, std::string_view data, const std::string& like) {
   auto file = env->Open(path, OpenMode::kCreate);
   if (!file) return false;
+  env->KeepAccessOf(like, path);
   bool ok = file->WriteAt(0, data.data(), data.size()) && file->Sync();
   return file->Close() && ok;
 }
 
 }  // namespace
 
-bool Env::ReplaceFileContents(const std::string& path, std::string_view data, const std::string& backup_path,
+bool Env::ReplaceFileContents(const std::string& named, std::string_view data, const std::string& backup_path,
                               const std::string& scratch) {
-  const std::string temp = scratch.empty() ? DefaultScratchOf(path) : scratch;
-  bool ok = WriteSynced(this, temp, data);
+  // A link (dotfiles kept in a repository) stays a link: the file it names
+  // is replaced, by a scratch file in that file's own folder.
+  const std::string path = LinkTarget(named);
+  const std::string temp = scratch.empty() || path != named ? DefaultScratchOf(path) : scratch;
+  bool ok = WriteSynced(this, temp, data, path);
   if (ok && !backup_path.empty() && FileExists(path)) {
     // A copy, not a rename: `path` must never be missing while the new
     // content is not in place. The copy goes in whole too, so a failure
     // leaves the previous backup rather than a cut one.
     const std::string backup_temp = DefaultScratchOf(backup_path);
     std::string old;
-    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_temp, old) && RenameFile(backup_temp, backup_path);
+    // A first backup is as private as the file it copies.
+    const std::string& like = FileExists(backup_path) ? backup_path : path;
+    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_temp, old, like) &&
+         RenameFile(backup_temp, backup_path);
     if (!ok) RemoveFile(backup_temp);
   }
   if (ok) ok = RenameFile(temp, path);

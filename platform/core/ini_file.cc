@@ -1,7 +1,5 @@
 #include "tebin/core/ini_file.h"
 
-#include <cstdlib>
-
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
@@ -72,6 +70,7 @@ IniFile::IniFile(std::string path, Env* env) : path_(std::move(path)), env_(env)
 
 bool IniFile::Load() {
   lines_.clear();
+  refused_ = false;
   DropIndex();
   Env* env = env_ ? env_ : Env::Default();
   if (!env->FileExists(path_)) return true;
@@ -82,6 +81,8 @@ bool IniFile::Load() {
 }
 
 bool IniFile::Save() const {
+  if (path_.empty()) return true;
+  if (refused_) return false;
   Env* env = env_ ? env_ : Env::Default();
   const std::string folder = FolderOf(path_);
   if (!folder.empty() && !env->CreateDir(folder)) return false;
@@ -90,6 +91,7 @@ bool IniFile::Save() const {
 
 void IniFile::Parse(std::string_view bytes) {
   lines_.clear();
+  refused_ = false;
   DropIndex();
   size_t start = 0;
   while (start < bytes.size()) {
@@ -179,7 +181,14 @@ int32_t IniFile::GetInt(std::string_view section, std::string_view key, int32_t 
   return static_cast<int32_t>(static_cast<uint32_t>(n));
 }
 
-void IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
+  // A line break would end the line early and leave the rest as a line of
+  // its own: such a text is never written, and the file not saved.
+  for (std::string_view part : {section, key, value})
+    if (part.find_first_of("\r\n") != npos) {
+      refused_ = true;
+      return false;
+    }
   const std::string text = std::string(Trim(key)) + "=" + std::string(value);
   size_t header = FindSection(section);
   if (header == npos) {
@@ -190,12 +199,12 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
       IndexLine(lines_.size() - 2, &last_header_, &last_first_of_name_);
       IndexLine(lines_.size() - 1, &last_header_, &last_first_of_name_);
     }
-    return;
+    return true;
   }
   const size_t line = FindKeyLine(header, key);
   if (line != npos) {
     lines_[line].text = text;
-    return;
+    return true;
   }
   // After the last non-blank line of the section.
   size_t insert = SectionEnd(header);
@@ -210,10 +219,11 @@ void IniFile::SetString(std::string_view section, std::string_view key, std::str
   } else {
     DropIndex();
   }
+  return true;
 }
 
-void IniFile::SetInt(std::string_view section, std::string_view key, int32_t value) {
-  SetString(section, key, std::to_string(value));
+bool IniFile::SetInt(std::string_view section, std::string_view key, int32_t value) {
+  return SetString(section, key, std::to_string(value));
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
@@ -273,24 +283,25 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   const ProfileEditLock lock(path);
   IniFile ini(path);
   if (!ini.Load()) return false;
-  ini.SetString(section, key, value);
-  return ini.Save();
+  return ini.SetString(section, key, value) && ini.Save();
 }
 
 std::string ApplicationProfilePath() {
   std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+  // A relative folder would change with the working folder: the variable is
+  // then ignored, as the base directory rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
+  } else if (const std::string home = HomeFolder(); !home.empty()) {
     base = JoinPath(home, ".config");
   } else {
-    base = ".config";
+    return {};
   }
   return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
 }
 
 ProfileEditLock::ProfileEditLock(const std::string& path) {
-  if (path != ApplicationProfilePath()) return;
+  if (path.empty() || path != ApplicationProfilePath()) return;
   const std::string folder = FolderOf(path);
   // The first write of a new profile makes its folder.
   if (Env::Default()->CreateDir(folder)) lock_.Wait(folder);

@@ -393,7 +393,8 @@ void Application::LoadStdProfileSettings(int max_recent) {
 }
 
 void Application::AddToRecentFileList(const std::string& given) {
-  if (max_recent_ <= 0 || given.empty()) return;
+  // A line break in a name has no place in a profile line.
+  if (max_recent_ <= 0 || given.empty() || given.find_first_of("\r\n") != std::string::npos) return;
   // One entry per file, however its path was written.
   const std::string path = AbsolutePath(given);
   std::erase_if(recent_, [&path](const std::string& p) { return AbsolutePath(p) == path; });

@@ -27,6 +27,8 @@
 #include "tebin/core/string_table.h"
 #include "tebin/ui/document.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/menus.h"
+#include "tebin/ui/qt_path.h"
 #include "tebin/ui/qt_text.h"
 
 namespace tebin {
@@ -184,7 +186,11 @@ void FrameWindow::UpdateAction(QAction* action) {
     action->setCheckable(true);
     action->setChecked(*ui.check() != 0);
   }
-  if (ui.text()) action->setText(ToQString(*ui.text()));
+  if (ui.text()) {
+    QString text = ToQString(*ui.text());
+    if (ui.path()) text += MenuTextOfName(PathToQString(*ui.path()));
+    action->setText(text);
+  }
   // An empty text takes the entry out of the menu (unused recent-file slots).
   action->setVisible(!ui.text() || !ui.text()->empty());
 }
@@ -389,7 +395,7 @@ void MdiFrame::FillWindowList(QMenu* popup) {
   ChildFrame* active = ActiveChild();
   for (size_t i = 0; i < children.size() && i < kListed; ++i) {
     ChildFrame* child = children[i];
-    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(child->windowTitle()));
+    QAction* entry = popup->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuTextOfName(child->windowTitle())));
     entry->setProperty("tebin_window_entry", true);
     entry->setCheckable(true);
     entry->setChecked(child == active);

@@ -43,6 +43,8 @@ int ActionCommandId(const QAction* action) {
 
 void SetActionCommandId(QAction* action, int id) { action->setProperty(kCommandProperty, id); }
 
+QString MenuTextOfName(QString name) { return name.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 Menu* Menu::Load(int id, QObject* owner) {
   const MenuTemplate* tmpl = CurrentResources().Menu(id);
   return tmpl ? new Menu(*tmpl, owner) : nullptr;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "tebin/ui/qt_path.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/cp1252.h"
+#include "tebin/core/paths.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
@@ -95,6 +97,83 @@ TEST_F(AccentedFoldersTest, ASetInAnAccentedFolderOpensByItsTypedPathAndShowsThe
   ASSERT_NE(second, nullptr);
   app_->main_window()->UpdateAction(second);
   EXPECT_EQ(second->text(), QString::fromUtf8(("&2 " + kCitta + "/monaco/monaco.ktr").c_str()));
+}
+
+// Folders of letters cp1252 lacks (Cyrillic, Greek and Chinese in one
+// name) and of an '&': the Cartine menu's recent list shows each as the
+// title bar shows it, and the entry opens the set again.
+TEST_F(AccentedFoldersTest, TheRecentListShowsAFolderOfAnyLettersAsTheTitleBarDoes) {
+  StartApp();
+  const std::string folders[] = {
+      "\xd0\x9a\xd0\xb0\xd1\x80\xd1\x82\xd1\x8b \xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1 "
+      "\xe5\x9c\xb0\xe5\x9b\xbe",  // "Карты Ελλάδα 地图"
+      "Mappe & Atlanti",
+  };
+  // A copy of the same set elsewhere: the entries must show their folders.
+  ASSERT_NE(app_->OpenDocumentFile(CopySample("liechtenstein")), nullptr);
+  std::vector<std::string> sets;
+  for (const std::string& folder : folders) {
+    sets.push_back(CopySampleInto(folder, "liechtenstein"));
+    ASSERT_NE(app_->OpenDocumentFile(sets.back()), nullptr);
+  }
+  Settle();
+
+  // The menu as it opens under the mouse.
+  QAction* first = app_->main_window()->menu()->FindCommand(ID_FILE_MRU_FILE1);
+  ASSERT_NE(first, nullptr);
+  QMenu* cartine = nullptr;
+  for (QObject* holder : first->associatedObjects())
+    if ((cartine = qobject_cast<QMenu*>(holder))) break;
+  ASSERT_NE(cartine, nullptr);
+  cartine->popup(QPoint(0, 0));
+  Settle();
+  const auto& recent = app_->recent_files();
+  for (const std::string& set : sets) {
+    SCOPED_TRACE(set);
+    const auto listed = std::find(recent.begin(), recent.end(), set);
+    ASSERT_NE(listed, recent.end());
+    const int index = static_cast<int>(listed - recent.begin());
+    Document* doc = nullptr;
+    for (const auto& d : app_->doc_templates().front()->documents())
+      if (d->path_name() == set) doc = d.get();
+    ASSERT_NE(doc, nullptr);
+    const QString title = doc->views().front()->parent_frame()->windowTitle();
+    // The folder that tells it from the plain copy, as it is named.
+    EXPECT_EQ(title.toStdString(), PathTail(set, 3));
+    QAction* entry = app_->main_window()->menu()->FindCommand(ID_FILE_MRU_FILE1 + index);
+    ASSERT_NE(entry, nullptr);
+    // "&&" is how a menu writes the letter '&'.
+    EXPECT_EQ(entry->text().toStdString(),
+              "&" + std::to_string(index + 1) + " " + QString(title).replace('&', QStringLiteral("&&")).toStdString());
+  }
+  cartine->hide();
+  // The Finestra menu's window list names them the same way.
+  QMenu* finestra = app_->main_window()->menu()->FindPopupWithCommand(ID_WINDOW_CASCADE);
+  ASSERT_NE(finestra, nullptr);
+  finestra->popup(QPoint(0, 0));
+  Settle();
+  QStringList windows;
+  for (QAction* a : finestra->actions())
+    if (a->property("tebin_window_entry").toBool() && !a->isSeparator()) windows << a->text().mid(3);
+  finestra->hide();
+  for (const std::string& set : sets)
+    EXPECT_TRUE(windows.contains(QString::fromUtf8(PathTail(set, 3).c_str()).replace('&', QStringLiteral("&&"))))
+        << windows.join('|').toStdString();
+
+  // After Esci, the program again: the set opens from its entry, as the
+  // profile keeps its path.
+  app_->main_window()->SendCommand(ID_APP_EXIT);
+  Settle();
+  app_.reset();
+  StartApp();
+  const auto& listed = app_->recent_files();
+  const auto at = std::find(listed.begin(), listed.end(), sets[0]);
+  ASSERT_NE(at, listed.end());
+  ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_MRU_FILE1 + static_cast<int>(at - listed.begin())));
+  Settle();
+  const auto& open = app_->doc_templates().front()->documents();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open.front()->path_name(), sets[0]);
 }
 
 TEST_F(AccentedFoldersTest, AFailedOpenInAnAccentedFolderNamesItDecoded) {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/build_paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ bool CatchesTerminate(qint64 pid) {
   return false;
 }
 
+// Waits (two minutes at the most) until the started program catches
+// SIGTERM or ends.
+void WaitUntilItCatchesTerminate(const QProcess& program) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 QStringList OffscreenEnv() {
   QStringList env = QProcess::systemEnvironment();
   env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
@@ -40,11 +53,7 @@ TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   program.setEnvironment(OffscreenEnv());
   program.start(QString::fromStdString(TEBIN_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(10000));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!CatchesTerminate(program.processId()) && program.state() == QProcess::Running &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilItCatchesTerminate(program);
   ASSERT_TRUE(CatchesTerminate(program.processId())) << program.readAllStandardError().toStdString();
   // Still running after start-up: the main window is up and idle.
   EXPECT_FALSE(program.waitForFinished(1500));
@@ -65,15 +74,46 @@ std::string RunUntilIdle(const QString& program) {
   process.setEnvironment(env);
   process.start(program, {});
   EXPECT_TRUE(process.waitForStarted(10000));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!CatchesTerminate(process.processId()) && process.state() == QProcess::Running &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntilItCatchesTerminate(process);
   process.terminate();
   EXPECT_TRUE(process.waitForFinished(10000));
   std::filesystem::remove_all(profile);
   return process.readAllStandardError().toStdString();
+}
+
+// An account without a home (a service's, started without a login's
+// environment): the program keeps no profile, makes none in the folder it
+// was started from, and ends when asked without a question or a message.
+TEST(Startup, WithoutAHomeTheProgramKeepsNoProfileAndEndsQuietly) {
+  char folder[] = "/tmp/tebin-nohome-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  ASSERT_EQ(::chmod(folder, 0777), 0);
+  uid_t stranger = 54321;  // an id the password database does not know
+  while (::getpwuid(stranger)) ++stranger;
+  QStringList env;
+  for (const QString& variable : QProcess::systemEnvironment())
+    if (!variable.startsWith(QStringLiteral("HOME=")) && !variable.startsWith(QStringLiteral("XDG_")) &&
+        !variable.startsWith(QStringLiteral("TMPDIR=")))
+      env << variable;
+  env << QStringLiteral("QT_QPA_PLATFORM=offscreen");
+  QProcess process;
+  process.setEnvironment(env);
+  process.setWorkingDirectory(QString::fromUtf8(folder));
+  process.setChildProcessModifier([stranger] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(stranger) != 0 || ::setuid(stranger) != 0) ::_exit(99);
+  });
+  process.start(QString::fromStdString(TEBIN_PROGRAM), {});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  WaitUntilItCatchesTerminate(process);
+  ASSERT_TRUE(CatchesTerminate(process.processId())) << process.readAllStandardError().toStdString();
+  process.terminate();
+  // A message box would hold the end up.
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  // Nothing written in the folder it started from.
+  EXPECT_EQ(tebin::testing::FileNames(folder), std::vector<std::string>{});
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all("/tmp/tebin-" + std::to_string(stranger));
 }
 
 TEST(Startup, TheProgramInAnAccentedFolderFindsItsResources) {

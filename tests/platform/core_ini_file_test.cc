@@ -1,5 +1,9 @@
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <string>
@@ -8,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/ui/document.h"
@@ -98,6 +103,46 @@ TEST(IniFile, ProfileLivesUnderXdgConfigHome) {
   EXPECT_EQ(ApplicationProfilePath(), "/tmp/xdg-test/tebin/tebin.ini");
 }
 
+// A line break inside a text would end its line early and leave a stray
+// line in the file: the writer refuses it whole, in any part of a key.
+TEST(IniFile, ALineBreakInASectionKeyOrValueIsRefusedAndNothingWritten) {
+  struct Case {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"LF in the value", "Recent File List", "File1", "/sets/a\nb/monaco.ktr"},
+      {"CR in the value", "Recent File List", "File1", "/sets/a\rb/monaco.ktr"},
+      {"CRLF ending the value", "Records", "Language", "1\r\n"},
+      {"LF in the key", "Records", "Lang\nuage", "1"},
+      {"CR in the section", "Rec\rords", "Language", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string path = dir.File("tebin.ini");
+    testing::WriteFile(path, kOriginal);
+    EXPECT_FALSE(WriteProfileString(path, c.section, c.key, c.value));
+    EXPECT_EQ(testing::ReadFile(path), kOriginal);
+
+    // Through the class: the text is unchanged and no save follows.
+    IniFile ini(path);
+    ASSERT_TRUE(ini.Load());
+    EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
+    EXPECT_FALSE(ini.SetString(c.section, c.key, c.value));
+    EXPECT_EQ(ini.GetString("Paths", "Net"), "rete");
+    EXPECT_EQ(ini.Render().find("Language=1\r\n"), std::string::npos);
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(testing::ReadFile(path), kOriginal);
+    // A fresh load forgets the refusal.
+    ASSERT_TRUE(ini.Load());
+    EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
+    EXPECT_TRUE(ini.Save());
+  }
+}
+
 // Runs each body in a process of its own, all let go at once; each body's
 // result is its process's exit status, and each must end with 0.
 void RunTogether(const std::vector<std::function<int()>>& bodies) {
@@ -177,6 +222,73 @@ TEST(IniFile, RecentFileListSavedWhileAnotherProcessWritesKeepsBoth) {
   EXPECT_EQ(MissingKeys(written, "Other", kOpens), 0);
   for (int k = 0; k < kListed; ++k)
     EXPECT_EQ(written.GetString("Recent File List", "File" + std::to_string(k + 1)), set(kOpens - 1 - k)) << k;
+}
+
+// The recent-file list keeps a set whose path holds a line break out: the
+// profile is written as before, without a stray line.
+TEST(IniFile, ASetWhosePathHoldsALineBreakStaysOutOfTheRecentList) {
+  testing::TempDir home;
+  setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+  Application app;
+  app.LoadStdProfileSettings(4);
+  app.AddToRecentFileList("/sets/monaco/monaco.ktr");
+  const std::string before = testing::ReadFile(ApplicationProfilePath());
+  for (const char* path : {"/sets/a\nb/monaco.ktr", "/sets/a\rb/monaco.ktr"}) {
+    app.AddToRecentFileList(path);
+    EXPECT_EQ(app.recent_files(), std::vector<std::string>{"/sets/monaco/monaco.ktr"});
+    EXPECT_EQ(testing::ReadFile(ApplicationProfilePath()), before);
+  }
+}
+
+// Where the profile goes: XDG_CONFIG_HOME when absolute (a relative one
+// would move with the working folder), then the home, $HOME or the
+// account's from the password database; with no home at all there is no
+// profile, and no write makes one. Each case runs in a process of its own.
+TEST(IniFile, TheProfileFollowsTheAccountsHomeAndIsNotKeptWithoutOne) {
+  testing::TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const struct passwd* account = ::getpwuid(::geteuid());
+  ASSERT_NE(account, nullptr);
+  const std::string account_home = account->pw_dir;
+  uid_t stranger = 54321;  // an id the password database does not know
+  while (::getpwuid(stranger)) ++stranger;
+  struct Case {
+    const char* name;
+    const char* home;  // nullptr: unset
+    const char* xdg;   // nullptr: unset
+    bool stranger;     // run as an account with no home
+    std::string profile;
+  };
+  const Case cases[] = {
+      {"no HOME", nullptr, nullptr, false, account_home + "/.config/tebin/tebin.ini"},
+      {"a relative XDG_CONFIG_HOME", "/home/given", "config", false, "/home/given/.config/tebin/tebin.ini"},
+      {"no home anywhere", nullptr, nullptr, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunTogether({[&] {
+      if (::chdir(dir.path().c_str()) != 0) return 10;
+      if (c.home) setenv("HOME", c.home, 1);
+      else unsetenv("HOME");
+      if (c.xdg) setenv("XDG_CONFIG_HOME", c.xdg, 1);
+      else unsetenv("XDG_CONFIG_HOME");
+      if (c.stranger && ::setuid(stranger) != 0) return 11;
+      if (ApplicationProfilePath() != c.profile) {
+        std::fprintf(stderr, "profile at \"%s\"\n", ApplicationProfilePath().c_str());
+        return 12;
+      }
+      if (!c.stranger) return 0;
+      // What the program writes as it ends: no failure, no file.
+      if (!WriteProfileString(ApplicationProfilePath(), "Records", "Language", "1")) return 13;
+      Application app;
+      app.LoadStdProfileSettings(4);
+      app.AddToRecentFileList(dir.File("monaco.ktr"));
+      std::vector<std::string> left;
+      Env::Default()->ListDir(dir.path(), &left);
+      for (const std::string& name : left) std::fprintf(stderr, "written: %s\n", name.c_str());
+      return left.empty() ? 0 : 14;
+    }});
+  }
 }
 
 }  // namespace

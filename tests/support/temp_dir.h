@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tebin::testing {
 
@@ -24,6 +25,8 @@ class TempDir {
 // Whole-file helpers for fixtures.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+// The names of a folder's entries, sorted (none for a missing folder).
+std::vector<std::string> FileNames(const std::string& folder);
 // Copies a folder tree (for read-only shared data a test must open for writing).
 void CopyTree(const std::string& from, const std::string& to);
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/gdi/device_context.h"
 #include "tebin/ui/document.h"
@@ -271,7 +272,9 @@ bool CFieldGlassDlg::WriteSettings(CKestrinView* view, const std::string& file) 
 }
 
 void CFieldGlassDlg::SaveClosingState(const std::string& file) {
-  if (file.empty()) return;
+  // A set gone since it closed (removed, its disk taken out) is not made
+  // again, folders and all, for this one key.
+  if (file.empty() || !Env::Default()->FileExists(file)) return;
   IniFile ini(file);
   if (!ini.Load()) return;
   ini.SetString("Records", "StateLensDlg", StateText(state_rect_));

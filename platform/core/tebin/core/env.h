@@ -53,6 +53,10 @@ class Env {
   virtual int64_t FileSize(const std::string& path) = 0;  // -1 when missing
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // New files are made 0666 and new folders 0777, the person's umask
+  // deciding: a set in a folder shared by a group stays usable by all of it.
+  // A rename over an existing file gives the file moved in the permission
+  // bits and group of the one it replaces (see KeepAccessOf).
   virtual bool CreateDir(const std::string& path) = 0;  // with parents; true when it exists
   virtual bool RemoveDir(const std::string& path) = 0;  // empty folder only
   // Names (not paths) of the entries of a folder, without "." and "..".
@@ -60,13 +64,25 @@ class Env {
   // Makes the folder's entries (names made, renamed or removed in it)
   // survive a power loss. An Env with no disk of its own has nothing to do.
   virtual bool SyncDir(const std::string& path) { return true; }
+  // Gives `replacement`, a file made to take the place of `original`, the
+  // permission bits of `original` and, where the owner may set it, its group:
+  // a save keeps a file as the person made it. Nothing when `original` is
+  // missing; best effort otherwise (a file system without owners keeps its
+  // own). An Env with no owners has nothing to do.
+  virtual void KeepAccessOf(const std::string& original, const std::string& replacement) {}
+  // The file a write to `path` replaces: `path` itself or, when `path` is a
+  // symbolic link, the file the chain of links ends at (which may not exist
+  // yet). An Env without links has nothing to resolve.
+  virtual std::string LinkTarget(const std::string& path) { return path; }
 
   // Whole-file helpers built on the calls above.
   bool ReadFileToString(const std::string& path, std::string* data);
   // The one way a file is replaced: writes `data` to `scratch` (default
   // `path` + ".tmp~", in the same folder), syncs it, renames it over `path`
   // and syncs the folder, so after a power loss `path` holds the old or the
-  // new content, never a part. When `backup_path` is given the old content
+  // new content, never a part. The new content keeps the old file's access
+  // (KeepAccessOf); a `path` that is a symbolic link stays one, the file it
+  // names being replaced beside itself (its own default scratch). When `backup_path` is given the old content
   // is copied (and synced) there first. On a failure before the rename the
   // old file is untouched and the scratch file is removed; false after the
   // rename means the folder could not be synced.

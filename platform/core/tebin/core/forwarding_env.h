@@ -28,6 +28,10 @@ class ForwardingEnv : public Env {
     return base_->ListDir(path, names);
   }
   bool SyncDir(const std::string& path) override { return base_->SyncDir(path); }
+  void KeepAccessOf(const std::string& original, const std::string& replacement) override {
+    base_->KeepAccessOf(original, replacement);
+  }
+  std::string LinkTarget(const std::string& path) override { return base_->LinkTarget(path); }
 
  protected:
   Env* base() const { return base_; }

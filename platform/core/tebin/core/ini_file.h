@@ -27,7 +27,10 @@ class IniFile {
   // Reads the file; a missing file is an empty profile (true), an unreadable
   // one is an error (false) and leaves the profile empty.
   bool Load();
-  // Replaces the file atomically with the current content.
+  // Replaces the file atomically with the current content. A profile with
+  // no path (the application profile of an account without a home) keeps
+  // nothing: nothing is written, and that is no failure. After a refused
+  // SetString nothing is written either, and the result is false.
   bool Save() const;
   // Loads from / renders to bytes, for tests and embedded profiles.
   void Parse(std::string_view bytes);
@@ -44,9 +47,11 @@ class IniFile {
   int32_t GetInt(std::string_view section, std::string_view key, int32_t default_value) const;
 
   // Changes the key's line in place, or adds it at the end of its section,
-  // or adds the section at the end of the file.
-  void SetString(std::string_view section, std::string_view key, std::string_view value);
-  void SetInt(std::string_view section, std::string_view key, int32_t value);
+  // or adds the section at the end of the file. A section, key or value
+  // holding CR or LF is refused (false): the profile stays as it was and
+  // Save fails until the next Load.
+  bool SetString(std::string_view section, std::string_view key, std::string_view value);
+  bool SetInt(std::string_view section, std::string_view key, int32_t value);
   void DeleteKey(std::string_view section, std::string_view key);
   void DeleteSection(std::string_view section);
 
@@ -75,6 +80,7 @@ class IniFile {
   std::string path_;
   Env* env_ = nullptr;
   std::vector<Line> lines_;
+  bool refused_ = false;  // a SetString was refused since the last Load
   mutable std::unordered_map<std::string, size_t> index_;
   mutable bool indexed_ = false;
   mutable size_t last_header_ = std::string::npos;  // of the index's last section line
@@ -86,10 +92,14 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view default_value = {});
 int32_t ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,
                        int32_t default_value);
+// False, writing nothing, for a text SetString refuses; true, writing
+// nothing, for an empty path (no profile kept).
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default ~/.config).
+// The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default
+// ~/.config, the home taken from the account when HOME is unset); empty when
+// the account has no home, and then no profile is kept.
 std::string ApplicationProfilePath();
 
 // Held around a read-change-write of the application profile. Every program

@@ -27,6 +27,10 @@ std::string ResolvePath(const std::string& path, Env* env = nullptr);
 // The path made absolute from the working folder, without "." and ".."
 // parts or doubled slashes: one spelling per file.
 std::string AbsolutePath(const std::string& path);
+// The person's home folder: $HOME, or the account's home from the password
+// database when the variable is unset; empty when the account has no home
+// folder that exists.
+std::string HomeFolder();
 // True when both paths name one file: the same spelling once absolute, or
 // the same device and inode (a path through a symbolic link or a second
 // hard link).

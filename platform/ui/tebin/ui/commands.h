@@ -36,13 +36,24 @@ class CommandUi {
   // 0 unchecked, 1 checked, 2 indeterminate.
   void SetCheck(int check = 1) { check_ = check; }
   void SetRadio(bool on = true) { check_ = on ? 1 : 0; radio_ = true; }
-  void SetText(std::string cp1252) { text_ = std::move(cp1252); }
+  void SetText(std::string cp1252) {
+    text_ = std::move(cp1252);
+    path_.reset();
+  }
+  // A text that ends in a path ("&1 " and a file): the lead is cp1252, the
+  // path is shown as the file system names it, as a title bar shows it.
+  void SetPathText(std::string cp1252_lead, std::string path) {
+    text_ = std::move(cp1252_lead);
+    path_ = std::move(path);
+  }
 
   bool enabled() const { return enabled_; }
   // nullopt when no handler set a check state.
   std::optional<int> check() const { return check_; }
   bool radio() const { return radio_; }
+  // The text, or the lead of a text that ends in path().
   const std::optional<std::string>& text() const { return text_; }
+  const std::optional<std::string>& path() const { return path_; }
 
  private:
   int id_;
@@ -50,6 +61,7 @@ class CommandUi {
   std::optional<int> check_;
   bool radio_ = false;
   std::optional<std::string> text_;
+  std::optional<std::string> path_;
 };
 
 class CommandTarget {

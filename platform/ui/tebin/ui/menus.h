@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include "tebin/ui/resources.h"
 
@@ -34,6 +35,9 @@ namespace tebin {
 // The command id of a menu or tool-bar action, 0 for none.
 int ActionCommandId(const QAction* action);
 void SetActionCommandId(QAction* action, int id);
+// A name (a file's, a window's) as a menu entry's text shows it: its '&'
+// is a letter of the name, not the mark of the entry's key.
+QString MenuTextOfName(QString name);
 
 class Menu : public QObject {
  public:
