@@ -134,13 +134,21 @@ class MapCopyTest : public testing::AppFixture {
     }
     FAIL() << "every catalog of the tree is ticked";
   }
-  // A click on the map at `at` with the tool of `command`.
+  // A click on the map at `at`, with the tool of `command` chosen first.
   void ClickWithTool(int command, GeoPoint at) {
     ASSERT_TRUE(app_->main_window()->SendCommand(command)) << command;
+    Click(at);
+  }
+  void Click(GeoPoint at) {
     WindowPoint p;
     ASSERT_TRUE(view_->viewport().GeoToWindow(at.lon, at.lat, &p));
     ASSERT_TRUE(view_->rect().contains(p.x, p.y)) << p.x << "," << p.y;
     QTest::mouseClick(view_, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    Settle();
+  }
+  // The link's next repaint of the view, which draws from its copy.
+  void NextTick() {
+    view_->RefreshWithFleet();
     Settle();
   }
 
@@ -168,7 +176,8 @@ TEST_F(MapCopyTest, CatalogsShownAndHiddenReachTheScreenAtOnce) {
 }
 
 // Every other change of what the map shows, one after another on the
-// linked view: the screen is what a fresh drawing shows after each.
+// linked view: after each, and the link's next repaint, the screen is what
+// a fresh drawing shows.
 TEST_F(MapCopyTest, EveryChangeOfTheMapReachesTheScreenAtOnce) {
   const struct {
     const char* change;
@@ -193,6 +202,8 @@ TEST_F(MapCopyTest, EveryChangeOfTheMapReachesTheScreenAtOnce) {
          ASSERT_FALSE(data().route()->commands().state().routeText);
        }},
       {"route cleared", true, [&] { ASSERT_TRUE(Send(res::kCmdClearRoute)); }},
+      {"a segment read", true, [&] { ClickWithTool(res::kCmdNetworkReadSegment, kCasino); }},
+      {"another segment read", true, [&] { Click(kPalace); }},
       {"network hidden", true, [&] { ASSERT_TRUE(Send(res::kCmdViewNetwork)); }},
       {"network shown", true, [&] { ASSERT_TRUE(Send(res::kCmdViewNetwork)); }},
   };
@@ -201,6 +212,7 @@ TEST_F(MapCopyTest, EveryChangeOfTheMapReachesTheScreenAtOnce) {
     const QImage before = Screen();
     c.make();
     if (HasFatalFailure()) return;
+    NextTick();
     const QImage after = Screen();
     EXPECT_EQ(after, Fresh());
     EXPECT_EQ(after != before, c.shows);
