@@ -288,8 +288,6 @@ TEST_F(GisTest, ThematicChangesReachTheScreenWhileTheViewKeepsACopyOfTheMap) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   };
   settle();
-  auto screen = [this] { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); };
-  auto fresh = [this] { return view_->CaptureClientBitmap().convertToFormat(QImage::Format_RGB32); };
   const struct {
     const char* change;
     std::function<void()> make;
@@ -308,13 +306,13 @@ TEST_F(GisTest, ThematicChangesReachTheScreenWhileTheViewKeepsACopyOfTheMap) {
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.change);
-    const QImage before = screen();
+    const QImage before = testing::ScreenOf(*view_);
     c.make();
     if (HasFatalFailure()) return;
     settle();
-    const QImage after = screen();
+    const QImage after = testing::ScreenOf(*view_);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, fresh());
+    EXPECT_EQ(after, testing::FreshDrawingOf(*view_));
   }
 }
 

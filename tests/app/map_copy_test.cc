@@ -90,8 +90,8 @@ class MapCopyTest : public testing::AppFixture {
   static void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
-  QImage Screen() { return view_->BackingImage().convertToFormat(QImage::Format_RGB32); }
-  QImage Fresh() { return view_->CaptureClientBitmap().convertToFormat(QImage::Format_RGB32); }
+  QImage Screen() { return testing::ScreenOf(*view_); }
+  QImage Fresh() { return testing::FreshDrawingOf(*view_); }
   static int ChangedPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();
     int changed = 0;
