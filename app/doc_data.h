@@ -180,7 +180,7 @@ class CDocData : public HyperLinkBuilder, public NameComboHost, public NetworkCo
   View* NextMapView();
   void BeginDrawTargets(ViewDC* explicit_target, View* only_view);
   ViewDC* NextDrawTarget();
-  // Redraws every map view of the document.
+  // Redraws every map view of the document afresh, each copy of its map too.
   void RefreshViews();
 
   // ---- route tool bar ----------------------------------------------------------

@@ -81,13 +81,6 @@ QRect WindowRect(int left, int top, int right, int bottom) { return QRect(QPoint
 
 CMainFrame* MainFrame() { return static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)); }
 
-// Redraws the maps of the document's views: the handles of a selection are
-// in the off-screen copy too, which a plain repaint would show again.
-void RedrawMaps(CDocData* data) {
-  for (CKestrinView* view : data->tools().map_views()) view->InvalidateMapBitmap();
-  data->RefreshViews();
-}
-
 }  // namespace
 
 DocGisTopic::DocGisTopic(CDocData* data)
@@ -233,6 +226,7 @@ void DocGisTopic::DeleteSelectedPolygons() {
       const TargetView target(&view->viewport(), false);
       const gdi::Point a = target.GeoToWindow({r.west, r.north});
       const gdi::Point b = target.GeoToWindow({r.east, r.south});
+      view->InvalidateMapBitmap();
       view->InvalidateRect(WindowRect(std::min(a.x, b.x) - 10, std::min(a.y, b.y) - 10, std::max(a.x, b.x) + 10,
                                       std::max(a.y, b.y) + 10));
     }
@@ -248,13 +242,13 @@ void DocGisTopic::ShowTutorial(int message) {
 void DocGisTopic::SetPolygonEditState(int state) {
   if (state == kEditAddIdle) editor_.SelectAddTool();
   else if (state == kEditSelectIdle) editor_.SelectPickTool();
-  RedrawMaps(data_);  // the handles of a selection just emptied
+  data_->RefreshViews();  // the handles of a selection just emptied
 }
 
 void DocGisTopic::EndMouseEdit() {
   const bool had_selection = !project_.Selection.empty();
   editor_.CancelTool();
-  if (had_selection) RedrawMaps(data_);
+  if (had_selection) data_->RefreshViews();
 }
 
 bool DocGisTopic::SetCursor(CKestrinView* view) {

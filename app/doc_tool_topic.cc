@@ -205,7 +205,11 @@ bool DocToolTopic::DrawPicture(const std::string& file, gdi::DeviceContext* dc, 
 
 void DocToolTopic::RefreshAll() {
   data_->BeginViewScan();
-  while (View* v = data_->NextMapView()) static_cast<CKestrinView*>(v)->Invalidate();
+  while (View* v = data_->NextMapView()) {
+    auto* view = static_cast<CKestrinView*>(v);
+    view->InvalidateMapBitmap();
+    view->Invalidate();
+  }
 }
 
 }  // namespace tebin

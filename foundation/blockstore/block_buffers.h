@@ -8,8 +8,10 @@
 // boundaries, and a mapping of 2 MiB or more is asked for transparent huge
 // pages, so a cache of a few megabytes is reached through a handful of
 // them. Address space is taken for as many buffers as the cache may still
-// want, but memory only as buffers are first written: a cache grows one
-// buffer at a time as before.
+// want, and memory as buffers are first written: a page at a time in a
+// small mapping, while in a mapping the kernel backs with huge pages the
+// first buffer written takes a whole 2 MiB page, which the next buffers
+// fill. A cache still grows one buffer at a time.
 //
 // A buffer whose size is a multiple of the page size starts on a page
 // boundary. Under AddressSanitizer each buffer is followed by a poisoned

@@ -33,7 +33,12 @@ size_t BlockFileHandles::CapacityFor(uint64_t soft_limit) {
 
 BlockFileHandles::BlockFileHandles(size_t capacity) : capacity_(capacity) {}
 
-BlockFileHandles::~BlockFileHandles() = default;
+BlockFileHandles::~BlockFileHandles() {
+  // A caller's hints may outlive the pool: none may name a descriptor closed
+  // here, whose number the next open of any file takes.
+  for (const Hot& h : hot_)
+    if (h.hint != nullptr) *h.hint = Hint();
+}
 
 uint64_t BlockFileHandles::PathKey(std::string_view path) {
   const uint64_t h = std::hash<std::string_view>()(path);

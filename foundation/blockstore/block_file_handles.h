@@ -53,6 +53,7 @@ class BlockFileHandles {
   static constexpr size_t kMaxDefault = 65536;
 
   explicit BlockFileHandles(size_t capacity);
+  // Closes every handle, emptying the hints bound to them.
   ~BlockFileHandles();
   BlockFileHandles(const BlockFileHandles&) = delete;
   BlockFileHandles& operator=(const BlockFileHandles&) = delete;
@@ -86,7 +87,7 @@ class BlockFileHandles {
   // nor the pool's cells: on a table of many thousand files each of those is
   // a cache miss the read would wait for. A hint stays at its address, and
   // serves one key, until the handle it names closes or ForgetOwner of the
-  // key's owner has run.
+  // key's owner has run; the pool's end empties every hint still filled.
   static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
   struct Hint {
     FileHandle* file = nullptr;  // nullptr: no handle of the key is bound here

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPolygon>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -274,6 +275,44 @@ TEST_F(GisTest, HandlesGoWhenThePickToolIsLeft) {
     EXPECT_NE(now, with_handles) << leave;
     EXPECT_EQ(now, fresh()) << leave << ": the handles stay on the map";
     if (leave == 32871) { ASSERT_TRUE(Send(32871)); }  // Leggi segmento off again
+  }
+}
+
+// While the view keeps its copy of the map (as with the fleet link on),
+// every change of the thematic map reaches the screen at once: the screen
+// is what a fresh drawing of the view shows.
+TEST_F(GisTest, ThematicChangesReachTheScreenWhileTheViewKeepsACopyOfTheMap) {
+  view_->ZoomToArea(GeoPoint{34240000, 170030000}, GeoPoint{34460000, 169830000});
+  view_->EnableMapBitmap(true);
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  };
+  settle();
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"Geo > Visualizza off", [&] { ASSERT_TRUE(Send(res::kCmdGeoView)); }},
+      {"Geo > Visualizza on", [&] { ASSERT_TRUE(Send(res::kCmdGeoView)); }},
+      {"a polygon deleted",
+       [&] {
+         ASSERT_TRUE(Send(res::kCmdPolygonSelectPolygon));
+         Click(WindowOf(InsidePoint(project().FindPolygon("Mauren"))));
+         ASSERT_EQ(project().Selection.size(), 1u);
+         settle();
+         ASSERT_TRUE(Send(res::kCmdPolygonDelete));
+         ASSERT_EQ(project().FindPolygon("Mauren"), -1);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.change);
+    const QImage before = testing::ScreenOf(*view_);
+    c.make();
+    if (HasFatalFailure()) return;
+    settle();
+    const QImage after = testing::ScreenOf(*view_);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, testing::FreshDrawingOf(*view_));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "app/main_frame.h"
+#include "view/ui/kestrin_view.h"
 
 namespace tebin::testing {
 
@@ -61,6 +62,13 @@ inline bool ChooseFromWindowList(CMainFrame& frame, int index) {
     return true;
   }
   return false;
+}
+
+// What a map view's screen shows, and what a fresh drawing of the view
+// shows: the two agree once every change of the map has reached the screen.
+inline QImage ScreenOf(CKestrinView& view) { return view.BackingImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage FreshDrawingOf(CKestrinView& view) {
+  return view.CaptureClientBitmap().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace tebin::testing

@@ -490,6 +490,39 @@ TEST_F(HandlePool, HintsAreEmptiedWhenTheirHandlesClose) {
   }
 }
 
+// A table's hints may outlive the pool that filled them. The pool's end
+// empties each, so that no later read goes through a descriptor it closed,
+// whose number the next open of another file takes.
+TEST_F(HandlePool, ThePoolsEndEmptiesTheHintsItFilled) {
+  for (const char* name : {"a", "b", "c"}) Replace(name, std::string(4, name[0]));
+  const std::string a = dir.File("a");
+  BlockFileHandles::Hint hint;
+  auto hinted = [&](BlockFileHandles& pool) {
+    char buf[4] = {};
+    EXPECT_EQ(pool.ReadWholeKeyed(
+                  Env::Default(), BlockFileHandles::FileKey(pool.NewOwner(), 0),
+                  [&]() -> const std::string& { return a; }, buf, 4, &hint),
+              BlockIO::ReadResult::kOk);
+    return std::string(buf, 4);
+  };
+  {
+    BlockFileHandles first(4);
+    EXPECT_EQ(hinted(first), "aaaa");
+    ASSERT_GE(hint.descriptor, 0);
+  }
+  EXPECT_EQ(hint.file, nullptr);
+  EXPECT_EQ(hint.descriptor, -1);
+  // b takes the number a's closed descriptor had; a second pool (which
+  // holds c first) reads a through the same hint.
+  const int b = ::open(dir.File("b").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(b, 0);
+  BlockFileHandles second(4);
+  EXPECT_EQ(Read(second, "c"), "cccc");
+  EXPECT_EQ(hinted(second), "aaaa");
+  EXPECT_NE(hint.descriptor, b);
+  ::close(b);
+}
+
 // A pooled block file is read on every miss of its block; its access time
 // is left as it was, so that no read has to look at it.
 TEST_F(HandlePool, PooledReadsLeaveTheAccessTimeAsItWas) {

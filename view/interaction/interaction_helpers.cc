@@ -142,6 +142,9 @@ void InteractionHelpers::DrawPickedPiece(const SegmentInfo& info, const OverlayT
 
 void InteractionHelpers::DrawPickedPiece(const SegmentInfo& info) {
   for (CKestrinView* v : host_->map_views()) {
+    // The overlays draw the piece from now on: a view's copy of the map has
+    // yet to take it, or the next repaint from the copy would wipe it.
+    v->InvalidateMapBitmap();
     if (!v->map_set_open()) continue;
     {
       auto dc = v->BeginWindowDrawing();
@@ -155,7 +158,9 @@ void InteractionHelpers::DrawPickedPiece(const SegmentInfo& info) {
 void InteractionHelpers::ResetSegmentInfo(SegmentInfo* current) {
   const SegmentInfo previous = *current;
   *current = SegmentInfo();
-  if (previous.segment.id != 0) InvalidateSegmentCorridor(previous, nullptr);
+  if (previous.segment.id == 0) return;
+  for (CKestrinView* v : host_->map_views()) v->InvalidateMapBitmap();  // their copies show the piece
+  InvalidateSegmentCorridor(previous, nullptr);
 }
 
 // ---- Annotations ----

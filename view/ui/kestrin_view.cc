@@ -233,7 +233,12 @@ void CKestrinView::OnInitialUpdate() {
   Invalidate();
 }
 
-void CKestrinView::OnUpdate(View*, intptr_t, void*) { Invalidate(); }
+void CKestrinView::OnUpdate(View*, intptr_t, void*) {
+  // The document changed what the map shows: the copy of the map that the
+  // fleet link keeps no longer holds it.
+  InvalidateMapBitmap();
+  Invalidate();
+}
 
 void CKestrinView::OnActivateView(bool activate) {
   if (!activate) return;
