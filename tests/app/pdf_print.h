@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tebin/core/hooks.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/qt_text.h"
 
