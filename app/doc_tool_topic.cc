@@ -205,11 +205,8 @@ bool DocToolTopic::DrawPicture(const std::string& file, gdi::DeviceContext* dc, 
 
 void DocToolTopic::RefreshAll() {
   data_->BeginViewScan();
-  while (View* v = data_->NextMapView()) {
-    auto* view = static_cast<CKestrinView*>(v);
-    view->InvalidateMapBitmap();
-    view->Invalidate();
-  }
+  // As a change of the document redraws them: each copy of the map too.
+  while (View* v = data_->NextMapView()) v->OnUpdate(nullptr, 0, nullptr);
 }
 
 }  // namespace tebin

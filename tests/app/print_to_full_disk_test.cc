@@ -37,7 +37,8 @@ constexpr uint64_t kFreeLeft = 40 * 1024;
 class PrintToFullDiskTest : public testing::RouteAppFixture {
  protected:
   void SetUp() override {
-    if (!disk_.mounted()) GTEST_SKIP() << "no small file system to fill: " << disk_.why_not();
+    // The tests run as root (./test): a refused mount is a broken set-up, not a reason to pass.
+    ASSERT_TRUE(disk_.mounted()) << "no small file system to fill: " << disk_.why_not();
     folder_ = disk_.path() + "liechtenstein/";
     testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein", folder_);
     doc_ = OpenCopy(folder_ + "liechtenstein.ktr");

@@ -1,7 +1,7 @@
 // A file system of the test's own, small enough to fill: a tmpfs mounted
 // on a fresh folder, unmounted with its content when the object goes. Only
 // a process that may mount (root, or a namespace that allows it) gets one;
-// a test skips with why_not() where mounting is refused.
+// where mounting is refused, why_not() says why and the test fails.
 #pragma once
 
 #include <cstdint>
