@@ -254,18 +254,6 @@ bool Env::ReadFileToString(const std::string& path, std::string* data) {
 
 namespace {
 
-// Creates the scratch file `path` for this save alone. A file or link
-// already there (left by a save that was killed, or planted) is removed,
-// never written through; a name taken again meanwhile is tried again.
-std::unique_ptr<FileHandle> CreateScratch(Env* env, const std::string& path) {
-  for (int attempt = 0;; ++attempt) {
-    errno = 0;
-    if (auto file = env->Open(path, OpenMode::kCreateNew)) return file;
-    if (errno != EEXIST || attempt == 3) return nullptr;
-    env->RemoveFile(path);
-  }
-}
-
 // The whole of `data` from the start of `file`, synced.
 bool WriteWhole(FileHandle* file, std::string_view data) {
   return file->WriteAt(0, data.data(), data.size()) && file->Sync();
@@ -302,6 +290,15 @@ bool RewriteInPlace(Env* env, const std::string& path, std::string_view data) {
 
 }  // namespace
 
+std::unique_ptr<FileHandle> Env::CreateScratch(const std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    if (auto file = Open(path, OpenMode::kCreateNew)) return file;
+    if (errno != EEXIST || attempt == 3) return nullptr;
+    RemoveFile(path);
+  }
+}
+
 bool Env::ReplaceFileContents(const std::string& named, std::string_view data, const std::string& backup_path,
                               const std::string& scratch) {
   // A link (dotfiles kept in a repository) stays a link: the file it names
@@ -316,14 +313,14 @@ bool Env::ReplaceFileContents(const std::string& named, std::string_view data, c
     const std::string& like = FileExists(backup_path) ? backup_path : path;
     const std::string backup_temp = DefaultScratchOf(backup_path);
     if (!ReadFileToString(path, &old)) return false;
-    auto file = CreateScratch(this, backup_temp);
+    auto file = CreateScratch(backup_temp);
     if (!file) return false;
     if (FillScratch(std::move(file), old, like) && RenameFile(backup_temp, backup_path)) return true;
     DropScratch(this, backup_temp);
     return false;
   };
   const bool wants_backup = !backup_path.empty() && FileExists(path);
-  auto file = CreateScratch(this, temp);
+  auto file = CreateScratch(temp);
   if (!file) {
     const int cause = errno;
     if (FolderRefusesNewFiles(cause) && FileExists(path))

@@ -109,6 +109,12 @@ class Env {
   // the folder could not be synced.
   bool ReplaceFileContents(const std::string& path, std::string_view data,
                            const std::string& backup_path = {}, const std::string& scratch = {});
+  // The one way a scratch file is made: `path` created anew (kCreateNew) for
+  // this account alone. A file or link already there (left by a save that
+  // was killed, or planted) is removed, never written through; a name taken
+  // again meanwhile is tried a few times. Null on a failure, errno telling
+  // its cause.
+  std::unique_ptr<FileHandle> CreateScratch(const std::string& path);
   // The scratch file ReplaceFileContents writes for `path` unless given
   // another; a process killed while writing it leaves it behind.
   static std::string DefaultScratchOf(const std::string& path) { return path + ".tmp~"; }
