@@ -126,8 +126,8 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
     if (Rollback(env, f, names, had_old, /*keep_staged=*/true)) env->RemoveFile(marker);
     return kBlockStoreWriteFailed;
   };
-  // The new version of a file keeps the old one's access: the old one is
-  // moved away before the new one comes in, so no rename passes it on.
+  // The new version of a file takes the old one's access before the old one
+  // is moved away.
   for (size_t i = 0; i < names.size(); ++i)
     if (had_old[i]) env->KeepAccessOf(f.main + names[i], f.temp + names[i]);
   // Phase 1: the current version into the backup folder.

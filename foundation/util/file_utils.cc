@@ -105,7 +105,7 @@ int CopyFileIfDifferent(const std::string& source, const std::string& target, En
   if (!out->Close() && cause == kFileOk) cause = LastCause();
   out.reset();
   errno = 0;
-  if (cause == kFileOk && !env->RenameFile(temp, target)) cause = LastCause();
+  if (cause == kFileOk && !env->RenameOver(temp, target)) cause = LastCause();
   if (cause != kFileOk) env->RemoveFile(temp);
   return cause;
 }

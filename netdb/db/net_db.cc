@@ -574,8 +574,8 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   //      ones by rename (the name indexes keep no backup).
   Status(res::kStrStoringOtherInformation, "Archiviazione delle altre informazioni");
   auto move_in = [&](const std::string& name) {
-    if (env_->FileExists(temp_ + name) && !env_->RenameFile(temp_ + name, main_ + name)) {
-      env_->RenameFile(temp_ + name, main_ + name);
+    if (env_->FileExists(temp_ + name) && !env_->RenameOver(temp_ + name, main_ + name)) {
+      env_->RenameOver(temp_ + name, main_ + name);
     }
   };
   if (flags & SAVE_HEADER) move_in(kHeaderFile);
@@ -659,7 +659,7 @@ int CNetDB::CompletePendingSave() {
   for (size_t i = 1; i < lines.size(); ++i) {
     if (lines[i][0] != 'F') continue;
     std::string name = lines[i].substr(2);
-    if (env_->FileExists(temp_ + name) && !env_->RenameFile(temp_ + name, main_ + name)) return DBERR_READ;
+    if (env_->FileExists(temp_ + name) && !env_->RenameOver(temp_ + name, main_ + name)) return DBERR_READ;
   }
   env_->RemoveFile(main_ + kSaveJournalFile);
   return DBERR_OK;

@@ -17,6 +17,7 @@ class WatchedFile final : public FileHandle {
   bool Sync() override { return watch_->Note(base_->Sync()); }
   int64_t Size() override { return base_->Size(); }
   bool Close() override { return watch_->Note(base_->Close()); }
+  void TakeAccessOf(const std::string& original) override { base_->TakeAccessOf(original); }
   int ReadDescriptor() const override { return base_->ReadDescriptor(); }  // reads are not watched
 
  private:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 #include "tebin/core/paths.h"
 
@@ -28,6 +29,46 @@ bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got)
   *got = done;
   return true;
 }
+
+namespace {
+
+// The umask, read rather than set and set back: another thread may be
+// creating a file meanwhile.
+mode_t CurrentUmask() {
+  const std::unique_ptr<FILE, int (*)(FILE*)> status(std::fopen("/proc/self/status", "re"), &std::fclose);
+  char line[256];
+  unsigned mask = 0;
+  while (status && std::fgets(line, sizeof line, status.get()))
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask);
+  const mode_t old = ::umask(022);
+  ::umask(old);
+  return old;
+}
+
+// The one place a file made to replace another gets its access, on its
+// descriptor. It takes the permission bits and group of `original`; an
+// owner outside that group cannot give it, and the file then stays in the
+// owner's group, which may do no more than others may: a file of a group
+// that is not the person's is never opened to the person's own group. A
+// missing `original`: what a new file gets.
+void GiveAccessOf(int fd, const std::string& original) {
+  struct stat like;
+  if (::lstat(original.c_str(), &like) != 0 || !S_ISREG(like.st_mode)) {
+    [[maybe_unused]] const int done = ::fchmod(fd, 0666 & ~CurrentUmask());
+    return;
+  }
+  mode_t mode = like.st_mode & 07777;
+  struct stat own;
+  if (::fstat(fd, &own) != 0) return;
+  // The group first, as a change of group may clear set-id bits.
+  if (own.st_gid != like.st_gid && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+    const mode_t others_as_group = (mode & S_IRWXO) << 3;
+    mode &= ~(S_IRWXG & ~others_as_group) & ~S_ISGID;
+  }
+  [[maybe_unused]] const int done = ::fchmod(fd, mode);
+}
+
+}  // namespace
 
 namespace {
 
@@ -73,6 +114,7 @@ class PosixFile final : public FileHandle {
   }
 
   int ReadDescriptor() const override { return fd_; }
+  void TakeAccessOf(const std::string& original) override { GiveAccessOf(fd_, original); }
 
   bool Close() override {
     if (fd_ < 0) return true;
@@ -94,8 +136,9 @@ class PosixEnv final : public Env {
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = ::open(path.c_str(), flags, mode == OpenMode::kCreateNew ? 0600 : 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -122,8 +165,6 @@ class PosixEnv final : public Env {
   }
 
   bool RenameFile(const std::string& from, const std::string& to) override {
-    struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) KeepAccessOf(to, from);
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -153,13 +194,13 @@ class PosixEnv final : public Env {
   }
 
   void KeepAccessOf(const std::string& original, const std::string& replacement) override {
+    struct stat like;
+    if (::lstat(original.c_str(), &like) != 0 || !S_ISREG(like.st_mode)) return;
+    const int fd = ::open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    PosixFile staged(fd);
     struct stat st;
-    if (::stat(original.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    // The group first, as a change of group may clear set-id bits. An owner
-    // outside the file's group may not give it that group (EPERM): the file
-    // then keeps the owner's own, with the old file's bits all the same.
-    [[maybe_unused]] const int regrouped = ::chown(replacement.c_str(), static_cast<uid_t>(-1), st.st_gid);
-    ::chmod(replacement.c_str(), st.st_mode & 07777);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) staged.TakeAccessOf(original);
   }
 
   std::string LinkTarget(const std::string& path) override {
@@ -213,18 +254,50 @@ bool Env::ReadFileToString(const std::string& path, std::string* data) {
 
 namespace {
 
-// Writes the whole of `data` as the content of `path` and syncs it. The
-// file takes the access of `like`, the file it will replace, before any byte
-// is in it: a private file's new content is never readable by others.
-bool WriteSynced(Env* env, const std::string& path, std::string_view data, const std::string& like) {
-  auto file = env->Open(path, OpenMode::kCreate);
+// The whole of `data` from the start of `file`, synced.
+bool WriteWhole(FileHandle* file, std::string_view data) {
+  return file->WriteAt(0, data.data(), data.size()) && file->Sync();
+}
+
+// Writes `data` to a new scratch file and gives it the access of `like`,
+// the file it will replace, once its content is on the disk.
+bool FillScratch(std::unique_ptr<FileHandle> file, std::string_view data, const std::string& like) {
+  bool ok = WriteWhole(file.get(), data);
+  if (ok) file->TakeAccessOf(like);
+  return file->Close() && ok;
+}
+
+// Removes a scratch file that is not to be put in place; errno keeps the
+// cause of the failure.
+void DropScratch(Env* env, const std::string& path) {
+  const int cause = errno;
+  env->RemoveFile(path);
+  errno = cause;
+}
+
+// A folder the person may not add a file to, or one mounted read-only,
+// around a file they may still write (a profile linked into such a folder).
+bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+// The file rewritten where it is, as the last resort when no scratch can be
+// made beside it: a failure part way may leave it cut.
+bool RewriteInPlace(Env* env, const std::string& path, std::string_view data) {
+  auto file = env->Open(path, OpenMode::kReadWrite);
   if (!file) return false;
-  env->KeepAccessOf(like, path);
-  bool ok = file->WriteAt(0, data.data(), data.size()) && file->Sync();
+  const bool ok = file->Truncate(0) && WriteWhole(file.get(), data);
   return file->Close() && ok;
 }
 
 }  // namespace
+
+std::unique_ptr<FileHandle> Env::CreateScratch(const std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    if (auto file = Open(path, OpenMode::kCreateNew)) return file;
+    if (errno != EEXIST || attempt == 3) return nullptr;
+    RemoveFile(path);
+  }
+}
 
 bool Env::ReplaceFileContents(const std::string& named, std::string_view data, const std::string& backup_path,
                               const std::string& scratch) {
@@ -232,25 +305,31 @@ bool Env::ReplaceFileContents(const std::string& named, std::string_view data, c
   // is replaced, by a scratch file in that file's own folder.
   const std::string path = LinkTarget(named);
   const std::string temp = scratch.empty() || path != named ? DefaultScratchOf(path) : scratch;
-  bool ok = WriteSynced(this, temp, data, path);
-  if (ok && !backup_path.empty() && FileExists(path)) {
-    // A copy, not a rename: `path` must never be missing while the new
-    // content is not in place. The copy goes in whole too, so a failure
-    // leaves the previous backup rather than a cut one.
-    const std::string backup_temp = DefaultScratchOf(backup_path);
+  // The backup is a copy, not a rename: `path` must never be missing while
+  // the new content is not in place. A first backup is as private as the
+  // file it copies.
+  auto keep_backup = [&] {
     std::string old;
-    // A first backup is as private as the file it copies.
     const std::string& like = FileExists(backup_path) ? backup_path : path;
-    ok = ReadFileToString(path, &old) && WriteSynced(this, backup_temp, old, like) &&
-         RenameFile(backup_temp, backup_path);
-    if (!ok) RemoveFile(backup_temp);
-  }
-  if (ok) ok = RenameFile(temp, path);
-  if (!ok) {
-    // The caller reads the cause from errno, not from the clean-up.
+    const std::string backup_temp = DefaultScratchOf(backup_path);
+    if (!ReadFileToString(path, &old)) return false;
+    auto file = CreateScratch(backup_temp);
+    if (!file) return false;
+    if (FillScratch(std::move(file), old, like) && RenameFile(backup_temp, backup_path)) return true;
+    DropScratch(this, backup_temp);
+    return false;
+  };
+  const bool wants_backup = !backup_path.empty() && FileExists(path);
+  auto file = CreateScratch(temp);
+  if (!file) {
     const int cause = errno;
-    RemoveFile(temp);
+    if (FolderRefusesNewFiles(cause) && FileExists(path))
+      return (!wants_backup || keep_backup()) && RewriteInPlace(this, path, data);
     errno = cause;
+    return false;
+  }
+  if (!FillScratch(std::move(file), data, path) || (wants_backup && !keep_backup()) || !RenameFile(temp, path)) {
+    DropScratch(this, temp);
     return false;
   }
   return SyncDir(FolderOf(path));

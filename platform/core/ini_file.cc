@@ -70,7 +70,6 @@ IniFile::IniFile(std::string path, Env* env) : path_(std::move(path)), env_(env)
 
 bool IniFile::Load() {
   lines_.clear();
-  refused_ = false;
   DropIndex();
   Env* env = env_ ? env_ : Env::Default();
   if (!env->FileExists(path_)) return true;
@@ -82,7 +81,6 @@ bool IniFile::Load() {
 
 bool IniFile::Save() const {
   if (path_.empty()) return true;
-  if (refused_) return false;
   Env* env = env_ ? env_ : Env::Default();
   const std::string folder = FolderOf(path_);
   if (!folder.empty() && !env->CreateDir(folder)) return false;
@@ -91,7 +89,6 @@ bool IniFile::Save() const {
 
 void IniFile::Parse(std::string_view bytes) {
   lines_.clear();
-  refused_ = false;
   DropIndex();
   size_t start = 0;
   while (start < bytes.size()) {
@@ -183,12 +180,9 @@ int32_t IniFile::GetInt(std::string_view section, std::string_view key, int32_t 
 
 bool IniFile::SetString(std::string_view section, std::string_view key, std::string_view value) {
   // A line break would end the line early and leave the rest as a line of
-  // its own: such a text is never written, and the file not saved.
+  // its own: such a text never enters the profile.
   for (std::string_view part : {section, key, value})
-    if (part.find_first_of("\r\n") != npos) {
-      refused_ = true;
-      return false;
-    }
+    if (part.find_first_of("\r\n") != npos) return false;
   const std::string text = std::string(Trim(key)) + "=" + std::string(value);
   size_t header = FindSection(section);
   if (header == npos) {

@@ -1,5 +1,7 @@
 #include "tebin/ui/printing.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -150,10 +152,21 @@ PrintSession::~PrintSession() {
 
 bool PrintSession::Begin() {
   if (!target_.empty()) {
-    // The scratch name keeps the printer's output format: only a ".pdf"
-    // ending or an empty name would change it.
-    scratch_ = Env::DefaultScratchOf(target_);
-    printer_->setOutputFileName(PathToQString(scratch_));
+    // The pages go to a file of this job alone, made beside the target (its
+    // disk must hold them) and unnamed at once: no one else reaches it, and
+    // nothing of it outlives the job. The printer writes it through its
+    // descriptor's name, which keeps the printer's output format (only a
+    // ".pdf" ending or an empty name would change it).
+    Env* env = Env::Default();
+    const std::string name = Env::DefaultScratchOf(target_);
+    scratch_ = env->CreateScratch(name);
+    if (scratch_) env->RemoveFile(name);
+    if (!scratch_ || scratch_->ReadDescriptor() < 0) {
+      Abandon();
+      Tell(/*at_begin=*/true);
+      return false;
+    }
+    printer_->setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(scratch_->ReadDescriptor()));
   }
   if (painter_.begin(&device_)) {
     begun_ = true;
@@ -168,15 +181,16 @@ bool PrintSession::End() {
   begun_ = false;
   bool ok = !(printer_ && printer_->printerState() == QPrinter::Error);
   ok = painter_.end() && ok;
-  if (!scratch_.empty()) {
+  if (scratch_) {
     // Qt's writer keeps its write errors to itself: what reached the disk
     // is read back, and only a whole file is put in place. The scratch goes
     // first, so that the file needs no more room than its own.
-    Env* env = Env::Default();
-    std::string pdf;
-    ok = env->ReadFileToString(scratch_, &pdf) && ok;
+    const int64_t size = scratch_->Size();
+    std::string pdf(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+    size_t got = 0;
+    ok = size >= 0 && scratch_->ReadAt(0, pdf.data(), pdf.size(), &got) && got == pdf.size() && ok;
     Abandon();
-    ok = ok && IsWholePdf(pdf) && env->ReplaceFileContents(target_, pdf);
+    ok = ok && IsWholePdf(pdf) && Env::Default()->ReplaceFileContents(target_, pdf);
   }
   if (!ok) {
     if (printer_) RenewPdfEngine(*printer_);
@@ -187,10 +201,9 @@ bool PrintSession::End() {
 
 void PrintSession::Abandon() {
   if (painter_.isActive()) painter_.end();
-  if (scratch_.empty()) return;
-  Env::Default()->RemoveFile(scratch_);
+  if (!scratch_) return;
+  scratch_.reset();  // nameless, it goes with its descriptor
   printer_->setOutputFileName(PathToQString(target_));
-  scratch_.clear();
 }
 
 void PrintSession::Tell(bool at_begin) const {

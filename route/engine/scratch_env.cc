@@ -15,6 +15,7 @@ class ScratchFile final : public FileHandle {
   bool Sync() override { return true; }
   int64_t Size() override { return file_->Size(); }
   bool Close() override { return file_->Close(); }
+  void TakeAccessOf(const std::string& original) override { file_->TakeAccessOf(original); }
 
  private:
   std::unique_ptr<FileHandle> file_;

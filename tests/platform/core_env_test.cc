@@ -37,7 +37,7 @@ TEST(ReplaceFileContents, SyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
 class FailingWrites : public RecordingEnv {
  public:
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if (mode == OpenMode::kCreate) return nullptr;
+    if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) return nullptr;
     return RecordingEnv::Open(path, mode);
   }
 };
@@ -58,7 +58,7 @@ class FailingCreate : public RecordingEnv {
  public:
   explicit FailingCreate(std::string suffix) : suffix_(std::move(suffix)) {}
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if (mode == OpenMode::kCreate && path.ends_with(suffix_)) return nullptr;
+    if ((mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) && path.ends_with(suffix_)) return nullptr;
     return RecordingEnv::Open(path, mode);
   }
 

@@ -1,16 +1,26 @@
 // Files kept as the person made them: a file a save replaces keeps its
 // permission bits and group, a new file is made 0666 and a new folder 0777
 // with the umask deciding, and a file that is a symbolic link is replaced at
-// its target, the link kept. Real modes on the real file system.
+// its target, the link kept. A save writes nothing through a link another
+// account planted, shows no new content to others on the way, and still
+// saves a writable file whose folder takes no new file. Real modes on the
+// real file system, with a real second account.
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "tebin/core/env.h"
+#include "tebin/core/forwarding_env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tests/support/process_umask.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,8 +58,8 @@ const KeptCase kKeptCases[] = {
 };
 
 // Each way the program replaces a file: through the one replace function,
-// with a backup, and by a rename over it (the network's and the stores'
-// commits).
+// with a backup, and by a staged file renamed over it (the network's and the
+// stores' commits).
 struct Replacement {
   const char* name;
   bool (*replace)(Env* env, const std::string& path);
@@ -62,7 +72,7 @@ const Replacement kReplacements[] = {
     {"renamed over",
      [](Env* env, const std::string& path) {
        auto staged = env->Open(path + ".new", OpenMode::kCreate);
-       return staged && staged->Append("new", 3) && staged->Close() && env->RenameFile(path + ".new", path);
+       return staged && staged->Append("new", 3) && staged->Close() && env->RenameOver(path + ".new", path);
      }},
 };
 
@@ -174,6 +184,240 @@ TEST(FileAccess, ALinkToAMissingFileGetsItsFile) {
   ASSERT_TRUE(WriteProfileString(link, "A", "k", "v"));
   EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
   EXPECT_EQ(ReadFile(dir.File("kept/tebin.ini")), "[A]\r\nk=v\r\n");
+}
+
+
+// A folder below /tmp that a second account may enter (the tests' own
+// temporary folder is closed to others), removed with its content.
+class OpenFolder {
+ public:
+  OpenFolder() {
+    char name[] = "/tmp/tebin-access-XXXXXX";
+    if (::mkdtemp(name) && ::chmod(name, 0755) == 0) path_ = std::string(name) + "/";
+  }
+  ~OpenFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+
+  std::string File(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+// An account unknown to the password database, whose own group has its
+// number too.
+constexpr uid_t kSecondAccount = 4243;
+
+// Runs `body` as the second account, also a member of `groups`, in a process
+// of its own. Its result is the exit status: 100 when the account could not
+// be taken, -1 when the process did not end by itself.
+int AsSecondAccount(const std::vector<gid_t>& groups, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kSecondAccount) != 0 ||
+        ::setuid(kSecondAccount) != 0)
+      ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A member of the group plants a link at the name of a save's scratch file,
+// in the folder the group shares (set-group-id, 02775), to a private file of
+// the person who saves. Nothing is written through it: the private file
+// stays as it was, and each file saved is a file of its own.
+TEST(FileAccess, ALinkPlantedAtAScratchNameIsNotWrittenThrough) {
+  struct PlantCase {
+    const char* name;
+    const char* planted;
+    const char* backup;  // kept by the save, or null
+    bool (*save)(const std::string& path, const std::string& backup);
+  };
+  const PlantCase cases[] = {
+      {"a save", "net.ini.tmp~", nullptr,
+       [](const std::string& path, const std::string&) {
+         return Env::Default()->ReplaceFileContents(path, "[A]\r\nk=new\r\n");
+       }},
+      {"a save keeping a backup", "net.bak.tmp~", "net.bak",
+       [](const std::string& path, const std::string& backup) {
+         return Env::Default()->ReplaceFileContents(path, "[A]\r\nk=new\r\n", backup);
+       }},
+      {"a profile save", "net.ini.tmp~", nullptr,
+       [](const std::string& path, const std::string&) { return WriteProfileString(path, "A", "k", "new"); }},
+  };
+  for (const PlantCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFolder root;
+    const std::string secret = root.File("secret.txt");
+    WriteFile(secret, "private");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string shared = root.File("shared/");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(shared.c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    const std::string path = shared + "net.ini";
+    WriteFile(path, "[A]\r\nk=old\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    const std::string planted = shared + c.planted;
+    ASSERT_EQ(AsSecondAccount({kSharedGroup}, [&] { return ::symlink(secret.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
+              0);
+
+    const std::string backup = c.backup ? shared + c.backup : std::string();
+    EXPECT_TRUE(c.save(path, backup));
+    EXPECT_EQ(ReadFile(secret), "private");
+    EXPECT_EQ(ModeOf(secret), "0600");
+    EXPECT_TRUE(S_ISREG(StatOf(path).st_mode));
+    EXPECT_EQ(ReadFile(path), "[A]\r\nk=new\r\n");
+    EXPECT_EQ(ModeOf(path), "0664");
+    if (!backup.empty()) {
+      EXPECT_TRUE(S_ISREG(StatOf(backup).st_mode));
+      EXPECT_EQ(ReadFile(backup), "[A]\r\nk=old\r\n");
+    }
+  }
+}
+
+// Notes the permission bits of each file a save opens to write, the moment
+// it is open: what another account could open it with.
+class ModesAtOpen : public ForwardingEnv {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    auto file = ForwardingEnv::Open(path, mode);
+    if (file && mode != OpenMode::kRead) seen.push_back(path.substr(path.rfind('/') + 1) + " " + ModeOf(path));
+    return file;
+  }
+  std::vector<std::string> seen;
+};
+
+// The new content of a private file, and the copy of its old one, are never
+// in a file others may open, not even for the moment after it is made.
+TEST(FileAccess, APrivateFilesScratchIsNeverOpenToOthers) {
+  const ProcessUmask umask_for_test(022);
+  TempDir dir;
+  const std::string path = dir.File("a.dat");
+  WriteFile(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  ModesAtOpen env;
+  ASSERT_TRUE(env.ReplaceFileContents(path, "new", dir.File("a.bak")));
+  EXPECT_EQ(env.seen, (std::vector<std::string>{"a.dat.tmp~ 0600", "a.bak.tmp~ 0600"}));
+  EXPECT_EQ(ModeOf(path), "0600");
+  EXPECT_EQ(ModeOf(dir.File("a.bak")), "0600");
+}
+
+// An owner who has left the file's group cannot give the new file that
+// group: it stays in the owner's own group, which may then do no more than
+// others may.
+TEST(FileAccess, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
+  struct GroupCase {
+    mode_t mode;
+    const char* shown;
+  };
+  const GroupCase group_cases[] = {{0640, "0600"}, {0664, "0644"}, {0660, "0600"}, {0666, "0666"}};
+  for (const Replacement& r : kReplacements) {
+    for (const GroupCase& c : group_cases) {
+      SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(c.mode));
+      OpenFolder root;
+      const std::string folder = root.File("own/");
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(folder.c_str(), kSecondAccount, kSecondAccount), 0);
+      const std::string path = folder + "monaco.ktr";
+      WriteFile(path, "old");
+      ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSharedGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+
+      ASSERT_EQ(AsSecondAccount({}, [&] {
+                  ::umask(022);
+                  return r.replace(Env::Default(), path) ? 0 : 1;
+                }),
+                0);
+      EXPECT_EQ(ReadFile(path), "new");
+      EXPECT_EQ(ModeOf(path), c.shown);
+      EXPECT_EQ(StatOf(path).st_gid, kSecondAccount);
+    }
+  }
+}
+
+// A mount that ends with the object.
+class Mount {
+ public:
+  Mount(const std::string& from, const std::string& at, unsigned long flags) {
+    if (::mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    at_ = at;
+    if (flags != 0 && ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | flags, nullptr) != 0) at_.clear();
+  }
+  ~Mount() {
+    if (!at_.empty()) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+  bool mounted() const { return !at_.empty(); }
+
+ private:
+  std::string at_;
+};
+
+// Two saves of a profile, by the one-key write and through the class.
+int SaveProfileTwice(const std::string& path) {
+  if (!WriteProfileString(path, "Records", "Language", "0")) return 1;
+  IniFile ini(path);
+  return ini.Load() && ini.SetString("Records", "Country", "39") && ini.Save() ? 0 : 2;
+}
+
+// A profile the person may write, in a folder that takes no new file (a
+// folder of theirs made read-only, a read-only mount) and reached directly
+// or through the person's own link: the profile is written in place.
+TEST(FileAccess, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  struct FolderCase {
+    const char* name;
+    bool read_only_mount;  // else a folder of the second account, made 0555
+    bool through_link;
+  };
+  const FolderCase cases[] = {
+      {"a folder made read-only", false, false},
+      {"a folder made read-only, through a link", false, true},
+      {"a read-only mount", true, false},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFolder root;
+    const std::string folder = root.File("kept/"), config = root.File("config/");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(config.c_str(), 0755), 0);
+    const std::string file = folder + "tebin.ini";
+    WriteFile(file, "[Records]\r\nLanguage=1\r\n");
+    std::string path = file;
+    if (c.through_link) {
+      path = config + "tebin.ini";
+      ASSERT_EQ(::symlink("../kept/tebin.ini", path.c_str()), 0);
+    }
+    // The file, bind-mounted from elsewhere, stays writable in the folder
+    // mounted read-only over itself.
+    const std::string writable = c.read_only_mount ? root.File("writable.ini") : file;
+    int saved = -1;
+    if (c.read_only_mount) {
+      WriteFile(writable, ReadFile(file));
+      const Mount folder_mount(folder, folder, MS_RDONLY);
+      const Mount file_mount(writable, file, 0);
+      if (!folder_mount.mounted() || !file_mount.mounted()) GTEST_SKIP() << "no bind mounts here";
+      saved = SaveProfileTwice(path);
+      EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tebin.ini"});
+    } else {
+      for (const std::string& p : {folder, config, file})
+        ASSERT_EQ(::lchown(p.c_str(), kSecondAccount, kSecondAccount), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+      saved = AsSecondAccount({}, [&] { return SaveProfileTwice(path); });
+      EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tebin.ini"});
+    }
+    EXPECT_EQ(saved, 0) << "1: the one-key write failed, 2: the class's save failed";
+    EXPECT_EQ(ReadFile(writable), "[Records]\r\nLanguage=0\r\nCountry=39\r\n");
+    if (c.through_link) EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+  }
 }
 
 }  // namespace

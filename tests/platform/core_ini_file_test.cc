@@ -127,19 +127,22 @@ TEST(IniFile, ALineBreakInASectionKeyOrValueIsRefusedAndNothingWritten) {
     EXPECT_FALSE(WriteProfileString(path, c.section, c.key, c.value));
     EXPECT_EQ(testing::ReadFile(path), kOriginal);
 
-    // Through the class: the text is unchanged and no save follows.
+    // Through the class: the refused text never enters the profile, and a
+    // save keeps what it holds, the keys set before and after.
     IniFile ini(path);
     ASSERT_TRUE(ini.Load());
     EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
     EXPECT_FALSE(ini.SetString(c.section, c.key, c.value));
-    EXPECT_EQ(ini.GetString("Paths", "Net"), "rete");
+    EXPECT_TRUE(ini.SetString("Paths", "Gis", "GIS"));
     EXPECT_EQ(ini.Render().find("Language=1\r\n"), std::string::npos);
-    EXPECT_FALSE(ini.Save());
-    EXPECT_EQ(testing::ReadFile(path), kOriginal);
-    // A fresh load forgets the refusal.
-    ASSERT_TRUE(ini.Load());
-    EXPECT_TRUE(ini.SetString("Paths", "Net", "rete"));
+    const std::string held = ini.Render();
     EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(testing::ReadFile(path), held);
+    IniFile saved(path);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.GetString("Paths", "Net"), "rete");
+    EXPECT_EQ(saved.GetString("Paths", "Gis"), "GIS");
+    EXPECT_EQ(saved.Render(), held);
   }
 }
 

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -215,6 +218,38 @@ TEST(UiPrint, APdfFileChosenInAFolderOfAccentedLettersIsWrittenThere) {
   EXPECT_TRUE(printed);
   EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
   EXPECT_EQ(PdfPageCount(answer.path), 1);
+}
+
+// A link at the scratch name beside the PDF file (planted, or left), to
+// another file, is never written through: the pages reach the file chosen,
+// open to no one else while they are written, and nothing else changes.
+TEST(UiPrint, ALinkAtThePdfFilesScratchNameIsNotWrittenThrough) {
+  EnsureTestApplication();
+  TempDir dir;
+  const std::string pdf = dir.File("stampa.pdf"), other = dir.File("private.txt");
+  testing::WriteFile(other, "kept");
+  ASSERT_EQ(::symlink(other.c_str(), (pdf + ".tmp~").c_str()), 0);
+  struct ModeWhilePainting : PagedView {
+    std::string mode;
+    void OnPrint(QPainter& painter, PrintInfo& info) override {
+      PagedView::OnPrint(painter, info);
+      const QString written = dynamic_cast<QPrinter&>(*painter.device()).outputFileName();
+      struct stat st {};
+      if (::stat(written.toStdString().c_str(), &st) == 0) mode = std::to_string(st.st_mode & 0777);
+    }
+  } view;
+  view.pages = 1;
+  RecordingHooks hooks;
+  QPrinter printer(QPrinter::HighResolution);
+  ToPdf(printer, pdf);
+
+  ASSERT_TRUE(view.PrintTo(printer, false, true));
+  EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
+  EXPECT_EQ(ReadFile(other), "kept");
+  EXPECT_EQ(PdfPageCount(pdf), 1);
+  EXPECT_EQ(view.mode, std::to_string(0600));
+  EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
+  EXPECT_EQ(testing::FileNames(dir.path()), (std::vector<std::string>{"private.txt", "stampa.pdf"}));
 }
 
 // A PDF file that lost part of its bytes on the way to the disk is told

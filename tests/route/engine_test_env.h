@@ -17,13 +17,13 @@ class CountingEnv : public Env {
   int writes = 0;
   int renames = 0;
   int removes = 0;
-  // Returns true for a path whose creation (OpenMode::kCreate) must fail.
+  // Returns true for a path whose creation (kCreate, kCreateNew) must fail.
   std::function<bool(const std::string&)> fail_create;
   std::function<bool(const std::string&)> fail_rename;
 
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
     ++opens;
-    if (mode == OpenMode::kCreate) {
+    if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
       ++writes;
       if (fail_create && fail_create(path)) return nullptr;
     }

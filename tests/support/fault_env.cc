@@ -31,6 +31,7 @@ class FaultFile : public FileHandle {
   bool Sync() override { return !env_->Tick() && base_->Sync(); }
   int64_t Size() override { return base_->Size(); }
   bool Close() override { return base_->Close(); }
+  void TakeAccessOf(const std::string& original) override { base_->TakeAccessOf(original); }
 
  private:
   std::unique_ptr<FileHandle> base_;
@@ -52,7 +53,8 @@ bool FaultEnv::Tick() {
 
 std::unique_ptr<FileHandle> FaultEnv::Open(const std::string& path, OpenMode mode) {
   if (mode != OpenMode::kRead && Tick()) return nullptr;
-  if ((mode == OpenMode::kCreate && PathHas(path, fail_creates_of_)) || (mode == OpenMode::kRead && ReadFails(path))) {
+  const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
+  if ((creates && PathHas(path, fail_creates_of_)) || (mode == OpenMode::kRead && ReadFails(path))) {
     errno = EIO;
     return nullptr;
   }

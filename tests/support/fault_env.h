@@ -33,7 +33,7 @@ class FaultEnv : public ForwardingEnv {
     persistent_ = true;
   }
   // The faults that follow a file, each while the path contains `part`
-  // (an empty part fails nothing): creating it (kCreate), opening it to
+  // (an empty part fails nothing): creating it (kCreate, kCreateNew), opening it to
   // read, or writing to it (half of each write reaches the disk, then the
   // disk is full).
   void FailCreatesOf(const std::string& part) { fail_creates_of_ = part; }

@@ -33,6 +33,7 @@ class RecordingFile : public FileHandle {
   }
   int64_t Size() override { return base_->Size(); }
   bool Close() override { return base_->Close(); }
+  void TakeAccessOf(const std::string& original) override { base_->TakeAccessOf(original); }
 
  private:
   std::unique_ptr<FileHandle> base_;

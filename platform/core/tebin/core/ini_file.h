@@ -29,8 +29,7 @@ class IniFile {
   bool Load();
   // Replaces the file atomically with the current content. A profile with
   // no path (the application profile of an account without a home) keeps
-  // nothing: nothing is written, and that is no failure. After a refused
-  // SetString nothing is written either, and the result is false.
+  // nothing: nothing is written, and that is no failure.
   bool Save() const;
   // Loads from / renders to bytes, for tests and embedded profiles.
   void Parse(std::string_view bytes);
@@ -48,8 +47,8 @@ class IniFile {
 
   // Changes the key's line in place, or adds it at the end of its section,
   // or adds the section at the end of the file. A section, key or value
-  // holding CR or LF is refused (false): the profile stays as it was and
-  // Save fails until the next Load.
+  // holding CR or LF is refused (false): the profile stays as it was, and
+  // the caller tells of the setting it could not keep.
   bool SetString(std::string_view section, std::string_view key, std::string_view value);
   bool SetInt(std::string_view section, std::string_view key, int32_t value);
   void DeleteKey(std::string_view section, std::string_view key);
@@ -80,7 +79,6 @@ class IniFile {
   std::string path_;
   Env* env_ = nullptr;
   std::vector<Line> lines_;
-  bool refused_ = false;  // a SetString was refused since the last Load
   mutable std::unordered_map<std::string, size_t> index_;
   mutable bool indexed_ = false;
   mutable size_t last_header_ = std::string::npos;  // of the index's last section line

@@ -15,11 +15,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include <QPainter>
 
+#include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
 
 class QPagedPaintDevice;
@@ -41,7 +43,7 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent);
 
 // One print job on a paged device, from the painter's begin to its end.
 // A printer that writes a file (a PDF file, or a printer's "print to file")
-// writes it under a scratch name beside it; only a whole file then
+// writes it to a nameless scratch file beside it; only a whole file then
 // replaces the one named (through Env::ReplaceFileContents, so an earlier
 // file of that name stays until then), and the printer keeps the name the
 // user chose. A failure of any step is told to the user, naming the file or
@@ -74,7 +76,7 @@ class PrintSession {
   QPagedPaintDevice& device_;
   QPrinter* printer_;        // the device when it is a printer
   std::string target_;       // the file the user named, or empty
-  std::string scratch_;      // where the pages go until they are whole
+  std::unique_ptr<FileHandle> scratch_;  // where the pages go until they are whole
   bool begun_ = false;       // painting began and End() was not called
   QPainter painter_;
 };
