@@ -146,7 +146,8 @@ int CGlobalArray<T>::Save(const std::string& path, int64_t count) const {
 
 template <typename T>
 bool CGlobalArray<T>::WriteElements(const std::string& path, uint32_t count) const {
-  auto file = env_->Open(path, OpenMode::kCreate);
+  // A spill of this program's own: private, never written through a link.
+  auto file = env_->CreateScratch(path);
   if (file == nullptr) return false;
   std::string chunk;
   const T* p = block_.get();

@@ -273,7 +273,8 @@ bool CPagedArray<T>::WritePage(uint32_t s) {
   }
 
   const std::string path = PageFileName(page);
-  auto file = env_->Open(path, OpenMode::kCreate);
+  // A page of this program's own: private, never written through a link.
+  auto file = env_->CreateScratch(path);
   bool written = file != nullptr && file->WriteAt(0, io_buffer_.data(), io_buffer_.size());
   if (file != nullptr) written = file->Close() && written;
   if (!written) {

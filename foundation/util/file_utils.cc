@@ -91,7 +91,7 @@ int CopyFileIfDifferent(const std::string& source, const std::string& target, En
 
   const std::string temp = target + ".copy~";
   errno = 0;
-  auto out = env->Open(temp, OpenMode::kCreate);
+  auto out = env->CreateScratch(temp);
   if (!out) {
     // A missing folder on the way to the target is a bad path, not a missing file.
     const int cause = LastCause();
@@ -101,11 +101,12 @@ int CopyFileIfDifferent(const std::string& source, const std::string& target, En
   int cause = CopyContent(in.get(), out.get());
   errno = 0;
   if (cause == kFileOk && !out->Sync()) cause = LastCause();
+  if (cause == kFileOk) out->TakeAccessOf(target);
   errno = 0;
   if (!out->Close() && cause == kFileOk) cause = LastCause();
   out.reset();
   errno = 0;
-  if (cause == kFileOk && !env->RenameOver(temp, target)) cause = LastCause();
+  if (cause == kFileOk && !env->RenameFile(temp, target)) cause = LastCause();
   if (cause != kFileOk) env->RemoveFile(temp);
   return cause;
 }

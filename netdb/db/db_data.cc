@@ -171,7 +171,8 @@ int ReadDBDataFile(Env* env, const std::string& path, DBData* header) {
 
 int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
   std::string bytes = EncodeDBData(header);
-  auto file = env->Open(path, OpenMode::kCreate);
+  // Staged in the temporary folder and renamed into the main one.
+  auto file = env->CreateScratch(path);
   if (!file) return DBERR_WRITE;
   errno = 0;
   if (!file->Append(bytes.data(), bytes.size()) || !file->Sync()) {
@@ -179,6 +180,7 @@ int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
     file->Close();
     return code;
   }
+  file->TakeAccessOf(path);
   errno = 0;
   if (!file->Close()) return FileErrorFromErrno();
   return DBERR_OK;

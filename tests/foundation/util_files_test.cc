@@ -94,6 +94,27 @@ TEST(CopyFileIfDifferent, RecognisesTheSameFileUnderAnotherSpelling) {
   EXPECT_EQ(Listing(dir.File("sub")), (std::vector<std::string>{"a.dat"}));
 }
 
+// A link left at the copy's scratch name (planted in a shared folder) is
+// never written through, and the copy keeps the access of the file it
+// replaces.
+TEST(CopyFileIfDifferent, ALinkAtTheScratchNameIsNotWrittenThrough) {
+  TempDir dir;
+  WriteFile(dir.File("secret"), "private");
+  ASSERT_EQ(::chmod(dir.File("secret").c_str(), 0600), 0);
+  WriteFile(dir.File("a.dat"), "new");
+  WriteFile(dir.File("b.dat"), "old");
+  ASSERT_EQ(::chmod(dir.File("b.dat").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(dir.File("secret").c_str(), dir.File("b.dat.copy~").c_str()), 0);
+  EXPECT_EQ(CopyFileIfDifferent(dir.File("a.dat"), dir.File("b.dat")), 0);
+  EXPECT_EQ(ReadFile(dir.File("secret")), "private");
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.File("b.dat").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(dir.File("b.dat")), "new");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a.dat", "b.dat", "secret"}));
+}
+
 TEST(CopyFileIfDifferent, ReportsTheCauseAndKeepsTheOldTarget) {
   TempDir dir;
   WriteFile(dir.File("b.dat"), "old");
