@@ -424,11 +424,16 @@ class NamePage : public PropertyPage {
   void DoDataExchange(DataExchange& dx) override { dx.Text(60, name); }
 };
 
+// The templates of HourPage and NamePage.
+void WritePageTemplates(TestResources& res) {
+  res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
+  res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+}
+
 TEST(UiDialog, PropertySheetKeepsAPageWithABadValue) {
   EnsureTestApplication();
   TestResources res;
-  res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
-  res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+  WritePageTemplates(res);
   HourPage hours;
   NamePage names;
   PropertySheet sheet("Parametri del percorso");
@@ -476,8 +481,7 @@ class EveryPageSheet : public PropertySheet {
 TEST(UiDialog, APageRefusingAValueWhileHiddenComesToTheFrontBeforeItsMessage) {
   EnsureTestApplication();
   TestResources res;
-  res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
-  res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+  WritePageTemplates(res);
   HourPage hours;
   NamePage names;
   {
