@@ -128,7 +128,7 @@ void FrameShellTopic::Bind(CMainFrame* frame) {
 }
 
 void FrameShellTopic::OnLanguageChanged() {
-  if (frame_) tutorial_.LoadMessages(frame_->language());
+  if (frame_) tutorial_.OnLanguageChanged(frame_->language());
 }
 
 bool FrameShellTopic::OnFrameClosing() {

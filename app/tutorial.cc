@@ -42,14 +42,35 @@ CTutorialDlg::~CTutorialDlg() {
   if (isVisible()) tutorial_->OnContinue();
 }
 
+bool CTutorialDlg::BuildInCurrentLanguage() {
+  const int language = CurrentResources().language();
+  if (built() && built_language_ == language) return true;
+  if (!Create(parentWidget())) return false;
+  built_language_ = language;
+  return true;
+}
+
 void CTutorialDlg::ShowHint() {
-  if (!built() && !Create(parentWidget())) return;
+  if (!BuildInCurrentLanguage()) return;
   SetItemText(res::kCtlIdText, tutorial_->hint_text());
   CheckButton(res::kCtlIdShowAgain, 1);
   CheckButton(res::kCtlIdSwitchOff, 0);
   PlaceBesideOwner();
   show();
   raise();
+}
+
+void CTutorialDlg::FollowLanguage() {
+  if (!isVisible()) return;
+  const int show_again = IsButtonChecked(res::kCtlIdShowAgain);
+  const int switch_off = IsButtonChecked(res::kCtlIdSwitchOff);
+  const QPoint at = pos();
+  if (!BuildInCurrentLanguage()) return;
+  SetItemText(res::kCtlIdText, tutorial_->hint_text());
+  CheckButton(res::kCtlIdShowAgain, show_again);
+  CheckButton(res::kCtlIdSwitchOff, switch_off);
+  move(at);
+  show();
 }
 
 void CTutorialDlg::PlaceBesideOwner() {
@@ -113,6 +134,12 @@ int Tutorial::LoadMessages(int language) {
   if (path.empty() || !Env::Default()->ReadFileToString(path, &utf8)) return 0;
   hints_.SetMessages(Utf8ToCp1252(utf8));
   return 1;
+}
+
+void Tutorial::OnLanguageChanged(int language) {
+  // A hint the new language lacks keeps the text it shows.
+  if (LoadMessages(language) && current_hint_ < hints_.message_count()) hint_text_ = hints_.Line(current_hint_);
+  if (window_) window_->FollowLanguage();
 }
 
 void Tutorial::Reset() {

@@ -33,6 +33,10 @@ class CTutorialDlg : public Dialog {
   ~CTutorialDlg() override;
   // Puts the tutorial's current hint in and shows the window.
   void ShowHint();
+  // After a language switch: a shown window takes the words of the language
+  // in force and the current hint text, keeping its boxes as they are; a
+  // hidden one is built again when it next shows.
+  void FollowLanguage();
 
  protected:
   // "Continua", the close box and Escape all close the hint the same way.
@@ -41,8 +45,12 @@ class CTutorialDlg : public Dialog {
 
  private:
   void PlaceBesideOwner();
+  // Builds the window when it has no controls yet or has those of another
+  // language; false when its template is missing.
+  bool BuildInCurrentLanguage();
 
   Tutorial* tutorial_;
+  int built_language_ = 0;
 };
 
 class Tutorial {
@@ -66,6 +74,9 @@ class Tutorial {
   // (Re)loads the hints of `language`; 0 when the mode is off or the file is
   // missing. The marks stay.
   int LoadMessages(int language);
+  // After a language switch: the hints of `language`, and an open hint
+  // window in it.
+  void OnLanguageChanged(int language);
   // Deletes the marks file and clears the marks.
   void Reset();
   // Shows hint n when the mode is on, the hints are loaded, n is a hint and

@@ -185,6 +185,12 @@ void CElementPlacePage::LoadElement() {
   loading_ = false;
 }
 
+int CElementPlacePage::Tell(const std::string& text, uint32_t flags) {
+  // OK checks this page also while another is in front.
+  BringToFront();
+  return ShowMessageBox(text, flags);
+}
+
 bool CElementPlacePage::CheckStreet() {
   const std::string part = street_.substr(0, street_.find(',', street_.find(',') + 1));
   if (street_.empty() || street_[0] == ',') {
@@ -201,6 +207,7 @@ bool CElementPlacePage::CheckStreet() {
   }
   address.street = 0;
   if (allow_missing != 0) return true;
+  BringToFront();
   CYesNoAllDlg ask(this);
   ask.question = LoadResString(res::kStrAddressNotFoundAsk);
   ask.DoModal();
@@ -225,7 +232,7 @@ bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
                                             "Non esiste una regione con tale nome!",
                                             "Non esiste uno stato con tale nome!",
                                             "Non esiste una nazione con tale nome!"};
-    if (show_messages && level >= 1 && level <= 6) ShowMessageBox(kNotFound[level], MB_OK | MB_ICONSTOP);
+    if (show_messages && level >= 1 && level <= 6) Tell(kNotFound[level], MB_OK | MB_ICONSTOP);
     FocusItem(kZoneNameId);
     return false;
   };
@@ -242,7 +249,7 @@ bool CElementPlacePage::CheckZone(bool show_messages, bool allow_empty) {
   }
   if (empty) {
     if (allow_empty || level == 0) return true;
-    if (show_messages) ShowMessageBox("Non esiste un'area con tale nome!", MB_OK | MB_ICONSTOP);
+    if (show_messages) Tell("Non esiste un'area con tale nome!", MB_OK | MB_ICONSTOP);
     FocusItem(kZoneNameId);
     return false;
   }
@@ -274,13 +281,14 @@ bool CElementPlacePage::LocateAddress() {
   address.house_number = house_number_;
   switch (lookup_->FindAddressSegment(&address, allow_missing != 0)) {
     case 0:
-      ShowMessageBox("Indirizzo inesistente!", MB_OK | MB_ICONSTOP);
+      Tell("Indirizzo inesistente!", MB_OK | MB_ICONSTOP);
       return false;
     case 2:
-      if (ShowMessageBox("Prendere il punto pi\xF9 vicino?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+      if (Tell("Prendere il punto pi\xF9 vicino?", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
       break;
     case 3: {
       std::string zone_name;
+      BringToFront();
       if (!lookup_->ChooseAddress(&address, &zone_name)) return false;
       zone_ = zone_name;
       loading_ = true;
@@ -302,7 +310,7 @@ bool CElementPlacePage::SaveData() {
   if (!UpdateData(true)) return false;
   if (address_changed != 0 && lookup_ != nullptr && !LocateAddress()) return false;
   if (name_.empty()) {
-    ShowMessageBox("Il nome dev'essere formato almeno da una lettera!", MB_OK | MB_ICONSTOP);
+    Tell("Il nome dev'essere formato almeno da una lettera!", MB_OK | MB_ICONSTOP);
     FocusItem(kNameId);
     return false;
   }

@@ -97,6 +97,8 @@ class CElementPlacePage : public Dialog {
  private:
   // Street, zone and segment of a changed address, then its position.
   bool LocateAddress();
+  // A message about what this page holds, shown with the page in front.
+  int Tell(const std::string& text, uint32_t flags);
   // The boxes' texts and the level into the members the checks read.
   void TakeAddressTexts();
   int SelectedLevel() const;

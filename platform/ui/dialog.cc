@@ -717,7 +717,18 @@ void Dialog::FocusItem(int id) {
   if (QWidget* w = Item(id)) w->setFocus();
 }
 
+void Dialog::BringToFront() {
+  // The outermost page first: an inner page's tabs show only once its
+  // holder does.
+  std::vector<Dialog*> pages;
+  for (QWidget* w = this; w != nullptr; w = w->parentWidget())
+    if (auto* page = dynamic_cast<Dialog*>(w); page != nullptr && page->bring_to_front_) pages.push_back(page);
+  for (auto it = pages.rbegin(); it != pages.rend(); ++it) (*it)->bring_to_front_();
+}
+
 void Dialog::RefuseItem(int id, const std::string& message) {
+  // Checks run on pages not in front too (OK checks every page).
+  BringToFront();
   ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
   if (QWidget* c = Item(id)) {
     c->setFocus();

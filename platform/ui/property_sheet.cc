@@ -20,7 +20,11 @@ void PropertySheet::AddPage(PropertyPage* page, std::string_view caption) {
   captions_.emplace_back(caption);
 }
 
-PropertySheet::~PropertySheet() { ReleasePages(); }
+PropertySheet::~PropertySheet() {
+  ReleasePages();
+  // The pages outlive the sheet.
+  for (PropertyPage* page : pages_) page->SetBringToFront(nullptr);
+}
 
 void PropertySheet::ReleasePages() {
   // Pages belong to the caller; take them back from the tab widget before it goes.
@@ -41,6 +45,7 @@ void PropertySheet::BuildPages() {
     PropertyPage* page = pages_[i];
     page->shown_ = false;
     page->CreateChild(tabs_);
+    page->SetBringToFront([this, i] { ShowPageAsItIs(static_cast<int>(i)); });
     std::string caption = captions_[i];
     if (caption.empty() && page->dialog_template()) caption = page->dialog_template()->caption;
     tabs_->addTab(page, ToQString(CurrentResources().DialogText(caption)));
@@ -95,6 +100,17 @@ bool PropertySheet::SetActivePage(int index) {
   }
   tabs_->setCurrentIndex(index);
   return active_ == index;
+}
+
+void PropertySheet::ShowPageAsItIs(int index) {
+  if (!tabs_ || index == active_) return;
+  // No check of the page left and no reload of the page shown: a check of
+  // the one shown is refusing what it holds.
+  switching_ = true;
+  tabs_->setCurrentIndex(index);
+  switching_ = false;
+  active_ = index;
+  pages_[static_cast<size_t>(index)]->shown_ = true;
 }
 
 void PropertySheet::OnOK() {

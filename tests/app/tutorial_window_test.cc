@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,87 @@ TEST_F(TutorialWindowTest, TwoHintsAskedForTogetherComeOneAfterTheOther) {
   }
   CKestrinView::palette_dialog()->hide();
   EXPECT_EQ(seen, (std::vector<int>{3, 4}));
+}
+
+// The words the hint window wears, as a person reads them.
+struct WindowWords {
+  std::string title, show_again, switch_off, button;
+  bool operator==(const WindowWords&) const = default;
+};
+void PrintTo(const WindowWords& w, std::ostream* out) {
+  *out << '"' << w.title << "\" \"" << w.show_again << "\" \"" << w.switch_off << "\" \"" << w.button << '"';
+}
+WindowWords WordsOf(Dialog* hint) {
+  return {FromQString(hint->windowTitle()), FromQString(hint->ItemAs<QAbstractButton>(res::kCtlIdShowAgain)->text()),
+          FromQString(hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->text()),
+          FromQString(hint->ItemAs<QAbstractButton>(IDOK)->text())};
+}
+const WindowWords kItalianWords{"Finestra Tutorial", "Visualizza questo messaggio anche in futuro.",
+                                "Disabilita la modalit\xe0 'Tutorial'.", "&Continua"};
+const WindowWords kEnglishWords{"Tutorial window", "Show this message again in future.",
+                                "Switch 'Tutorial' mode off.", "&Continue"};
+
+// The window made in one language and shown again after a switch of the
+// language by its menu command speaks the new one, both ways.
+TEST_F(TutorialWindowTest, TheHintWindowShownAfterALanguageSwitchSpeaksTheNewLanguage) {
+  CMainFrame& frame = *app_->main_window();
+  const struct {
+    int language_command;
+    int tool_command;  // a tool whose switching on asks for a hint
+    int hint;
+    const WindowWords& words;
+  } steps[] = {
+      {res::kCmdItalian, res::kCmdMeasurer, 25, kItalianWords},
+      {res::kCmdEnglish, res::kCmdRouteStart, 8, kEnglishWords},
+      {res::kCmdItalian, res::kCmdMeasurer, 25, kItalianWords},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.hint);
+    ASSERT_TRUE(frame.SendCommand(step.language_command));
+    ASSERT_TRUE(frame.SendCommand(step.tool_command));
+    Settle();
+    CTutorialDlg* hint = ShownHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(tutorial().current_hint(), step.hint);
+    EXPECT_EQ(WordsOf(hint), step.words);
+    EXPECT_EQ(hint->ItemText(res::kCtlIdText), tutorial().hints().Line(step.hint));
+    hint->ItemAs<QPushButton>(IDOK)->click();
+    Settle();
+  }
+}
+
+// A hint open while the language switches follows at once: its words and
+// its text; what the person ticked stays ticked.
+TEST_F(TutorialWindowTest, TheOpenHintWindowFollowsALanguageSwitch) {
+  CMainFrame& frame = *app_->main_window();
+  ASSERT_TRUE(frame.SendCommand(res::kCmdMeasurer));
+  Settle();
+  CTutorialDlg* hint = ShownHint();
+  ASSERT_NE(hint, nullptr);
+  ASSERT_EQ(tutorial().current_hint(), 25);
+  const std::string italian_text = hint->ItemText(res::kCtlIdText);
+  hint->ItemAs<QAbstractButton>(res::kCtlIdShowAgain)->click();
+  ASSERT_EQ(tutorial().hints().mark(25), 1);
+
+  ASSERT_TRUE(frame.SendCommand(res::kCmdEnglish));
+  Settle();
+  hint = ShownHint();
+  ASSERT_NE(hint, nullptr) << "the switch closed the open hint";
+  EXPECT_EQ(WordsOf(hint), kEnglishWords);
+  EXPECT_NE(hint->ItemText(res::kCtlIdText), italian_text);
+  EXPECT_EQ(hint->ItemText(res::kCtlIdText), tutorial().hints().Line(25));
+  EXPECT_EQ(hint->IsButtonChecked(res::kCtlIdShowAgain), 0) << "the box no longer tells the mark";
+  EXPECT_EQ(tutorial().hints().mark(25), 1);
+
+  ASSERT_TRUE(frame.SendCommand(res::kCmdItalian));
+  Settle();
+  hint = ShownHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(WordsOf(hint), kItalianWords);
+  EXPECT_EQ(hint->ItemText(res::kCtlIdText), italian_text);
+  hint->ItemAs<QPushButton>(IDOK)->click();
+  Settle();
+  EXPECT_EQ(ShownHint(), nullptr);
 }
 
 // In English, each hint that tells the person which button to press names

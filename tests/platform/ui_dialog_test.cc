@@ -424,11 +424,16 @@ class NamePage : public PropertyPage {
   void DoDataExchange(DataExchange& dx) override { dx.Text(60, name); }
 };
 
+// The templates of HourPage and NamePage.
+void WritePageTemplates(TestResources& res) {
+  res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
+  res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+}
+
 TEST(UiDialog, PropertySheetKeepsAPageWithABadValue) {
   EnsureTestApplication();
   TestResources res;
-  res.Write("dialogs/430.txt", "dialog 430 \"Partenza\" child\nlabel -1 \"Ora\"\nedit 50\n");
-  res.Write("dialogs/431.txt", "dialog 431 \"Standard\" child\nlabel -1 \"Nome\"\nedit 60\n");
+  WritePageTemplates(res);
   HourPage hours;
   NamePage names;
   PropertySheet sheet("Parametri del percorso");
@@ -457,6 +462,55 @@ TEST(UiDialog, PropertySheetKeepsAPageWithABadValue) {
   EXPECT_EQ(names.name, "Mario");
   EXPECT_TRUE(hours.ok_called);
   EXPECT_TRUE(names.ok_called);
+}
+
+// A sheet whose pages hold together: OK checks every page, the one in
+// front or not.
+class EveryPageSheet : public PropertySheet {
+ public:
+  using PropertySheet::PropertySheet;
+
+ protected:
+  void OnOK() override {
+    for (int i = 0; i < page_count(); ++i)
+      if (!page(i)->UpdateData(true)) return;
+    PropertySheet::OnOK();
+  }
+};
+
+TEST(UiDialog, APageRefusingAValueWhileHiddenComesToTheFrontBeforeItsMessage) {
+  EnsureTestApplication();
+  TestResources res;
+  WritePageTemplates(res);
+  HourPage hours;
+  NamePage names;
+  {
+    EveryPageSheet sheet("Parametri del percorso");
+    sheet.AddPage(&hours);
+    sheet.AddPage(&names);
+    ASSERT_TRUE(sheet.Create());
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    hours.SetItemText(50, "25");  // behind the page in front
+
+    RecordingHooks hooks;
+    int front_at_box = -1;
+    bool shown_at_box = false;
+    hooks.WhileBoxIsUp([&] {
+      front_at_box = sheet.tab_widget()->currentIndex();
+      shown_at_box = hours.isVisible();
+    });
+    sheet.SendMessage(WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(hooks.boxes().size(), 1u);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(front_at_box, 0);
+    EXPECT_TRUE(shown_at_box);
+    EXPECT_EQ(sheet.active_index(), 0);
+    EXPECT_EQ(hours.ItemText(50), "25") << "the refused value was replaced";
+    EXPECT_EQ(sheet.focusWidget(), hours.Item(50));
+  }
+  // The pages outlive the sheet: a refusal then reaches no sheet.
+  RecordingHooks hooks;
+  EXPECT_FALSE(hours.UpdateData(true));
 }
 
 }  // namespace

@@ -183,9 +183,17 @@ class Dialog : public QDialog, public MessageTarget {
   void EnableItem(int id, bool enable);
   void ShowItem(int id, bool show);
   void FocusItem(int id);
-  // Refuses what control `id` holds: a message box says what is expected,
-  // then the focus goes back to the control with its text kept and selected.
+  // Refuses what control `id` holds: the dialog comes to the front of the
+  // pages holding it, a message box says what is expected, then the focus
+  // goes back to the control with its text kept and selected.
   void RefuseItem(int id, const std::string& message);
+
+  // A dialog shown as one page among others (a tab): `bring_to_front` makes
+  // it the page in front. Set by whoever hosts the page.
+  void SetBringToFront(std::function<void()> bring_to_front) { bring_to_front_ = std::move(bring_to_front); }
+  // Makes this dialog, and every page dialog holding it, the page in front,
+  // so that what a message about it names can be seen.
+  void BringToFront();
 
   // Moves values between members and controls; false when a value failed.
   bool UpdateData(bool save_and_validate = true);
@@ -251,6 +259,7 @@ class Dialog : public QDialog, public MessageTarget {
   std::map<std::pair<int, int>, std::function<void()>> bindings_;
   std::vector<QButtonGroup*> radio_groups_;
   std::vector<int> tutorial_hints_;
+  std::function<void()> bring_to_front_;
   bool hints_due_ = false;
 };
 

@@ -13,7 +13,9 @@
 //
 // Leaving a page (another tab, OK) calls its OnKillActive (data exchange by
 // default); a page that refuses keeps the focus. OK then calls OnOK on every
-// page that was shown; Cancel calls OnCancel. The tab caption is the page
+// page that was shown; Cancel calls OnCancel. A page that refuses a value
+// while another is in front (a sheet checking every page on OK) comes to
+// the front before its message. The tab caption is the page
 // template's caption unless AddPage gives one. Pages stay owned by the caller.
 #pragma once
 
@@ -70,6 +72,8 @@ class PropertySheet : public Dialog {
 
  private:
   void BuildPages();
+  // Puts page `index` in front as it is, for a message about what it holds.
+  void ShowPageAsItIs(int index);
   void ReleasePages();
 
   std::vector<PropertyPage*> pages_;
