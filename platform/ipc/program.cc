@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -27,9 +28,27 @@ namespace {
 // A longer line of a program's error output is kept by its end.
 constexpr size_t kMaxErrorLine = 1000;
 // Of what a program wrote to its watched error output since the last look,
-// at most this much, its end, is read: the last line lies there, and a
-// person at a terminal needs no more of a flood.
-constexpr off_t kMaxErrorsRead = 64 * 1024;
+// at most this much, its end, is passed on: a person at a terminal needs no
+// more of a flood.
+constexpr size_t kMaxErrorsPassedOn = 64 * 1024;
+// The memory file of a watched error output has this size for good, sealed
+// against growth from the start: what the child writes between two looks
+// past it fails, so that a child nobody reads any more (this program gave
+// it up, ended or was killed) never takes more memory than this.
+constexpr off_t kErrorsFileSize = 1 << 20;
+
+// A memory file for a child's error output, sealed at kErrorsFileSize; -1
+// when there is none.
+int SealedErrorsFile() {
+  const int fd = ::memfd_create("program-errors", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, kErrorsFileSize) != 0 ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
@@ -83,7 +102,6 @@ ChildProcess::ChildProcess(ChildProcess&& o) noexcept
       ended_(o.ended_),
       exit_code_(o.exit_code_),
       errors_fd_(std::exchange(o.errors_fd_, -1)),
-      errors_read_(o.errors_read_),
       partial_line_(std::move(o.partial_line_)),
       last_error_line_(std::move(o.last_error_line_)) {}
 
@@ -95,7 +113,6 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
     ended_ = o.ended_;
     exit_code_ = o.exit_code_;
     errors_fd_ = std::exchange(o.errors_fd_, -1);
-    errors_read_ = o.errors_read_;
     partial_line_ = std::move(o.partial_line_);
     last_error_line_ = std::move(o.last_error_line_);
   }
@@ -109,27 +126,32 @@ void ChildProcess::CloseErrors() {
 
 size_t ChildProcess::PassOnErrors() {
   if (errors_fd_ < 0) return 0;
-  struct stat st;
-  if (::fstat(errors_fd_, &st) != 0 || st.st_size <= errors_read_) return 0;
-  const off_t end = st.st_size;
-  const size_t taken = static_cast<size_t>(end - errors_read_);
-  off_t from = errors_read_;
-  if (end - from > kMaxErrorsRead) {
-    from = end - kMaxErrorsRead;
+  // The child writes at the file position it shares with this descriptor:
+  // what lies before it is unread. Read, punched out, and the position
+  // moved back to the start, the file has room again. What the child
+  // writes between the last look at the position and the move is lost.
+  const auto written_to = [this] { return std::min(::lseek(errors_fd_, 0, SEEK_CUR), kErrorsFileSize); };
+  off_t end = written_to();
+  if (end <= 0) return 0;
+  std::string text;
+  for (off_t read_to = 0; read_to < end;) {
+    text.resize(static_cast<size_t>(end));
+    while (read_to < end) {
+      const ssize_t n = ::pread(errors_fd_, text.data() + read_to, static_cast<size_t>(end - read_to), read_to);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      read_to += n;
+    }
+    if (read_to < end) break;
+    end = std::max(end, written_to());  // written meanwhile
+  }
+  ::fallocate(errors_fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, kErrorsFileSize);
+  ::lseek(errors_fd_, 0, SEEK_SET);
+  const size_t taken = text.size();
+  if (text.size() > kMaxErrorsPassedOn) {
+    text.erase(0, text.size() - kMaxErrorsPassedOn);
     partial_line_.clear();  // its start is among what is skipped
   }
-  std::string text(static_cast<size_t>(end - from), '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::pread(errors_fd_, text.data() + got, text.size() - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  text.resize(got);
-  errors_read_ = end;
-  // What is read goes from memory; the child writes on past it.
-  ::fallocate(errors_fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, end);
   PassOnWithoutWaiting(text);
   // Every line the text completes, then what it leaves unfinished: a
   // program may end without a line end.
@@ -189,7 +211,7 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
   args.push_back(nullptr);
   // Without a memory file for it, the error output stays shared: the
   // program still starts.
-  const int errors_fd = errors == ErrorOutput::kWatched ? ::memfd_create("program-errors", MFD_CLOEXEC) : -1;
+  const int errors_fd = errors == ErrorOutput::kWatched ? SealedErrorsFile() : -1;
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (errors_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,14 +185,16 @@ int64_t WatchedErrorsInMemory() {
 }
 
 // A program that floods its watched error output, watched as the program
-// reaps its children: what was read is not kept, and its last line is
-// still there when it ends.
+// reaps its children: what was read is not kept, and a line written once
+// this side has read the flood still comes through.
 TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   constexpr int64_t kFlood = 200ll << 20;
+  tebin::testing::TempDir dir;
+  const std::string flooded = dir.File("flooded"), go_on = dir.File("go-on");
   ChildProcess child;
   std::string error;
-  const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) +
-                            " >&2; echo >&2; echo 'the last words' >&2";
+  const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) + " >&2; touch " + flooded +
+                            "; while [ ! -e " + go_on + " ]; do sleep 0.01; done; echo >&2; echo 'the last words' >&2";
   ASSERT_EQ(StartProgram({"/bin/sh", "-c", flood}, nullptr, &child, &error, ErrorOutput::kWatched),
             StartResult::kStarted)
       << error;
@@ -201,7 +204,9 @@ TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   bool ended = false;
   while (!ended && std::chrono::steady_clock::now() < deadline) {
     ended = child.Poll();
+    const bool flood_over = std::filesystem::exists(flooded);
     child.PassOnErrors();
+    if (flood_over) tebin::testing::WriteFile(go_on, "");
     most = std::max(most, WatchedErrorsInMemory());
     ::poll(nullptr, 0, 10);
   }
@@ -241,6 +246,104 @@ TEST(IpcProgramTest, ErrorsArePassedOnWithoutWaitingForAReader) {
       char c;
       EXPECT_EQ(::read(pipe_fds[0], &c, 1), 1);
       ::close(pipe_fds[0]);
+    }
+  }
+}
+
+// The memory file a started program's error output goes to, opened here
+// by way of the program's descriptor, so that it can be measured whoever
+// else still holds it.
+class ErrorsFileOf {
+ public:
+  explicit ErrorsFileOf(pid_t pid)
+      : fd_(::open(("/proc/" + std::to_string(pid) + "/fd/2").c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ErrorsFileOf() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ErrorsFileOf(const ErrorsFileOf&) = delete;
+  ErrorsFileOf& operator=(const ErrorsFileOf&) = delete;
+  bool open() const { return fd_ >= 0; }
+  // The bytes of memory it holds now.
+  int64_t InMemory() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// How a program stops reading what a child of its writes to its watched
+// error output.
+enum class ReaderEnd { kGivesTheChildUp, kEnds, kIsKilled };
+
+// Starts `script` with its error output watched by a program that then
+// stops reading it as `end` says; returns the child, still running or not.
+// The script waits for `go_on` to exist before it runs.
+pid_t StartWatchedThenStopReading(const std::string& script, const std::string& go_on, ReaderEnd end) {
+  const std::vector<std::string> argv{"/bin/sh", "-c",
+                                      "while [ ! -e " + go_on + " ]; do sleep 0.01; done; " + script};
+  std::string error;
+  if (end == ReaderEnd::kGivesTheChildUp) {
+    ChildProcess child;
+    EXPECT_EQ(StartProgram(argv, nullptr, &child, &error, ErrorOutput::kWatched), StartResult::kStarted) << error;
+    return child.pid();  // the holder goes, the child runs on
+  }
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::close(fds[0]);
+    pid_t started = -1;
+    {
+      ChildProcess child;
+      if (StartProgram(argv, nullptr, &child, &error, ErrorOutput::kWatched) == StartResult::kStarted)
+        started = child.pid();
+      [[maybe_unused]] ssize_t n = ::write(fds[1], &started, sizeof started);
+      if (end == ReaderEnd::kIsKilled) ::pause();
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  pid_t started = -1;
+  if (::read(fds[0], &started, sizeof started) != sizeof started) started = -1;
+  ::close(fds[0]);
+  if (end == ReaderEnd::kIsKilled) ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  return started;
+}
+
+// A child that writes errors without end, from a program that no longer
+// reads them (it gave the child up, it ended, or it was killed): they pile
+// up nowhere, the memory they go to stays small.
+TEST(IpcProgramTest, ErrorsNobodyReadsAnyMoreTakeNoMoreMemory) {
+  constexpr int64_t kSmall = 2 << 20;
+  const struct {
+    const char* name;
+    ReaderEnd end;
+  } ends[] = {{"given up", ReaderEnd::kGivesTheChildUp},
+              {"ended", ReaderEnd::kEnds},
+              {"killed", ReaderEnd::kIsKilled}};
+  // One that ends when a write fails, one that writes on regardless.
+  const char* const writers[] = {"exec yes an error line >&2",
+                                 "line=$(head -c 4000 /dev/zero | tr '\\0' x); while :; do echo $line >&2; done"};
+  for (const auto& end : ends) {
+    for (const char* writer : writers) {
+      SCOPED_TRACE(std::string(end.name) + ": " + writer);
+      tebin::testing::TempDir dir;
+      const pid_t child = StartWatchedThenStopReading(writer, dir.File("go-on"), end.end);
+      ASSERT_GT(child, 0);
+      const ErrorsFileOf errors(child);
+      ASSERT_TRUE(errors.open());
+      tebin::testing::WriteFile(dir.File("go-on"), "");
+      int64_t most = 0;
+      for (int look = 0; look < 100 && most <= kSmall; ++look) {
+        most = std::max(most, errors.InMemory());
+        ::poll(nullptr, 0, 10);
+      }
+      ::kill(child, SIGKILL);
+      if (end.end == ReaderEnd::kGivesTheChildUp) ::waitpid(child, nullptr, 0);
+      EXPECT_LE(most, kSmall) << "the errors nobody reads fill memory";
     }
   }
 }

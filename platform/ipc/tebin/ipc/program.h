@@ -44,8 +44,9 @@ class ChildProcess {
   // A child whose error output is watched: takes what it has written there
   // since the last call, without waiting, and passes it on to this
   // program's own error output, so that a person at a terminal still sees
-  // it. Of a flood only the end is kept, as much as the last line needs,
-  // and what this program's error output does not take at once is dropped.
+  // it. Of a flood only what fits the memory file between two calls is
+  // kept, and only its end passed on; what this program's error output
+  // does not take at once is dropped.
   // Returns how many bytes were taken (0 for a child whose output is
   // shared).
   size_t PassOnErrors();
@@ -62,10 +63,10 @@ class ChildProcess {
   bool ended_ = false;
   int exit_code_ = -1;
   // A memory file the child's error output goes to: the child never waits
-  // on a reader, nor dies for want of one once this side is gone. What is
-  // taken from it is punched out, so that it holds only what is unread.
+  // on a reader, nor dies for want of one once this side is gone. Its size
+  // is fixed, so that what nobody reads any more takes little memory; what
+  // is taken from it is punched out and the child's position set back.
   int errors_fd_ = -1;
-  off_t errors_read_ = 0;
   std::string partial_line_;
   std::string last_error_line_;
 };
