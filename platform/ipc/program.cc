@@ -90,6 +90,21 @@ void PassOnWithoutWaiting(std::string_view text) {
   if (fd != STDERR_FILENO) ::close(fd);
 }
 
+// This program's environment with the "NAME=value" entries of `added` set,
+// null-terminated; it points into `environ` and `added`.
+std::vector<char*> Environment(const std::vector<std::string>& added) {
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view name = name_of(*e);
+    if (std::none_of(added.begin(), added.end(), [&](const std::string& a) { return name_of(a) == name; }))
+      env.push_back(*e);
+  }
+  for (const std::string& a : added) env.push_back(const_cast<char*>(a.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -193,7 +208,7 @@ bool ChildProcess::Wait(int timeout_ms) {
 }
 
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error, ErrorOutput errors) {
+                         std::string* error, ErrorOutput errors, const std::vector<std::string>& environment) {
   if (argv.empty() || argv[0].empty()) {
     *error = "no program named";
     return StartResult::kInvalid;
@@ -204,11 +219,18 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
       return StartResult::kInvalid;
     }
   }
+  for (const std::string& e : environment) {
+    if (e.find('\0') != std::string::npos || e.find('=') == std::string::npos || e.front() == '=') {
+      *error = "not an environment entry: " + e;
+      return StartResult::kInvalid;
+    }
+  }
   if (confirm && !confirm(argv)) return StartResult::kDeclined;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> env = Environment(environment);
   // Without a memory file for it, the error output stays shared: the
   // program still starts.
   const int errors_fd = errors == ErrorOutput::kWatched ? SealedErrorsFile() : -1;
@@ -217,8 +239,8 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
   if (errors_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);
   pid_t pid = -1;
   const bool search = argv[0].find('/') == std::string::npos;
-  int rc = search ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                  : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data())
+                  : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     if (errors_fd >= 0) ::close(errors_fd);
@@ -232,9 +254,9 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
 }
 
 StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const ConfirmStart& confirm,
-                                   std::string* error, ErrorOutput errors) {
+                                   std::string* error, ErrorOutput errors, const std::vector<std::string>& environment) {
   ChildProcess child;
-  const StartResult result = StartProgram(argv, confirm, &child, error, errors);
+  const StartResult result = StartProgram(argv, confirm, &child, error, errors, environment);
   if (result != StartResult::kStarted) return result;
   if (last_.running()) earlier_.push_back(std::move(last_));
   last_ = std::move(child);

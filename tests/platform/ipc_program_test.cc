@@ -25,6 +25,26 @@
 namespace tebin::ipc {
 namespace {
 
+// Restores an environment variable as the test found it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    had_ = std::getenv(name) != nullptr;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(had_ ? saved_.c_str() : nullptr); }
+  void Set(const char* value) {
+    if (value) ::setenv(name_, value, 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
 TEST(IpcProgramTest, RunsArgumentVectorAndReportsExit) {
   struct Case {
     std::vector<std::string> argv;
@@ -76,6 +96,29 @@ TEST(IpcProgramTest, BadOrMissingProgramsFailCleanly) {
   EXPECT_EQ(StartProgram({""}, nullptr, &child, &error), StartResult::kInvalid);
   EXPECT_EQ(StartProgram({dir.File("missing")}, nullptr, &child, &error), StartResult::kFailed);
   EXPECT_FALSE(error.empty());
+  for (const char* entry : {"", "NAME", "=value"}) {
+    EXPECT_EQ(StartProgram({"/bin/true"}, nullptr, &child, &error, ErrorOutput::kShared, {entry}),
+              StartResult::kInvalid)
+        << entry;
+  }
+}
+
+// A program gets this program's environment with the entries given set in
+// it, a variable both have taking the given value.
+TEST(IpcProgramTest, AStartedProgramGetsTheEnvironmentGivenOverThisOne) {
+  tebin::testing::TempDir dir;
+  ScopedEnv kept("TEBIN_TEST_KEPT", "kept");
+  ScopedEnv replaced("TEBIN_TEST_REPLACED", "before");
+  ChildProcess child;
+  std::string error;
+  const std::string script = "printf '%s %s %s' \"$TEBIN_TEST_KEPT\" \"$TEBIN_TEST_REPLACED\" \"$TEBIN_TEST_ADDED\" > " +
+                             dir.File("seen");
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", script}, nullptr, &child, &error, ErrorOutput::kShared,
+                         {"TEBIN_TEST_REPLACED=after", "TEBIN_TEST_ADDED=a=b"}),
+            StartResult::kStarted)
+      << error;
+  ASSERT_TRUE(child.Wait(60000));
+  EXPECT_EQ(tebin::testing::ReadFile(dir.File("seen")), "kept after a=b");
 }
 
 // Every program kept is reaped once it ends, one started before the last
@@ -101,26 +144,6 @@ TEST(IpcProgramTest, StartedProgramsLeaveNoDefunctProcess) {
   EXPECT_EQ(programs.last().pid(), last);
   EXPECT_EQ(programs.last().exit_code(), 0);
 }
-
-// Restores an environment variable as the test found it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    had_ = std::getenv(name) != nullptr;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(had_ ? saved_.c_str() : nullptr); }
-  void Set(const char* value) {
-    if (value) ::setenv(name_, value, 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string saved_;
-  bool had_ = false;
-};
 
 // This program's error output sent to a file while it lives.
 using tebin::testing::CreatedFile;

@@ -56,7 +56,7 @@ class ChildProcess {
 
  private:
   friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*, std::string*,
-                                  ErrorOutput);
+                                  ErrorOutput, const std::vector<std::string>&);
   void CloseErrors();
 
   pid_t pid_ = -1;
@@ -73,9 +73,11 @@ class ChildProcess {
 
 // Starts argv[0] (searched on PATH when it has no '/') with the vector as its
 // arguments. With a `confirm` callback, it is asked first. kInvalid for an
-// empty vector or an empty program name.
+// empty vector or an empty program name. The program gets this program's
+// environment, with the "NAME=value" entries of `environment` set in it.
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error, ErrorOutput errors = ErrorOutput::kShared);
+                         std::string* error, ErrorOutput errors = ErrorOutput::kShared,
+                         const std::vector<std::string>& environment = {});
 
 // The programs one object started, such as the client or supplier of a
 // conversation. Each is reaped by the first Reap() after it ends, so that
@@ -85,7 +87,7 @@ class StartedPrograms {
  public:
   // Starts a program as StartProgram does and keeps it as last().
   StartResult Start(const std::vector<std::string>& argv, const ConfirmStart& confirm, std::string* error,
-                    ErrorOutput errors = ErrorOutput::kShared);
+                    ErrorOutput errors = ErrorOutput::kShared, const std::vector<std::string>& environment = {});
   // The program started last, ended or not (no process before any start).
   ChildProcess& last() { return last_; }
   const ChildProcess& last() const { return last_; }
