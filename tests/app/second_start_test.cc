@@ -348,13 +348,13 @@ TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
 }
 
 // A display is one display however DISPLAY spells it: a start that names
-// it with its screen number or the local host hands its set to the program
-// of the display.
+// it with its screen number, the local host or protocol, or leading zeros
+// hands its set to the program of the display.
 TEST_F(SecondStartTest, AStartHandsItsSetOverHoweverItSpellsTheDisplay) {
   setenv("DISPLAY", ":21", 1);
   Program first({});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
-  for (const char* spelling : {":21.0", "unix:21", "unix:21.0"}) {
+  for (const char* spelling : {":21.0", "unix:21", "unix:21.0", ":021", "unix/:21"}) {
     SCOPED_TRACE(spelling);
     setenv("DISPLAY", spelling, 1);
     Program start({ktr_});

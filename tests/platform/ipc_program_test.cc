@@ -393,9 +393,11 @@ TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
 
 // Each display has a private folder of its own, so that the programs of two
 // displays never answer each other; and one, however DISPLAY spells it: the
-// screen number, and the host names that reach this machine's server
-// through its local socket, are left out. A named host stays: "localhost:N"
-// is a TCP display, another machine's where ssh forwards it.
+// screen number, and the host names and protocols that reach this
+// machine's server through its local socket, are left out, and the number
+// is a number. A named host stays: "localhost:N" is a TCP display, another
+// machine's where ssh forwards it. A name that is no display stays as it
+// is, made fit for a folder's name.
 TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
   tebin::testing::TempDir dir;
   const std::string folder = dir.path().substr(0, dir.path().size() - 1);
@@ -422,8 +424,26 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
       {"localhost:21.0", nullptr, folder + "/display-localhost:21"},
       {"atlante.example:10.0", nullptr, folder + "/display-atlante.example:10"},
       {"[::1]:21.0", nullptr, folder + "/display-[::1]:21"},
+      {":021", nullptr, folder + "/display-:21"},
+      {":021.0", nullptr, folder + "/display-:21"},
+      {"unix/:21", nullptr, folder + "/display-:21"},
+      {"local/:21", nullptr, folder + "/display-:21"},
+      {"unix/unix:21", nullptr, folder + "/display-:21"},
+      {"tcp/localhost:21", nullptr, folder + "/display-localhost:21"},
+      {"inet6/[::1]:21", nullptr, folder + "/display-[::1]:21"},
+      {"tcp/:21", nullptr, folder + "/display-localhost:21"},
+      {"unix/atlante.example:21", nullptr, folder + "/display-unix_atlante.example:21"},
       {"odd", nullptr, folder + "/display-odd"},
       {":x.0", nullptr, folder + "/display-:x.0"},
+      {":", nullptr, folder + "/display-:"},
+      {":x", nullptr, folder + "/display-:x"},
+      {":21.", nullptr, folder + "/display-:21."},
+      {":-1", nullptr, folder + "/display-:-1"},
+      {":21.0.0", nullptr, folder + "/display-:21.0.0"},
+      {"host::21", nullptr, folder + "/display-host::21"},
+      {":99999999999999999999", nullptr, folder + "/display-:99999999999999999999"},
+      {"/", nullptr, folder + "/display-_"},
+      {"", nullptr, folder},
       {":21.0", "wayland-1.0", folder + "/display-wayland-1.0"},
   };
   for (const Case& c : cases) {
