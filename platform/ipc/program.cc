@@ -254,7 +254,8 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
 }
 
 StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const ConfirmStart& confirm,
-                                   std::string* error, ErrorOutput errors, const std::vector<std::string>& environment) {
+                                   std::string* error, ErrorOutput errors,
+                                   const std::vector<std::string>& environment) {
   ChildProcess child;
   const StartResult result = StartProgram(argv, confirm, &child, error, errors, environment);
   if (result != StartResult::kStarted) return result;

@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -546,18 +547,22 @@ TEST_F(SecondStartTest, AStartWhileTheProgramClosesWaitsForTheCloseToSettle) {
   if (const pid_t fresh = ServingProgram(); fresh > 0) ::kill(fresh, SIGKILL);
 }
 
+// A registration that `other` wins the first time, as a start made at the
+// same moment does.
+RegisterShellOpen FirstRegisteredBy(OtherProgram* other) {
+  return [other, first = true](ShellOpenServer* start, const std::string& folder) mutable {
+    if (std::exchange(first, false)) EXPECT_TRUE(other->Serve(folder));
+    return start->Register(folder);
+  };
+}
+
 // A start that finds no program on the display, then loses the service to
 // a start made at the same moment, hands its set to that one in the next
 // round instead of opening it beside it.
 TEST_F(SecondStartTest, AStartThatLosesTheServiceToAnotherHandsItsSetToTheWinner) {
   OtherProgram winner(true);
   ShellOpenServer server([](const std::string&) {});
-  int registrations = 0;
-  const auto others_first = [&](ShellOpenServer* start, const std::string& folder) {
-    if (registrations++ == 0) EXPECT_TRUE(winner.Serve(folder));
-    return start->Register(folder);
-  };
-  EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), others_first), StartRole::kHandedOver);
+  EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), FirstRegisteredBy(&winner)), StartRole::kHandedOver);
   EXPECT_EQ(winner.commands(), std::vector<std::string>{"[open(\"" + ktr_ + "\")]"});
   EXPECT_FALSE(server.registered());
 }
@@ -571,12 +576,7 @@ TEST_F(SecondStartTest, AStartThatCannotHandItsSetOverRunsOnItsOwn) {
     SCOPED_TRACE("refused");
     OtherProgram refuses(false);
     ShellOpenServer server([](const std::string&) {});
-    int registrations = 0;
-    const auto others_first = [&](ShellOpenServer* start, const std::string& folder) {
-      if (registrations++ == 0) EXPECT_TRUE(refuses.Serve(folder));
-      return start->Register(folder);
-    };
-    EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), others_first), StartRole::kAlone);
+    EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), FirstRegisteredBy(&refuses)), StartRole::kAlone);
     EXPECT_EQ(refuses.commands().size(), 1u) << "the set was never offered to the winner";
     EXPECT_FALSE(server.registered());
   }

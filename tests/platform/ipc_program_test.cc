@@ -111,8 +111,8 @@ TEST(IpcProgramTest, AStartedProgramGetsTheEnvironmentGivenOverThisOne) {
   ScopedEnv replaced("TEBIN_TEST_REPLACED", "before");
   ChildProcess child;
   std::string error;
-  const std::string script = "printf '%s %s %s' \"$TEBIN_TEST_KEPT\" \"$TEBIN_TEST_REPLACED\" \"$TEBIN_TEST_ADDED\" > " +
-                             dir.File("seen");
+  const std::string script =
+      "printf '%s %s %s' \"$TEBIN_TEST_KEPT\" \"$TEBIN_TEST_REPLACED\" \"$TEBIN_TEST_ADDED\" > " + dir.File("seen");
   ASSERT_EQ(StartProgram({"/bin/sh", "-c", script}, nullptr, &child, &error, ErrorOutput::kShared,
                          {"TEBIN_TEST_REPLACED=after", "TEBIN_TEST_ADDED=a=b"}),
             StartResult::kStarted)
