@@ -193,31 +193,29 @@ TEST(IpcProgramTest, WatchedErrorOutputNeverHoldsTheProgram) {
   EXPECT_EQ(child.last_error_line(), "last");
 }
 
-// The bytes of memory the watched error output of a child started by this
-// process holds now.
-int64_t WatchedErrorsInMemory() {
-  int64_t bytes = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
-    struct stat st;
-    if (!ec && target.find("memfd:program-errors") != std::string::npos && ::stat(entry.path().c_str(), &st) == 0)
-      bytes += static_cast<int64_t>(st.st_blocks) * 512;
-  }
-  return bytes;
+// A "Name:   N kB" line of a /proc file, in bytes; -1 without it.
+int64_t ProcBytes(const std::string& file, const std::string& name) {
+  const std::string text = tebin::testing::ReadFile(file);
+  const size_t at = text.find("\n" + name + ":");
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + name.size() + 2) * 1024;
+}
+
+// The memory errors could pile up in: this process's own, and the
+// system's shared memory (memory files, tmpfs).
+int64_t MemoryErrorsCouldTake() {
+  return ProcBytes("/proc/self/status", "VmRSS") + ProcBytes("/proc/meminfo", "Shmem");
 }
 
 // A program that floods its watched error output, watched as the program
-// reaps its children: what was read is not kept, and a line written once
-// this side has read the flood still comes through.
+// reaps its children: what was read is not kept, and its last line is
+// still there when it ends.
 TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   constexpr int64_t kFlood = 200ll << 20;
-  tebin::testing::TempDir dir;
-  const std::string flooded = dir.File("flooded"), go_on = dir.File("go-on");
   ChildProcess child;
   std::string error;
-  const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) + " >&2; touch " + flooded +
-                            "; while [ ! -e " + go_on + " ]; do sleep 0.01; done; echo >&2; echo 'the last words' >&2";
+  const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) +
+                            " >&2; echo >&2; echo 'the last words' >&2";
+  const int64_t before = MemoryErrorsCouldTake();
   ASSERT_EQ(StartProgram({"/bin/sh", "-c", flood}, nullptr, &child, &error, ErrorOutput::kWatched),
             StartResult::kStarted)
       << error;
@@ -227,10 +225,8 @@ TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   bool ended = false;
   while (!ended && std::chrono::steady_clock::now() < deadline) {
     ended = child.Poll();
-    const bool flood_over = std::filesystem::exists(flooded);
     child.PassOnErrors();
-    if (flood_over) tebin::testing::WriteFile(go_on, "");
-    most = std::max(most, WatchedErrorsInMemory());
+    most = std::max(most, MemoryErrorsCouldTake() - before);
     ::poll(nullptr, 0, 10);
   }
   ASSERT_TRUE(ended);
@@ -273,27 +269,26 @@ TEST(IpcProgramTest, ErrorsArePassedOnWithoutWaitingForAReader) {
   }
 }
 
-// The memory file a started program's error output goes to, opened here
-// by way of the program's descriptor, so that it can be measured whoever
-// else still holds it.
-class ErrorsFileOf {
+// A started program seen through /proc, whoever its parent is.
+class ProcessView {
  public:
-  explicit ErrorsFileOf(pid_t pid)
-      : fd_(::open(("/proc/" + std::to_string(pid) + "/fd/2").c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ErrorsFileOf() {
-    if (fd_ >= 0) ::close(fd_);
+  explicit ProcessView(pid_t pid) : proc_("/proc/" + std::to_string(pid)) {}
+  // Ended: gone, or a zombie nobody has reaped yet.
+  bool ended() const {
+    const std::string stat = tebin::testing::ReadFile(proc_ + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || stat.compare(name_end, 4, ") Z ") == 0;
   }
-  ErrorsFileOf(const ErrorsFileOf&) = delete;
-  ErrorsFileOf& operator=(const ErrorsFileOf&) = delete;
-  bool open() const { return fd_ >= 0; }
-  // The bytes of memory it holds now.
-  int64_t InMemory() const {
+  // The memory what its error output goes to holds (a memory or tmpfs
+  // file; nothing for a pipe), looked at without opening it: opening a
+  // pipe here would make this test a reader.
+  int64_t ErrorOutputInMemory() const {
     struct stat st;
-    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : -1;
+    return ::stat((proc_ + "/fd/2").c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : 0;
   }
 
  private:
-  int fd_;
+  std::string proc_;
 };
 
 // How a program stops reading what a child of its writes to its watched
@@ -338,37 +333,73 @@ pid_t StartWatchedThenStopReading(const std::string& script, const std::string& 
 
 // A child that writes errors without end, from a program that no longer
 // reads them (it gave the child up, it ended, or it was killed): they pile
-// up nowhere, the memory they go to stays small.
+// up nowhere, neither where the child's error output goes nor in shared
+// memory, and the child is not held up for good: it ends, or its writes
+// fail.
 TEST(IpcProgramTest, ErrorsNobodyReadsAnyMoreTakeNoMoreMemory) {
   constexpr int64_t kSmall = 2 << 20;
+  // Others' work on this machine moves the shared memory too.
+  constexpr int64_t kSharedMemoryNoise = 256 << 20;
   const struct {
     const char* name;
     ReaderEnd end;
   } ends[] = {{"given up", ReaderEnd::kGivesTheChildUp},
               {"ended", ReaderEnd::kEnds},
               {"killed", ReaderEnd::kIsKilled}};
-  // One that ends when a write fails, one that writes on regardless.
-  const char* const writers[] = {"exec yes an error line >&2",
-                                 "line=$(head -c 4000 /dev/zero | tr '\\0' x); while :; do echo $line >&2; done"};
+  // One that ends when a write fails, one that writes on regardless,
+  // leaving a mark when a write fails.
+  const auto writers = [](const std::string& failed) {
+    return std::vector<std::string>{
+        "exec yes an error line >&2",
+        "line=$(head -c 4000 /dev/zero | tr '\\0' x); while :; do echo $line >&2 || : > " + failed + "; done"};
+  };
   for (const auto& end : ends) {
-    for (const char* writer : writers) {
+    tebin::testing::TempDir dir;
+    const std::string failed = dir.File("failed");
+    for (const std::string& writer : writers(failed)) {
       SCOPED_TRACE(std::string(end.name) + ": " + writer);
-      tebin::testing::TempDir dir;
-      const pid_t child = StartWatchedThenStopReading(writer, dir.File("go-on"), end.end);
-      ASSERT_GT(child, 0);
-      const ErrorsFileOf errors(child);
-      ASSERT_TRUE(errors.open());
-      tebin::testing::WriteFile(dir.File("go-on"), "");
-      int64_t most = 0;
-      for (int look = 0; look < 100 && most <= kSmall; ++look) {
-        most = std::max(most, errors.InMemory());
+      const std::string go_on = dir.File("go-on");
+      std::filesystem::remove(go_on);
+      std::filesystem::remove(failed);
+      const pid_t pid = StartWatchedThenStopReading(writer, go_on, end.end);
+      ASSERT_GT(pid, 0);
+      const ProcessView child(pid);
+      const int64_t shared_before = ProcBytes("/proc/meminfo", "Shmem");
+      tebin::testing::WriteFile(go_on, "");
+      int64_t most_held = 0, most_shared = 0;
+      bool stopped = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!stopped && most_held <= kSmall && std::chrono::steady_clock::now() < deadline) {
+        most_held = std::max(most_held, child.ErrorOutputInMemory());
+        most_shared = std::max(most_shared, ProcBytes("/proc/meminfo", "Shmem") - shared_before);
+        stopped = child.ended() || std::filesystem::exists(failed);
         ::poll(nullptr, 0, 10);
       }
-      ::kill(child, SIGKILL);
-      if (end.end == ReaderEnd::kGivesTheChildUp) ::waitpid(child, nullptr, 0);
-      EXPECT_LE(most, kSmall) << "the errors nobody reads fill memory";
+      ::kill(pid, SIGKILL);
+      if (end.end == ReaderEnd::kGivesTheChildUp) ::waitpid(pid, nullptr, 0);
+      EXPECT_LE(most_held, kSmall) << "the errors nobody reads fill memory";
+      EXPECT_LE(most_shared, kSharedMemoryNoise) << "the errors nobody reads fill shared memory";
+      EXPECT_TRUE(stopped) << "the child waits for a reader that will never come";
     }
   }
+}
+
+// A child gets SIGPIPE as a shell gives it, whatever this program does with
+// it: one whose errors nobody reads any more ends at its next write there.
+TEST(IpcProgramTest, AChildWhoseErrorsNobodyReadsEndsAtItsNextWrite) {
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved), 0);
+  tebin::testing::TempDir dir;
+  const pid_t pid = StartWatchedThenStopReading("echo late >&2; : > " + dir.File("went-on"), dir.File("go-on"),
+                                                ReaderEnd::kGivesTheChildUp);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  ASSERT_GT(pid, 0);
+  tebin::testing::WriteFile(dir.File("go-on"), "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("went-on")));
 }
 
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,14 @@ enum class ErrorOutput {
   kWatched,  // kept for this program to read (ChildProcess::PassOnErrors)
 };
 
+// Reads a child's watched error output while its ChildProcess holds it.
+class ErrorsReader;
+
 class ChildProcess {
  public:
-  ChildProcess() = default;
-  // Reaps the child if it has ended; a running child is left running.
+  ChildProcess();
+  // Reaps the child if it has ended; a running child is left running, its
+  // watched error output read no more (its writes there fail).
   ~ChildProcess();
   ChildProcess(ChildProcess&& o) noexcept;
   ChildProcess& operator=(ChildProcess&& o) noexcept;
@@ -44,9 +49,8 @@ class ChildProcess {
   // A child whose error output is watched: takes what it has written there
   // since the last call, without waiting, and passes it on to this
   // program's own error output, so that a person at a terminal still sees
-  // it. Of a flood only what fits the memory file between two calls is
-  // kept, and only its end passed on; what this program's error output
-  // does not take at once is dropped.
+  // it. Of a flood only its end is kept, as much as the last line needs,
+  // and what this program's error output does not take at once is dropped.
   // Returns how many bytes were taken (0 for a child whose output is
   // shared).
   size_t PassOnErrors();
@@ -57,16 +61,13 @@ class ChildProcess {
  private:
   friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*, std::string*,
                                   ErrorOutput, const std::vector<std::string>&);
-  void CloseErrors();
 
   pid_t pid_ = -1;
   bool ended_ = false;
   int exit_code_ = -1;
-  // A memory file the child's error output goes to: the child never waits
-  // on a reader, nor dies for want of one once this side is gone. Its size
-  // is fixed, so that what nobody reads any more takes little memory; what
-  // is taken from it is punched out and the child's position set back.
-  int errors_fd_ = -1;
+  // Reads the pipe the child's error output goes to while this object
+  // holds the child; once it goes, nobody reads and the child's writes fail.
+  std::unique_ptr<ErrorsReader> errors_;
   std::string partial_line_;
   std::string last_error_line_;
 };
