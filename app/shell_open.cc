@@ -102,7 +102,9 @@ bool HandOverToRunningProgram(const std::string& path, const std::string& folder
   return HandOver(path, folder, timeout_ms) == HandOverResult::kTaken;
 }
 
-StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder) {
+StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder,
+                       const RegisterShellOpen& register_server) {
+  const auto registered = [&] { return register_server ? register_server(server, folder) : server->Register(folder); };
   // A program that ends between our offer and our registration frees the
   // service again; a few rounds settle any such order of events.
   for (int round = 0; round < 3; ++round) {
@@ -113,7 +115,7 @@ StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const s
         case HandOverResult::kNobody: break;
       }
     }
-    if (server->Register(folder)) return StartRole::kServing;
+    if (registered()) return StartRole::kServing;
     // Taken by a start made at the same moment: offered to it next round.
     if (!server->taken() || path.empty()) return StartRole::kAlone;
   }

@@ -85,10 +85,17 @@ enum class StartRole {
                 // own and opens its set
 };
 
+// Registers `server` in `folder` (empty: the display's socket folder) and
+// says whether it took the service, as ShellOpenServer::Register does.
+using RegisterShellOpen = std::function<bool(ShellOpenServer* server, const std::string& folder)>;
+
 // Settles what a start of the program is on this display, also for starts
 // made at the same moment: exactly one of them registers `server`, and
 // those with a set hand it to that one. `path` is absolute, or empty for a
-// start without a set (which never hands over).
-StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder = {});
+// start without a set (which never hands over). `register_server` takes the
+// place of the server's own Register where given, so that a test can set
+// what other starts do between a probe and a registration.
+StartRole ClaimDisplay(ShellOpenServer* server, const std::string& path, const std::string& folder = {},
+                       const RegisterShellOpen& register_server = {});
 
 }  // namespace tebin

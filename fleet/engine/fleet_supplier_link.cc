@@ -177,7 +177,8 @@ int FleetSupplierLink::Connect() {
                       '\n' + program_path_)) {
     std::string error;
     const ipc::StartResult started =
-        programs_.Start({PathFromCp1252(program_path_)}, nullptr, &error, ipc::ErrorOutput::kWatched);
+        programs_.Start({PathFromCp1252(program_path_)}, nullptr, &error, ipc::ErrorOutput::kWatched,
+                        {std::string(kSupplierLingerVariable) + "=" + std::to_string(kStartedSupplierLingerSeconds)});
     start_failed = started == ipc::StartResult::kFailed || started == ipc::StartResult::kInvalid;
     if (started == ipc::StartResult::kStarted) {
       ipc::ChildProcess& program = programs_.last();

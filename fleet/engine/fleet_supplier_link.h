@@ -67,6 +67,12 @@ struct FleetLinkSettings {
 };
 inline constexpr size_t kMaxServiceNameChars = 259;
 
+// A supplier the link starts finds in this environment variable how many
+// seconds it serves on while nobody links to it: it ends once the link
+// gives up, where one a person started serves until it is ended.
+inline constexpr char kSupplierLingerVariable[] = "TEBIN_SUPPLIER_LINGER_S";
+inline constexpr int kStartedSupplierLingerSeconds = 30;
+
 // ---- The window side ----------------------------------------------------
 
 class FleetSupplierHost : public FleetHost {

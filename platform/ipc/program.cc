@@ -6,15 +6,22 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,9 +34,13 @@ namespace {
 // A longer line of a program's error output is kept by its end.
 constexpr size_t kMaxErrorLine = 1000;
 // Of what a program wrote to its watched error output since the last look,
-// at most this much, its end, is read: the last line lies there, and a
-// person at a terminal needs no more of a flood.
-constexpr off_t kMaxErrorsRead = 64 * 1024;
+// at most this much, its end, is kept and passed on: the last line lies
+// there, and a person at a terminal needs no more of a flood.
+constexpr size_t kMaxErrorsKept = 64 * 1024;
+// A look from the window thread reads at most this much of the pipe, so
+// that a child that writes without end never holds the window up.
+constexpr size_t kMaxErrorsReadByALook = 1 << 20;
+constexpr int kErrorsPipeSize = 1 << 20;
 
 bool IsBlankLine(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
@@ -71,65 +82,172 @@ void PassOnWithoutWaiting(std::string_view text) {
   if (fd != STDERR_FILENO) ::close(fd);
 }
 
+// This program's environment with the "NAME=value" entries of `added` set,
+// null-terminated; it points into `environ` and `added`.
+std::vector<char*> Environment(const std::vector<std::string>& added) {
+  const auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view name = name_of(*e);
+    if (std::none_of(added.begin(), added.end(), [&](const std::string& a) { return name_of(a) == name; }))
+      env.push_back(*e);
+  }
+  for (const std::string& a : added) env.push_back(const_cast<char*>(a.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
+
+// The last kMaxErrorsKept bytes of what was added since the last Take.
+class ErrorsTail {
+ public:
+  void Add(std::string_view bytes) {
+    added_ += bytes.size();
+    if (bytes.size() > ring_.size()) bytes.remove_prefix(bytes.size() - ring_.size());
+    while (!bytes.empty()) {
+      const size_t n = std::min(bytes.size(), ring_.size() - end_);
+      std::memcpy(ring_.data() + end_, bytes.data(), n);
+      end_ = (end_ + n) % ring_.size();
+      held_ = std::min(ring_.size(), held_ + n);
+      bytes.remove_prefix(n);
+    }
+  }
+  // What is held, oldest first; `added` is how much was added in all:
+  // where that is more, the start was dropped.
+  std::string Take(size_t* added) {
+    const size_t start = (end_ + ring_.size() - held_) % ring_.size();
+    const size_t first = std::min(held_, ring_.size() - start);
+    std::string text(ring_.data() + start, first);
+    text.append(ring_.data(), held_ - first);
+    *added = std::exchange(added_, 0);
+    held_ = 0;
+    return text;
+  }
+
+ private:
+  std::array<char, kMaxErrorsKept> ring_;
+  size_t end_ = 0;   // where the next byte goes
+  size_t held_ = 0;  // bytes before end_, round the ring
+  size_t added_ = 0;
+};
+
+// Drains the read end of the pipe a child's error output goes to, on a
+// thread of its own, so that the child never waits for the window thread;
+// of what it reads it keeps the tail. Going, it stops the thread and closes
+// the read end: the child's later writes fail, and nothing piles up.
+class ErrorsReader {
+ public:
+  // Takes `read_end`, non-blocking; nullptr when no thread can be had.
+  static std::unique_ptr<ErrorsReader> Start(int read_end) {
+    const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop < 0) {
+      ::close(read_end);
+      return nullptr;
+    }
+    std::unique_ptr<ErrorsReader> reader(new ErrorsReader(read_end, stop));
+    try {
+      reader->thread_ = std::thread(&ErrorsReader::Run, reader.get());
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+    return reader;
+  }
+  ~ErrorsReader() {
+    if (thread_.joinable()) {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t n = ::write(stop_fd_, &one, sizeof one);
+      thread_.join();
+    }
+    ::close(stop_fd_);
+    ::close(fd_);
+  }
+  ErrorsReader(const ErrorsReader&) = delete;
+  ErrorsReader& operator=(const ErrorsReader&) = delete;
+
+  // What was written since the last call, its tail (see ErrorsTail::Take).
+  // What lies in the pipe now is read first, without waiting: a child seen
+  // ended has all it wrote taken.
+  std::string Take(size_t* written) {
+    const std::lock_guard lock(mutex_);
+    ReadAvailable(kMaxErrorsReadByALook);
+    return tail_.Take(written);
+  }
+
+ private:
+  ErrorsReader(int read_end, int stop) : fd_(read_end), stop_fd_(stop) {}
+
+  void Run() {
+    pollfd fds[] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+    while (true) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      const std::lock_guard lock(mutex_);
+      if (!ReadAvailable(kMaxErrorsKept)) return;
+    }
+  }
+  // Reads up to about `most` bytes into the tail; false once the pipe has
+  // ended (every write end closed) or failed.
+  // REQUIRES: mutex_ held.
+  bool ReadAvailable(size_t most) {
+    for (size_t got = 0; !ended_ && got < most;) {
+      const ssize_t n = ::read(fd_, chunk_.data(), chunk_.size());
+      if (n > 0) {
+        tail_.Add(std::string_view(chunk_.data(), static_cast<size_t>(n)));
+        got += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        break;
+      } else if (!(n < 0 && errno == EINTR)) {
+        ended_ = true;
+      }
+    }
+    return !ended_;
+  }
+
+  const int fd_;
+  const int stop_fd_;  // an eventfd: written once, it ends the thread
+  std::mutex mutex_;
+  ErrorsTail tail_;
+  std::array<char, 64 * 1024> chunk_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+ChildProcess::ChildProcess() = default;
 
 ChildProcess::~ChildProcess() {
   if (running()) Poll();
-  CloseErrors();
 }
 
 ChildProcess::ChildProcess(ChildProcess&& o) noexcept
     : pid_(std::exchange(o.pid_, -1)),
       ended_(o.ended_),
       exit_code_(o.exit_code_),
-      errors_fd_(std::exchange(o.errors_fd_, -1)),
-      errors_read_(o.errors_read_),
+      errors_(std::move(o.errors_)),
       partial_line_(std::move(o.partial_line_)),
       last_error_line_(std::move(o.last_error_line_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& o) noexcept {
   if (this != &o) {
     if (running()) Poll();
-    CloseErrors();
     pid_ = std::exchange(o.pid_, -1);
     ended_ = o.ended_;
     exit_code_ = o.exit_code_;
-    errors_fd_ = std::exchange(o.errors_fd_, -1);
-    errors_read_ = o.errors_read_;
+    errors_ = std::move(o.errors_);
     partial_line_ = std::move(o.partial_line_);
     last_error_line_ = std::move(o.last_error_line_);
   }
   return *this;
 }
 
-void ChildProcess::CloseErrors() {
-  if (errors_fd_ >= 0) ::close(errors_fd_);
-  errors_fd_ = -1;
-}
-
 size_t ChildProcess::PassOnErrors() {
-  if (errors_fd_ < 0) return 0;
-  struct stat st;
-  if (::fstat(errors_fd_, &st) != 0 || st.st_size <= errors_read_) return 0;
-  const off_t end = st.st_size;
-  const size_t taken = static_cast<size_t>(end - errors_read_);
-  off_t from = errors_read_;
-  if (end - from > kMaxErrorsRead) {
-    from = end - kMaxErrorsRead;
-    partial_line_.clear();  // its start is among what is skipped
-  }
-  std::string text(static_cast<size_t>(end - from), '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::pread(errors_fd_, text.data() + got, text.size() - got, from + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  text.resize(got);
-  errors_read_ = end;
-  // What is read goes from memory; the child writes on past it.
-  ::fallocate(errors_fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, end);
+  if (!errors_) return 0;
+  size_t taken = 0;
+  std::string text = errors_->Take(&taken);
+  if (taken > text.size()) partial_line_.clear();  // its start is among what is dropped
   PassOnWithoutWaiting(text);
   // Every line the text completes, then what it leaves unfinished: a
   // program may end without a line end.
@@ -171,7 +289,7 @@ bool ChildProcess::Wait(int timeout_ms) {
 }
 
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error, ErrorOutput errors) {
+                         std::string* error, ErrorOutput errors, const std::vector<std::string>& environment) {
   if (argv.empty() || argv[0].empty()) {
     *error = "no program named";
     return StartResult::kInvalid;
@@ -182,37 +300,70 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
       return StartResult::kInvalid;
     }
   }
+  for (const std::string& e : environment) {
+    if (e.find('\0') != std::string::npos || e.find('=') == std::string::npos || e.front() == '=') {
+      *error = "not an environment entry: " + e;
+      return StartResult::kInvalid;
+    }
+  }
   if (confirm && !confirm(argv)) return StartResult::kDeclined;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // Without a memory file for it, the error output stays shared: the
-  // program still starts.
-  const int errors_fd = errors == ErrorOutput::kWatched ? ::memfd_create("program-errors", MFD_CLOEXEC) : -1;
+  std::vector<char*> env = Environment(environment);
+  // Without a pipe and a reader for it, the error output stays shared:
+  // the program still starts.
+  int errors_pipe[2] = {-1, -1};
+  std::unique_ptr<ErrorsReader> errors_reader;
+  if (errors == ErrorOutput::kWatched && ::pipe2(errors_pipe, O_CLOEXEC) == 0) {
+    ::fcntl(errors_pipe[0], F_SETFL, O_NONBLOCK);
+    // Room for a burst while the reader is not running; as it was made
+    // where the system allows no more.
+    ::fcntl(errors_pipe[0], F_SETPIPE_SZ, kErrorsPipeSize);
+    errors_reader = ErrorsReader::Start(errors_pipe[0]);
+    if (!errors_reader) {
+      ::close(errors_pipe[1]);
+      errors_pipe[1] = -1;
+    }
+  }
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  if (errors_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_fd, STDERR_FILENO);
+  if (errors_pipe[1] >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_pipe[1], STDERR_FILENO);
+  // The child takes SIGPIPE as a shell would give it, whatever this
+  // program does with it: a child whose errors nobody reads any more ends
+  // at its next write there unless it chose to ignore the signal.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   const bool search = argv[0].find('/') == std::string::npos;
-  int rc = search ? ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
-                  : ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = search ? ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data())
+                  : ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
+  // The child holds the write end now; with none left here, the reader
+  // sees the pipe end when the child's last holder goes.
+  if (errors_pipe[1] >= 0) ::close(errors_pipe[1]);
   if (rc != 0) {
-    if (errors_fd >= 0) ::close(errors_fd);
     *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
     return StartResult::kFailed;
   }
   *child = ChildProcess();
   child->pid_ = pid;
-  child->errors_fd_ = errors_fd;
+  child->errors_ = std::move(errors_reader);
   return StartResult::kStarted;
 }
 
 StartResult StartedPrograms::Start(const std::vector<std::string>& argv, const ConfirmStart& confirm,
-                                   std::string* error, ErrorOutput errors) {
+                                   std::string* error, ErrorOutput errors,
+                                   const std::vector<std::string>& environment) {
   ChildProcess child;
-  const StartResult result = StartProgram(argv, confirm, &child, error, errors);
+  const StartResult result = StartProgram(argv, confirm, &child, error, errors, environment);
   if (result != StartResult::kStarted) return result;
   if (last_.running()) earlier_.push_back(std::move(last_));
   last_ = std::move(child);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace tebin::ipc {
 
@@ -46,21 +48,47 @@ std::string PrivateFolderMade(const std::string& path, std::string* error) {
   return path;
 }
 
-// The display an X display name means, as ":<number>" for one of this
-// machine's local displays: the local host spellings ("" and "unix", both
-// reaching the server through its local socket) and the screen number are
-// left out, as every screen of a server is one display to its user. A
-// named host keeps its name: "localhost:N" is a TCP display, and where the
-// local server does not listen on TCP it is another machine's, forwarded.
+// A display or screen number: decimal digits, leading zeros allowed.
+std::optional<long> DisplayNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  long n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// The display an X display name, [protocol/][host]:number[.screen], means,
+// as ":<number>" for one of this machine's local displays: the local
+// spellings (no host, or "unix", through the server's local socket, or the
+// "unix/" and "local/" protocols without another host) and the screen
+// number are left out, as every screen of a server is one display to its
+// user, and the number is read as a number (":021" is ":21"). A named host
+// keeps its name, whatever TCP protocol names it ("tcp/", "inet/",
+// "inet6/"; none means localhost): "localhost:N" is a TCP display, and where
+// the local server does not listen on TCP it is another machine's,
+// forwarded. A name that is none of these stays as it is.
 std::string XDisplayName(const std::string& display) {
   if (display.front() == '/') return display;  // a socket's path
   const size_t colon = display.rfind(':');
   if (colon == std::string::npos) return display;
-  const std::string host = display.substr(0, colon);
-  std::string number = display.substr(colon + 1);
-  if (const size_t dot = number.find('.'); dot != std::string::npos) number.erase(dot);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return display;
-  return (host == "unix" ? std::string() : host) + ":" + number;
+  std::string_view host(display.data(), colon), protocol;
+  if (const size_t slash = host.find('/'); slash != std::string_view::npos) {
+    protocol = host.substr(0, slash);
+    host.remove_prefix(slash + 1);
+  }
+  std::string_view rest(display.data() + colon + 1, display.size() - colon - 1);
+  const size_t dot = rest.find('.');
+  const std::optional<long> number = DisplayNumber(rest.substr(0, dot));
+  if (!number || (dot != std::string_view::npos && !DisplayNumber(rest.substr(dot + 1)))) return display;
+  if (!host.empty() && host.back() == ':') return display;  // DECnet's "host::N"
+  const bool local_protocol = protocol.empty() || protocol == "unix" || protocol == "local";
+  const bool tcp = protocol == "tcp" || protocol == "inet" || protocol == "inet6";
+  std::string shown;
+  if (local_protocol && (host.empty() || host == "unix")) shown = "";
+  else if (tcp && host.empty()) shown = "localhost";
+  else if (tcp || protocol.empty()) shown = host;
+  else return display;
+  return shown + ":" + std::to_string(*number);
 }
 
 // "display-" and the display of $WAYLAND_DISPLAY or $DISPLAY; empty

@@ -19,11 +19,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -142,6 +145,49 @@ class OwnRun {
  private:
   int saved_;
   bool made_ = false;
+};
+
+// Another program's service of the display's starts, answered from a
+// thread of its own as a program beside this one answers: it takes every
+// set handed over, or refuses every one.
+class OtherProgram : public ipc::ServiceHandler {
+ public:
+  explicit OtherProgram(bool takes_sets) : takes_sets_(takes_sets) {}
+  ~OtherProgram() override { End(); }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  bool Serve(const std::string& folder) {
+    if (!server_.Register(folder, ShellOpenServer::kService)) return false;
+    answering_ = std::thread([this] {
+      while (!ending_) server_.Pump(10);
+    });
+    return true;
+  }
+  void End() {
+    ending_ = true;
+    if (answering_.joinable()) answering_.join();
+    server_.Unregister();
+  }
+  // The commands it was given.
+  std::vector<std::string> commands() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return commands_;
+  }
+
+  bool Execute(const std::string&, const std::string& command) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    commands_.push_back(command);
+    return takes_sets_;
+  }
+
+ private:
+  const bool takes_sets_;
+  ipc::IpcServer server_{this};
+  std::thread answering_;
+  std::atomic<bool> ending_ = false;
+  std::mutex mutex_;
+  std::vector<std::string> commands_;
 };
 
 class SecondStartTest : public testing::AppFixture {
@@ -348,13 +394,13 @@ TEST_F(SecondStartTest, EachDisplaysProgramServesItsOwnDisplay) {
 }
 
 // A display is one display however DISPLAY spells it: a start that names
-// it with its screen number or the local host hands its set to the program
-// of the display.
+// it with its screen number, the local host or protocol, or leading zeros
+// hands its set to the program of the display.
 TEST_F(SecondStartTest, AStartHandsItsSetOverHoweverItSpellsTheDisplay) {
   setenv("DISPLAY", ":21", 1);
   Program first({});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramTakesSets(); }));
-  for (const char* spelling : {":21.0", "unix:21", "unix:21.0"}) {
+  for (const char* spelling : {":21.0", "unix:21", "unix:21.0", ":021", "unix/:21"}) {
     SCOPED_TRACE(spelling);
     setenv("DISPLAY", spelling, 1);
     Program start({ktr_});
@@ -499,6 +545,75 @@ TEST_F(SecondStartTest, AStartWhileTheProgramClosesWaitsForTheCloseToSettle) {
   EXPECT_TRUE(WaitFor([&] { return NetworkHeld(ktr_); })) << "the set is open nowhere";
   for (const auto& box : hooks_.boxes()) EXPECT_EQ(box.text.find("aperta"), std::string::npos) << box.text;
   if (const pid_t fresh = ServingProgram(); fresh > 0) ::kill(fresh, SIGKILL);
+}
+
+// A registration that `other` wins the first time, as a start made at the
+// same moment does.
+RegisterShellOpen FirstRegisteredBy(OtherProgram* other) {
+  return [other, first = true](ShellOpenServer* start, const std::string& folder) mutable {
+    if (std::exchange(first, false)) EXPECT_TRUE(other->Serve(folder));
+    return start->Register(folder);
+  };
+}
+
+// A start that finds no program on the display, then loses the service to
+// a start made at the same moment, hands its set to that one in the next
+// round instead of opening it beside it.
+TEST_F(SecondStartTest, AStartThatLosesTheServiceToAnotherHandsItsSetToTheWinner) {
+  OtherProgram winner(true);
+  ShellOpenServer server([](const std::string&) {});
+  EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), FirstRegisteredBy(&winner)), StartRole::kHandedOver);
+  EXPECT_EQ(winner.commands(), std::vector<std::string>{"[open(\"" + ktr_ + "\")]"});
+  EXPECT_FALSE(server.registered());
+}
+
+// A start that loses the service and is then refused its set, or that
+// loses it round after round to programs gone again by its next offer,
+// runs on its own: it opens its set in a window of its own, neither
+// serving nor waiting on.
+TEST_F(SecondStartTest, AStartThatCannotHandItsSetOverRunsOnItsOwn) {
+  {
+    SCOPED_TRACE("refused");
+    OtherProgram refuses(false);
+    ShellOpenServer server([](const std::string&) {});
+    EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), FirstRegisteredBy(&refuses)), StartRole::kAlone);
+    EXPECT_EQ(refuses.commands().size(), 1u) << "the set was never offered to the winner";
+    EXPECT_FALSE(server.registered());
+  }
+  {
+    SCOPED_TRACE("gone by each offer");
+    ShellOpenServer server([](const std::string&) {});
+    int registrations = 0;
+    const auto others_first = [&](ShellOpenServer* start, const std::string& folder) {
+      ++registrations;
+      OtherProgram passing(true);
+      EXPECT_TRUE(passing.Serve(folder));
+      return start->Register(folder);
+    };
+    EXPECT_EQ(ClaimDisplay(&server, ktr_, runtime_.path(), others_first), StartRole::kAlone);
+    EXPECT_GT(registrations, 1) << "the claim was not tried again";
+    EXPECT_FALSE(server.registered());
+  }
+}
+
+// A program that started while another held the service takes it over
+// within a few of its retries once that one is gone, and then takes the
+// sets of later starts.
+TEST_F(SecondStartTest, AClaimTakesTheServiceOnceItsHolderIsGone) {
+  auto holder = std::make_unique<OtherProgram>(true);
+  ASSERT_TRUE(holder->Serve(runtime_.path()));
+  std::vector<std::string> opened;
+  ShellOpenServer server([&opened](const std::string& path) { opened.push_back(path); });
+  const ServiceClaim claim([&] { return server.Register(runtime_.path()); });
+  EXPECT_FALSE(server.registered());
+  holder.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server.registered(); }, 3 * kServiceClaimRetryMs))
+      << "the claim was not tried again";
+  std::future<bool> handed =
+      std::async(std::launch::async, [&] { return HandOverToRunningProgram(ktr_, runtime_.path()); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 3 * kHandOverTimeoutMs));
+  EXPECT_TRUE(handed.get());
+  EXPECT_EQ(opened, std::vector<std::string>{ktr_});
 }
 
 // A set taken just before the program gives the service up, its open not

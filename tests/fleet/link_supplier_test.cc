@@ -261,6 +261,22 @@ TEST_F(FleetSupplierLinkTest, NoSupplierAsksThenReportsFailure) {
   EXPECT_EQ(link.ToggleConnection(&view0), 1);
 }
 
+// A supplier the link starts is told how long to serve on while nobody
+// links to it, so that it ends once the link gives up; one a person starts
+// is told nothing and serves on.
+TEST_F(FleetSupplierLinkTest, ASupplierTheLinkStartsIsToldToEndWhenNobodyLinks) {
+  const std::string told = dir.File("told");
+  const std::string program = dir.File("supplier.sh");
+  testing::WriteFile(program, "#!/bin/sh\nprintf '%s' \"${" + std::string(kSupplierLingerVariable) + "-none}\" > " +
+                                  told + "\nexit 1\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+  link.settings().program_path = program;
+  link.set_start_wait_ms(30000);
+  host.answer_yes = true;
+  EXPECT_EQ(link.ToggleConnection(&view0), 0);
+  EXPECT_EQ(testing::ReadFile(told), std::to_string(kStartedSupplierLingerSeconds));
+}
+
 TEST_F(FleetSupplierLinkTest, CopyDataTextsThroughTheMainFrameEndpoint) {
   FleetCopyDataHandler endpoint;
   endpoint.set_link(&link);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fleet/engine/fleet_supplier_link.h"
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
 #include "tebin/core/env.h"
@@ -38,11 +39,11 @@ class SupplierProgramTest : public ::testing::Test {
 
   // Runs the supplier with `args`; its exit code and the last line of its
   // error output.
-  int Run(std::vector<std::string> args, std::string* last_line) {
+  int Run(std::vector<std::string> args, std::string* last_line, const std::vector<std::string>& environment = {}) {
     args.insert(args.begin(), TEBIN_SUPPLIER);
     ipc::ChildProcess supplier;
     std::string error;
-    EXPECT_EQ(ipc::StartProgram(args, nullptr, &supplier, &error, ipc::ErrorOutput::kWatched),
+    EXPECT_EQ(ipc::StartProgram(args, nullptr, &supplier, &error, ipc::ErrorOutput::kWatched, environment),
               ipc::StartResult::kStarted)
         << error;
     EXPECT_TRUE(supplier.Wait(60000));
@@ -126,22 +127,42 @@ TEST_F(SupplierProgramTest, AServiceAnotherProgramServesIsNamed) {
             "another name with --service");
 }
 
-// A supplier that no program ever talks to (the link that started it gave
-// up) ends after its linger time, as one does after its last conversation;
-// one talked to lingers from the conversation's end.
-TEST_F(SupplierProgramTest, ASupplierNobodyTalksToEndsAfterItsLingerTime) {
+// A supplier with a linger time ends, saying so, once nobody has talked to
+// it for that long: from its start when nobody ever does (the link that
+// started it gave up), else from the last conversation's end. The time is
+// --linger-s, else the one the fleet link sets in a supplier it starts. A
+// person's supplier, started without one, serves on.
+TEST_F(SupplierProgramTest, ASupplierWithALingerTimeEndsWhenNobodyTalksToItThatLong) {
   const std::string track = work_.File("route.trk");
   std::string words;
   ASSERT_EQ(Run({"make-track", net_, "68", "555", track}, &words), 0) << words;
-  for (const bool talked_to : {false, true}) {
-    SCOPED_TRACE(talked_to ? "talked to" : "never talked to");
+  const std::string linger_variable = kSupplierLingerVariable;
+  std::string error;
+  ipc::ChildProcess by_hand;
+  ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "--track", track, "--service", "Sempre"}, nullptr, &by_hand, &error,
+                              ipc::ErrorOutput::kWatched),
+            ipc::StartResult::kStarted)
+      << error;
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    bool talked_to;
+  } cases[] = {
+      {"--linger-s, never talked to", {"--linger-s", "2"}, {}, false},
+      {"--linger-s, talked to", {"--linger-s", "2"}, {}, true},
+      {"started by the link", {}, {linger_variable + "=2"}, false},
+      {"started by the link, --linger-s first", {"--linger-s", "2"}, {linger_variable + "=86400"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv{TEBIN_SUPPLIER, "--track", track, "--service", "Solitario"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     ipc::ChildProcess supplier;
-    std::string error;
-    ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "--track", track, "--service", "Solitario", "--linger-s", "2"},
-                                nullptr, &supplier, &error),
+    ASSERT_EQ(ipc::StartProgram(argv, nullptr, &supplier, &error, ipc::ErrorOutput::kWatched, c.environment),
               ipc::StartResult::kStarted)
         << error;
-    if (talked_to) {
+    if (c.talked_to) {
       ipc::IpcClient client;
       const std::string folder = ipc::DefaultSocketFolder(&error);
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -154,7 +175,17 @@ TEST_F(SupplierProgramTest, ASupplierNobodyTalksToEndsAfterItsLingerTime) {
     EXPECT_TRUE(supplier.Wait(30000)) << "it still runs";
     if (supplier.running()) ::kill(supplier.pid(), SIGKILL), supplier.Wait(5000);
     EXPECT_EQ(supplier.exit_code(), 0);
+    supplier.PassOnErrors();
+    EXPECT_EQ(supplier.last_error_line(), "coord_supplier: nobody linked to Solitario within 2 s: it ends");
   }
+  EXPECT_FALSE(by_hand.Poll()) << "the supplier started by hand ended by itself";
+  by_hand.PassOnErrors();
+  EXPECT_EQ(by_hand.last_error_line(), "");
+  ::kill(by_hand.pid(), SIGTERM);
+  EXPECT_TRUE(by_hand.Wait(30000));
+
+  EXPECT_EQ(Run({"--track", track}, &words, {linger_variable + "=soon"}), 1);
+  EXPECT_EQ(words, "coord_supplier: TEBIN_SUPPLIER_LINGER_S=soon is not a number of seconds from 1 to 86400");
 }
 
 }  // namespace

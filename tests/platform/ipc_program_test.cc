@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,26 @@
 
 namespace tebin::ipc {
 namespace {
+
+// Restores an environment variable as the test found it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    had_ = std::getenv(name) != nullptr;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(had_ ? saved_.c_str() : nullptr); }
+  void Set(const char* value) {
+    if (value) ::setenv(name_, value, 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool had_ = false;
+};
 
 TEST(IpcProgramTest, RunsArgumentVectorAndReportsExit) {
   struct Case {
@@ -75,6 +96,29 @@ TEST(IpcProgramTest, BadOrMissingProgramsFailCleanly) {
   EXPECT_EQ(StartProgram({""}, nullptr, &child, &error), StartResult::kInvalid);
   EXPECT_EQ(StartProgram({dir.File("missing")}, nullptr, &child, &error), StartResult::kFailed);
   EXPECT_FALSE(error.empty());
+  for (const char* entry : {"", "NAME", "=value"}) {
+    EXPECT_EQ(StartProgram({"/bin/true"}, nullptr, &child, &error, ErrorOutput::kShared, {entry}),
+              StartResult::kInvalid)
+        << entry;
+  }
+}
+
+// A program gets this program's environment with the entries given set in
+// it, a variable both have taking the given value.
+TEST(IpcProgramTest, AStartedProgramGetsTheEnvironmentGivenOverThisOne) {
+  tebin::testing::TempDir dir;
+  ScopedEnv kept("TEBIN_TEST_KEPT", "kept");
+  ScopedEnv replaced("TEBIN_TEST_REPLACED", "before");
+  ChildProcess child;
+  std::string error;
+  const std::string script =
+      "printf '%s %s %s' \"$TEBIN_TEST_KEPT\" \"$TEBIN_TEST_REPLACED\" \"$TEBIN_TEST_ADDED\" > " + dir.File("seen");
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c", script}, nullptr, &child, &error, ErrorOutput::kShared,
+                         {"TEBIN_TEST_REPLACED=after", "TEBIN_TEST_ADDED=a=b"}),
+            StartResult::kStarted)
+      << error;
+  ASSERT_TRUE(child.Wait(60000));
+  EXPECT_EQ(tebin::testing::ReadFile(dir.File("seen")), "kept after a=b");
 }
 
 // Every program kept is reaped once it ends, one started before the last
@@ -100,26 +144,6 @@ TEST(IpcProgramTest, StartedProgramsLeaveNoDefunctProcess) {
   EXPECT_EQ(programs.last().pid(), last);
   EXPECT_EQ(programs.last().exit_code(), 0);
 }
-
-// Restores an environment variable as the test found it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    had_ = std::getenv(name) != nullptr;
-    Set(value);
-  }
-  ~ScopedEnv() { Set(had_ ? saved_.c_str() : nullptr); }
-  void Set(const char* value) {
-    if (value) ::setenv(name_, value, 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string saved_;
-  bool had_ = false;
-};
 
 // This program's error output sent to a file while it lives.
 using tebin::testing::CreatedFile;
@@ -169,18 +193,17 @@ TEST(IpcProgramTest, WatchedErrorOutputNeverHoldsTheProgram) {
   EXPECT_EQ(child.last_error_line(), "last");
 }
 
-// The bytes of memory the watched error output of a child started by this
-// process holds now.
-int64_t WatchedErrorsInMemory() {
-  int64_t bytes = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
-    struct stat st;
-    if (!ec && target.find("memfd:program-errors") != std::string::npos && ::stat(entry.path().c_str(), &st) == 0)
-      bytes += static_cast<int64_t>(st.st_blocks) * 512;
-  }
-  return bytes;
+// A "Name:   N kB" line of a /proc file, in bytes; -1 without it.
+int64_t ProcBytes(const std::string& file, const std::string& name) {
+  const std::string text = tebin::testing::ReadFile(file);
+  const size_t at = text.find("\n" + name + ":");
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + name.size() + 2) * 1024;
+}
+
+// The memory errors could pile up in: this process's own, and the
+// system's shared memory (memory files, tmpfs).
+int64_t MemoryErrorsCouldTake() {
+  return ProcBytes("/proc/self/status", "VmRSS") + ProcBytes("/proc/meminfo", "Shmem");
 }
 
 // A program that floods its watched error output, watched as the program
@@ -192,6 +215,7 @@ TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   std::string error;
   const std::string flood = "yes 'an error line' | head -c " + std::to_string(kFlood) +
                             " >&2; echo >&2; echo 'the last words' >&2";
+  const int64_t before = MemoryErrorsCouldTake();
   ASSERT_EQ(StartProgram({"/bin/sh", "-c", flood}, nullptr, &child, &error, ErrorOutput::kWatched),
             StartResult::kStarted)
       << error;
@@ -202,7 +226,7 @@ TEST(IpcProgramTest, AFloodOfErrorsIsNotKept) {
   while (!ended && std::chrono::steady_clock::now() < deadline) {
     ended = child.Poll();
     child.PassOnErrors();
-    most = std::max(most, WatchedErrorsInMemory());
+    most = std::max(most, MemoryErrorsCouldTake() - before);
     ::poll(nullptr, 0, 10);
   }
   ASSERT_TRUE(ended);
@@ -245,6 +269,139 @@ TEST(IpcProgramTest, ErrorsArePassedOnWithoutWaitingForAReader) {
   }
 }
 
+// A started program seen through /proc, whoever its parent is.
+class ProcessView {
+ public:
+  explicit ProcessView(pid_t pid) : proc_("/proc/" + std::to_string(pid)) {}
+  // Ended: gone, or a zombie nobody has reaped yet.
+  bool ended() const {
+    const std::string stat = tebin::testing::ReadFile(proc_ + "/stat");
+    const size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || stat.compare(name_end, 4, ") Z ") == 0;
+  }
+  // The memory what its error output goes to holds (a memory or tmpfs
+  // file; nothing for a pipe), looked at without opening it: opening a
+  // pipe here would make this test a reader.
+  int64_t ErrorOutputInMemory() const {
+    struct stat st;
+    return ::stat((proc_ + "/fd/2").c_str(), &st) == 0 ? static_cast<int64_t>(st.st_blocks) * 512 : 0;
+  }
+
+ private:
+  std::string proc_;
+};
+
+// How a program stops reading what a child of its writes to its watched
+// error output.
+enum class ReaderEnd { kGivesTheChildUp, kEnds, kIsKilled };
+
+// Starts `script` with its error output watched by a program that then
+// stops reading it as `end` says; returns the child, still running or not.
+// The script waits for `go_on` to exist before it runs.
+pid_t StartWatchedThenStopReading(const std::string& script, const std::string& go_on, ReaderEnd end) {
+  const std::vector<std::string> argv{"/bin/sh", "-c",
+                                      "while [ ! -e " + go_on + " ]; do sleep 0.01; done; " + script};
+  std::string error;
+  if (end == ReaderEnd::kGivesTheChildUp) {
+    ChildProcess child;
+    EXPECT_EQ(StartProgram(argv, nullptr, &child, &error, ErrorOutput::kWatched), StartResult::kStarted) << error;
+    return child.pid();  // the holder goes, the child runs on
+  }
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::close(fds[0]);
+    pid_t started = -1;
+    {
+      ChildProcess child;
+      if (StartProgram(argv, nullptr, &child, &error, ErrorOutput::kWatched) == StartResult::kStarted)
+        started = child.pid();
+      [[maybe_unused]] ssize_t n = ::write(fds[1], &started, sizeof started);
+      if (end == ReaderEnd::kIsKilled) ::pause();
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  pid_t started = -1;
+  if (::read(fds[0], &started, sizeof started) != sizeof started) started = -1;
+  ::close(fds[0]);
+  if (end == ReaderEnd::kIsKilled) ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  return started;
+}
+
+// A child that writes errors without end, from a program that no longer
+// reads them (it gave the child up, it ended, or it was killed): they pile
+// up nowhere, neither where the child's error output goes nor in shared
+// memory, and the child is not held up for good: it ends, or its writes
+// fail.
+TEST(IpcProgramTest, ErrorsNobodyReadsAnyMoreTakeNoMoreMemory) {
+  constexpr int64_t kSmall = 2 << 20;
+  // Others' work on this machine moves the shared memory too.
+  constexpr int64_t kSharedMemoryNoise = 256 << 20;
+  const struct {
+    const char* name;
+    ReaderEnd end;
+  } ends[] = {{"given up", ReaderEnd::kGivesTheChildUp},
+              {"ended", ReaderEnd::kEnds},
+              {"killed", ReaderEnd::kIsKilled}};
+  // One that ends when a write fails, one that writes on regardless,
+  // leaving a mark when a write fails.
+  const auto writers = [](const std::string& failed) {
+    return std::vector<std::string>{
+        "exec yes an error line >&2",
+        "line=$(head -c 4000 /dev/zero | tr '\\0' x); while :; do echo $line >&2 || : > " + failed + "; done"};
+  };
+  for (const auto& end : ends) {
+    tebin::testing::TempDir dir;
+    const std::string failed = dir.File("failed");
+    for (const std::string& writer : writers(failed)) {
+      SCOPED_TRACE(std::string(end.name) + ": " + writer);
+      const std::string go_on = dir.File("go-on");
+      std::filesystem::remove(go_on);
+      std::filesystem::remove(failed);
+      const pid_t pid = StartWatchedThenStopReading(writer, go_on, end.end);
+      ASSERT_GT(pid, 0);
+      const ProcessView child(pid);
+      const int64_t shared_before = ProcBytes("/proc/meminfo", "Shmem");
+      tebin::testing::WriteFile(go_on, "");
+      int64_t most_held = 0, most_shared = 0;
+      bool stopped = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!stopped && most_held <= kSmall && std::chrono::steady_clock::now() < deadline) {
+        most_held = std::max(most_held, child.ErrorOutputInMemory());
+        most_shared = std::max(most_shared, ProcBytes("/proc/meminfo", "Shmem") - shared_before);
+        stopped = child.ended() || std::filesystem::exists(failed);
+        ::poll(nullptr, 0, 10);
+      }
+      ::kill(pid, SIGKILL);
+      if (end.end == ReaderEnd::kGivesTheChildUp) ::waitpid(pid, nullptr, 0);
+      EXPECT_LE(most_held, kSmall) << "the errors nobody reads fill memory";
+      EXPECT_LE(most_shared, kSharedMemoryNoise) << "the errors nobody reads fill shared memory";
+      EXPECT_TRUE(stopped) << "the child waits for a reader that will never come";
+    }
+  }
+}
+
+// A child gets SIGPIPE as a shell gives it, whatever this program does with
+// it: one whose errors nobody reads any more ends at its next write there.
+TEST(IpcProgramTest, AChildWhoseErrorsNobodyReadsEndsAtItsNextWrite) {
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &saved), 0);
+  tebin::testing::TempDir dir;
+  const pid_t pid = StartWatchedThenStopReading("echo late >&2; : > " + dir.File("went-on"), dir.File("go-on"),
+                                                ReaderEnd::kGivesTheChildUp);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  ASSERT_GT(pid, 0);
+  tebin::testing::WriteFile(dir.File("go-on"), "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("went-on")));
+}
+
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
   tebin::testing::TempDir dir;
   std::string folder = dir.path().substr(0, dir.path().size() - 1);
@@ -267,9 +424,11 @@ TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
 
 // Each display has a private folder of its own, so that the programs of two
 // displays never answer each other; and one, however DISPLAY spells it: the
-// screen number, and the host names that reach this machine's server
-// through its local socket, are left out. A named host stays: "localhost:N"
-// is a TCP display, another machine's where ssh forwards it.
+// screen number, and the host names and protocols that reach this
+// machine's server through its local socket, are left out, and the number
+// is a number. A named host stays: "localhost:N" is a TCP display, another
+// machine's where ssh forwards it. A name that is no display stays as it
+// is, made fit for a folder's name.
 TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
   tebin::testing::TempDir dir;
   const std::string folder = dir.path().substr(0, dir.path().size() - 1);
@@ -296,8 +455,26 @@ TEST(IpcSocketFolderTest, EachDisplayHasItsOwnPrivateFolder) {
       {"localhost:21.0", nullptr, folder + "/display-localhost:21"},
       {"atlante.example:10.0", nullptr, folder + "/display-atlante.example:10"},
       {"[::1]:21.0", nullptr, folder + "/display-[::1]:21"},
+      {":021", nullptr, folder + "/display-:21"},
+      {":021.0", nullptr, folder + "/display-:21"},
+      {"unix/:21", nullptr, folder + "/display-:21"},
+      {"local/:21", nullptr, folder + "/display-:21"},
+      {"unix/unix:21", nullptr, folder + "/display-:21"},
+      {"tcp/localhost:21", nullptr, folder + "/display-localhost:21"},
+      {"inet6/[::1]:21", nullptr, folder + "/display-[::1]:21"},
+      {"tcp/:21", nullptr, folder + "/display-localhost:21"},
+      {"unix/atlante.example:21", nullptr, folder + "/display-unix_atlante.example:21"},
       {"odd", nullptr, folder + "/display-odd"},
       {":x.0", nullptr, folder + "/display-:x.0"},
+      {":", nullptr, folder + "/display-:"},
+      {":x", nullptr, folder + "/display-:x"},
+      {":21.", nullptr, folder + "/display-:21."},
+      {":-1", nullptr, folder + "/display-:-1"},
+      {":21.0.0", nullptr, folder + "/display-:21.0.0"},
+      {"host::21", nullptr, folder + "/display-host::21"},
+      {":99999999999999999999", nullptr, folder + "/display-:99999999999999999999"},
+      {"/", nullptr, folder + "/display-_"},
+      {"", nullptr, folder},
       {":21.0", "wayland-1.0", folder + "/display-wayland-1.0"},
   };
   for (const Case& c : cases) {

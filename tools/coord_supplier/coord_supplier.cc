@@ -14,9 +14,12 @@
 // each interval (default 1000 ms). The track defaults to $TEBIN_SUPPLIER_TRACK,
 // else "supplier.trk" beside the program. With --copy-data the positions go
 // as copy-data texts to PEER instead ("START", positions, "STOP" at the end).
-// The program ends on SIGINT or SIGTERM, or when no conversation has been
-// open for the linger time (default 30 s): after the last one closed, or
-// after its start when none ever came (a link that started it and gave up).
+// The program ends on SIGINT or SIGTERM. Given a linger time (--linger-s,
+// else $TEBIN_SUPPLIER_LINGER_S, which the fleet link sets in a supplier it
+// starts) it also ends, saying so in one line, when no conversation has been
+// open for that long: after the last one closed, or after its start when
+// none ever came (a link that started it and gave up). Without one, as
+// started by hand, it serves until it is ended.
 //
 // A failure ends the program with one line on its error output that says
 // what to put right: the fleet link shows that line to the user.
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fleet/engine/fleet_supplier_link.h"
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
 #include "netdb/db/result_codes.h"
@@ -129,7 +133,16 @@ int main(int argc, char** argv) {
   // Where the track's name came from, for the message when it cannot be read.
   std::string track_source =
       env_track && *env_track ? "named by TEBIN_SUPPLIER_TRACK" : "the default, beside the program";
-  long spread = 20, interval_ms = 1000, linger_s = 30;
+  long spread = 20, interval_ms = 1000;
+  // No linger time: it serves until it is ended.
+  long linger_s = 0;
+  if (const char* started = std::getenv(tebin::kSupplierLingerVariable); started && *started) {
+    if (!ParseInt(started, 1, 86400, &linger_s)) {
+      std::fprintf(stderr, "coord_supplier: %s=%s is not a number of seconds from 1 to 86400\n",
+                   tebin::kSupplierLingerVariable, started);
+      return 1;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -205,7 +218,9 @@ int main(int argc, char** argv) {
       handler.AdviseStep(&server, step);
       if (server.connection_count() > 0) {
         idle_since = Clock::now();
-      } else if (Clock::now() - idle_since > std::chrono::seconds(linger_s)) {
+      } else if (linger_s > 0 && Clock::now() - idle_since > std::chrono::seconds(linger_s)) {
+        std::fprintf(stderr, "coord_supplier: nobody linked to %s within %ld s: it ends\n", service.c_str(),
+                     linger_s);
         break;
       }
     }

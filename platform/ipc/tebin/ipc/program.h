@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,14 @@ enum class ErrorOutput {
   kWatched,  // kept for this program to read (ChildProcess::PassOnErrors)
 };
 
+// Reads a child's watched error output while its ChildProcess holds it.
+class ErrorsReader;
+
 class ChildProcess {
  public:
-  ChildProcess() = default;
-  // Reaps the child if it has ended; a running child is left running.
+  ChildProcess();
+  // Reaps the child if it has ended; a running child is left running, its
+  // watched error output read no more (its writes there fail).
   ~ChildProcess();
   ChildProcess(ChildProcess&& o) noexcept;
   ChildProcess& operator=(ChildProcess&& o) noexcept;
@@ -44,7 +49,7 @@ class ChildProcess {
   // A child whose error output is watched: takes what it has written there
   // since the last call, without waiting, and passes it on to this
   // program's own error output, so that a person at a terminal still sees
-  // it. Of a flood only the end is kept, as much as the last line needs,
+  // it. Of a flood only its end is kept, as much as the last line needs,
   // and what this program's error output does not take at once is dropped.
   // Returns how many bytes were taken (0 for a child whose output is
   // shared).
@@ -55,26 +60,25 @@ class ChildProcess {
 
  private:
   friend StartResult StartProgram(const std::vector<std::string>&, const ConfirmStart&, ChildProcess*, std::string*,
-                                  ErrorOutput);
-  void CloseErrors();
+                                  ErrorOutput, const std::vector<std::string>&);
 
   pid_t pid_ = -1;
   bool ended_ = false;
   int exit_code_ = -1;
-  // A memory file the child's error output goes to: the child never waits
-  // on a reader, nor dies for want of one once this side is gone. What is
-  // taken from it is punched out, so that it holds only what is unread.
-  int errors_fd_ = -1;
-  off_t errors_read_ = 0;
+  // Reads the pipe the child's error output goes to while this object
+  // holds the child; once it goes, nobody reads and the child's writes fail.
+  std::unique_ptr<ErrorsReader> errors_;
   std::string partial_line_;
   std::string last_error_line_;
 };
 
 // Starts argv[0] (searched on PATH when it has no '/') with the vector as its
 // arguments. With a `confirm` callback, it is asked first. kInvalid for an
-// empty vector or an empty program name.
+// empty vector or an empty program name. The program gets this program's
+// environment, with the "NAME=value" entries of `environment` set in it.
 StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStart& confirm, ChildProcess* child,
-                         std::string* error, ErrorOutput errors = ErrorOutput::kShared);
+                         std::string* error, ErrorOutput errors = ErrorOutput::kShared,
+                         const std::vector<std::string>& environment = {});
 
 // The programs one object started, such as the client or supplier of a
 // conversation. Each is reaped by the first Reap() after it ends, so that
@@ -84,7 +88,7 @@ class StartedPrograms {
  public:
   // Starts a program as StartProgram does and keeps it as last().
   StartResult Start(const std::vector<std::string>& argv, const ConfirmStart& confirm, std::string* error,
-                    ErrorOutput errors = ErrorOutput::kShared);
+                    ErrorOutput errors = ErrorOutput::kShared, const std::vector<std::string>& environment = {});
   // The program started last, ended or not (no process before any start).
   ChildProcess& last() { return last_; }
   const ChildProcess& last() const { return last_; }

@@ -25,8 +25,9 @@ std::string UserSocketFolder(std::string* error, const std::string& login_runtim
 
 // The folder of this user's sockets on this display: a private folder of
 // the display in the user's folder, named "display-" and $WAYLAND_DISPLAY,
-// or $DISPLAY without its screen number and local host name (":0", ":0.0"
-// and "unix:0" are one display); without a display, the user's folder
+// or $DISPLAY read as X reads it, without its screen number and local host
+// name (":0", ":00.0", "unix:0" and "unix/:0" are one display); without a
+// display, the user's folder
 // itself. The programs of two displays, and the programs they start, never
 // answer each other. Empty on failure, with `error` set.
 std::string DefaultSocketFolder(std::string* error, const std::string& login_runtime_root = kLoginRuntimeRoot);
