@@ -100,9 +100,18 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent) {
   request.open = false;
   request.default_ext = "pdf";
   request.filter = "PDF (*.pdf)|*.pdf||";
+  // The program asks about a file of that name itself, in the interface's
+  // language, whatever save dialog the platform shows; the dialog does not.
+  request.flags = OFN_HIDEREADONLY;
   request.path = PathFromQString(printer.outputFileName());
   request.parent = parent;
-  if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  // No goes back to the dialog, which offers the name again.
+  do {
+    if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
+  } while (Env::Default()->FileExists(request.path) &&
+           ShowMessageBox(FormatMessageArgs(Text(res::kStrReplacePrintFile, "Il file %1 esiste gi\xe0.\nSostituirlo?"),
+                                            {PathForText(request.path)}),
+                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(PathToQString(request.path));
   return true;

@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -45,6 +44,28 @@ class ExportWriter {
 };
 
 int Scaled(double value) { return static_cast<int>(value); }
+
+// Where each page across begins, from `start` until the pages reach `end`:
+// one page width after the page before, or at the left of the column that
+// would cross that page's right edge, unless that column begins the page
+// (wider than a page, it is cut).
+std::vector<int> PageLefts(const std::vector<int>& widths, double scale_x, int start, int end, int page_width) {
+  std::vector<int> lefts{start};
+  for (int left = start; left + page_width < end; left = lefts.back()) {
+    int next = left + page_width;
+    int x = 0;
+    for (int w : widths) {
+      const int right = x + Scaled(w * scale_x);
+      if (x > left && x < next && right > next) {
+        next = x;
+        break;
+      }
+      x = right;
+    }
+    lefts.push_back(next);
+  }
+  return lefts;
+}
 
 }  // namespace
 
@@ -87,7 +108,9 @@ ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
     g.total_width = Scaled(m.enabled_width * sx);
     g.total_height = g.line_height * std::max(0, m.printed_lines);
   }
-  g.pages_across = std::max(1, (g.total_width + g.page_width - 1) / g.page_width);
+  const int start = m.type == kPrintWindow ? g.offset_x : 0;
+  g.page_lefts = PageLefts(m.column_widths, sx, start, start + g.total_width, g.page_width);
+  g.pages_across = static_cast<int>(g.page_lefts.size());
   g.pages_down = std::max(1, (g.total_height + g.usable_height - 1) / g.usable_height);
   return g;
 }
@@ -119,19 +142,15 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const std::vector<ItineraryLine> lines = table->Layout(type);
   ItineraryPrintMetrics m = window;
   m.type = type;
-  // Every column on the page: a table wider than a portrait page turns it
-  // to landscape, and one wider still prints smaller.
-  const int screen_width = type == kPrintWindow ? window.client_width : table->EnabledWidth();
-  const auto printed_width = [&] { return screen_width * static_cast<double>(device->logicalDpiX()) / screen_dpi; };
-  if (printed_width() > device->width() && device->pageLayout().orientation() == QPageLayout::Portrait)
-    device->setPageOrientation(QPageLayout::Landscape);
-  const double fit = printed_width() > device->width() ? device->width() / printed_width() : 1.0;
-  m.scale_x = static_cast<double>(device->logicalDpiX()) / screen_dpi * fit;
-  m.scale_y = static_cast<double>(device->logicalDpiY()) / screen_dpi * fit;
+  // The paper and its margins are the device's, as the person set them:
+  // the table keeps its size and goes on over pages across.
+  m.scale_x = static_cast<double>(device->logicalDpiX()) / screen_dpi;
+  m.scale_y = static_cast<double>(device->logicalDpiY()) / screen_dpi;
   m.page_res_x = device->width();
   m.page_res_y = device->height();
   m.font_text_height = QFontMetrics(screen_font).boundingRect(QStringLiteral("I")).height();
   m.enabled_width = table->EnabledWidth();
+  for (int c : table->EnabledColumns()) m.column_widths.push_back(table->widths()[c]);
   m.printed_lines = static_cast<int>(lines.size());
   const QFontMetrics screen_metrics(screen_font);
   m.header_lines = TitleLineCount(*table, 2 * kScreenCellMargin, [&](const std::string& t) {
@@ -140,11 +159,8 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const ItineraryPageGeometry g = ComputeItineraryPages(m);
 
   QFont printer_font(screen_font);
-  if (screen_font.pixelSize() > 0) {
-    printer_font.setPixelSize(std::max(1, Scaled(screen_font.pixelSize() * m.scale_y)));
-  } else if (screen_font.pointSizeF() > 0) {
-    printer_font.setPointSizeF(screen_font.pointSizeF() * fit);  // points follow the device's resolution
-  }
+  // Points follow the device's resolution by themselves; pixels are scaled.
+  if (screen_font.pixelSize() > 0) printer_font.setPixelSize(std::max(1, Scaled(screen_font.pixelSize() * m.scale_y)));
   FitPrinterFontWidth(screen_font, &printer_font, device, m.scale_x, PrintedTexts(*table, lines));
   const int cell_margin = Scaled(kScreenCellMargin * m.scale_x);
   const int line_margin = Scaled(1 * m.scale_y);
@@ -163,10 +179,12 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
     if (page > 1) device->newPage();
     const int across = (page - 1) % g.pages_across;
     const int band = (page - 1) / g.pages_across;
-    const int x0 = g.offset_x + across * g.page_width;
+    const int x0 = g.page_lefts[across];
     const int y0 = g.offset_y + band * g.usable_height;
+    // A column the next page across begins with is not printed on this one.
+    const int page_right = across + 1 < g.pages_across ? g.page_lefts[across + 1] : x0 + g.page_width;
     int band_bottom = y0 + g.usable_height;
-    int band_right = x0 + g.page_width;
+    int band_right = page_right;
     if (type == kPrintWindow) {
       band_bottom = std::min(band_bottom, g.offset_y + g.total_height);
       band_right = std::min(band_right, g.offset_x + g.total_width);
@@ -178,8 +196,8 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
       const int w = Scaled(table->widths()[c] * m.scale_x);
       const int left = x - x0;
       x += w;
-      if (left + w <= 0 || left >= g.page_width) continue;
-      const QRect cell(std::max(0, left), 0, std::min(left + w, g.page_width) - std::max(0, left), g.header_height);
+      if (left + w <= 0 || left >= page_right - x0) continue;
+      const QRect cell(std::max(0, left), 0, std::min(left + w, page_right - x0) - std::max(0, left), g.header_height);
       painter.fillRect(cell, QColor(192, 192, 192));
       const QRect text_box(left + cell_margin, line_margin, w - 2 * cell_margin, g.header_height - line_margin);
       painter.save();

@@ -8,16 +8,17 @@
 // restarts, so a long table line goes on over several output lines.
 //
 // Printing: a header band of titles on every page, one printed line per
-// table line, "Pag. n" centred at the foot. Every column goes on the page:
-// a table wider than a portrait page turns the page to landscape, and one
-// wider still is printed smaller to fit. The printed texts keep the
+// table line, "Pag. n" centred at the foot, on the device's paper within its
+// margins, which printing leaves as they are. The table prints at the
+// screen's size on paper: one wider than the page goes on over pages
+// across, each beginning with a whole column, and page n shows column band
+// (n-1) % across of line band (n-1) / across. The printed texts keep the
 // screen's widths at the paper's scale, so a text whole in its cell on
-// screen is whole on paper. (The geometry still knows pages
-// across: page n shows column band (n-1) % across of line band
-// (n-1) / across.)
+// screen is whole on paper.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "route/ui/itinerary_table.h"
 
@@ -55,6 +56,10 @@ struct ItineraryPrintMetrics {
   int line_margin = 1;
   int header_lines = 1;      // lines of the titles' band: 2 when a title wraps
   int enabled_width = 0;     // screen pixels
+  // The enabled columns' screen widths in display order: a page across
+  // begins with the column that would cross the edge of the page before.
+  // Empty: pages across are whole page widths.
+  std::vector<int> column_widths;
   int printed_lines = 0;
   // Type 1 ("Contenuto Finestra") only: the window's client width, the
   // lines its data area holds and its scroll position (screen pixels).
@@ -73,6 +78,7 @@ struct ItineraryPageGeometry {
   int total_width = 0;
   int total_height = 0;
   int pages_across = 1;
+  std::vector<int> page_lefts{0};  // where each page across begins
   int pages_down = 1;
   int offset_x = 0;        // type 1: where the window's view starts
   int offset_y = 0;

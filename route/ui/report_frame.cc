@@ -20,20 +20,13 @@
 #include "tebin/res/frame_ids.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/document.h"
 #include "tebin/ui/menus.h"
+#include "tebin/ui/printing.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 
 namespace tebin {
-
-namespace {
-
-QPrinter& ReportPrinter() {
-  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-  return *printer;
-}
-
-}  // namespace
 
 CReport::CReport(QWidget* parent) : FrameWindow(parent) {
   ParseFontData(kReportFontDataDefault, kReportFontNameDefault, &font_);
@@ -214,8 +207,17 @@ bool CReport::OnExport() {
   return ok;
 }
 
+QPrinter& CReport::Printer() {
+  // The application's printer: its page setup and the file last printed to
+  // hold for the itinerary as for the map.
+  if (Application* app = Application::instance()) return app->printer();
+  if (!own_printer_) own_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *own_printer_;
+}
+
 void CReport::OnPrint() {
-  CReportPrintDlg dialog(&ReportPrinter(), &options_.type, this);
+  QPrinter& printer = Printer();
+  CReportPrintDlg dialog(&printer, &options_.type, this);
   if (options_dialog_) {
     dialog.options_dialog = [this](int32_t* type, QWidget*) {
       ExportOptions options = options_;
@@ -226,7 +228,11 @@ void CReport::OnPrint() {
     };
   }
   if (dialog.DoModal() != IDOK) return;
-  PrintItinerary(&ReportPrinter(), &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
+  // The print dialog's "print to file" leaves a PDF printer without a file.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty() &&
+      !ChoosePdfFile(printer, this))
+    return;
+  PrintItinerary(&printer, &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
   if (view_) view_->Relayout();
 }
 
@@ -242,7 +248,7 @@ ItineraryPrintMetrics CReport::WindowMetrics() const {
 }
 
 void CReport::OnPreview() {
-  QPrinter& printer = ReportPrinter();
+  QPrinter& printer = Printer();
   if (!printer.isValid()) {
     ShowMessageBox(LoadResString(res::kStrCommandFailed), MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@
 #include "route/ui/report_view.h"
 #include "tebin/gdi/objects.h"
 #include "tebin/ui/frame.h"
+
+class QPrinter;
 
 namespace tebin {
 
@@ -116,6 +119,9 @@ class CReport : public FrameWindow, public ReportSettingsIo {
   QRect OpeningRect() const;
   // The view's size and scroll position, for "Contenuto Finestra".
   ItineraryPrintMetrics WindowMetrics() const;
+  // The application's printer; a report without an application has one of
+  // its own.
+  QPrinter& Printer();
 
   ItineraryTable table_;
   CReportView* view_ = nullptr;  // owned by the frame's widget tree
@@ -126,6 +132,7 @@ class CReport : public FrameWindow, public ReportSettingsIo {
   int left_ = 70, top_ = 100, width_ = 600, height_ = 250;
   bool maximised_ = false;
   bool filled_ = false;
+  std::unique_ptr<QPrinter> own_printer_;
 };
 
 }  // namespace tebin

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -386,6 +387,78 @@ TEST_F(MapPrintTest, ThePrintCommandPrintsTheVisibleMapToTheChosenPdfFile) {
   EXPECT_GT(colours.size(), 8u);
 }
 
+
+// Without a printer the pages go to a PDF file that the save dialog names,
+// after Stampa's print dialog or straight away (Stampa diretta). A file of
+// that name is replaced only when the person says so; No goes back to the
+// dialog, which offers the name again.
+TEST_F(MapPrintTest, AnExistingPdfFileIsReplacedOnlyWhenThePersonSaysSo) {
+  // The print dialog of a system without printers leaves the printer
+  // without a file; the save dialog answers with `names` in turn, and is
+  // cancelled once they are used up.
+  struct NoPrinter : CommonDialogHooks {
+    std::vector<std::string> names;
+    std::vector<std::string> offered;  // the name each save dialog opened with
+    int Print(PrintDialogRequest& request) override {
+      request.printer->setOutputFileName(QString());
+      request.printer->setOutputFormat(QPrinter::PdfFormat);
+      return IDOK;
+    }
+    int File(FileDialogRequest& request) override {
+      offered.push_back(request.path);
+      if (offered.size() > names.size()) return IDCANCEL;
+      request.path = names[offered.size() - 1];
+      return IDOK;
+    }
+  };
+  const std::string earlier = out_.File("earlier.pdf");
+  const std::string fresh = out_.File("fresh.pdf");
+  const struct {
+    const char* name;
+    std::vector<std::string> names;
+    std::vector<int> answers;  // to "replace it?"
+    std::string printed;       // the file the pages went to, or none
+  } cases[] = {
+      {"replaced when the person says yes", {earlier}, {IDYES}, earlier},
+      {"no goes back to the dialog", {earlier, fresh}, {IDNO}, fresh},
+      {"no, then the dialog cancelled", {earlier}, {IDNO}, ""},
+      {"a new name is not asked about", {fresh}, {}, fresh},
+  };
+  for (const int command : {static_cast<int>(res::kCmdFilePrint), static_cast<int>(ID_FILE_PRINT_DIRECT)}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (command == ID_FILE_PRINT_DIRECT ? ", Stampa diretta" : ", Stampa"));
+      testing::WriteFile(earlier, "earlier");
+      std::filesystem::remove(fresh);
+      app_->printer().setOutputFileName(QString());
+      app_->printer().setOutputFormat(QPrinter::PdfFormat);
+      NoPrinter answers;
+      answers.names = c.names;
+      for (int answer : c.answers) hooks_.QueueAnswer(answer);
+      const size_t boxes_before = hooks_.boxes().size();
+      CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+      if (!c.printed.empty())
+        testing::OnNextModal([](Dialog* parameters) { parameters->ItemAs<QAbstractButton>(IDOK)->click(); });
+      view_->ExecuteOwnCommand(command);
+      SetCommonDialogHooks(previous);
+
+      ASSERT_EQ(hooks_.boxes().size(), boxes_before + c.answers.size());
+      if (!c.answers.empty()) {
+        const auto& box = hooks_.boxes()[boxes_before];
+        EXPECT_NE(box.text.find(earlier), std::string::npos) << box.text;
+        EXPECT_EQ(box.flags & 0xF, static_cast<uint32_t>(MB_YESNO)) << box.text;
+      }
+      EXPECT_EQ(answers.offered.size(), c.names.size() + (c.printed.empty() ? 1 : 0));
+      if (answers.offered.size() > 1) {
+        EXPECT_EQ(answers.offered[1], earlier) << "the dialog offers the name again";
+      }
+      EXPECT_EQ(testing::ReadFile(earlier) == "earlier", c.printed != earlier) << "the earlier file";
+      if (!c.printed.empty()) {
+        EXPECT_GE(PdfPages(c.printed), 1);
+      }
+      EXPECT_EQ(std::filesystem::exists(fresh), c.printed == fresh);
+    }
+  }
+}
 
 // Every bad value of "Parametri di stampa" is refused: a message that says
 // what is expected, the dialog open with the text kept and the focus on the

@@ -4,12 +4,14 @@
 // address becomes the segment the update file made.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
@@ -25,6 +27,7 @@
 #include "tebin/core/env.h"
 #include "tebin/res/control_ids.h"
 #include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/messages.h"
 #include "tebin/ui/qt_text.h"
 #include "tests/app/pdf_print.h"
 #include "tests/app/route_app_fixture.h"
@@ -382,14 +385,19 @@ TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
       EXPECT_GE(w.x_min, 0) << FromQString(w.text);
       EXPECT_LE(w.x_max, w.page_width) << FromQString(w.text) << " runs off page " << w.page;
     }
-    // Every column's title on the first page: none moved to a sheet of its own.
-    QStringList first_page;
-    for (const PdfWord& w : words)
-      if (w.page == 1) first_page << w.text;
+    // Every column's title whole on one page: none cut at a page's edge.
     for (int c : report->table().EnabledColumns()) {
       const QString title = ToQString(report->table().titles()[c]).simplified();
-      for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        EXPECT_TRUE(first_page.contains(word)) << FromQString(title) << " is not on the first page";
+      const QStringList title_words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      bool whole = false;
+      for (int page = 1; page <= words.back().page && !whole; ++page) {
+        QStringList on_page;
+        for (const PdfWord& w : words)
+          if (w.page == page) on_page << w.text;
+        whole = std::all_of(title_words.begin(), title_words.end(),
+                            [&](const QString& word) { return on_page.contains(word); });
+      }
+      EXPECT_TRUE(whole) << FromQString(title) << " is not whole on a page";
     }
   }
 }
@@ -433,16 +441,190 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
       titles.push_back(table.titles()[c]);
       widths.push_back(table.widths()[c]);
     }
+    // A page across may hold only columns without texts (the parameters').
+    int checked_in_all = 0;
     for (int page = 1; page <= words.back().page; ++page) {
       SCOPED_TRACE(page);
       int checked = 0;
       const std::set<std::string> cut = testing::WordsCutOnPage(words, page, titles, widths, margin, &checked);
-      EXPECT_GT(checked, 0);
+      checked_in_all += checked;
       std::string list;
       for (const std::string& text : cut) list += "\n  " + text;
       EXPECT_TRUE(cut.empty()) << "cut on paper:" << list;
     }
+    EXPECT_GT(checked_in_all, 100);
   }
+}
+
+// The person's answers: Cartine > Imposta stampante turns the paper and sets
+// the margins; the print dialog sends the pages to a PDF file, and what it
+// offered is kept.
+struct PageSetupThenPdf : CommonDialogHooks {
+  QPageLayout::Orientation orientation = QPageLayout::Portrait;
+  double margin_mm = 10;
+  std::string path;
+  QPrinter* offered_printer = nullptr;
+  QString offered_file;
+  int Print(PrintDialogRequest& request) override {
+    if (request.setup_only) {
+      request.printer->setPageOrientation(orientation);
+      request.printer->setPageMargins(QMarginsF(margin_mm, margin_mm, margin_mm, margin_mm), QPageLayout::Millimeter);
+      return IDOK;
+    }
+    offered_printer = request.printer;
+    offered_file = request.printer->outputFileName();
+    request.printer->setOutputFormat(QPrinter::PdfFormat);
+    request.printer->setOutputFileName(ToQString(path));
+    return IDOK;
+  }
+};
+
+class ItineraryPaperTest : public RouteItineraryTest {
+ protected:
+  void SetUp() override {
+    doc_ = Open("liechtenstein");
+    ASSERT_NE(doc_, nullptr);
+    SetRoute(doc_, ROUTE_POINT_TO_POINT, {NodeStop(doc_, kBalzersNode), NodeStop(doc_, kRuggellNode)});
+    Find(doc_);
+    ShowItinerary(doc_);
+    previous_ = SetCommonDialogHooks(&answers_);
+  }
+  void TearDown() override { SetCommonDialogHooks(previous_); }
+
+  // Cartine > Imposta stampante, as the menu sends it.
+  void PageSetup(QPageLayout::Orientation orientation, double margin_mm) {
+    answers_.orientation = orientation;
+    answers_.margin_mm = margin_mm;
+    Command(doc_, ID_FILE_PRINT_SETUP);
+  }
+  std::vector<PdfWord> PrintItinerary(const std::string& name) {
+    answers_.path = out_.File(name);
+    EXPECT_TRUE(Report(doc_)->SendCommand(kCmdReportPrint));
+    return testing::PdfWords(answers_.path);
+  }
+  // The page layout the map prints on next.
+  QPageLayout PersonsLayout() { return app_->printer().pageLayout(); }
+
+  static double Millimetres(double points) { return points * 25.4 / 72; }
+  // The height of the printed rows' words (the titles' band is grey and
+  // the footer is of the same font): their most common height, in points.
+  static double RowWordHeight(const std::vector<PdfWord>& words) {
+    std::map<int, int> heights;  // tenths of a point
+    for (const PdfWord& w : words) ++heights[static_cast<int>((w.y_max - w.y_min) * 10 + 0.5)];
+    return std::max_element(heights.begin(), heights.end(), [](auto& a, auto& b) { return a.second < b.second; })
+               ->first / 10.0;
+  }
+
+  CKestrinDoc* doc_ = nullptr;
+  testing::TempDir out_;
+  PageSetupThenPdf answers_;
+  CommonDialogHooks* previous_ = nullptr;
+};
+
+// The paper and margins of the page setup hold for the itinerary as for the
+// map, on paper and in the preview; neither the print nor the preview
+// changes them for the prints after it.
+TEST_F(ItineraryPaperTest, TheItineraryPrintsOnThePaperAndMarginsOfThePageSetup) {
+  const struct {
+    QPageLayout::Orientation orientation;
+    double margin_mm;
+    bool every_column;
+  } cases[] = {
+      {QPageLayout::Landscape, 20, false},
+      {QPageLayout::Landscape, 20, true},
+      {QPageLayout::Portrait, 25, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.orientation == QPageLayout::Landscape ? "landscape" : "portrait") + ", margins " +
+                 std::to_string(static_cast<int>(c.margin_mm)) + (c.every_column ? ", every column" : ""));
+    PageSetup(c.orientation, c.margin_mm);
+    if (c.every_column) ShowEveryColumn(Report(doc_));
+    const QPageLayout set = PersonsLayout();
+    const std::vector<PdfWord> words = PrintItinerary("margini.pdf");
+    ASSERT_FALSE(words.empty());
+    // The words nearest each edge of their sheet, in millimetres.
+    double left = 1e9, top = 1e9, right = 1e9, bottom = 1e9;
+    int turned = 0;
+    for (const PdfWord& w : words) {
+      left = std::min(left, Millimetres(w.x_min));
+      top = std::min(top, Millimetres(w.y_min));
+      right = std::min(right, Millimetres(w.page_width - w.x_max));
+      bottom = std::min(bottom, Millimetres(w.page_height - w.y_max));
+      turned += (w.page_width > w.page_height) != (c.orientation == QPageLayout::Landscape);
+    }
+    EXPECT_EQ(turned, 0) << "words on paper turned the other way";
+    EXPECT_GE(left, c.margin_mm - 0.2);
+    EXPECT_GE(top, c.margin_mm - 0.2);
+    EXPECT_GE(right, c.margin_mm - 0.2);
+    EXPECT_GE(bottom, c.margin_mm - 0.2);
+    EXPECT_TRUE(PersonsLayout().isEquivalentTo(set)) << "the print changed the page setup";
+
+    int previewed_landscape = -1;
+    QTimer::singleShot(0, [&] {
+      auto* preview = dynamic_cast<CRepPreviewView*>(QApplication::activeModalWidget());
+      ASSERT_NE(preview, nullptr);
+      QApplication::processEvents();
+      previewed_landscape = preview->preview_widget()->orientation() == QPageLayout::Landscape;
+      preview->reject();
+    });
+    ASSERT_TRUE(Report(doc_)->SendCommand(kCmdReportPreview));
+    EXPECT_EQ(previewed_landscape, c.orientation == QPageLayout::Landscape ? 1 : 0);
+    EXPECT_TRUE(PersonsLayout().isEquivalentTo(set)) << "the preview changed the page setup";
+  }
+}
+
+// Columns that do not fit the paper go on to pages across at the size they
+// print on a page that holds them all: the table is not made smaller, and
+// the paper is not turned.
+TEST_F(ItineraryPaperTest, ATableWiderThanThePaperGoesOnPagesAcrossAtItsOwnSize) {
+  PageSetup(QPageLayout::Landscape, 10);
+  const std::vector<PdfWord> roomy = PrintItinerary("orizzontale.pdf");
+  PageSetup(QPageLayout::Portrait, 10);
+  ShowEveryColumn(Report(doc_));
+  ItineraryTable& table = Report(doc_)->table();
+  const std::vector<PdfWord> words = PrintItinerary("verticale.pdf");
+  ASSERT_FALSE(roomy.empty());
+  ASSERT_FALSE(words.empty());
+  const double printable_mm = Millimetres(words.front().page_width) - 20;
+  ASSERT_GT(table.EnabledWidth() * 25.4 / 96, printable_mm) << "every column is wider than the paper";
+
+  EXPECT_GT(words.back().page, roomy.back().page) << "pages across";
+  EXPECT_NEAR(RowWordHeight(words), RowWordHeight(roomy), 0.05) << "the text printed smaller";
+  EXPECT_EQ(PersonsLayout().orientation(), QPageLayout::Portrait) << "the print turned the paper";
+  // The titles' first line on the pages across holds every column in order:
+  // each page goes on where the one before it stopped.
+  QStringList first_lines;
+  for (int page = 1; page <= words.back().page; ++page) {
+    double top = 1e9;
+    for (const PdfWord& w : words)
+      if (w.page == page) top = std::min(top, w.y_min);
+    std::vector<PdfWord> first_line;
+    for (const PdfWord& w : words)
+      if (w.page == page && w.y_min < top + 1) first_line.push_back(w);
+    std::sort(first_line.begin(), first_line.end(), [](auto& a, auto& b) { return a.x_min < b.x_min; });
+    for (const PdfWord& w : first_line) first_lines << w.text;
+  }
+  qsizetype at = 0;
+  for (int c : table.EnabledColumns()) {
+    const QString first = ToQString(table.titles()[c]).simplified().section(QLatin1Char(' '), 0, 0);
+    at = first_lines.indexOf(first, at);
+    EXPECT_GE(at, 0) << table.titles()[c] << " is not printed after the column before it";
+    if (at < 0) break;
+    ++at;
+  }
+}
+
+// The itinerary prints on the printer the map prints on: its print dialog
+// offers the file the person last printed to.
+TEST_F(ItineraryPaperTest, TheItinerarysPrintDialogOffersTheMapsPrinterAndFile) {
+  answers_.path = out_.File("mappa.pdf");
+  testing::OnNextModal([](Dialog* parameters) { parameters->ItemAs<QAbstractButton>(IDOK)->click(); });
+  ViewOf(doc_)->ExecuteOwnCommand(res::kCmdFilePrint);
+  ASSERT_EQ(answers_.offered_printer, &app_->printer());
+
+  PrintItinerary("itinerario.pdf");
+  EXPECT_EQ(answers_.offered_printer, &app_->printer());
+  EXPECT_EQ(FromQString(answers_.offered_file), out_.File("mappa.pdf"));
 }
 
 }  // namespace

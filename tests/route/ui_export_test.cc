@@ -100,6 +100,13 @@ TEST(ItineraryPageGeometry, PagesAcrossAndDownWithoutDivisionByZero) {
   EXPECT_EQ(g.pages_across, 1);
   EXPECT_EQ(g.pages_down, 2);
   EXPECT_EQ(g.offset_y, 80);
+  // Pages across begin with a whole column; one wider than a page is cut.
+  m.type = kPrintNormal;
+  m.column_widths = {400, 700, 300, 900};  // printed 800, 1400, 600, 1800
+  m.enabled_width = 2300;
+  g = ComputeItineraryPages(m);
+  EXPECT_EQ(g.page_lefts, (std::vector<int>{0, 800, 1800, 2800, 3800}));
+  EXPECT_EQ(g.pages_across, 5);
   ItineraryPrintMetrics zero;  // no paper, no font, no lines
   g = ComputeItineraryPages(zero);
   EXPECT_EQ(g.page_count(), 1);
@@ -132,9 +139,9 @@ TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
   // All 300 rows: about 300 lines of ~20 pixels on pages of ~1100.
   EXPECT_GE(pages, 5);
 
-  // Every column: wider than a portrait page, the table turns the page to
-  // landscape and prints smaller, every column on each page rather than
-  // bands on pages across.
+  // Every column: wider than the page, the table goes on over pages across
+  // at its own size, each band of lines as high as before, on the paper as
+  // it was.
   table_.enabled().fill(1);
   QPdfWriter wide(QString::fromStdString(dir.path() + "/wide.pdf"));
   wide.setResolution(96);
@@ -142,9 +149,9 @@ TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
   font.setPixelSize(16);
   ASSERT_GT(table_.EnabledWidth(), wide.width());
   const int wide_pages = PrintItinerary(&wide, &table_, kPrintNormal, font);
-  EXPECT_EQ(wide.pageLayout().orientation(), QPageLayout::Landscape);
-  EXPECT_GE(wide_pages, 1);
-  EXPECT_LE(wide_pages, pages);
+  EXPECT_EQ(wide.pageLayout().orientation(), QPageLayout::Portrait);
+  EXPECT_GE(wide_pages, 2 * pages);
+  EXPECT_EQ(wide_pages % pages, 0) << "every band of lines on as many pages across";
 }
 
 TEST(ReportSettings, RoundTripKeepsOtherKeysAndRefusesBadOrder) {

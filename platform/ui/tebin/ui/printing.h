@@ -38,7 +38,8 @@ bool SystemHasPrinter();
 // file asks for one. False when the user cancelled.
 bool ChoosePrintTarget(PrintDialogRequest& request);
 
-// Points `printer` at a PDF file the user chooses; false when cancelled.
+// Points `printer` at a PDF file the user chooses, asking before an
+// existing file is replaced; false when cancelled.
 bool ChoosePdfFile(QPrinter& printer, QWidget* parent);
 
 // One print job on a paged device, from the painter's begin to its end.

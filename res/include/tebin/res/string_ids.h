@@ -184,6 +184,7 @@
   X(kStrPrintFileFailed, 61718) \
   X(kStrPrinterFailed, 61719) \
   X(kStrPrinterEndFailed, 61720) \
+  X(kStrReplacePrintFile, 61721) \
   X(kStrHelpMissing, 61740) \
   X(kStrDeletingLocality, 63005) \
   X(kStrThereNoLocalityName, 63006) \
