@@ -1,7 +1,8 @@
 // A file system of the test's own, small enough to fill: a tmpfs mounted
 // on a fresh folder, unmounted with its content when the object goes. Only
 // a process that may mount (root, or a namespace that allows it) gets one;
-// where mounting is refused, why_not() says why and the test fails.
+// where mounting is refused, why_not() says why. A test skips when it is not
+// run by root and fails when root's mount is refused.
 #pragma once
 
 #include <cstdint>
