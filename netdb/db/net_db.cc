@@ -264,14 +264,15 @@ void CNetDB::ShowHeader(const DBData& header) {
 // nor the backup folder, and that lies inside the main folder (it travels
 // with the network when the folder is copied or moved), is empty, or
 // carries the marker file naming this network's main folder. Anything else
-// is refused with DBERR_BAD_TEMP_FOLDER and nothing is deleted.
+// is refused with DBERR_BAD_TEMP_FOLDER and nothing is deleted. A folder of
+// this network that cannot be made or written is DBERR_WRITE.
 int CNetDB::ClearTempFolder() {
   if (temp_.empty()) return DBERR_BAD_TEMP_FOLDER;
   const std::string temp = Canonical(temp_);
   const std::string main = Canonical(main_);
   if (temp == main || temp == Canonical(backup_) || temp == "/") return DBERR_BAD_TEMP_FOLDER;
   const bool inside_main = temp.size() > main.size() && temp.compare(0, main.size(), main) == 0;
-  if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_BAD_TEMP_FOLDER;
+  if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_WRITE;
   std::vector<std::string> names;
   if (!env_->ListDir(temp_, &names)) return DBERR_BAD_TEMP_FOLDER;
   bool has_files = false;
@@ -298,9 +299,7 @@ int CNetDB::ClearTempFolder() {
     if (name == kTempFolderMarker || env_->IsDirectory(temp_ + name)) continue;
     env_->RemoveFile(temp_ + name);
   }
-  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) {
-    return DBERR_BAD_TEMP_FOLDER;
-  }
+  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) return DBERR_WRITE;
   return DBERR_OK;
 }
 
