@@ -94,7 +94,8 @@ int IdList::Save(const std::string& path, uint32_t count) const {
 
 CNetDB::CNetDB(Env* env)
     : disk_watch_(env),
-      env_(&disk_watch_),
+      own_writes_(&disk_watch_),
+      env_(&own_writes_),
       nodes_(env_),
       segments_(env_),
       points_(env_),
@@ -443,6 +444,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
       break;
     }
   }
+  NoteNetworkFiles();
   return DBERR_OK;
 }
 
@@ -494,6 +496,15 @@ bool CNetDB::LoadNameIndex(int slot) {
 }
 
 // ---- Save ------------------------------------------------------------------------------
+
+void CNetDB::NoteNetworkFiles() {
+  own_writes_.Watch(main_);
+  noted_files_ = NetworkFileIdentities::Take(env_, main_);
+}
+
+std::vector<std::string> CNetDB::FilesChangedOutside() {
+  return NetworkFileIdentities::Take(env_, main_).ChangedSince(noted_files_, own_writes_.written());
+}
 
 // Stages everything in the temporary folder. A failure is a full disk only
 // when the disk said so: an unwritable folder or a damaged disk is a write
@@ -594,6 +605,9 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
 int CNetDB::Save(uint32_t flags) {
   if (!open_) return DBERR_NOT_OPEN;
   flags &= SAVE_ALL;
+  // Files of another copy saved over would leave the network half one copy,
+  // half the other: nothing is written and the edits stay to be kept.
+  if (!FilesChangedOutside().empty()) return DBERR_CHANGED_OUTSIDE;
   disk_watch_.Reset();
   int rc = SaveFirstPhase(flags);
   if (rc != DBERR_OK) return rc;
@@ -609,6 +623,7 @@ int CNetDB::Save(uint32_t flags) {
   rc = SaveSecondPhase(flags, names);
   if (rc != DBERR_OK) return rc;  // the journal stays for the next open
   env_->RemoveFile(main_ + kSaveJournalFile);
+  NoteNetworkFiles();
 
   for (int t = 0; t < kNetKinds; ++t) {
     if (flags & (1u << t)) table(t).set_changed(false);
