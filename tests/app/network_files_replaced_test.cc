@@ -19,6 +19,7 @@
 #include "tebin/ui/messages.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
+#include "tests/app/town_edit.h"
 
 namespace tebin {
 namespace {
@@ -68,14 +69,9 @@ TEST_F(NetworkFilesReplacedTest, RetesSaveWritesNothingAndKeepsTheEdits) {
       for (const auto& [name, bytes] : FolderBytes(other + "rete/")) names.push_back(name);
     for (const std::string& name : names) ReplaceAsRsyncDoes(other + "rete/" + name, net + name);
 
-    // An edit, as the town editor makes it.
     CNetDB& db = doc->data().network();
     TownRecord town;
-    uint32_t id = 1;
-    while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
-    ASSERT_EQ(db.GetTown(id, &town), 0);
-    ++town.population;
-    ASSERT_EQ(db.ModifyTown(town), 0);
+    ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(db, &town));
     doc->SetModifiedFlag(true);
 
     const auto main_before = FolderBytes(net);
@@ -93,7 +89,7 @@ TEST_F(NetworkFilesReplacedTest, RetesSaveWritesNothingAndKeepsTheEdits) {
     EXPECT_TRUE(doc->modified());
     EXPECT_TRUE(db.IsModified());
     TownRecord kept;
-    ASSERT_EQ(db.GetTown(id, &kept), 0);
+    ASSERT_EQ(db.GetTown(town.id, &kept), 0);
     EXPECT_EQ(kept.population, town.population);
 
     doc->SetModifiedFlag(false);

@@ -15,6 +15,7 @@
 #include "tests/app/app_fixture.h"
 #include "tests/support/read_only_mount.h"
 #include "tests/app/settle.h"
+#include "tests/app/town_edit.h"
 
 namespace tebin {
 namespace {
@@ -69,13 +70,7 @@ TEST_F(ReadOnlySetsTest, TheNetworkOpensWithItsWorkFoldersInTheDocumentsTemporar
 
   // A save cannot reach the medium: it is refused with a message, and the
   // change stays to be saved.
-  CNetDB& db = doc->data().network();
-  TownRecord town;
-  uint32_t id = 1;
-  while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
-  ASSERT_EQ(db.GetTown(id, &town), 0);
-  ++town.population;
-  ASSERT_EQ(db.ModifyTown(town), 0);
+  ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(doc->data().network()));
   doc->SetModifiedFlag(true);
   const size_t before_save = hooks_.boxes().size();
   EXPECT_FALSE(doc->data().SaveNetwork(false));
