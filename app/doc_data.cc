@@ -72,6 +72,19 @@ bool EnsureFolder(const std::string& folder) {
   return env->IsDirectory(folder) || env->CreateDir(folder);
 }
 
+// True when a file can be made in `folder`: tried, since permission bits
+// say nothing of a read-only medium and nothing to root.
+bool CanWriteIn(const std::string& folder) {
+  Env* env = Env::Default();
+  const std::string probe = WithTrailingSlash(folder) + "write.probe~";
+  if (!env->Open(probe, OpenMode::kCreate)) return false;
+  env->RemoveFile(probe);
+  return true;
+}
+
+// A work folder the network can use: there (made if need be) and writable.
+bool EnsureWorkFolder(const std::string& folder) { return EnsureFolder(folder) && CanWriteIn(folder); }
+
 }  // namespace
 
 NetOpenOutcome MapNetOpenCode(int code) {
@@ -83,6 +96,8 @@ NetOpenOutcome MapNetOpenCode(int code) {
     case DBERR_NO_MEMORY: return {res::kStrNoMemory, kDocOpenNoMemory};
     case DBERR_OLD_VERSION: return {res::kStrDatabaseBelongsEarlierVersions, kDocOpenOldVersion};
     case DBERR_BAD_TEMP_FOLDER: return {res::kStrNetworkTempFolderTaken, kDocOpenNetworkFailed};
+    // At open only a work folder is written.
+    case DBERR_WRITE: return {res::kStrCannotCreateFolder, kDocOpenNoFolder};
     default: return {res::kStrNetworkOpenFailed, kDocOpenNetworkFailed};
   }
 }
@@ -98,7 +113,8 @@ std::string NetOpenMessage(int code, const DocFolders& folders, const std::strin
   const std::string text = LoadResString(id);
   // The file that failed where the network knows it, else its folder.
   const std::string network = file.empty() ? shown(folders.network) : PathForText(file);
-  if (id == res::kStrNetworkTempFolderTaken) return FillPlaceholders(text, {shown(folders.temp)});
+  if (id == res::kStrNetworkTempFolderTaken || id == res::kStrCannotCreateFolder)
+    return FillPlaceholders(text, {shown(folders.temp)});
   if (id == res::kStrNetworkOpenFailed) return FillPlaceholders(text, {std::to_string(code), network});
   return text + "\n" + network;
 }
@@ -122,9 +138,9 @@ bool PrepareWorkFolders(const std::string& network_folder, const std::string& do
     const char* fallback_name;
   } steps[] = {{&temp, "Temp"}, {&backup, "Backup"}};
   for (const auto& step : steps) {
-    if (EnsureFolder(*step.folder)) continue;
+    if (EnsureWorkFolder(*step.folder)) continue;
     const std::string fallback = document_temp.empty() ? std::string() : document_temp + "/" + step.fallback_name;
-    if (fallback.empty() || !EnsureFolder(fallback)) {
+    if (fallback.empty() || !EnsureWorkFolder(fallback)) {
       *failed = fallback.empty() ? *step.folder : fallback;
       return false;
     }

@@ -94,7 +94,8 @@ int IdList::Save(const std::string& path, uint32_t count) const {
 
 CNetDB::CNetDB(Env* env)
     : disk_watch_(env),
-      env_(&disk_watch_),
+      own_writes_(&disk_watch_),
+      env_(&own_writes_),
       nodes_(env_),
       segments_(env_),
       points_(env_),
@@ -264,14 +265,15 @@ void CNetDB::ShowHeader(const DBData& header) {
 // nor the backup folder, and that lies inside the main folder (it travels
 // with the network when the folder is copied or moved), is empty, or
 // carries the marker file naming this network's main folder. Anything else
-// is refused with DBERR_BAD_TEMP_FOLDER and nothing is deleted.
+// is refused with DBERR_BAD_TEMP_FOLDER and nothing is deleted. A folder of
+// this network that cannot be made or written is DBERR_WRITE.
 int CNetDB::ClearTempFolder() {
   if (temp_.empty()) return DBERR_BAD_TEMP_FOLDER;
   const std::string temp = Canonical(temp_);
   const std::string main = Canonical(main_);
   if (temp == main || temp == Canonical(backup_) || temp == "/") return DBERR_BAD_TEMP_FOLDER;
   const bool inside_main = temp.size() > main.size() && temp.compare(0, main.size(), main) == 0;
-  if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_BAD_TEMP_FOLDER;
+  if (!env_->IsDirectory(temp_) && !env_->CreateDir(temp_)) return DBERR_WRITE;
   std::vector<std::string> names;
   if (!env_->ListDir(temp_, &names)) return DBERR_BAD_TEMP_FOLDER;
   bool has_files = false;
@@ -298,9 +300,7 @@ int CNetDB::ClearTempFolder() {
     if (name == kTempFolderMarker || env_->IsDirectory(temp_ + name)) continue;
     env_->RemoveFile(temp_ + name);
   }
-  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) {
-    return DBERR_BAD_TEMP_FOLDER;
-  }
+  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) return DBERR_WRITE;
   return DBERR_OK;
 }
 
@@ -444,6 +444,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
       break;
     }
   }
+  NoteNetworkFiles();
   return DBERR_OK;
 }
 
@@ -495,6 +496,15 @@ bool CNetDB::LoadNameIndex(int slot) {
 }
 
 // ---- Save ------------------------------------------------------------------------------
+
+void CNetDB::NoteNetworkFiles() {
+  own_writes_.Watch(main_);
+  noted_files_ = NetworkFileIdentities::Take(env_, main_);
+}
+
+std::vector<std::string> CNetDB::FilesChangedOutside() {
+  return NetworkFileIdentities::Take(env_, main_).ChangedSince(noted_files_, own_writes_.written());
+}
 
 // Stages everything in the temporary folder. A failure is a full disk only
 // when the disk said so: an unwritable folder or a damaged disk is a write
@@ -595,6 +605,9 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
 int CNetDB::Save(uint32_t flags) {
   if (!open_) return DBERR_NOT_OPEN;
   flags &= SAVE_ALL;
+  // Files of another copy saved over would leave the network half one copy,
+  // half the other: nothing is written and the edits stay to be kept.
+  if (!FilesChangedOutside().empty()) return DBERR_CHANGED_OUTSIDE;
   disk_watch_.Reset();
   int rc = SaveFirstPhase(flags);
   if (rc != DBERR_OK) return rc;
@@ -610,6 +623,7 @@ int CNetDB::Save(uint32_t flags) {
   rc = SaveSecondPhase(flags, names);
   if (rc != DBERR_OK) return rc;  // the journal stays for the next open
   env_->RemoveFile(main_ + kSaveJournalFile);
+  NoteNetworkFiles();
 
   for (int t = 0; t < kNetKinds; ++t) {
     if (flags & (1u << t)) table(t).set_changed(false);

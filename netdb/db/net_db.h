@@ -36,6 +36,7 @@
 #include "netdb/db/derived_files.h"
 #include "netdb/db/name_index.h"
 #include "netdb/db/net_params.h"
+#include "netdb/db/network_files.h"
 #include "netdb/db/result_codes.h"
 #include "netdb/tables/graph_tables.h"
 #include "netdb/tables/records.h"
@@ -172,7 +173,9 @@ class CNetDB {
   const std::string& open_failed_file() const { return open_failed_file_; }
   // 0, or DBERR_NOTHING_OPEN.
   int Close();
-  // 0, DBERR_NOT_OPEN, DBERR_FULL_DISK (the disk or quota was full before
+  // 0, DBERR_NOT_OPEN, DBERR_CHANGED_OUTSIDE (another program changed the
+  // network's files since they were read or last saved: nothing written,
+  // the edits kept), DBERR_FULL_DISK (the disk or quota was full before
   // anything replaced the network's files) or DBERR_WRITE (any other failure).
   int Save(uint32_t flags = SAVE_ALL);
   // Empty path: db.dat of the main folder; no header: the object's own.
@@ -489,6 +492,10 @@ class CNetDB {
   int CompletePendingSave();
   bool LoadDeletionList(int kind);
   bool LoadNameIndex(int slot);
+  // Notes which version of each network file the main folder holds now.
+  void NoteNetworkFiles();
+  // Names of the network files another program changed since the last note.
+  std::vector<std::string> FilesChangedOutside();
   int SaveFirstPhase(uint32_t flags);
   // The code of a save step that failed: a full disk only when one was seen.
   int SaveFailure() const { return disk_watch_.disk_full() ? DBERR_FULL_DISK : DBERR_WRITE; }
@@ -512,9 +519,12 @@ class CNetDB {
   void BuildStreetPrefixes();
 
   // Every file call of the network goes through the watch, so that a failed
-  // save can tell a full disk from another write error.
+  // save can tell a full disk from another write error, and through the
+  // note of its own writes, which are no one else's changes.
   DiskFullWatch disk_watch_;
+  OwnWritesEnv own_writes_;
   Env* env_;
+  NetworkFileIdentities noted_files_;
   uint16_t network_id_ = 0;
   NetTiming timing_ = NetTiming::Defaults();
   std::vector<HyperLink> hyperlinks_;

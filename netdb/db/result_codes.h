@@ -45,6 +45,9 @@ enum DbResult : int {
   // something else). Opening refuses rather than delete foreign files.
   DBERR_BAD_TEMP_FOLDER = 32,
   DBERR_NAME_USED = 34,
+  // The network's files on disk are no longer the ones the network read or
+  // last saved: another program replaced or changed them.
+  DBERR_CHANGED_OUTSIDE = 35,
 };
 
 }  // namespace tebin

@@ -6,7 +6,9 @@
 #include "netdb/db/net_db.h"
 #include "netdb/db/read_check.h"
 #include "netdb/db/result_codes.h"
+#include "foundation/util/text_utils.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/path_text.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog.h"
@@ -116,6 +118,10 @@ bool NetworkCommands::SaveNetwork(bool ask) {
   }
   if (cancelled) {
     ShowMessageBox(LoadResString(res::kStrNetworkNotSaved), MB_OK | MB_ICONEXCLAMATION);
+  } else if (rc == DBERR_CHANGED_OUTSIDE) {
+    std::string folder = db->main_folder();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkChangedOutside), {PathForText(folder)}));
   } else if (!ShowDbError(rc)) {
     ShowStop(FormatString(res::kStrNetworkNotSavedError, std::to_string(rc)));
   }

@@ -325,7 +325,8 @@ TEST(MapSetRules, ReferenceScaleAndNetworkCodes) {
     uint32_t string_id;
     int result;
   } cases[] = {{0, 0, 0},           {1, 63019, 3},     {4, 63037, 2},    {5, 63063, 5},
-               {8, 63054, 1},       {28, 63368, 6},    {32, 64880, 7},   {31, 64881, 7}};
+               {8, 63054, 1},       {28, 63368, 6},    {32, 64880, 7},   {31, 64881, 7},
+               {6, 63390, 9}};
   for (const auto& c : cases) {
     EXPECT_EQ(MapNetOpenCode(c.code).string_id, c.string_id) << c.code;
     EXPECT_EQ(MapNetOpenCode(c.code).result, c.result) << c.code;
@@ -337,6 +338,7 @@ TEST(MapSetRules, ARefusedNetworkOpenNamesItsFolder) {
   strings.Set(res::kStrFileNotFound, "File non trovato!");
   strings.Set(res::kStrNetworkTempFolderTaken, "Cartella occupata:\n%s");
   strings.Set(res::kStrNetworkOpenFailed, "Errore %s:\n%s");
+  strings.Set(res::kStrCannotCreateFolder, "Non si riesce a creare la directory\n%s");
   SetCurrentStringTable(&strings);
   DocFolders folders;
   folders.network = "/sets/a/rete/";
@@ -344,6 +346,8 @@ TEST(MapSetRules, ARefusedNetworkOpenNamesItsFolder) {
   EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders), "File non trovato!\n/sets/a/rete");
   EXPECT_EQ(NetOpenMessage(DBERR_BAD_TEMP_FOLDER, folders), "Cartella occupata:\n/sets/a/rete/Temp");
   EXPECT_EQ(NetOpenMessage(DBERR_OTHER_VERSION, folders), "Errore 31:\n/sets/a/rete");
+  // A temporary folder that cannot be written is not one taken by other data.
+  EXPECT_EQ(NetOpenMessage(DBERR_WRITE, folders), "Non si riesce a creare la directory\n/sets/a/rete/Temp");
   EXPECT_EQ(NetOpenMessage(DBERR_OK, folders), "");
   // The file that failed, when the network knows it, in place of the folder.
   EXPECT_EQ(NetOpenMessage(DBERR_NOT_FOUND, folders, "/sets/a/rete/def.twn"), "File non trovato!\n/sets/a/rete/def.twn");

@@ -24,6 +24,7 @@
 #include "tebin/ui/messages.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
+#include "tests/app/town_edit.h"
 #include "tests/support/process_umask.h"
 
 namespace tebin {
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AppFixture;
+using testing::ChangeATown;
 using testing::ProcessUmask;
 using testing::Settle;
 
@@ -63,16 +65,6 @@ void ShareWithGroup(const std::string& root, gid_t group) {
     ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
   }
   ASSERT_EQ(::chmod(root.c_str(), 0777), 0);
-}
-
-// Changes one town of the open network (any change makes a save write).
-void ChangeATown(CNetDB& db) {
-  TownRecord town;
-  uint32_t id = 1;
-  while (id <= db.LastId(kTownKind) && !db.IsValidTownId(id)) ++id;
-  ASSERT_EQ(db.GetTown(id, &town), 0);
-  ++town.population;
-  ASSERT_EQ(db.ModifyTown(town), 0);
 }
 
 class FilesAsMadeTest : public AppFixture {

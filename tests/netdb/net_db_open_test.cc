@@ -6,6 +6,7 @@
 #include "netdb/db/net_db.h"
 #include "tests/support/fault_env.h"
 #include "tests/support/network/test_network.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
@@ -301,6 +302,26 @@ TEST_F(OpenTest, ACopiedOrMovedNetworkOwnsTheTemporaryFolderInsideIt) {
   // that names the original is still not the copy's.
   EXPECT_EQ(ReadFile(inner + kTempFolderMarker), marker_of(net_.main));
   EXPECT_EQ(db.Open(copy, inner, elsewhere.path() + "bak/", budgets, max), DBERR_BAD_TEMP_FOLDER);
+}
+
+// Reached through a read-only mount, the network's own temporary folder
+// (its marker naming where it was opened before) cannot be written: that is
+// a write failure, not a folder taken by other data, and nothing changes.
+TEST_F(OpenTest, AnOwnTemporaryFolderOnAReadOnlyMediumIsAWriteFailure) {
+  const std::string inner = net_.main + "Temp/";
+  auto budgets = testing::DefaultStartBudgets();
+  auto max = testing::DefaultMaxBudgets();
+  ASSERT_EQ(db_.Open(net_.main, inner, net_.backup, budgets, max), 0);
+  ASSERT_EQ(db_.Close(), 0);
+  const std::string marker = ReadFile(inner + kTempFolderMarker);
+
+  if (!testing::ReadOnlyMount::MayMount()) GTEST_SKIP() << "mounting needs root";
+  testing::ReadOnlyMount medium(net_.main);
+  ASSERT_TRUE(medium.mounted()) << "a read-only mount was refused: " << medium.why_not();
+  TempDir writable;
+  CNetDB db;
+  EXPECT_EQ(db.Open(medium.path(), medium.path() + "Temp/", writable.path() + "bak/", budgets, max), DBERR_WRITE);
+  EXPECT_EQ(ReadFile(inner + kTempFolderMarker), marker);
 }
 
 TEST_F(OpenTest, TraceLevelShowsTheHeaderAndIsResetByClose) {

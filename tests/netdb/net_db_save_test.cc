@@ -3,7 +3,14 @@
 // the folder reopens as either the old or the new network.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "netdb/db/net_db.h"
@@ -13,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 
 namespace tebin {
 namespace {
@@ -104,6 +112,87 @@ TEST_F(SaveTest, SavedEditsSurviveReopen) {
   ASSERT_EQ(OpenNetwork(&again, net_), 0);
   EXPECT_FALSE(again.indexes_rebuilt());
   EXPECT_EQ(Version(again, net_), 1);
+}
+
+// The bytes of every file of a folder, by name.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+  std::map<std::string, std::string> bytes;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file()) bytes[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return bytes;
+}
+
+// Puts `bytes` in place of `path` as a copy program does: a new file beside
+// it, renamed over it.
+void ReplaceAsCopyProgramDoes(const std::string& path, const std::string& bytes) {
+  const std::string beside = FolderOf(path) + "." + FileNameOf(path) + ".XyZ12";
+  WriteFile(beside, bytes);
+  ASSERT_EQ(::rename(beside.c_str(), path.c_str()), 0);
+}
+
+// Another program changes the network's files while it is open: the save
+// that follows writes nothing and keeps the edits; changes that are not
+// another program's to the network's files let it save.
+TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const SampleNetwork&)> change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"the header replaced by the same bytes", [](const SampleNetwork& net) {
+         ReplaceAsCopyProgramDoes(net.main + "db.dat", ReadFile(net.main + "db.dat"));
+       }, true},
+      {"a segment block rewritten in place, its size kept", [](const SampleNetwork& net) {
+         const std::string path = net.main + "SEG00000.sgm";
+         std::string bytes = ReadFile(path);
+         bytes.back() ^= 1;
+         WriteFile(path, bytes);
+         // Dated after the open as a later writer's is (the clock may not
+         // have ticked since).
+         struct stat st {};
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       }, true},
+      {"a name index removed", [](const SampleNetwork& net) {
+         ASSERT_EQ(::unlink((net.main + "streets.ndx").c_str()), 0);
+       }, true},
+      {"a block file added", [](const SampleNetwork& net) {
+         WriteFile(net.main + "SEG00077.sgm", "x");
+       }, true},
+      {"a file of the route settings beside them replaced", [](const SampleNetwork& net) {
+         ReplaceAsCopyProgramDoes(net.main + "pathparm.dat", "[OTHER]\r\n");
+       }, false},
+      {"the network's own index rebuilt", [](const SampleNetwork&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+    CNetDB db;
+    ASSERT_EQ(OpenNetwork(&db, net), 0);
+    ASSERT_EQ(db.BuildMegaIndex([](uint32_t, uint32_t) { return NameKey{}; }), 0);
+    Edit(db, net);
+    c.change(net);
+    const auto main = FolderBytes(net.main);
+    const auto backup = FolderBytes(net.backup);
+    if (!c.refused) {
+      EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+      EXPECT_EQ(Version(db, net), 1);
+      // Its own save is not another program's change either.
+      db.mutable_header().Commento = "saved again";
+      EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+      continue;
+    }
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
+    EXPECT_TRUE(FolderBytes(net.main) == main) << "the main folder changed";
+    EXPECT_TRUE(FolderBytes(net.backup) == backup) << "the backup folder changed";
+    EXPECT_TRUE(db.IsModified());
+    EXPECT_EQ(Version(db, net), 1);
+    // Refused again while the files stay as they are.
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
+  }
 }
 
 TEST_F(SaveTest, FirstPhaseFailureLeavesTheMainFolderAndTheEditsInPlace) {

@@ -545,7 +545,8 @@
   X(kStrRouteParamsTabStandard, 64883) \
   X(kStrRouteParamsTabCoefficients, 64884) \
   X(kStrRouteParamsTabVehicles, 64885) \
-  X(kStrRouteParamsTabSpeedup, 64886)
+  X(kStrRouteParamsTabSpeedup, 64886) \
+  X(kStrNetworkChangedOutside, 64895)
 
 namespace tebin::res {
 
