@@ -77,7 +77,8 @@ bool EnsureFolder(const std::string& folder) {
 bool CanWriteIn(const std::string& folder) {
   Env* env = Env::Default();
   const std::string probe = WithTrailingSlash(folder) + "write.probe~";
-  if (!env->Open(probe, OpenMode::kCreate)) return false;
+  // Made as every scratch file is: a link left at its name is not followed.
+  if (!env->CreateScratch(probe)) return false;
   env->RemoveFile(probe);
   return true;
 }
