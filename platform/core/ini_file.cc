@@ -82,9 +82,13 @@ bool IniFile::Load() {
 bool IniFile::Save() const {
   if (path_.empty()) return true;
   Env* env = env_ ? env_ : Env::Default();
+  const std::string bytes = Render();
+  // A file that holds these bytes already is saved: a set on a read-only
+  // medium, closed as it was opened, has nothing that failed to tell.
+  if (std::string now; env->FileExists(path_) && env->ReadFileToString(path_, &now) && now == bytes) return true;
   const std::string folder = FolderOf(path_);
   if (!folder.empty() && !env->CreateDir(folder)) return false;
-  return env->ReplaceFileContents(path_, Render());
+  return env->ReplaceFileContents(path_, bytes);
 }
 
 void IniFile::Parse(std::string_view bytes) {

@@ -79,6 +79,19 @@ TEST_F(ReadOnlySetsTest, TheNetworkOpensWithItsWorkFoldersInTheDocumentsTemporar
   EXPECT_TRUE(doc->modified());
 }
 
+// Closed as it was opened, a set on the medium has nothing to save: no
+// message that its settings or network parameters were not saved.
+TEST_F(ReadOnlySetsTest, ASetClosedUnchangedSaysNothingOfSettingsNotSaved) {
+  const std::string set = UsedSetFolder();
+  ReadOnlyMount medium(set);
+  REQUIRE_READ_ONLY_MOUNT(medium);
+  ASSERT_NE(OpenSettled(medium.path() + "monaco.ktr"), nullptr);
+  const size_t boxes_before = hooks_.boxes().size();
+  app_->main_window()->SendCommand(ID_FILE_CLOSE);
+  Settle();
+  EXPECT_EQ(BoxesSince(boxes_before), "");
+}
+
 TEST_F(ReadOnlySetsTest, WhereNoWorkFolderCanBeMadeTheMessageNamesTheFolder) {
   const std::string set = UsedSetFolder();
   ReadOnlyMount medium(set);

@@ -29,7 +29,8 @@ class IniFile {
   bool Load();
   // Replaces the file atomically with the current content. A profile with
   // no path (the application profile of an account without a home) keeps
-  // nothing: nothing is written, and that is no failure.
+  // nothing: nothing is written, and that is no failure. Nor is a file
+  // that already holds the current content written again.
   bool Save() const;
   // Loads from / renders to bytes, for tests and embedded profiles.
   void Parse(std::string_view bytes);
