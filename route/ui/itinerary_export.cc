@@ -45,28 +45,6 @@ class ExportWriter {
 
 int Scaled(double value) { return static_cast<int>(value); }
 
-// Where each page across begins, from `start` until the pages reach `end`:
-// one page width after the page before, or at the left of the column that
-// would cross that page's right edge, unless that column begins the page
-// (wider than a page, it is cut).
-std::vector<int> PageLefts(const std::vector<int>& widths, double scale_x, int start, int end, int page_width) {
-  std::vector<int> lefts{start};
-  for (int left = start; left + page_width < end; left = lefts.back()) {
-    int next = left + page_width;
-    int x = 0;
-    for (int w : widths) {
-      const int right = x + Scaled(w * scale_x);
-      if (x > left && x < next && right > next) {
-        next = x;
-        break;
-      }
-      x = right;
-    }
-    lefts.push_back(next);
-  }
-  return lefts;
-}
-
 }  // namespace
 
 std::string BuildItineraryExport(ItineraryTable* table, const ExportOptions& options) {
@@ -108,9 +86,7 @@ ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {
     g.total_width = Scaled(m.enabled_width * sx);
     g.total_height = g.line_height * std::max(0, m.printed_lines);
   }
-  const int start = m.type == kPrintWindow ? g.offset_x : 0;
-  g.page_lefts = PageLefts(m.column_widths, sx, start, start + g.total_width, g.page_width);
-  g.pages_across = static_cast<int>(g.page_lefts.size());
+  g.pages_across = std::max(1, (g.total_width + g.page_width - 1) / g.page_width);
   g.pages_down = std::max(1, (g.total_height + g.usable_height - 1) / g.usable_height);
   return g;
 }
@@ -150,7 +126,6 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   m.page_res_y = device->height();
   m.font_text_height = QFontMetrics(screen_font).boundingRect(QStringLiteral("I")).height();
   m.enabled_width = table->EnabledWidth();
-  for (int c : table->EnabledColumns()) m.column_widths.push_back(table->widths()[c]);
   m.printed_lines = static_cast<int>(lines.size());
   const QFontMetrics screen_metrics(screen_font);
   m.header_lines = TitleLineCount(*table, 2 * kScreenCellMargin, [&](const std::string& t) {
@@ -177,18 +152,18 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
   const int pages = g.page_count();
   for (int page = 1; page <= pages; ++page) {
     if (page > 1) device->newPage();
-    const int across = (page - 1) % g.pages_across;
-    const int band = (page - 1) / g.pages_across;
-    const int x0 = g.page_lefts[across];
-    const int y0 = g.offset_y + band * g.usable_height;
-    // A column the next page across begins with is not printed on this one.
-    const int page_right = across + 1 < g.pages_across ? g.page_lefts[across + 1] : x0 + g.page_width;
+    const ItineraryPageOrigin origin = g.Origin(page);
+    const int x0 = origin.x;
+    const int y0 = origin.y;
     int band_bottom = y0 + g.usable_height;
-    int band_right = page_right;
+    int band_right = x0 + g.page_width;
     if (type == kPrintWindow) {
       band_bottom = std::min(band_bottom, g.offset_y + g.total_height);
       band_right = std::min(band_right, g.offset_x + g.total_width);
     }
+    // Nothing of the table runs into the margins: a column cut at a page's
+    // edge goes on on the next page across.
+    painter.setClipRect(QRect(0, 0, g.page_width, device->height()));
     // Header band.
     painter.setPen(Qt::black);
     int x = 0;
@@ -196,12 +171,12 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
       const int w = Scaled(table->widths()[c] * m.scale_x);
       const int left = x - x0;
       x += w;
-      if (left + w <= 0 || left >= page_right - x0) continue;
-      const QRect cell(std::max(0, left), 0, std::min(left + w, page_right - x0) - std::max(0, left), g.header_height);
+      if (left + w <= 0 || left >= g.page_width) continue;
+      const QRect cell(std::max(0, left), 0, std::min(left + w, g.page_width) - std::max(0, left), g.header_height);
       painter.fillRect(cell, QColor(192, 192, 192));
       const QRect text_box(left + cell_margin, line_margin, w - 2 * cell_margin, g.header_height - line_margin);
       painter.save();
-      painter.setClipRect(cell.intersected(text_box));
+      painter.setClipRect(cell.intersected(text_box), Qt::IntersectClip);
       painter.drawText(text_box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(table->titles()[c]));
       painter.restore();
       painter.drawRect(cell.adjusted(0, 0, -1, -1));
@@ -224,7 +199,7 @@ int PrintItinerary(QPagedPaintDevice* device, ItineraryTable* table, int type, c
         const QRect clip = cell.adjusted(cell_margin, 0, -cell_margin, 0)
                                .intersected(QRect(0, g.header_height, band_right - x0, g.usable_height));
         painter.save();
-        painter.setClipRect(clip);
+        painter.setClipRect(clip, Qt::IntersectClip);
         painter.setPen(red ? QColor(255, 0, 0) : QColor(0, 0, 0));
         const QString text = ToQString(table->CellText(line.row, c));
         if (ItineraryTable::IsNumeric(c)) {

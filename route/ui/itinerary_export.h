@@ -11,14 +11,14 @@
 // table line, "Pag. n" centred at the foot, on the device's paper within its
 // margins, which printing leaves as they are. The table prints at the
 // screen's size on paper: one wider than the page goes on over pages
-// across, each beginning with a whole column, and page n shows column band
-// (n-1) % across of line band (n-1) / across. The printed texts keep the
-// screen's widths at the paper's scale, so a text whole in its cell on
-// screen is whole on paper.
+// across, each one page width of the table further right, like map sheets
+// laid side by side (a column at a page's edge is cut there and goes on on
+// the next page), and page n shows column band (n-1) % across of line band
+// (n-1) / across. The printed texts keep the screen's widths at the paper's
+// scale, so a text whole in its cell on screen is whole on paper.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "route/ui/itinerary_table.h"
 
@@ -56,10 +56,6 @@ struct ItineraryPrintMetrics {
   int line_margin = 1;
   int header_lines = 1;      // lines of the titles' band: 2 when a title wraps
   int enabled_width = 0;     // screen pixels
-  // The enabled columns' screen widths in display order: a page across
-  // begins with the column that would cross the edge of the page before.
-  // Empty: pages across are whole page widths.
-  std::vector<int> column_widths;
   int printed_lines = 0;
   // Type 1 ("Contenuto Finestra") only: the window's client width, the
   // lines its data area holds and its scroll position (screen pixels).
@@ -67,6 +63,13 @@ struct ItineraryPrintMetrics {
   int window_lines = 0;
   int scroll_x = 0;
   int scroll_y = 0;
+};
+
+// Where a page's piece of the table starts (device pixels of the table):
+// x at the page's left edge, y at the top of its row band.
+struct ItineraryPageOrigin {
+  int x = 0;
+  int y = 0;
 };
 
 struct ItineraryPageGeometry {
@@ -78,11 +81,16 @@ struct ItineraryPageGeometry {
   int total_width = 0;
   int total_height = 0;
   int pages_across = 1;
-  std::vector<int> page_lefts{0};  // where each page across begins
   int pages_down = 1;
   int offset_x = 0;        // type 1: where the window's view starts
   int offset_y = 0;
   int page_count() const { return pages_across * pages_down; }
+  // Page n (from 1): column band (n-1) % across, line band (n-1) / across.
+  ItineraryPageOrigin Origin(int page) const {
+    const int across = (page - 1) % pages_across;
+    const int band = (page - 1) / pages_across;
+    return {offset_x + across * page_width, offset_y + band * usable_height};
+  }
 };
 
 // Every divisor is kept at 1 or more, so tiny paper or an empty table still

@@ -3,6 +3,7 @@
 // visiting order, catalog stops name their catalog and element, and a typed
 // address becomes the segment the update file made.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -355,9 +356,14 @@ void ShowEveryColumn(CReport* report) {
   report->SetEnabledFlags(every);
 }
 
-// The itinerary printed through its print command to a PDF file, and the
-// words pdftotext reads back from it.
-std::vector<PdfWord> PrintedWords(CReport* report) {
+// The itinerary printed through its print command to a PDF file: the words
+// pdftotext reads back from it, and the ink of its pages.
+struct Printout {
+  std::vector<PdfWord> words;
+  std::vector<testing::PageInk> pages;
+};
+
+Printout PrintReport(CReport* report) {
   testing::TempDir out;
   PrintToPdf answer;
   answer.path = out.path() + "/itinerario.pdf";
@@ -365,39 +371,60 @@ std::vector<PdfWord> PrintedWords(CReport* report) {
   const bool printed = report->SendCommand(kCmdReportPrint);
   SetCommonDialogHooks(previous);
   EXPECT_TRUE(printed);
-  return testing::PdfWords(answer.path);
+  return {testing::PdfWords(answer.path), testing::PdfInk(answer.path)};
+}
+
+// The printable area of the application's printer: each page across shows
+// that much of the table, at 72 points to the screen's 96 pixels.
+testing::PageSlice PrintableSlice(QPrinter& printer) {
+  const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+  return {area.left(), area.right(), 72.0 / 96};
 }
 
 // Titles that filled their cells ran into the next ones ("CronometroTipo"
-// as the PDF's text): each title keeps a space's width to spare.
+// as the PDF's text): each title keeps a space's width to spare. A title
+// is whole on a page, or cut only where the page's printable area ends, and
+// nothing is drawn in the margins.
 TEST_F(RouteItineraryTest, APrintedItineraryHasEveryColumnInsideThePage) {
   CKestrinDoc* doc = Open("liechtenstein");
   SetRoute(doc, ROUTE_POINT_TO_POINT, {NodeStop(doc, kBalzersNode), NodeStop(doc, kRuggellNode)});
   Find(doc);
   ShowItinerary(doc);
   CReport* report = Report(doc);
+  const QRectF area = app_->printer().pageLayout().paintRect(QPageLayout::Point);
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "every column" : "the default columns");
     if (all) ShowEveryColumn(report);
-    const std::vector<PdfWord> words = PrintedWords(report);
+    const Printout printout = PrintReport(report);
+    const std::vector<PdfWord>& words = printout.words;
     ASSERT_FALSE(words.empty());
-    for (const PdfWord& w : words) {
-      EXPECT_GE(w.x_min, 0) << FromQString(w.text);
-      EXPECT_LE(w.x_max, w.page_width) << FromQString(w.text) << " runs off page " << w.page;
+    ASSERT_EQ(static_cast<int>(printout.pages.size()), words.back().page);
+    for (size_t page = 0; page < printout.pages.size(); ++page) {
+      const QRectF ink = printout.pages[page].ink;
+      ASSERT_FALSE(ink.isNull()) << "page " << page + 1 << " is blank";
+      EXPECT_TRUE(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink))
+          << "page " << page + 1 << " prints in its margins: ink " << ink.left() << ".." << ink.right()
+          << ", printable " << area.left() << ".." << area.right();
     }
-    // Every column's title whole on one page: none cut at a page's edge.
+    const auto crosses_edge = [&area](const PdfWord& w) {
+      return (w.x_min < area.left() && w.x_max > area.left()) || (w.x_min < area.right() && w.x_max > area.right());
+    };
+    std::map<int, double> tops;  // of each page's titles
+    for (const PdfWord& w : words) {
+      const auto [at, added] = tops.try_emplace(w.page, w.y_min);
+      at->second = std::min(at->second, w.y_min);
+    }
     for (int c : report->table().EnabledColumns()) {
       const QString title = ToQString(report->table().titles()[c]).simplified();
-      const QStringList title_words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      bool whole = false;
-      for (int page = 1; page <= words.back().page && !whole; ++page) {
-        QStringList on_page;
-        for (const PdfWord& w : words)
-          if (w.page == page) on_page << w.text;
-        whole = std::all_of(title_words.begin(), title_words.end(),
-                            [&](const QString& word) { return on_page.contains(word); });
+      for (const QString& word : title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        // Whole inside a page, or a piece of it cut at a page's edge.
+        const bool printed = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+          if (w.y_min >= tops[w.page] + 1) return false;
+          if (w.text == word && w.x_min >= area.left() - 0.05 && w.x_max <= area.right() + 0.05) return true;
+          return crosses_edge(w) && (word.startsWith(w.text) || word.endsWith(w.text));
+        });
+        EXPECT_TRUE(printed) << FromQString(word) << " of " << FromQString(title) << " is not printed whole";
       }
-      EXPECT_TRUE(whole) << FromQString(title) << " is not whole on a page";
     }
   }
 }
@@ -433,8 +460,9 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
     ASSERT_TRUE(texts.count("Gamprin-Bendern"));
     ASSERT_TRUE(texts.count("Feldkircher Strasse"));
 
-    const std::vector<PdfWord> words = PrintedWords(report);
+    const std::vector<PdfWord> words = PrintReport(report).words;
     ASSERT_FALSE(words.empty());
+    const testing::PageSlice slice = PrintableSlice(app_->printer());
     std::vector<std::string> titles;
     std::vector<int> widths;
     for (int c : columns) {
@@ -442,11 +470,13 @@ TEST_F(RouteItineraryTest, TextsWholeOnScreenPrintWholeInTheirCells) {
       widths.push_back(table.widths()[c]);
     }
     // A page across may hold only columns without texts (the parameters').
+    // A text may be cut where a page's printable area ends, and nowhere else.
     int checked_in_all = 0;
     for (int page = 1; page <= words.back().page; ++page) {
       SCOPED_TRACE(page);
       int checked = 0;
-      const std::set<std::string> cut = testing::WordsCutOnPage(words, page, titles, widths, margin, &checked);
+      const std::set<std::string> cut =
+          testing::WordsCutOnPage(words, page, titles, widths, margin, &checked, &slice);
       checked_in_all += checked;
       std::string list;
       for (const std::string& text : cut) list += "\n  " + text;
@@ -497,10 +527,10 @@ class ItineraryPaperTest : public RouteItineraryTest {
     answers_.margin_mm = margin_mm;
     Command(doc_, ID_FILE_PRINT_SETUP);
   }
-  std::vector<PdfWord> PrintItinerary(const std::string& name) {
+  Printout PrintItinerary(const std::string& name) {
     answers_.path = out_.File(name);
     EXPECT_TRUE(Report(doc_)->SendCommand(kCmdReportPrint));
-    return testing::PdfWords(answers_.path);
+    return {testing::PdfWords(answers_.path), testing::PdfInk(answers_.path)};
   }
   // The page layout the map prints on next.
   QPageLayout PersonsLayout() { return app_->printer().pageLayout(); }
@@ -540,19 +570,22 @@ TEST_F(ItineraryPaperTest, TheItineraryPrintsOnThePaperAndMarginsOfThePageSetup)
     PageSetup(c.orientation, c.margin_mm);
     if (c.every_column) ShowEveryColumn(Report(doc_));
     const QPageLayout set = PersonsLayout();
-    const std::vector<PdfWord> words = PrintItinerary("margini.pdf");
-    ASSERT_FALSE(words.empty());
-    // The words nearest each edge of their sheet, in millimetres.
+    const Printout printout = PrintItinerary("margini.pdf");
+    ASSERT_FALSE(printout.words.empty());
+    ASSERT_FALSE(printout.pages.empty());
+    // The ink nearest each edge of its sheet, in millimetres: a column cut
+    // at a page's edge is clipped there, not drawn on into the margin.
     double left = 1e9, top = 1e9, right = 1e9, bottom = 1e9;
     int turned = 0;
-    for (const PdfWord& w : words) {
-      left = std::min(left, Millimetres(w.x_min));
-      top = std::min(top, Millimetres(w.y_min));
-      right = std::min(right, Millimetres(w.page_width - w.x_max));
-      bottom = std::min(bottom, Millimetres(w.page_height - w.y_max));
-      turned += (w.page_width > w.page_height) != (c.orientation == QPageLayout::Landscape);
+    for (const testing::PageInk& page : printout.pages) {
+      ASSERT_FALSE(page.ink.isNull()) << "a blank page";
+      left = std::min(left, Millimetres(page.ink.left()));
+      top = std::min(top, Millimetres(page.ink.top()));
+      right = std::min(right, Millimetres(page.page_width - page.ink.right()));
+      bottom = std::min(bottom, Millimetres(page.page_height - page.ink.bottom()));
+      turned += (page.page_width > page.page_height) != (c.orientation == QPageLayout::Landscape);
     }
-    EXPECT_EQ(turned, 0) << "words on paper turned the other way";
+    EXPECT_EQ(turned, 0) << "pages turned the other way";
     EXPECT_GE(left, c.margin_mm - 0.2);
     EXPECT_GE(top, c.margin_mm - 0.2);
     EXPECT_GE(right, c.margin_mm - 0.2);
@@ -574,44 +607,67 @@ TEST_F(ItineraryPaperTest, TheItineraryPrintsOnThePaperAndMarginsOfThePageSetup)
 }
 
 // Columns that do not fit the paper go on to pages across at the size they
-// print on a page that holds them all: the table is not made smaller, and
-// the paper is not turned.
+// print on a wider page: the table is not made smaller, and the paper is
+// not turned. The pages across are slices of one printable width laid side
+// by side like map sheets: a column at a page's edge is cut there and goes
+// on at the left edge of the next page.
 TEST_F(ItineraryPaperTest, ATableWiderThanThePaperGoesOnPagesAcrossAtItsOwnSize) {
   PageSetup(QPageLayout::Landscape, 10);
-  const std::vector<PdfWord> roomy = PrintItinerary("orizzontale.pdf");
+  const std::vector<PdfWord> roomy = PrintItinerary("orizzontale.pdf").words;
   PageSetup(QPageLayout::Portrait, 10);
   ShowEveryColumn(Report(doc_));
   ItineraryTable& table = Report(doc_)->table();
-  const std::vector<PdfWord> words = PrintItinerary("verticale.pdf");
+  const testing::PageSlice slice = PrintableSlice(app_->printer());
+  const double printable = slice.right - slice.left;
+  // The street names start 36 pixels before the first page's right edge:
+  // they are cut there.
+  const std::vector<int> columns = table.EnabledColumns();
+  const auto street = std::find_if(columns.begin(), columns.end(), [&](int c) { return table.titles()[c] == "Nome Via"; });
+  ASSERT_NE(street, columns.begin());
+  ASSERT_NE(street, columns.end());
+  int street_left = 0;
+  for (auto c = columns.begin(); c != street; ++c) street_left += table.widths()[*c];
+  table.widths()[*(street - 1)] += static_cast<int>(printable / slice.points_per_pixel) - 36 - street_left;
+  ASSERT_GT(table.widths()[*(street - 1)], 0);
+  const std::vector<PdfWord> words = PrintItinerary("verticale.pdf").words;
   ASSERT_FALSE(roomy.empty());
   ASSERT_FALSE(words.empty());
-  const double printable_mm = Millimetres(words.front().page_width) - 20;
-  ASSERT_GT(table.EnabledWidth() * 25.4 / 96, printable_mm) << "every column is wider than the paper";
+  // pdftotext gives the paper's size in whole points.
+  ASSERT_NEAR(Millimetres(printable), Millimetres(words.front().page_width) - 20, 0.5);
+  const double table_width = table.EnabledWidth() * slice.points_per_pixel;
+  ASSERT_GT(table_width, printable) << "every column is wider than the paper";
 
-  EXPECT_GT(words.back().page, roomy.back().page) << "pages across";
   EXPECT_NEAR(RowWordHeight(words), RowWordHeight(roomy), 0.05) << "the text printed smaller";
   EXPECT_EQ(PersonsLayout().orientation(), QPageLayout::Portrait) << "the print turned the paper";
-  // The titles' first line on the pages across holds every column in order:
-  // each page goes on where the one before it stopped.
-  QStringList first_lines;
+  // As many pages across as begun printable widths, for each band of lines;
+  // the first column begins the first page of each band, and only that one.
+  const int across = static_cast<int>(std::ceil(table_width / printable));
+  EXPECT_EQ(words.back().page % across, 0) << "every band of lines on " << across << " pages across";
+  const QString first_title = ToQString(table.titles()[columns.front()]).section(QLatin1Char(' '), 0, 0);
   for (int page = 1; page <= words.back().page; ++page) {
-    double top = 1e9;
-    for (const PdfWord& w : words)
-      if (w.page == page) top = std::min(top, w.y_min);
-    std::vector<PdfWord> first_line;
-    for (const PdfWord& w : words)
-      if (w.page == page && w.y_min < top + 1) first_line.push_back(w);
-    std::sort(first_line.begin(), first_line.end(), [](auto& a, auto& b) { return a.x_min < b.x_min; });
-    for (const PdfWord& w : first_line) first_lines << w.text;
+    const bool begins_table = std::any_of(words.begin(), words.end(), [&](const PdfWord& w) {
+      return w.page == page && w.text == first_title && w.x_min >= slice.left && w.x_min < slice.left + 3;
+    });
+    EXPECT_EQ(begins_table, (page - 1) % across == 0) << "page " << page;
   }
-  qsizetype at = 0;
-  for (int c : table.EnabledColumns()) {
-    const QString first = ToQString(table.titles()[c]).simplified().section(QLatin1Char(' '), 0, 0);
-    at = first_lines.indexOf(first, at);
-    EXPECT_GE(at, 0) << table.titles()[c] << " is not printed after the column before it";
-    if (at < 0) break;
-    ++at;
+  // A word cut at a page's right edge goes on at the next page's left edge,
+  // one printable width further left, on the same line. (pdftotext keeps a
+  // word's letters on the paper only: a word that begins in the next page's
+  // margin is whole there.)
+  int continued = 0;
+  for (const PdfWord& w : words) {
+    if (w.page % across == 0 || w.x_min >= slice.right || w.x_max <= slice.right) continue;
+    const double x = w.x_min - printable;
+    if (x < 0) continue;
+    ++continued;
+    const bool goes_on = std::any_of(words.begin(), words.end(), [&](const PdfWord& next) {
+      return next.page == w.page + 1 && next.text.startsWith(w.text) && std::abs(next.x_min - x) < 0.5 &&
+             std::abs(next.y_min - w.y_min) < 0.5;
+    });
+    EXPECT_TRUE(goes_on) << FromQString(w.text) << ", cut at the right edge of page " << w.page
+                         << ", does not go on at the left of the next";
   }
+  EXPECT_GT(continued, 0) << "no word is cut at a page's edge";
 }
 
 // The itinerary prints on the printer the map prints on: its print dialog

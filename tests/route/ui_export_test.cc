@@ -100,16 +100,60 @@ TEST(ItineraryPageGeometry, PagesAcrossAndDownWithoutDivisionByZero) {
   EXPECT_EQ(g.pages_across, 1);
   EXPECT_EQ(g.pages_down, 2);
   EXPECT_EQ(g.offset_y, 80);
-  // Pages across begin with a whole column; one wider than a page is cut.
-  m.type = kPrintNormal;
-  m.column_widths = {400, 700, 300, 900};  // printed 800, 1400, 600, 1800
-  m.enabled_width = 2300;
-  g = ComputeItineraryPages(m);
-  EXPECT_EQ(g.page_lefts, (std::vector<int>{0, 800, 1800, 2800, 3800}));
-  EXPECT_EQ(g.pages_across, 5);
   ItineraryPrintMetrics zero;  // no paper, no font, no lines
   g = ComputeItineraryPages(zero);
   EXPECT_EQ(g.page_count(), 1);
+}
+
+// Pages across are slices of exactly one page width, laid side by side
+// whatever the columns: page n starts c page widths right of the table's
+// (or the window's) left, c = (n-1) % across, below b usable heights,
+// b = (n-1) / across.
+TEST(ItineraryPageGeometry, PagesAcrossAreSlicesOfOnePageWidth) {
+  struct Origin {
+    int page, x, y;
+  };
+  const struct {
+    const char* name;
+    int type;
+    double scale_x;
+    int width;     // enabled width, or the window's client width for type 1
+    int scroll_x;  // type 1
+    int across;
+    std::vector<Origin> origins;
+  } cases[] = {
+      {"one page wide", kPrintNormal, 1, 1000, 0, 1, {{1, 0, 0}, {2, 0, 920}, {3, 0, 1840}}},
+      {"a pixel wider", kPrintNormal, 1, 1001, 0, 2, {{1, 0, 0}, {2, 1000, 0}, {3, 0, 920}, {6, 1000, 1840}}},
+      {"scaled to three pages", kPrintNormal, 2, 1200, 0, 3, {{2, 1000, 0}, {3, 2000, 0}, {4, 0, 920}}},
+      {"a column cut at each edge", kPrintNormal, 2, 2300, 0, 5, {{2, 1000, 0}, {5, 4000, 0}, {6, 0, 920}}},
+      // The window scrolled by 64 pixels: 100 printed pixels from the view's left.
+      {"window contents", kPrintWindow, 2, 700, 64, 2, {{1, 100, 80}, {2, 1100, 80}, {3, 100, 1000}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItineraryPrintMetrics m;
+    m.type = c.type;
+    m.scale_x = c.scale_x;
+    m.scale_y = 2;
+    m.page_res_x = 1000;
+    m.page_res_y = 1000;
+    m.font_text_height = 18;  // lines of 40, usable height 920
+    m.enabled_width = c.width;
+    m.printed_lines = 50;  // 3 down
+    m.client_width = c.width;
+    m.window_lines = 30;  // from 80: 2 down
+    m.scroll_x = c.scroll_x;
+    m.scroll_y = 45;
+    const ItineraryPageGeometry g = ComputeItineraryPages(m);
+    ASSERT_EQ(g.usable_height, 920);
+    EXPECT_EQ(g.pages_across, c.across);
+    for (const Origin& o : c.origins) {
+      SCOPED_TRACE(o.page);
+      EXPECT_LE(o.page, g.page_count());
+      EXPECT_EQ(g.Origin(o.page).x, o.x);
+      EXPECT_EQ(g.Origin(o.page).y, o.y);
+    }
+  }
 }
 
 TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
@@ -141,17 +185,29 @@ TEST_F(ExportTest, PrintsToPdfOnAsManyPagesAsTheGeometrySays) {
 
   // Every column: wider than the page, the table goes on over pages across
   // at its own size, each band of lines as high as before, on the paper as
-  // it was.
+  // it was. Columns of three fifths of a page cross most pages' edges: they
+  // are cut there rather than moved to the next page.
   table_.enabled().fill(1);
-  QPdfWriter wide(QString::fromStdString(dir.path() + "/wide.pdf"));
-  wide.setResolution(96);
-  QFont font("Times New Roman");
-  font.setPixelSize(16);
-  ASSERT_GT(table_.EnabledWidth(), wide.width());
-  const int wide_pages = PrintItinerary(&wide, &table_, kPrintNormal, font);
-  EXPECT_EQ(wide.pageLayout().orientation(), QPageLayout::Portrait);
-  EXPECT_GE(wide_pages, 2 * pages);
-  EXPECT_EQ(wide_pages % pages, 0) << "every band of lines on as many pages across";
+  const struct {
+    const char* name;
+    int fifths_of_a_page;  // every column's width; 0: the default widths
+  } cases[] = {{"the default widths", 0}, {"columns of three fifths of a page", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPdfWriter wide(QString::fromStdString(dir.path() + "/wide.pdf"));
+    wide.setResolution(96);
+    if (c.fifths_of_a_page) table_.widths().fill(wide.width() * c.fifths_of_a_page / 5);
+    QFont font("Times New Roman");
+    font.setPixelSize(16);
+    ASSERT_GT(table_.EnabledWidth(), wide.width());
+    const int wide_pages = PrintItinerary(&wide, &table_, kPrintNormal, font);
+    EXPECT_EQ(wide.pageLayout().orientation(), QPageLayout::Portrait);
+    // At 96 dots per inch the table prints at its screen width: as many
+    // pages across as whole or begun page widths.
+    const int across = (table_.EnabledWidth() + wide.width() - 1) / wide.width();
+    EXPECT_GE(across, 2);
+    EXPECT_EQ(wide_pages, across * pages) << "every band of lines on " << across << " pages across";
+  }
 }
 
 TEST(ReportSettings, RoundTripKeepsOtherKeysAndRefusesBadOrder) {
