@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QTabBar>
 
 #include "foundation/util/text_utils.h"
@@ -26,7 +27,20 @@ int CPageTabCtrl::AddPage(int index, std::string_view cp1252_caption, QWidget* p
   if (at < 0) return -1;
   tabs_.insert(tabs_.begin() + std::min<size_t>(static_cast<size_t>(at), tabs_.size()), Tab{page, image});
   SetPage(at, page);
+  // A dialog's OK may check every page: a value a page refuses shows that
+  // page before its message. The page may outlive the tabs.
+  if (auto* dialog = dynamic_cast<Dialog*>(page)) {
+    dialog->SetBringToFront([tabs = QPointer<CPageTabCtrl>(this), page] {
+      if (tabs) tabs->SetCurPage(tabs->IndexOf(page));
+    });
+  }
   return at;
+}
+
+int CPageTabCtrl::IndexOf(const QWidget* page) const {
+  for (size_t i = 0; i < tabs_.size(); ++i)
+    if (tabs_[i].page == page) return static_cast<int>(i);
+  return -1;
 }
 
 void CPageTabCtrl::CentrePages() { PlacePages(); }

@@ -41,6 +41,8 @@ class CPageTabCtrl : public TabControl {
 
   QWidget* Page(int index) const;
   int Image(int index) const;
+  // The tab carrying `page`, or -1.
+  int IndexOf(const QWidget* page) const;
 
  private:
   struct Tab {

@@ -77,11 +77,7 @@ bool CSegmentDataDlg::OnInitDialog() {
   }
   CPageTabCtrl* tab = tabs();
   if (tab != nullptr) {
-    for (int i = 0; i < 5; ++i) {
-      tab->AddPage(i, LoadResString(kTitles[i]), pages[i]);
-      // OK checks every page: a refused value shows its page first.
-      pages[i]->SetBringToFront([tab, i] { tab->SetCurPage(i); });
-    }
+    for (int i = 0; i < 5; ++i) tab->AddPage(i, LoadResString(kTitles[i]), pages[i]);
     for (int level = 0; level < 7; ++level)
       tab->AddPage(5 + level, LoadResString(kTitles[5 + level]), zone_pages_[static_cast<size_t>(level)].get());
   }

@@ -68,10 +68,6 @@ void GiveAccessOf(int fd, const std::string& original) {
   [[maybe_unused]] const int done = ::fchmod(fd, mode);
 }
 
-}  // namespace
-
-namespace {
-
 class PosixFile final : public FileHandle {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}

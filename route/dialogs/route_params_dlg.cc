@@ -811,11 +811,7 @@ bool CRouteParamsDlg::OnInitDialog() {
     static constexpr int kCaptions[] = {res::kStrRouteParamsTabDeparture, res::kStrRouteParamsTabStandard,
                                         res::kStrRouteParamsTabCoefficients, res::kStrRouteParamsTabVehicles,
                                         res::kStrRouteParamsTabSpeedup};
-    for (int i = 0; i < 5; ++i) {
-      tab->AddPage(i, LoadResString(kCaptions[i]), pages[i]);
-      // OK checks every page: a refused value shows its page first.
-      pages[i]->SetBringToFront([tab, i] { tab->SetCurPage(i); });
-    }
+    for (int i = 0; i < 5; ++i) tab->AddPage(i, LoadResString(kCaptions[i]), pages[i]);
   }
   departure_.Load();
   start_.Load();
