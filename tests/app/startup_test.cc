@@ -81,6 +81,19 @@ std::string RunUntilIdle(const QString& program) {
   return process.readAllStandardError().toStdString();
 }
 
+// A copy of the program with its resources in a folder any account may
+// enter: the build may lie where only its owner can (a clone in a private
+// temporary folder). A hard link where the file system allows one.
+std::filesystem::path ProgramOpenToAll(const std::filesystem::path& folder) {
+  const std::filesystem::path built(TEBIN_PROGRAM);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  std::error_code linked;
+  std::filesystem::create_hard_link(built, folder / "tebin", linked);
+  if (linked) std::filesystem::copy_file(built, folder / "tebin");
+  std::filesystem::copy(built.parent_path() / "res", folder / "res", std::filesystem::copy_options::recursive);
+  return folder / "tebin";
+}
+
 // An account without a home (a service's, started without a login's
 // environment): the program keeps no profile, makes none in the folder it
 // was started from, and ends when asked without a question or a message.
@@ -88,6 +101,9 @@ TEST(Startup, WithoutAHomeTheProgramKeepsNoProfileAndEndsQuietly) {
   char folder[] = "/tmp/tebin-nohome-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   ASSERT_EQ(::chmod(folder, 0777), 0);
+  char place[] = "/tmp/tebin-program-XXXXXX";
+  ASSERT_NE(::mkdtemp(place), nullptr);
+  const std::filesystem::path program = ProgramOpenToAll(place);
   uid_t stranger = 54321;  // an id the password database does not know
   while (::getpwuid(stranger)) ++stranger;
   QStringList env;
@@ -102,7 +118,7 @@ TEST(Startup, WithoutAHomeTheProgramKeepsNoProfileAndEndsQuietly) {
   process.setChildProcessModifier([stranger] {
     if (::setgroups(0, nullptr) != 0 || ::setgid(stranger) != 0 || ::setuid(stranger) != 0) ::_exit(99);
   });
-  process.start(QString::fromStdString(TEBIN_PROGRAM), {});
+  process.start(QString::fromStdString(program.string()), {});
   ASSERT_TRUE(process.waitForStarted(10000));
   WaitUntilItCatchesTerminate(process);
   ASSERT_TRUE(CatchesTerminate(process.processId())) << process.readAllStandardError().toStdString();
@@ -113,6 +129,7 @@ TEST(Startup, WithoutAHomeTheProgramKeepsNoProfileAndEndsQuietly) {
   // Nothing written in the folder it started from.
   EXPECT_EQ(tebin::testing::FileNames(folder), std::vector<std::string>{});
   std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(place);
   std::filesystem::remove_all("/tmp/tebin-" + std::to_string(stranger));
 }
 
