@@ -194,5 +194,42 @@ TEST_F(MaintenanceOnTheDocumentTest, DeletingLowLevelsMarksTheDocumentModified) 
   EXPECT_TRUE(doc_->modified());
 }
 
+// A folder that cannot take the files: each operation that writes one
+// fails with its own error, in its stop box and in the panel's status text,
+// never the report it meant to write, and keeps the network as it was.
+TEST_F(MaintenanceOnTheDocumentTest, EachOperationsFailureShowsItsOwnError) {
+  CTrapDoor& sheet = OpenPanel();
+  const std::string not_a_folder = export_dir_.File("file");
+  testing::WriteFile(not_a_folder, "x");
+  sheet.services().export_folder = not_a_folder + "/";
+  TrafficLayer& traffic = data().fleet_topic().MakeTrafficLayer().data();
+  TrafficEvent event;
+  event.description = "Coda";
+  traffic.situations.push_back(event);
+  const std::string kept = "\nLa rete non \xE8 stata modificata.";
+  const struct Case {
+    int operation;
+    const char* file;
+    const char* after;  // what the status text adds to the error
+  } cases[] = {
+      {kOpMergeStreets, kStreetMergeLogFile, kept.c_str()},
+      {kOpExportText, "nodes.txt", ""},
+      {kOpTownPopulations, kPopulationListFile, kept.c_str()},
+      {kOpTrafficLocations, kTrafficListFile, ""},
+      {kOpBoroughTowns, kBoroughTownsFile, kept.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(MaintenanceOperationName(c.operation));
+    const std::string error = "Errore nella creazione del file " + not_a_folder + "/" + c.file + "!";
+    const size_t boxes = hooks_.boxes().size();
+    sheet.operations().Run(c.operation);
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 1);
+    EXPECT_EQ(hooks_.boxes().back().text, error);
+    EXPECT_EQ(hooks_.boxes().back().flags & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(sheet.operations().ItemText(res::kCtlMaintenanceOperationsLabel), error + c.after);
+  }
+  EXPECT_FALSE(doc_->modified());
+}
+
 }  // namespace
 }  // namespace tebin

@@ -22,6 +22,7 @@
 #include "tebin/ipc/socket_dir.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/temp_dir.h"
+#include "tools/coord_supplier/linger_time.h"
 
 namespace tebin {
 namespace {
@@ -186,6 +187,52 @@ TEST_F(SupplierProgramTest, ASupplierWithALingerTimeEndsWhenNobodyTalksToItThatL
 
   EXPECT_EQ(Run({"--track", track}, &words, {linger_variable + "=soon"}), 1);
   EXPECT_EQ(words, "coord_supplier: TEBIN_SUPPLIER_LINGER_S=soon is not a number of seconds from 1 to 86400");
+  EXPECT_EQ(Run({"--track", track, "--linger-s", "0"}, &words), 1);
+  EXPECT_EQ(words, "coord_supplier: --linger-s 0 is not a number of seconds from 1 to 86400");
+}
+
+// The linger time is the option's, else the variable's the link sets,
+// else none: a supplier started by hand serves until it is ended, however
+// long nobody links to it. A malformed text is refused, never taken for
+// another time.
+TEST(SupplierLingerTest, TheOptionElseTheVariableElseNone) {
+  const std::string bad = " is not a number of seconds from 1 to 86400";
+  const struct Case {
+    const char* option;
+    const char* variable;
+    long seconds;  // -1: refused with `error`
+    std::string error;
+  } cases[] = {
+      {nullptr, nullptr, 0, ""},
+      {nullptr, "", 0, ""},
+      {nullptr, "30", 30, ""},
+      {nullptr, "1", 1, ""},
+      {nullptr, "86400", 86400, ""},
+      {"5", nullptr, 5, ""},
+      {"5", "30", 5, ""},
+      {"5", "soon", 5, ""},
+      {nullptr, "soon", -1, "TEBIN_SUPPLIER_LINGER_S=soon" + bad},
+      {nullptr, "0", -1, "TEBIN_SUPPLIER_LINGER_S=0" + bad},
+      {nullptr, "86401", -1, "TEBIN_SUPPLIER_LINGER_S=86401" + bad},
+      {nullptr, "-3", -1, "TEBIN_SUPPLIER_LINGER_S=-3" + bad},
+      {nullptr, "30s", -1, "TEBIN_SUPPLIER_LINGER_S=30s" + bad},
+      {nullptr, "99999999999999999999", -1, "TEBIN_SUPPLIER_LINGER_S=99999999999999999999" + bad},
+      {"0", nullptr, -1, "--linger-s 0" + bad},
+      {"x", "30", -1, "--linger-s x" + bad},
+      {"", "30", -1, "--linger-s " + bad},
+      {"2.5", nullptr, -1, "--linger-s 2.5" + bad},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option ? c.option : "(no option)") + " / " + (c.variable ? c.variable : "(unset)"));
+    long seconds = -7;
+    std::string error;
+    const bool chosen = ChooseLingerSeconds(c.option, c.variable, &seconds, &error);
+    EXPECT_EQ(chosen, c.seconds >= 0);
+    if (chosen) {
+      EXPECT_EQ(seconds, c.seconds);
+    }
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -291,6 +293,84 @@ class ProcessView {
   std::string proc_;
 };
 
+// The threads of this process.
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Lets `holder` go on a thread of its own and waits at most `seconds` for
+// it to be gone. A holder still waiting then (its reader waits for the
+// child's end) is a failure: the child is killed, which ends that wait, so
+// that the test fails instead of hanging; false then. The child, running
+// or killed, stays unreaped.
+bool LetGoWithin(std::unique_ptr<ChildProcess> holder, int seconds) {
+  const pid_t pid = holder->pid();
+  std::promise<void> gone;
+  std::future<void> went = gone.get_future();
+  std::thread letting_go([&holder, &gone] {
+    holder.reset();
+    gone.set_value();
+  });
+  const bool gone_in_time = went.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+  if (!gone_in_time) {
+    ADD_FAILURE() << "its holder gone, the child's error output is still read: its holder waits for the child";
+    ::kill(pid, SIGKILL);
+  }
+  letting_go.join();
+  return gone_in_time;
+}
+
+// Waits at most `seconds` for `predicate`.
+bool Within(int seconds, const std::function<bool()>& predicate) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
+// A holder that lets a running child go stops reading its error output at
+// once: by the time the holder is gone, so is the thread that read it, and
+// the child's next write there fails. Each is waited for a bounded time.
+TEST(IpcProgramTest, AHolderThatGoesStopsReadingTheErrorsAtOnce) {
+  tebin::testing::TempDir dir;
+  const std::string go_on = dir.File("go-on"), wrote = dir.File("wrote"), failed = dir.File("failed");
+  const int threads_before = ThreadCount();
+  auto holder = std::make_unique<ChildProcess>();
+  std::string error;
+  // The write's failure is its result, not the end of the shell.
+  ASSERT_EQ(StartProgram({"/bin/sh", "-c",
+                          "trap '' PIPE; echo started >&2; while [ ! -e " + go_on +
+                              " ]; do sleep 0.01; done; if echo late >&2; then : > " + wrote + "; else : > " + failed +
+                              "; fi; exec sleep 60"},
+                         nullptr, holder.get(), &error, ErrorOutput::kWatched),
+            StartResult::kStarted)
+      << error;
+  const pid_t pid = holder->pid();
+  EXPECT_TRUE(Within(10, [&holder] {
+    const ErrorOutputTo quiet(NullDevice());
+    holder->PassOnErrors();
+    return holder->last_error_line() == "started";
+  }));
+  EXPECT_EQ(ThreadCount(), threads_before + 1) << "a thread reads the child's errors";
+
+  if (!LetGoWithin(std::move(holder), 10)) {
+    ::waitpid(pid, nullptr, 0);
+    return;
+  }
+  EXPECT_EQ(ThreadCount(), threads_before) << "the thread that read the child's errors is still there";
+  tebin::testing::WriteFile(go_on, "");
+  EXPECT_TRUE(Within(10, [&] { return std::filesystem::exists(wrote) || std::filesystem::exists(failed); }))
+      << "the child did not write";
+  EXPECT_TRUE(std::filesystem::exists(failed)) << "the child's write went on into a pipe nobody reads any more";
+  EXPECT_FALSE(std::filesystem::exists(wrote));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
 // How a program stops reading what a child of its writes to its watched
 // error output.
 enum class ReaderEnd { kGivesTheChildUp, kEnds, kIsKilled };
@@ -303,9 +383,12 @@ pid_t StartWatchedThenStopReading(const std::string& script, const std::string& 
                                       "while [ ! -e " + go_on + " ]; do sleep 0.01; done; " + script};
   std::string error;
   if (end == ReaderEnd::kGivesTheChildUp) {
-    ChildProcess child;
-    EXPECT_EQ(StartProgram(argv, nullptr, &child, &error, ErrorOutput::kWatched), StartResult::kStarted) << error;
-    return child.pid();  // the holder goes, the child runs on
+    auto child = std::make_unique<ChildProcess>();
+    EXPECT_EQ(StartProgram(argv, nullptr, child.get(), &error, ErrorOutput::kWatched), StartResult::kStarted)
+        << error;
+    const pid_t pid = child->pid();
+    LetGoWithin(std::move(child), 10);  // the holder goes, the child runs on
+    return pid;
   }
   int fds[2];
   if (::pipe(fds) != 0) return -1;
@@ -327,7 +410,12 @@ pid_t StartWatchedThenStopReading(const std::string& script, const std::string& 
   if (::read(fds[0], &started, sizeof started) != sizeof started) started = -1;
   ::close(fds[0]);
   if (end == ReaderEnd::kIsKilled) ::kill(program, SIGKILL);
-  ::waitpid(program, nullptr, 0);
+  // A program whose end waits for its child's is a failure, not a hang.
+  if (!Within(10, [program] { return ::waitpid(program, nullptr, WNOHANG) == program; })) {
+    ADD_FAILURE() << "the program's end waits for its child";
+    ::kill(started, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+  }
   return started;
 }
 

@@ -36,6 +36,7 @@
 #include "netdb/db/net_db.h"
 #include "netdb/db/network_seed.h"
 #include "netdb/db/result_codes.h"
+#include "tools/coord_supplier/linger_time.h"
 #include "tools/coord_supplier/route_track.h"
 #include "tools/coord_supplier/supplier_service.h"
 #include "tebin/core/env.h"
@@ -134,15 +135,7 @@ int main(int argc, char** argv) {
   std::string track_source =
       env_track && *env_track ? "named by TEBIN_SUPPLIER_TRACK" : "the default, beside the program";
   long spread = 20, interval_ms = 1000;
-  // No linger time: it serves until it is ended.
-  long linger_s = 0;
-  if (const char* started = std::getenv(tebin::kSupplierLingerVariable); started && *started) {
-    if (!ParseInt(started, 1, 86400, &linger_s)) {
-      std::fprintf(stderr, "coord_supplier: %s=%s is not a number of seconds from 1 to 86400\n",
-                   tebin::kSupplierLingerVariable, started);
-      return 1;
-    }
-  }
+  const char* linger_option = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -151,11 +144,17 @@ int main(int argc, char** argv) {
     else if (a == "--copy-data" && has_value) copy_peer = argv[++i];
     else if (a == "--spread" && has_value && ParseInt(argv[i + 1], 0, 100000, &spread)) ++i;
     else if (a == "--interval-ms" && has_value && ParseInt(argv[i + 1], 10, 60000, &interval_ms)) ++i;
-    else if (a == "--linger-s" && has_value && ParseInt(argv[i + 1], 1, 86400, &linger_s)) ++i;
+    else if (a == "--linger-s" && has_value) linger_option = argv[++i];
     else return Usage();
   }
+  long linger_s = 0;
+  std::string error;
+  if (!tebin::ChooseLingerSeconds(linger_option, std::getenv(tebin::kSupplierLingerVariable), &linger_s, &error)) {
+    std::fprintf(stderr, "coord_supplier: %s\n", error.c_str());
+    return 1;
+  }
 
-  std::string data, error;
+  std::string data;
   std::vector<tebin::TrackPoint> track;
   if (!tebin::Env::Default()->ReadFileToString(track_path, &data)) {
     std::fprintf(stderr,
