@@ -3,6 +3,7 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -69,10 +70,17 @@ void CheckPrintFileName(QPrintDialog& dialog) {
   if (!buttons || !file || !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
     return;
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, file] {
-    // An empty name leaves the printer without a file; a save dialog asks.
-    if (file->isEnabled() && !file->text().isEmpty() && !ConfirmPrintFileName(PathFromQString(file->text())))
+    // A printer's own checks (its options), and an empty name, which opens
+    // nothing, stay Qt's.
+    if (!file->isEnabled() || file->text().isEmpty()) {
+      QMetaObject::invokeMethod(&dialog, "_q_checkFields");
       return;
-    dialog.accept();
+    }
+    // A name without a folder is one in the home folder, as the dialog
+    // gives it to the printer.
+    QString name = file->text();
+    if (QDir::isRelativePath(name)) name = QDir::homePath() + QLatin1Char('/') + name;
+    if (ConfirmPrintFileName(PathFromQString(name))) dialog.accept();
   });
 }
 
