@@ -33,6 +33,7 @@
 #include "app/shell_open.h"
 #include "rastermap/map_draw/map_drawer.h"
 #include "rastermap/metafile/wmf.h"
+#include "view/print/map_printer.h"
 #include "tebin/res/frame_ids.h"
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
@@ -114,6 +115,7 @@ CKestrinApp::~CKestrinApp() {
   StopServing();  // no set is taken while the program ends
   // The documents close while their frames and windows still exist.
   for (const auto& t : doc_templates()) t->CloseAllDocuments();
+  MapPrinter::ReleaseSharedDialog();
   // After the documents: a set waiting may be one this program had open.
   PassOnHandedOver();
   frame_.reset();

@@ -1,5 +1,10 @@
 #include "app/screen_capture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+
 #include "app/current_objects.h"
 #include "rastermap/image_draw/dib_draw.h"
 #include "rastermap/map/map_texts.h"
@@ -15,6 +20,27 @@ namespace {
 
 
 QRect OnScreenOr(const QRect& window, const QRect& screen) { return window.left() < 0 ? screen : window; }
+
+// Lets the screen lose `gone`, a window just hidden: the window system takes
+// it away and the windows it covered paint that part again, before a
+// picture of the screen is taken.
+void LetTheScreenSettle(QWidget* gone) {
+  constexpr int kLongestWaitMs = 500;
+  constexpr int kRepaintMs = 100;
+  QElapsedTimer waited;
+  waited.start();
+  const auto still_shown = [gone] {
+    const QWindow* handle = gone->windowHandle();
+    return gone->isVisible() || (handle && handle->isExposed());
+  };
+  while (still_shown() && waited.elapsed() < kLongestWaitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const qint64 gone_at = waited.elapsed();
+  while (waited.elapsed() - gone_at < kRepaintMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+}
 
 }  // namespace
 
@@ -53,10 +79,12 @@ void CScreenCaptureDlg::DoDataExchange(DataExchange& dx) {
 void CScreenCaptureDlg::OnOK() {
   if (!UpdateData(true)) return;
   EndDialog(IDOK);
-  if (area_ == kCaptureClientArea) {
-    client_area_ = 1;
-    return;
-  }
+  if (area_ == kCaptureClientArea) client_area_ = 1;
+}
+
+void CScreenCaptureDlg::SaveChosenArea() {
+  if (area_ == kCaptureClientArea) return;
+  LetTheScreenSettle(this);
   auto* main = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame));
   const QRect main_rect = main ? main->frameGeometry() : ScreenRect();
   const QRect owner_rect = owner_ ? owner_->window()->frameGeometry() : main_rect;
@@ -68,7 +96,11 @@ void CScreenCaptureDlg::OnOK() {
 
 void RunScreenCapture(QWidget* window) {
   CScreenCaptureDlg dialog(window);
-  if (dialog.DoModal() != IDOK || !dialog.client_area_chosen()) return;
+  if (dialog.DoModal() != IDOK) return;
+  if (!dialog.client_area_chosen()) {
+    dialog.SaveChosenArea();
+    return;
+  }
   // Only the map view keeps a picture of its own client area; other windows
   // ignore the choice.
   for (QWidget* w = window; w; w = w->parentWidget()) {

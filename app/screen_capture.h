@@ -1,13 +1,15 @@
 // CScreenCaptureDlg: the screen capture (dialog 126) that a Ctrl+double-click
 // opens on almost every window. It saves the window the request came from,
 // the main window, the whole screen or a typed part of it as a Windows
-// bitmap, in 256 or 16 colours. For "Area Cliente" it only reports the
-// choice: the window that asked saves its own client area.
+// bitmap, in 256 or 16 colours, once the dialog is gone from the screen.
+// For "Area Cliente" it only reports the choice: the window that asked saves
+// its own client area.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include <QPointer>
 #include <QRect>
 
 #include "tebin/ui/dialog.h"
@@ -42,13 +44,18 @@ class CScreenCaptureDlg : public Dialog {
   bool sixteen_colours() const { return colours_ == 1; }
   int area() const { return area_; }
   bool client_area_chosen() const { return client_area_ != 0; }
+  // After the dialog ended with OK: once it is gone from the screen and the
+  // windows it covered are painted again, saves the area chosen (not the
+  // client area, which the window that asked saves itself); the image
+  // writer's message when the file cannot be written.
+  void SaveChosenArea();
 
  protected:
   void DoDataExchange(DataExchange& dx) override;
   void OnOK() override;
 
  private:
-  QWidget* owner_;
+  QPointer<QWidget> owner_;  // may go while the screen settles
   std::string file_name_;
   uint32_t x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
   int colours_ = 0;  // 0 "256 Colori", 1 "16 Colori"

@@ -3,15 +3,18 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 #include "tebin/core/hooks.h"
 #include "tebin/core/paths.h"
+#include "tebin/ui/printing.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/ui/resources.h"
 
@@ -54,6 +57,31 @@ std::string TranslatedFilter(const std::string& filter) {
     start = end + 1;
   }
   return out;
+}
+
+// Qt's print dialog checks the file it is to print to by opening it for
+// appending, which waits for ever on a FIFO that another account put at
+// that name. The program checks the name instead, opening nothing, and asks
+// before a file is replaced in the interface's language; Qt's own check
+// runs no more.
+void CheckPrintFileName(QPrintDialog& dialog) {
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  if (!buttons || !file || !QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+    return;
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, file] {
+    // A printer's own checks (its options), and an empty name, which opens
+    // nothing, stay Qt's.
+    if (!file->isEnabled() || file->text().isEmpty()) {
+      QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+      return;
+    }
+    // A name without a folder is one in the home folder, as the dialog
+    // gives it to the printer.
+    QString name = file->text();
+    if (QDir::isRelativePath(name)) name = QDir::homePath() + QLatin1Char('/') + name;
+    if (ConfirmPrintFileName(PathFromQString(name))) dialog.accept();
+  });
 }
 
 }  // namespace
@@ -127,6 +155,7 @@ int CommonDialogHooks::Font(QFont& font, QWidget* parent) {
 int CommonDialogHooks::Print(PrintDialogRequest& r) {
   if (r.setup_only) return PageSetup(*r.printer, r.parent);
   QPrintDialog dialog(r.printer, r.parent);
+  CheckPrintFileName(dialog);
   dialog.setMinMax(r.min_page, r.max_page > 0 ? r.max_page : 9999);
   if (!r.page_range) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -159,9 +159,7 @@ bool View::DoPreparePrinting(PrintInfo& info) {
   if (info.preview) return true;
   if (info.direct) {
     // Straight to the printer; a PDF printer first needs its file.
-    const QPrinter& p = *info.printer;
-    return p.outputFormat() != QPrinter::PdfFormat || !p.outputFileName().isEmpty() ||
-           ChoosePdfFile(*info.printer, this);
+    return CompletePrintTarget(*info.printer, this);
   }
   PrintDialogRequest request;
   request.printer = info.printer;

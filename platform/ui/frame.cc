@@ -539,7 +539,18 @@ bool MdiFrame::OnClose() {
 
 // ---- ChildFrame ----
 
-ChildFrame::ChildFrame() : QMdiSubWindow(nullptr), MessageTarget(this), host_(new QMainWindow(nullptr)) {
+namespace {
+
+// The window inside a child frame that holds its view and its docked bars;
+// like the frames, it offers no menu of the bars on a right click.
+class BarHost : public QMainWindow {
+ public:
+  QMenu* createPopupMenu() override { return nullptr; }
+};
+
+}  // namespace
+
+ChildFrame::ChildFrame() : QMdiSubWindow(nullptr), MessageTarget(this), host_(new BarHost) {
   host_->setWindowFlags(Qt::Widget);
   setWidget(host_);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -68,6 +68,7 @@ Menu::Menu(const MenuTemplate& tmpl, QObject* owner) : QObject(owner), id_(tmpl.
         action->setSeparator(true);
       } else {
         SetActionCommandId(action, item.id);
+        action->setStatusTip(CommandPrompt(item.id).first);
         QObject::connect(action, &QAction::triggered, this, [this, id = item.id] {
           if (execute_) execute_(id);
         });
@@ -97,6 +98,8 @@ void Menu::Fill(QMenu* menu, const std::vector<MenuItem>& items) {
       case MenuItem::kCommand: {
         QAction* action = menu->addAction(ToQString(item.text));
         SetActionCommandId(action, item.id);
+        // Shown in the frame's status bar while the entry is highlighted.
+        action->setStatusTip(CommandPrompt(item.id).first);
         if (std::find(item.styles.begin(), item.styles.end(), "checked") != item.styles.end()) {
           action->setCheckable(true);
           action->setChecked(true);

@@ -1,6 +1,10 @@
 #include "tebin/ui/printing.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -95,6 +99,25 @@ class PrintPreview : public QDialog {
 
 bool SystemHasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
+bool IsPrintFileName(const std::string& path) {
+  struct stat st {};
+  // A name that cannot be looked at is left to the write, which tells.
+  return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+bool ConfirmPrintFileName(const std::string& path) {
+  if (!IsPrintFileName(path)) {
+    ShowMessageBox(FormatMessageArgs(Text(res::kStrPrintFileFailed, "Impossibile scrivere il file di stampa %1."),
+                                     {PathForText(path)}),
+                   MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return !Env::Default()->FileExists(path) ||
+         ShowMessageBox(FormatMessageArgs(Text(res::kStrReplacePrintFile, "Il file %1 esiste gi\xe0.\nSostituirlo?"),
+                                          {PathForText(path)}),
+                        MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
 bool ChoosePdfFile(QPrinter& printer, QWidget* parent) {
   FileDialogRequest request;
   request.open = false;
@@ -105,31 +128,41 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent) {
   request.flags = OFN_HIDEREADONLY;
   request.path = PathFromQString(printer.outputFileName());
   request.parent = parent;
-  // No goes back to the dialog, which offers the name again.
+  // No, or a name that is not a file, goes back to the dialog, which offers
+  // the name again.
   do {
     if (RunFileDialog(request) != IDOK || request.path.empty()) return false;
-  } while (Env::Default()->FileExists(request.path) &&
-           ShowMessageBox(FormatMessageArgs(Text(res::kStrReplacePrintFile, "Il file %1 esiste gi\xe0.\nSostituirlo?"),
-                                            {PathForText(request.path)}),
-                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES);
+  } while (!ConfirmPrintFileName(request.path));
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(PathToQString(request.path));
+  return true;
+}
+
+bool CompletePrintTarget(QPrinter& printer, QWidget* parent) {
+  // The print dialog's "print to file" leaves a PDF printer without a file.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+    return ChoosePdfFile(printer, parent);
   return true;
 }
 
 bool ChoosePrintTarget(PrintDialogRequest& request) {
   if (!request.printer) return false;
   // Qt's print dialog offers the PDF file too where the system has no printer.
-  if (RunPrintDialog(request) != IDOK) return false;
-  // The print dialog's "print to file" leaves a PDF printer without a file.
-  if (request.printer->outputFormat() == QPrinter::PdfFormat && request.printer->outputFileName().isEmpty())
-    return ChoosePdfFile(*request.printer, request.parent);
-  return true;
+  return RunPrintDialog(request) == IDOK && CompletePrintTarget(*request.printer, request.parent);
 }
 
 // ---- PrintSession ----
 
 namespace {
+
+// A name beside `target` for one job's pages: random, so that no other job,
+// and no other account, knows it before it is made.
+std::string ScratchNameBeside(const std::string& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char part[17];
+  std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
+  return target + "." + part + ".tmp~";
+}
 
 // Qt's PDF engine keeps the error of a failed write for good, and every
 // later job of its printer writes nothing: after a failure the printer gets
@@ -161,21 +194,24 @@ PrintSession::~PrintSession() {
 
 bool PrintSession::Begin() {
   if (!target_.empty()) {
-    // The pages go to a file of this job alone, made beside the target (its
-    // disk must hold them) and unnamed at once: no one else reaches it, and
-    // nothing of it outlives the job. The printer writes it through its
-    // descriptor's name, which keeps the printer's output format (only a
-    // ".pdf" ending or an empty name would change it).
-    Env* env = Env::Default();
-    const std::string name = Env::DefaultScratchOf(target_);
-    scratch_ = env->CreateScratch(name);
-    if (scratch_) env->RemoveFile(name);
-    if (!scratch_ || scratch_->ReadDescriptor() < 0) {
-      Abandon();
+    // Nothing opens a FIFO or a device the person named: the open would
+    // wait for a reader that may never come.
+    if (!IsPrintFileName(target_)) {
       Tell(/*at_begin=*/true);
       return false;
     }
-    printer_->setOutputFileName(QStringLiteral("/proc/self/fd/%1").arg(scratch_->ReadDescriptor()));
+    // The pages go to a file of this job alone, made beside the target (its
+    // disk must hold them) under a name no other job uses, open to its owner
+    // alone. Its name does not end in ".pdf", so the printer keeps its
+    // output format; the pages are read back through this job's own handle.
+    scratch_name_ = ScratchNameBeside(target_);
+    scratch_ = Env::Default()->CreateScratch(scratch_name_);
+    if (!scratch_) {
+      scratch_name_.clear();
+      Tell(/*at_begin=*/true);
+      return false;
+    }
+    printer_->setOutputFileName(PathToQString(scratch_name_));
   }
   if (painter_.begin(&device_)) {
     begun_ = true;
@@ -199,7 +235,8 @@ bool PrintSession::End() {
     size_t got = 0;
     ok = size >= 0 && scratch_->ReadAt(0, pdf.data(), pdf.size(), &got) && got == pdf.size() && ok;
     Abandon();
-    ok = ok && IsWholePdf(pdf) && Env::Default()->ReplaceFileContents(target_, pdf);
+    // A FIFO put at the name while the pages were drawn is refused too.
+    ok = ok && IsWholePdf(pdf) && IsPrintFileName(target_) && Env::Default()->ReplaceFileContents(target_, pdf);
   }
   if (!ok) {
     if (printer_) RenewPdfEngine(*printer_);
@@ -211,8 +248,21 @@ bool PrintSession::End() {
 void PrintSession::Abandon() {
   if (painter_.isActive()) painter_.end();
   if (!scratch_) return;
-  scratch_.reset();  // nameless, it goes with its descriptor
+  RemoveScratch();
+  scratch_.reset();
   printer_->setOutputFileName(PathToQString(target_));
+}
+
+void PrintSession::RemoveScratch() {
+  if (scratch_name_.empty()) return;
+  // Only the file this job made: a name another account took over in a
+  // folder open to it stays as it is.
+  struct stat made {}, named {};
+  const int fd = scratch_ ? scratch_->ReadDescriptor() : -1;
+  const bool ours = fd < 0 || (::fstat(fd, &made) == 0 && ::lstat(scratch_name_.c_str(), &named) == 0 &&
+                               made.st_dev == named.st_dev && made.st_ino == named.st_ino);
+  if (ours) Env::Default()->RemoveFile(scratch_name_);
+  scratch_name_.clear();
 }
 
 void PrintSession::Tell(bool at_begin) const {

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
 
@@ -227,11 +225,7 @@ void CReport::OnPrint() {
       return true;
     };
   }
-  if (dialog.DoModal() != IDOK) return;
-  // The print dialog's "print to file" leaves a PDF printer without a file.
-  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty() &&
-      !ChoosePdfFile(printer, this))
-    return;
+  if (dialog.DoModal() != IDOK || !CompletePrintTarget(printer, this)) return;
   PrintItinerary(&printer, &table_, options_.type, gdi::LogFontToQFont(font_), WindowMetrics());
   if (view_) view_->Relayout();
 }

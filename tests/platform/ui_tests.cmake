@@ -5,6 +5,7 @@ list(APPEND PLATFORM_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ui_hooks_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/ui_icons_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/ui_print_test.cc
+  ${CMAKE_CURRENT_LIST_DIR}/ui_print_target_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/ui_resources_test.cc
   ${CMAKE_CURRENT_LIST_DIR}/ui_test_util.cc
   ${CMAKE_CURRENT_LIST_DIR}/ui_window_test.cc)

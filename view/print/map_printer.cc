@@ -27,11 +27,18 @@ int ScreenDpi(bool x) {
   return dc.GetDeviceCaps(x ? gdi::LOGPIXELSX : gdi::LOGPIXELSY);
 }
 
-// One dialog for the program run: it keeps its values from print to print.
+// One dialog for the program run: it keeps its values from print to print
+// and from document to document. Its switches belong to the set that
+// printed first.
 CPrintParamsDlg* g_dialog = nullptr;
+std::string* g_settings_file = nullptr;
 
-CPrintParamsDlg& SharedDialog() {
-  if (!g_dialog) g_dialog = new CPrintParamsDlg;
+CPrintParamsDlg& SharedDialog(const std::string& map_set_file) {
+  if (!g_dialog) {
+    g_dialog = new CPrintParamsDlg;
+    g_settings_file = new std::string(map_set_file);
+    g_dialog->ReadSettings(map_set_file);
+  }
   return *g_dialog;
 }
 
@@ -41,8 +48,11 @@ MapPrinter::MapPrinter(CKestrinView* view) : view_(view) {}
 MapPrinter::~MapPrinter() = default;
 
 void MapPrinter::ReleaseSharedDialog() {
+  if (g_dialog) g_dialog->WriteSettings(*g_settings_file);
   delete g_dialog;
   g_dialog = nullptr;
+  delete g_settings_file;
+  g_settings_file = nullptr;
 }
 
 PaperMetrics MapPrinter::MetricsOf(const QPrinter& printer) {
@@ -128,7 +138,7 @@ bool MapPrinter::RunDialog(PrintInfo& info) {
     nw = GeoPoint{visible.west, visible.north};
     se = GeoPoint{visible.east, visible.south};
   }
-  CPrintParamsDlg& dialog = SharedDialog();
+  CPrintParamsDlg& dialog = SharedDialog(view_->map_set_file());
   MapViewHost* host = view_->host();
   dialog.SetAreaFilter([host](GeoPoint* nw, GeoPoint* se) {
     return host && host->IsNetworkOpen() && host->SelectAreaByConditions(nw, se);

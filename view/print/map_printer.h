@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "foundation/geo/geo_point.h"
 #include "view/print/print_layout.h"
@@ -57,7 +58,9 @@ class MapPrinter {
   static PrintJob JobFor(const CKestrinView& view, const QPrinter& printer, GeoPoint north_west,
                          GeoPoint south_east, double zoom, bool crosses, bool network);
   static PaperMetrics MetricsOf(const QPrinter& printer);
-  // The parameters dialog is one for the program run; the last view frees it.
+  // The parameters dialog is one for the program run, made at its first
+  // print; the program's end writes its switches into the set that printed
+  // first and frees it.
   static void ReleaseSharedDialog();
 
  private:

@@ -110,7 +110,6 @@ void CPrintParamsDlg::Setup(CTebinMap* map, const std::string& map_set_file, con
   // Every print starts with tiles of the paper's size.
   grid_.width_cm = paper.width_cm;
   grid_.height_cm = paper.height_cm;
-  ReadSettings(map_set_file);
 }
 
 void CPrintParamsDlg::ReadSettings(const std::string& map_set_file) {
@@ -135,7 +134,6 @@ void CPrintParamsDlg::WriteSettings(const std::string& map_set_file) const {
 CPrintParamsDlg::Outcome CPrintParamsDlg::Run(QWidget* parent) {
   outcome_ = Outcome::kCancel;
   if (DoModal() == IDOK) outcome_ = Outcome::kPrint;
-  WriteSettings(map_set_file_);
   return outcome_;
 }
 

@@ -4,8 +4,9 @@
 // values change and hands the view a PrintJob when it ends with "&Stampa".
 //
 // One object serves every print of the program run (values are kept from
-// one print to the next); its [Records] "PrintDialog" setting is read from
-// and written to the map-set file of the document that prints now.
+// one print to the next, whichever document prints); its owner reads its
+// [Records] "PrintDialog" setting from the map-set file of the document
+// that prints first, as it makes it, and writes it there as it ends.
 #pragma once
 
 #include <functional>

@@ -82,7 +82,6 @@ CKestrinView::~CKestrinView() {
     g_zoom_dialog = nullptr;
     delete g_position_dialog;
     g_position_dialog = nullptr;
-    MapPrinter::ReleaseSharedDialog();
     delete g_palette_dialog;
     g_palette_dialog = nullptr;
   } else if (g_palette_dialog && g_palette_view == this) {

@@ -75,7 +75,7 @@ TEST_F(PrintParamsDlgTest, PagesBeyond500CanBeChosenWhenTheGridHasThem) {
   EXPECT_EQ(dialog_.job().last_page, 601);
 }
 
-TEST_F(PrintParamsDlgTest, TheSwitchesAreKeptInTheMapSetOfThePrintingDocument) {
+TEST_F(PrintParamsDlgTest, TheSwitchesAreWrittenToAndReadFromAMapSet) {
   Setup(10000);
   RunModal(dialog_, [&] {
     dialog_.CheckButton(CPrintParamsDlg::kNetwork, 1);
@@ -86,7 +86,7 @@ TEST_F(PrintParamsDlgTest, TheSwitchesAreKeptInTheMapSetOfThePrintingDocument) {
   IniFile ini(set_.ktr());
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.GetString("Records", "PrintDialog", ""), "1,0");
-  // Another document's own setting is what the next print of it shows.
+  // A set's own setting is what the dialog shows once it reads that set.
   testing::TempDir other;
   IniFile second(other.File("other.ktr"));
   second.SetString("Records", "PrintDialog", "0,1");

@@ -117,6 +117,9 @@ class FrameWindow : public QMainWindow, public MessageTarget, public CommandTarg
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // No menu on a right click over the bars: the bars have no names to list,
+  // and the menu commands show and hide the bars that may be hidden.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   Menu* menu_ = nullptr;

@@ -42,14 +42,32 @@ bool ChoosePrintTarget(PrintDialogRequest& request);
 // existing file is replaced; false when cancelled.
 bool ChoosePdfFile(QPrinter& printer, QWidget* parent);
 
+// After a print dialog ended with OK: a PDF printer that its "print to
+// file" left without a file asks for one. False when that was cancelled.
+bool CompletePrintTarget(QPrinter& printer, QWidget* parent);
+
+// True when pages may go to a file at `path`: nothing stands there yet, or
+// a regular file does (links followed). A FIFO, a device, a socket or a
+// folder is never opened: an open could wait for ever on it.
+bool IsPrintFileName(const std::string& path);
+
+// A file name the person chose to print to: false, after the print file
+// message, when something other than a regular file stands there (nothing
+// is opened to find out); a file already there is replaced only when the
+// person says so.
+bool ConfirmPrintFileName(const std::string& path);
+
 // One print job on a paged device, from the painter's begin to its end.
 // A printer that writes a file (a PDF file, or a printer's "print to file")
-// writes it to a nameless scratch file beside it; only a whole file then
+// writes it to a scratch file of this job alone beside it (made anew, open
+// to its owner alone, never through a link); only a whole file then
 // replaces the one named (through Env::ReplaceFileContents, so an earlier
-// file of that name stays until then), and the printer keeps the name the
-// user chose. A failure of any step is told to the user, naming the file or
-// printer, and leaves nothing of the job behind. A preview's pages and a
-// device that is not a printer are painted as they are, without a message.
+// file of that name stays until then), the scratch file is removed, and
+// the printer keeps the name the user chose. A target that is not a
+// regular file is refused before anything opens it. A failure of any step
+// is told to the user, naming the file or printer, and leaves nothing of
+// the job behind. A preview's pages and a device that is not a printer are
+// painted as they are, without a message.
 class PrintSession {
  public:
   explicit PrintSession(QPagedPaintDevice& device);
@@ -70,6 +88,9 @@ class PrintSession {
   // Ends painting and removes the scratch file; the printer gets its
   // file name back.
   void Abandon();
+  // Removes the scratch file by its name while that name is still the
+  // file this job made.
+  void RemoveScratch();
   // The file that could not be written, or else the printer that could
   // not begin or end the job.
   void Tell(bool at_begin) const;
@@ -78,6 +99,7 @@ class PrintSession {
   QPrinter* printer_;        // the device when it is a printer
   std::string target_;       // the file the user named, or empty
   std::unique_ptr<FileHandle> scratch_;  // where the pages go until they are whole
+  std::string scratch_name_;             // its name, which the printer writes to
   bool begun_ = false;       // painting began and End() was not called
   QPainter painter_;
 };

@@ -1,0 +1,335 @@
+// Where the pages of a print go: a name that is not a regular file (a FIFO
+// another account made, a folder, a socket, a device) is refused before
+// anything opens it, in the print dialog, the save dialog and the print
+// itself; and a print reaches its file without /proc.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "tests/platform/ui_test_util.h"
+#include "tests/support/recording_hooks.h"
+#include "tests/support/temp_dir.h"
+#include "tebin/ui/common_dialogs.h"
+#include "tebin/ui/document.h"
+#include "tebin/ui/printing.h"
+
+namespace tebin::print_target_test {
+namespace {
+
+using testing::EnsureTestApplication;
+using testing::FileNames;
+using testing::ReadFile;
+using testing::RecordingHooks;
+using testing::TempDir;
+
+int PdfPageCount(const std::string& path) {
+  const QString text = QString::fromLatin1(QByteArray::fromStdString(ReadFile(path)));
+  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+}
+
+class OnePageView : public View {
+ public:
+  int pages_printed = 0;
+  bool OnPreparePrinting(PrintInfo& info) override {
+    info.max_page = 1;
+    return DoPreparePrinting(info);
+  }
+  void OnPrint(QPainter& painter, PrintInfo& info) override {
+    ++pages_printed;
+    painter.drawText(info.draw_rect, Qt::AlignCenter, QStringLiteral("Pag. 1"));
+  }
+};
+
+std::string PrintFileMessage(const std::string& path) {
+  return "Impossibile scrivere il file di stampa " + path + ".";
+}
+
+// Opens the reading end of a FIFO if nothing else did within `limit`: a
+// writer that waits for a reader then goes on, so that a test of code that
+// blocks ends (and fails) instead of hanging.
+class FifoReaderAfter {
+ public:
+  FifoReaderAfter(const std::string& fifo, std::chrono::seconds limit)
+      : thread_([this, fifo, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
+          reader_ = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          needed_ = true;
+        }) {}
+  ~FifoReaderAfter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+    if (reader_ >= 0) ::close(reader_);
+  }
+  // True when a writer had to be let go.
+  bool needed() const { return needed_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  int reader_ = -1;
+  std::atomic<bool> needed_{false};
+  std::thread thread_;
+};
+
+bool IsFifo(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Qt's print dialog, "Print to File (PDF)", Print pressed: a FIFO at the
+// name is refused at once with the print-file message, never opened, and
+// the dialog stays; a file there is replaced only when the person says so
+// (in the program's words); a new name is taken as it is.
+TEST(UiPrintTarget, ThePrintDialogRefusesAFifoAtOnceAndAsksBeforeAFileIsReplaced) {
+  EnsureTestApplication();
+  const struct {
+    const char* name;
+    bool fifo, existing;
+    int answer;  // to the box, if any
+    std::vector<std::string> told;
+    int ended;
+  } cases[] = {
+      {"a FIFO", true, false, IDOK, {"Impossibile scrivere il file di stampa %."}, IDCANCEL},
+      {"a file, not to be replaced", false, true, IDNO, {"Il file % esiste gi\xe0.\nSostituirlo?"}, IDCANCEL},
+      {"a file, to be replaced", false, true, IDYES, {"Il file % esiste gi\xe0.\nSostituirlo?"}, IDOK},
+      {"a new name", false, false, IDOK, {}, IDOK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.File("map.pdf");
+    if (c.fifo) ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+    if (c.existing) testing::WriteFile(target, "earlier");
+    RecordingHooks hooks;
+    hooks.QueueAnswer(c.answer);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.File("offered.pdf")));
+    PrintDialogRequest request;
+    request.printer = &printer;
+
+    bool pressed = false;
+    std::string file_field;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      // Qt's own question about the file: No.
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->reject();
+        return;
+      }
+      auto* dialog = qobject_cast<QPrintDialog*>(modal);
+      if (!dialog) return;
+      auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      if (pressed || !file || !buttons) {
+        dialog->reject();
+        return;
+      }
+      pressed = true;
+      file_field = file->text().toStdString();
+      file->setText(QString::fromStdString(target));
+      // From the event loop, so that this poll goes on meanwhile.
+      QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), &QAbstractButton::click, Qt::QueuedConnection);
+    });
+    poll.start(20);
+    int ended = 0;
+    bool reader_needed = false;
+    {
+      std::optional<FifoReaderAfter> reader;
+      if (c.fifo) reader.emplace(target, std::chrono::seconds(5));
+      ended = RunPrintDialog(request);
+      reader_needed = reader && reader->needed();
+    }
+    poll.stop();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(file_field, dir.File("offered.pdf")) << "the dialog offers the printer's file";
+    EXPECT_FALSE(reader_needed) << "the dialog waited on the FIFO";
+    EXPECT_EQ(ended, c.ended);
+    std::vector<std::string> told;
+    for (const auto& box : hooks.boxes()) told.push_back(box.text);
+    std::vector<std::string> expected;
+    for (std::string text : c.told) expected.push_back(text.replace(text.find('%'), 1, target));
+    EXPECT_EQ(told, expected);
+    if (c.fifo) EXPECT_TRUE(IsFifo(target));
+    if (c.existing) EXPECT_EQ(ReadFile(target), "earlier");
+    if (ended == IDOK) EXPECT_EQ(printer.outputFileName().toStdString(), target);
+  }
+}
+
+// Each kind of name that is not a regular file: chosen in the save dialog,
+// it is refused with the print-file message and the dialog asked again; set
+// on the printer, the print is refused before a page is drawn. The name is
+// left as it was and nothing else is left in its folder.
+TEST(UiPrintTarget, ANameThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+  EnsureTestApplication();
+  const struct {
+    const char* name;
+    std::function<bool(const std::string&)> make;
+    mode_t kind;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }, S_IFIFO},
+      {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0777) == 0; }, S_IFDIR},
+      {"a device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       S_IFCHR},
+      {"a socket",
+       [](const std::string& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+         const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound;
+       },
+       S_IFSOCK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.File("m.pdf"), good = dir.File("good.pdf");
+    ASSERT_TRUE(c.make(target)) << std::strerror(errno);
+    const auto kind_of = [&target] {
+      struct stat st {};
+      return ::lstat(target.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    };
+
+    // The save dialog: the name, then another.
+    struct Names : CommonDialogHooks {
+      std::vector<std::string> names;
+      size_t asked = 0;
+      int File(FileDialogRequest& request) override {
+        if (asked >= names.size()) return IDCANCEL;
+        request.path = names[asked++];
+        return IDOK;
+      }
+    } answers;
+    answers.names = {target, good};
+    {
+      RecordingHooks hooks;
+      CommonDialogHooks* previous = SetCommonDialogHooks(&answers);
+      QPrinter printer(QPrinter::HighResolution);
+      const bool chosen = ChoosePdfFile(printer, nullptr);
+      SetCommonDialogHooks(previous);
+      EXPECT_TRUE(chosen);
+      EXPECT_EQ(answers.asked, 2u);
+      EXPECT_EQ(printer.outputFileName().toStdString(), good);
+      EXPECT_EQ(hooks.boxes().size(), 1u);
+      if (!hooks.boxes().empty()) EXPECT_EQ(hooks.boxes()[0].text, PrintFileMessage(target));
+    }
+
+    // The printer named it already (a print straight to the last file).
+    {
+      RecordingHooks hooks;
+      OnePageView view;
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(target));
+      EXPECT_FALSE(view.PrintTo(printer, false, true));
+      EXPECT_EQ(view.pages_printed, 0);
+      EXPECT_EQ(hooks.boxes().size(), 1u);
+      if (!hooks.boxes().empty()) EXPECT_EQ(hooks.boxes()[0].text, PrintFileMessage(target));
+      EXPECT_EQ(printer.outputFileName().toStdString(), target);
+    }
+    EXPECT_EQ(kind_of(), c.kind);
+    EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"m.pdf"}));
+  }
+}
+
+// This thread, and only it, sees /proc (or this process's descriptors in
+// it) as an empty folder, as in a container or a sandbox without /proc.
+// Back to the machine's view when it goes.
+class HiddenProc {
+ public:
+  explicit HiddenProc(const std::string& mount_point)
+      : saved_(::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC)) {
+    const std::string point = mount_point == "descriptors" ? "/proc/" + std::to_string(::getpid()) + "/fd"
+                                                          : std::string("/proc");
+    if (saved_ < 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tebin-test", point.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0) {
+      why_not_ = std::strerror(errno);
+      return;
+    }
+    hidden_ = true;
+  }
+  ~HiddenProc() {
+    if (saved_ < 0) return;
+    ::setns(saved_, CLONE_NEWNS);
+    ::close(saved_);
+  }
+  HiddenProc(const HiddenProc&) = delete;
+  HiddenProc& operator=(const HiddenProc&) = delete;
+  bool hidden() const { return hidden_; }
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  int saved_;
+  bool hidden_ = false;
+  std::string why_not_;
+};
+
+TEST(UiPrintTarget, APrintReachesItsFileWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
+  EnsureTestApplication();
+  for (const char* hidden : {"all of /proc", "descriptors"}) {
+    SCOPED_TRACE(hidden);
+    TempDir dir;
+    const std::string pdf = dir.File("stampa.pdf");
+    RecordingHooks hooks;
+    OnePageView view;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    bool printed = false;
+    {
+      HiddenProc proc(hidden);
+      ASSERT_TRUE(proc.hidden()) << proc.why_not();
+      ASSERT_FALSE(std::filesystem::exists("/proc/self/fd/0"));
+      printed = view.PrintTo(printer, false, true);
+    }
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(hooks.boxes().empty()) << hooks.boxes().front().text;
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
+    EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"stampa.pdf"}));
+  }
+}
+
+}  // namespace
+}  // namespace tebin::print_target_test
