@@ -1,6 +1,7 @@
 #include "tebin/ipc/program.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -56,9 +57,15 @@ void PassOnWithoutWaiting(std::string_view text) {
     return;
   }
   int fd = STDERR_FILENO;
+  // Without /proc (a container, a sandbox) the shared descriptor is written
+  // only while it takes a pipe's atomic share at once, which never waits.
+  bool only_what_fits_at_once = false;
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
     fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      fd = STDERR_FILENO;
+      only_what_fits_at_once = true;
+    }
   }
   // A reader gone is a failed write here, not the end of this program: the
   // signal the write raises is taken back unless one was waiting already.
@@ -69,7 +76,13 @@ void PassOnWithoutWaiting(std::string_view text) {
   ::sigpending(&pending);
   const bool was_pending = sigismember(&pending, SIGPIPE);
   while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    size_t size = text.size();
+    if (only_what_fits_at_once) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0) break;
+      size = std::min<size_t>(size, PIPE_BUF);
+    }
+    const ssize_t n = ::write(fd, text.data(), size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE && !was_pending) {
       const timespec no_wait{};

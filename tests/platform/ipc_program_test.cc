@@ -22,6 +22,7 @@
 #include "tebin/ipc/program.h"
 #include "tebin/ipc/socket_dir.h"
 #include "tests/support/error_output.h"
+#include "tests/support/hidden_proc.h"
 #include "tests/support/temp_dir.h"
 
 namespace tebin::ipc {
@@ -269,6 +270,26 @@ TEST(IpcProgramTest, ErrorsArePassedOnWithoutWaitingForAReader) {
       ::close(pipe_fds[0]);
     }
   }
+}
+
+// Without /proc (a sandbox, a container) what a child wrote still reaches
+// a person reading this program's error output through a pipe.
+TEST(IpcProgramTest, ErrorsArePassedOnWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
+  ChildProcess child;
+  RunWatched("echo 'no track in x' >&2", &child);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  {
+    const ErrorOutputTo to_pipe(pipe_fds[1]);
+    tebin::testing::HiddenProc proc("all of /proc");
+    ASSERT_TRUE(proc.hidden()) << proc.why_not();
+    EXPECT_EQ(child.PassOnErrors(), 14u);
+  }
+  char buf[64] = {};
+  EXPECT_EQ(::read(pipe_fds[0], buf, sizeof buf), 14);
+  EXPECT_STREQ(buf, "no track in x\n");
+  ::close(pipe_fds[0]);
 }
 
 // A started program seen through /proc, whoever its parent is.

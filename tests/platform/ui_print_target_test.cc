@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include "tests/platform/ui_test_util.h"
+#include "tests/support/hidden_proc.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
@@ -271,39 +272,6 @@ TEST(UiPrintTarget, ANameThatIsNotARegularFileIsRefusedBeforeItIsOpened) {
   }
 }
 
-// This thread, and only it, sees /proc (or this process's descriptors in
-// it) as an empty folder, as in a container or a sandbox without /proc.
-// Back to the machine's view when it goes.
-class HiddenProc {
- public:
-  explicit HiddenProc(const std::string& mount_point)
-      : saved_(::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC)) {
-    const std::string point = mount_point == "descriptors" ? "/proc/" + std::to_string(::getpid()) + "/fd"
-                                                          : std::string("/proc");
-    if (saved_ < 0 || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tebin-test", point.c_str(), "tmpfs", MS_RDONLY, "size=4k") != 0) {
-      why_not_ = std::strerror(errno);
-      return;
-    }
-    hidden_ = true;
-  }
-  ~HiddenProc() {
-    if (saved_ < 0) return;
-    ::setns(saved_, CLONE_NEWNS);
-    ::close(saved_);
-  }
-  HiddenProc(const HiddenProc&) = delete;
-  HiddenProc& operator=(const HiddenProc&) = delete;
-  bool hidden() const { return hidden_; }
-  const std::string& why_not() const { return why_not_; }
-
- private:
-  int saved_;
-  bool hidden_ = false;
-  std::string why_not_;
-};
-
 TEST(UiPrintTarget, APrintReachesItsFileWithoutProc) {
   if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
   EnsureTestApplication();
@@ -318,7 +286,7 @@ TEST(UiPrintTarget, APrintReachesItsFileWithoutProc) {
     printer.setOutputFileName(QString::fromStdString(pdf));
     bool printed = false;
     {
-      HiddenProc proc(hidden);
+      tebin::testing::HiddenProc proc(hidden);
       ASSERT_TRUE(proc.hidden()) << proc.why_not();
       ASSERT_FALSE(std::filesystem::exists("/proc/self/fd/0"));
       printed = view.PrintTo(printer, false, true);
