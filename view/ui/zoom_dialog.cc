@@ -99,8 +99,12 @@ void CZoomDlg::Recreate() {
   if (!built()) return;
   // Built again in place: the views keep their pointer to the one dialog.
   const bool was_shown = shown_;
+  // Where it stands, said again after the rebuild: a window manager may
+  // otherwise put it back by its title bar's height.
+  const QPoint at = pos();
   hide();
   Create(parentWidget());
+  move(at);
   Show(was_shown);
 }
 
