@@ -541,6 +541,10 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace
   ASSERT_TRUE(position->isVisible());
   EXPECT_EQ(position->pos(), moved_to);
 
+  QTest::mouseMove(view, QPoint(200, 300));
+  Settle();
+  const std::string longitude = position->ItemText(CPositionDlg::kLon);
+  ASSERT_NE(longitude, "Lon:");
   const struct {
     int command;
     const char* title;
@@ -549,6 +553,7 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace
     ASSERT_TRUE(frame().SendCommand(s.command));
     Settle();
     EXPECT_EQ(Title(position), s.title);
+    EXPECT_EQ(position->ItemText(CPositionDlg::kLon), longitude);
     EXPECT_TRUE(position->isVisible());
     EXPECT_EQ(position->pos(), moved_to);
   }

@@ -1,5 +1,8 @@
 #include "view/places/small_dialogs.h"
 
+#include <iterator>
+#include <string>
+
 #include <QMoveEvent>
 #include <QResizeEvent>
 
@@ -69,9 +72,14 @@ void CPositionDlg::Recreate() {
   if (!created) return;
   const QPoint at = pos();
   const bool visible = isVisible();
+  // The position shown stays until the mouse moves again.
+  const int ids[] = {kLon, kLat, kX, kY};
+  std::string texts[std::size(ids)];
+  for (size_t i = 0; i < std::size(ids); ++i) texts[i] = ItemText(ids[i]);
   hide();
   Build();
   InitAndFit();
+  for (size_t i = 0; i < std::size(ids); ++i) SetItemText(ids[i], texts[i]);
   move(at);
   setVisible(visible);
 }
