@@ -19,6 +19,7 @@
 #include "app/kestrin_app.h"
 #include "app/lateral_bar.h"
 #include "app/main_frame.h"
+#include "app/window_titles.h"
 #include "view/ui/kestrin_view.h"
 #include "route/report_model/int_list.h"
 #include "tebin/core/path_text.h"
@@ -111,6 +112,8 @@ CKestrinDoc::~CKestrinDoc() {
   if (--g_live_documents == 0) SetLastDocument(nullptr);
   ForgetDocument(this);
 }
+
+std::string CKestrinDoc::NameInQuestion() const { return DistinctDocumentName(this); }
 
 void CKestrinDoc::DeleteContents() {
   const bool was_open = map_set_open_ != 0;

@@ -29,6 +29,8 @@ class CKestrinDoc : public Document, public MapViewHost {
   // save failed or was refused.
   bool OnSaveDocument(const std::string& path) override;
   void DeleteContents() override;
+  // Two sets of one file name are told apart as their window titles are.
+  std::string NameInQuestion() const override;
   void CloseNetwork();
 
   bool map_set_open() const { return map_set_open_ != 0; }

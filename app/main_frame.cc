@@ -25,6 +25,7 @@
 #include "app/window_titles.h"
 #include "route/report_model/int_list.h"
 #include "view/ui/field_glass_dlg.h"
+#include "view/places/small_dialogs.h"
 #include "view/ui/kestrin_view.h"
 #include "tebin/ui/window_fit.h"
 #include "tebin/core/path_text.h"
@@ -394,6 +395,7 @@ void CMainFrame::SwitchLanguage(int language) {
   }
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
+  if (CPositionDlg* position = CKestrinView::position_dialog()) position->Recreate();
   field_glass_->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   // Every open set's windows made once (its catalogs trees, segment viewers

@@ -129,6 +129,10 @@ int Tutorial::Start(int language) {
 
 int Tutorial::LoadMessages(int language) {
   if (!mode_) return 0;
+  return ReadMessages(language);
+}
+
+int Tutorial::ReadMessages(int language) {
   const std::string path = MessageFilePath(language);
   std::string utf8;
   if (path.empty() || !Env::Default()->ReadFileToString(path, &utf8)) return 0;
@@ -137,8 +141,13 @@ int Tutorial::LoadMessages(int language) {
 }
 
 void Tutorial::OnLanguageChanged(int language) {
-  // A hint the new language lacks keeps the text it shows.
-  if (LoadMessages(language) && current_hint_ < hints_.message_count()) hint_text_ = hints_.Line(current_hint_);
+  // Read whatever the mode: it may be off only for now (switched off in a
+  // hint still open, which can switch it on again), and every hint shown
+  // after that speaks the language in force. Hints never loaded (the mode
+  // off from the start) wait for Start. A hint the new language lacks keeps
+  // the text it shows.
+  if (hints_.loaded() && ReadMessages(language) && current_hint_ < hints_.message_count())
+    hint_text_ = hints_.Line(current_hint_);
   if (window_) window_->FollowLanguage();
 }
 

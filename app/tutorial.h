@@ -105,6 +105,8 @@ class Tutorial {
   static std::string DefaultMarksPath();
 
  private:
+  // The hints of `language`, whatever the mode; 0 when the file is missing.
+  int ReadMessages(int language);
   void Present(int n, QWidget* asker);
   void OpenWindow(QWidget* asker);
 

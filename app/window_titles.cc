@@ -33,17 +33,38 @@ std::vector<std::string> DistinctNames(const std::vector<std::string>& paths) {
   return names;
 }
 
+namespace {
+
+// The documents shown in child frames, each once, and their paths.
+void FramedDocuments(CKestrinApp& app, std::vector<Document*>* documents, std::vector<std::string>* paths) {
+  for (CChildFrame* frame : app.child_frames()) {
+    Document* doc = frame->document();
+    if (!doc || std::find(documents->begin(), documents->end(), doc) != documents->end()) continue;
+    documents->push_back(doc);
+    paths->push_back(doc->path_name());
+  }
+}
+
+}  // namespace
+
+std::string DistinctDocumentName(const Document* doc) {
+  CKestrinApp* app = CKestrinApp::instance();
+  if (!app || !doc) return doc ? doc->title() : std::string();
+  std::vector<Document*> documents;
+  std::vector<std::string> paths;
+  FramedDocuments(*app, &documents, &paths);
+  const auto at = std::find(documents.begin(), documents.end(), doc);
+  if (at == documents.end()) return doc->title();
+  const std::string name = DistinctNames(paths)[static_cast<size_t>(at - documents.begin())];
+  return name.empty() ? doc->title() : name;
+}
+
 void RefreshChildFrameTitles() {
   CKestrinApp* app = CKestrinApp::instance();
   if (!app) return;
   std::vector<Document*> documents;
   std::vector<std::string> paths;
-  for (CChildFrame* frame : app->child_frames()) {
-    Document* doc = frame->document();
-    if (!doc || std::find(documents.begin(), documents.end(), doc) != documents.end()) continue;
-    documents.push_back(doc);
-    paths.push_back(doc->path_name());
-  }
+  FramedDocuments(*app, &documents, &paths);
   const std::vector<std::string> names = DistinctNames(paths);
   std::map<Document*, int> numbered;
   for (CChildFrame* frame : app->child_frames()) {

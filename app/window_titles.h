@@ -11,8 +11,14 @@
 
 namespace tebin {
 
+class Document;
+
 // Equal paths get equal names.
 std::vector<std::string> DistinctNames(const std::vector<std::string>& paths);
+
+// The name the window title gives `doc` among the open documents; its title
+// when it has no frame.
+std::string DistinctDocumentName(const Document* doc);
 
 // Titles every child frame: its document's distinct name, and ":n" after it
 // when the document shows in more than one frame.

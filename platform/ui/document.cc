@@ -101,7 +101,8 @@ bool Document::OnSaveDocument(const std::string&) {
 
 bool Document::SaveModified() {
   if (!modified_) return true;
-  const std::string name = title_.empty() ? LoadResString(kIdsUntitled, "senza titolo") : PathForText(title_);
+  const std::string shown = NameInQuestion();
+  const std::string name = shown.empty() ? LoadResString(kIdsUntitled, "senza titolo") : PathForText(shown);
   const std::string text =
       FormatMessageArgs(LoadResString(kIdsAskToSave, "Salvare le modifiche apportate a %1?"), {name});
   switch (ShowMessageBox(text, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {

@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -36,8 +38,10 @@
 #include "tests/app/app_fixture.h"
 #include "tests/app/settle.h"
 #include "tebin/res/command_ids.h"
+#include "view/places/small_dialogs.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
 #include "tests/support/build_paths.h"
 
 namespace tebin {
@@ -494,6 +498,120 @@ TEST_F(FramesTest, TheFieldGlassSpeaksTheLanguageSwitchedTo) {
   }
 }
 
+// With nothing stored, the zoom and position windows open along the top edge
+// of the workspace, off the map's centre where Ctrl+G, Ctrl+I and Ctrl+F put
+// the place looked for; the position window moved by the person shows there
+// again when it is shown again, and speaks the language switched to.
+TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace) {
+  CKestrinDoc* doc = Open(CopySample("monaco"));
+  ASSERT_NE(doc, nullptr);
+  frame().show();
+  frame().resize(1200, 760);
+  Settle();
+  CKestrinView* view = ViewOf(doc);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdZoomDialog));
+  Settle();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+  Settle();
+  CZoomDlg* zoom = CKestrinView::zoom_dialog();
+  CPositionDlg* position = CKestrinView::position_dialog();
+  ASSERT_TRUE(zoom && position);
+  const QPoint centre = view->mapToGlobal(view->ClientRect().center());
+  const QWidget* workspace = frame().centralWidget();
+  const QPoint workspace_top_left = workspace->mapToGlobal(QPoint(0, 0));
+  for (QWidget* window : std::initializer_list<QWidget*>{zoom, position}) {
+    SCOPED_TRACE(Title(window));
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->frameGeometry().contains(centre)) << "over the map's centre";
+    EXPECT_EQ(window->frameGeometry().top(), workspace_top_left.y());
+    EXPECT_GT(window->frameGeometry().left(), workspace_top_left.x());
+    EXPECT_LE(window->frameGeometry().right(), workspace_top_left.x() + workspace->width());
+  }
+
+  // Moved as the window manager moves it, hidden and shown again.
+  const QPoint moved_to = position->pos() + QPoint(-150, 120);
+  position->windowHandle()->setFramePosition(moved_to);
+  Settle();
+  ASSERT_EQ(position->pos(), moved_to);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+  Settle();
+  ASSERT_FALSE(position->isVisible());
+  ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+  Settle();
+  ASSERT_TRUE(position->isVisible());
+  EXPECT_EQ(position->pos(), moved_to);
+
+  QTest::mouseMove(view, QPoint(200, 300));
+  Settle();
+  const std::string longitude = position->ItemText(CPositionDlg::kLon);
+  ASSERT_NE(longitude, "Lon:");
+  const struct {
+    int command;
+    const char* title;
+  } switches[] = {{res::kCmdEnglish, "Position"}, {res::kCmdItalian, "Posizione"}};
+  for (const auto& s : switches) {
+    ASSERT_TRUE(frame().SendCommand(s.command));
+    Settle();
+    EXPECT_EQ(Title(position), s.title);
+    EXPECT_EQ(position->ItemText(CPositionDlg::kLon), longitude);
+    EXPECT_TRUE(position->isVisible());
+    EXPECT_EQ(position->pos(), moved_to);
+  }
+}
+
+// A damaged or foreign [FieldGlass] State opens the glass wholly on the
+// screen at a size it can be used at: where it would open with no state,
+// or, for a rectangle standing partly off the screen, pushed onto it.
+TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
+  const std::string ktr = CopySample("monaco");
+  // The glass as it opens with no state.
+  StartApp();
+  frame().show();
+  Settle();
+  ASSERT_NE(Open(ktr), nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  Settle();
+  ASSERT_NE(CFieldGlassDlg::instance(), nullptr);
+  const QRect first = CFieldGlassDlg::instance()->geometry();
+  const QRect screen = CFieldGlassDlg::instance()->screen()->availableGeometry();
+  app_.reset();
+  Settle();
+  // Backwards, too small, off every screen, none.
+  for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "-5000,-5000,-4600,-4700", "300,200,100,100", "0,0,0,0"}) {
+    SCOPED_TRACE(state);
+    ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", state));
+    StartApp();
+    frame().show();
+    Settle();
+    ASSERT_NE(Open(ktr), nullptr);
+    ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+    Settle();
+    CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+    ASSERT_NE(glass, nullptr);
+    ASSERT_TRUE(glass->isVisible());
+    EXPECT_TRUE(screen.contains(glass->frameGeometry())) << glass->frameGeometry().x() << "," << glass->frameGeometry().y();
+    EXPECT_EQ(glass->geometry(), first);
+    app_.reset();
+    Settle();
+  }
+  // Partly off the screen: the stored size, wholly on it.
+  const QSize size(first.width() + 20, first.height() + 10);
+  const QRect wanted(QPoint(screen.right() + 1 - size.width() * 2 / 3, screen.bottom() + 1 - size.height() * 2 / 3), size);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", wanted.left(), wanted.top(), wanted.right() + 1, wanted.bottom() + 1);
+  ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", text));
+  StartApp();
+  frame().show();
+  Settle();
+  ASSERT_NE(Open(ktr), nullptr);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
+  Settle();
+  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->size(), wanted.size());
+  EXPECT_TRUE(screen.contains(glass->geometry()));
+}
+
 TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
   CKestrinDoc* doc = Open(CopySample("liechtenstein"));
   ASSERT_NE(doc, nullptr);
@@ -623,6 +741,31 @@ TEST_F(FramesTest, TwoCopiesOfASetAreToldApartByTheirFolders) {
   frame().UpdateAction(entry);
   EXPECT_EQ(entry->text().toStdString(), "&1 copia/monaco/monaco.ktr");
   EXPECT_EQ(ReadProfileString(ApplicationProfilePath(), "Recent File List", "File3", ""), "");
+}
+
+// Two copies of a set open, one edited: Esci's question names the edited one
+// as its window title does, whichever of the two it is.
+TEST_F(FramesTest, TheCloseQuestionNamesTheEditedCopyAsItsWindowTitleDoes) {
+  const std::string a = CopySample("monaco");
+  const std::string copy_folder = sets_.path() + "copia/monaco";
+  std::filesystem::create_directories(copy_folder);
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", copy_folder);
+  CKestrinDoc* docs[2] = {Open(a), Open(copy_folder + "/monaco.ktr")};
+  ASSERT_NE(docs[0], nullptr);
+  ASSERT_NE(docs[1], nullptr);
+  for (CKestrinDoc* edited : docs) {
+    const std::string title = Title(FrameOf(edited));
+    SCOPED_TRACE(title);
+    edited->SetModifiedFlag(true);
+    const size_t first = hooks_.boxes().size();
+    hooks_.QueueAnswer(IDCANCEL);
+    frame().SendCommand(ID_APP_EXIT);
+    Settle();
+    ASSERT_EQ(hooks_.boxes().size(), first + 1);
+    EXPECT_EQ(hooks_.boxes().back().text, "Salvare le modifiche apportate a " + title + "?");
+    ASSERT_TRUE(frame().isVisible()) << "Annulla ended the program";
+    edited->SetModifiedFlag(false);
+  }
 }
 
 TEST(DistinctNamesTest, NamesGrowOnlyWhereTheyRepeat) {

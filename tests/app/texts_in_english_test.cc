@@ -15,6 +15,7 @@
 #include "app/doc_catalog_topic.h"
 #include "app/doc_data.h"
 #include "foundation/ui/small_dialogs.h"
+#include "netdb/tables/table_fields.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -426,6 +427,23 @@ TEST_F(DamagedAreaFileTest, NamesTheLineInTheFormatsOwnWords) {
   const std::string told =
       OpenDamaged(ktr, [](std::string* text) { text->insert(text->find("[MAP1]"), "[MAP1]\r\n"); });
   EXPECT_NE(told.find("Error on line \"7\" of file \"" + FolderOf(ktr) + "monaco.are\": "), std::string::npos) << told;
+}
+
+// The network tables' names (in the messages about their files) are in both
+// string tables: Italian as the table gives it, English in its own words.
+TEST(TableNamesTest, EveryTableHasItsNameInBothLanguages) {
+  Resources resources(TEBIN_SOURCE_DIR + "/res/");
+  StringTable italian, english;
+  ASSERT_TRUE(resources.LoadStrings(&italian, kLanguageItalian));
+  ASSERT_TRUE(resources.LoadStrings(&english, kLanguageEnglish));
+  for (int table = 0; table < kNetTables; ++table) {
+    const TableTraits& traits = GetTableTraits(table);
+    SCOPED_TRACE(traits.display_name);
+    ASSERT_TRUE(italian.Has(traits.display_name_id)) << traits.display_name_id;
+    ASSERT_TRUE(english.Has(traits.display_name_id)) << traits.display_name_id;
+    EXPECT_EQ(italian.Get(traits.display_name_id), traits.display_name);
+    EXPECT_NE(english.Get(traits.display_name_id), traits.display_name);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/frame_shell_topic.h"
 #include "app/kestrin_doc.h"
 #include "app/tutorial.h"
+#include "tebin/core/cp1252.h"
 #include "tests/app/app_fixture.h"
 #include "tests/support/next_modal.h"
 #include "tebin/res/command_ids.h"
@@ -205,6 +207,79 @@ TEST_F(TutorialWindowTest, TheOpenHintWindowFollowsALanguageSwitch) {
   hint->ItemAs<QPushButton>(IDOK)->click();
   Settle();
   EXPECT_EQ(ShownHint(), nullptr);
+}
+
+// The hints of one language as its file gives them.
+TutorialHints HintsOfFile(const std::string& relative) {
+  std::ifstream in(std::string(TEBIN_SOURCE_DIR) + "/res/" + relative, std::ios::binary);
+  std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TutorialHints hints;
+  hints.SetMessages(Utf8ToCp1252(utf8));
+  return hints;
+}
+
+// Whatever the person ticked in an open hint, a language switch gives its
+// text in the new language with both boxes as they were, and every hint
+// after it (switch-off unticked again, Continua) speaks the language in
+// force: from Italian to English and back.
+TEST_F(TutorialWindowTest, EveryTickOfTheOpenHintFollowsALanguageSwitchAndSoDoTheHintsAfterIt) {
+  CMainFrame& frame = *app_->main_window();
+  const TutorialHints italian = HintsOfFile("tutorial/tutorial.ita");
+  const TutorialHints english = HintsOfFile("english/tutorial/tutorial.eng");
+  ASSERT_NE(italian.Line(25), english.Line(25));
+  const struct {
+    bool untick_show_again, tick_switch_off;
+  } ticks[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  const struct {
+    int tool_command, hint, language_command;
+    const TutorialHints& before;
+    const TutorialHints& after;
+    const WindowWords& words_after;
+  } legs[] = {
+      {res::kCmdMeasurer, 25, res::kCmdEnglish, italian, english, kEnglishWords},
+      {res::kCmdRouteStart, 8, res::kCmdItalian, english, italian, kItalianWords},
+  };
+  for (const auto& tick : ticks) {
+    SCOPED_TRACE(::testing::Message() << "show-again unticked " << tick.untick_show_again << ", switch-off ticked "
+                                      << tick.tick_switch_off);
+    tutorial().Reset();
+    for (const auto& leg : legs) {
+      SCOPED_TRACE(leg.hint);
+      ASSERT_TRUE(frame.SendCommand(leg.tool_command));
+      Settle();
+      CTutorialDlg* hint = ShownHint();
+      ASSERT_NE(hint, nullptr);
+      ASSERT_EQ(tutorial().current_hint(), leg.hint);
+      EXPECT_EQ(hint->ItemText(res::kCtlIdText), leg.before.Line(leg.hint));
+      if (tick.untick_show_again) hint->ItemAs<QAbstractButton>(res::kCtlIdShowAgain)->click();
+      if (tick.tick_switch_off) hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->click();
+      EXPECT_EQ(tutorial().mode(), tick.tick_switch_off ? 0 : 1);
+
+      ASSERT_TRUE(frame.SendCommand(leg.language_command));
+      Settle();
+      hint = ShownHint();
+      ASSERT_NE(hint, nullptr);
+      EXPECT_EQ(WordsOf(hint), leg.words_after);
+      EXPECT_EQ(hint->ItemText(res::kCtlIdText), leg.after.Line(leg.hint));
+      EXPECT_EQ(hint->IsButtonChecked(res::kCtlIdShowAgain), tick.untick_show_again ? 0 : 1);
+      EXPECT_EQ(hint->IsButtonChecked(res::kCtlIdSwitchOff), tick.tick_switch_off ? 1 : 0);
+
+      if (tick.tick_switch_off) hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->click();
+      EXPECT_EQ(tutorial().mode(), 1);
+      hint->ItemAs<QPushButton>(IDOK)->click();
+      Settle();
+      // The next hint, asked for by the next tool, in the language in force.
+      ASSERT_TRUE(frame.SendCommand(res::kCmdRouteEnd));
+      Settle();
+      hint = ShownHint();
+      ASSERT_NE(hint, nullptr);
+      EXPECT_EQ(tutorial().current_hint(), 9);
+      EXPECT_EQ(hint->ItemText(res::kCtlIdText), leg.after.Line(9));
+      hint->ItemAs<QPushButton>(IDOK)->click();
+      Settle();
+      tutorial().Reset();
+    }
+  }
 }
 
 // In English, each hint that tells the person which button to press names

@@ -3,6 +3,9 @@
 // box), the view writes its scale, its step and its centre into the set
 // before the set empties itself, and the set reopens showing them.
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTest>
@@ -119,6 +122,53 @@ TEST_F(ViewStateCloseTest, AViewLeftAsItCameBackStoresTheSameCentre) {
     app_->main_window()->SendCommand(ID_APP_EXIT);
     Settle();
     EXPECT_EQ(stored(), first) << "after cycle " << cycle + 1;
+    app_.reset();
+    Settle();
+  }
+}
+
+// A window manager gives the main window its final size only after the set
+// has opened in it (a maximised window, a screen of another size): the
+// stored centre is put back into the view of that size, so that a click
+// reaches the same map point at every opening, and the mouse passing over
+// the view and Cartine > Esci write the stored centre back unchanged.
+TEST_F(ViewStateCloseTest, TheCentreIsPutBackOnceTheWindowHasItsFinalSize) {
+  const std::string ktr = CopySample("monaco");
+  auto stored = [&] {
+    return ReadProfileString(ktr, "Records", "PreviusMousePosLon", "") + "," +
+           ReadProfileString(ktr, "Records", "PreviusMousePosLat", "");
+  };
+  const std::string first = stored();
+  ASSERT_NE(first, ",");
+  const QPoint clicks[] = {QPoint(600, 400), QPoint(100, 80)};
+  std::vector<GeoPoint> seen_first;  // where the clicks land at the first opening
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    SCOPED_TRACE(cycle + 1);
+    StartApp();
+    app_->main_window()->show();
+    app_->main_window()->resize(1000, 700);
+    Settle();
+    CKestrinView* view = OpenView(ktr);
+    ASSERT_NE(view, nullptr);
+    app_->main_window()->resize(1300, 960);
+    Settle();
+    const MapSetHeader& h = view->raster_map()->GetSetHeader();
+    const double pixel_lon = h.ratio_x * view->zoom() / 10000.0 + 1, pixel_lat = h.ratio_y * view->zoom() / 10000.0 + 1;
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+      GeoPoint g{};
+      view->viewport().WindowToGeo(clicks[i].x(), clicks[i].y(), &g);
+      if (cycle == 0) {
+        seen_first.push_back(g);
+        continue;
+      }
+      EXPECT_LE(std::abs(g.lon - seen_first[i].lon), pixel_lon) << "click " << i;
+      EXPECT_LE(std::abs(g.lat - seen_first[i].lat), pixel_lat) << "click " << i;
+    }
+    for (const QPoint at : {QPoint(40, 40), QPoint(view->width() / 2, view->height() / 3)}) QTest::mouseMove(view, at);
+    Settle();
+    app_->main_window()->SendCommand(ID_APP_EXIT);
+    Settle();
+    EXPECT_EQ(stored(), first);
     app_.reset();
     Settle();
   }

@@ -1,5 +1,8 @@
 #include "view/places/small_dialogs.h"
 
+#include <iterator>
+#include <string>
+
 #include <QMoveEvent>
 #include <QResizeEvent>
 
@@ -8,6 +11,7 @@
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/messages.h"
+#include "view/places/tool_window_place.h"
 
 namespace tebin {
 
@@ -57,6 +61,29 @@ void CPositionDlg::Open(QWidget* parent) {
   RecordPlace();
 }
 
+bool CPositionDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  // Never placed yet: along the top edge, not over the map's centre.
+  if (!testAttribute(Qt::WA_Moved)) PlaceAtTemplatePoint(this);
+  return true;
+}
+
+void CPositionDlg::Recreate() {
+  if (!created) return;
+  const QPoint at = pos();
+  const bool visible = isVisible();
+  // The position shown stays until the mouse moves again.
+  const int ids[] = {kLon, kLat, kX, kY};
+  std::string texts[std::size(ids)];
+  for (size_t i = 0; i < std::size(ids); ++i) texts[i] = ItemText(ids[i]);
+  hide();
+  Build();
+  InitAndFit();
+  for (size_t i = 0; i < std::size(ids); ++i) SetItemText(ids[i], texts[i]);
+  move(at);
+  setVisible(visible);
+}
+
 void CPositionDlg::ShowPosition(const std::string& lon, const std::string& lat, int32_t x, int32_t y) {
   if (!created) return;
   SetItemText(kLon, lon);
@@ -80,6 +107,9 @@ void CPositionDlg::RecordPlace() {
 void CPositionDlg::moveEvent(QMoveEvent* event) {
   Dialog::moveEvent(event);
   RecordPlace();
+  // Moved by the person (through the window manager): the window shows
+  // there again when it is shown again, not back over its owner's middle.
+  if (isVisible()) setAttribute(Qt::WA_Moved);
 }
 
 void CPositionDlg::resizeEvent(QResizeEvent* event) {

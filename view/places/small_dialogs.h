@@ -40,6 +40,9 @@ class CPositionDlg : public Dialog {
 
   // Creates the window; `created` tells whether it exists.
   void Open(QWidget* parent);
+  // After a language switch: built again in the language in force, where it
+  // was and shown or hidden as it was.
+  void Recreate();
   // The texts the view writes while the mouse moves.
   void ShowPosition(const std::string& lon, const std::string& lat, int32_t x, int32_t y);
 
@@ -49,6 +52,7 @@ class CPositionDlg : public Dialog {
   int left = 0, top = 0, width = 0, height = 0;
 
  protected:
+  bool OnInitDialog() override;
   void OnCancel() override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

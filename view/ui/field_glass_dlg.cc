@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 
 #include "tebin/core/env.h"
@@ -15,6 +18,7 @@
 #include "tebin/ui/document.h"
 #include "tebin/ui/frame.h"
 #include "tebin/ui/help.h"
+#include "tebin/ui/window_fit.h"
 #include "view/ui/int_list_text.h"
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
@@ -101,9 +105,14 @@ bool CFieldGlassDlg::Open(CKestrinView* view) {
   setVisible(true);
   const std::string file = view ? view->map_set_file() : std::string();
   ReadState(file);
-  if (state_rect_.right != 0)
-    setGeometry(state_rect_.left, state_rect_.top, state_rect_.right - state_rect_.left,
-                state_rect_.bottom - state_rect_.top);
+  if (state_rect_.right != 0) {
+    // A damaged or foreign state (another screen, a hand-edited file) would
+    // put the window off the screen or too small to use: it then opens
+    // where it opens the first time.
+    const std::optional<QRect> kept = PlaceOnScreen(state_rect_);
+    if (kept) setGeometry(*kept);
+    RememberRect();
+  }
   FillScaleList(file);
   ReadSettings(view, file);
   if (QWidget* line = Item(kPictureLine)) picture_top_ = line->geometry().top();
@@ -132,6 +141,21 @@ bool CFieldGlassDlg::OnInitDialog() {
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setSizeGripEnabled(true);
   return true;
+}
+
+std::optional<QRect> CFieldGlassDlg::PlaceOnScreen(const WindowRectState& state) const {
+  const QRect wanted(state.left, state.top, state.right - state.left, state.bottom - state.top);
+  // Room for the scale box and some picture below its line.
+  constexpr int kLeastPicture = 40;
+  const QWidget* combo = Item(kScaleCombo);
+  const QWidget* line = Item(kPictureLine);
+  const int least_width = combo ? combo->geometry().right() + 1 : 1;
+  const int least_height = (line ? line->geometry().bottom() + 1 : 0) + kLeastPicture;
+  if (wanted.width() < least_width || wanted.height() < least_height) return std::nullopt;
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (screen == nullptr) return std::nullopt;
+  // On a screen: wholly on it, cut to it where it is larger.
+  return FitUsable(wanted, screen->availableGeometry());
 }
 
 void CFieldGlassDlg::ReadState(const std::string& file) {

@@ -12,6 +12,7 @@
 // their own (WriteSettings).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ class CFieldGlassDlg : public Dialog {
 
  private:
   void ReadState(const std::string& file);
+  // Where a stored state puts the window: wholly on the screen it stands
+  // on; nothing when it stands on none or leaves no room to use the glass.
+  std::optional<QRect> PlaceOnScreen(const WindowRectState& state) const;
   void FillScaleList(const std::string& file);
   void ShowScale();
   void ApplyScaleText(const std::string& text, CKestrinView* target);

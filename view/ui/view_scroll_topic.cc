@@ -122,6 +122,7 @@ bool ViewScrollTopic::StepZoom(bool in, QPoint at, bool move_cursor) {
 
 void ViewScrollTopic::ZoomAt(double zoom, int x, int y, bool move_cursor) {
   if (!view_.map_set_open()) return;
+  restored_centre_.reset();
   Viewport& viewport = view_.viewport();
   WindowPoint cursor;
   viewport.SetMap(view_.raster_map());
@@ -207,6 +208,13 @@ void ViewScrollTopic::ShowViewMark() {
 
 int ViewScrollTopic::ScrollToPoint(int32_t a, int32_t b, int x, int y, bool geographic, bool keep_inside) {
   if (!view_.map_set_open()) return 1;
+  restored_centre_.reset();
+  PutPoint(a, b, x, y, geographic, keep_inside, true);
+  return 1;
+}
+
+void ViewScrollTopic::PutPoint(int32_t a, int32_t b, int x, int y, bool geographic, bool keep_inside,
+                               bool move_cursor) {
   Viewport& viewport = view_.viewport();
   viewport.SetMap(view_.raster_map());
   viewport.SetClientSize(view_.ClientRect().width(), view_.ClientRect().height());
@@ -215,16 +223,16 @@ int ViewScrollTopic::ScrollToPoint(int32_t a, int32_t b, int x, int y, bool geog
   GeoPoint centre;
   viewport.ScrollToPoint(a, b, x, y, geographic, keep_inside, &cursor, &centre, &m);
   if (view_.host()) view_.host()->SetViewMark(m.x, m.y);
-  if (keep_inside && view_.underMouse()) MoveCursorTo(cursor.x, cursor.y);
+  if (move_cursor && keep_inside && view_.underMouse()) MoveCursorTo(cursor.x, cursor.y);
   RecalcScrollRanges(true);
   // A point put elsewhere than the middle (the corner of an area) stands for
   // the centre only until the mouse comes by.
   KeepCentre(centre, (x == -1 && y == -1) || QPoint(x, y) == ClientCentre());
-  return 1;
 }
 
 int ViewScrollTopic::FollowPosition(int32_t lon, int32_t lat) {
   if (!view_.map_set_open()) return 1;
+  restored_centre_.reset();
   KeepCentre(GeoPoint{lon, lat}, false);
   const Viewport::FollowStep step = view_.viewport().FollowPosition(lon, lat);
   if (view_.host()) view_.host()->SetViewMark(step.map_point.x, step.map_point.y);
@@ -240,6 +248,7 @@ int ViewScrollTopic::FollowPosition(int32_t lon, int32_t lat) {
 
 void ViewScrollTopic::Scroll(Axis axis, int code, int thumb) {
   if (!view_.map_set_open()) return;
+  restored_centre_.reset();
   if (code >= SB_LINEUP && code <= SB_THUMBPOSITION)
     for (ViewTopic* topic : view_.topics()) topic->EraseBeforeScroll();
   const double delta = view_.viewport().Scroll(axis, code, thumb);
@@ -268,6 +277,10 @@ void ViewScrollTopic::PostScroll(Axis axis, int code) {
 void ViewScrollTopic::OnSize() {
   view_.viewport().SetClientSize(view_.ClientRect().width(), view_.ClientRect().height());
   RecalcScrollRanges(true);
+  // Kept where it was, the stored centre would leave the middle, and the
+  // next mouse move would take the middle in its place.
+  // The mouse pointer stays where the person has it.
+  if (restored_centre_ && view_.map_set_open()) PutRestoredCentre(*restored_centre_, false);
   view_.paint().MarkAllStale();
 }
 
@@ -322,6 +335,16 @@ void ViewScrollTopic::TrackMousePosition(int x, int y) {
 void ViewScrollTopic::SetPositions(GeoPoint mouse, GeoPoint centre) {
   mouse_position_ = mouse;
   KeepCentre(centre, true);
+}
+
+void ViewScrollTopic::RestoreCentre(GeoPoint centre) {
+  if (view_.map_set_open()) PutRestoredCentre(centre, true);
+}
+
+void ViewScrollTopic::PutRestoredCentre(GeoPoint centre, bool move_cursor) {
+  PutPoint(centre.lon, centre.lat, -1, -1, true, true, move_cursor);
+  SetPositions(centre, centre);
+  restored_centre_ = centre;
 }
 
 std::optional<TransformKey> ViewScrollTopic::PlaceNow() const {

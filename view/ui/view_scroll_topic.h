@@ -50,6 +50,10 @@ class ViewScrollTopic final : public ViewTopic {
   // middle pixel every time, it would wander by a pixel or two).
   GeoPoint centre_position() const { return centre_position_; }
   void SetPositions(GeoPoint mouse, GeoPoint centre);
+  // Puts the centre stored with the set in the middle of the view. Until the
+  // view is moved, every new size of the window puts it there again: a window
+  // manager gives the window its final size only after the set has opened.
+  void RestoreCentre(GeoPoint centre);
   // The text of a status-bar indicator, or nothing when it keeps its text.
   std::optional<std::string> IndicatorText(uint32_t id) const;
   void MoveCursorTo(int x, int y);
@@ -63,6 +67,10 @@ class ViewScrollTopic final : public ViewTopic {
   void ShowPositionInDialog();
   QPoint ClientCentre() const;
   void SyncScrollBars();
+  // ScrollToPoint's work; `move_cursor`: a point kept inside the set off its
+  // window point takes the mouse pointer along.
+  void PutPoint(int32_t a, int32_t b, int x, int y, bool geographic, bool keep_inside, bool move_cursor);
+  void PutRestoredCentre(GeoPoint centre, bool move_cursor);
   void ShowViewMark();
   void GoToPoint();
   void ScrollToRouteEnd(bool start);
@@ -81,6 +89,8 @@ class ViewScrollTopic final : public ViewTopic {
   GeoPoint centre_position_;
   // Where the view stood when the centre was kept.
   std::optional<TransformKey> centre_place_;
+  // The stored centre while nothing has moved the view since it was put back.
+  std::optional<GeoPoint> restored_centre_;
 };
 
 }  // namespace tebin

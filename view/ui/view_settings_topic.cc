@@ -108,8 +108,7 @@ void ViewSettingsTopic::RestoreCentre() {
     g.lon = static_cast<int32_t>(static_cast<uint32_t>(v));
   if (ReadIniString("Records", "PreviusMousePosLat", "", &text, file) && std::sscanf(text.c_str(), "%lu", &v) == 1)
     g.lat = static_cast<int32_t>(static_cast<uint32_t>(v));
-  view_.ScrollToPoint(g.lon, g.lat, -1, -1, true, true);
-  view_.scroll().SetPositions(g, g);
+  view_.scroll().RestoreCentre(g);
 }
 
 }  // namespace tebin

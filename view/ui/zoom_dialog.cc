@@ -17,6 +17,7 @@
 #include "tebin/ui/help.h"
 #include "foundation/util/settings.h"
 #include "foundation/util/text_utils.h"
+#include "view/places/tool_window_place.h"
 #include "tebin/res/control_ids.h"
 
 namespace tebin {
@@ -83,6 +84,8 @@ bool CZoomDlg::Open(QWidget* parent) {
 
 bool CZoomDlg::OnInitDialog() {
   Dialog::OnInitDialog();
+  // Never placed yet: along the top edge, not over the map's centre.
+  if (!testAttribute(Qt::WA_Moved)) PlaceAtTemplatePoint(this);
   if (auto* combo = ItemAs<QComboBox>(res::kCtlZoomScale1Box)) {
     combo->clear();
     for (const auto& s : list_) combo->addItem(QString::fromLatin1(s.c_str()));
@@ -96,8 +99,12 @@ void CZoomDlg::Recreate() {
   if (!built()) return;
   // Built again in place: the views keep their pointer to the one dialog.
   const bool was_shown = shown_;
+  // Where it stands, said again after the rebuild: a window manager may
+  // otherwise put it back by its title bar's height.
+  const QPoint at = pos();
   hide();
   Create(parentWidget());
+  move(at);
   Show(was_shown);
 }
 

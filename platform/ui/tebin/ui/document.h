@@ -81,6 +81,8 @@ class Document : public CommandTarget {
   virtual void DeleteContents() {}
   // True when the document may close (asks to save when modified).
   virtual bool SaveModified();
+  // The name the question before closing gives the document: its title.
+  virtual std::string NameInQuestion() const { return title_; }
 
   // An open that failed only for now (the file is in another's hands): its
   // recent-file entry stays.

@@ -406,6 +406,8 @@
   X(kStrAreaCode, 63347) \
   X(kStrTooFewStopsLeft, 63348) \
   X(kStrNodes, 63349) \
+  X(kStrSegments, 63350) \
+  X(kStrSegmentPoints, 63351) \
   X(kStrLocalities, 63352) \
   X(kStrTowns, 63353) \
   X(kStrProvinces, 63354) \
@@ -461,6 +463,7 @@
   X(kStrStartLatitude, 63424) \
   X(kStrEndLongitude, 63425) \
   X(kStrEndLatitude, 63426) \
+  X(kStrBorderPoints, 63427) \
   X(kStrGisNotDataFile, 63435) \
   X(kStrGisCloseProject, 63436) \
   X(kStrChooseFolder, 63437) \

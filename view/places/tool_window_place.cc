@@ -1,0 +1,47 @@
+#include "view/places/tool_window_place.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "tebin/ui/dialog.h"
+#include "tebin/ui/resources.h"
+
+namespace tebin {
+
+void PlaceAtTemplatePoint(Dialog* dialog) {
+  const DialogTemplate* t = dialog->dialog_template();
+  QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  if (t == nullptr || !t->has_rect || owner == nullptr) return;
+  // A template's point counts from the owner's client area: in the main
+  // window, the workspace below its menus and bars.
+  QWidget* area = owner;
+  if (auto* main = qobject_cast<QMainWindow*>(owner); main != nullptr && main->centralWidget() != nullptr)
+    area = main->centralWidget();
+  QPoint at = area->mapToGlobal(QPoint(0, 0)) + DialogUnitsToPixels(QRect(t->x, t->y, 1, 1), dialog->font()).topLeft();
+  const QSize size = dialog->size().expandedTo(dialog->sizeHint());
+  // The windows laid out here are wider than their templates: one would
+  // cover the other's controls. The later one goes on to the right.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      const QRect taken = other->frameGeometry();
+      if (other == dialog || !other->isVisible() || other->parentWidget() == nullptr ||
+          other->parentWidget()->window() != owner || other->windowType() == Qt::Popup ||
+          !taken.intersects(QRect(at, size)) || taken.right() + 1 <= at.x())
+        continue;
+      at.setX(taken.right() + 1);
+      moved = true;
+    }
+  }
+  if (QScreen* screen = owner->screen()) {
+    const QRect free = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height())));
+  }
+  dialog->move(at);
+}
+
+}  // namespace tebin
