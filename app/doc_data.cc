@@ -371,6 +371,9 @@ void CDocData::LoadRouteMarkers() {
       if (ImageRenderers* renderers = GetImageRenderers()) dib = renderers->LoadBitmapResource(kMarkerSources[i].resource);
     marker.dib = std::move(dib);
     marker.palette = std::move(palette);
+    // The pictures stand on the map: their magenta background lets it show.
+    constexpr PaletteEntry kMagenta{255, 0, 255, 0};
+    if (!marker.dib.empty()) CDib::SetPictureTransparency(&marker, &kMagenta, 1);
   }
 }
 

@@ -117,6 +117,14 @@ void DocNamesTopic::RememberGotoPlace(const std::string& text) {
   goto_address_.street = place.street;
   goto_address_.zone = place.zone;
   KeepGotoAddress();
+  // The chosen place is where the next go-to leads, not a position typed
+  // before it.
+  ForgetGotoPosition();
+}
+
+void DocNamesTopic::ForgetGotoPosition() {
+  goto_lon_text_.clear();
+  goto_lat_text_.clear();
 }
 
 void DocNamesTopic::KeepGotoAddress() {

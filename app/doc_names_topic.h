@@ -36,6 +36,9 @@ class DocNamesTopic final : public DocTopic {
   bool FindPlace(const std::string& text, int index, GeoRect* rect);
   // Remembers the place named by the text as the go-to address.
   void RememberGotoPlace(const std::string& text);
+  // The map went to the go-to dialog's place: the next dialog shows the
+  // address alone.
+  void ForgetGotoPosition();
   // The "A" box: the route between the two places, computed and shown.
   // False when a place is missing or cannot be located (nothing happens,
   // or the route is cleared when the second one failed).
@@ -66,7 +69,8 @@ class DocNamesTopic final : public DocTopic {
 
   CDocData* data_;
   PointAddress goto_address_;
-  // The position typed last, shown again at the next go-to.
+  // The position typed last and not gone to (outside the set), shown again
+  // at the next go-to for the person to mend.
   std::string goto_lon_text_;
   std::string goto_lat_text_;
 };

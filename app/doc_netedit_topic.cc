@@ -229,8 +229,9 @@ void DocNetEditTopic::EditZone(bool fresh) {
     found = zone_matches_.MatchingArea(&area);
   }
   CKestrinView* view = found ? data_->tools().current_view() : nullptr;
+  // The zone fills the window as far as the set's scales allow.
   if (view != nullptr)
-    view->ZoomToArea(GeoPoint{area.west, area.north}, GeoPoint{area.east, area.south});
+    view->ZoomToListScaleHolding(GeoPoint{area.west, area.north}, GeoPoint{area.east, area.south});
   else
     data_->RefreshViews();
 }

@@ -333,6 +333,8 @@ bool CKestrinDoc::RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) {
   return data().names_topic().RunGotoDialog(corner1, corner2);
 }
 
+void CKestrinDoc::GotoPlaceReached() { data().names_topic().ForgetGotoPosition(); }
+
 // The lateral bar follows the active view's overview, position and scale.
 namespace {
 CLateralBar* LateralBar() { return static_cast<CLateralBar*>(GetGlobalObject(kSlotLateralBar)); }

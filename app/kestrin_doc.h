@@ -93,6 +93,7 @@ class CKestrinDoc : public Document, public MapViewHost {
   bool house_numbers_shown() const override;
   void SetHouseNumbersShown(bool on) override;
   bool RunGotoDialog(GeoPoint* corner1, GeoPoint* corner2) override;
+  void GotoPlaceReached() override;
   bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) override;
   void DrawVehicles(const ViewTarget& target) override;
   bool GetRouteStartPosition(GeoPoint* out) override;

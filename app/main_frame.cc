@@ -24,6 +24,7 @@
 #include "app/ktr_bars.h"
 #include "app/window_titles.h"
 #include "route/report_model/int_list.h"
+#include "view/palette/palette_dlg.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/places/small_dialogs.h"
 #include "view/ui/kestrin_view.h"
@@ -396,6 +397,7 @@ void CMainFrame::SwitchLanguage(int language) {
   for (FrameTopic* topic : topics_) topic->OnLanguageChanged();
   if (CZoomDlg* zoom = CKestrinView::zoom_dialog()) zoom->Recreate();
   if (CPositionDlg* position = CKestrinView::position_dialog()) position->Recreate();
+  if (CPaletteDlg* colours = CKestrinView::palette_dialog()) colours->Recreate();
   field_glass_->Recreate();
   if (status_bar()) status_bar()->SetPaneText(0, LoadResString(res::kStrIdleMessage));  // "Pronto" in the new language
   // Every open set's windows made once (its catalogs trees, segment viewers

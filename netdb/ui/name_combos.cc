@@ -20,6 +20,10 @@ int CompareNamePairTexts(std::string_view item, std::string_view typed) {
   const size_t tc = typed.find(',');
   const std::string_view item_name = item.substr(0, ic);
   const std::string_view typed_name = typed.substr(0, tc);
+  // A comma with nothing before it names no town or locality: it begins no
+  // row (every row sorts after it), so leaving the box keeps it as typed
+  // and the lookup refuses it, instead of the first row standing in for it.
+  if (tc != std::string_view::npos && typed_name.empty()) return 1;
   const int r = CompareNames(item_name, typed_name);
   if (r != 0) return r;
   const std::string_view item_parent = ic == std::string_view::npos ? std::string_view() : item.substr(ic + 1);

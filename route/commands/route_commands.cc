@@ -260,7 +260,8 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
         return code;
     }
     state_.routeText = false;
-    const int answer = ShowMessageBox(NoPathText() + LoadResString(kIdsNoPathRetry), MB_YESNOCANCEL | MB_ICONQUESTION);
+    TellStrandedStop();
+    const int answer = ShowMessageBox(LoadResString(kIdsNoPathRetry), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDYES) {
       // A third more per answer, on the working copy only.
       for (uint32_t& limit : work->MaxDistancePerLevel) limit += limit / 3;
@@ -270,26 +271,19 @@ int RouteCommands::RunAttempts(RouteParams* work, bool reachability) {
   }
 }
 
-// Which stops a failed calculation could not serve, a line each: the one
-// with no road its vehicle can use near it, or those no search reached.
-// A stop is named by its number in the stop list and its street.
-std::string RouteCommands::NoPathText() {
+// A stop with no road its vehicle can use near it is named before the
+// question: no raise of the limits can reach it. A stop the searches did
+// not reach is left to the question's own words.
+void RouteCommands::TellStrandedStop() {
   CPath& path = host_->path();
-  const auto name = [&](size_t i) {
-    const RouteStop& stop = path.workStops()[i];
-    std::string text = std::to_string(i + 1);
-    RouteStopServices* names = host_->stop_services();
-    const std::string street = names && stop.streetId != 0 ? names->StreetName(stop.networkId, stop.streetId) : "";
-    if (!street.empty()) text += " (" + street + ")";
-    return text;
-  };
   const uint16_t stranded = path.strandedStop();
-  if (stranded < path.workStops().size())
-    return FillPlaceholders(LoadResString(res::kStrStopWithoutRoad), {name(stranded)}) + "\n\n";
-  std::string text;
-  for (size_t i = 0; i < path.workStops().size(); ++i)
-    if (!path.StopReached(i)) text += FillPlaceholders(LoadResString(res::kStrStopNotReached), {name(i)}) + "\n";
-  return text.empty() ? text : text + "\n";
+  if (stranded >= path.workStops().size()) return;
+  const RouteStop& stop = path.workStops()[stranded];
+  std::string name = std::to_string(stranded + 1);
+  RouteStopServices* names = host_->stop_services();
+  const std::string street = names && stop.streetId != 0 ? names->StreetName(stop.networkId, stop.streetId) : "";
+  if (!street.empty()) name += " (" + street + ")";
+  ShowMessageBox(FillPlaceholders(LoadResString(res::kStrStopWithoutRoad), {name}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool RouteCommands::DropUnreachedStops() {
@@ -302,7 +296,8 @@ bool RouteCommands::DropUnreachedStops() {
     if (reached[p]) continue;
     path.DeleteStop(static_cast<uint16_t>(p - deleted));
     if (!path.IsReady()) {
-      state_.routeReady = false;
+      // Trova, Modifica and Salva stay offered: only Cancella clears the
+      // route's ready state.
       ShowStop(kIdsTooFewStopsLeft);
       return false;
     }

@@ -196,7 +196,8 @@ class RouteCommands {
   void ReportReachedNothing();
   // After result 10 and No: deletes the unreached stops; true to search again.
   bool DropUnreachedStops();
-  std::string NoPathText();
+  // After result 10: names the stop no road of its vehicle reaches, if any.
+  void TellStrandedStop();
   // The itinerary rows of the route shown into the report; false (rows
   // emptied) when they cannot be built.
   bool FillReport(CReport* report);

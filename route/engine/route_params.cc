@@ -206,20 +206,6 @@ void ReadDelivery(const IniFile& ini, RouteSettings* s, SettingsWarnings* warnin
   if (r.Int("UseDefaultPoint", "0", &v)) s->UseDefaultPoint = v == 1 ? 1 : 0;
 }
 
-// Within each kind the bounds that are set (not 0) must grow from band 1 to
-// band 5, or the bands cannot be told apart; the parameters dialog refuses
-// such bounds too.
-bool BandLimitsIncrease(const RouteSettings& s, int kind) {
-  uint32_t previous = 0;
-  for (int b = 0; b < kReachBands; ++b) {
-    const uint32_t limit = s.ZoneLimit[b][kind];
-    if (limit == 0) continue;
-    if (limit < previous) return false;
-    previous = limit;
-  }
-  return true;
-}
-
 void ReadTimePath(const IniFile& ini, RouteSettings* s, SettingsWarnings* warnings) {
   SectionReader r(ini, "TIME_PATH", warnings);
   int64_t aspect[5];
@@ -243,11 +229,9 @@ void ReadTimePath(const IniFile& ini, RouteSettings* s, SettingsWarnings* warnin
       if (n > 4) z.Transparent = v[4] != 0;
       if (n > 5) s->ZoneLimit[b][kind] = AsUint32(v[5]);
     }
-    if (!BandLimitsIncrease(*s, kind)) {
-      for (auto& band : s->ZoneLimit) band[kind] = 0;
-      r.Warn(NumberedKey(patterns[kind], 1), "band limits not increasing");
-    }
   }
+  // Bounds out of order are kept as written: the parameters dialog refuses
+  // them at each Conferma and Salva until the person puts them in order.
 }
 
 // One "Item%d" line: the name up to the first comma, then 21 numbers. Fields
@@ -333,8 +317,8 @@ void ReadVehicles(const IniFile& ini, RouteSettings* s, SettingsWarnings* warnin
     chosen = std::min<int32_t>(2, last);
     if (warnings) warnings->Add(kPathParmFile, "START", "Vehicle", "negative vehicle index");
   } else if (chosen > last) {
+    // An index past the table (a vehicle deleted since) takes the last one.
     chosen = last;
-    if (warnings) warnings->Add(kPathParmFile, "START", "Vehicle", "vehicle index past the table");
   }
 }
 

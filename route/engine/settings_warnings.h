@@ -1,6 +1,6 @@
 // Values of the settings files that could not be used. A reader that finds a
-// value the calculations cannot work with (a zero it would divide by, an index
-// past a table, bounds out of order) puts the documented default in its place
+// value the calculations cannot work with (a zero it would divide by, a
+// class past the list) puts the documented default in its place
 // and notes the key here, once per key and reading. The caller decides how to
 // tell the user (the document shows them in one message box after opening).
 #pragma once

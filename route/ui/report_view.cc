@@ -272,7 +272,8 @@ void CReportView::DrawLine(QPainter& painter, const ItineraryLine& line, int top
     painter.setPen(Qt::black);
     painter.drawLine(x, top, x, top + lh);
   }
-  if (line.leg_row && top > header_height()) {
+  // The first leg's line begins right at the header's foot: it is below it.
+  if (line.leg_row && top >= header_height()) {
     uint16_t leg = 0;
     uint32_t position = 0;
     table_->LocateRow(line.row, &leg, &position);

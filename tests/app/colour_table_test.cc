@@ -1,6 +1,7 @@
 // Strumenti > Tabella colori on the Monaco sample: its palette files are
 // kept with the set's pictures.
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <string>
 #include <vector>
@@ -48,6 +49,35 @@ TEST_F(ColourTableTest, SaveAsAndLoadStartInTheSetsImageFolder) {
   const std::string expected = JoinPath(folder, "*.vpa");
   EXPECT_EQ(dialogs.paths, (std::vector<std::string>{expected, expected}));
   table->hide();
+}
+
+// A table opened before Visualizza > English speaks English after it, shown
+// where it was with the colours it held, and Italian again after the way back.
+TEST_F(ColourTableTest, ATableOpenedBeforeALanguageSwitchFollowsIt) {
+  CMainFrame& frame = *app_->main_window();
+  ASSERT_TRUE(frame.SendCommand(res::kCmdPaletteDialog));
+  CPaletteDlg* table = CKestrinView::palette_dialog();
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->isVisible());
+  table->EditEntry(7, 0x00123456);
+  const Palette colours = table->palette_shown();
+  struct Step {
+    int command;
+    const char* title;
+    const char* load;
+  };
+  for (const Step& step : {Step{res::kCmdEnglish, "Colour table", "&Load colours"},
+                           Step{res::kCmdItalian, "Tabella Colori", "&Carica Colori"}}) {
+    ASSERT_TRUE(frame.SendCommand(step.command));
+    QApplication::processEvents();
+    EXPECT_EQ(CKestrinView::palette_dialog(), table);
+    EXPECT_EQ(table->windowTitle().toStdString(), step.title);
+    EXPECT_EQ(table->ItemText(CPaletteDlg::kLoad), step.load);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_TRUE(table->palette_shown() == colours);
+    EXPECT_EQ(table->change_count(), 1);
+  }
+  table->Cancel();
 }
 
 }  // namespace

@@ -356,5 +356,27 @@ TEST_F(RouteItineraryViewTest, AnItineraryShownBeforeTheSwitchStaysShownInTheNew
   app_->main_window()->SendCommand(res::kCmdItalian);
 }
 
+// Every leg row carries its fold marker in the margin left of the table,
+// the first one too ("-": the first leg opens expanded).
+TEST_F(RouteItineraryViewTest, TheFirstLegRowShowsItsFoldMarker) {
+  CReportView* view = ShowRoute();
+  view->repaint();
+  QApplication::processEvents();
+  const QImage image = view->grab().toImage();
+  const int lh = view->line_height();
+  // Dark pixels in the margin of line n (0: the first line under the header).
+  const auto margin_ink = [&](int n) {
+    const int top = view->header_height() + n * lh;
+    int ink = 0;
+    for (int y = top + 1; y < top + lh && y < image.height(); ++y)
+      for (int x = 0; x < 14; ++x) ink += qGray(image.pixel(x, y)) < 100;
+    return ink;
+  };
+  int marked_lines = 0;
+  for (int n = 1; n < view->last_line(); ++n) marked_lines += margin_ink(n) > 0;
+  ASSERT_GE(marked_lines, 1) << "the second leg's marker";
+  EXPECT_GT(margin_ink(0), 0) << "no marker on the first leg";
+}
+
 }  // namespace
 }  // namespace tebin

@@ -20,10 +20,6 @@ constexpr uint32_t kRuggell = 2333;
 class RouteCommandsTest : public RouteCommandsFixture {
  protected:
   std::string Text(uint32_t id) const { return strings_.Get(id); }
-  // The line that names a stop no search reached, before the question.
-  std::string NotReached(const std::string& stop) const {
-    return FillPlaceholders(Text(63951), {stop}) + "\n\n";
-  }
 };
 
 TEST_F(RouteCommandsTest, FindRouteGivesTheEngineItineraryForEachSampleRoute) {
@@ -71,8 +67,8 @@ TEST_F(RouteCommandsTest, NoPathAsksAndCancelLeavesTheStops) {
   hooks_.QueueAnswer(IDCANCEL);
   commands_->FindRoute(true, false);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  // The question says which stop (its number; these stops name no street).
-  EXPECT_EQ(hooks_.boxes()[0].text, NotReached("2") + Text(63061));
+  // The question as the program words it, with nothing before it.
+  EXPECT_EQ(hooks_.boxes()[0].text, Text(63061));
   EXPECT_EQ(hooks_.boxes()[0].flags, static_cast<uint32_t>(MB_YESNOCANCEL | MB_ICONQUESTION));
   EXPECT_FALSE(commands_->state().routeText);
   EXPECT_FALSE(host_->path().routeDone());
@@ -80,8 +76,9 @@ TEST_F(RouteCommandsTest, NoPathAsksAndCancelLeavesTheStops) {
   EXPECT_EQ(hooks_.wait_depth(), 0);
 }
 
-// A stop on a footpath far from any road a lorry may use: the question
-// names it, and Annulla leaves the stops as they were.
+// A stop on a footpath far from any road a lorry may use: it is named in a
+// box of its own before the question, and Annulla leaves the stops as they
+// were.
 TEST_F(RouteCommandsTest, AStopWithNoUsableRoadNearIsNamed) {
   TempDir net_dir;
   RouteNet net(net_dir.path(), 36);
@@ -98,8 +95,10 @@ TEST_F(RouteCommandsTest, AStopWithNoUsableRoadNearIsNamed) {
   const std::vector<RouteStop> stops = host.path().stops();
   hooks_.QueueAnswer(IDCANCEL);
   commands.FindRoute(true, false);
-  ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, FillPlaceholders(Text(63950), {"2"}) + "\n\n" + Text(63061));
+  ASSERT_EQ(hooks_.boxes().size(), 2u);
+  EXPECT_EQ(hooks_.boxes()[0].text, FillPlaceholders(Text(63950), {"2"}));
+  EXPECT_EQ(hooks_.boxes()[0].flags, static_cast<uint32_t>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(hooks_.boxes()[1].text, Text(63061));
   EXPECT_EQ(host.path().stops(), stops);
   EXPECT_FALSE(host.path().routeDone());
 }
@@ -123,7 +122,7 @@ TEST_F(RouteCommandsTest, NoDeletesTheUnreachedStopsAndSearchesAgain) {
   hooks_.QueueAnswer(IDNO);
   commands_->FindRoute(true, false);
   ASSERT_EQ(hooks_.boxes().size(), 1u);
-  EXPECT_EQ(hooks_.boxes()[0].text, NotReached("2") + Text(63061));
+  EXPECT_EQ(hooks_.boxes()[0].text, Text(63061));
   ASSERT_EQ(host_->path().stops().size(), 2u);
   EXPECT_EQ(host_->path().stops()[1].nodeId, kRuggell);
   EXPECT_TRUE(host_->path().routeDone());
@@ -139,6 +138,7 @@ TEST_F(RouteCommandsTest, NoWithTooFewStopsLeftSaysSo) {
   EXPECT_EQ(hooks_.boxes()[1].text, Text(63348));
   EXPECT_EQ(host_->path().stops().size(), 1u);
   EXPECT_FALSE(host_->path().routeDone());
+  EXPECT_TRUE(commands_->state().routeReady) << "only Cancella clears the ready state";
 }
 
 TEST_F(RouteCommandsTest, EscapeEndsTheSearchSilently) {

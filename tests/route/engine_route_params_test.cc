@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 
@@ -165,9 +166,10 @@ TEST_F(RouteParamsTest, VehicleItemsAreReadUpToCountSkippingMissingOnes) {
   EXPECT_EQ(s.vehicles[1].TollCostPerKm, 2u);
   EXPECT_EQ(s.vehicles[1].DriverCostPerHour, 20000u);
   EXPECT_EQ(s.vehicles[1].Speed[7], 60);
-  // No pedestrian is added when the file defines vehicles; 7 is past the table.
+  // No pedestrian is added when the file defines vehicles; 7 is past the
+  // table and takes the last vehicle without a word.
   EXPECT_EQ(s.params.Vehicle, 1);
-  EXPECT_TRUE(warnings_.Has("START", "Vehicle"));
+  EXPECT_FALSE(warnings_.Has("START", "Vehicle")) << warnings_.Text();
 }
 
 TEST_F(RouteParamsTest, HugeCountCostsOnlyTheKeysPresent) {
@@ -211,10 +213,6 @@ TEST_F(RouteParamsTest, UnusableValuesFallBackToDefaultsAndAreReportedOnce) {
       {"hour 24", "[START]\r\nHour=24\r\n", "START", "Hour"},
       {"zero coefficient", "[COEFFICIENTS]\r\nTimeZoneRow3=1,0,0,1,1\r\n", "COEFFICIENTS", "TimeZoneRow3"},
       {"zero weekly coefficient", "[COEFFICIENTS]\r\nNovDec=1,1,1,1,1,1,1,1,-2\r\n", "COEFFICIENTS", "NovDec"},
-      {"time bands decreasing", "[TIME_PATH]\r\nZone1=0,0,0,0,0,10\r\nZone3=0,0,0,0,0,30\r\nZone4=0,0,0,0,0,20\r\n",
-       "TIME_PATH", "Zone1"},
-      {"value bands decreasing", "[TIME_PATH]\r\nCZone1=0,0,0,0,0,900\r\nCZone2=0,0,0,0,0,100\r\n", "TIME_PATH",
-       "CZone1"},
       {"vehicle speed zero",
        "[START]\r\nVehicle=0\r\n[VEHICLES]\r\nCount=1\r\nItem1=A,2,1,1,1,1,0,0,0,9,9,9,9,9,9,9,9,9,9,9,9,0\r\n",
        "VEHICLES", "Item1"},
@@ -248,10 +246,6 @@ TEST_F(RouteParamsTest, UnusableValuesFallBackToDefaultsAndAreReportedOnce) {
       EXPECT_EQ(s.params.TimeZoneRow[2][2], 1.0f);
     } else if (name == "zero weekly coefficient") {
       EXPECT_EQ(s.params.WeekCoef[52], 1.0f);
-    } else if (name == "time bands decreasing") {
-      for (const auto& band : s.ZoneLimit) EXPECT_EQ(band[0], 0u);
-    } else if (name == "value bands decreasing") {
-      for (const auto& band : s.ZoneLimit) EXPECT_EQ(band[1], 0u);
     } else if (name == "vehicle speed zero") {
       ASSERT_EQ(s.vehicles.size(), 1u);
       EXPECT_EQ(s.vehicles[0].Speed[0], 10);   // the default of level 0
@@ -261,6 +255,29 @@ TEST_F(RouteParamsTest, UnusableValuesFallBackToDefaultsAndAreReportedOnce) {
       ASSERT_EQ(s.vehicles.size(), 1u);
       EXPECT_EQ(s.vehicles[0].Class, 2);
     }
+  }
+}
+
+// Bounds out of order are read as written and not reported: the
+// parameters dialog refuses them when the person confirms.
+TEST_F(RouteParamsTest, BandLimitsOutOfOrderAreKeptAsWritten) {
+  struct Case {
+    const char* file;
+    int kind;
+    std::array<uint32_t, kReachBands> limits;
+  };
+  const Case cases[] = {
+      {"[TIME_PATH]\r\nZone1=0,0,0,0,0,10\r\nZone3=0,0,0,0,0,30\r\nZone4=0,0,0,0,0,20\r\n", 0, {10, 0, 30, 20, 0}},
+      {"[TIME_PATH]\r\nCZone1=0,0,0,0,0,900\r\nCZone2=0,0,0,0,0,100\r\n", 1, {900, 100, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file);
+    warnings_.Clear();
+    const RouteSettings s = Load();
+    EXPECT_TRUE(warnings_.empty()) << warnings_.Text();
+    for (int b = 0; b < kReachBands; ++b)
+      EXPECT_EQ(s.ZoneLimit[static_cast<size_t>(b)][static_cast<size_t>(c.kind)], c.limits[static_cast<size_t>(b)]) << b;
   }
 }
 

@@ -41,6 +41,16 @@ CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
   });
 }
 
+void CPaletteDlg::Recreate() {
+  if (!built()) return;
+  const bool was_shown = isVisible();
+  const QPoint where = pos();
+  hide();
+  Create(parentWidget());
+  move(where);
+  setVisible(was_shown);
+}
+
 void CPaletteDlg::OnOK() { Confirm(); }
 void CPaletteDlg::OnCancel() { Cancel(); }
 

@@ -27,6 +27,10 @@ class CPaletteDlg : public Dialog {
 
   CPaletteDlg();
 
+  // After a language switch: built again from the template of the new
+  // language where it stood, shown again when it was, with its colours.
+  void Recreate();
+
   // The map whose palette is edited (null: none current), the set's main
   // image folder where its palette files are looked for; `redraw` marks the
   // current view's copy stale and repaints it.

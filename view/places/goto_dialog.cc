@@ -82,7 +82,8 @@ void CGoToDlg::ShowAddress() {
   street_box_->SetEditText(names ? names->GetStreetName(address.street, street_box_->WithRoadType != 0) : "");
   QComboBox* levels = level_combo();
   const int type = static_cast<int>(ZoneRefType(address.zone));
-  if (levels && type >= 1 && type <= 6 && levels->currentIndex() != type - 1) {
+  // An address without a zone (none chosen yet) leaves the level unchosen.
+  if (levels && type >= 1 && type <= 6 && ZoneRefId(address.zone) != 0 && levels->currentIndex() != type - 1) {
     levels->setCurrentIndex(type - 1);
     search_.SetupZoneNameList(levels, zone_box_.get());
   }

@@ -118,6 +118,9 @@ class CKestrinView : public View, public ZoomClient {
   }
   int FollowPosition(int32_t lon, int32_t lat) { return scroll_.FollowPosition(lon, lat); }
   void ZoomToArea(GeoPoint corner1, GeoPoint corner2) { scroll_.ZoomToArea(corner1, corner2); }
+  void ZoomToListScaleHolding(GeoPoint corner1, GeoPoint corner2) {
+    scroll_.ZoomToListScaleHolding(corner1, corner2);
+  }
   void TrackMousePosition(int x, int y) { scroll_.TrackMousePosition(x, y); }
   GeoPoint mouse_position() const { return scroll_.mouse_position(); }
   GeoPoint centre_position() const { return scroll_.centre_position(); }

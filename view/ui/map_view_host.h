@@ -157,6 +157,9 @@ class MapViewHost {
   // picture of maps and overlays on every repaint (the picture may be the
   // view's off-screen copy: nothing drawn here may go into it).
   virtual void DrawVehicles(const ViewTarget& target) {}
+  // The map went to the place the go-to dialog gave: a position typed there
+  // is not offered again.
+  virtual void GotoPlaceReached() {}
   // The print dialog's "&Filtro": the bounding rectangle of the network
   // elements the user selects by conditions; false when none (the default).
   virtual bool SelectAreaByConditions(GeoPoint* north_west, GeoPoint* south_east) { return false; }

@@ -8,6 +8,7 @@
 #include <QCursor>
 
 #include "foundation/geo/angle_text.h"
+#include "foundation/util/settings.h"
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/command_ids.h"
@@ -165,6 +166,57 @@ void ViewScrollTopic::ZoomToArea(GeoPoint corner1, GeoPoint corner2) {
   view_.UpdateWindow();
 }
 
+void ViewScrollTopic::ZoomToListScaleHolding(GeoPoint corner1, GeoPoint corner2) {
+  CTebinMap* map = view_.raster_map();
+  if (!view_.map_set_open() || map == nullptr) return;
+  Viewport& viewport = view_.viewport();
+  viewport.SetClientSize(view_.ClientRect().width(), view_.ClientRect().height());
+  MapPoint m1, m2;
+  if (!map->GeoToMap(corner1.lon, corner1.lat, &m1) || !map->GeoToMap(corner2.lon, corner2.lat, &m2)) return;
+  // A few pixels to spare at each side, so that the outermost roads and
+  // their node marks stand inside the window, not on its edge.
+  constexpr int kSpare = 8;
+  const double width = viewport.client_width() - 2 * kSpare;
+  const double height = viewport.client_height() - 2 * kSpare;
+  if (width <= 0 || height <= 0) return;
+  const double dx = std::fabs(static_cast<double>(m2.x) - m1.x);
+  const double dy = std::fabs(static_cast<double>(m2.y) - m1.y);
+  const double min_scale = view_.min_scale(), max_scale = view_.max_scale();
+  std::vector<double> scales;
+  for (const std::string& text : ReadScaleList(view_.map_set_file())) {
+    const double scale = CZoomDlg::ParseScale(text);
+    if (scale >= min_scale && scale <= max_scale) scales.push_back(scale);
+  }
+  std::sort(scales.begin(), scales.end());
+  // Without a list, the scale that just holds it.
+  double zoom = std::clamp(std::max(dx * 10000.0 / width, dy * 10000.0 / height), min_scale, max_scale);
+  if (!scales.empty()) {
+    zoom = scales.back();
+    for (double scale : scales) {
+      if (dx * 10000.0 / scale <= width && dy * 10000.0 / scale <= height) {
+        zoom = scale;
+        break;
+      }
+    }
+  }
+  view_.SyncZoomState();
+  if (CZoomDlg* dialog = CKestrinView::zoom_dialog()) {
+    dialog->SetClient(&view_);
+    dialog->ApplyScale(zoom);
+    dialog->ShowZoom();
+  } else {
+    view_.zoom_state().zoom = zoom;
+  }
+  viewport.SetZoom(view_.zoom_state().zoom);
+  RecalcScrollRanges(true);
+  const int32_t lon = static_cast<int32_t>((static_cast<int64_t>(corner1.lon) + corner2.lon) / 2);
+  const int32_t lat = static_cast<int32_t>((static_cast<int64_t>(corner1.lat) + corner2.lat) / 2);
+  ScrollToPoint(lon, lat, -1, -1, true, true);
+  view_.InvalidateMapBitmap();
+  view_.Invalidate();
+  view_.UpdateWindow();
+}
+
 // ---- Scrolling ----
 
 void ViewScrollTopic::RecalcScrollRanges(bool invalidate) {
@@ -306,6 +358,7 @@ void ViewScrollTopic::GoToPoint() {
   map->MapToGeo(target.x, target.y, &g);
   view_.InvalidateMapBitmap();
   ScrollToPoint(g.lon, g.lat, -1, -1, true, true);
+  h->GotoPlaceReached();
   view_.Invalidate();
   view_.UpdateWindow();
 }

@@ -28,6 +28,9 @@ class ViewScrollTopic final : public ViewTopic {
   int ScrollToPoint(int32_t a, int32_t b, int x, int y, bool geographic, bool keep_inside);
   int FollowPosition(int32_t lon, int32_t lat);
   void ZoomToArea(GeoPoint corner1, GeoPoint corner2);
+  // Centres the rectangle at the most detailed scale of the map set's list
+  // that shows all of it (the widest of the list when none does).
+  void ZoomToListScaleHolding(GeoPoint corner1, GeoPoint corner2);
   // One scroll-bar code on an axis (WM_HSCROLL / WM_VSCROLL).
   void Scroll(Axis axis, int code, int thumb);
   // The same, from the event loop.

@@ -504,7 +504,6 @@
   X(kStrImageWriteError, 63991) \
   X(kStrAskToSave, 63992) \
   X(kStrStopWithoutRoad, 63950) \
-  X(kStrStopNotReached, 63951) \
   X(kStrNoRoadNearPoint, 63952) \
   X(kStrBadLongitude, 63960) \
   X(kStrBadLatitude, 63961) \
