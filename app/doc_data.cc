@@ -76,9 +76,10 @@ bool EnsureFolder(const std::string& folder) {
 // say nothing of a read-only medium and nothing to root.
 bool CanWriteIn(const std::string& folder) {
   Env* env = Env::Default();
-  const std::string probe = WithTrailingSlash(folder) + "write.probe~";
-  // Made as every scratch file is: a link left at its name is not followed.
-  if (!env->CreateScratch(probe)) return false;
+  // A name of its own, as every scratch file's: another account's file or
+  // link at a fixed name can neither block the probe nor be followed by it.
+  std::string probe;
+  if (!env->CreateScratchBeside(WithTrailingSlash(folder) + "write.probe~", &probe)) return false;
   env->RemoveFile(probe);
   return true;
 }

@@ -103,11 +103,15 @@ void CCatalogSet::MarkDirty(uint16_t id) {
 // A description write cut short leaves its scratch file; the description
 // itself is whole (old or new), since the scratch only ever replaces it whole.
 void CCatalogSet::RemoveDescriptionScratch() {
-  const std::string suffix = Env::DefaultScratchOf(".des");
   std::vector<std::string> names;
   if (!env_->ListDir(folder_, &names)) return;
   for (const std::string& name : names) {
-    if (name.size() > suffix.size() && name.ends_with(suffix)) env_->RemoveFile(folder_ + name);
+    // "<id>.des.tmp~" as older saves named it, "<id>.des.XXXXXX.tmp~" as now.
+    if (!name.ends_with(".tmp~")) continue;
+    std::string_view stem(name);
+    stem.remove_suffix(5);
+    if (!stem.ends_with(".des") && stem.size() > 7 && stem[stem.size() - 7] == '.') stem.remove_suffix(7);
+    if (stem.size() > 4 && stem.ends_with(".des")) env_->RemoveOwnLeftover(folder_ + name);
   }
 }
 

@@ -102,7 +102,7 @@ int CBlockStore::ReadDefinition(Env* env, const std::string& path, BlockStoreDef
 
 int CBlockStore::WriteDefinition(const std::string& folder) {
   const std::string path = folder + def_.DefinitionFileName();
-  if (!env_->ReplaceFileContents(path, EncodeDefinition(def_))) return Fail(kBlockStoreWriteFailed);
+  if (!env_->ReplaceFileContents(path, EncodeDefinition(def_), {}, FileKind::kWork)) return Fail(kBlockStoreWriteFailed);
   return kBlockStoreOk;
 }
 
@@ -277,7 +277,7 @@ int CBlockStore::WriteBlock(bool id_cache, uint32_t n, const char* buf, uint32_t
   handles_->Forget(path);
   // Through a scratch file: a failed write never leaves a partial block
   // where an earlier good version of it lay.
-  return env_->ReplaceFileContents(path, std::string_view(buf, size)) ? kBlockStoreOk : kBlockStoreWriteFailed;
+  return env_->ReplaceFileContents(path, std::string_view(buf, size), {}, FileKind::kWork) ? kBlockStoreOk : kBlockStoreWriteFailed;
 }
 
 void CBlockStore::ForgetOpenBlockFiles() {

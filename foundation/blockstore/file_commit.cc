@@ -19,9 +19,12 @@
 
 #include "foundation/blockstore/file_commit.h"
 
+#include <cerrno>
+
 #include "foundation/blockstore/definition.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
+#include "tebin/core/scratch_files.h"
 
 namespace tebin {
 namespace {
@@ -112,13 +115,21 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
   std::vector<uint32_t> step_of;
   for (uint32_t k = 0; k < all_names.size(); ++k) {
     if (!SafeName(all_names[k])) return kBlockStoreWriteFailed;
-    if (!env->FileExists(f.temp + all_names[k])) continue;
+    // Only a file of the program's own is staged: a link planted at the
+    // name is not, and never moves into the main folder.
+    if (!env->Open(f.temp + all_names[k], OpenMode::kReadOwn)) continue;
     names.push_back(all_names[k]);
     had_old.push_back(env->FileExists(f.main + all_names[k]) ? 1 : 0);
     step_of.push_back(k);
   }
+  // The new version of a file takes the old one's access (a new file's
+  // where there was none) before the old one is moved away; a staged name
+  // that holds no file of the program's own (a link planted there) stops
+  // the commit before anything moves.
+  for (const std::string& name : names)
+    if (!env->TakeAccessOf(f.temp + name, f.main + name)) return kBlockStoreWriteFailed;
   const std::string marker = f.main + marker_name;
-  if (!env->ReplaceFileContents(marker, EncodeCommitMarker(names, had_old)))
+  if (!env->ReplaceFileContents(marker, EncodeCommitMarker(names, had_old), {}, FileKind::kWork))
     return kBlockStoreWriteFailed;
 
   auto fail = [&]() {
@@ -126,10 +137,6 @@ int CommitFiles(Env* env, const CommitFolders& f, const std::vector<std::string>
     if (Rollback(env, f, names, had_old, /*keep_staged=*/true)) env->RemoveFile(marker);
     return kBlockStoreWriteFailed;
   };
-  // The new version of a file takes the old one's access before the old one
-  // is moved away.
-  for (size_t i = 0; i < names.size(); ++i)
-    if (had_old[i]) env->KeepAccessOf(f.main + names[i], f.temp + names[i]);
   // Phase 1: the current version into the backup folder.
   progress->BeginPhase(1);
   for (size_t i = 0; i < names.size(); ++i) {
@@ -160,13 +167,16 @@ bool RecoverCommit(Env* env, const CommitFolders& f, const std::string& marker_n
   const std::string marker = f.main + marker_name;
   // Nothing moves before the marker is in place, so a marker never put in
   // place undid nothing; a folder that keeps its scratch file loses nothing.
-  const std::string scratch = Env::DefaultScratchOf(marker);
-  if (env->FileExists(scratch)) env->RemoveFile(scratch);
+  RemoveOwnScratchOf(env, marker);
   if (!env->FileExists(marker)) return true;
   std::string bytes;
   std::vector<std::string> names;
   std::vector<uint8_t> had_old;
-  if (!env->ReadFileToString(marker, &bytes) || !DecodeCommitMarker(bytes, &names, &had_old)) return false;
+  if (!env->ReadFileToString(marker, &bytes, FileKind::kWork)) {
+    // A link or a FIFO at the name is no marker of this program's.
+    return errno == ELOOP || errno == EINVAL;
+  }
+  if (!DecodeCommitMarker(bytes, &names, &had_old)) return false;
   if (!Rollback(env, f, names, had_old, keep_staged)) return false;
   return env->RemoveFile(marker);
 }

@@ -235,7 +235,7 @@ int ListIndex::SaveFile(uint32_t f) {
     }
   }
   handles_->Forget(temp_ + ListFileName(f));
-  if (!env_->ReplaceFileContents(temp_ + ListFileName(f), out, {}, temp_ + "tmp.dat")) return kBlockStoreWriteFailed;
+  if (!env_->ReplaceFileContents(temp_ + ListFileName(f), out, {}, FileKind::kWork)) return kBlockStoreWriteFailed;
   in_temp_[f] = 1;
   for (Loaded* l : by_slot)
     if (l) l->dirty = false;
@@ -263,7 +263,7 @@ std::string ListIndex::EncodeHeader() const {
 }
 
 int ListIndex::StageHeader() {
-  if (!env_->ReplaceFileContents(temp_ + header_name_, EncodeHeader(), {}, temp_ + "tmp.dat"))
+  if (!env_->ReplaceFileContents(temp_ + header_name_, EncodeHeader(), {}, FileKind::kWork))
     return kBlockStoreWriteFailed;
   header_staged_ = true;
   return kBlockStoreOk;

@@ -89,9 +89,9 @@ int CopyFileIfDifferent(const std::string& source, const std::string& target, En
   auto in = env->Open(source, OpenMode::kRead);
   if (!in) return LastCause();
 
-  const std::string temp = target + ".copy~";
+  std::string temp;
   errno = 0;
-  auto out = env->CreateScratch(temp);
+  auto out = env->CreateScratchBeside(target, &temp);
   if (!out) {
     // A missing folder on the way to the target is a bad path, not a missing file.
     const int cause = LastCause();

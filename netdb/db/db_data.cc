@@ -171,7 +171,8 @@ int ReadDBDataFile(Env* env, const std::string& path, DBData* header) {
 
 int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
   std::string bytes = EncodeDBData(header);
-  // Staged in the temporary folder and renamed into the main one.
+  // Staged in the temporary folder, private until the rename into the main
+  // one gives it the access of the file it replaces.
   auto file = env->CreateScratch(path);
   if (!file) return DBERR_WRITE;
   errno = 0;
@@ -180,7 +181,6 @@ int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
     file->Close();
     return code;
   }
-  file->TakeAccessOf(path);
   errno = 0;
   if (!file->Close()) return FileErrorFromErrno();
   return DBERR_OK;

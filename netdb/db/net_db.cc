@@ -23,6 +23,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/scratch_files.h"
 #include "tebin/core/string_table.h"
 #include "foundation/util/text_utils.h"
 #include "tebin/res/string_ids.h"
@@ -286,9 +287,14 @@ int CNetDB::ClearTempFolder() {
     }
   }
   bool marker_current = false;
+  std::string owner;
+  if (has_marker && !env_->ReadFileToString(temp_ + kTempFolderMarker, &owner, FileKind::kWork)) {
+    // A link or a FIFO at the name is no marker; the marker written below
+    // replaces it.
+    if (errno != ELOOP && errno != EINVAL) return DBERR_BAD_TEMP_FOLDER;
+    has_marker = false;
+  }
   if (has_marker) {
-    std::string owner;
-    if (!env_->ReadFileToString(temp_ + kTempFolderMarker, &owner)) return DBERR_BAD_TEMP_FOLDER;
     while (!owner.empty() && (owner.back() == '\n' || owner.back() == '\r')) owner.pop_back();
     marker_current = owner == main;
     // A marker naming the folder the network was copied or moved from.
@@ -300,7 +306,8 @@ int CNetDB::ClearTempFolder() {
     if (name == kTempFolderMarker || env_->IsDirectory(temp_ + name)) continue;
     env_->RemoveFile(temp_ + name);
   }
-  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n")) return DBERR_WRITE;
+  if (!marker_current && !env_->ReplaceFileContents(temp_ + kTempFolderMarker, main + "\r\n", {}, FileKind::kWork))
+    return DBERR_WRITE;
   return DBERR_OK;
 }
 
@@ -356,8 +363,7 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   if (!lock.Guards(main_) && lock.Lock(main_) == FolderLock::Result::kHeld) return DBERR_ALREADY_OPEN;
   // A journal whose writing was cut short never took effect: nothing moves
   // before it is in place.
-  if (const std::string scratch = Env::DefaultScratchOf(main_ + kSaveJournalFile); env_->FileExists(scratch))
-    env_->RemoveFile(scratch);
+  RemoveOwnScratchOf(env_, main_ + kSaveJournalFile);
   if (env_->FileExists(main_ + kSaveJournalFile)) {
     int rc = CompletePendingSave();
     if (rc != DBERR_OK) return rc;
@@ -576,7 +582,7 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   auto keep_backup = [&](const char* name) {
     std::string old;
     env_->RemoveFile(backup_ + name);
-    if (env_->ReadFileToString(main_ + name, &old)) env_->ReplaceFileContents(backup_ + name, old);
+    if (env_->ReadFileToString(main_ + name, &old)) env_->ReplaceFileContents(backup_ + name, old, {}, FileKind::kWork);
   };
   if (flags & SAVE_HEADER) keep_backup(kHeaderFile);
   for (const char* name : kDeletionListFiles) keep_backup(name);
@@ -593,9 +599,10 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   for (int s = 0; s < 7; ++s) {
     if (flags & (SAVE_STREET_INDEX << s)) move_in(kNameIndexFiles[s]);
   }
-  // Everything the journal names must have left the temporary folder.
+  // Everything the journal names must have left the temporary folder; a
+  // link planted there was never the save's.
   for (const std::string& name : journal) {
-    if (env_->FileExists(temp_ + name)) return DBERR_WRITE;
+    if (env_->Open(temp_ + name, OpenMode::kReadOwn)) return DBERR_WRITE;
   }
   // The moves reach the disk before the journal that would redo them goes.
   if ((!backup_.empty() && !env_->SyncDir(backup_)) || !env_->SyncDir(main_)) return DBERR_WRITE;
@@ -618,7 +625,7 @@ int CNetDB::Save(uint32_t flags) {
     if (flags & (1u << t)) journal += "T " + table(t).definition().DefinitionFileName() + "\r\n";
   }
   for (const std::string& name : names) journal += "F " + name + "\r\n";
-  if (!env_->ReplaceFileContents(main_ + kSaveJournalFile, journal)) return SaveFailure();
+  if (!env_->ReplaceFileContents(main_ + kSaveJournalFile, journal, {}, FileKind::kWork)) return SaveFailure();
 
   rc = SaveSecondPhase(flags, names);
   if (rc != DBERR_OK) return rc;  // the journal stays for the next open
@@ -648,7 +655,10 @@ int CNetDB::Save(uint32_t flags) {
 // had moved in would be lost and the rest moved in after, half old, half new.
 int CNetDB::CompletePendingSave() {
   std::string text;
-  if (!env_->ReadFileToString(main_ + kSaveJournalFile, &text)) return DBERR_READ;
+  if (!env_->ReadFileToString(main_ + kSaveJournalFile, &text, FileKind::kWork)) {
+    // A link or a FIFO at the name is no journal of this program's.
+    return errno == ELOOP || errno == EINVAL ? DBERR_OK : DBERR_READ;
+  }
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < text.size()) {

@@ -2,15 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
 
 #include "tebin/core/paths.h"
+#include "tebin/core/scratch_files.h"
 
 namespace tebin {
 bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got) {
@@ -32,6 +35,14 @@ bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got)
 
 namespace {
 
+// The umask as the program started, before any other thread: what a new
+// file gets where /proc cannot tell the current one.
+const mode_t kUmaskAtStart = [] {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}();
+
 // The umask, read rather than set and set back: another thread may be
 // creating a file meanwhile.
 mode_t CurrentUmask() {
@@ -40,32 +51,7 @@ mode_t CurrentUmask() {
   unsigned mask = 0;
   while (status && std::fgets(line, sizeof line, status.get()))
     if (std::sscanf(line, "Umask: %o", &mask) == 1) return static_cast<mode_t>(mask);
-  const mode_t old = ::umask(022);
-  ::umask(old);
-  return old;
-}
-
-// The one place a file made to replace another gets its access, on its
-// descriptor. It takes the permission bits and group of `original`; an
-// owner outside that group cannot give it, and the file then stays in the
-// owner's group, which may do no more than others may: a file of a group
-// that is not the person's is never opened to the person's own group. A
-// missing `original`: what a new file gets.
-void GiveAccessOf(int fd, const std::string& original) {
-  struct stat like;
-  if (::lstat(original.c_str(), &like) != 0 || !S_ISREG(like.st_mode)) {
-    [[maybe_unused]] const int done = ::fchmod(fd, 0666 & ~CurrentUmask());
-    return;
-  }
-  mode_t mode = like.st_mode & 07777;
-  struct stat own;
-  if (::fstat(fd, &own) != 0) return;
-  // The group first, as a change of group may clear set-id bits.
-  if (own.st_gid != like.st_gid && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-    const mode_t others_as_group = (mode & S_IRWXO) << 3;
-    mode &= ~(S_IRWXG & ~others_as_group) & ~S_ISGID;
-  }
-  [[maybe_unused]] const int done = ::fchmod(fd, mode);
+  return kUmaskAtStart;
 }
 
 class PosixFile final : public FileHandle {
@@ -110,7 +96,23 @@ class PosixFile final : public FileHandle {
   }
 
   int ReadDescriptor() const override { return fd_; }
-  void TakeAccessOf(const std::string& original) override { GiveAccessOf(fd_, original); }
+
+  void TakeAccessOf(const std::string& original) override {
+    struct stat like;
+    if (::lstat(original.c_str(), &like) != 0 || !S_ISREG(like.st_mode)) {
+      [[maybe_unused]] const int done = ::fchmod(fd_, 0666 & ~CurrentUmask());
+      return;
+    }
+    mode_t mode = like.st_mode & 07777;
+    struct stat own;
+    if (::fstat(fd_, &own) != 0) return;
+    // The group first, as a change of group may clear set-id bits.
+    if (own.st_gid != like.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), like.st_gid) != 0) {
+      const mode_t others_as_group = (mode & S_IRWXO) << 3;
+      mode &= ~(S_IRWXG & ~others_as_group) & ~S_ISGID;
+    }
+    [[maybe_unused]] const int done = ::fchmod(fd_, mode);
+  }
 
   bool Close() override {
     if (fd_ < 0) return true;
@@ -133,12 +135,23 @@ class PosixEnv final : public Env {
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
       case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+      case OpenMode::kReadOwn: flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
+      case OpenMode::kReadWriteOwn: flags |= O_RDWR | O_NOFOLLOW | O_NONBLOCK; break;
     }
     const int fd = ::open(path.c_str(), flags, mode == OpenMode::kCreateNew ? 0600 : 0666);
     if (fd < 0) return nullptr;
+    const bool own = mode == OpenMode::kReadOwn || mode == OpenMode::kReadWriteOwn;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int refused = 0;
+    if (::fstat(fd, &st) != 0)
+      refused = errno;
+    else if (S_ISDIR(st.st_mode))
+      refused = EISDIR;
+    else if (own && !S_ISREG(st.st_mode))
+      refused = EINVAL;  // a FIFO or device is no file of the program's
+    if (refused != 0) {
       ::close(fd);
+      errno = refused;
       return nullptr;
     }
     return std::make_unique<PosixFile>(fd);
@@ -189,30 +202,32 @@ class PosixEnv final : public Env {
     return ok;
   }
 
-  void KeepAccessOf(const std::string& original, const std::string& replacement) override {
-    struct stat like;
-    if (::lstat(original.c_str(), &like) != 0 || !S_ISREG(like.st_mode)) return;
-    const int fd = ::open(replacement.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    PosixFile staged(fd);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) staged.TakeAccessOf(original);
-  }
-
-  std::string LinkTarget(const std::string& path) override {
+  std::string TrustedLinkTarget(const std::string& path) override {
     std::string current = path;
     // As many links as the system itself follows; a longer chain or a loop
-    // is left to the rename, which then replaces the link named.
+    // is left to the rename, which then replaces the link it stops at.
     for (int hop = 0; hop < 40; ++hop) {
-      struct stat st;
-      if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+      struct stat link;
+      if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+      // The rule the kernel keeps for shared folders, whoever's they are: a
+      // link is trusted when it is the person's or the folder owner's.
+      struct stat folder;
+      const std::string holder = FolderOf(current);
+      if (link.st_uid != ::geteuid() &&
+          (::stat(holder.empty() ? "." : holder.c_str(), &folder) != 0 || link.st_uid != folder.st_uid))
+        return current;
       std::string target(PATH_MAX, '\0');
       const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-      if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+      if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
       target.resize(static_cast<size_t>(n));
-      current = target.front() == '/' ? target : FolderOf(current) + target;
+      current = target.front() == '/' ? target : holder + target;
     }
-    return path;
+    return current;
+  }
+
+  void RemoveOwnLeftover(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
   }
 
   bool ListDir(const std::string& path, std::vector<std::string>* names) override {
@@ -235,9 +250,9 @@ Env* Env::Default() {
   return &env;
 }
 
-bool Env::ReadFileToString(const std::string& path, std::string* data) {
+bool Env::ReadFileToString(const std::string& path, std::string* data, FileKind kind) {
   data->clear();
-  auto file = Open(path, OpenMode::kRead);
+  auto file = Open(path, kind == FileKind::kWork ? OpenMode::kReadOwn : OpenMode::kRead);
   if (!file) return false;
   const int64_t size = file->Size();
   if (size < 0) return false;
@@ -276,12 +291,47 @@ void DropScratch(Env* env, const std::string& path) {
 bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EROFS || error == EPERM; }
 
 // The file rewritten where it is, as the last resort when no scratch can be
-// made beside it: a failure part way may leave it cut.
+// made beside it. Room for the new size is taken first, so a full disk, a
+// quota or a size limit stops the write before any old byte changes; a
+// failure after that puts the old bytes back. errno keeps the cause.
 bool RewriteInPlace(Env* env, const std::string& path, std::string_view data) {
-  auto file = env->Open(path, OpenMode::kReadWrite);
+  auto file = env->Open(path, OpenMode::kReadWriteOwn);
   if (!file) return false;
-  const bool ok = file->Truncate(0) && WriteWhole(file.get(), data);
-  return file->Close() && ok;
+  const int64_t size = file->Size();
+  if (size < 0) return false;
+  std::string old(static_cast<size_t>(size), '\0');
+  size_t got = 0;
+  if (!file->ReadAt(0, old.data(), old.size(), &got) || got != old.size()) return false;
+  const bool grows = data.size() > old.size();
+  bool ok = !grows || file->WriteAt(old.size(), data.data() + old.size(), data.size() - old.size());
+  ok = ok && file->WriteAt(0, data.data(), std::min(old.size(), data.size())) && file->Truncate(data.size()) &&
+       file->Sync();
+  if (!ok) {
+    const int cause = errno;
+    file->WriteAt(0, old.data(), old.size());
+    file->Truncate(old.size());
+    file->Sync();
+    file->Close();
+    errno = cause;
+    return false;
+  }
+  return file->Close();
+}
+
+// Six letters or digits no other account can foresee.
+std::string RandomPart() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy source: the clock still differs between two saves.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 32);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(mix >>= 5);
+  }
+  std::string part;
+  for (unsigned char b : bytes) part.push_back(kLetters[b % (sizeof kLetters - 1)]);
+  return part;
 }
 
 }  // namespace
@@ -295,28 +345,62 @@ std::unique_ptr<FileHandle> Env::CreateScratch(const std::string& path) {
   }
 }
 
+std::unique_ptr<FileHandle> Env::CreateScratchBeside(const std::string& path, std::string* made) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = path + "." + RandomPart() + ".tmp~";
+    errno = 0;
+    if (auto file = Open(name, OpenMode::kCreateNew)) {
+      *made = name;
+      return file;
+    }
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+void RemoveOwnScratchOf(Env* env, const std::string& path) {
+  const std::string folder = FolderOf(path), stem = path.substr(folder.size()) + ".";
+  std::vector<std::string> names;
+  if (!env->ListDir(folder, &names)) return;
+  for (const std::string& name : names) {
+    // "<stem>tmp~" as older saves named it, "<stem>XXXXXX.tmp~" as now.
+    const bool scratch = name.starts_with(stem) && name.ends_with("tmp~") &&
+                         (name.size() == stem.size() + 4 || (name.size() == stem.size() + 11 && name[stem.size() + 6] == '.'));
+    if (scratch) env->RemoveOwnLeftover(folder + name);
+  }
+}
+
+bool Env::TakeAccessOf(const std::string& staged, const std::string& original) {
+  auto file = Open(staged, OpenMode::kReadOwn);
+  if (!file) return false;
+  file->TakeAccessOf(original);
+  return true;
+}
+
 bool Env::ReplaceFileContents(const std::string& named, std::string_view data, const std::string& backup_path,
-                              const std::string& scratch) {
-  // A link (dotfiles kept in a repository) stays a link: the file it names
-  // is replaced, by a scratch file in that file's own folder.
-  const std::string path = LinkTarget(named);
-  const std::string temp = scratch.empty() || path != named ? DefaultScratchOf(path) : scratch;
+                              FileKind kind) {
+  // A link the person may trust (dotfiles kept in a repository) stays a
+  // link: the file it names is replaced, by a scratch file in that file's
+  // own folder. Any other link is replaced itself.
+  const std::string path = kind == FileKind::kNamed ? TrustedLinkTarget(named) : named;
+  RemoveOwnLeftover(DefaultScratchOf(path));
   // The backup is a copy, not a rename: `path` must never be missing while
   // the new content is not in place. A first backup is as private as the
   // file it copies.
   auto keep_backup = [&] {
     std::string old;
     const std::string& like = FileExists(backup_path) ? backup_path : path;
-    const std::string backup_temp = DefaultScratchOf(backup_path);
-    if (!ReadFileToString(path, &old)) return false;
-    auto file = CreateScratch(backup_temp);
+    if (!ReadFileToString(path, &old, kind)) return false;
+    std::string backup_temp;
+    auto file = CreateScratchBeside(backup_path, &backup_temp);
     if (!file) return false;
     if (FillScratch(std::move(file), old, like) && RenameFile(backup_temp, backup_path)) return true;
     DropScratch(this, backup_temp);
     return false;
   };
   const bool wants_backup = !backup_path.empty() && FileExists(path);
-  auto file = CreateScratch(temp);
+  std::string temp;
+  auto file = CreateScratchBeside(path, &temp);
   if (!file) {
     const int cause = errno;
     if (FolderRefusesNewFiles(cause) && FileExists(path))

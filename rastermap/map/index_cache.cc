@@ -58,7 +58,9 @@ int CTebinMap::WriteIndexCache() {
   }
   for (size_t i = 0; i < kMaxScales; ++i) PutFixed32(&out, i < scales_.size() ? scales_[i] : 0);
 
-  if (!env_->ReplaceFileContents(cache_path_, out)) {
+  // The cache is the program's own: whatever stands at its name, a link
+  // included, is replaced and never written through.
+  if (!env_->ReplaceFileContents(cache_path_, out, {}, FileKind::kWork)) {
     SetError(kMapFileNotFound, DiskProblemText());
     return kMapFileNotFound;
   }
@@ -68,7 +70,7 @@ int CTebinMap::WriteIndexCache() {
 int CTebinMap::ReadIndexCache(const std::string& set_path) {
   const std::string path = ReplaceExtension(set_path, "map");
   std::string data;
-  if (!env_->FileExists(path) || !env_->ReadFileToString(path, &data)) {
+  if (!env_->FileExists(path) || !env_->ReadFileToString(path, &data, FileKind::kWork)) {
     SetError(kMapFileNotFound, "File non trovato");
     return kMapFileNotFound;
   }

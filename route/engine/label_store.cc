@@ -282,9 +282,9 @@ int CLabelStore::SlotOfPage(uint32_t page) const {
 bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes) {
   auto file = env_->CreateScratch(path);
   if (!file) return false;
+  // Private here: a set's files are staged here and get their access when
+  // the commit moves them beside the store's own.
   const bool ok = file->WriteAt(0, bytes.data(), bytes.size());
-  // A set's files are staged here and committed beside the store's own.
-  if (ok) file->TakeAccessOf(path);
   return file->Close() && ok;
 }
 

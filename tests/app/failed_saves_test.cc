@@ -24,6 +24,7 @@
 #include "tebin/res/command_ids.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/unreplaceable_file.h"
 #include "tests/app/segment_edit.h"
 #include "tests/app/settle.h"
 #include "tests/support/next_modal.h"
@@ -122,7 +123,8 @@ TEST_F(FailedSavesTest, TheColourTableTellsAFileItCouldNotWriteOrRead) {
   ASSERT_NE(table, nullptr);
   auto press = [table](int button) { qobject_cast<QAbstractButton*>(table->Item(button))->click(); };
   const std::string refused = sets_.path() + "colori.vpa";
-  std::filesystem::create_directories(refused + ".tmp~");  // where the new file is first written
+  auto blocked = std::make_unique<testing::UnreplaceableFile>(refused);
+  REQUIRE_UNREPLACEABLE(*blocked);
 
   size_t first = hooks_.boxes().size();
   {
@@ -130,6 +132,8 @@ TEST_F(FailedSavesTest, TheColourTableTellsAFileItCouldNotWriteOrRead) {
     press(CPaletteDlg::kSaveAs);
   }
   EXPECT_EQ(BoxTextsFrom(first), (std::vector<std::string>{"Impossibile scrivere il file " + refused + "."}));
+  EXPECT_EQ(testing::ReadFile(refused), "");
+  blocked.reset();
   EXPECT_FALSE(std::filesystem::exists(refused));
 
   // A folder that takes it: written, and nothing said.
@@ -257,13 +261,13 @@ class UnwritableFileTest : public FailedSavesTest, public ::testing::WithParamIn
 TEST_P(UnwritableFileTest, TheWriterTellsTheFileItCouldNotWrite) {
   const std::string file = GetParam().file(*this);
   const std::string before = std::filesystem::exists(file) ? testing::ReadFile(file) : std::string();
-  std::filesystem::create_directories(file + ".tmp~");
+  const testing::UnreplaceableFile blocked(file);
+  REQUIRE_UNREPLACEABLE(blocked);
   const size_t first = hooks_.boxes().size();
   GetParam().act(*this);
   Settle();
   EXPECT_EQ(BoxTextsFrom(first), GetParam().told(*this, file));
   EXPECT_EQ(std::filesystem::exists(file) ? testing::ReadFile(file) : std::string(), before) << "the file changed";
-  std::filesystem::remove_all(file + ".tmp~");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, UnwritableFileTest, ::testing::ValuesIn(kUnwritableCases),
@@ -283,12 +287,12 @@ TEST_F(FailedSavesTest, TheFailureIsToldInTheInterfacesLanguage) {
   ASSERT_TRUE(frame().SendCommand(res::kCmdEnglish));
   Settle();
   const std::string file = doc_->map_set_path();
-  std::filesystem::create_directories(file + ".tmp~");
+  const testing::UnreplaceableFile blocked(file);
+  REQUIRE_UNREPLACEABLE(blocked);
   const size_t first = hooks_.boxes().size();
   ASSERT_TRUE(frame().SendCommand(ID_FILE_CLOSE));
   Settle();
   EXPECT_EQ(BoxTextsFrom(first), (std::vector<std::string>{"The settings of " + file + " have not been saved."}));
-  std::filesystem::remove_all(file + ".tmp~");
 }
 
 }  // namespace

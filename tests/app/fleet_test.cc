@@ -27,6 +27,7 @@
 #include <chrono>
 
 #include "tests/app/app_fixture.h"
+#include "tests/support/unreplaceable_file.h"
 #include "tests/app/fleet_app_helpers.h"
 #include "fleet/engine/fleet_recording.h"
 #include "fleet/engine/gps_track.h"
@@ -839,12 +840,12 @@ TEST_F(GpsWindowsTest, GpsOptionsAreKeptInTheMapSet) {
   EXPECT_EQ(stored.snap, 1);
 }
 
-// A map-set file that cannot be replaced (a folder stands where its scratch
-// file goes): the user is told, the file keeps its old options, and the
+// A map-set file that cannot be replaced: the user is told, the file keeps its old options, and the
 // options chosen stay in force for this session.
 TEST_F(GpsWindowsTest, GpsOptionsThatCannotBeWrittenAreReported) {
   const std::string ktr_before = testing::ReadFile(ktr_);
-  ASSERT_TRUE(Env::Default()->CreateDir(ktr_ + ".tmp~"));
+  const testing::UnreplaceableFile blocked(ktr_);
+  REQUIRE_UNREPLACEABLE(blocked);
   OnModal<CGpsOptionsDlg>([](CGpsOptionsDlg& dlg) {
     dlg.SetItemText(CGpsOptionsDlg::kSaveInterval, "45");
     dlg.ItemAs<QAbstractButton>(IDOK)->click();
@@ -855,7 +856,6 @@ TEST_F(GpsWindowsTest, GpsOptionsThatCannotBeWrittenAreReported) {
   EXPECT_EQ(hooks_.boxes().back().text, kGpsWriteErrorText);
   EXPECT_EQ(testing::ReadFile(ktr_), ktr_before);
   EXPECT_EQ(topic().GpsOf(view_).settings().save_interval, 45);
-  ASSERT_TRUE(Env::Default()->RemoveDir(ktr_ + ".tmp~"));
 }
 
 TEST_F(GpsWindowsTest, TrafficOptionsCommandOpensTheSheetAndKeepsItsValues) {

@@ -36,6 +36,7 @@
 #include "tebin/ui/messages.h"
 #include "tebin/ui/window_fit.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/unreplaceable_file.h"
 #include "tests/app/settle.h"
 #include "tebin/res/command_ids.h"
 #include "view/places/small_dialogs.h"
@@ -318,7 +319,8 @@ TEST_F(FramesTest, WithNoSetOpenTheLateralBarShowsWhatItShowsAtTheStart) {
   added.Lon = 26500000;
   added.Lat = 157500000;
   ASSERT_EQ(catalogs.AddElement(catalogs.FindCatalogByName("Banche"), &added), 0);
-  std::filesystem::create_directories(doc->data().folders().temp + "catalogs.dat.tmp~");
+  const testing::UnreplaceableFile blocked(doc->data().folders().temp + "catalogs.dat");
+  REQUIRE_UNREPLACEABLE(blocked);
   struct Seen {
     bool set_open;
     bool overview;

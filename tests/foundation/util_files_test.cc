@@ -112,7 +112,8 @@ TEST(CopyFileIfDifferent, ALinkAtTheScratchNameIsNotWrittenThrough) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadFile(dir.File("b.dat")), "new");
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a.dat", "b.dat", "secret"}));
+  // The planted link is not the copy's to remove.
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a.dat", "b.dat", "b.dat.copy~", "secret"}));
 }
 
 TEST(CopyFileIfDifferent, ReportsTheCauseAndKeepsTheOldTarget) {

@@ -30,7 +30,7 @@ TEST(ReplaceFileContents, SyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
   for (const auto& e : env.events())
     if (e.op == Op::kSync || e.op == Op::kRename || e.op == Op::kSyncDir) order.push_back(e.op);
   EXPECT_EQ(order, (std::vector<Op>{Op::kSync, Op::kSync, Op::kRename, Op::kRename, Op::kSyncDir}));
-  EXPECT_FALSE(env.FileExists(path + ".tmp~"));
+  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"a.bak", "a.dat"}));
 }
 
 // Fails the first write of any file opened for writing.
@@ -47,23 +47,23 @@ TEST(ReplaceFileContents, AFailedWriteLeavesTheOldFileAndNoScratch) {
   const std::string path = dir.File("a.dat");
   WriteFile(path, "old");
   FailingWrites env;
-  EXPECT_FALSE(env.ReplaceFileContents(path, "new", {}, dir.File("scratch")));
+  EXPECT_FALSE(env.ReplaceFileContents(path, "new"));
   EXPECT_EQ(ReadFile(path), "old");
-  EXPECT_FALSE(env.FileExists(dir.File("scratch")));
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"a.dat"});
   EXPECT_EQ(env.CountOf(Op::kRename), 0);
 }
 
-// Fails creating the files whose names end with `suffix`.
+// Fails creating the files whose paths begin with `prefix`.
 class FailingCreate : public RecordingEnv {
  public:
-  explicit FailingCreate(std::string suffix) : suffix_(std::move(suffix)) {}
+  explicit FailingCreate(std::string prefix) : prefix_(std::move(prefix)) {}
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    if ((mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) && path.ends_with(suffix_)) return nullptr;
+    if ((mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) && path.starts_with(prefix_)) return nullptr;
     return RecordingEnv::Open(path, mode);
   }
 
  private:
-  std::string suffix_;
+  std::string prefix_;
 };
 
 TEST(ReplaceFileContents, AFailedBackupLeavesThePreviousBackupWhole) {
@@ -71,11 +71,11 @@ TEST(ReplaceFileContents, AFailedBackupLeavesThePreviousBackupWhole) {
   const std::string path = dir.File("a.dat"), backup = dir.File("a.bak");
   WriteFile(path, "old");
   WriteFile(backup, "older");
-  FailingCreate env(".bak.tmp~");
+  FailingCreate env(backup + ".");  // the backup's scratch file
   EXPECT_FALSE(env.ReplaceFileContents(path, "new", backup));
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(ReadFile(backup), "older");
-  EXPECT_FALSE(env.FileExists(path + ".tmp~"));
+  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"a.bak", "a.dat"}));
 }
 
 // The cause reaches the caller: the clean-up of a scratch file that was

@@ -7,13 +7,16 @@
 // real file system, with a real second account.
 #include <grp.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,7 @@ const KeptCase kKeptCases[] = {
     {"shared with its group", 0660, true, "0660"},
     {"private", 0600, false, "0600"},
     {"read-only to others", 0644, true, "0644"},
+    {"set-group-id in its group", 02750, true, "2750"},
 };
 
 // Each way the program replaces a file: through the one replace function,
@@ -84,10 +88,11 @@ TEST(FileAccess, AReplacedFileKeepsItsPermissionBitsAndGroup) {
       TempDir dir;
       const std::string path = dir.File("monaco.ktr");
       WriteFile(path, "old");
-      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+      // The group first: a change of group clears set-group-id.
       if (c.regroup) {
         ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kSharedGroup), 0);
       }
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
       const gid_t group = StatOf(path).st_gid;
 
       ASSERT_TRUE(r.replace(Env::Default(), path));
@@ -284,12 +289,17 @@ TEST(FileAccess, ALinkPlantedAtAScratchNameIsNotWrittenThrough) {
 }
 
 // Notes the permission bits of each file a save opens to write, the moment
-// it is open: what another account could open it with.
+// it is open: what another account could open it with. A scratch file's
+// random part is written as "*".
 class ModesAtOpen : public ForwardingEnv {
  public:
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
     auto file = ForwardingEnv::Open(path, mode);
-    if (file && mode != OpenMode::kRead) seen.push_back(path.substr(path.rfind('/') + 1) + " " + ModeOf(path));
+    if (file && mode != OpenMode::kRead && mode != OpenMode::kReadOwn) {
+      std::string name = path.substr(path.rfind('/') + 1);
+      if (name.ends_with(".tmp~") && name.size() > 12) name.replace(name.size() - 11, 6, "*");
+      seen.push_back(name + " " + ModeOf(path));
+    }
     return file;
   }
   std::vector<std::string> seen;
@@ -305,7 +315,7 @@ TEST(FileAccess, APrivateFilesScratchIsNeverOpenToOthers) {
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
   ModesAtOpen env;
   ASSERT_TRUE(env.ReplaceFileContents(path, "new", dir.File("a.bak")));
-  EXPECT_EQ(env.seen, (std::vector<std::string>{"a.dat.tmp~ 0600", "a.bak.tmp~ 0600"}));
+  EXPECT_EQ(env.seen, (std::vector<std::string>{"a.dat.*.tmp~ 0600", "a.bak.*.tmp~ 0600"}));
   EXPECT_EQ(ModeOf(path), "0600");
   EXPECT_EQ(ModeOf(dir.File("a.bak")), "0600");
 }
@@ -318,7 +328,11 @@ TEST(FileAccess, AGroupThatCannotBeKeptGetsNoMoreThanOthers) {
     mode_t mode;
     const char* shown;
   };
-  const GroupCase group_cases[] = {{0640, "0600"}, {0664, "0644"}, {0660, "0600"}, {0666, "0666"}};
+  // Set-group-id gives the group's rights to whoever runs the file: it goes
+  // with the group.
+  const GroupCase group_cases[] = {{0640, "0600"},  {0664, "0644"},  {0660, "0600"},
+                                   {0666, "0666"},  {02660, "0600"}, {02664, "0644"},
+                                   {02755, "0755"}, {06750, "4700"}};
   for (const Replacement& r : kReplacements) {
     for (const GroupCase& c : group_cases) {
       SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(c.mode));
@@ -408,7 +422,7 @@ TEST(FileAccess, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
       saved = SaveProfileTwice(path);
       EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tebin.ini"});
     } else {
-      for (const std::string& p : {folder, config, file})
+      for (const std::string& p : {folder, config, file, path})
         ASSERT_EQ(::lchown(p.c_str(), kSecondAccount, kSecondAccount), 0);
       ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
       saved = AsSecondAccount({}, [&] { return SaveProfileTwice(path); });
@@ -417,6 +431,154 @@ TEST(FileAccess, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     EXPECT_EQ(saved, 0) << "1: the one-key write failed, 2: the class's save failed";
     EXPECT_EQ(ReadFile(writable), "[Records]\r\nLanguage=0\r\nCountry=39\r\n");
     if (c.through_link) EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+  }
+}
+
+
+// A folder anyone may add to but only owners remove from (1777, as /tmp),
+// inside `root`.
+std::string StickyFolder(const OpenFolder& root, const std::string& name) {
+  const std::string folder = root.File(name + "/");
+  EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), 01777), 0);
+  return folder;
+}
+
+// A link at a file a save replaces is followed only where the person or the
+// folder's owner made it, at every link of a chain, and never at a file the
+// program makes for itself: otherwise the link itself is replaced and the
+// file it names is left as it was.
+TEST(FileAccess, ALinkIsFollowedOnlyWhereThePersonOrTheFoldersOwnerMadeIt) {
+  struct LinkCase {
+    const char* name;
+    bool planted_by_other;  // else by the person
+    bool through_persons_link;  // the person's link first, to the planted one
+    FileKind kind;
+    bool followed;
+  };
+  const LinkCase cases[] = {
+      {"another account's link at a file the person named", true, false, FileKind::kNamed, false},
+      {"another account's link behind the person's own", true, true, FileKind::kNamed, false},
+      {"another account's link at a work file", true, false, FileKind::kWork, false},
+      {"the person's own link at a work file", false, false, FileKind::kWork, false},
+      {"the person's own link at a file the person named", false, false, FileKind::kNamed, true},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFolder root;
+    const std::string secret = root.File("secret.txt");
+    WriteFile(secret, "private");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    const std::string shared = StickyFolder(root, "shared");
+    const std::string planted = shared + "planted.map";
+    if (c.planted_by_other) {
+      ASSERT_EQ(AsSecondAccount({}, [&] { return ::symlink(secret.c_str(), planted.c_str()) == 0 ? 0 : 1; }), 0);
+    } else {
+      ASSERT_EQ(::symlink(secret.c_str(), planted.c_str()), 0);
+    }
+    std::string path = planted;
+    if (c.through_persons_link) {
+      path = shared + "monaco.map";
+      ASSERT_EQ(::symlink(planted.c_str(), path.c_str()), 0);
+    }
+
+    ASSERT_TRUE(Env::Default()->ReplaceFileContents(path, "new", {}, c.kind));
+    EXPECT_EQ(ReadFile(secret), c.followed ? "new" : "private");
+    EXPECT_EQ(ModeOf(secret), "0600");
+    EXPECT_EQ(ReadFile(planted), "new");
+    EXPECT_EQ(S_ISLNK(StatOf(planted).st_mode), c.followed);
+    if (c.through_persons_link) EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+  }
+}
+
+// In a shared folder the person cannot remove another account's file: one
+// standing where older saves wrote their scratch file stops no save, and is
+// left as it was.
+TEST(FileAccess, AnotherAccountsFileAtAScratchNameStopsNoSave) {
+  struct SaveCase {
+    const char* name;
+    const char* taken;
+    int (*save)(const std::string& path);
+  };
+  const SaveCase cases[] = {
+      {"a save", "net.ini.tmp~",
+       [](const std::string& path) { return Env::Default()->ReplaceFileContents(path, "[A]\r\nk=new\r\n") ? 0 : 1; }},
+      {"a save keeping a backup", "net.bak.tmp~",
+       [](const std::string& path) {
+         return Env::Default()->ReplaceFileContents(path, "[A]\r\nk=new\r\n", FolderOf(path) + "net.bak") ? 0 : 1;
+       }},
+      {"a profile save", "net.ini.tmp~",
+       [](const std::string& path) { return WriteProfileString(path, "A", "k", "new") ? 0 : 1; }},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFolder root;
+    const std::string shared = StickyFolder(root, "shared");
+    const std::string path = shared + "net.ini";
+    WriteFile(path, "[A]\r\nk=old\r\n");
+    ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSecondAccount), 0);
+    // Taken by this account (root), which the saving account cannot remove.
+    WriteFile(shared + c.taken, "not yours");
+
+    EXPECT_EQ(AsSecondAccount({}, [&] { return c.save(path); }), 0);
+    EXPECT_EQ(ReadFile(path), "[A]\r\nk=new\r\n");
+    EXPECT_EQ(ReadFile(shared + c.taken), "not yours");
+    for (const std::string& name : FileNames(shared))
+      if (name != c.taken) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+  }
+}
+
+// Two programs saving one profile at once: each save puts its own content
+// in place whole, and none reports a failure the other caused.
+TEST(FileAccess, TwoSavesOfOneFileAtOnceEachPutTheirOwnContent) {
+  TempDir dir;
+  const std::string path = dir.File("tebin.ini");
+  const std::string contents[2] = {std::string(4096, 'a'), std::string(3000, 'b')};
+  WriteFile(path, contents[0]);
+  int failures[2] = {0, 0};
+  auto saves = [&](int who) {
+    for (int k = 0; k < 300; ++k)
+      if (!Env::Default()->ReplaceFileContents(path, contents[who])) ++failures[who];
+  };
+  std::thread first(saves, 0), second(saves, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(failures[0], 0);
+  EXPECT_EQ(failures[1], 0);
+  const std::string stands = ReadFile(path);
+  EXPECT_TRUE(stands == contents[0] || stands == contents[1]) << stands.size() << " bytes";
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"tebin.ini"});
+}
+
+// A file rewritten in place (its folder takes no new file) and stopped part
+// way by a file size limit keeps its old content; a rewrite within the limit
+// is made.
+TEST(FileAccess, AnInPlaceRewriteStoppedPartWayKeepsTheOldContent) {
+  struct SizeCase {
+    const char* name;
+    size_t new_size;
+    bool saved;
+  };
+  const SizeCase cases[] = {{"growing past the limit", 9000, false}, {"shrinking", 1000, true}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenFolder root;
+    const std::string folder = root.File("kept/");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);  // root's: the second account adds nothing here
+    const std::string path = folder + "tebin.ini";
+    const std::string old(5000, 'o'), fresh(c.new_size, 'n');
+    WriteFile(path, old);
+    ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSecondAccount), 0);
+
+    const int saved = AsSecondAccount({}, [&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {6000, 6000};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+      return Env::Default()->ReplaceFileContents(path, fresh) ? 0 : 1;
+    });
+    EXPECT_EQ(saved, c.saved ? 0 : 1);
+    EXPECT_EQ(ReadFile(path), c.saved ? fresh : old);
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tebin.ini"});
   }
 }
 

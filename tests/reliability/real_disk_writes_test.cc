@@ -1,6 +1,6 @@
-// Writers that reach the disk only through the real file system, with the
-// name of their scratch file taken by a folder so that the write cannot
-// start: each must say it failed and leave the old file as it was.
+// Writers that reach the disk only through the real file system, at a file
+// that cannot be replaced: each must say it failed and leave the old file as
+// it was.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,14 +9,12 @@
 #include "rastermap/image/gif.h"
 #include "tests/rastermap/image_test_util.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unreplaceable_file.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 
 namespace tebin::testing {
 namespace {
-
-// Env::ReplaceFileContents writes `path` + ".tmp~" first.
-void BlockScratchOf(const std::string& path) { ASSERT_TRUE(Env::Default()->CreateDir(path + ".tmp~/")); }
 
 struct RealDiskWriter {
   const char* name;
@@ -47,7 +45,8 @@ TEST(RealDiskWrites, AWriteThatCannotStartFailsAndKeepsTheOldFile) {
     WriteFile(path, old_bytes);
     ASSERT_TRUE(w.write(dir.File(std::string("healthy.") + w.file))) << "fails on a healthy disk";
 
-    BlockScratchOf(path);
+    const UnreplaceableFile blocked(path);
+    REQUIRE_UNREPLACEABLE(blocked);
     EXPECT_FALSE(w.write(path));
     EXPECT_EQ(ReadFile(path), old_bytes);
   }

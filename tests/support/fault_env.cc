@@ -52,15 +52,15 @@ bool FaultEnv::Tick() {
 }
 
 std::unique_ptr<FileHandle> FaultEnv::Open(const std::string& path, OpenMode mode) {
-  if (mode != OpenMode::kRead && Tick()) return nullptr;
+  if (!ReadsOnly(mode) && Tick()) return nullptr;
   const bool creates = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
-  if ((creates && PathHas(path, fail_creates_of_)) || (mode == OpenMode::kRead && ReadFails(path))) {
+  if ((creates && PathHas(path, fail_creates_of_)) || (ReadsOnly(mode) && ReadFails(path))) {
     errno = EIO;
     return nullptr;
   }
   auto file = base()->Open(path, mode);
   if (!file) return nullptr;
-  const bool disk_full = mode != OpenMode::kRead && PathHas(path, fail_writes_to_);
+  const bool disk_full = !ReadsOnly(mode) && PathHas(path, fail_writes_to_);
   return std::make_unique<FaultFile>(std::move(file), this, disk_full);
 }
 

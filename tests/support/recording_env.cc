@@ -52,7 +52,7 @@ std::string FolderKey(const std::string& path) {
 
 std::unique_ptr<FileHandle> RecordingEnv::Open(const std::string& path, OpenMode mode) {
   auto file = base()->Open(path, mode);
-  if (!file || mode == OpenMode::kRead) return file;
+  if (!file || ReadsOnly(mode)) return file;
   Record(Op::kOpenForWrite, path);
   return std::make_unique<RecordingFile>(std::move(file), this, path);
 }

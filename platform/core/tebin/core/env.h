@@ -28,10 +28,13 @@ class FileHandle {
   // ReadAt, or -1 (a file of a substitute Env, whose reads must go through
   // it).
   virtual int ReadDescriptor() const { return -1; }
-  // Gives this file, made to replace the file at `original`, that file's
-  // access (Env::KeepAccessOf tells how), or for a missing `original` what
-  // a new file gets: 0666 less the umask. Best effort, on the open file and
-  // never by name. A file of an Env without owners has nothing to do.
+  // The one place a file made to replace another gets its access, on its
+  // open descriptor and never by name: the permission bits and group of
+  // `original` (not followed when a link). An owner outside that group
+  // cannot give it: the file then stays in the owner's group, which may do
+  // no more than others may, and loses set-group-id. A missing `original`:
+  // what a new file gets, 0666 less the umask. Best effort. A file of an Env
+  // without owners has nothing to do.
   virtual void TakeAccessOf(const std::string& original) {}
 };
 
@@ -47,6 +50,26 @@ enum class OpenMode {
   // A new file only, read and write: fails (EEXIST) when the name is taken,
   // by a link too, and is open to its owner alone until it is given access.
   kCreateNew,
+  // An existing regular file, never through a link (ELOOP) and never a
+  // FIFO or device that could block: a file of the program's own.
+  kReadOwn,
+  kReadWriteOwn,
+};
+
+// True for the modes that only read.
+inline bool ReadsOnly(OpenMode mode) { return mode == OpenMode::kRead || mode == OpenMode::kReadOwn; }
+
+// Whose file a name is, which decides whether a link standing there is
+// followed.
+enum class FileKind {
+  // A file the person named (the profile, a set's settings, an export): a
+  // link is followed where it belongs to the person or to the owner of the
+  // folder holding it, at every link of a chain; any other link is itself
+  // replaced, its target untouched.
+  kNamed,
+  // A file the program makes for itself (work folders, caches, journals,
+  // markers, probes): a link is never followed, by a read or a replace.
+  kWork,
 };
 
 class Env {
@@ -64,7 +87,7 @@ class Env {
   // New files are made 0666 and new folders 0777, the person's umask
   // deciding: a set in a folder shared by a group stays usable by all of it.
   // A rename is only a rename: a file moved over another keeps its own
-  // access unless given the other's first (KeepAccessOf).
+  // access unless given the other's first (RenameOver).
   virtual bool CreateDir(const std::string& path) = 0;  // with parents; true when it exists
   virtual bool RemoveDir(const std::string& path) = 0;  // empty folder only
   // Names (not paths) of the entries of a folder, without "." and "..".
@@ -72,51 +95,56 @@ class Env {
   // Makes the folder's entries (names made, renamed or removed in it)
   // survive a power loss. An Env with no disk of its own has nothing to do.
   virtual bool SyncDir(const std::string& path) { return true; }
-  // Gives `replacement`, a file staged to be renamed over `original`, the
-  // permission bits of `original` and its group: a save keeps a file as the
-  // person made it. An owner outside that group cannot give it (the file
-  // keeps the owner's group), and then the group may do no more than others
-  // may. Nothing when `original` or `replacement` is not a regular file (a
-  // link is not followed); best effort otherwise (a file system without
-  // owners keeps its own). An Env with no owners has nothing to do.
-  virtual void KeepAccessOf(const std::string& original, const std::string& replacement) {}
-  // The file a write to `path` replaces: `path` itself or, when `path` is a
-  // symbolic link, the file the chain of links ends at (which may not exist
-  // yet). An Env without links has nothing to resolve.
-  virtual std::string LinkTarget(const std::string& path) { return path; }
+  // The file a write to `path` (a kNamed file) replaces: `path` itself or,
+  // when `path` is a link the person may trust (FileKind::kNamed), the file
+  // the chain of such links ends at (which may not exist yet). An Env
+  // without links has nothing to resolve.
+  virtual std::string TrustedLinkTarget(const std::string& path) { return path; }
+  // Removes what a killed save left at `path` where it is a regular file of
+  // this account; anything else (another account's file, a link, a folder)
+  // stays. An Env without owners removes any file.
+  virtual void RemoveOwnLeftover(const std::string& path) { RemoveFile(path); }
 
-  // Whole-file helpers built on the calls above.
-  bool ReadFileToString(const std::string& path, std::string* data);
-  // Renames `staged`, a finished file, over `kept`, after giving it the
-  // access of `kept` (KeepAccessOf).
+  // Whole-file helpers built on the calls above. A kWork file is read only
+  // where a regular file stands: a link reads as missing.
+  bool ReadFileToString(const std::string& path, std::string* data, FileKind kind = FileKind::kNamed);
+  // Gives `staged`, a finished file (never through a link), the access of
+  // `original` (FileHandle::TakeAccessOf); false when `staged` is no regular
+  // file of its own.
+  bool TakeAccessOf(const std::string& staged, const std::string& original);
+  // Renames `staged` over `kept` after it takes the access of `kept`; a
+  // `staged` that is not a regular file (a link planted meanwhile) is not
+  // moved.
   bool RenameOver(const std::string& staged, const std::string& kept) {
-    KeepAccessOf(kept, staged);
-    return RenameFile(staged, kept);
+    return TakeAccessOf(staged, kept) && RenameFile(staged, kept);
   }
-  // The one way a file is replaced: creates `scratch` (default `path` +
-  // ".tmp~", in the same folder) anew, open to this account alone (a
-  // leftover or a link planted at that name is removed, never written
-  // through), writes `data` to it, syncs it, gives it the access of the file
-  // it replaces (FileHandle::TakeAccessOf) and renames it over `path`, then
-  // syncs the folder: after a power loss `path` holds the old or the new
-  // content, never a part. A `path` that is a symbolic link stays one, the
-  // file it names being replaced beside itself (its own default scratch).
-  // When `backup_path` is given the old content is copied there first, the
-  // same way. A folder that refuses the scratch (no write access, a
-  // read-only mount) while the file itself is writable gets the file
-  // rewritten in place. On a failure before the rename the old file is
-  // untouched and the scratch file is removed; false after the rename means
-  // the folder could not be synced.
-  bool ReplaceFileContents(const std::string& path, std::string_view data,
-                           const std::string& backup_path = {}, const std::string& scratch = {});
-  // The one way a scratch file is made: `path` created anew (kCreateNew) for
-  // this account alone. A file or link already there (left by a save that
-  // was killed, or planted) is removed, never written through; a name taken
-  // again meanwhile is tried a few times. Null on a failure, errno telling
-  // its cause.
+  // The one way a file is replaced: writes `data` to a scratch file of this
+  // save's own beside the file (CreateScratchBeside), syncs it, gives it the
+  // access of the file it replaces (FileHandle::TakeAccessOf) and renames it
+  // over `path`, then syncs the folder: after a power loss `path` holds the
+  // old or the new content, never a part. Whatever stands at `path` is
+  // replaced by the rename, except a link `kind` lets be followed: the file
+  // it names is then replaced beside itself and the link stays. When
+  // `backup_path` is given the old content is copied there first, the same
+  // way. A folder that refuses the scratch (no write access, a read-only
+  // mount) while the file itself is writable gets the file rewritten in
+  // place, room for the new size made first and the old bytes put back if
+  // the write fails. On a failure the old file is untouched and the
+  // scratch file is removed; false after the rename means the folder could
+  // not be synced.
+  bool ReplaceFileContents(const std::string& path, std::string_view data, const std::string& backup_path = {},
+                           FileKind kind = FileKind::kNamed);
+  // A work file made at exactly `path`, anew (kCreateNew), for this account
+  // alone: whatever stands at the name (a file left by a killed run, a link)
+  // is removed, never written through; a name taken again meanwhile is tried
+  // a few times. Null on a failure, errno telling its cause.
   std::unique_ptr<FileHandle> CreateScratch(const std::string& path);
-  // The scratch file ReplaceFileContents writes for `path` unless given
-  // another; a process killed while writing it leaves it behind.
+  // A scratch file of its own beside `path`: a new name with a random part
+  // (`path`.XXXXXX.tmp~), created exclusively for this account alone, never
+  // through a link; *made gets its name. Only its maker removes it.
+  std::unique_ptr<FileHandle> CreateScratchBeside(const std::string& path, std::string* made);
+  // The fixed scratch name older saves used; a leftover there is cleared
+  // only where it is this account's own file.
   static std::string DefaultScratchOf(const std::string& path) { return path + ".tmp~"; }
 };
 

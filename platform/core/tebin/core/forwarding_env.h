@@ -28,10 +28,8 @@ class ForwardingEnv : public Env {
     return base_->ListDir(path, names);
   }
   bool SyncDir(const std::string& path) override { return base_->SyncDir(path); }
-  void KeepAccessOf(const std::string& original, const std::string& replacement) override {
-    base_->KeepAccessOf(original, replacement);
-  }
-  std::string LinkTarget(const std::string& path) override { return base_->LinkTarget(path); }
+  std::string TrustedLinkTarget(const std::string& path) override { return base_->TrustedLinkTarget(path); }
+  void RemoveOwnLeftover(const std::string& path) override { base_->RemoveOwnLeftover(path); }
 
  protected:
   Env* base() const { return base_; }

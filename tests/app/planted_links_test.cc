@@ -1,0 +1,163 @@
+// A set in a folder another account may add to (1777, as /tmp): links that
+// account plants at the names of the program's own files (the map cache,
+// the network's work files, a commit marker) are never followed. The files
+// they name are left as they were, the set opens and Rete > Salva leaves
+// regular files of the person's in the network folder.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/doc_data.h"
+#include "app/kestrin_doc.h"
+#include "netdb/db/net_db.h"
+#include "tebin/res/command_ids.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/settle.h"
+#include "tests/app/town_edit.h"
+
+namespace tebin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AppFixture;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr uid_t kPlantingAccount = 4243;
+
+// Runs `body` as another account in a process of its own; its exit status,
+// or -1.
+int AsPlantingAccount(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kPlantingAccount) != 0 || ::setuid(kPlantingAccount) != 0)
+      ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+class PlantedLinksTest : public AppFixture {
+ protected:
+  PlantedLinksTest() {
+    char name[] = "/tmp/tebin-planted-XXXXXX";
+    if (::mkdtemp(name) && ::chmod(name, 0755) == 0) root_ = std::string(name) + "/";
+  }
+  ~PlantedLinksTest() override {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+
+  // A private file of the person's, outside the set.
+  std::string Secret() {
+    const std::string secret = root_ + "secret.txt";
+    WriteFile(secret, "private");
+    EXPECT_EQ(::chmod(secret.c_str(), 0600), 0);
+    return secret;
+  }
+
+  // A copy of the sample set in a folder anyone may add to; its ".ktr".
+  std::string SharedSet() {
+    const std::string set = root_ + "shared/";
+    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", set);
+    EXPECT_EQ(::chmod(set.c_str(), 01777), 0);
+    return set + "monaco.ktr";
+  }
+
+  // A link at `at` to `to`, made by the other account.
+  void Plant(const std::string& to, const std::string& at) {
+    ASSERT_EQ(AsPlantingAccount([&] { return ::symlink(to.c_str(), at.c_str()) == 0 ? 0 : 1; }), 0) << at;
+  }
+
+  std::string root_;
+};
+
+TEST_F(PlantedLinksTest, TheMapCacheIsNotWrittenThroughALink) {
+  const std::string secret = Secret();
+  const std::string ktr = SharedSet();
+  const std::string cache = ktr.substr(0, ktr.size() - 3) + "map";
+  fs::remove(cache);
+  Plant(secret, cache);
+
+  CKestrinDoc* doc = OpenSettled(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->network_open());
+  EXPECT_EQ(ReadFile(secret), "private");
+  EXPECT_FALSE(IsLink(cache));
+  EXPECT_GT(fs::file_size(cache), 0u);
+}
+
+TEST_F(PlantedLinksTest, ALinkAtACommitMarkerStopsNoOpen) {
+  const std::string secret = Secret();
+  const std::string ktr = SharedSet();
+  const std::string net = root_ + "shared/rete/";
+  ASSERT_EQ(::chmod(net.c_str(), 01777), 0);
+  Plant(secret, net + "def.nde.cmt");
+
+  CKestrinDoc* doc = OpenSettled(ktr);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->network_open());
+  EXPECT_EQ(ReadFile(secret), "private");
+}
+
+// Links planted in the network's work folder after the open, to files of
+// the other account's own: the save writes none of them and moves no link
+// into the network folder.
+TEST_F(PlantedLinksTest, RetesSaveWritesNoFileThroughALinkInTheWorkFolder) {
+  const std::string ktr = SharedSet();
+  CKestrinDoc* doc = OpenSettled(ktr);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  const std::string net = doc->data().folders().network;
+  const std::string temp = doc->data().folders().temp;
+  ASSERT_EQ(::chmod(temp.c_str(), 01777), 0);
+  const std::string theirs = root_ + "theirs/";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kPlantingAccount, kPlantingAccount), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(net))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  ASSERT_EQ(AsPlantingAccount([&] {
+              for (const std::string& name : names) {
+                const std::string target = theirs + name;
+                FILE* f = std::fopen(target.c_str(), "w");
+                if (!f || std::fputs("theirs", f) < 0 || std::fclose(f) != 0) return 1;
+                if (::symlink(target.c_str(), (temp + name).c_str()) != 0) return 2;
+              }
+              return 0;
+            }),
+            0);
+
+  ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(doc->data().network()));
+  doc->SetModifiedFlag(true);
+  const size_t boxes = hooks_.boxes().size();
+  hooks_.QueueAnswer(IDYES);  // Salvare la rete stradale?
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));
+  testing::Settle();
+
+  std::string told;
+  for (size_t i = boxes; i < hooks_.boxes().size(); ++i) told += hooks_.boxes()[i].text + "\n";
+  EXPECT_EQ(told, "Salvare la rete stradale?\n");
+  EXPECT_FALSE(doc->modified());
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(theirs + name), "theirs") << name;
+    EXPECT_FALSE(IsLink(net + name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tebin
