@@ -12,12 +12,15 @@ namespace tebin {
 
 int CNetDB::ReadHyperLinks() {
   hyperlinks_.clear();
+  hyperlinks_read_.clear();
   const std::string path = main_ + kHyperLinkFile;
+  hyperlinks_file_read_ = FileIdentity::Of(env_, path);
   if (!env_->FileExists(path)) return DBERR_OK;
   std::string text;
   if (!env_->ReadFileToString(path, &text)) return DBERR_READ;
   try {
     DecodeHyperLinks(text, &hyperlinks_);
+    hyperlinks_read_ = EncodeHyperLinks(hyperlinks_);
   } catch (const std::bad_alloc&) {
     return DBERR_NO_MEMORY;
   }

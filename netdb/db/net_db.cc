@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "foundation/blockstore/file_commit.h"
+#include "netdb/db/hyperlink_file.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
@@ -227,7 +228,10 @@ void CNetDB::PrepareOpenState() {
 
 int CNetDB::Close() {
   if (!open_) return DBERR_NOTHING_OPEN;
-  WriteHyperLinks();
+  // Another copy's links written since the open are kept unless this run
+  // has links of its own to write.
+  const bool file_changed = !(FileIdentity::Of(env_, main_ + kHyperLinkFile) == hyperlinks_file_read_);
+  if (!file_changed || EncodeHyperLinks(hyperlinks_) != hyperlinks_read_) WriteHyperLinks();
   CloseTables();
   Reset();
   main_lock_.Unlock();
@@ -503,13 +507,33 @@ bool CNetDB::LoadNameIndex(int slot) {
 
 // ---- Save ------------------------------------------------------------------------------
 
+std::vector<std::string> CNetDB::NetworkFileNames() {
+  std::vector<std::string> names = {kHeaderFile, kHyperLinkFile, kTownStreetFile, kMegaIndexFile};
+  for (const char* name : kDeletionListFiles) names.push_back(name);
+  for (const char* name : kNameIndexFiles) names.push_back(name);
+  for (int t = 0; t < kNetTables; ++t) {
+    CNetTable& tb = table(t);
+    const BlockStoreDefinition& def = tb.definition();
+    names.push_back(def.DefinitionFileName());
+    for (uint32_t n = 0; n < def.BlocksNum; ++n) names.push_back(tb.DataBlockName(static_cast<uint16_t>(n)));
+    for (uint32_t n = 0; n < def.IDBlocksNum; ++n) names.push_back(tb.IDBlockName(static_cast<uint16_t>(n)));
+  }
+  const BlockStoreDefinition& nodes = nodes_.definition();
+  if (FileNameMask mask; mask.Parse(nodes.FileMask + "ndx")) {
+    const uint32_t files = (nodes_.ListKeyCount() + ListIndex::kKeysPerFile - 1) / ListIndex::kKeysPerFile;
+    for (uint32_t f = 0; f < files; ++f) names.push_back(mask.Format(static_cast<uint16_t>(f)));
+  }
+  names.push_back(nodes.DefnFile + "ndh");
+  return names;
+}
+
 void CNetDB::NoteNetworkFiles() {
   own_writes_.Watch(main_);
-  noted_files_ = NetworkFileIdentities::Take(env_, main_);
+  noted_files_ = NetworkFileIdentities::Take(env_, main_, NetworkFileNames());
 }
 
 std::vector<std::string> CNetDB::FilesChangedOutside() {
-  return NetworkFileIdentities::Take(env_, main_).ChangedSince(noted_files_, own_writes_.written());
+  return NetworkFileIdentities::Take(env_, main_, NetworkFileNames()).ChangedSince(noted_files_, own_writes_.written());
 }
 
 // Stages everything in the temporary folder. A failure is a full disk only
@@ -612,6 +636,9 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
 int CNetDB::Save(uint32_t flags) {
   if (!open_) return DBERR_NOT_OPEN;
   flags &= SAVE_ALL;
+  // A folder moved away or on a medium taken out: nothing is made in its
+  // place, and the edits stay to be saved where it is back.
+  if (!env_->IsDirectory(main_)) return DBERR_FOLDER_GONE;
   // Files of another copy saved over would leave the network half one copy,
   // half the other: nothing is written and the edits stay to be kept.
   if (!FilesChangedOutside().empty()) return DBERR_CHANGED_OUTSIDE;

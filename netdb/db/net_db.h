@@ -175,9 +175,17 @@ class CNetDB {
   int Close();
   // 0, DBERR_NOT_OPEN, DBERR_CHANGED_OUTSIDE (another program changed the
   // network's files since they were read or last saved: nothing written,
-  // the edits kept), DBERR_FULL_DISK (the disk or quota was full before
-  // anything replaced the network's files) or DBERR_WRITE (any other failure).
+  // the edits kept), DBERR_FOLDER_GONE (the main folder is not there:
+  // nothing written or made), DBERR_FULL_DISK (the disk or quota was full
+  // before anything replaced the network's files) or DBERR_WRITE (any other
+  // failure).
   int Save(uint32_t flags = SAVE_ALL);
+  // Names of the network's files another program changed since the network
+  // read them, last saved them or accepted them as they are.
+  std::vector<std::string> FilesChangedOutside();
+  // The person was told of the files changed outside: the next save writes
+  // over them, as a save that knows of no other program does.
+  void AcceptFilesOnDisk() { NoteNetworkFiles(); }
   // Empty path: db.dat of the main folder; no header: the object's own.
   int ReadHeader(const std::string& path = {}, DBData* header = nullptr);
   // Empty path: db.dat of the temporary folder.
@@ -492,10 +500,12 @@ class CNetDB {
   int CompletePendingSave();
   bool LoadDeletionList(int kind);
   bool LoadNameIndex(int slot);
+  // The files of the main folder the open network reads: its fixed names
+  // and the files its tables' definitions name (not every file that looks
+  // like one: a synchronisation tool's conflict copy is no one's).
+  std::vector<std::string> NetworkFileNames();
   // Notes which version of each network file the main folder holds now.
   void NoteNetworkFiles();
-  // Names of the network files another program changed since the last note.
-  std::vector<std::string> FilesChangedOutside();
   int SaveFirstPhase(uint32_t flags);
   // The code of a save step that failed: a full disk only when one was seen.
   int SaveFailure() const { return disk_watch_.disk_full() ? DBERR_FULL_DISK : DBERR_WRITE; }
@@ -525,6 +535,10 @@ class CNetDB {
   OwnWritesEnv own_writes_;
   Env* env_;
   NetworkFileIdentities noted_files_;
+  // "hyplinks.dat" as it was read, and the links read from it: the close
+  // leaves another copy's file alone when this run changed no link.
+  FileIdentity hyperlinks_file_read_;
+  std::string hyperlinks_read_;
   uint16_t network_id_ = 0;
   NetTiming timing_ = NetTiming::Defaults();
   std::vector<HyperLink> hyperlinks_;

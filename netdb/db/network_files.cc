@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "netdb/db/net_db.h"
-#include "netdb/tables/table_fields.h"
 #include "tebin/core/cp1252.h"
 #include "tebin/core/paths.h"
 
@@ -16,7 +14,9 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-FileIdentity IdentityOf(Env* env, const std::string& path) {
+}  // namespace
+
+FileIdentity FileIdentity::Of(Env* env, const std::string& path) {
   FileIdentity identity;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -27,47 +27,24 @@ FileIdentity IdentityOf(Env* env, const std::string& path) {
   identity.device = st.st_dev;
   identity.inode = st.st_ino;
   identity.size = st.st_size;
-  identity.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return identity;
 }
 
-}  // namespace
-
-bool IsNetworkFileName(const std::string& name) {
-  const std::string lower = Lower(name);
-  for (const char* named : {kHeaderFile, kHyperLinkFile, kTownStreetFile})
-    if (lower == named) return true;
-  for (const char* list : kDeletionListFiles)
-    if (lower == list) return true;
-  // Block, id and index files of the tables, the name indexes among them.
-  const std::string extension = Lower(FileExtension(lower));
-  if (extension == "ids" || extension == "ndx" || extension == "ndh") return true;
-  for (int t = 0; t < kNetTables; ++t)
-    if (extension == GetTableTraits(t).extension) return true;
-  return false;
-}
-
-NetworkFileIdentities NetworkFileIdentities::Take(Env* env, const std::string& folder) {
+NetworkFileIdentities NetworkFileIdentities::Take(Env* env, const std::string& folder,
+                                                  const std::vector<std::string>& names) {
   NetworkFileIdentities taken;
-  std::vector<std::string> names;
-  if (!env->ListDir(folder, &names)) return taken;
-  for (const std::string& name : names) {
-    if (!IsNetworkFileName(name) || env->IsDirectory(folder + name)) continue;
-    taken.files_[name] = IdentityOf(env, folder + name);
-  }
+  for (const std::string& name : names) taken.files_[name] = FileIdentity::Of(env, folder + name);
   return taken;
 }
 
 std::vector<std::string> NetworkFileIdentities::ChangedSince(const NetworkFileIdentities& earlier,
                                                              const std::set<std::string>& ignored) const {
   std::vector<std::string> changed;
-  auto counts = [&](const std::string& name) { return !ignored.count(Lower(name)); };
   for (const auto& [name, identity] : files_) {
+    if (ignored.count(Lower(name))) continue;
     const auto before = earlier.files_.find(name);
-    if (counts(name) && (before == earlier.files_.end() || !(before->second == identity))) changed.push_back(name);
+    if (!(identity == (before == earlier.files_.end() ? FileIdentity{} : before->second))) changed.push_back(name);
   }
-  for (const auto& [name, identity] : earlier.files_)
-    if (!files_.count(name) && counts(name)) changed.push_back(name);
   return changed;
 }
 

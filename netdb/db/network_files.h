@@ -15,27 +15,27 @@
 
 namespace tebin {
 
-// One version of one file: the file itself (device and inode) and its
-// content as the file system dates it.
+// One version of one file: the file itself (device and inode) and its size.
+// Its date is left out: a re-dating (touch, a copy that keeps dates) changes
+// no byte, and a save of the network, this program's or another copy's,
+// puts every file in place by a rename, which gives it a new inode.
 struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
-  int64_t size = -1;
-  int64_t modified_ns = 0;
+  int64_t size = -1;  // -1: no such file
   bool operator==(const FileIdentity&) const = default;
+
+  static FileIdentity Of(Env* env, const std::string& path);
 };
 
-// True for the names of the files a network keeps in its main folder
-// (tables, indexes, header, lists), not for the files other parts of the
-// program keep beside them.
-bool IsNetworkFileName(const std::string& name);
-
-// The identities of the network's files of one folder, by name.
+// The identities of some files of one folder, by name.
 class NetworkFileIdentities {
  public:
-  static NetworkFileIdentities Take(Env* env, const std::string& folder);
-  // Names changed, gone or new since `earlier`, leaving out `ignored`
-  // (names in lower case).
+  // Missing files are taken too, as missing.
+  static NetworkFileIdentities Take(Env* env, const std::string& folder, const std::vector<std::string>& names);
+  // The names of this take whose file is another than in `earlier` (a name
+  // `earlier` did not take was missing then), leaving out `ignored` (names
+  // in lower case).
   std::vector<std::string> ChangedSince(const NetworkFileIdentities& earlier,
                                         const std::set<std::string>& ignored) const;
 

@@ -48,6 +48,9 @@ enum DbResult : int {
   // The network's files on disk are no longer the ones the network read or
   // last saved: another program replaced or changed them.
   DBERR_CHANGED_OUTSIDE = 35,
+  // The network's main folder is not there (moved, renamed, its medium
+  // taken out): nothing written, and no folder made in its place.
+  DBERR_FOLDER_GONE = 36,
 };
 
 }  // namespace tebin

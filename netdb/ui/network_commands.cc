@@ -62,6 +62,21 @@ std::string FormatString(uint32_t id, std::string_view arg) { return FormatMessa
 
 void ShowStop(const std::string& text) { ShowMessageBox(text, MB_OK | MB_ICONSTOP); }
 
+// A folder as messages show it: without its last slash.
+std::string ShownFolder(std::string folder) {
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return PathForText(folder);
+}
+
+// File names for a message, the first dozen of them.
+std::string NamesText(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 12;
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) text += (i ? ", " : "") + PathForText(names[i]);
+  if (names.size() > kShown) text += ", \x85";  // cp1252 ellipsis
+  return text;
+}
+
 bool ChooseUpdateFileWithDialog(QWidget* parent, std::string* path) {
   FileDialogRequest request;
   request.open = true;
@@ -119,9 +134,12 @@ bool NetworkCommands::SaveNetwork(bool ask) {
   if (cancelled) {
     ShowMessageBox(LoadResString(res::kStrNetworkNotSaved), MB_OK | MB_ICONEXCLAMATION);
   } else if (rc == DBERR_CHANGED_OUTSIDE) {
-    std::string folder = db->main_folder();
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkChangedOutside), {PathForText(folder)}));
+    ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkChangedOutside),
+                              {ShownFolder(db->main_folder()) + "\n" + NamesText(db->FilesChangedOutside())}));
+    // Told, the person decides: their next save writes over those files.
+    db->AcceptFilesOnDisk();
+  } else if (rc == DBERR_FOLDER_GONE) {
+    ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkFolderGone), {ShownFolder(db->main_folder())}));
   } else if (!ShowDbError(rc)) {
     ShowStop(FormatString(res::kStrNetworkNotSavedError, std::to_string(rc)));
   }

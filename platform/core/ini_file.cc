@@ -45,6 +45,15 @@ std::string KeyIndexKey(size_t header, std::string_view key) {
   return std::to_string(header) + "\x02" + Folded(key);
 }
 
+// True for the folder of the application profile and the folders below it.
+bool InConfigurationFolder(const std::string& folder) {
+  const std::string profile = ApplicationProfilePath();
+  if (profile.empty()) return false;
+  const std::string own = FolderOf(profile);
+  const std::string asked = folder.back() == '/' ? folder : folder + '/';
+  return asked.compare(0, own.size(), own) == 0;
+}
+
 }  // namespace
 
 void IniFile::IndexLine(size_t line, size_t* header, bool* first_of_name) const {
@@ -86,8 +95,12 @@ bool IniFile::Save() const {
   // A file that holds these bytes already is saved: a set on a read-only
   // medium, closed as it was opened, has nothing that failed to tell.
   if (std::string now; env->FileExists(path_) && env->ReadFileToString(path_, &now) && now == bytes) return true;
+  // Only the person's own configuration folder is made: a set's settings go
+  // into a folder that is there, or fail, so that a set moved away or on a
+  // medium taken out is never made again as an empty skeleton.
   const std::string folder = FolderOf(path_);
-  if (!folder.empty() && !env->CreateDir(folder)) return false;
+  if (!folder.empty() && !env->IsDirectory(folder) && !(InConfigurationFolder(folder) && env->CreateDir(folder)))
+    return false;
   return env->ReplaceFileContents(path_, bytes);
 }
 

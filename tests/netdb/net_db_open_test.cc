@@ -1,6 +1,7 @@
 // Opening and closing a network folder, and what damaged files do.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "netdb/db/net_db.h"
@@ -352,6 +353,39 @@ TEST_F(OpenTest, CloseRewritesTheHyperlinkFileAndDropsUnsavedEdits) {
   db_.GetStreetCount(&n);
   EXPECT_EQ(n, 8u);
   EXPECT_EQ(db_.hyperlinks().size(), 1u);
+}
+
+// Another copy of the network wrote its links while this one was open: the
+// close keeps them unless this run changed its own.
+TEST_F(OpenTest, CloseLeavesAHyperlinkFileChangedOnDiskWhenItsLinksAreUnchanged) {
+  const std::string own = "7,1,2,3,9,4,5,6\r\n";
+  const std::string others = "7,10,20,30,8,40,50,60\r\n";
+  struct Case {
+    const char* name;
+    bool changed_on_disk;
+    bool links_changed;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"nothing changed", false, false, own},
+      {"another copy's links written, this run's unchanged", true, false, others},
+      {"another copy's links written, a link added in this run", true, true, own + "1,2,3,4,5,6,7,8\r\n"},
+      {"a link added in this run", false, true, own + "1,2,3,4,5,6,7,8\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = net_.main + "hyplinks.dat";
+    WriteFile(path, own);
+    ASSERT_EQ(OpenNetwork(&db_, net_), 0);
+    if (c.changed_on_disk) {
+      // As a copy program puts it: beside the old file, renamed over it.
+      WriteFile(path + ".new", others);
+      ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    if (c.links_changed) ASSERT_EQ(db_.AddHyperLink(HyperLink{{1, 2, 3, 4}, {5, 6, 7, 8}}), 0);
+    ASSERT_EQ(db_.Close(), 0);
+    EXPECT_EQ(ReadFile(path), c.after);
+  }
 }
 
 TEST_F(OpenTest, DerivedFilesAreReadWhenUsable) {

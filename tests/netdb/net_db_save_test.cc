@@ -122,6 +122,15 @@ std::map<std::string, std::string> FolderBytes(const std::string& folder) {
   return bytes;
 }
 
+// Dates `path` `seconds` later than it is, its bytes untouched (as touch
+// does; the clock may not have ticked since the open).
+void DateLater(const std::string& path, int seconds) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + seconds, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 // Puts `bytes` in place of `path` as a copy program does: a new file beside
 // it, renamed over it.
 void ReplaceAsCopyProgramDoes(const std::string& path, const std::string& bytes) {
@@ -143,24 +152,36 @@ TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
       {"the header replaced by the same bytes", [](const SampleNetwork& net) {
          ReplaceAsCopyProgramDoes(net.main + "db.dat", ReadFile(net.main + "db.dat"));
        }, true},
-      {"a segment block rewritten in place, its size kept", [](const SampleNetwork& net) {
+      // A file's date says nothing of its bytes (a copy that keeps dates, a
+      // touch): the file and its size are what tell another copy's save,
+      // which renames as this program's does.
+      {"a segment block rewritten in place, its size and a later date kept", [](const SampleNetwork& net) {
          const std::string path = net.main + "SEG00000.sgm";
          std::string bytes = ReadFile(path);
          bytes.back() ^= 1;
          WriteFile(path, bytes);
-         // Dated after the open as a later writer's is (the clock may not
-         // have ticked since).
-         struct stat st {};
-         ASSERT_EQ(::stat(path.c_str(), &st), 0);
-         const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+         DateLater(path, 1);
+       }, false},
+      {"a segment block re-dated with the same bytes", [](const SampleNetwork& net) {
+         DateLater(net.main + "SEG00000.sgm", 5);
+       }, false},
+      {"a segment block grown by one byte, its date put back", [](const SampleNetwork& net) {
+         const std::string path = net.main + "SEG00000.sgm";
+         struct stat before {};
+         ASSERT_EQ(::stat(path.c_str(), &before), 0);
+         WriteFile(path, ReadFile(path) + "x");
+         const struct timespec times[2] = {before.st_atim, before.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
        }, true},
+      {"a synchronisation tool's conflict copy of a block beside it", [](const SampleNetwork& net) {
+         WriteFile(net.main + "SEG00000.sync-conflict-20261218-101010-ABCDEFG.sgm", ReadFile(net.main + "SEG00000.sgm"));
+       }, false},
       {"a name index removed", [](const SampleNetwork& net) {
          ASSERT_EQ(::unlink((net.main + "streets.ndx").c_str()), 0);
        }, true},
-      {"a block file added", [](const SampleNetwork& net) {
+      {"a block file its table's definition does not name added", [](const SampleNetwork& net) {
          WriteFile(net.main + "SEG00077.sgm", "x");
-       }, true},
+       }, false},
       {"a file of the route settings beside them replaced", [](const SampleNetwork& net) {
          ReplaceAsCopyProgramDoes(net.main + "pathparm.dat", "[OTHER]\r\n");
        }, false},
@@ -192,7 +213,45 @@ TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
     EXPECT_EQ(Version(db, net), 1);
     // Refused again while the files stay as they are.
     EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
+    // Once the person knows, the save writes over them.
+    db.AcceptFilesOnDisk();
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+    EXPECT_FALSE(db.IsModified());
+    EXPECT_EQ(Version(db, net), 1);
   }
+}
+
+// The files a save wrote are the ones the next save compares with: another
+// copy's change after it is caught, and is told again after it is accepted.
+TEST_F(SaveTest, AChangeAfterASaveIsCaughtByTheNextSave) {
+  CNetDB db;
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  Edit(db, net_);
+  ASSERT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+  for (const char* name : {"db.dat", "delstre.dat"}) {
+    SCOPED_TRACE(name);
+    ReplaceAsCopyProgramDoes(net_.main + name, ReadFile(net_.main + name));
+    db.mutable_header().Commento = std::string("after ") + name;
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
+    EXPECT_EQ(db.FilesChangedOutside(), std::vector<std::string>{name});
+    db.AcceptFilesOnDisk();
+    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+  }
+}
+
+// A network folder that is no longer there (a stick taken out, the set's
+// folder renamed) is told as such, and nothing is made in its place.
+TEST_F(SaveTest, ASaveWhoseNetworkFolderIsGoneSaysSoAndMakesNothing) {
+  CNetDB db;
+  ASSERT_EQ(OpenNetwork(&db, net_), 0);
+  Edit(db, net_);
+  const std::string moved = dir_.path() + "moved/";
+  ASSERT_EQ(::rename(net_.main.c_str(), moved.c_str()), 0);
+  EXPECT_EQ(db.Save(SAVE_ALL), DBERR_FOLDER_GONE);
+  EXPECT_TRUE(db.IsModified());
+  EXPECT_FALSE(std::filesystem::exists(net_.main));
+  ASSERT_EQ(::rename(moved.c_str(), net_.main.c_str()), 0);
+  EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
 }
 
 TEST_F(SaveTest, FirstPhaseFailureLeavesTheMainFolderAndTheEditsInPlace) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <functional>
 #include <string>
@@ -91,11 +92,48 @@ TEST(IniFile, LookupsAfterEditsMatchAFreshParse) {
 TEST(IniFile, SaveAndReloadThroughTheFileSystem) {
   testing::TempDir dir;
   const std::string path = dir.File("sub/set.ini");
+  ASSERT_TRUE(Env::Default()->CreateDir(dir.File("sub")));
   ASSERT_TRUE(WriteProfileString(path, "A", "k", "v1"));
   ASSERT_TRUE(WriteProfileString(path, "a", "K", "v2"));
   EXPECT_EQ(testing::ReadFile(path), "[A]\r\nK=v2\r\n");
   EXPECT_EQ(ReadProfileString(path, "A", "k"), "v2");
   EXPECT_EQ(ReadProfileInt(dir.File("missing.ini"), "A", "k", 42), 42);
+}
+
+// The person's own configuration folders are made for their files; any
+// other settings file goes only into a folder that is there (a set moved
+// away while open is not made again at its old place).
+TEST(IniFile, OnlyThePersonsConfigurationFoldersAreMade) {
+  testing::TempDir dir;
+  const char* was = std::getenv("XDG_CONFIG_HOME");
+  const std::string previous = was ? was : "";
+  setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool made;
+  };
+  const Case cases[] = {
+      {"the profile", ApplicationProfilePath(), true},
+      {"a file below the profile's folder", dir.File("config/tebin/tutorial/marks.ini"), true},
+      {"a set's settings", dir.File("sets/monaco/monaco.ktr"), false},
+      {"a network's settings", dir.File("sets/monaco/rete/pathparm.dat"), false},
+      {"a folder beside the configuration", dir.File("config/tebin-other/x.ini"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile ini(c.path);
+    ASSERT_TRUE(ini.SetString("A", "k", "v"));
+    EXPECT_EQ(ini.Save(), c.made);
+    EXPECT_EQ(Env::Default()->FileExists(c.path), c.made);
+    EXPECT_EQ(Env::Default()->IsDirectory(FolderOf(c.path)), c.made);
+  }
+  EXPECT_FALSE(Env::Default()->IsDirectory(dir.File("sets")));
+  if (was) {
+    setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST(IniFile, ProfileLivesUnderXdgConfigHome) {

@@ -548,7 +548,8 @@
   X(kStrRouteParamsTabCoefficients, 64884) \
   X(kStrRouteParamsTabVehicles, 64885) \
   X(kStrRouteParamsTabSpeedup, 64886) \
-  X(kStrNetworkChangedOutside, 64895)
+  X(kStrNetworkChangedOutside, 64895) \
+  X(kStrNetworkFolderGone, 64896)
 
 namespace tebin::res {
 
