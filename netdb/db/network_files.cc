@@ -58,7 +58,7 @@ void OwnWritesEnv::Note(const std::string& path) {
 }
 
 std::unique_ptr<FileHandle> OwnWritesEnv::Open(const std::string& path, OpenMode mode) {
-  if (mode != OpenMode::kRead) Note(path);
+  if (!ReadsOnly(mode)) Note(path);
   return ForwardingEnv::Open(path, mode);
 }
 

@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <random>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -155,15 +153,6 @@ bool ChoosePrintTarget(PrintDialogRequest& request) {
 
 namespace {
 
-// A name beside `target` for one job's pages: random, so that no other job,
-// and no other account, knows it before it is made.
-std::string ScratchNameBeside(const std::string& target) {
-  static std::mt19937_64 random{std::random_device{}()};
-  char part[17];
-  std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
-  return target + "." + part + ".tmp~";
-}
-
 // Qt's PDF engine keeps the error of a failed write for good, and every
 // later job of its printer writes nothing: after a failure the printer gets
 // a new engine, which takes over the printer's settings.
@@ -204,8 +193,7 @@ bool PrintSession::Begin() {
     // disk must hold them) under a name no other job uses, open to its owner
     // alone. Its name does not end in ".pdf", so the printer keeps its
     // output format; the pages are read back through this job's own handle.
-    scratch_name_ = ScratchNameBeside(target_);
-    scratch_ = Env::Default()->CreateScratch(scratch_name_);
+    scratch_ = Env::Default()->CreateScratchBeside(target_, &scratch_name_);
     if (!scratch_) {
       scratch_name_.clear();
       Tell(/*at_begin=*/true);

@@ -222,7 +222,8 @@ TEST(UiPrint, APdfFileChosenInAFolderOfAccentedLettersIsWrittenThere) {
 
 // A link at the scratch name beside the PDF file (planted, or left), to
 // another file, is never written through: the pages reach the file chosen,
-// open to no one else while they are written, and nothing else changes.
+// open to no one else while they are written, and nothing else changes:
+// the link, not this print's to remove, stays.
 TEST(UiPrint, ALinkAtThePdfFilesScratchNameIsNotWrittenThrough) {
   EnsureTestApplication();
   TempDir dir;
@@ -249,7 +250,8 @@ TEST(UiPrint, ALinkAtThePdfFilesScratchNameIsNotWrittenThrough) {
   EXPECT_EQ(PdfPageCount(pdf), 1);
   EXPECT_EQ(view.mode, std::to_string(0600));
   EXPECT_EQ(printer.outputFileName().toStdString(), pdf);
-  EXPECT_EQ(testing::FileNames(dir.path()), (std::vector<std::string>{"private.txt", "stampa.pdf"}));
+  EXPECT_EQ(testing::FileNames(dir.path()),
+            (std::vector<std::string>{"private.txt", "stampa.pdf", "stampa.pdf.tmp~"}));
 }
 
 // A PDF file that lost part of its bytes on the way to the disk is told
