@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <string>
+#include <vector>
+
 #include "app/doc_data.h"
 #include "app/kestrin_doc.h"
 #include "catalog/ui/catalog_browser_dlg.h"
@@ -119,6 +122,29 @@ TEST_F(ElementBrowserMouseTest, TheMissingStreetQuestionIsAnsweredByAClick) {
       EXPECT_EQ(rows->RowCount(), rows_before + (c.added ? 1 : 0));
       EXPECT_EQ(place.IsButtonChecked(CElementPlacePage::kAllowMissingId), c.allow_missing_after ? 1 : 0);
       EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+  });
+}
+
+// The rows stay in the ascending order of their names: a click on a
+// column's header sorts nothing.
+TEST_F(ElementBrowserMouseTest, AClickOnAHeaderKeepsTheRowsInNameOrder) {
+  InBrowser([&](CCatalogBrowserDlg& browser) {
+    CRowListCtrl* rows = browser.list();
+    ASSERT_GE(rows->RowCount(), 2);
+    const auto names = [rows] {
+      std::vector<std::string> texts;
+      for (int i = 0; i < rows->RowCount(); ++i) texts.push_back(rows->topLevelItem(i)->text(0).toStdString());
+      return texts;
+    };
+    const std::vector<std::string> before = names();
+    QHeaderView* header = rows->header();
+    for (const int column : {1, 2, 0, 0}) {
+      SCOPED_TRACE(column);
+      const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+      ClickThroughWindow(header->viewport(), at);
+      QApplication::processEvents();
+      EXPECT_EQ(names(), before);
     }
   });
 }
