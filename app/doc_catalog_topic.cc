@@ -560,20 +560,17 @@ void DocCatalogTopic::ExportCatalog() {
     int result = 0;
     return RunSelectionDialog(conditions, false, &result);
   });
+  if (dlg.DoModal() != IDOK) return;
   uint32_t exported = 0;
   int rc = kExportWriteError;
-  while (rc == kExportWriteError) {
-    if (dlg.DoModal() != IDOK) return;
-    {
-      BusyScope busy(LoadResString(kIdsWait));
-      rc = ExportCatalogs(set, dlg.conditions, dlg.format, dlg.output_path, data_->folders().image, match_context(),
-                          &exported, nullptr, [this](int code) { ShowDbError(code); });
-    }
-    // The file is written whole or not at all: nothing was exported, and a
-    // count after the error would tell otherwise. The dialog opens again as
-    // it was left, for another path.
-    if (rc == kExportWriteError) ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
+  {
+    BusyScope busy(LoadResString(kIdsWait));
+    rc = ExportCatalogs(set, dlg.conditions, dlg.format, dlg.output_path, data_->folders().image, match_context(),
+                        &exported, nullptr, [this](int code) { ShowDbError(code); });
   }
+  // The file is written whole or not at all: after the error nothing was
+  // exported, and a count would tell otherwise. The command ends there.
+  if (rc == kExportWriteError) ShowMessageBox("Errore di scrittura su disco!", MB_OK | MB_ICONSTOP);
   if (rc != kExportOk) return;
   char done[160];
   std::snprintf(done, sizeof done, DialogText("Operazione terminata: record esportati %lu").c_str(),

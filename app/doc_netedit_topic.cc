@@ -115,10 +115,9 @@ std::function<void(CommandUi&)> DocNetEditTopic::OperationFor(int id) {
   switch (id) {
     case kZoneOpen:
     case kZoneDelete:
-      // Opening or deleting needs a stored selection.
-      return [this](CommandUi& ui) {
-        ui.Enable(data_->net() != nullptr && !SelectionArchive(data_->folders().network).IsArchiveEmpty());
-      };
+      // Enabled with or without stored selections: with none the command
+      // says so.
+      return [this](CommandUi& ui) { ui.Enable(data_->net() != nullptr); };
     case kZoneShow:
       return [this](CommandUi& ui) {
         const CommandState state = ShowZoneCommandState(data_->current_zone().count(), data_->zone_shown());

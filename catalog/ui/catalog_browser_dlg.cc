@@ -36,9 +36,11 @@ bool CCatalogBrowserDlg::OnInitDialog() {
     rows->setColumnCount(3);
     rows->setHeaderLabels({ToQString(DialogText("Nome")), ToQString(DialogText("Via")), ToQString(DialogText("Luogo"))});
     for (int c = 0; c < 3; ++c) rows->setColumnWidth(c, widths[c]);
-    rows->header()->setSectionsClickable(false);
     rows->setSortingEnabled(true);
     rows->sortByColumn(0, Qt::AscendingOrder);
+    // Sorting makes the header clickable: the rows keep the name order.
+    rows->header()->setSectionsClickable(false);
+    rows->header()->setSortIndicatorShown(false);
     QObject::connect(rows, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
   }
   ShowItem(kMoreId, false);

@@ -54,8 +54,11 @@ void CElementDlg::OnOK() {
   tab = pages_.current_tab();
   window_rect = geometry();
   send = IsButtonChecked(kSendId);
-  // Reading an element changes nothing, not even its description.
+  // Reading an element stores nothing of the element, but the pages still
+  // check what they show: a description typed is written under the
+  // element's own id. The dialog closes whatever the checks say.
   if (mode == kView) {
+    pages_.Check(true);
     EndDialog(IDOK);
     return;
   }

@@ -601,13 +601,16 @@ void XComboBox::RouteMouse(uint32_t message, uint32_t flags, QPoint point) {
 
   if (mouse_owner_) {
     // The part that took the button-down keeps the drag and the release.
+    // The mouse is let go before the release is handed on: the release may
+    // run a command that asks a question, and a box can only be clicked
+    // once nothing else holds the mouse.
     QWidget* owner = mouse_owner_;
-    ForwardMouse(owner, message, flags, global);
     if (message == WM_LBUTTONUP) {
       mouse_owner_ = nullptr;
       if (dropped_) SetCapture();
       else ReleaseCapture();
     }
+    ForwardMouse(owner, message, flags, global);
     return;
   }
 

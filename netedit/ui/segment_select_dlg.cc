@@ -120,7 +120,20 @@ bool CSegmentSelectDlg::OnInitDialog() {
 int CSegmentSelectDlg::SelectedAttribute() const {
   QComboBox* a = attributes();
   if (!a || a->currentIndex() < 0) return -1;
+  // An item stays current while another text is typed over it: then the
+  // typed text, not that item, says which attribute is meant.
+  if (a->isEditable() && a->currentText() != a->itemText(a->currentIndex())) return -1;
   return a->currentData().toInt();
+}
+
+bool CSegmentSelectDlg::SelectTypedAttribute() {
+  if (SelectedAttribute() >= 0) return true;
+  QComboBox* a = attributes();
+  const int index = a ? a->findText(a->currentText(), Qt::MatchFixedString) : -1;
+  if (index < 0) return false;
+  a->setCurrentIndex(index);
+  a->setEditText(a->itemText(index));
+  return true;
 }
 
 bool CSegmentSelectDlg::SelectAttribute(int code) {
@@ -129,16 +142,13 @@ bool CSegmentSelectDlg::SelectAttribute(int code) {
   const int index = a->findData(code);
   if (index < 0) return false;
   a->setCurrentIndex(index);  // refills the value box through the change signal
+  a->setEditText(a->itemText(index));
   if (value_attribute_ != code) FillValueBox();
   return true;
 }
 
 void CSegmentSelectDlg::FillValueBox() {
-  QComboBox* a = attributes();
-  if (a && a->currentIndex() < 0) {
-    const int index = a->findText(a->currentText());
-    if (index >= 0) a->setCurrentIndex(index);
-  }
+  SelectTypedAttribute();
   if (!value_box_) return;
   CElementCombo& box = *value_box_;
   box.ResetContent(1);
@@ -214,15 +224,11 @@ void CSegmentSelectDlg::UpdateButtons() {
 }
 
 void CSegmentSelectDlg::OnAdd() {
-  if (SelectedAttribute() < 0) {
-    QComboBox* a = attributes();
-    const int index = a ? a->findText(a->currentText()) : -1;
-    if (index < 0) return;
-    a->setCurrentIndex(index);
-  }
+  // The value is read first: choosing the typed attribute refills the box.
+  std::string value = value_box_ ? value_box_->GetEditText() : std::string();
+  if (!SelectTypedAttribute()) return;
   const int code = SelectedAttribute();
   if (value_attribute_ != code) FillValueBox();
-  std::string value = value_box_ ? value_box_->GetEditText() : std::string();
   if (value.size() > SegmentCondition::kMaxValueLength) value.resize(SegmentCondition::kMaxValueLength);
   if (const std::vector<std::string>* fixed = FixedList(code)) {
     const auto it = std::find(fixed->begin(), fixed->end(), value);

@@ -72,6 +72,9 @@ class CSegmentSelectDlg : public Dialog {
   int SelectedAttribute() const;
   // Selects an attribute by code; false when there is no such item.
   bool SelectAttribute(int code);
+  // Selects the item whose text is the one typed in "Attributo" (case
+  // aside); false when no item has that text.
+  bool SelectTypedAttribute();
   CElementCombo* value_box() const { return value_box_.get(); }
 
  protected:

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -76,6 +78,28 @@ QWidget* MakeStatic(const ControlTemplate& c, QWidget* parent) {
   return label;
 }
 
+// A digits-only edit: typed characters other than digits are dropped, as
+// they are typed; editing keys, shortcuts and text the program sets pass.
+class DigitKeysOnly : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && TypesNonDigit(key->text()))
+        return true;
+    } else if (event->type() == QEvent::InputMethod) {
+      if (TypesNonDigit(static_cast<QInputMethodEvent*>(event)->commitString())) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static bool TypesNonDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isPrint() && !(ch >= u'0' && ch <= u'9'); });
+  }
+};
+
 QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
   if (c.Has("multiline")) {
     auto* edit = new QPlainTextEdit(parent);
@@ -88,6 +112,7 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
   edit->setText(ToQString(c.text));
   edit->setReadOnly(c.Has("readonly"));
   if (c.Has("password")) edit->setEchoMode(QLineEdit::Password);
+  if (c.Has("digits")) edit->installEventFilter(new DigitKeysOnly(edit));
   if (c.Has("center")) edit->setAlignment(Qt::AlignHCenter);
   else if (c.Has("right")) edit->setAlignment(Qt::AlignRight);
   const int limit = c.IntValue("limit", 0);

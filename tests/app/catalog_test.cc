@@ -492,6 +492,7 @@ TEST_F(ChosenCatalogsTest, EverySelectionOfCatalogsLeavesTheLayerAsItWas) {
 #include <algorithm>
 #include <memory>
 
+#include "catalog/engine/catalog_set.h"
 #include "catalog/ui/element_dlg.h"
 #include "catalog/ui/element_pages.h"
 #include "tebin/res/string_ids.h"
@@ -612,6 +613,49 @@ INSTANTIATE_TEST_SUITE_P(Commands, ElementPlaceTest,
                          ::testing::Values(res::kCmdCatalogDeleteElement, res::kCmdCatalogMoveElement,
                                            res::kCmdCatalogModifyElement),
                          ToolName);
+
+}  // namespace
+}  // namespace tebin
+
+namespace tebin {
+namespace {
+
+// Cataloghi > Leggi elemento on the museum: a description typed in the
+// dialog is written at "C&hiudi", under the element's own id, while the
+// element itself, its name changed too, is not stored.
+TEST_F(ChosenCatalogsTest, ReadingAnElementWritesTheDescriptionTypedButNotTheElement) {
+  ChooseInCatalogsBar("Cultura e tempo libero");
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolCatalogs));
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QRect icon = IconRect();
+  ASSERT_TRUE(view_->rect().contains(icon));
+  const uint16_t culture = Catalog("Cultura e tempo libero");
+  uint32_t id = 0;
+  CatalogElement before;
+  bool viewed = false;
+  testing::OnNextModal([&](Dialog* d) {
+    auto* dialog = dynamic_cast<CElementDlg*>(d);
+    if (dialog != nullptr && dialog->mode == CElementDlg::kView) {
+      viewed = true;
+      id = dialog->element.Id;
+      before = dialog->element;
+      dialog->pages().place().SetItemText(CElementPlacePage::kNameId, "Museo");
+      dialog->pages().notes().SetItemText(CElementNotesPage::kTextId, "Aperto tutti i giorni");
+    }
+    d->ItemAs<QPushButton>(IDOK)->click();  // C&hiudi
+  });
+  // The catalogs bar's choice turned the read tool on.
+  ASSERT_EQ(app_->main_window()->QueryCommandState(res::kCmdReadElement).check(), std::optional<int>(1));
+  QTest::mouseClick(view_, Qt::LeftButton, {}, icon.center());
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_TRUE(viewed) << "no element read";
+  // The element keeps its flag (it is not stored): the file is read as it lies.
+  const std::string file = testing::ReadFile(data().folders().catalog + CCatalogSet::DescriptionFileName(culture, id));
+  EXPECT_EQ(file.substr(std::min<size_t>(2, file.size())), "Aperto tutti i giorni");
+  const CatalogElement after = Element(culture, id);
+  EXPECT_EQ(after.Name, before.Name);
+  EXPECT_EQ(after.HasDescription, before.HasDescription);
+}
 
 }  // namespace
 }  // namespace tebin

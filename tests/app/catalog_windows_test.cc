@@ -251,16 +251,20 @@ TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWrite
   data().element_selection().Add(ElementCondition{data().catalogs().FindCatalogByName("Alberghi"), 0, 0, ""});
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdEnglish));
   // The boxes an export to `path` shows, as the message box shows them in
-  // the interface's language. After a write error the dialog opens again,
-  // and is cancelled.
-  const auto export_to = [this](const std::string& path, bool refused = false) {
+  // the interface's language.
+  const auto export_to = [this](const std::string& path) {
     const size_t before = hooks_.boxes().size();
-    testing::OnNextModal([&, refused](Dialog* d) {
+    auto armed = std::make_shared<bool>(true);
+    testing::OnNextModal([&, armed](Dialog* d) {
       d->SetItemText(CCatalogExportDlg::kPathId, path);
       d->ItemAs<QPushButton>(IDOK)->click();
-      if (refused) testing::OnNextModal([](Dialog* again) { again->EndDialog(IDCANCEL); });
+      // A dialog opened again (it must not) is cancelled.
+      testing::OnNextModal([armed](Dialog* again) {
+        if (*armed) again->EndDialog(IDCANCEL);
+      });
     });
     EXPECT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogExport));
+    *armed = false;
     std::vector<std::string> told;
     for (size_t i = before; i < hooks_.boxes().size(); ++i) told.push_back(DialogText(hooks_.boxes()[i].text));
     return told;
@@ -268,16 +272,14 @@ TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWrite
   const std::string written = sets_.path() + "alberghi.txt";
   EXPECT_EQ(export_to(written), (std::vector<std::string>{"Done: 14 records exported"}));
   EXPECT_FALSE(testing::ReadFile(written).empty());
-  EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt", true), (std::vector<std::string>{"Disk write error!"}));
+  EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt"), (std::vector<std::string>{"Disk write error!"}));
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
   EXPECT_EQ(export_to(written), (std::vector<std::string>{"Operazione terminata: record esportati 14"}));
 }
 
-// An export that cannot write its file says so and opens its dialog again as
-// the person left it, the file, the elements and the format chosen, so that
-// correcting the path is all it takes (the dialog was gone, and what had been
-// chosen in it with it).
-TEST_F(CatalogWindowsTest, AnExportThatCannotWriteOpensItsDialogAgainAsItWasLeft) {
+// An export that cannot write its file says so and the command ends there:
+// no count follows, and the dialog does not open again.
+TEST_F(CatalogWindowsTest, AnExportThatCannotWriteEndsTheCommand) {
   Open("monaco");
   ExportFormat format;
   format.separator = ';';
@@ -289,14 +291,10 @@ TEST_F(CatalogWindowsTest, AnExportThatCannotWriteOpensItsDialogAgainAsItWasLeft
   const uint16_t hotels = static_cast<uint16_t>(data().catalogs().FindCatalogByName("Alberghi"));
   ASSERT_NE(hotels, 0);
   const std::string refused = sets_.path() + "no folder/alberghi.txt";
-  const std::string written = sets_.path() + "alberghi.txt";
-  // What the dialog shows when it opens again; it is polled for while the
+  // A dialog opened again is seen and cancelled; it is polled for while the
   // command runs, so it holds no reference to this frame.
   struct Reopened {
     bool armed = true, seen = false;
-    std::string path;
-    std::vector<uint16_t> catalogs;
-    size_t fields = 0;
   };
   auto reopened = std::make_shared<Reopened>();
   testing::OnNextModal([=](Dialog* d) {
@@ -305,15 +303,10 @@ TEST_F(CatalogWindowsTest, AnExportThatCannotWriteOpensItsDialogAgainAsItWasLeft
     dlg->conditions.Add(ElementCondition{hotels, 0, 0, ""});  // as "&Selezione..." leaves them
     d->SetItemText(CCatalogExportDlg::kPathId, refused);
     d->ItemAs<QPushButton>(IDOK)->click();
-    testing::OnNextModal([reopened, written](Dialog* again) {
+    testing::OnNextModal([reopened](Dialog* again) {
       if (!reopened->armed) return;
-      auto* dlg = dynamic_cast<CCatalogExportDlg*>(again);
       reopened->seen = true;
-      reopened->path = again->ItemText(CCatalogExportDlg::kPathId);
-      for (size_t i = 0; dlg && i < dlg->conditions.count(); ++i) reopened->catalogs.push_back(dlg->conditions.at(i).catalog_id);
-      reopened->fields = dlg ? dlg->format.count : 0;
-      again->SetItemText(CCatalogExportDlg::kPathId, written);
-      again->ItemAs<QPushButton>(IDOK)->click();
+      again->EndDialog(IDCANCEL);
     });
   });
   const size_t before = hooks_.boxes().size();
@@ -321,12 +314,8 @@ TEST_F(CatalogWindowsTest, AnExportThatCannotWriteOpensItsDialogAgainAsItWasLeft
   reopened->armed = false;
   std::vector<std::string> told;
   for (size_t i = before; i < hooks_.boxes().size(); ++i) told.push_back(hooks_.boxes()[i].text);
-  EXPECT_EQ(told, (std::vector<std::string>{"Errore di scrittura su disco!", "Operazione terminata: record esportati 14"}));
-  ASSERT_TRUE(reopened->seen) << "the dialog did not open again";
-  EXPECT_EQ(reopened->path, refused);
-  EXPECT_EQ(reopened->catalogs, std::vector<uint16_t>{hotels});
-  EXPECT_EQ(reopened->fields, 1u);
-  EXPECT_FALSE(testing::ReadFile(written).empty());
+  EXPECT_EQ(told, (std::vector<std::string>{"Errore di scrittura su disco!"}));
+  EXPECT_FALSE(reopened->seen) << "the dialog opened again";
 }
 
 // An element of the sample names its town "Monaco", without the province

@@ -82,7 +82,9 @@ class ElementDialogsTest : public ::testing::Test {
   CCatalogSet set_;
 };
 
-TEST_F(ElementDialogsTest, ReadingAnElementWritesNothingEvenAnEditedDescription) {
+// Reading an element stores nothing of it, but the pages' checks still
+// run at "C&hiudi": an edited description is written under its id.
+TEST_F(ElementDialogsTest, ReadingAnElementWritesAnEditedDescriptionOnly) {
   const uint16_t c = AddCatalog("Hotel");
   const uint32_t id = AddElement(c, "Roma");
   CElementDlg dlg(&set_, &host_);
@@ -95,10 +97,12 @@ TEST_F(ElementDialogsTest, ReadingAnElementWritesNothingEvenAnEditedDescription)
   EXPECT_FALSE(dlg.Item(IDCANCEL)->isVisible());
   EXPECT_FALSE(dlg.Item(CElementDlg::kCatalogListId)->isEnabled());
   SetNotes(dlg.pages(), "vista mare");
+  dlg.pages().place().SetItemText(CElementPlacePage::kNameId, "Milano");
   Click(dlg, IDOK);
   EXPECT_EQ(dlg.result_code(), IDOK);
-  EXPECT_FALSE(DescriptionFile(c, id));
+  EXPECT_TRUE(DescriptionFile(c, id));
   t->ReadElement(id, &dlg.element);
+  EXPECT_EQ(dlg.element.Name, "Roma");
   EXPECT_EQ(dlg.element.HasDescription, 0u);
 }
 

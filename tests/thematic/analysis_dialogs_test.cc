@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -97,7 +98,8 @@ TEST(AnalysisGrid, StepColoursTruncateTowardZero) {
   EXPECT_EQ(StepColours(MakeRgb(255, 255, 0), MakeRgb(255, 0, 0), 4),
             (std::vector<ColorRef>{MakeRgb(255, 255, 0), MakeRgb(255, 170, 0), MakeRgb(255, 85, 0),
                                    MakeRgb(255, 0, 0)}));
-  EXPECT_EQ(StepColours(MakeRgb(0, 0, 0), MakeRgb(0, 0, 255), 3).back(), MakeRgb(0, 0, 254));
+  EXPECT_EQ(StepColours(MakeRgb(0, 0, 0), MakeRgb(0, 0, 255), 3),
+            (std::vector<ColorRef>{MakeRgb(0, 0, 0), MakeRgb(0, 0, 127), MakeRgb(0, 0, 255)}));
   EXPECT_TRUE(StepColours(0, 0, 1).empty());
 }
 
@@ -188,6 +190,42 @@ TEST_F(AnalysisDialogTest, ProgressiveDialogValidatesAndRecomputes) {
   EXPECT_EQ(dlg.analysis.Steps, 4);
   EXPECT_EQ(dlg.analysis.Colors.size(), 4u);
   EXPECT_EQ(dlg.analysis.Attribute, 4);
+}
+
+// Yellow to red in as many steps as the dialog takes: every count spreads
+// the steps from the first colour to the last, one way only (an integer
+// step of 255 / 499 gave 500 yellows).
+TEST_F(AnalysisDialogTest, EveryCountOfStepsGoesFromTheFirstColourToTheLast) {
+  CProgressiveDlg dlg;
+  dlg.analysis.EndValue = 100;
+  dlg.analysis.Steps = 2;
+  dlg.analysis.Colors = {MakeRgb(255, 255, 0), MakeRgb(255, 0, 0)};
+  ASSERT_TRUE(dlg.Create());
+  auto* list = dynamic_cast<CColorListBox*>(dlg.Item(res::kCtlGisProgressiveColours));
+  ASSERT_NE(list, nullptr);
+  auto* steps = qobject_cast<QLineEdit*>(dlg.Item(res::kCtlGisProgressiveNumberStepsEdit));
+  ASSERT_NE(steps, nullptr);
+  for (const int count : {2, 3, 255, 256, 257, 499, 500}) {
+    SCOPED_TRACE(count);
+    steps->selectAll();
+    QTest::keyClicks(steps, QString::number(count));
+    const std::vector<ColorRef> colours = list->colors();
+    ASSERT_EQ(colours.size(), static_cast<size_t>(count));
+    EXPECT_EQ(colours.front(), MakeRgb(255, 255, 0));
+    EXPECT_EQ(colours.back(), MakeRgb(255, 0, 0));
+    size_t distinct = 1;
+    for (size_t i = 1; i < colours.size(); ++i) {
+      EXPECT_EQ(RedOf(colours[i]), 255);
+      EXPECT_EQ(BlueOf(colours[i]), 0);
+      ASSERT_LE(GreenOf(colours[i]), GreenOf(colours[i - 1])) << "step " << i;
+      distinct += colours[i] != colours[i - 1];
+    }
+    EXPECT_EQ(distinct, std::min<size_t>(count, 256));
+  }
+  Click(dlg, IDOK);
+  ASSERT_EQ(dlg.result_code(), IDOK);
+  EXPECT_EQ(dlg.analysis.Steps, 500);
+  EXPECT_EQ(dlg.analysis.Colors.back(), MakeRgb(255, 0, 0));
 }
 
 TEST_F(AnalysisDialogTest, DotsAndCirclesDialogsTakeValuesBackOnConfirmOnly) {

@@ -18,12 +18,13 @@ std::optional<double> ParseAttributeValue(std::string_view text) {
 std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps) {
   std::vector<ColorRef> out;
   if (steps < 2) return out;
-  const int d_r = (RedOf(last) - RedOf(first)) / (steps - 1);
-  const int d_g = (GreenOf(last) - GreenOf(first)) / (steps - 1);
-  const int d_b = (BlueOf(last) - BlueOf(first)) / (steps - 1);
+  // Each step is placed by its own share of the way, truncated toward zero,
+  // not by a whole increment repeated: with more steps than a component
+  // has levels the increment would be 0 and every step the first colour.
+  const auto at = [steps](int from, int to, int i) { return static_cast<uint8_t>(from + (to - from) * i / (steps - 1)); };
   for (int i = 0; i < steps; ++i) {
-    out.push_back(MakeRgb(static_cast<uint8_t>(RedOf(first) + i * d_r), static_cast<uint8_t>(GreenOf(first) + i * d_g),
-                          static_cast<uint8_t>(BlueOf(first) + i * d_b)));
+    out.push_back(MakeRgb(at(RedOf(first), RedOf(last), i), at(GreenOf(first), GreenOf(last), i),
+                          at(BlueOf(first), BlueOf(last), i)));
   }
   return out;
 }

@@ -49,8 +49,9 @@ class DotRandom {
   uint32_t state_;
 };
 
-// Step colours from `first` to `last` in `steps` steps (at least 2): each
-// component moves by (last - first) / (steps - 1), truncated toward zero.
+// Step colours from `first` to `last` in `steps` steps (at least 2): step i
+// of each component is first + (last - first) * i / (steps - 1), truncated
+// toward zero, so the last step is `last` whatever the count.
 std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps);
 
 // Lines of a name label: words cut at blanks up to the first empty word,

@@ -29,7 +29,8 @@
 //
 // A control line is: class, id, optional text, optional `at x y width height`
 // (dialog units), then style words (`hidden`, `disabled`, `default`, `group`,
-// `number`, `readonly`, `multiline`, `center`, `right`, `frame`, `pushlike`,
+// `number`, `digits` (an edit that takes typed digits only), `readonly`,
+// `multiline`, `center`, `right`, `frame`, `pushlike`,
 // `sorted`, `dropdown`, `droplist`, `vertical`, `horizontal`, ...) and
 // key=value settings (`image=200`, `limit=30`). `item "text"` lines add
 // initial list items to the control above them. When every control has a
