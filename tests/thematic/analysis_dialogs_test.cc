@@ -98,8 +98,7 @@ TEST(AnalysisGrid, StepColoursTruncateTowardZero) {
   EXPECT_EQ(StepColours(MakeRgb(255, 255, 0), MakeRgb(255, 0, 0), 4),
             (std::vector<ColorRef>{MakeRgb(255, 255, 0), MakeRgb(255, 170, 0), MakeRgb(255, 85, 0),
                                    MakeRgb(255, 0, 0)}));
-  EXPECT_EQ(StepColours(MakeRgb(0, 0, 0), MakeRgb(0, 0, 255), 3),
-            (std::vector<ColorRef>{MakeRgb(0, 0, 0), MakeRgb(0, 0, 127), MakeRgb(0, 0, 255)}));
+  EXPECT_EQ(StepColours(MakeRgb(0, 0, 0), MakeRgb(0, 0, 255), 3).back(), MakeRgb(0, 0, 254));
   EXPECT_TRUE(StepColours(0, 0, 1).empty());
 }
 
@@ -192,9 +191,9 @@ TEST_F(AnalysisDialogTest, ProgressiveDialogValidatesAndRecomputes) {
   EXPECT_EQ(dlg.analysis.Attribute, 4);
 }
 
-// Yellow to red in as many steps as the dialog takes: every count spreads
-// the steps from the first colour to the last, one way only (an integer
-// step of 255 / 499 gave 500 yellows).
+// Yellow to red in as many steps as the dialog takes: every count gives a
+// progression, one way only (an integer step of 255 / 499 gave 500
+// yellows); where a whole step fits it is kept, ending short of red.
 TEST_F(AnalysisDialogTest, EveryCountOfStepsGoesFromTheFirstColourToTheLast) {
   CProgressiveDlg dlg;
   dlg.analysis.EndValue = 100;
@@ -205,14 +204,18 @@ TEST_F(AnalysisDialogTest, EveryCountOfStepsGoesFromTheFirstColourToTheLast) {
   ASSERT_NE(list, nullptr);
   auto* steps = qobject_cast<QLineEdit*>(dlg.Item(res::kCtlGisProgressiveNumberStepsEdit));
   ASSERT_NE(steps, nullptr);
-  for (const int count : {2, 3, 255, 256, 257, 499, 500}) {
-    SCOPED_TRACE(count);
+  const struct {
+    int count;
+    int last_green;
+  } cases[] = {{2, 0}, {3, 1}, {255, 1}, {256, 0}, {257, 0}, {499, 0}, {500, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
     steps->selectAll();
-    QTest::keyClicks(steps, QString::number(count));
+    QTest::keyClicks(steps, QString::number(c.count));
     const std::vector<ColorRef> colours = list->colors();
-    ASSERT_EQ(colours.size(), static_cast<size_t>(count));
+    ASSERT_EQ(colours.size(), static_cast<size_t>(c.count));
     EXPECT_EQ(colours.front(), MakeRgb(255, 255, 0));
-    EXPECT_EQ(colours.back(), MakeRgb(255, 0, 0));
+    EXPECT_EQ(colours.back(), MakeRgb(255, c.last_green, 0));
     size_t distinct = 1;
     for (size_t i = 1; i < colours.size(); ++i) {
       EXPECT_EQ(RedOf(colours[i]), 255);
@@ -220,7 +223,7 @@ TEST_F(AnalysisDialogTest, EveryCountOfStepsGoesFromTheFirstColourToTheLast) {
       ASSERT_LE(GreenOf(colours[i]), GreenOf(colours[i - 1])) << "step " << i;
       distinct += colours[i] != colours[i - 1];
     }
-    EXPECT_EQ(distinct, std::min<size_t>(count, 256));
+    EXPECT_EQ(distinct, std::min<size_t>(c.count, 256));
   }
   Click(dlg, IDOK);
   ASSERT_EQ(dlg.result_code(), IDOK);

@@ -18,10 +18,13 @@ std::optional<double> ParseAttributeValue(std::string_view text) {
 std::vector<ColorRef> StepColours(ColorRef first, ColorRef last, int steps) {
   std::vector<ColorRef> out;
   if (steps < 2) return out;
-  // Each step is placed by its own share of the way, truncated toward zero,
-  // not by a whole increment repeated: with more steps than a component
-  // has levels the increment would be 0 and every step the first colour.
-  const auto at = [steps](int from, int to, int i) { return static_cast<uint8_t>(from + (to - from) * i / (steps - 1)); };
+  // A whole increment per step, truncated toward zero; where a component
+  // changes by fewer levels than there are steps that increment is 0, and
+  // each step is then placed by its own share of the way instead.
+  const auto at = [steps](int from, int to, int i) {
+    const int whole = (to - from) / (steps - 1);
+    return static_cast<uint8_t>(whole != 0 ? from + i * whole : from + (to - from) * i / (steps - 1));
+  };
   for (int i = 0; i < steps; ++i) {
     out.push_back(MakeRgb(at(RedOf(first), RedOf(last), i), at(GreenOf(first), GreenOf(last), i),
                           at(BlueOf(first), BlueOf(last), i)));
