@@ -163,7 +163,8 @@ int CCatalogSet::SaveSlot(int slot) {
 int CCatalogSet::StageFile(const char* name, const std::string& bytes, std::vector<std::string>* names) {
   // The main folder's spelling of the name, so the commit replaces that file.
   const std::string file = FileNameOf(FilePath(name));
-  if (!env_->ReplaceFileContents(temp_ + file, bytes)) return kCatalogWriteError;
+  // The temporary folder is the set's own: a link found there is replaced.
+  if (!env_->ReplaceFileContents(temp_ + file, bytes, {}, FileKind::kWork)) return kCatalogWriteError;
   names->push_back(file);
   return kCatalogOk;
 }

@@ -1,5 +1,7 @@
 #include "catalog/engine/catalog_set.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/catalog/catalog_test_util.h"
@@ -46,6 +48,17 @@ TEST_F(CatalogSetTest, EmptyFolderOpensAndFirstSaveWritesSixBytes) {
   EXPECT_EQ(ReadFile(f.cat + "catalogs.dat"), Hex("0300 0000 0000"));
   CCatalogSet closed;
   EXPECT_EQ(closed.Save(), kCatalogNotOpened);
+}
+
+// The temporary folder is the set's own: a link standing at a staged name,
+// even one of the person's, is replaced, never written through.
+TEST_F(CatalogSetTest, ASaveWritesNothingThroughALinkInTheTemporaryFolder) {
+  const std::string outside = f.profile + ".outside";
+  WriteFile(outside, "kept");
+  ASSERT_EQ(::symlink(outside.c_str(), (f.tmp + "catalogs.dat").c_str()), 0);
+  ASSERT_EQ(set.Save(), kCatalogOk);
+  EXPECT_EQ(ReadFile(outside), "kept");
+  EXPECT_EQ(ReadFile(f.cat + "catalogs.dat"), Hex("0300 0000 0000"));
 }
 
 TEST_F(CatalogSetTest, RoundTripKeepsRecordsElementsAndBoxes) {
