@@ -36,6 +36,7 @@
 
 #include "tests/platform/ui_test_util.h"
 #include "tests/support/hidden_proc.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
@@ -46,15 +47,11 @@ namespace tebin::print_target_test {
 namespace {
 
 using testing::EnsureTestApplication;
+using testing::PdfPageCount;
 using testing::FileNames;
 using testing::ReadFile;
 using testing::RecordingHooks;
 using testing::TempDir;
-
-int PdfPageCount(const std::string& path) {
-  const QString text = QString::fromLatin1(QByteArray::fromStdString(ReadFile(path)));
-  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
-}
 
 class OnePageView : public View {
  public:

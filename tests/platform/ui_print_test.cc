@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include "tests/support/pdf_pages.h"
 #include "tests/support/recording_hooks.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/ui/common_dialogs.h"
@@ -23,15 +24,10 @@ namespace tebin {
 namespace {
 
 using testing::EnsureTestApplication;
+using testing::PdfPageCount;
 using testing::ReadFile;
 using testing::RecordingHooks;
 using testing::TempDir;
-
-// Pages of a PDF file: its page objects.
-int PdfPageCount(const std::string& path) {
-  const QString text = QString::fromLatin1(QByteArray::fromStdString(ReadFile(path)));
-  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
-}
 
 class PagedView : public View {
  public:
