@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -79,6 +80,18 @@ TEST_F(ColourTableTest, ATableOpenedBeforeALanguageSwitchFollowsIt) {
     EXPECT_TRUE(table->palette_shown() == colours);
     EXPECT_EQ(table->change_count(), 1);
   }
+  table->Cancel();
+}
+
+// The table is one of the main window's: the window system keeps it, and the
+// tutorial's hint that explains it, in front of the map when the map is
+// clicked (without an owner both went behind the main window).
+TEST_F(ColourTableTest, TheTableBelongsToTheMainWindow) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdPaletteDialog));
+  CPaletteDlg* table = CKestrinView::palette_dialog();
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->windowHandle(), nullptr);
+  EXPECT_EQ(table->windowHandle()->transientParent(), app_->main_window()->windowHandle());
   table->Cancel();
 }
 

@@ -28,9 +28,6 @@ uint32_t ColourOf(const PaletteEntry& e) {
 }  // namespace
 
 CPaletteDlg::CPaletteDlg() : Dialog(res::kDlgPalette) {
-  // A window without an owner: left open, it would keep the program running
-  // once the main window has closed.
-  setAttribute(Qt::WA_QuitOnClose, false);
   SetTutorialHints({3, 4});
   BindCommand(kSave, [this] { SaveToAreaFile(); });
   BindCommand(kOriginal, [this] { RestoreOriginal(); });
