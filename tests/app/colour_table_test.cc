@@ -2,12 +2,15 @@
 // kept with the set's pictures.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
+#include <QWindow>
 
 #include <string>
 #include <vector>
 
 #include "tebin/core/paths.h"
 #include "tebin/res/command_ids.h"
+#include "tebin/ui/menus.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tests/app/app_fixture.h"
 #include "view/palette/palette_dlg.h"
@@ -78,6 +81,38 @@ TEST_F(ColourTableTest, ATableOpenedBeforeALanguageSwitchFollowsIt) {
     EXPECT_EQ(table->change_count(), 1);
   }
   table->Cancel();
+}
+
+// The table is one of the main window's: the window system keeps it, and the
+// tutorial's hint that explains it, in front of the map when the map is
+// clicked (without an owner both went behind the main window).
+TEST_F(ColourTableTest, TheTableBelongsToTheMainWindow) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdPaletteDialog));
+  CPaletteDlg* table = CKestrinView::palette_dialog();
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->windowHandle(), nullptr);
+  EXPECT_EQ(table->windowHandle()->transientParent(), app_->main_window()->windowHandle());
+  table->Cancel();
+}
+
+// Esci with the table still open ends the program: the table closes with the
+// main window and keeps no event loop running behind a window-less program.
+TEST_F(ColourTableTest, AnOpenTableDoesNotKeepTheProgramRunningAfterEsci) {
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdPaletteDialog));
+  ASSERT_TRUE(CKestrinView::palette_dialog()->isVisible());
+  bool gave_up = false;
+  QTimer esci, give_up;
+  esci.setSingleShot(true);
+  give_up.setSingleShot(true);
+  QObject::connect(&esci, &QTimer::timeout, [this] { app_->main_window()->SendCommand(ID_APP_EXIT); });
+  QObject::connect(&give_up, &QTimer::timeout, [&gave_up] {
+    gave_up = true;
+    QCoreApplication::exit(1);
+  });
+  esci.start(0);
+  give_up.start(10000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(gave_up) << "the program still ran with no window shown";
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ CPaletteDlg* CKestrinView::palette_dialog() { return g_palette_dialog; }
 void CKestrinView::OnPaletteDialog() {
   if (!g_palette_dialog) {
     g_palette_dialog = new CPaletteDlg;
-    g_palette_dialog->Create();
+    // One of the main window's: it stays in front of the map, and so does
+    // the tutorial's hint that explains it.
+    g_palette_dialog->Create(window());
     g_palette_dialog->hide();
   }
   if (g_palette_dialog->isVisible()) {
