@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libgif-dev libtiff-dev libboost-graph-dev
-  imagemagick xvfb xauth openbox poppler-utils
+  imagemagick xvfb xauth openbox poppler-utils libxcb1-dev
   fonts-liberation qt6-translations-l10n locales
 )
 missing=()

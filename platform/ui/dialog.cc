@@ -591,7 +591,10 @@ int Dialog::DoModal() {
 }
 
 bool Dialog::Create(QWidget* parent) {
-  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+  // A dialog built again under the same owner keeps its window: a new one
+  // would be placed afresh, before the window manager gave it a frame.
+  if (parent && (parent != parentWidget() || !(windowFlags() & Qt::Dialog)))
+    setParent(parent, windowFlags() | Qt::Dialog);
   if (!Build()) return false;
   result_code_ = IDCANCEL;
   InitAndFit();

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <signal.h>
+#include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 
+#include <QGuiApplication>
+#include <QPoint>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -45,6 +49,20 @@ class WindowManager {
   WindowManager& operator=(const WindowManager&) = delete;
 
   bool managing() const { return managing_; }
+  // Where the X server has the window's client area now, whatever Qt
+  // believes of it.
+  static QPoint ClientOnScreen(QWidget* window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return {};
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window->winId()), root, 0, 0), nullptr);
+    if (r == nullptr) return {};
+    const QPoint at(r->dst_x, r->dst_y);
+    std::free(r);
+    return at;
+  }
   // The window has the frame the window manager gave it.
   static bool Framed(QWidget* window) {
     return window->windowHandle() != nullptr && !window->windowHandle()->frameMargins().isNull();

@@ -3,7 +3,8 @@
 // at, however often it is opened and left, a segment data window opens
 // whole on the screen, its frame included, the start-up tips open over
 // the middle of the maximised main window, the legend opens over a
-// segment editor that stays in view, a set opened as an icon with its
+// segment editor that stays in view, the zoom window stays where it stands
+// when a language switch builds it again, a set opened as an icon with its
 // bars leaves the main window its size and comes back inside the workspace,
 // and an icon restored in a small workspace keeps fitting it.
 #include <QAbstractButton>
@@ -27,6 +28,8 @@
 #include "app/kestrin_doc.h"
 #include "netedit/ui/segment_viewer.h"
 #include "view/tools/legend_dlg.h"
+#include "view/ui/kestrin_view.h"
+#include "view/ui/zoom_dialog.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
@@ -249,6 +252,31 @@ TEST_F(WindowPlacesX11Test, ASegmentWindowOpensWholeOnTheScreen) {
   EXPECT_TRUE(screen.contains(viewer->frameGeometry()))
       << viewer->frameGeometry().x() << "," << viewer->frameGeometry().y() << " " << viewer->frameGeometry().width()
       << "x" << viewer->frameGeometry().height() << " on " << screen.width() << "x" << screen.height();
+}
+
+// Visualizza > English and back with the zoom window open: it is built
+// again in the new language where it stands, not a title bar higher over
+// the tool bar.
+TEST_F(WindowPlacesX11Test, TheZoomWindowStaysWhereItStandsAtALanguageSwitch) {
+  StartFramed();
+  ASSERT_NE(app_->OpenDocumentFile(CopySample("monaco")), nullptr);
+  testing::Settle();
+  ASSERT_TRUE(frame().SendCommand(res::kCmdZoomDialog));
+  CZoomDlg* zoom = CKestrinView::zoom_dialog();
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return zoom->isVisible() && testing::WindowManager::Framed(zoom); }, kLimitMs));
+  QTest::qWait(500);
+  const QPoint placed = testing::WindowManager::ClientOnScreen(zoom);
+  for (const int language : {res::kCmdEnglish, res::kCmdItalian, res::kCmdEnglish}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(frame().SendCommand(language));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zoom->isVisible() && testing::WindowManager::Framed(zoom); }, kLimitMs));
+    QTest::qWait(500);
+    const QPoint now = testing::WindowManager::ClientOnScreen(zoom);
+    EXPECT_EQ(now, placed) << now.x() << "," << now.y() << " after " << placed.x() << "," << placed.y();
+  }
+  // Back in Italian for the tests after this one.
+  ASSERT_TRUE(frame().SendCommand(res::kCmdItalian));
 }
 
 // Dati segmento > Legenda: the legend opens over the segment editor, which
