@@ -21,11 +21,8 @@ namespace {
 class DigitsOnlyFieldsTest : public testing::AppFixture {
  protected:
   void SetUp() override {
-    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
-    ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
-    app_->main_window()->resize(1200, 900);
-    QApplication::processEvents();
+    CKestrinView* view = nullptr;
+    StartOnSample("liechtenstein", &doc_, &view);
   }
   // What `typed` leaves in the emptied field `id` of `dialog`.
   static std::string TypeInto(Dialog* dialog, int id, const char* typed) {

@@ -37,11 +37,8 @@ void ClickThroughWindow(QWidget* w, QPoint at = QPoint()) {
 class ElementBrowserMouseTest : public testing::AppFixture {
  protected:
   void SetUp() override {
-    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("monaco")));
-    ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
-    app_->main_window()->resize(1200, 900);
-    QApplication::processEvents();
+    CKestrinView* view = nullptr;
+    StartOnSample("monaco", &doc_, &view);
   }
   // Cataloghi > Apri... on the chooser's first catalog; `act` runs in the
   // element browser, which is then closed.

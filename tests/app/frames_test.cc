@@ -566,29 +566,27 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace
 // or, for a rectangle standing partly off the screen, pushed onto it.
 TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   const std::string ktr = CopySample("monaco");
+  // The program started on the set, its glass shown as the state stored.
+  auto show_glass = [&]() -> CFieldGlassDlg* {
+    StartApp();
+    frame().show();
+    Settle();
+    if (Open(ktr) == nullptr || !frame().SendCommand(res::kCmdFieldGlass)) return nullptr;
+    Settle();
+    return CFieldGlassDlg::instance();
+  };
   // The glass as it opens with no state.
-  StartApp();
-  frame().show();
-  Settle();
-  ASSERT_NE(Open(ktr), nullptr);
-  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
-  Settle();
-  ASSERT_NE(CFieldGlassDlg::instance(), nullptr);
-  const QRect first = CFieldGlassDlg::instance()->geometry();
-  const QRect screen = CFieldGlassDlg::instance()->screen()->availableGeometry();
+  CFieldGlassDlg* glass = show_glass();
+  ASSERT_NE(glass, nullptr);
+  const QRect first = glass->geometry();
+  const QRect screen = glass->screen()->availableGeometry();
   app_.reset();
   Settle();
   // Backwards, too small, off every screen, none.
   for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "-5000,-5000,-4600,-4700", "300,200,100,100", "0,0,0,0"}) {
     SCOPED_TRACE(state);
     ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", state));
-    StartApp();
-    frame().show();
-    Settle();
-    ASSERT_NE(Open(ktr), nullptr);
-    ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
-    Settle();
-    CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+    glass = show_glass();
     ASSERT_NE(glass, nullptr);
     ASSERT_TRUE(glass->isVisible());
     EXPECT_TRUE(screen.contains(glass->frameGeometry())) << glass->frameGeometry().x() << "," << glass->frameGeometry().y();
@@ -602,13 +600,7 @@ TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   char text[64];
   std::snprintf(text, sizeof text, "%d,%d,%d,%d", wanted.left(), wanted.top(), wanted.right() + 1, wanted.bottom() + 1);
   ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", text));
-  StartApp();
-  frame().show();
-  Settle();
-  ASSERT_NE(Open(ktr), nullptr);
-  ASSERT_TRUE(frame().SendCommand(res::kCmdFieldGlass));
-  Settle();
-  CFieldGlassDlg* glass = CFieldGlassDlg::instance();
+  glass = show_glass();
   ASSERT_NE(glass, nullptr);
   EXPECT_EQ(glass->size(), wanted.size());
   EXPECT_TRUE(screen.contains(glass->geometry()));

@@ -25,11 +25,8 @@ namespace {
 class ZoneCommandsTest : public testing::AppFixture {
  protected:
   void SetUp() override {
-    doc_ = dynamic_cast<CKestrinDoc*>(StartApp().OpenDocumentFile(CopySample("liechtenstein")));
-    ASSERT_NE(doc_, nullptr);
-    ASSERT_TRUE(doc_->network_open());
-    app_->main_window()->resize(1200, 900);
-    QApplication::processEvents();
+    CKestrinView* view = nullptr;
+    StartOnSample("liechtenstein", &doc_, &view);
   }
   CDocData& data() { return doc_->data(); }
   bool Enabled(int command) { return app_->main_window()->QueryCommandState(command).enabled(); }
