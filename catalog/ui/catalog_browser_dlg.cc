@@ -194,8 +194,11 @@ void CCatalogBrowserDlg::OnNameTyped(const std::string& text) {
 void CCatalogBrowserDlg::OnOK() {
   if (CRowListCtrl* rows = list())
     for (int c = 0; c < 3; ++c) widths[c] = rows->columnWidth(c);
-  pages_.place().UpdateData(true);
-  allow_missing = pages_.place().allow_missing;
+  // Only the tick is taken: the fields are checked where they are stored
+  // (Aggiungi, Modifica), and Chiudi stores none of them.
+  CElementPlacePage& place = pages_.place();
+  if (place.built()) place.allow_missing = place.IsButtonChecked(CElementPlacePage::kAllowMissingId) ? 1 : 0;
+  allow_missing = place.allow_missing;
   WaitCursor wait;
   EndDialog(IDOK);
 }

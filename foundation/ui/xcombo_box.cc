@@ -504,7 +504,11 @@ void XComboBox::CloseUp() {
   mouse_owner_ = nullptr;
   dropped_ = 0;
   Notify(XCN_CLOSEUP);
-  if (SelectItem(-1, GetEditText()) < 0 && ClearUnmatched) SetCurSel(-1);
+  // Every item begins with an empty text: an empty box (a valid value in
+  // many owners) chooses nothing and stays empty.
+  const std::string text = GetEditText();
+  if (text.empty()) SetCurSel(-1);
+  else if (SelectItem(-1, text) < 0 && ClearUnmatched) SetCurSel(-1);
 }
 
 void XComboBox::ToggleList() {

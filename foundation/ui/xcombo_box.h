@@ -139,6 +139,8 @@ class XComboBox : public Window {
   // Opens the list (drop-down mode); with matching, the edit text is then
   // looked up and highlighted.
   void DropDownList(bool matching);
+  // Hides the list and highlights the first item the edit text begins; an
+  // empty text highlights none and stays empty.
   void CloseUp();
   // 1 while the list is shown as a pop-up holding the mouse.
   int Dropped() const { return dropped_; }

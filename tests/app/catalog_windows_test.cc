@@ -1,6 +1,9 @@
 // The catalog windows of the Monaco sample as a user meets them: icons drawn
 // with their magenta see-through, the tree bar's ticks, the selection
 // commands and the tutorial hint of the catalogs bar.
+#include <algorithm>
+#include <cctype>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include "catalog/ui/element_pages.h"
 #include "catalog/ui/element_select_dlg.h"
 #include "foundation/ui/shared_controls.h"
+#include "netdb/ui/name_combos.h"
 #include "tebin/core/env.h"
 #include "tebin/ui/common_dialogs.h"
 #include "tebin/ui/dialog_texts.h"
@@ -529,6 +533,85 @@ TEST_F(CatalogWindowsTest, TheCatalogWindowsSpeakTheInterfaceLanguage) {
     for (const QString& text : c.english) EXPECT_TRUE(texts.contains(text)) << c.command << ": " << text.toStdString();
   }
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
+}
+
+// The element browser's Chiudi takes the column widths and the tick of
+// "accept missing" and closes: letters in Prefisso, which Chiudi does not
+// store, draw no message.
+TEST_F(CatalogWindowsTest, TheBrowsersChiudiChecksNoFieldItDoesNotStore) {
+  Open("monaco");
+  const size_t boxes_before = hooks_.boxes().size();
+  bool open_after = true;
+  int allow_missing = -1;
+  testing::OnNextModal([&](Dialog* chooser) {
+    testing::OnNextModal([&](Dialog* d) {
+      auto* browser = dynamic_cast<CCatalogBrowserDlg*>(d);
+      ASSERT_NE(browser, nullptr);
+      CElementPlacePage& place = browser->pages().place();
+      place.SetItemText(CElementPlacePage::kPhonePrefixId, "abc");
+      ASSERT_EQ(place.IsButtonChecked(CElementPlacePage::kAllowMissingId), 1);
+      place.ItemAs<QAbstractButton>(CElementPlacePage::kAllowMissingId)->click();
+      browser->ItemAs<QPushButton>(IDOK)->click();
+      open_after = browser->isVisible();
+      allow_missing = browser->allow_missing;
+      if (open_after) d->EndDialog(IDCANCEL);
+    });
+    chooser->ItemAs<QPushButton>(IDOK)->click();
+    chooser->EndDialog(IDCANCEL);
+  });
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+  EXPECT_FALSE(open_after);
+  EXPECT_EQ(allow_missing, 0) << "the tick as the person left it";
+  for (size_t i = boxes_before; i < hooks_.boxes().size(); ++i) ADD_FAILURE() << hooks_.boxes()[i].text;
+}
+
+// Tab through the place page's street box: an empty box stays empty with
+// no street chosen (an element may have no street); typed text is still
+// completed to the first street it begins.
+TEST_F(CatalogWindowsTest, TabThroughThePlacePagesStreetBoxChoosesOnlyWhatWasTyped) {
+  Open("monaco");
+  for (const bool typing : {false, true}) {
+    SCOPED_TRACE(typing ? "typed" : "empty");
+    std::string typed, shown = "?", listed;
+    int chosen = -2;
+    testing::OnNextModal([&](Dialog* chooser) {
+      testing::OnNextModal([&](Dialog* d) {
+        auto* browser = dynamic_cast<CCatalogBrowserDlg*>(d);
+        ASSERT_NE(browser, nullptr);
+        CStreetCombo* street = browser->pages().place().street_box();
+        ASSERT_NE(street, nullptr);
+        ASSERT_GT(street->GetCount(), 1);
+        ASSERT_EQ(street->GetEditText(), "");
+        // The start of a street after the first, so that completing is not
+        // just taking the first one (letters a key press can type).
+        for (int i = 1; i < street->GetCount() && typed.empty() && typing; ++i) {
+          street->GetItemString(i, listed);
+          const std::string start = listed.substr(0, 4);
+          if (start.size() == 4 && std::all_of(start.begin(), start.end(), [](char ch) {
+                return std::isalpha(static_cast<unsigned char>(ch)) && static_cast<unsigned char>(ch) < 0x80;
+              }))
+            typed = start;
+        }
+        ASSERT_EQ(typed.empty(), !typing);
+        street->edit()->setFocus();
+        QTest::keyClicks(street->edit(), ToQString(typed));
+        QTest::keyClick(street->edit(), Qt::Key_Tab);
+        shown = street->GetEditText();
+        chosen = street->GetCurSel();
+        d->EndDialog(IDCANCEL);
+      });
+      chooser->ItemAs<QPushButton>(IDOK)->click();
+      chooser->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdCatalogOpen));
+    if (typing) {
+      EXPECT_GE(chosen, 0);
+      EXPECT_EQ(shown.rfind(typed, 0), 0u) << shown << " for " << typed;
+    } else {
+      EXPECT_EQ(chosen, -1);
+      EXPECT_EQ(shown, "");
+    }
+  }
 }
 
 }  // namespace

@@ -66,40 +66,99 @@ TEST_F(GotoChosenPlaceTest, APlaceChosenInVaiALeavesNoOldPositionInTheDialog) {
   EXPECT_EQ(lon_typed.size(), 16u);
   EXPECT_EQ(lat_typed.size(), 16u);
 
-  // A position typed and gone to.
-  testing::OnNextModal([&](Dialog* d) {
-    d->SetItemText(CGoToDlg::kLongitude, FormatCoord(vaduz.lon));
-    d->SetItemText(CGoToDlg::kLatitude, FormatCoord(vaduz.lat));
-    d->ItemAs<QAbstractButton>(IDOK)->click();
-  });
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
-  testing::Settle();
-  ASSERT_LT(Apart(Centre(doc), vaduz), Apart(Centre(doc), balzers));
-
-  // Balzers chosen in "Vai a".
+  // A position typed and gone to, and one refused as outside the set (kept
+  // for the person to mend): either is forgotten once Balzers is chosen in
+  // "Vai a".
+  const struct {
+    const char* name;
+    std::string lon, lat;
+    bool refused;
+  } typed[] = {
+      {"gone to", FormatCoord(vaduz.lon), FormatCoord(vaduz.lat), false},
+      {"outside the set", "100.00.00", "10.00.00", true},
+  };
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdToolbarRoutes));
-  CElementCombo* go = app_->main_window()->toolbar()->box(kBoxGoto);
-  go->SetEditText("Balzers,Liechtenstein");
-  doc->data().OnRouteBox(kBoxGoto);
-  testing::Settle();
-  ASSERT_LT(Apart(Centre(doc), balzers), Apart(Centre(doc), vaduz));
-  // Somewhere else again, so that the go-to has to move the map.
-  ViewOf(doc)->ScrollToPoint(vaduz.lon, vaduz.lat, -1, -1, true, true);
-  testing::Settle();
+  for (const auto& position : typed) {
+    SCOPED_TRACE(position.name);
+    // Away from Balzers, so that the go-to has to move the map.
+    ViewOf(doc)->ScrollToPoint(vaduz.lon, vaduz.lat, -1, -1, true, true);
+    testing::Settle();
+    const size_t boxes = hooks_.boxes().size();
+    testing::OnNextModal([&](Dialog* d) {
+      d->SetItemText(CGoToDlg::kLongitude, position.lon);
+      d->SetItemText(CGoToDlg::kLatitude, position.lat);
+      d->ItemAs<QAbstractButton>(IDOK)->click();
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
+    testing::Settle();
+    ASSERT_EQ(hooks_.boxes().size(), boxes + (position.refused ? 1 : 0));
+    ASSERT_LT(Apart(Centre(doc), vaduz), Apart(Centre(doc), balzers));
 
-  std::string lon_shown = "?", lat_shown = "?", zone_shown;
-  testing::OnNextModal([&](Dialog* d) {
-    lon_shown = d->ItemText(CGoToDlg::kLongitude);
-    lat_shown = d->ItemText(CGoToDlg::kLatitude);
-    zone_shown = dynamic_cast<CGoToDlg*>(d)->zone_box()->GetEditText();
-    d->ItemAs<QAbstractButton>(IDOK)->click();
-  });
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
-  testing::Settle();
-  EXPECT_EQ(lon_shown, "");
-  EXPECT_EQ(lat_shown, "");
-  EXPECT_EQ(zone_shown.rfind("Balzers", 0), 0u) << zone_shown;
-  EXPECT_LT(Apart(Centre(doc), balzers), Apart(Centre(doc), vaduz)) << "Conferma went to the old position";
+    CElementCombo* go = app_->main_window()->toolbar()->box(kBoxGoto);
+    go->SetEditText("Balzers,Liechtenstein");
+    doc->data().OnRouteBox(kBoxGoto);
+    testing::Settle();
+    ASSERT_LT(Apart(Centre(doc), balzers), Apart(Centre(doc), vaduz));
+    ViewOf(doc)->ScrollToPoint(vaduz.lon, vaduz.lat, -1, -1, true, true);
+    testing::Settle();
+
+    std::string lon_shown = "?", lat_shown = "?", zone_shown;
+    testing::OnNextModal([&](Dialog* d) {
+      lon_shown = d->ItemText(CGoToDlg::kLongitude);
+      lat_shown = d->ItemText(CGoToDlg::kLatitude);
+      zone_shown = dynamic_cast<CGoToDlg*>(d)->zone_box()->GetEditText();
+      d->ItemAs<QAbstractButton>(IDOK)->click();
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
+    testing::Settle();
+    EXPECT_EQ(lon_shown, "");
+    EXPECT_EQ(lat_shown, "");
+    EXPECT_EQ(zone_shown.rfind("Balzers", 0), 0u) << zone_shown;
+    EXPECT_LT(Apart(Centre(doc), balzers), Apart(Centre(doc), vaduz)) << "Conferma went to the old position";
+    EXPECT_EQ(hooks_.boxes().size(), boxes + (position.refused ? 1 : 0));
+  }
+}
+
+// Tab through the street box after a position was typed: an empty box
+// stays empty with no street chosen (an empty street is a valid value);
+// typed text is still completed to the first street it begins.
+TEST_F(GotoChosenPlaceTest, TabThroughTheStreetBoxChoosesOnlyWhatWasTyped) {
+  CKestrinDoc* doc = Open("liechtenstein");
+  ASSERT_NE(doc, nullptr);
+  Activate(doc);
+  const struct {
+    const char* typed;
+    const char* shown;  // the start of the text after Tab
+    bool chosen;
+  } cases[] = {
+      {"", "", false},
+      {"abtsw", "Abtswingertweg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string shown = "?";
+    int chosen = -2;
+    bool left = false;
+    testing::OnNextModal([&](Dialog* d) {
+      auto* go = dynamic_cast<CGoToDlg*>(d);
+      d->SetItemText(CGoToDlg::kLongitude, "9.31.00");
+      d->SetItemText(CGoToDlg::kLatitude, "47.08.00");
+      CStreetCombo* street = go->street_box();
+      street->SetEditText("");
+      street->edit()->setFocus();
+      QTest::keyClicks(street->edit(), c.typed);
+      QTest::keyClick(street->edit(), Qt::Key_Tab);
+      shown = street->GetEditText();
+      chosen = street->GetCurSel();
+      left = !street->edit()->hasFocus();
+      d->EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGoto));
+    EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << shown;
+    EXPECT_EQ(shown.empty(), c.shown[0] == '\0') << shown;
+    EXPECT_EQ(chosen >= 0, c.chosen) << chosen;
+    EXPECT_TRUE(left) << "Tab moves on";
+  }
 }
 
 }  // namespace
