@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/child_frame.h"
 #include "app/frame_fleet_topic.h"
 #include "app/doc_data.h"
 #include "app/doc_gis_topic.h"
@@ -315,6 +316,47 @@ TEST_F(MapWindowTest, TheZoomDialogsScaleShowsAtOnceAndZonaToggles) {
   for (const bool on : {true, false, true}) {
     app_->main_window()->SendCommand(res::kCmdZoomArea);
     EXPECT_EQ(zoom->zoom_area_mode(), on);
+  }
+}
+
+// The zoom dialog's list opens on the entry of the scale in force: when the
+// dialog is opened, and when another window of the set, at another scale,
+// becomes the active one.
+TEST_F(MapWindowTest, TheZoomDialogsListOpensOnTheCurrentScale) {
+  StartApp();
+  CKestrinView* first = Open("liechtenstein");
+  ASSERT_NE(first, nullptr);
+  Settle();
+  const auto zoom_at = [](CKestrinView* view, double scale) {
+    view->scroll().ZoomAt(scale, view->ClientRect().width() / 2, view->ClientRect().height() / 2, false);
+    Settle();
+    ASSERT_EQ(view->viewport().zoom(), scale);
+  };
+  zoom_at(first, 25000);
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdZoomDialog));
+  Settle();
+  CZoomDlg* zoom = CKestrinView::zoom_dialog();
+  ASSERT_TRUE(zoom && zoom->built() && zoom->shown());
+  auto* combo = qobject_cast<QComboBox*>(zoom->Item(res::kCtlZoomScale1Box));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_GT(combo->findText("25.000", Qt::MatchContains), 0) << "not the first entry";
+  EXPECT_EQ(combo->currentIndex(), combo->findText("25.000", Qt::MatchContains));
+
+  ASSERT_TRUE(app_->main_window()->SendCommand(ID_WINDOW_NEW));
+  Settle();
+  auto* second = dynamic_cast<CKestrinView*>(first->document()->views().back());
+  ASSERT_TRUE(second != nullptr && second != first);
+  zoom_at(second, 100000);
+  const struct {
+    CKestrinView* view;
+    const char* entry;
+  } turns[] = {{first, "25.000"}, {second, "100.000"}};
+  for (const auto& turn : turns) {
+    SCOPED_TRACE(turn.entry);
+    dynamic_cast<ChildFrame*>(turn.view->parent_frame())->ActivateFrame();
+    Settle();
+    EXPECT_EQ(combo->currentIndex(), combo->findText(turn.entry, Qt::MatchContains));
+    EXPECT_EQ(zoom->ItemText(res::kCtlZoomScale1Box), turn.entry);
   }
 }
 

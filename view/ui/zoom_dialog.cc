@@ -239,10 +239,8 @@ double CZoomDlg::CheckScaleLimits(double zoom) const {
   return 0;
 }
 
-void CZoomDlg::SnapToList() {
-  if (!client_ || list_.empty()) return;
-  ZoomState& z = client_->zoom_state();
-  const double target = std::trunc(z.zoom);
+int CZoomDlg::NearestListIndex(double zoom) const {
+  const double target = std::trunc(zoom);
   int best = -1;
   double best_diff = 0;
   for (size_t i = 0; i < list_.size(); ++i) {
@@ -254,6 +252,13 @@ void CZoomDlg::SnapToList() {
       best_diff = diff;
     }
   }
+  return best;
+}
+
+void CZoomDlg::SnapToList() {
+  if (!client_ || list_.empty()) return;
+  ZoomState& z = client_->zoom_state();
+  const int best = NearestListIndex(z.zoom);
   if (best < 0) return;
   SetListIndex(best);
   z.zoom = std::trunc(ParseScale(list_[static_cast<size_t>(best)]));
@@ -322,6 +327,8 @@ void CZoomDlg::FillScaleList() {
     list_index_ = std::min(list_index_, static_cast<int>(list_.size()) - 1);
   }
   ZoomState& z = client_->zoom_state();
+  // A refilled box stands on its first entry: back to the scale in force.
+  if (const int index = NearestListIndex(z.zoom); index >= 0) SetListIndex(index);
   if (built()) {
     SetItemText(res::kCtlZoomScale1Box, FormatScale(z.zoom));
     SetItemText(res::kCtlZoomBox, z.step_text);

@@ -87,6 +87,8 @@ class CZoomDlg : public Dialog {
  private:
   void ParseStepText();
   void SetListIndex(int index);
+  // The entry of the list nearest to `zoom`, -1 when none parses.
+  int NearestListIndex(double zoom) const;
   void ShowScaleText(double zoom);
   void OnListChosen();
   void OnStepChosen();
