@@ -98,6 +98,7 @@ void CKTRToolBar::SetBoxText(int id, const std::string& text) {
 
 void CKTRToolBar::RefreshLabelTexts() {
   for (size_t i = 0; i < 3; ++i) labels_[i]->setText(ToQString(LoadResString(kPlaces[i].text)));
+  FitPlacedControls();
 }
 
 void CKTRToolBar::focusOutEvent(QFocusEvent* event) {

@@ -723,7 +723,6 @@ void ToolBar::Rebuild() {
       addAction(item.action);
       item.placed = item.action;
     } else if (control != controls_.end() && item.width > 0) {
-      control->second->defaultWidget()->setMinimumWidth(item.width);
       addAction(control->second);
       item.placed = control->second;
     } else if (item.width > 0) {
@@ -738,6 +737,18 @@ void ToolBar::Rebuild() {
       item.placed = addSeparator();
       fillers_.push_back(item.placed);
     }
+  }
+  FitPlacedControls();
+}
+
+void ToolBar::FitPlacedControls() {
+  for (const Item& item : items_) {
+    const auto control = item.separator ? controls_.find(item.id) : controls_.end();
+    if (control == controls_.end() || item.width <= 0) continue;
+    // A separator's width fits a small font's text: a label's text in the
+    // font in force may need more.
+    QWidget* widget = control->second->defaultWidget();
+    widget->setMinimumWidth(std::max(item.width, widget->minimumSizeHint().width()));
   }
 }
 

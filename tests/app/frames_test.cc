@@ -421,6 +421,33 @@ TEST_F(FramesTest, TheRoutesSetKeepsItsBoxesInItsOneRow) {
   EXPECT_EQ(workspace_top(), top);
 }
 
+// The routes set's labels show their whole text in a window about 1,024
+// pixels wide, in either language and after each switch: a label's width
+// in the bar is only the least it takes.
+TEST_F(FramesTest, TheRoutesSetsLabelsShowTheirWholeText) {
+  ASSERT_NE(Open(CopySample("monaco")), nullptr);
+  frame().resize(1024, 768);
+  ASSERT_TRUE(frame().SendCommand(res::kCmdToolbarRoutes));
+  Settle();
+  CKTRToolBar* bar = frame().toolbar();
+  ASSERT_NE(bar, nullptr);
+  for (const int language : {0, res::kCmdEnglish, res::kCmdItalian, res::kCmdEnglish}) {
+    if (language != 0) {
+      ASSERT_TRUE(frame().SendCommand(language));
+    }
+    Settle();
+    for (int id : {kLabelFrom, kLabelTo, kLabelGoto}) {
+      QLabel* label = bar->label(id);
+      ASSERT_NE(label, nullptr);
+      ASSERT_TRUE(label->isVisibleTo(&frame())) << id;
+      const QMargins m = label->contentsMargins();
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right())
+          << language << ": " << label->text().toStdString();
+    }
+  }
+  ASSERT_TRUE(frame().SendCommand(res::kCmdItalian));
+}
+
 // A set whose windows closed with the field glass shown opens with it shown
 // again, at the set's own scale, over the main window: the glass was asked
 // of a window not yet made, and stayed away; then it was given to the map

@@ -264,6 +264,9 @@ class ToolBar : public QToolBar {
   // wide, while one is in the bar (and hides while none is). The bar owns
   // it; the returned action shows and hides it.
   QAction* PlaceOver(int id, QWidget* control);
+  // Each placed control's least width again: its separator's, or what its
+  // content needs in the current font when more (after a text changed).
+  void FitPlacedControls();
   QRect ItemRect(int index) const;
   QAction* ButtonAction(int index) const;
   // A control laid over or beside the bar follows command `id`: enabled
