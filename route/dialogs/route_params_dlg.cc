@@ -542,6 +542,9 @@ void CIsoZonesPage::OnHScroll(int code, int position, QWidget* bar) {
 
 bool CIsoZonesPage::Validate() {
   if (!UpdateData(true)) return false;
+  // Bounds on a page that is not shown could not be mended there: they
+  // pass as they came.
+  if (isHidden()) return true;
   // Zero bounds are unused bands; the others must not decrease.
   auto increasing = [](const std::array<uint32_t, kReachBands>& bounds) {
     uint32_t last = 0;

@@ -186,6 +186,7 @@ class CIsoZonesPage : public Dialog {
   static const std::array<int, kReachBands> kTimeEditIds, kTimeSpinIds, kValueEditIds, kValueSpinIds;
 
   void Load();
+  // The data exchange; the bounds' order only while the page is not hidden.
   bool Validate();
   void Collect();
 

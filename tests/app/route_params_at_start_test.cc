@@ -1,14 +1,13 @@
 // Route parameters as the Liechtenstein sample opens with a hand-edited
 // pathparm.dat: a vehicle index past the list takes the last vehicle
-// without a word, and reachability bounds out of order are kept as written,
-// for Percorsi > Parametri to refuse at each Conferma and Salva.
+// without a word, and reachability bounds out of order are kept as written
+// and pass Percorsi > Parametri unchanged, whose pages do not show them.
 #include <QAbstractButton>
 #include <QApplication>
 #include <functional>
 
 #include "app/doc_route_topic.h"
 #include "route/dialogs/route_params_dlg.h"
-#include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
 #include "tebin/res/command_ids.h"
@@ -42,18 +41,16 @@ TEST_F(RouteParamsAtStartTest, AVehiclePastTheListTakesTheLastOneWithoutAMessage
   EXPECT_EQ(settings.params.Vehicle, static_cast<int32_t>(settings.vehicles.size()) - 1);
 }
 
-TEST_F(RouteParamsAtStartTest, BoundsOutOfOrderAreKeptAndRefusedAtEachConfermaAndSalva) {
-  struct Case {
+TEST_F(RouteParamsAtStartTest, BoundsOutOfOrderPassConfermaAndSalvaUnchanged) {
+  const struct {
     const char* key;
     const char* value;
     int kind;  // 0 time bands, 1 value bands
-    const char* says;
+  } cases[] = {
+      {"Zone4", "2,3,16777215,38400,1,8", 0},
+      {"CZone2", "2,3,16777215,30975,1,500", 1},
   };
-  const Case cases[] = {
-      {"Zone4", "2,3,16777215,38400,1,8", 0, "Le fasce orarie devono essere crescenti!"},
-      {"CZone2", "2,3,16777215,30975,1,500", 1, "Le fasce kilometriche devono essere crescenti!"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     const size_t before_open = hooks_.boxes().size();
     CKestrinDoc* doc = OpenEdited([&c](IniFile& ini) { ini.SetString("TIME_PATH", c.key, c.value); });
@@ -68,27 +65,23 @@ TEST_F(RouteParamsAtStartTest, BoundsOutOfOrderAreKeptAndRefusedAtEachConfermaAn
     EXPECT_EQ(limits[0][static_cast<size_t>(c.kind)], c.kind == 0 ? 3u : 1000u) << "the others kept";
 
     const std::string file = JoinPath(doc->data().folders().network, "pathparm.dat");
-    std::string before;
-    ASSERT_TRUE(Env::Default()->ReadFileToString(file, &before));
     const size_t boxes = hooks_.boxes().size();
-    bool open_after_ok = false, open_after_save = false;
+    bool open_after_save = false, open_after_ok = true;
     testing::OnNextModal([&](Dialog* d) {
-      d->ItemAs<QAbstractButton>(IDOK)->click();
-      open_after_ok = d->isVisible();
       d->ItemAs<QAbstractButton>(res::kCtlRouteParamsSave)->click();
       open_after_save = d->isVisible();
-      d->EndDialog(IDCANCEL);
+      d->ItemAs<QAbstractButton>(IDOK)->click();
+      open_after_ok = d->isVisible();
+      if (open_after_ok) d->EndDialog(IDCANCEL);
     });
     Command(doc, res::kCmdRouteParams);
-    EXPECT_TRUE(open_after_ok);
-    EXPECT_TRUE(open_after_save);
-    ASSERT_EQ(hooks_.boxes().size(), boxes + 2);
-    EXPECT_EQ(hooks_.boxes()[boxes].text, c.says);
-    EXPECT_EQ(hooks_.boxes()[boxes + 1].text, c.says);
-    std::string after;
-    ASSERT_TRUE(Env::Default()->ReadFileToString(file, &after));
-    EXPECT_EQ(after, before) << "nothing saved";
-    EXPECT_EQ(settings.ZoneLimit, limits);
+    EXPECT_TRUE(open_after_save) << "Salva keeps the dialog open";
+    EXPECT_FALSE(open_after_ok) << "Conferma is taken";
+    for (size_t i = boxes; i < hooks_.boxes().size(); ++i) ADD_FAILURE() << "a box: " << hooks_.boxes()[i].text;
+    EXPECT_EQ(settings.ZoneLimit, limits) << "the bounds as they were";
+    IniFile saved(file);
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.GetString("TIME_PATH", c.key), c.value) << "Salva wrote the bound back as it was";
     doc->OnCloseDocument();
     testing::Settle();
   }

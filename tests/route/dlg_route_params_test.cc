@@ -153,7 +153,11 @@ TEST_F(RouteParamsDlgTest, BadValuesShowTheirMessageAndKeepTheDialogOpen) {
     EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
                 Dialog* pages[] = {&dlg.departure(), &dlg.start(), &dlg.coefficients(), &dlg.vehicles(),
                                    &dlg.speedup(), &dlg.zones()};
-                if (c.page == 5) dlg.zones().SetItemText(res::kCtlReachabilityZonesTimeBand3Edit, "30");
+                if (c.page == 5) {
+                  // The bands' order is checked where their page shows.
+                  dlg.zones().show();
+                  dlg.zones().SetItemText(res::kCtlReachabilityZonesTimeBand3Edit, "30");
+                }
                 pages[c.page]->SetItemText(c.id, c.text);
                 Click(dlg, IDOK);
                 EXPECT_TRUE(dlg.isVisible());
@@ -172,6 +176,7 @@ TEST_F(RouteParamsDlgTest, BadValuesShowTheirMessageAndKeepTheDialogOpen) {
 
 TEST_F(RouteParamsDlgTest, ZoneBoundsSkipZeroesWhenCheckingTheOrder) {
   EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
+              dlg.zones().show();
               const char* bounds[] = {"10", "0", "20", "0", "30"};
               for (int n = 0; n < 5; ++n) dlg.zones().SetItemText(CIsoZonesPage::kTimeEditIds[n], bounds[n]);
               Click(dlg, IDOK);
@@ -179,6 +184,25 @@ TEST_F(RouteParamsDlgTest, ZoneBoundsSkipZeroesWhenCheckingTheOrder) {
             IDOK);
   EXPECT_EQ(doc_.ZoneLimit[4][0], 30u);
   EXPECT_EQ(doc_.ZoneLimit[1][0], 0u);
+}
+
+// The dialog gives the bands' page no tab: bounds out of order, which the
+// person could not mend there, pass Conferma and Salva as they came.
+TEST_F(RouteParamsDlgTest, ZoneBoundsOutOfOrderPassWhereTheirPageIsNotShown) {
+  const size_t boxes = hooks_.boxes().size();
+  doc_.ZoneLimit = {{{30, 300}, {20, 200}, {10, 100}, {0, 0}, {0, 0}}};
+  const auto limits = doc_.ZoneLimit;
+  bool saved_open = false;
+  EXPECT_EQ(Run([&](CRouteParamsDlg& dlg) {
+              Click(dlg, res::kCtlRouteParamsSave);
+              saved_open = dlg.isVisible();
+              Click(dlg, IDOK);
+            }),
+            IDOK);
+  EXPECT_TRUE(saved_open);
+  for (size_t i = boxes; i < hooks_.boxes().size(); ++i) ADD_FAILURE() << hooks_.boxes()[i].text;
+  EXPECT_EQ(doc_.ZoneLimit, limits);
+  EXPECT_TRUE(std::ifstream(dir_.File("pathparm.dat")).good()) << "Salva wrote the file";
 }
 
 TEST_F(RouteParamsDlgTest, CriterionRadiosFollowTheWeights) {
