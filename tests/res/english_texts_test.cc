@@ -2,11 +2,13 @@
 // shows has an English line of its own (or reads the same in both
 // languages), and the English menus give each entry of a pop-up a letter of
 // its own.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,62 @@ TEST(EnglishTextsTest, EachEntryOfAnEnglishMenuHasALetterOfItsOwn) {
     ++menus;
   }
   EXPECT_GT(menus, 0);
+}
+
+// The menu entry of `id` in `items` (searched through the pop-ups), without
+// its letter mark, its shortcut and a trailing ellipsis; empty when absent.
+std::string EntryName(const std::vector<MenuItem>& items, int id) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItem::kPopup) {
+      if (std::string found = EntryName(item.items, id); !found.empty()) return found;
+    } else if (item.kind == MenuItem::kCommand && item.id == id) {
+      std::string name = item.text.substr(0, item.text.find('\t'));
+      name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
+      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+      return name;
+    }
+  }
+  return {};
+}
+
+// A tool's status-bar prompt and its tutorial hint call it by the name of
+// its menu entry, in either language.
+TEST(EnglishTextsTest, PromptsAndHintsNameAToolAsItsMenuEntryDoes) {
+  const struct {
+    int command;
+    int hint;  // the hint's line, -1 for none
+  } tools[] = {
+      {32788, 13}, {32871, 12}, {32792, 8},  {32793, 9},  {32862, 22}, {32863, 24},
+      {32864, 23}, {32866, 21}, {32915, 20}, {33167, 28}, {33168, 29}, {32790, -1},
+  };
+  Resources resources(kResDir.string());
+  for (const int language : {kLanguageItalian, kLanguageEnglish}) {
+    const bool english = language == kLanguageEnglish;
+    SCOPED_TRACE(english ? "English" : "Italian");
+    StringTable strings;
+    ASSERT_TRUE(resources.LoadStrings(&strings, language));
+    MenuTemplate menu;
+    std::string error;
+    const fs::path menu_file = english ? kResDir / "english" / "menus" / "129.txt" : kResDir / "menus" / "129.txt";
+    ASSERT_TRUE(ParseMenuTemplate(testing::ReadFile(menu_file.string()), &menu, &error)) << error;
+    std::vector<std::string> hints;
+    {
+      const fs::path file = english ? kResDir / "english" / "tutorial" / "tutorial.eng"
+                                    : kResDir / "tutorial" / "tutorial.ita";
+      std::istringstream in(testing::ReadFile(file.string()));
+      for (std::string line; std::getline(in, line);) hints.push_back(line);
+    }
+    for (const auto& tool : tools) {
+      const std::string name = EntryName(menu.items, tool.command);
+      ASSERT_FALSE(name.empty()) << tool.command;
+      const std::string prompt = strings.Get(static_cast<uint32_t>(tool.command));
+      EXPECT_EQ(prompt, name + "\n" + name) << tool.command;
+      if (tool.hint < 0) continue;
+      ASSERT_LT(static_cast<size_t>(tool.hint), hints.size());
+      const std::string& hint = hints[static_cast<size_t>(tool.hint)];
+      EXPECT_EQ(hint.substr(0, hint.find(':')), name) << tool.command << ": " << hint;
+    }
+  }
 }
 
 // A C string literal's bytes: the escapes the sources use (\xNN, \n, \t,
