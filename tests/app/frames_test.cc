@@ -32,6 +32,7 @@
 #include "app/lateral_overview.h"
 #include "app/window_titles.h"
 #include "catalog/engine/catalog_set.h"
+#include "foundation/geo/angle_text.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/window_fit.h"
@@ -558,6 +559,50 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace
     EXPECT_EQ(position->ItemText(CPositionDlg::kLon), longitude);
     EXPECT_TRUE(position->isVisible());
     EXPECT_EQ(position->pos(), moved_to);
+  }
+}
+
+// A zoom or position window stored open at a place off every screen (another
+// monitor, a hand-edited set) opens wholly on the screen; one stored on the
+// screen opens exactly there. The position window restored open shows the
+// centre the set opens at, as the status bar does, before the mouse comes.
+TEST_F(FramesTest, TheZoomAndPositionWindowsOpenOnTheScreenWhereTheyWereStored) {
+  const struct {
+    const char* key;
+    int left, top;
+    bool on_screen;
+  } cases[] = {
+      {"StateZoomDialog", 99999, 99999, false}, {"StateZoomDialog", -2000, -2000, false},
+      {"StateZoomDialog", 130, 90, true},       {"StateCursorDialog", 5000, 300, false},
+      {"StateCursorDialog", -2000, -2000, false}, {"StateCursorDialog", 150, 110, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key << " at " << c.left << "," << c.top);
+    const std::string ktr = CopySample("monaco");
+    char state[64];
+    std::snprintf(state, sizeof state, "1,%3d,%3d,%3d,%3d", c.left, c.top, 260, 70);
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", c.key, state));
+    StartApp();
+    frame().show();
+    Settle();
+    CKestrinDoc* doc = Open(ktr);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = std::string(c.key) == "StateZoomDialog" ? static_cast<QWidget*>(CKestrinView::zoom_dialog())
+                                                              : CKestrinView::position_dialog();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " on " << screen.width() << "x"
+        << screen.height();
+    if (c.on_screen) EXPECT_EQ(window->geometry().topLeft(), QPoint(c.left, c.top));
+    if (auto* position = dynamic_cast<CPositionDlg*>(window)) {
+      const GeoPoint centre = ViewOf(doc)->centre_position();
+      EXPECT_EQ(position->ItemText(CPositionDlg::kLon), FormatAngle(centre.lon, true));
+      EXPECT_EQ(position->ItemText(CPositionDlg::kLat), FormatAngle(centre.lat, true));
+    }
+    app_.reset();
+    Settle();
   }
 }
 

@@ -1,10 +1,14 @@
 #include "view/places/tool_window_place.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include <limits>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/resources.h"
@@ -42,6 +46,39 @@ void PlaceAtTemplatePoint(Dialog* dialog) {
     at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height())));
   }
   dialog->move(at);
+}
+
+void PutBackOnScreen(QWidget* window, const QRect& stored) {
+  // At the size the window can take: a fixed one wins over the stored one.
+  const QRect inside(stored.topLeft(), stored.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
+  const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+  const QRect whole = inside.marginsAdded(frame);
+  const QScreen* nearest = nullptr;
+  int64_t nearest_distance = std::numeric_limits<int64_t>::max();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect free = screen->availableGeometry();
+    if (free.contains(whole)) {
+      window->setGeometry(inside);
+      return;
+    }
+    const QPoint c = whole.center();
+    const int64_t dx = std::max({free.left() - c.x(), 0, c.x() - free.right()});
+    const int64_t dy = std::max({free.top() - c.y(), 0, c.y() - free.bottom()});
+    if (dx * dx + dy * dy < nearest_distance) {
+      nearest_distance = dx * dx + dy * dy;
+      nearest = screen;
+    }
+  }
+  if (nearest == nullptr) {
+    window->setGeometry(inside);
+    return;
+  }
+  const QRect free = nearest->availableGeometry();
+  QRect r = whole;
+  r.setSize(r.size().boundedTo(free.size()));
+  r.moveLeft(std::clamp(r.left(), free.left(), free.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), free.top(), free.bottom() + 1 - r.height()));
+  window->setGeometry(r.marginsRemoved(frame));
 }
 
 }  // namespace tebin

@@ -4,7 +4,8 @@
 // whole on the screen, its frame included, the start-up tips open over
 // the middle of the maximised main window, the legend opens over a
 // segment editor that stays in view, the zoom window stays where it stands
-// when a language switch builds it again, a set opened as an icon with its
+// when a language switch builds it again, the position window comes back
+// where it was left, a set opened as an icon with its
 // bars leaves the main window its size and comes back inside the workspace,
 // and an icon restored in a small workspace keeps fitting it.
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "netedit/ui/segment_viewer.h"
+#include "view/places/small_dialogs.h"
 #include "view/tools/legend_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
@@ -277,6 +279,38 @@ TEST_F(WindowPlacesX11Test, TheZoomWindowStaysWhereItStandsAtALanguageSwitch) {
   }
   // Back in Italian for the tests after this one.
   ASSERT_TRUE(frame().SendCommand(res::kCmdItalian));
+}
+
+// The position window moved by the person and the program left and started
+// again, several times: it opens where it was left each time, its inside
+// and its title bar, not a title bar higher at each opening.
+TEST_F(WindowPlacesX11Test, ThePositionWindowComesBackWhereItWasLeft) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 40, 40,1200,700");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  const std::string ktr = CopySample("monaco");
+  const QPoint left_at(812, 311);
+  std::string stored_first;
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    StartFramed();
+    ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+    testing::Settle();
+    if (cycle == 1) ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+    CPositionDlg* position = CKestrinView::position_dialog();
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position->isVisible() && testing::WindowManager::Framed(position); },
+                                kLimitMs));
+    if (cycle == 1) position->setGeometry(QRect(left_at, position->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::WindowManager::ClientOnScreen(position) == left_at; }, kLimitMs))
+        << testing::WindowManager::ClientOnScreen(position).x() << ","
+        << testing::WindowManager::ClientOnScreen(position).y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->geometry().topLeft() == left_at; }, kLimitMs));
+    Leave();
+    const std::string stored = ReadProfileString(ktr, "Records", "StateCursorDialog", "");
+    EXPECT_EQ(stored.substr(0, 10), "1,812,311,");
+    if (cycle == 1) stored_first = stored;
+    EXPECT_EQ(stored, stored_first);
+  }
 }
 
 // Dati segmento > Legenda: the legend opens over the segment editor, which
