@@ -627,8 +627,9 @@ TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   const QRect screen = glass->screen()->availableGeometry();
   app_.reset();
   Settle();
-  // Backwards, too small, off every screen, none.
-  for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "-5000,-5000,-4600,-4700", "300,200,100,100", "0,0,0,0"}) {
+  // Backwards, too small, too narrow, too short, off every screen, none.
+  for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "10,10,40,500", "10,10,700,40", "-5000,-5000,-4600,-4700",
+                            "300,200,100,100", "0,0,0,0"}) {
     SCOPED_TRACE(state);
     ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", state));
     glass = show_glass();
@@ -649,6 +650,15 @@ TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   ASSERT_NE(glass, nullptr);
   EXPECT_EQ(glass->size(), wanted.size());
   EXPECT_TRUE(screen.contains(glass->geometry()));
+  app_.reset();
+  Settle();
+  // Whole on the screen and large enough: kept exactly.
+  const QRect good(screen.left() + 40, screen.top() + 50, first.width() + 30, first.height() + 20);
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", good.left(), good.top(), good.right() + 1, good.bottom() + 1);
+  ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", text));
+  glass = show_glass();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->geometry(), good);
 }
 
 TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {
