@@ -350,8 +350,14 @@ TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
       for (const QPoint p : {free.topLeft(), free.topRight(), free.bottomLeft(), free.bottomRight()})
         if (!legend->frameGeometry().contains(p)) spot = p;
       EXPECT_FALSE(spot.isNull()) << "the legend covers the editor";
-      testing::Settle();
-      QWidget* top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
+      // The window manager restacks in its own time: wait for the editor.
+      QWidget* top = nullptr;
+      QTest::qWaitFor(
+          [&] {
+            top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
+            return top == editor;
+          },
+          kLimitMs);
       on_top = top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->windowTitle()
                    : QStringLiteral("nothing");
       EXPECT_EQ(top, editor) << FromQString(on_top) << " is on top of the editor";
