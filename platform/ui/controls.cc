@@ -117,12 +117,13 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
     // What comes in otherwise (a paste, a drop, an insert) loses its other
     // characters too; text the program sets is not an edit and passes.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+      const int at = edit->cursorPosition();
       QString digits;
-      int cursor = edit->cursorPosition();
+      int cursor = at;
       for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] >= u'0' && text[i] <= u'9')
           digits += text[i];
-        else if (i < edit->cursorPosition())
+        else if (i < at)
           --cursor;
       }
       if (digits == text) return;

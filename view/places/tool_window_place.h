@@ -20,6 +20,6 @@ void PlaceAtTemplatePoint(Dialog* dialog);
 // position windows keep theirs). A place wholly on a screen, with the frame
 // the window has, is kept exactly; one reaching off every screen (another
 // monitor, a hand-edited set) is moved at its size onto the nearest screen.
-void PutBackOnScreen(QWidget* window, const QRect& inside);
+void PutBackOnScreen(QWidget* window, const QRect& stored);
 
 }  // namespace tebin
