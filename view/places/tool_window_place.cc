@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
@@ -47,10 +48,47 @@ void PlaceAtTemplatePoint(Dialog* dialog) {
   dialog->move(at);
 }
 
+namespace {
+
+QMargins FrameOf(const QWidget* window) {
+  return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+// Fits a window put back before the window manager framed it once more when
+// it has its frame: pulled on by its inside alone, its title bar could stand
+// above the screen's top.
+class FitWhenFramed : public QObject {
+ public:
+  static constexpr const char* kName = "fit-when-framed";
+  explicit FitWhenFramed(QWidget* window) : QObject(window) {
+    setObjectName(QLatin1String(kName));
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = static_cast<QWidget*>(watched);
+    // A frame that leaves the inside where it was moves nothing: the first
+    // paint comes after the frame.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) && !FrameOf(window).isNull()) {
+      window->removeEventFilter(this);
+      deleteLater();
+      PutBackOnScreen(window, window->geometry());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 void PutBackOnScreen(QWidget* window, const QRect& stored) {
   // At the size the window can take: a fixed one wins over the stored one.
   const QRect inside(stored.topLeft(), stored.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
-  const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+  const QMargins frame = FrameOf(window);
+  if (frame.isNull() &&
+      window->findChild<QObject*>(QLatin1String(FitWhenFramed::kName), Qt::FindDirectChildrenOnly) == nullptr)
+    new FitWhenFramed(window);
   const QRect whole = inside.marginsAdded(frame);
   const QScreen* nearest = nullptr;
   int64_t nearest_distance = std::numeric_limits<int64_t>::max();
