@@ -313,6 +313,36 @@ TEST_F(WindowPlacesX11Test, ThePositionWindowComesBackWhereItWasLeft) {
   }
 }
 
+// The zoom and position windows stored open off every screen: each opens
+// with its frame, title bar included, wholly on the screen.
+TEST_F(WindowPlacesX11Test, TheZoomAndPositionWindowsStoredOffTheScreenOpenWholeOnIt) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 40, 40,1200,700");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* state : {"1,-2000,-2000,200, 60", "1,99999,99999,200, 60"}) {
+    SCOPED_TRACE(state);
+    const std::string ktr = CopySample("monaco");
+    WriteProfileString(ktr, "Records", "StateZoomDialog", state);
+    WriteProfileString(ktr, "Records", "StateCursorDialog", state);
+    StartFramed();
+    ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(CKestrinView::zoom_dialog()),
+                            static_cast<QWidget*>(CKestrinView::position_dialog())}) {
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            return window->isVisible() && testing::WindowManager::Framed(window) &&
+                   screen.contains(window->frameGeometry());
+          },
+          kLimitMs))
+          << FromQString(window->windowTitle()) << " at " << window->frameGeometry().x() << ","
+          << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+          << window->frameGeometry().height();
+    }
+    Leave();
+  }
+}
+
 // Dati segmento > Legenda: the legend opens over the segment editor, which
 // stays in front of the main window, visible around the legend.
 TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
@@ -352,7 +382,7 @@ TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
       EXPECT_FALSE(spot.isNull()) << "the legend covers the editor";
       // The window manager restacks in its own time: wait for the editor.
       QWidget* top = nullptr;
-      QTest::qWaitFor(
+      const bool editor_on_top = QTest::qWaitFor(
           [&] {
             top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
             return top == editor;
@@ -360,7 +390,7 @@ TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
           kLimitMs);
       on_top = top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->windowTitle()
                    : QStringLiteral("nothing");
-      EXPECT_EQ(top, editor) << FromQString(on_top) << " is on top of the editor";
+      EXPECT_TRUE(editor_on_top) << FromQString(on_top) << " is on top of the editor";
       legend->EndDialog(IDOK);
     });
     qobject_cast<QAbstractButton*>(editor->Item(res::kCtlLegend))->click();
