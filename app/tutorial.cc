@@ -65,7 +65,14 @@ void CTutorialDlg::FollowLanguage() {
   const int show_again = IsButtonChecked(res::kCtlIdShowAgain);
   const int switch_off = IsButtonChecked(res::kCtlIdSwitchOff);
   const QPoint at = pos();
-  if (!BuildInCurrentLanguage()) return;
+  // Controls built into a shown window stay hidden, and Create's show()
+  // does nothing for a window already shown: hidden first, the window
+  // shows them with it.
+  hide();
+  if (!BuildInCurrentLanguage()) {
+    show();
+    return;
+  }
   SetItemText(res::kCtlIdText, tutorial_->hint_text());
   CheckButton(res::kCtlIdShowAgain, show_again);
   CheckButton(res::kCtlIdSwitchOff, switch_off);

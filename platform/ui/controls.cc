@@ -112,7 +112,26 @@ QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
   edit->setText(ToQString(c.text));
   edit->setReadOnly(c.Has("readonly"));
   if (c.Has("password")) edit->setEchoMode(QLineEdit::Password);
-  if (c.Has("digits")) edit->installEventFilter(new DigitKeysOnly(edit));
+  if (c.Has("digits")) {
+    edit->installEventFilter(new DigitKeysOnly(edit));
+    // What comes in otherwise (a paste, a drop, an insert) loses its other
+    // characters too; text the program sets is not an edit and passes.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+      const int at = edit->cursorPosition();
+      QString digits;
+      int cursor = at;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] >= u'0' && text[i] <= u'9')
+          digits += text[i];
+        else if (i < at)
+          --cursor;
+      }
+      if (digits == text) return;
+      edit->setText(digits);
+      edit->setCursorPosition(cursor);
+      edit->setModified(true);
+    });
+  }
   if (c.Has("center")) edit->setAlignment(Qt::AlignHCenter);
   else if (c.Has("right")) edit->setAlignment(Qt::AlignRight);
   const int limit = c.IntValue("limit", 0);

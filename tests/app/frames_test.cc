@@ -32,6 +32,7 @@
 #include "app/lateral_overview.h"
 #include "app/window_titles.h"
 #include "catalog/engine/catalog_set.h"
+#include "foundation/geo/angle_text.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/ui/messages.h"
 #include "tebin/ui/window_fit.h"
@@ -588,6 +589,50 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenAlongTheTopEdgeAndKeepTheirPlace
   }
 }
 
+// A zoom or position window stored open at a place off every screen (another
+// monitor, a hand-edited set) opens wholly on the screen; one stored on the
+// screen opens exactly there. The position window restored open shows the
+// centre the set opens at, as the status bar does, before the mouse comes.
+TEST_F(FramesTest, TheZoomAndPositionWindowsOpenOnTheScreenWhereTheyWereStored) {
+  const struct {
+    const char* key;
+    int left, top;
+    bool on_screen;
+  } cases[] = {
+      {"StateZoomDialog", 99999, 99999, false}, {"StateZoomDialog", -2000, -2000, false},
+      {"StateZoomDialog", 130, 90, true},       {"StateCursorDialog", 5000, 300, false},
+      {"StateCursorDialog", -2000, -2000, false}, {"StateCursorDialog", 150, 110, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key << " at " << c.left << "," << c.top);
+    const std::string ktr = CopySample("monaco");
+    char state[64];
+    std::snprintf(state, sizeof state, "1,%3d,%3d,%3d,%3d", c.left, c.top, 260, 70);
+    ASSERT_TRUE(WriteProfileString(ktr, "Records", c.key, state));
+    StartApp();
+    frame().show();
+    Settle();
+    CKestrinDoc* doc = Open(ktr);
+    ASSERT_NE(doc, nullptr);
+    QWidget* window = std::string(c.key) == "StateZoomDialog" ? static_cast<QWidget*>(CKestrinView::zoom_dialog())
+                                                              : CKestrinView::position_dialog();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " on " << screen.width() << "x"
+        << screen.height();
+    if (c.on_screen) EXPECT_EQ(window->geometry().topLeft(), QPoint(c.left, c.top));
+    if (auto* position = dynamic_cast<CPositionDlg*>(window)) {
+      const GeoPoint centre = ViewOf(doc)->centre_position();
+      EXPECT_EQ(position->ItemText(CPositionDlg::kLon), FormatAngle(centre.lon, true));
+      EXPECT_EQ(position->ItemText(CPositionDlg::kLat), FormatAngle(centre.lat, true));
+    }
+    app_.reset();
+    Settle();
+  }
+}
+
 // A damaged or foreign [FieldGlass] State opens the glass wholly on the
 // screen at a size it can be used at: where it would open with no state,
 // or, for a rectangle standing partly off the screen, pushed onto it.
@@ -609,8 +654,9 @@ TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   const QRect screen = glass->screen()->availableGeometry();
   app_.reset();
   Settle();
-  // Backwards, too small, off every screen, none.
-  for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "-5000,-5000,-4600,-4700", "300,200,100,100", "0,0,0,0"}) {
+  // Backwards, too small, too narrow, too short, off every screen, none.
+  for (const char* state : {"9999,9999,-5,x", "10,10,15,12", "10,10,40,500", "10,10,700,40", "-5000,-5000,-4600,-4700",
+                            "300,200,100,100", "0,0,0,0"}) {
     SCOPED_TRACE(state);
     ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", state));
     glass = show_glass();
@@ -631,6 +677,15 @@ TEST_F(FramesTest, ADamagedFieldGlassStateKeepsTheGlassOnTheScreen) {
   ASSERT_NE(glass, nullptr);
   EXPECT_EQ(glass->size(), wanted.size());
   EXPECT_TRUE(screen.contains(glass->geometry()));
+  app_.reset();
+  Settle();
+  // Whole on the screen and large enough: kept exactly.
+  const QRect good(screen.left() + 40, screen.top() + 50, first.width() + 30, first.height() + 20);
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", good.left(), good.top(), good.right() + 1, good.bottom() + 1);
+  ASSERT_TRUE(WriteProfileString(ktr, "FieldGlass", "State", text));
+  glass = show_glass();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->geometry(), good);
 }
 
 TEST_F(FramesTest, TheLastViewOfASetDropsItsThematicProjectAndElementTool) {

@@ -282,6 +282,80 @@ TEST_F(TutorialWindowTest, EveryTickOfTheOpenHintFollowsALanguageSwitchAndSoDoTh
   }
 }
 
+// What of the hint window a person cannot see: its text, a box or Continua
+// hidden, too small to read or outside the window; "" when all show.
+std::string UnseenParts(CTutorialDlg* hint) {
+  std::string unseen;
+  for (const int id : {int{res::kCtlIdText}, int{res::kCtlIdShowAgain}, int{res::kCtlIdSwitchOff}, int{IDOK}}) {
+    QWidget* control = hint->Item(id);
+    if (control == nullptr || !control->isVisible() || control->width() < 16 || control->height() < 12 ||
+        !hint->rect().contains(control->geometry()))
+      unseen += std::to_string(id) + (control ? " " + std::to_string(control->width()) + "x" +
+                                                     std::to_string(control->height()) + " "
+                                              : " none ");
+  }
+  return unseen;
+}
+
+// Switch-off ticked and the language switched, in every order: after each
+// step the open hint shows its text, both boxes and Continua, in the
+// language in force, its boxes as the person left them. The window became
+// an empty frame once switch-off was ticked before a switch.
+TEST_F(TutorialWindowTest, TheOpenHintShowsItsTextAndControlsInEveryOrderOfTickAndSwitch) {
+  CMainFrame& frame = *app_->main_window();
+  const TutorialHints italian = HintsOfFile("tutorial/tutorial.ita");
+  const TutorialHints english = HintsOfFile("english/tutorial/tutorial.eng");
+  enum Step { kTick, kEnglish, kItalian };
+  // Each order starts at the hint of a tool other than the one in use.
+  const struct {
+    int tool_command, hint;
+    std::vector<Step> steps;
+  } orders[] = {
+      {res::kCmdMeasurer, 25, {kTick, kEnglish, kItalian}},
+      {res::kCmdRouteStart, 8, {kEnglish, kTick, kItalian}},
+      {res::kCmdMeasurer, 25, {kTick, kEnglish, kTick, kItalian}},
+      {res::kCmdRouteStart, 8, {kEnglish, kItalian, kTick, kEnglish, kItalian}},
+  };
+  for (const auto& [tool_command, hint_number, order] : orders) {
+    SCOPED_TRACE(::testing::Message() << "order of " << order.size() << " steps starting " << order.front());
+    tutorial().Reset();
+    ASSERT_TRUE(frame.SendCommand(tool_command));
+    Settle();
+    ASSERT_NE(ShownHint(), nullptr);
+    ASSERT_EQ(tutorial().current_hint(), hint_number);
+    bool in_english = false, ticked = false;
+    for (size_t i = 0; i < order.size(); ++i) {
+      SCOPED_TRACE(i);
+      CTutorialDlg* hint = ShownHint();
+      ASSERT_NE(hint, nullptr);
+      if (order[i] == kTick) {
+        hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->click();
+        ticked = !ticked;
+      } else {
+        in_english = order[i] == kEnglish;
+        ASSERT_TRUE(frame.SendCommand(in_english ? res::kCmdEnglish : res::kCmdItalian));
+      }
+      Settle();
+      hint = ShownHint();
+      ASSERT_NE(hint, nullptr);
+      EXPECT_EQ(UnseenParts(hint), "");
+      EXPECT_EQ(WordsOf(hint), in_english ? kEnglishWords : kItalianWords);
+      EXPECT_EQ(hint->ItemText(res::kCtlIdText), (in_english ? english : italian).Line(hint_number));
+      EXPECT_EQ(hint->IsButtonChecked(res::kCtlIdSwitchOff), ticked ? 1 : 0);
+      EXPECT_EQ(hint->IsButtonChecked(res::kCtlIdShowAgain), 1);
+    }
+    CTutorialDlg* hint = ShownHint();
+    ASSERT_NE(hint, nullptr);
+    if (ticked) hint->ItemAs<QAbstractButton>(res::kCtlIdSwitchOff)->click();
+    hint->ItemAs<QPushButton>(IDOK)->click();
+    Settle();
+    if (in_english) {
+      ASSERT_TRUE(frame.SendCommand(res::kCmdItalian));
+    }
+    Settle();
+  }
+}
+
 // In English, each hint that tells the person which button to press names
 // it as the dialog it explains shows it.
 TEST_F(TutorialWindowTest, AHintNamesTheButtonToPressAsItsDialogShowsIt) {

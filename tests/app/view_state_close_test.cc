@@ -174,6 +174,43 @@ TEST_F(ViewStateCloseTest, TheCentreIsPutBackOnceTheWindowHasItsFinalSize) {
   }
 }
 
+// A set opened untouched with a stored centre, its window then given two new
+// sizes: the stored centre stays in the middle of the view through both, not
+// only through the first.
+TEST_F(ViewStateCloseTest, TheStoredCentreStaysInTheMiddleThroughTwoResizes) {
+  const std::string ktr = CopySample("liechtenstein");
+  StartApp();
+  app_->main_window()->show();
+  app_->main_window()->resize(1000, 700);
+  Settle();
+  CKestrinView* view = OpenView(ktr);
+  ASSERT_NE(view, nullptr);
+  // A centre stored away from the set's middle, where it opens with none.
+  const MapSetHeader first = view->raster_map()->GetSetHeader();
+  const GeoPoint stored{static_cast<int32_t>(first.west + (static_cast<int64_t>(first.east) - first.west) * 9 / 20),
+                        static_cast<int32_t>(first.south + (static_cast<int64_t>(first.north) - first.south) * 9 / 20)};
+  app_->main_window()->SendCommand(ID_FILE_CLOSE);
+  Settle();
+  ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusMousePosLon", std::to_string(static_cast<uint32_t>(stored.lon))));
+  ASSERT_TRUE(WriteProfileString(ktr, "Records", "PreviusMousePosLat", std::to_string(static_cast<uint32_t>(stored.lat))));
+  view = OpenView(ktr);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->centre_position().lon, stored.lon);
+  const MapSetHeader* h = &view->raster_map()->GetSetHeader();
+  const double pixel_lon = h->ratio_x * view->zoom() / 10000.0 + 1, pixel_lat = h->ratio_y * view->zoom() / 10000.0 + 1;
+  // Both narrower than the set, so that its middle can be put anywhere.
+  for (const QSize size : {QSize(800, 560), QSize(900, 640)}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+    app_->main_window()->resize(size);
+    Settle();
+    const GeoPoint middle = CentreOf(view);
+    EXPECT_LE(std::abs(middle.lon - stored.lon), pixel_lon);
+    EXPECT_LE(std::abs(middle.lat - stored.lat), pixel_lat);
+    EXPECT_EQ(view->centre_position().lon, stored.lon);
+    EXPECT_EQ(view->centre_position().lat, stored.lat);
+  }
+}
+
 std::string ClosePathName(const ::testing::TestParamInfo<ClosePath>& info) {
   static const char* const names[] = {"MapWindowCloseBox", "CartineChiudi", "CartineEsci", "MainWindowCloseBox"};
   return names[info.index];

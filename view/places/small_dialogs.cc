@@ -98,8 +98,10 @@ void CPositionDlg::OnCancel() {
 }
 
 void CPositionDlg::RecordPlace() {
-  left = x();
-  top = y();
+  // The inside, as it is put back: the frame's corner stored and the inside
+  // put there would move the window up by a title bar at each opening.
+  left = geometry().x();
+  top = geometry().y();
   width = QDialog::width();
   height = QDialog::height();
 }

@@ -1,10 +1,14 @@
 #include "view/places/tool_window_place.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include "tebin/ui/dialog.h"
 #include "tebin/ui/resources.h"
@@ -42,6 +46,76 @@ void PlaceAtTemplatePoint(Dialog* dialog) {
     at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height())));
   }
   dialog->move(at);
+}
+
+namespace {
+
+QMargins FrameOf(const QWidget* window) {
+  return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+// Fits a window put back before the window manager framed it once more when
+// it has its frame: pulled on by its inside alone, its title bar could stand
+// above the screen's top.
+class FitWhenFramed : public QObject {
+ public:
+  static constexpr const char* kName = "fit-when-framed";
+  explicit FitWhenFramed(QWidget* window) : QObject(window) {
+    setObjectName(QLatin1String(kName));
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = static_cast<QWidget*>(watched);
+    // A frame that leaves the inside where it was moves nothing: the first
+    // paint comes after the frame.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint) && !FrameOf(window).isNull()) {
+      window->removeEventFilter(this);
+      deleteLater();
+      PutBackOnScreen(window, window->geometry());
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void PutBackOnScreen(QWidget* window, const QRect& stored) {
+  // At the size the window can take: a fixed one wins over the stored one.
+  const QRect inside(stored.topLeft(), stored.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
+  const QMargins frame = FrameOf(window);
+  if (frame.isNull() &&
+      window->findChild<QObject*>(QLatin1String(FitWhenFramed::kName), Qt::FindDirectChildrenOnly) == nullptr)
+    new FitWhenFramed(window);
+  const QRect whole = inside.marginsAdded(frame);
+  const QScreen* nearest = nullptr;
+  int64_t nearest_distance = std::numeric_limits<int64_t>::max();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect free = screen->availableGeometry();
+    if (free.contains(whole)) {
+      window->setGeometry(inside);
+      return;
+    }
+    const QPoint c = whole.center();
+    const int64_t dx = std::max({free.left() - c.x(), 0, c.x() - free.right()});
+    const int64_t dy = std::max({free.top() - c.y(), 0, c.y() - free.bottom()});
+    if (dx * dx + dy * dy < nearest_distance) {
+      nearest_distance = dx * dx + dy * dy;
+      nearest = screen;
+    }
+  }
+  if (nearest == nullptr) {
+    window->setGeometry(inside);
+    return;
+  }
+  const QRect free = nearest->availableGeometry();
+  QRect r = whole;
+  r.setSize(r.size().boundedTo(free.size()));
+  r.moveLeft(std::clamp(r.left(), free.left(), free.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), free.top(), free.bottom() + 1 - r.height()));
+  window->setGeometry(r.marginsRemoved(frame));
 }
 
 }  // namespace tebin

@@ -4,6 +4,10 @@
 // that the go-to commands put the place looked for on.
 #pragma once
 
+#include <QRect>
+
+class QWidget;
+
 namespace tebin {
 
 class Dialog;
@@ -11,5 +15,11 @@ class Dialog;
 // Moves a built `dialog` to its template's point, kept on the screen; a
 // template without a point leaves it where it is.
 void PlaceAtTemplatePoint(Dialog* dialog);
+
+// Puts a tool window back at a stored inside rectangle (the zoom and
+// position windows keep theirs). A place wholly on a screen, with the frame
+// the window has, is kept exactly; one reaching off every screen (another
+// monitor, a hand-edited set) is moved at its size onto the nearest screen.
+void PutBackOnScreen(QWidget* window, const QRect& stored);
 
 }  // namespace tebin

@@ -16,6 +16,7 @@
 #include "tebin/ui/frame.h"
 #include "tebin/ui/messages.h"
 #include "view/places/small_dialogs.h"
+#include "view/places/tool_window_place.h"
 #include "view/ui/kestrin_view.h"
 
 namespace tebin {
@@ -388,6 +389,9 @@ void ViewScrollTopic::TrackMousePosition(int x, int y) {
 void ViewScrollTopic::SetPositions(GeoPoint mouse, GeoPoint centre) {
   mouse_position_ = mouse;
   KeepCentre(centre, true);
+  // The position window, restored open before the centre, shows it now as
+  // the status bar does, not nothing until the mouse crosses the map.
+  ShowPositionInDialog();
 }
 
 void ViewScrollTopic::RestoreCentre(GeoPoint centre) {
@@ -429,10 +433,10 @@ void ViewScrollTopic::TogglePositionDialog() {
   ShowPositionInDialog();
 }
 
-void ViewScrollTopic::ShowPositionDialogAt(int left, int top) {
+void ViewScrollTopic::ShowPositionDialogAt(const QRect& inside) {
   CPositionDlg* dialog = CKestrinView::position_dialog(true);
   if (!dialog->created) dialog->Open(view_.window());
-  dialog->move(left, top);
+  PutBackOnScreen(dialog, QRect(inside.topLeft(), inside.isEmpty() ? dialog->size() : inside.size()));
   dialog->show();
   dialog->shown = 1;
   ShowPositionInDialog();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QPoint>
+#include <QRect>
 
 #include "foundation/geo/geo_point.h"
 #include "view/ui/view_topic.h"
@@ -64,7 +65,7 @@ class ViewScrollTopic final : public ViewTopic {
   // follows the mouse.
   void TogglePositionDialog();
   // Opens it where the settings placed it.
-  void ShowPositionDialogAt(int left, int top);
+  void ShowPositionDialogAt(const QRect& inside);
 
  private:
   void ShowPositionInDialog();

@@ -8,6 +8,7 @@
 #include "rastermap/map/tebin_map.h"
 #include "tebin/core/ini_file.h"
 #include "view/places/small_dialogs.h"
+#include "view/places/tool_window_place.h"
 #include "view/ui/field_glass_dlg.h"
 #include "view/ui/int_list_text.h"
 #include "view/ui/kestrin_view.h"
@@ -44,7 +45,8 @@ void ViewSettingsTopic::ReadDialogStates(const std::string& file) {
   ScanInts(text.substr(0, kDialogStateChars), cursor_dialog_state_, 5);
   CPositionDlg* position = CKestrinView::position_dialog();
   if (cursor_dialog_state_[0] == 1 && !(position && position->isVisible()))
-    view_.scroll().ShowPositionDialogAt(cursor_dialog_state_[1], cursor_dialog_state_[2]);
+    view_.scroll().ShowPositionDialogAt(
+        QRect(cursor_dialog_state_[1], cursor_dialog_state_[2], cursor_dialog_state_[3], cursor_dialog_state_[4]));
   CZoomDlg* zoom = CKestrinView::zoom_dialog();
   if (!zoom || (zoom->built() && zoom->shown())) return;
   ReadIniString("Records", "StateZoomDialog", kNoDialogState, &text, file);
@@ -54,7 +56,7 @@ void ViewSettingsTopic::ReadDialogStates(const std::string& file) {
   zoom->SetClient(&view_);
   if (!zoom->built()) zoom->Open(view_.window());
   zoom->Show(true);
-  if (zoom->built() && state[3] > 0 && state[4] > 0) zoom->setGeometry(state[1], state[2], state[3], state[4]);
+  if (zoom->built() && state[3] > 0 && state[4] > 0) PutBackOnScreen(zoom, QRect(state[1], state[2], state[3], state[4]));
 }
 
 bool ViewSettingsTopic::Write() {

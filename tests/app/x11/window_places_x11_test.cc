@@ -4,7 +4,8 @@
 // whole on the screen, its frame included, the start-up tips open over
 // the middle of the maximised main window, the legend opens over a
 // segment editor that stays in view, the zoom window stays where it stands
-// when a language switch builds it again, a set opened as an icon with its
+// when a language switch builds it again, the position window comes back
+// where it was left, a set opened as an icon with its
 // bars leaves the main window its size and comes back inside the workspace,
 // and an icon restored in a small workspace keeps fitting it.
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include "app/frame_lateral_topic.h"
 #include "app/kestrin_doc.h"
 #include "netedit/ui/segment_viewer.h"
+#include "view/places/small_dialogs.h"
 #include "view/tools/legend_dlg.h"
 #include "view/ui/kestrin_view.h"
 #include "view/ui/zoom_dialog.h"
@@ -279,6 +281,68 @@ TEST_F(WindowPlacesX11Test, TheZoomWindowStaysWhereItStandsAtALanguageSwitch) {
   ASSERT_TRUE(frame().SendCommand(res::kCmdItalian));
 }
 
+// The position window moved by the person and the program left and started
+// again, several times: it opens where it was left each time, its inside
+// and its title bar, not a title bar higher at each opening.
+TEST_F(WindowPlacesX11Test, ThePositionWindowComesBackWhereItWasLeft) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 40, 40,1200,700");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  const std::string ktr = CopySample("monaco");
+  const QPoint left_at(812, 311);
+  std::string stored_first;
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    StartFramed();
+    ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+    testing::Settle();
+    if (cycle == 1) ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+    CPositionDlg* position = CKestrinView::position_dialog();
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position->isVisible() && testing::WindowManager::Framed(position); },
+                                kLimitMs));
+    if (cycle == 1) position->setGeometry(QRect(left_at, position->size()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::WindowManager::ClientOnScreen(position) == left_at; }, kLimitMs))
+        << testing::WindowManager::ClientOnScreen(position).x() << ","
+        << testing::WindowManager::ClientOnScreen(position).y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->geometry().topLeft() == left_at; }, kLimitMs));
+    Leave();
+    const std::string stored = ReadProfileString(ktr, "Records", "StateCursorDialog", "");
+    EXPECT_EQ(stored.substr(0, 10), "1,812,311,");
+    if (cycle == 1) stored_first = stored;
+    EXPECT_EQ(stored, stored_first);
+  }
+}
+
+// The zoom and position windows stored open off every screen: each opens
+// with its frame, title bar included, wholly on the screen.
+TEST_F(WindowPlacesX11Test, TheZoomAndPositionWindowsStoredOffTheScreenOpenWholeOnIt) {
+  WriteProfileString(ApplicationProfilePath(), "Records", "StateWindow", "5, 40, 40,1200,700");
+  WriteProfileString(ApplicationProfilePath(), "Records", "DisplayFirstMessage", "0");
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* state : {"1,-2000,-2000,200, 60", "1,99999,99999,200, 60"}) {
+    SCOPED_TRACE(state);
+    const std::string ktr = CopySample("monaco");
+    WriteProfileString(ktr, "Records", "StateZoomDialog", state);
+    WriteProfileString(ktr, "Records", "StateCursorDialog", state);
+    StartFramed();
+    ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(CKestrinView::zoom_dialog()),
+                            static_cast<QWidget*>(CKestrinView::position_dialog())}) {
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            return window->isVisible() && testing::WindowManager::Framed(window) &&
+                   screen.contains(window->frameGeometry());
+          },
+          kLimitMs))
+          << FromQString(window->windowTitle()) << " at " << window->frameGeometry().x() << ","
+          << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+          << window->frameGeometry().height();
+    }
+    Leave();
+  }
+}
+
 // Dati segmento > Legenda: the legend opens over the segment editor, which
 // stays in front of the main window, visible around the legend.
 TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
@@ -316,11 +380,17 @@ TEST_F(WindowPlacesX11Test, TheLegendOpensOverAVisibleSegmentEditor) {
       for (const QPoint p : {free.topLeft(), free.topRight(), free.bottomLeft(), free.bottomRight()})
         if (!legend->frameGeometry().contains(p)) spot = p;
       EXPECT_FALSE(spot.isNull()) << "the legend covers the editor";
-      testing::Settle();
-      QWidget* top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
+      // The window manager restacks in its own time: wait for the editor.
+      QWidget* top = nullptr;
+      const bool editor_on_top = QTest::qWaitFor(
+          [&] {
+            top = spot.isNull() ? nullptr : QApplication::topLevelAt(spot);
+            return top == editor;
+          },
+          kLimitMs);
       on_top = top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->windowTitle()
                    : QStringLiteral("nothing");
-      EXPECT_EQ(top, editor) << FromQString(on_top) << " is on top of the editor";
+      EXPECT_TRUE(editor_on_top) << FromQString(on_top) << " is on top of the editor";
       legend->EndDialog(IDOK);
     });
     qobject_cast<QAbstractButton*>(editor->Item(res::kCtlLegend))->click();

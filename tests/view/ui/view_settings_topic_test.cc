@@ -42,10 +42,10 @@ TEST_F(MonacoViewTest, DialogStatesComeBackFromTheMapSetFile) {
     ASSERT_TRUE(ini.Save());
   }
   view_->ReadViewSettings();
-  // Each window opens where it was; its template keeps its size.
+  // Each window's inside opens where it was; its template keeps its size.
   const CPositionDlg* position = CKestrinView::position_dialog();
   ASSERT_TRUE(position && position->isVisible());
-  EXPECT_EQ(position->pos(), QPoint(10, 20));
+  EXPECT_EQ(position->geometry().topLeft(), QPoint(10, 20));
   CZoomDlg* zoom = CKestrinView::zoom_dialog();
   ASSERT_TRUE(zoom->built());
   EXPECT_TRUE(zoom->shown());
