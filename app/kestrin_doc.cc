@@ -49,14 +49,6 @@ uint64_t StableHash(const std::string& text) {
   return h;
 }
 
-std::string UserCacheFolder() {
-  std::string folder;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') folder = xdg;
-  else if (const std::string home = HomeFolder(); !home.empty()) folder = home + "/.cache";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-
 bool MakePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat st;
