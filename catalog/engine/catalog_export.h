@@ -81,7 +81,8 @@ enum ExportResult : int {
 // Writes every element of the catalogs the conditions collect (no
 // rectangle) that satisfies them, one CRLF-ended line each, to
 // `output_path` (replaced through a temporary file; on a write failure the
-// old file stays). *exported receives the line count. A catalog whose table
+// old file stays; a name where no regular file stands is a write failure
+// at once, IsOutputFileName). *exported receives the line count. A catalog whose table
 // cannot be opened is passed to `table_error` (may be empty) and skipped.
 int ExportCatalogs(CCatalogSet& set, const CElementConditionList& conditions, const ExportFormat& format,
                    const std::string& output_path, const std::string& image_folder, const ElementMatchContext& context,
