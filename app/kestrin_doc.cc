@@ -49,14 +49,6 @@ uint64_t StableHash(const std::string& text) {
   return h;
 }
 
-std::string UserCacheFolder() {
-  std::string folder;
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') folder = xdg;
-  else if (const std::string home = HomeFolder(); !home.empty()) folder = home + "/.cache";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-
 bool MakePrivateDir(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0) return true;
   struct stat st;
@@ -139,16 +131,19 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
     ShowMessageBox(LoadResString(kIdsNotKtrFile), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  map_set_path_ = path;
-  map_set_folder_ = FolderOf(path);
+  // The set's folder as the open finds it, links followed once: a link on
+  // the way that someone repoints while the set is open does not take its
+  // saves elsewhere.
+  map_set_folder_ = RealPath(FolderOf(path));
   if (map_set_folder_.size() > 1 && map_set_folder_.back() == '/') map_set_folder_.pop_back();
+  map_set_path_ = JoinPath(map_set_folder_, FileNameOf(path));
   ReadFolders();
   // Two programs on one network would each save their own view of its
   // tables over the other's: nothing of the set opens, not even the maps
   // (their open writes into the set's folder).
   FolderLock net_lock;
   if (NetworkHeldElsewhere(net_folder_, &net_lock)) return RefuseHeldSet(path);
-  if (map_.OpenProject(path) != kMapOk) {
+  if (map_.OpenProject(map_set_path_) != kMapOk) {
     map_set_open_ = 0;
     // The set that did not open, then why.
     if (!map_.error_text().empty()) ShowMessageBox(PathForText(path) + "\n\n" + map_.error_text(), MB_OK | MB_ICONHAND);
@@ -177,8 +172,8 @@ bool CKestrinDoc::OnOpenDocument(const std::string& path) {
   }
   ReadScaleLimits();
   if (auto* frame = static_cast<CMainFrame*>(GetGlobalObject(kSlotMainFrame)))
-    frame->RestoreMapSetBars(path, views().empty() ? nullptr : dynamic_cast<CKestrinView*>(views().front()));
-  config_ = ReadConfigSnapshot(ApplicationProfilePath(), path);
+    frame->RestoreMapSetBars(map_set_path_, views().empty() ? nullptr : dynamic_cast<CKestrinView*>(views().front()));
+  config_ = ReadConfigSnapshot(ApplicationProfilePath(), map_set_path_);
   RestoreChildFrameState();
   return true;
 }
@@ -196,7 +191,7 @@ bool CKestrinDoc::OnSaveDocument(const std::string& path) {
 std::string CKestrinDoc::ReadFolderKey(const IniFile& ini, const char* section, const char* key,
                                        const std::string& fallback) const {
   const std::string value = ini.GetString(section, key, "", 260);
-  if (value.empty()) return fallback;
+  if (value.empty()) return RealPath(fallback);
   bool had_drive = false;
   // The file's cp1252 text, spelt as the file system spells it.
   std::string linux_path = FromWindowsPath(PathFromCp1252(value), &had_drive);
@@ -205,7 +200,8 @@ std::string CKestrinDoc::ReadFolderKey(const IniFile& ini, const char* section, 
     while (!linux_path.empty() && linux_path.front() == '/') linux_path.erase(0, 1);
     linux_path = JoinPath(map_set_folder_, linux_path);
   }
-  linux_path = ResolvePath(linux_path);
+  // Resolved once, as the set's own folder is.
+  linux_path = RealPath(ResolvePath(linux_path));
   while (linux_path.size() > 1 && linux_path.back() == '/') linux_path.pop_back();
   return linux_path;
 }

@@ -33,6 +33,7 @@
 #include "foundation/util/file_texts.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/ini_file.h"
+#include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/ui/drawing_pass.h"
 #include "tebin/ui/document.h"
@@ -421,6 +422,10 @@ void CMainFrame::SwitchLanguage(int language) {
 void CMainFrame::RunFirstPaintWork() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
+  // A profile folder that is another account's link is not used: the
+  // settings of this run are not kept, said once.
+  if (const std::string refused = RefusedProfileFolderToTell(); !refused.empty())
+    ShowMessageBox(SettingsNotSavedText(JoinPath(refused, "tebin.ini")), MB_OK | MB_ICONEXCLAMATION);
   const std::string profile = ApplicationProfilePath();
   const bool load_last = ReadProfileInt(profile, "CONFIG_FLAG", "LoadLastMaps", 0) != 0;
   if (load_last) {

@@ -20,6 +20,7 @@
 #include "foundation/geo/angle_text.h"
 #include "tebin/core/coding.h"
 #include "tebin/core/env.h"
+#include "tebin/core/paths.h"
 #include "catalog/engine/zone_names.h"
 
 namespace tebin {
@@ -150,6 +151,8 @@ int ExportCatalogs(CCatalogSet& set, const CElementConditionList& conditions, co
   bool any = false;
   for (const CatalogRecord& r : set.records()) any = any || r.Id != 0;
   if (!any) return kExportNoCatalogs;
+  // A FIFO or device at the name is refused before any work, never replaced.
+  if (!IsOutputFileName(output_path)) return kExportWriteError;
 
   std::vector<uint16_t> catalogs;
   CollectConditionCatalogs(conditions, set, GeoRect::Empty(), &catalogs);

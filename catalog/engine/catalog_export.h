@@ -12,6 +12,7 @@
 #include "foundation/conditions/condition_list.h"
 #include "catalog/engine/element_field_names.h"
 #include "catalog/engine/element_match.h"
+#include "tebin/core/paths.h"
 
 namespace tebin {
 
@@ -51,10 +52,11 @@ bool SaveExportFormat(Env* env, const std::string& path, const ExportFormat& for
 
 // The format editor's file forms: reading refuses a count of 0 or above 100
 // and codes of 31 or more (false, format unchanged); writing replaces the
-// file through a temporary file.
+// file the person named through a temporary file, and fails at once where
+// no regular file stands at the name (IsOutputFileName).
 bool ReadExportFormatFile(Env* env, const std::string& path, ExportFormat* format);
 inline bool WriteExportFormatFile(Env* env, const std::string& path, const ExportFormat& format) {
-  return SaveExportFormat(env, path, format);
+  return IsOutputFileName(path) && SaveExportFormat(env, path, format);
 }
 // The separator a format takes from the editor's separator text: its first
 // character, a blank when the text is empty.
@@ -81,7 +83,8 @@ enum ExportResult : int {
 // Writes every element of the catalogs the conditions collect (no
 // rectangle) that satisfies them, one CRLF-ended line each, to
 // `output_path` (replaced through a temporary file; on a write failure the
-// old file stays). *exported receives the line count. A catalog whose table
+// old file stays; a name where no regular file stands is a write failure
+// at once, IsOutputFileName). *exported receives the line count. A catalog whose table
 // cannot be opened is passed to `table_error` (may be empty) and skipped.
 int ExportCatalogs(CCatalogSet& set, const CElementConditionList& conditions, const ExportFormat& format,
                    const std::string& output_path, const std::string& image_folder, const ElementMatchContext& context,

@@ -2,6 +2,7 @@
 
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
+#include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 
@@ -47,7 +48,7 @@ std::string BuildExportText(int row_count, const std::vector<int>& columns, cons
 
 bool WriteExportFile(const std::string& path, const std::string& text, Env* env) {
   if (!env) env = Env::Default();
-  return env->ReplaceFileContents(path, text);
+  return IsOutputFileName(path) && env->ReplaceFileContents(path, text);
 }
 
 void ShowExportWriteError() {

@@ -31,7 +31,8 @@ using ExportCellSource = std::function<std::string(int row, int column)>;
 std::string BuildExportText(int row_count, const std::vector<int>& columns, const ExportCellSource& cell);
 
 // Writes the whole text through a temporary file renamed into place: a
-// failure leaves no partial file and any older file untouched.
+// failure leaves no partial file and any older file untouched. A name where
+// no regular file stands (IsOutputFileName) fails at once.
 bool WriteExportFile(const std::string& path, const std::string& text, Env* env = nullptr);
 // Shows "Errore di scrittura su disco!" with the hand icon.
 void ShowExportWriteError();

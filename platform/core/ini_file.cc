@@ -1,5 +1,10 @@
 #include "tebin/core/ini_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+
 #include "tebin/core/cp1252.h"
 #include "tebin/core/env.h"
 #include "tebin/core/paths.h"
@@ -297,6 +302,41 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   return ini.SetString(section, key, value) && ini.Save();
 }
 
+namespace {
+
+// The profile folder refused, and whether the person was told.
+struct ProfileRefusal {
+  std::mutex mutex;
+  std::string folder;
+  bool told = false;
+};
+
+ProfileRefusal& Refusal() {
+  static ProfileRefusal refusal;
+  return refusal;
+}
+
+// A link at the profile folder's name that is not the person's own (nor one
+// of theirs leading through another account's): its owner could lead the
+// profile onto any file of the person's.
+bool OthersLink(const std::string& folder) {
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid()) return true;
+  const std::string end = Env::Default()->TrustedLinkTarget(folder);
+  return ::lstat(end.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+std::string RefusedProfileFolderToTell() {
+  ProfileRefusal& refusal = Refusal();
+  const std::lock_guard<std::mutex> lock(refusal.mutex);
+  if (refusal.folder.empty() || refusal.told) return {};
+  refusal.told = true;
+  return refusal.folder;
+}
+
 std::string ApplicationProfilePath() {
   std::string base;
   // A relative folder would change with the working folder: the variable is
@@ -308,7 +348,14 @@ std::string ApplicationProfilePath() {
   } else {
     return {};
   }
-  return JoinPath(JoinPath(base, "tebin"), "tebin.ini");
+  const std::string folder = JoinPath(base, "tebin");
+  if (OthersLink(folder)) {
+    ProfileRefusal& refusal = Refusal();
+    const std::lock_guard<std::mutex> lock(refusal.mutex);
+    refusal.folder = folder;
+    return {};
+  }
+  return JoinPath(folder, "tebin.ini");
 }
 
 ProfileEditLock::ProfileEditLock(const std::string& path) {

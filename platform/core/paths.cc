@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -94,6 +95,11 @@ std::string AbsolutePath(const std::string& path) {
   return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   // A session started without a login's environment (a service, `env -i`)
@@ -109,6 +115,45 @@ std::string HomeFolder() {
   struct stat st;
   if (::stat(found->pw_dir, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return found->pw_dir;
+}
+
+std::string UserCacheFolder() {
+  std::string folder;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') folder = xdg;
+  else if (const std::string home = HomeFolder(); !home.empty()) folder = home + "/.cache";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+namespace {
+
+// A folder (not a link to one) of this account's that no other can add to
+// or take from.
+bool OwnClosedFolder(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+std::string PrivateWorkFolder() {
+  if (const std::string cache = UserCacheFolder(); !cache.empty()) {
+    const std::string own = cache + "/tebin";
+    std::error_code ignored;
+    std::filesystem::create_directories(cache, ignored);
+    ::mkdir(own.c_str(), 0700);
+    if (OwnClosedFolder(own)) return own;
+  }
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && OwnClosedFolder(runtime))
+    return runtime;
+  return {};
+}
+
+bool IsOutputFileName(const std::string& path) {
+  struct stat st;
+  // A name that cannot be looked at is left to the write, which tells.
+  return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 bool NamesSameFile(const std::string& a, const std::string& b) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -84,6 +85,28 @@ void CheckPrintFileName(QPrintDialog& dialog) {
   });
 }
 
+// Qt's save dialog asks before it gives a name where something stands
+// already. Where that is no regular file (a FIFO, a device) there is
+// nothing to replace: the caller refuses the name at once with its own
+// message, so the dialog gives it without the question.
+class FileDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    const bool asks = acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite);
+    const std::string path = files.size() == 1 ? PathFromQString(files.front()) : std::string();
+    if (!asks || path.empty() || IsOutputFileName(path) || QFileInfo(files.front()).isDir()) {
+      QFileDialog::accept();
+      return;
+    }
+    setOption(DontConfirmOverwrite, true);
+    QFileDialog::accept();
+    setOption(DontConfirmOverwrite, false);
+  }
+};
+
 }  // namespace
 
 std::string QtFilterOf(const std::string& filter) {
@@ -120,7 +143,7 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 
 // The request's paths are the file system's (UTF-8), never cp1252 texts.
 int CommonDialogHooks::File(FileDialogRequest& r) {
-  QFileDialog dialog(r.parent, ToQString(r.title), PathToQString(r.path), ToQString(QtFilterOf(r.filter)));
+  FileDialog dialog(r.parent, ToQString(r.title), PathToQString(r.path), ToQString(QtFilterOf(r.filter)));
   dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (r.open)
     dialog.setFileMode((r.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles

@@ -1,6 +1,7 @@
 #include "tebin/ui/printing.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@
 #include "tebin/core/env.h"
 #include "tebin/core/hooks.h"
 #include "tebin/core/path_text.h"
+#include "tebin/core/paths.h"
+#include "tebin/core/scratch_files.h"
 #include "tebin/core/string_table.h"
 #include "tebin/res/string_ids.h"
 #include "tebin/ui/common_dialogs.h"
@@ -97,11 +100,7 @@ class PrintPreview : public QDialog {
 
 bool SystemHasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
-bool IsPrintFileName(const std::string& path) {
-  struct stat st {};
-  // A name that cannot be looked at is left to the write, which tells.
-  return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
-}
+bool IsPrintFileName(const std::string& path) { return IsOutputFileName(path); }
 
 bool ConfirmPrintFileName(const std::string& path) {
   if (!IsPrintFileName(path)) {
@@ -163,12 +162,34 @@ void RenewPdfEngine(QPrinter& printer) {
   printer.setPdfVersion(version);
 }
 
+// The scratch files of prints in the private folder are named after this.
+constexpr char kPagesStem[] = "print-pages";
+
 // The file a printer writes, or empty when it prints on paper or paints a
 // preview's pages (the preview's engine stands in for the printer's).
 std::string FileTarget(const QPrinter* printer) {
   if (!printer || printer->outputFileName().isEmpty()) return {};
   if (printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Picture) return {};
   return PathFromQString(QFileInfo(printer->outputFileName()).absoluteFilePath());
+}
+
+// Whether the pages can end up at `target`: its folder is there and takes
+// a new file, or the file is there to be rewritten. Told before a page is
+// drawn; anything else that stops the file is told at the end.
+bool MayTakeFile(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  if (!Env::Default()->IsDirectory(folder.empty() ? "." : folder)) return false;
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0 || ::access(target.c_str(), W_OK) == 0;
+}
+
+// After the replace: the file the name leads to is a regular file of the
+// pages' size. In a folder another account can write, that account may
+// have put its own link at the scratch name the rename moved in; the print
+// then says it failed instead of claiming pages that are not there.
+bool HoldsPages(const std::string& target, size_t size) {
+  struct stat st {};
+  const std::string file = Env::Default()->TrustedLinkTarget(target);
+  return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == size;
 }
 
 }  // namespace
@@ -185,15 +206,22 @@ bool PrintSession::Begin() {
   if (!target_.empty()) {
     // Nothing opens a FIFO or a device the person named: the open would
     // wait for a reader that may never come.
-    if (!IsPrintFileName(target_)) {
+    if (!IsPrintFileName(target_) || !MayTakeFile(target_)) {
       Tell(/*at_begin=*/true);
       return false;
     }
-    // The pages go to a file of this job alone, made beside the target (its
-    // disk must hold them) under a name no other job uses, open to its owner
-    // alone. Its name does not end in ".pdf", so the printer keeps its
-    // output format; the pages are read back through this job's own handle.
-    scratch_ = Env::Default()->CreateScratchBeside(target_, &scratch_name_);
+    // The printer opens its file again by name, following links and
+    // truncating: the pages go to a file of this job alone in the person's
+    // own private folder, where no other account can put anything at that
+    // name, never to the target's folder. Its name does not end in ".pdf",
+    // so the printer keeps its output format; the pages are read back
+    // through this job's own handle.
+    const std::string folder = PrivateWorkFolder();
+    if (!folder.empty()) {
+      const std::string stem = JoinPath(folder, kPagesStem);
+      RemoveOwnScratchOf(Env::Default(), stem);  // what a killed print left
+      scratch_ = Env::Default()->CreateScratchBeside(stem, &scratch_name_);
+    }
     if (!scratch_) {
       scratch_name_.clear();
       Tell(/*at_begin=*/true);
@@ -224,7 +252,8 @@ bool PrintSession::End() {
     ok = size >= 0 && scratch_->ReadAt(0, pdf.data(), pdf.size(), &got) && got == pdf.size() && ok;
     Abandon();
     // A FIFO put at the name while the pages were drawn is refused too.
-    ok = ok && IsWholePdf(pdf) && IsPrintFileName(target_) && Env::Default()->ReplaceFileContents(target_, pdf);
+    ok = ok && IsWholePdf(pdf) && IsPrintFileName(target_) && Env::Default()->ReplaceFileContents(target_, pdf) &&
+         HoldsPages(target_, pdf.size());
   }
   if (!ok) {
     if (printer_) RenewPdfEngine(*printer_);

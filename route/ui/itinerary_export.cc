@@ -10,6 +10,7 @@
 #include "foundation/listwnd/print_font.h"
 #include "tebin/res/string_ids_shown.h"
 #include "tebin/core/env.h"
+#include "tebin/core/paths.h"
 #include "tebin/ui/printing.h"
 #include "tebin/ui/qt_text.h"
 #include "tebin/core/string_table.h"
@@ -64,7 +65,7 @@ std::string BuildItineraryExport(ItineraryTable* table, const ExportOptions& opt
 
 bool ExportItinerary(const std::string& path, ItineraryTable* table, const ExportOptions& options, Env* env) {
   if (!env) env = Env::Default();
-  return env->ReplaceFileContents(path, BuildItineraryExport(table, options));
+  return IsOutputFileName(path) && env->ReplaceFileContents(path, BuildItineraryExport(table, options));
 }
 
 ItineraryPageGeometry ComputeItineraryPages(const ItineraryPrintMetrics& m) {

@@ -41,7 +41,8 @@ struct ExportOptions {
 // screen layout (kPrintNormal) afterwards.
 std::string BuildItineraryExport(ItineraryTable* table, const ExportOptions& options);
 // Writes it through a temporary file renamed over `path`; false (and no
-// file change) when it cannot be written.
+// file change) when it cannot be written, at once where no regular file
+// stands at `path` (IsOutputFileName).
 bool ExportItinerary(const std::string& path, ItineraryTable* table, const ExportOptions& options,
                      Env* env = nullptr);
 

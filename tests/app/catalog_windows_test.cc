@@ -1,8 +1,13 @@
 // The catalog windows of the Monaco sample as a user meets them: icons drawn
 // with their magenta see-through, the tree bar's ticks, the selection
 // commands and the tutorial hint of the catalogs bar.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -243,7 +248,8 @@ TEST_F(CatalogWindowsTest, TheCatalogsTreeSwitchesLanguageWithTheInterface) {
 // An export says what it did in the interface's language, and after a
 // file it could not write it says only that: the count that followed it
 // ("Operazione terminata: record esportati 0", in Italian whatever the
-// language) told of an export that had not happened.
+// language) told of an export that had not happened. A name where no
+// regular file stands (a FIFO, a device) is such a file, never replaced.
 TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWriteError) {
   Open("monaco");
   ExportFormat format;
@@ -279,6 +285,15 @@ TEST_F(CatalogWindowsTest, AnExportReportsItsCountInEnglishAndNoCountAfterAWrite
   EXPECT_EQ(export_to(sets_.path() + "no folder/alberghi.txt"), (std::vector<std::string>{"Disk write error!"}));
   ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdItalian));
   EXPECT_EQ(export_to(written), (std::vector<std::string>{"Operazione terminata: record esportati 14"}));
+
+  // A FIFO or a device at the name is refused at once and stays.
+  for (const mode_t kind : {S_IFIFO, S_IFCHR}) {
+    const std::string odd = sets_.path() + (kind == S_IFIFO ? "fifo.txt" : "device.txt");
+    ASSERT_EQ(::mknod(odd.c_str(), kind | 0666, kind == S_IFCHR ? makedev(1, 3) : 0), 0) << std::strerror(errno);
+    EXPECT_EQ(export_to(odd), (std::vector<std::string>{"Errore di scrittura su disco!"})) << odd;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(odd.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind) << odd;
+  }
 }
 
 // An export that cannot write its file says so and the command ends there:

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,78 @@ TEST_F(PlantedLinksTest, RetesSaveWritesNoFileThroughALinkInTheWorkFolder) {
     EXPECT_EQ(ReadFile(theirs + name), "theirs") << name;
     EXPECT_FALSE(IsLink(net + name)) << name;
   }
+}
+
+// Every regular file below `folder` with its bytes.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) contents[entry.path().string().substr(folder.size())] = ReadFile(entry.path());
+  return contents;
+}
+
+// A set opened through a link of another account's, in that account's own
+// folder, that the account repoints while the set is open (to a set of its
+// own): Rete > Salva writes the network where the set opened, and nothing
+// into the folder the link now names.
+TEST_F(PlantedLinksTest, ASetFolderLinkRepointedWhileOpenTakesNoSaveElsewhere) {
+  const std::string mine = root_ + "mine/", theirs = root_ + "theirs/", decoy = theirs + "decoy/";
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", mine);
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), kPlantingAccount, kPlantingAccount), 0);
+  testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/monaco", decoy);
+  Plant(mine, theirs + "set");
+  CKestrinDoc* doc = OpenSettled(theirs + "set/monaco.ktr");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->network_open());
+  const auto decoy_before = Contents(decoy), mine_before = Contents(mine + "rete/");
+
+  ASSERT_EQ(AsPlantingAccount([&] {
+              const std::string next = theirs + "set.next";
+              return ::symlink(decoy.c_str(), next.c_str()) == 0 && ::rename(next.c_str(), (theirs + "set").c_str()) == 0
+                         ? 0
+                         : 1;
+            }),
+            0);
+  ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(doc->data().network()));
+  doc->SetModifiedFlag(true);
+  const size_t boxes = hooks_.boxes().size();
+  hooks_.QueueAnswer(IDYES);  // Salvare la rete stradale?
+  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));
+  testing::Settle();
+
+  std::string told;
+  for (size_t i = boxes; i < hooks_.boxes().size(); ++i) told += hooks_.boxes()[i].text + "\n";
+  EXPECT_EQ(told, "Salvare la rete stradale?\n");
+  EXPECT_FALSE(doc->modified());
+  EXPECT_TRUE(Contents(decoy) == decoy_before) << "the save went into the other account's folder";
+  EXPECT_FALSE(Contents(mine + "rete/") == mine_before) << "the set where it opened was not saved";
+}
+
+// The profile folder is another account's link, to a folder of the
+// person's holding a private file of the profile's name: the program keeps
+// no profile there (the file keeps its bytes, the link stays) and says once
+// that the settings are not kept.
+TEST_F(PlantedLinksTest, AProfileFolderThatIsAnotherAccountsLinkIsNotUsed) {
+  const std::string mine = root_ + "mine/", kept = mine + "tebin.ini";
+  ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+  WriteFile(kept, "private");
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  const std::string folder = profile_dir_.path() + "tebin";
+  ASSERT_EQ(::symlink(mine.c_str(), folder.c_str()), 0);
+  ASSERT_EQ(::lchown(folder.c_str(), kPlantingAccount, kPlantingAccount), 0);
+
+  StartApp().main_window()->RunFirstPaintWork();
+  testing::Settle();
+  app_->main_window()->SendCommand(ID_APP_EXIT);  // keeps the window's place in the profile
+  testing::Settle();
+
+  const std::string not_kept = "Le impostazioni di " + folder + "/tebin.ini non sono state salvate.";
+  std::vector<std::string> told;
+  for (const auto& box : hooks_.boxes()) told.push_back(box.text);
+  EXPECT_EQ(told, std::vector<std::string>{not_kept});
+  EXPECT_EQ(ReadFile(kept), "private");
+  EXPECT_TRUE(IsLink(folder));
 }
 
 }  // namespace

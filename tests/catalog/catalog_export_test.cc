@@ -1,5 +1,7 @@
 #include "catalog/engine/catalog_export.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/catalog/catalog_test_util.h"
@@ -60,6 +62,13 @@ TEST(ExportFormatFile, BytesAndValidation) {
   EXPECT_EQ(loaded.count, 0);
   EXPECT_EQ(SeparatorFromText(""), ' ');
   EXPECT_EQ(SeparatorFromText(";x"), ';');
+
+  // The editor's Salva naming a FIFO: refused, the FIFO stays.
+  const std::string fifo = d.dir.File("formato.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  EXPECT_FALSE(WriteExportFormatFile(nullptr, fifo, f));
+  struct stat st {};
+  EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 TEST(ExportLine, FieldTexts) {

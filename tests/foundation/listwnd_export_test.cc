@@ -1,3 +1,9 @@
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,6 +150,30 @@ TEST_F(ListExportWindowTest, FailedWriteLeavesNoPartialFileAndSaysSo) {
   EXPECT_FALSE(report_->list_view()->ExportToFile(dir_.File("missing/x.txt")));
   EXPECT_EQ(hooks.boxes().size(), 2u);
   EXPECT_FALSE(Env::Default()->FileExists(dir_.File("missing/x.txt")));
+}
+
+// A FIFO or a device at the name the person gave: refused at once with the
+// write-error message, and what stood there stays.
+TEST_F(ListExportWindowTest, ANameWhereNoFileStandsIsRefusedAndKept) {
+  const struct {
+    const char* name;
+    mode_t kind;
+    dev_t device;
+  } cases[] = {
+      {"a FIFO", S_IFIFO, 0},
+      {"a device", S_IFCHR, makedev(1, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(std::string(c.name) + ".txt");
+    ASSERT_EQ(::mknod(path.c_str(), c.kind | 0666, c.device), 0) << std::strerror(errno);
+    RecordingHooks hooks;
+    EXPECT_FALSE(report_->list_view()->ExportToFile(path));
+    ASSERT_EQ(hooks.boxes().size(), 1u);
+    EXPECT_EQ(hooks.boxes()[0].text, "Errore di scrittura su disco!");
+    struct stat st {};
+    EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == c.kind);
+  }
 }
 
 }  // namespace

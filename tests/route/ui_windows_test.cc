@@ -4,7 +4,15 @@
 // The engine headers come before Qt's, whose macros clash with their names.
 #include "tests/route/ui_report_fixture.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLocale>
 #include <QMenuBar>
 #include <QListWidget>
@@ -323,6 +331,53 @@ TEST_F(ReportWindowTest, ExportCommandWritesTheFileOrSaysItCouldNot) {
   // The screen keeps its own lines.
   EXPECT_EQ(report_.view()->last_line(), 4);
   SetCommonDialogHooks(previous);
+}
+
+// "Esporta su file" naming a FIFO or a device through the save dialog: the
+// dialog does not ask to replace it, the export says it could not write,
+// and the name keeps what stood there.
+TEST_F(ReportWindowTest, ExportToANameWhereNoFileStandsIsRefusedAtOnce) {
+  const struct {
+    const char* name;
+    mode_t kind;
+    dev_t device;
+  } cases[] = {
+      {"a FIFO", S_IFIFO, 0},
+      {"a device", S_IFCHR, makedev(1, 3)},
+  };
+  report_.SetOptionsDialog([](ExportOptions*, bool) { return true; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.File("itinerario.txt");
+    ASSERT_EQ(::mknod(target.c_str(), c.kind | 0666, c.device), 0) << std::strerror(errno);
+    testing::RecordingHooks hooks;
+    bool named = false, asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        asked = true;
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !named) {
+        named = true;
+        dialog->selectFile(QString::fromStdString(target));
+        // From the event loop, so that this poll goes on meanwhile.
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      }
+    });
+    poll.start(10);
+    const bool exported = report_.OnExport();
+    poll.stop();
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(asked) << "the dialog asked to replace it";
+    EXPECT_FALSE(exported);
+    std::vector<std::string> told;
+    for (const auto& box : hooks.boxes()) told.push_back(box.text);
+    EXPECT_EQ(told, std::vector<std::string>{"Errore di scrittura su disco!"});
+    struct stat st {};
+    EXPECT_TRUE(::lstat(target.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == c.kind);
+  }
 }
 
 class SummaryListTest : public ::testing::Test {

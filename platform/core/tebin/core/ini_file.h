@@ -98,8 +98,14 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
 // The application profile: $XDG_CONFIG_HOME/tebin/tebin.ini (default
 // ~/.config, the home taken from the account when HOME is unset); empty when
-// the account has no home, and then no profile is kept.
+// the account has no home, or when the profile folder is a link of another
+// account's (which would lead the profile wherever that account points it),
+// and then no profile is kept.
 std::string ApplicationProfilePath();
+// The profile folder ApplicationProfilePath() refused as another account's
+// link, the first time it is asked after that; empty otherwise. The person
+// is told once that settings are not kept.
+std::string RefusedProfileFolderToTell();
 
 // Held around a read-change-write of the application profile. Every program
 // of the user shares the profile and its scratch file: the edits of two

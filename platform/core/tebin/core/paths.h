@@ -27,10 +27,22 @@ std::string ResolvePath(const std::string& path, Env* env = nullptr);
 // The path made absolute from the working folder, without "." and ".."
 // parts or doubled slashes: one spelling per file.
 std::string AbsolutePath(const std::string& path);
+// The path with every link on it followed as the system follows them now,
+// without "." and ".." parts: where a file or folder that a link may later
+// lead elsewhere is now. `path` itself when it cannot be resolved.
+std::string RealPath(const std::string& path);
 // The person's home folder: $HOME, or the account's home from the password
 // database when the variable is unset; empty when the account has no home
 // folder that exists.
 std::string HomeFolder();
+// The person's cache folder: $XDG_CACHE_HOME when it is absolute, else
+// ~/.cache; without a trailing '/', empty without a home.
+std::string UserCacheFolder();
+// A folder of the person's alone, for files that must never pass through a
+// folder another account can write: <cache>/tebin (made 0700 where
+// missing), else $XDG_RUNTIME_DIR; each only where it is a folder of this
+// account's that no other can write to. Empty when there is none.
+std::string PrivateWorkFolder();
 // True when both paths name one file: the same spelling once absolute, or
 // the same device and inode (a path through a symbolic link or a second
 // hard link).
@@ -47,6 +59,12 @@ std::string FolderOf(std::string_view path);
 std::string FileExtension(std::string_view path);
 // The path with the file name's extension replaced (or added); `ext` has no dot.
 std::string ReplaceExtension(std::string_view path, std::string_view ext);
+
+// True when a file the person named (an export, a print) may be written
+// at `path`: nothing stands there yet, or a regular file does (links
+// followed). A FIFO, a device, a socket or a folder is neither opened nor
+// replaced: the write is refused at once, with the write's own message.
+bool IsOutputFileName(const std::string& path);
 
 bool DeleteFileIfExists(const std::string& path, Env* env = nullptr);
 

@@ -59,11 +59,13 @@ bool ConfirmPrintFileName(const std::string& path);
 
 // One print job on a paged device, from the painter's begin to its end.
 // A printer that writes a file (a PDF file, or a printer's "print to file")
-// writes it to a scratch file of this job alone beside it (made anew, open
-// to its owner alone, never through a link); only a whole file then
-// replaces the one named (through Env::ReplaceFileContents, so an earlier
-// file of that name stays until then), the scratch file is removed, and
-// the printer keeps the name the user chose. A target that is not a
+// writes it to a scratch file of this job alone in the person's private
+// folder (PrivateWorkFolder; made anew, open to its owner alone, never
+// through a link), never in the target's folder, where another account
+// could put a link at its name before the printer opens it; only a whole
+// file then replaces the one named (through Env::ReplaceFileContents, so an
+// earlier file of that name stays until then), the scratch file is
+// removed, and the printer keeps the name the user chose. A target that is not a
 // regular file is refused before anything opens it. A failure of any step
 // is told to the user, naming the file or printer, and leaves nothing of
 // the job behind. A preview's pages and a device that is not a printer are
