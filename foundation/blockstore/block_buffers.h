@@ -35,10 +35,10 @@ class BlockBuffers {
   BlockBuffers(const BlockBuffers&) = delete;
   BlockBuffers& operator=(const BlockBuffers&) = delete;
 
-  // A new buffer of block_size bytes, all 0 (no buffer is handed out
-  // twice), valid until this object is destroyed; nullptr when memory runs
-  // out. `wanted` (at least 1) is how many buffers, this one included, the
-  // cache may still ask for: the room a new mapping is made for.
+  // A new buffer of block_size bytes, its contents unspecified, valid until
+  // this object is destroyed; nullptr when memory runs out. `wanted` (at
+  // least 1) is how many buffers, this one included, the cache may still
+  // ask for: the room a new mapping is made for.
   char* Take(size_t wanted);
 
  private:

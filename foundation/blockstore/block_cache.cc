@@ -45,11 +45,10 @@ char* BlockCache::NewBuffer(uint16_t at_least) {
   // huge pages it never fills, but the start buffers in one mapping rather
   // than one each.
   const size_t cap = std::min<size_t>(max_slots_, std::max<size_t>(block_count(), buffers_ + at_least));
-  char* buf = memory_.Take(cap - buffers_);
-  // A new buffer holds zeros already: a data cache's start buffers take
-  // memory only once a block is read into them.
-  if (buf && fill_ != 0) std::memset(buf, fill_, block_size_);
-  return buf;
+  // Left as it comes: every use of a buffer starts with a load, which reads
+  // or fills the whole block, so the start buffers take memory only as
+  // blocks are read into them.
+  return memory_.Take(cap - buffers_);
 }
 
 void BlockCache::ToFront(uint16_t s) {

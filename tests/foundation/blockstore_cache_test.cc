@@ -264,9 +264,8 @@ TEST(CacheSizing, AnEmptyTableGrowsItsCachesWithItsBlocksWithinItsBudget) {
 // ---- Block buffers ----------------------------------------------------------------
 
 // Buffers taken one at a time, across several mappings, are each a whole
-// block of their own: each comes all 0 (a data cache fills none), and
-// writing every byte of one leaves every other as it was. A block of whole
-// pages starts on a page boundary.
+// block of their own: writing every byte of one leaves every other as it
+// was. A block of whole pages starts on a page boundary.
 TEST(BlockBuffers, EveryBufferIsAWholeBlockOfItsOwnAcrossMappings) {
   for (uint32_t block_size : {8u, 1000u, 4096u, 3u * 4096u}) {
     SCOPED_TRACE(block_size);
@@ -280,7 +279,6 @@ TEST(BlockBuffers, EveryBufferIsAWholeBlockOfItsOwnAcrossMappings) {
       if (block_size % 4096 == 0) {
         EXPECT_EQ(reinterpret_cast<uintptr_t>(buf) % 4096, 0u);
       }
-      ASSERT_EQ(std::string(buf, block_size), std::string(block_size, '\0')) << taken.size();
       std::memset(buf, static_cast<int>(taken.size() + 1), block_size);
       taken.push_back(buf);
     }
