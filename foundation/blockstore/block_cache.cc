@@ -28,7 +28,7 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
   }
   start_buffers = std::min(start_buffers, max_slots_);
   for (uint16_t i = 0; i < start_buffers; ++i) {
-    ring_[i].buf = NewBuffer();
+    ring_[i].buf = NewBuffer(start_buffers - i);
     if (!ring_[i].buf) {
       ok_ = false;
       return;
@@ -39,14 +39,16 @@ BlockCache::BlockCache(BlockIO* io, bool id_cache, uint32_t block_size, uint16_t
 
 BlockCache::~BlockCache() = default;
 
-char* BlockCache::NewBuffer() {
+char* BlockCache::NewBuffer(uint16_t at_least) {
   // Room for the buffers the cache may still want: no more than the table
   // has blocks, so that a small table under a large budget is not given
-  // huge pages it never fills.
-  const size_t cap = std::min<size_t>(max_slots_, std::max<size_t>(block_count(), buffers_ + 1u));
-  char* buf = memory_.Take(cap - buffers_);
-  if (buf) std::memset(buf, fill_, block_size_);
-  return buf;
+  // huge pages it never fills, but the start buffers in one mapping rather
+  // than one each.
+  const size_t cap = std::min<size_t>(max_slots_, std::max<size_t>(block_count(), buffers_ + at_least));
+  // Left as it comes: every use of a buffer starts with a load, which reads
+  // or fills the whole block, so the start buffers take memory only as
+  // blocks are read into them.
+  return memory_.Take(cap - buffers_);
 }
 
 void BlockCache::ToFront(uint16_t s) {

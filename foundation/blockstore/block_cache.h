@@ -153,7 +153,9 @@ class BlockCache {
   int LastCleanSlot() const;
   // Takes slot s out of use after a failed load.
   void Discard(uint16_t s);
-  char* NewBuffer();
+  // A new buffer; `at_least` buffers, this one included, are about to be
+  // taken.
+  char* NewBuffer(uint16_t at_least = 1);
 
   BlockIO* io_;
   bool id_cache_;

@@ -126,22 +126,27 @@ class FleetAppTest : public testing::AppFixture {
   }
 
   // The supplier's track: the route computed by the program's route engine
-  // on a copy of the set's network.
+  // on a copy of the set's network, by the supplier's make-track once per
+  // test process (every test drives the same route).
   void MakeTrack() {
-    testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein/rete", work_.path() + "net");
+    static std::string made;
     track_file_ = work_.File("route.trk");
-    ipc::ChildProcess maker;
     std::string error;
-    ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "make-track", work_.path() + "net/", std::to_string(kFromNode),
-                                 std::to_string(kToNode), track_file_},
-                                nullptr, &maker, &error),
-              ipc::StartResult::kStarted)
-        << error;
-    ASSERT_TRUE(maker.Wait(60000));
-    ASSERT_EQ(maker.exit_code(), 0);
-    std::string data;
-    ASSERT_TRUE(Env::Default()->ReadFileToString(track_file_, &data));
-    ASSERT_TRUE(DecodeTrackFile(data, &track_, &error)) << error;
+    if (made.empty()) {
+      testing::CopyTree(std::string(TEBIN_SAMPLE_DIR) + "/liechtenstein/rete", work_.path() + "net");
+      ipc::ChildProcess maker;
+      ASSERT_EQ(ipc::StartProgram({TEBIN_SUPPLIER, "make-track", work_.path() + "net/", std::to_string(kFromNode),
+                                   std::to_string(kToNode), track_file_},
+                                  nullptr, &maker, &error),
+                ipc::StartResult::kStarted)
+          << error;
+      ASSERT_TRUE(maker.Wait(60000));
+      ASSERT_EQ(maker.exit_code(), 0);
+      ASSERT_TRUE(Env::Default()->ReadFileToString(track_file_, &made));
+    } else {
+      testing::WriteFile(track_file_, made);
+    }
+    ASSERT_TRUE(DecodeTrackFile(made, &track_, &error)) << error;
     ASSERT_GT(track_.size(), 200u);  // some 3.7 km at town speeds
   }
 

@@ -626,12 +626,13 @@ TEST_F(SecondStartTest, ASetTakenBeforeTheLoopRunsItsOpenIsGivenUpWithTheService
   const std::string command = "[open(\"" + ktr_ + "\")]";
   ASSERT_TRUE(server.Execute(ShellOpenServer::kTopic, command));
   EXPECT_EQ(server.TakeUndelivered(), std::vector<std::string>{ktr_});
-  QTest::qWait(100);
+  // The open was posted to the loop: running what it holds runs it.
+  testing::Settle();
   EXPECT_TRUE(opened.empty()) << "given up, and opened all the same";
 
   // Left to the loop, it is opened and waits no more.
   ASSERT_TRUE(server.Execute(ShellOpenServer::kTopic, command));
-  QTest::qWait(100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }));
   EXPECT_EQ(opened, std::vector<std::string>{ktr_});
   EXPECT_TRUE(server.TakeUndelivered().empty());
 }

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "netdb/db/network_create.h"
 #include "netdb/db/network_seed.h"
 #include "foundation/geo/geometry.h"
 #include "tebin/core/env.h"
+#include "tebin/core/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace tebin::testing {
 
@@ -297,7 +305,9 @@ void BuildSampleContent(CNetDB* net, SampleNetwork* ids) {
   b.Sign(ids->nodes[8], ids->segments[8], SIGN_GIVE_WAY);
 }
 
-SampleNetwork BuildSampleNetwork(const std::string& root, uint16_t network_id, uint8_t scala) {
+namespace {
+
+SampleNetwork BuildSampleNetworkInPlace(const std::string& root, uint16_t network_id, uint8_t scala) {
   SampleNetwork ids;
   ids.main = root + "net/";
   ids.temp = root + "tmp/";
@@ -309,6 +319,81 @@ SampleNetwork BuildSampleNetwork(const std::string& root, uint16_t network_id, u
   BuildSampleContent(&db, &ids);
   EXPECT_EQ(db.Save(SAVE_ALL), 0);
   EXPECT_EQ(db.Close(), 0);
+  return ids;
+}
+
+// `folder` with its links resolved, ending with '/'.
+std::string CanonicalFolder(const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(folder, ec);
+  return WithTrailingSlash(ec ? folder : path.string());
+}
+
+// The failed checks of the running test so far.
+int FailedChecks() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  int failed = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i)
+    if (test->result()->GetTestPartResult(i).failed()) ++failed;
+  return failed;
+}
+
+// The networks built so far in this process, each in a folder of its own,
+// kept until the process that built them ends (a forked child leaves them).
+class BuiltNetworks {
+ public:
+  ~BuiltNetworks() {
+    if (::getpid() != owner_) return;
+    std::error_code ec;
+    for (const auto& [key, built] : built_) std::filesystem::remove_all(built.root, ec);
+  }
+
+  // The network of `key`, built on first use; null when the build failed.
+  const SampleNetwork* Get(std::pair<uint16_t, uint8_t> key) {
+    std::lock_guard<std::mutex> lock(mu_);
+    auto it = built_.find(key);
+    if (it == built_.end()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tebin-network-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) return nullptr;
+      Built built{pattern + "/", {}, false};
+      const int failed_before = FailedChecks();
+      built.ids = BuildSampleNetworkInPlace(built.root, key.first, key.second);
+      built.good = FailedChecks() == failed_before;
+      it = built_.emplace(key, std::move(built)).first;
+    }
+    return it->second.good ? &it->second.ids : nullptr;
+  }
+
+ private:
+  struct Built {
+    std::string root;
+    SampleNetwork ids;
+    bool good;
+  };
+  const pid_t owner_ = ::getpid();
+  std::mutex mu_;
+  std::map<std::pair<uint16_t, uint8_t>, Built> built_;
+};
+
+}  // namespace
+
+SampleNetwork BuildSampleNetwork(const std::string& root, uint16_t network_id, uint8_t scala) {
+  // Built through the database once per process and copied for each test:
+  // the build costs far more than the copy under the sanitizers.
+  static BuiltNetworks built;
+  const SampleNetwork* sample = built.Get({network_id, scala});
+  if (!sample) return BuildSampleNetworkInPlace(root, network_id, scala);
+  SampleNetwork ids = *sample;
+  const std::string from = ids.main.substr(0, ids.main.size() - 4);  // the root, before "net/"
+  ids.main = root + "net/";
+  ids.temp = root + "tmp/";
+  ids.backup = root + "bak/";
+  CopyTree(from, root);
+  // The temporary folder's marker names the main folder it belongs to: the
+  // copy's, as the build in place would have written it.
+  const std::string marker = ids.temp + kTempFolderMarker;
+  if (ReadFile(marker) == CanonicalFolder(sample->main) + "\r\n") WriteFile(marker, CanonicalFolder(ids.main) + "\r\n");
   return ids;
 }
 

@@ -104,6 +104,7 @@ struct SampleNetwork {
 
 // Creates, fills, saves and closes the sample network under `root`
 // ("net/", "tmp/", "bak/"). `scala` selects the class (time-table form).
+// Each id and class is built once per process and copied from then on.
 SampleNetwork BuildSampleNetwork(const std::string& root, uint16_t network_id = 7, uint8_t scala = 0);
 // Opens a built network with the default budgets; the CNetDB::Open code.
 int OpenNetwork(CNetDB* db, const SampleNetwork& net);
