@@ -84,8 +84,12 @@ bool CanWriteIn(const std::string& folder) {
   return true;
 }
 
-// A work folder the network can use: there (made if need be) and writable.
-bool EnsureWorkFolder(const std::string& folder) { return EnsureFolder(folder) && CanWriteIn(folder); }
+// A work folder the network can use: there (made if need be), the person's
+// own and writable. Another account's folder, or its link to one, is never
+// trusted with the network's staged files and backups.
+bool EnsureWorkFolder(const std::string& folder) {
+  return EnsureFolder(folder) && Env::Default()->IsOwnDirectory(folder) && CanWriteIn(folder);
+}
 
 }  // namespace
 

@@ -97,7 +97,8 @@ std::string NetOpenMessage(int code, const DocFolders& folders, const std::strin
 
 // Picks the temporary and backup folders, creating them; when a folder
 // cannot be made or written below the network folder (a read-only medium),
-// the document's own temporary folder takes its place. Empty `failed` on
+// or is not the person's own, the document's own temporary folder takes its
+// place. Empty `failed` on
 // success, else the folder that could not be made or written.
 bool PrepareWorkFolders(const std::string& network_folder, const std::string& document_temp, DocFolders* folders,
                         std::string* failed);

@@ -17,6 +17,7 @@
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/scratch_files.h"
 
 namespace tebin {
 
@@ -106,12 +107,8 @@ void CCatalogSet::RemoveDescriptionScratch() {
   std::vector<std::string> names;
   if (!env_->ListDir(folder_, &names)) return;
   for (const std::string& name : names) {
-    // "<id>.des.tmp~" as older saves named it, "<id>.des.XXXXXX.tmp~" as now.
-    if (!name.ends_with(".tmp~")) continue;
-    std::string_view stem(name);
-    stem.remove_suffix(5);
-    if (!stem.ends_with(".des") && stem.size() > 7 && stem[stem.size() - 7] == '.') stem.remove_suffix(7);
-    if (stem.size() > 4 && stem.ends_with(".des")) env_->RemoveOwnLeftover(folder_ + name);
+    const std::string description = ScratchFileOf(name);
+    if (description.size() > 4 && description.ends_with(".des")) env_->RemoveOwnLeftover(folder_ + name);
   }
 }
 

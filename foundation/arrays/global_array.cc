@@ -147,7 +147,8 @@ int CGlobalArray<T>::Save(const std::string& path, int64_t count) const {
 template <typename T>
 bool CGlobalArray<T>::WriteElements(const std::string& path, uint32_t count) const {
   // A spill of this program's own: private, never written through a link.
-  auto file = env_->CreateScratch(path);
+  std::string scratch;
+  auto file = env_->CreateScratchBeside(path, &scratch);
   if (file == nullptr) return false;
   std::string chunk;
   const T* p = block_.get();
@@ -159,7 +160,9 @@ bool CGlobalArray<T>::WriteElements(const std::string& path, uint32_t count) con
     ok = file->Append(chunk.data(), chunk.size());
     k += n;
   }
-  return file->Close() && ok;
+  if (file->Close() && ok && env_->RenameFile(scratch, path)) return true;
+  env_->RemoveFile(scratch);
+  return false;
 }
 
 template <typename T>

@@ -274,9 +274,13 @@ bool CPagedArray<T>::WritePage(uint32_t s) {
 
   const std::string path = PageFileName(page);
   // A page of this program's own: private, never written through a link.
-  auto file = env_->CreateScratch(path);
+  std::string scratch;
+  auto file = env_->CreateScratchBeside(path, &scratch);
   bool written = file != nullptr && file->WriteAt(0, io_buffer_.data(), io_buffer_.size());
-  if (file != nullptr) written = file->Close() && written;
+  if (file != nullptr) {
+    written = file->Close() && written && env_->RenameFile(scratch, path);
+    if (!written) env_->RemoveFile(scratch);
+  }
   if (!written) {
     SetError("cannot write page file " + path);
     return false;

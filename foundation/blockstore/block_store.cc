@@ -119,8 +119,11 @@ int CBlockStore::Open(const std::string& main_folder, const std::string& temp_fo
   // A rollback moves block files about; no pooled handle may outlive it.
   handles_->ForgetUnder(main_folder);
   handles_->ForgetUnder(temp_folder);
-  if (!RecoverCommit(env_, folders, CommitMarkerName(defn_name), /*keep_staged=*/false))
+  unusable_marker_.clear();
+  if (!RecoverCommit(env_, folders, CommitMarkerName(defn_name), /*keep_staged=*/false)) {
+    unusable_marker_ = CommitMarkerName(defn_name);
     return Fail(kBlockStoreReadFailed);
+  }
   BlockStoreDefinition def;
   int rc = ReadDefinition(env_, main_folder + defn_name, &def);
   if (rc != kBlockStoreOk) return Fail(rc);
@@ -140,6 +143,7 @@ int CBlockStore::Open(const std::string& main_folder, const std::string& temp_fo
   if (rc == kBlockStoreOk) max_budget_ = max_budget;
   if (rc == kBlockStoreOk && lists_ &&
       !RecoverCommit(env_, folders, CommitMarkerName(lists_->header_name()), /*keep_staged=*/false)) {
+    unusable_marker_ = CommitMarkerName(lists_->header_name());
     Close();
     rc = kBlockStoreReadFailed;
   }

@@ -290,6 +290,10 @@ class CBlockStore : private BlockIO {
   const std::string& main_folder() const { return main_; }
   const std::string& temp_folder() const { return temp_; }
   const std::string& backup_folder() const { return backup_; }
+  // The name (no folder) of the commit marker the last Open could not act
+  // on (one that names no commit, or whose rollback failed): the file to
+  // name to the person. Empty when the open failed for another reason.
+  const std::string& unusable_marker() const { return unusable_marker_; }
   // The maximum cache budget of Open (bytes); 0 for a table that was Setup.
   uint64_t max_budget() const { return max_budget_; }
   // File names (not paths) of data block n, ID block n and list file n.
@@ -381,6 +385,7 @@ class CBlockStore : private BlockIO {
 
   bool open_ = false;
   int last_error_ = 0;
+  std::string unusable_marker_;
   uint64_t max_budget_ = 0;    // of Open; 0 for a table that was Setup
   bool grow_pending_ = false;  // blocks were added since the caches were sized
   uint64_t epoch_ = 0;

@@ -51,7 +51,9 @@ bool Rollback(Env* env, const CommitFolders& f, const std::vector<std::string>& 
   bool ok = true;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    if (env->FileExists(f.backup + name)) {
+    // Only a backup of the person's own is a previous version this commit
+    // moved away; another account's file there is left alone.
+    if (env->Open(f.backup + name, OpenMode::kReadOwn)) {
       if (!PutAsideNew(env, f, name, keep_staged) || !env->RenameFile(f.backup + name, f.main + name)) ok = false;
     } else if (!had_old[i]) {
       if (!PutAsideNew(env, f, name, keep_staged)) ok = false;
@@ -174,7 +176,7 @@ bool RecoverCommit(Env* env, const CommitFolders& f, const std::string& marker_n
   std::vector<uint8_t> had_old;
   if (!env->ReadFileToString(marker, &bytes, FileKind::kWork)) {
     // A link or a FIFO at the name is no marker of this program's.
-    return errno == ELOOP || errno == EINVAL;
+    return NoOwnFileThere(errno);
   }
   if (!DecodeCommitMarker(bytes, &names, &had_old)) return false;
   if (!Rollback(env, f, names, had_old, keep_staged)) return false;

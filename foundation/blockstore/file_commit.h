@@ -44,9 +44,11 @@ int CommitFiles(Env* env, const CommitFolders& folders, const std::vector<std::s
 // Rolls back an interrupted commit whose marker lies in the main folder.
 // Staged files found in the main folder move back to the temporary folder
 // when `keep_staged` is set, otherwise they are deleted. True when there is
-// no marker or the rollback completed (the marker is then gone); false for a
-// damaged marker or a move that failed (the marker stays for another try).
-// The scratch file of a marker whose writing was cut short goes too.
+// no marker of this account's (another account's file, a link or a FIFO at
+// the name is left alone and never obeyed) or the rollback completed (the
+// marker is then gone); false for a damaged marker or a move that failed
+// (the marker stays for another try). The scratch file of a marker whose
+// writing was cut short goes too.
 bool RecoverCommit(Env* env, const CommitFolders& folders, const std::string& marker_name, bool keep_staged);
 
 // The marker's bytes for a set of names and their "old version existed"

@@ -4,10 +4,6 @@
 
 namespace tebin {
 
-bool CopyWholeFile(Env* env, const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!env->ReadFileToString(from, &bytes)) return false;
-  return env->ReplaceFileContents(to, bytes, {}, FileKind::kWork);
-}
+bool CopyWholeFile(Env* env, const std::string& from, const std::string& to) { return env->CopyFile(from, to); }
 
 }  // namespace tebin

@@ -8,7 +8,8 @@ namespace tebin {
 
 class Env;
 
-// Copies a whole file through a scratch file and a rename.
+// Copies a whole file through a scratch file and a rename (Env::CopyFile):
+// the copy is never open wider than the file it copies.
 bool CopyWholeFile(Env* env, const std::string& from, const std::string& to);
 
 }  // namespace tebin

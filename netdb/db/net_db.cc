@@ -295,7 +295,7 @@ int CNetDB::ClearTempFolder() {
   if (has_marker && !env_->ReadFileToString(temp_ + kTempFolderMarker, &owner, FileKind::kWork)) {
     // A link or a FIFO at the name is no marker; the marker written below
     // replaces it.
-    if (errno != ELOOP && errno != EINVAL) return DBERR_BAD_TEMP_FOLDER;
+    if (!NoOwnFileThere(errno)) return DBERR_BAD_TEMP_FOLDER;
     has_marker = false;
   }
   if (has_marker) {
@@ -334,6 +334,7 @@ int CNetDB::OpenTables(const std::array<uint32_t, kNetKinds>& start, const std::
     // not a lack of memory.
     if (rc == kBlockStoreNoMemory) return DBERR_NO_MEMORY;
     if (rc != kBlockStoreOk) {
+      if (!table(t).unusable_marker().empty()) return OpenFailed(DBERR_READ, table(t).unusable_marker());
       const std::string definition = prefix + "def." + GetTableTraits(t).extension;
       return OpenFailed(env_->FileExists(main_ + definition) ? DBERR_READ : DBERR_NOT_FOUND, definition);
     }
@@ -604,9 +605,8 @@ int CNetDB::SaveSecondPhase(uint32_t flags, const std::vector<std::string>& jour
   //      lists being replaced (copies, so the main folder never lacks one).
   Status(res::kStrBackingUpOtherInformation, "Copia di riserva delle altre informazioni");
   auto keep_backup = [&](const char* name) {
-    std::string old;
     env_->RemoveFile(backup_ + name);
-    if (env_->ReadFileToString(main_ + name, &old)) env_->ReplaceFileContents(backup_ + name, old, {}, FileKind::kWork);
+    env_->CopyFile(main_ + name, backup_ + name);
   };
   if (flags & SAVE_HEADER) keep_backup(kHeaderFile);
   for (const char* name : kDeletionListFiles) keep_backup(name);
@@ -684,7 +684,7 @@ int CNetDB::CompletePendingSave() {
   std::string text;
   if (!env_->ReadFileToString(main_ + kSaveJournalFile, &text, FileKind::kWork)) {
     // A link or a FIFO at the name is no journal of this program's.
-    return errno == ELOOP || errno == EINVAL ? DBERR_OK : DBERR_READ;
+    return NoOwnFileThere(errno) ? DBERR_OK : DBERR_READ;
   }
   std::vector<std::string> lines;
   size_t pos = 0;

@@ -14,6 +14,7 @@ class WatchedFile final : public FileHandle {
   }
   bool Append(const void* data, size_t n) override { return watch_->Note(base_->Append(data, n)); }
   bool Truncate(uint64_t size) override { return watch_->Note(base_->Truncate(size)); }
+  bool Reserve(uint64_t size) override { return watch_->Note(base_->Reserve(size)); }
   bool Sync() override { return watch_->Note(base_->Sync()); }
   int64_t Size() override { return base_->Size(); }
   bool Close() override { return watch_->Note(base_->Close()); }

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -87,6 +89,21 @@ class PosixFile final : public FileHandle {
   }
 
   bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+  bool Reserve(uint64_t size) override {
+    // The size limit first: a write reaching it would kill the program part
+    // way (SIGXFSZ) or fail there.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+      errno = EFBIG;
+      return false;
+    }
+    if (size == 0) return true;
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+    // A file system without reservations: the writes meet a full disk
+    // themselves.
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+  }
   bool Sync() override { return ::fdatasync(fd_) == 0; }
 
   int64_t Size() override {
@@ -128,27 +145,34 @@ class PosixFile final : public FileHandle {
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    // Never through a link at the last name: the links the person may trust
+    // are resolved first, and one planted meanwhile stops the open. Never
+    // blocking: a FIFO or device opens at once and is then refused.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    bool own = false;
     switch (mode) {
       case OpenMode::kRead: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
-      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
-      case OpenMode::kReadOwn: flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK; break;
-      case OpenMode::kReadWriteOwn: flags |= O_RDWR | O_NOFOLLOW | O_NONBLOCK; break;
+      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+      case OpenMode::kReadOwn: flags |= O_RDONLY, own = true; break;
+      case OpenMode::kReadWriteOwn: flags |= O_RDWR, own = true; break;
     }
-    const int fd = ::open(path.c_str(), flags, mode == OpenMode::kCreateNew ? 0600 : 0666);
+    const bool follows = !own && mode != OpenMode::kCreateNew;
+    const std::string target = follows ? TrustedLinkTarget(path) : path;
+    const int fd = ::open(target.c_str(), flags, mode == OpenMode::kCreateNew ? 0600 : 0666);
     if (fd < 0) return nullptr;
-    const bool own = mode == OpenMode::kReadOwn || mode == OpenMode::kReadWriteOwn;
     struct stat st;
     int refused = 0;
     if (::fstat(fd, &st) != 0)
       refused = errno;
     else if (S_ISDIR(st.st_mode))
       refused = EISDIR;
-    else if (own && !S_ISREG(st.st_mode))
-      refused = EINVAL;  // a FIFO or device is no file of the program's
+    else if (!S_ISREG(st.st_mode))
+      refused = EINVAL;  // a FIFO or device is no file the program reads or writes
+    else if (own && st.st_uid != ::geteuid())
+      refused = EPERM;  // another account's file is no record of this program's
     if (refused != 0) {
       ::close(fd);
       errno = refused;
@@ -165,6 +189,13 @@ class PosixEnv final : public Env {
   bool IsDirectory(const std::string& path) override {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool IsOwnDirectory(const std::string& path) override {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    struct stat st;
+    return ::lstat(name.empty() ? "." : name.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
   }
 
   int64_t FileSize(const std::string& path) override {
@@ -291,37 +322,43 @@ void DropScratch(Env* env, const std::string& path) {
 bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EROFS || error == EPERM; }
 
 // The file rewritten where it is, as the last resort when no scratch can be
-// made beside it. Room for the new size is taken first, so a full disk, a
-// quota or a size limit stops the write before any old byte changes; a
-// failure after that puts the old bytes back. errno keeps the cause.
+// made beside it (`path` resolved already, so no link is followed). The new
+// size is reserved first (the size limit, and disk space for holes of a
+// sparse file too), so a full disk, a quota or a size limit stops the
+// rewrite before any byte changes; the bytes past the old end are written
+// next, the old ones last. A later failure puts the old bytes back; errno
+// keeps its cause, or is kContentLost where they could not be put back.
 bool RewriteInPlace(Env* env, const std::string& path, std::string_view data) {
-  auto file = env->Open(path, OpenMode::kReadWriteOwn);
+  auto file = env->Open(path, OpenMode::kReadWrite);
   if (!file) return false;
   const int64_t size = file->Size();
   if (size < 0) return false;
   std::string old(static_cast<size_t>(size), '\0');
   size_t got = 0;
   if (!file->ReadAt(0, old.data(), old.size(), &got) || got != old.size()) return false;
-  const bool grows = data.size() > old.size();
-  bool ok = !grows || file->WriteAt(old.size(), data.data() + old.size(), data.size() - old.size());
-  ok = ok && file->WriteAt(0, data.data(), std::min(old.size(), data.size())) && file->Truncate(data.size()) &&
-       file->Sync();
-  if (!ok) {
+  if (!file->Reserve(data.size())) return false;
+  const size_t kept = std::min(old.size(), data.size());
+  if (data.size() > kept && !file->WriteAt(kept, data.data() + kept, data.size() - kept)) {
+    // Only bytes past the old end were written.
     const int cause = errno;
-    file->WriteAt(0, old.data(), old.size());
-    file->Truncate(old.size());
-    file->Sync();
-    file->Close();
-    errno = cause;
+    errno = file->Truncate(old.size()) && file->Sync() ? cause : kContentLost;
     return false;
   }
-  return file->Close();
+  if (file->WriteAt(0, data.data(), kept) && file->Truncate(data.size()) && file->Sync()) return file->Close();
+  const int cause = errno;
+  const bool put_back = file->WriteAt(0, old.data(), old.size()) && file->Truncate(old.size()) && file->Sync();
+  file->Close();
+  errno = put_back ? cause : kContentLost;
+  return false;
 }
+
+constexpr std::string_view kScratchSuffix = ".tmp~";
+constexpr size_t kRandomLength = 6;
 
 // Six letters or digits no other account can foresee.
 std::string RandomPart() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6] = {};
+  unsigned char bytes[kRandomLength] = {};
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     // No entropy source: the clock still differs between two saves.
     struct timespec now {};
@@ -336,18 +373,26 @@ std::string RandomPart() {
 
 }  // namespace
 
-std::unique_ptr<FileHandle> Env::CreateScratch(const std::string& path) {
-  for (int attempt = 0;; ++attempt) {
-    errno = 0;
-    if (auto file = Open(path, OpenMode::kCreateNew)) return file;
-    if (errno != EEXIST || attempt == 3) return nullptr;
-    RemoveFile(path);
-  }
+std::string ScratchNameOf(const std::string& path, std::string_view random_part) {
+  return path + "." + std::string(random_part) + std::string(kScratchSuffix);
+}
+
+std::string OlderScratchOf(const std::string& path) { return path + std::string(kScratchSuffix); }
+
+std::string ScratchFileOf(std::string_view name) {
+  if (!name.ends_with(kScratchSuffix)) return {};
+  name.remove_suffix(kScratchSuffix.size());
+  const size_t dot = name.size() >= kRandomLength + 1 ? name.size() - kRandomLength - 1 : std::string_view::npos;
+  if (dot != std::string_view::npos && dot > 0 && name[dot] == '.' &&
+      std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                  [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+    name = name.substr(0, dot);
+  return std::string(name);
 }
 
 std::unique_ptr<FileHandle> Env::CreateScratchBeside(const std::string& path, std::string* made) {
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::string name = path + "." + RandomPart() + ".tmp~";
+    const std::string name = ScratchNameOf(path, RandomPart());
     errno = 0;
     if (auto file = Open(name, OpenMode::kCreateNew)) {
       *made = name;
@@ -359,15 +404,11 @@ std::unique_ptr<FileHandle> Env::CreateScratchBeside(const std::string& path, st
 }
 
 void RemoveOwnScratchOf(Env* env, const std::string& path) {
-  const std::string folder = FolderOf(path), stem = path.substr(folder.size()) + ".";
+  const std::string folder = FolderOf(path), file = path.substr(folder.size());
   std::vector<std::string> names;
   if (!env->ListDir(folder, &names)) return;
-  for (const std::string& name : names) {
-    // "<stem>tmp~" as older saves named it, "<stem>XXXXXX.tmp~" as now.
-    const bool scratch = name.starts_with(stem) && name.ends_with("tmp~") &&
-                         (name.size() == stem.size() + 4 || (name.size() == stem.size() + 11 && name[stem.size() + 6] == '.'));
-    if (scratch) env->RemoveOwnLeftover(folder + name);
-  }
+  for (const std::string& name : names)
+    if (ScratchFileOf(name) == file) env->RemoveOwnLeftover(folder + name);
 }
 
 bool Env::TakeAccessOf(const std::string& staged, const std::string& original) {
@@ -377,38 +418,56 @@ bool Env::TakeAccessOf(const std::string& staged, const std::string& original) {
   return true;
 }
 
+namespace {
+
+// Puts `data` in place at `path` (never through a link) by a scratch file
+// beside it that takes the access of `like` first; `path` is as it was on a
+// failure.
+bool PutByScratch(Env* env, const std::string& path, std::string_view data, const std::string& like) {
+  std::string scratch;
+  auto file = env->CreateScratchBeside(path, &scratch);
+  if (!file) return false;
+  if (FillScratch(std::move(file), data, like) && env->RenameFile(scratch, path)) return true;
+  DropScratch(env, scratch);
+  return false;
+}
+
+// The copy behind CopyFile and a replace's backup: `from` read as `kind`
+// says, the copy given the access of the very file read.
+bool CopyAs(Env* env, const std::string& from, const std::string& to, FileKind kind) {
+  const std::string source = kind == FileKind::kNamed ? env->TrustedLinkTarget(from) : from;
+  std::string bytes;
+  return env->ReadFileToString(source, &bytes, kind) && PutByScratch(env, to, bytes, source);
+}
+
+}  // namespace
+
+bool Env::CopyFile(const std::string& from, const std::string& to) {
+  return CopyAs(this, from, to, FileKind::kNamed) && SyncDir(FolderOf(to));
+}
+
 bool Env::ReplaceFileContents(const std::string& named, std::string_view data, const std::string& backup_path,
                               FileKind kind) {
   // A link the person may trust (dotfiles kept in a repository) stays a
   // link: the file it names is replaced, by a scratch file in that file's
   // own folder. Any other link is replaced itself.
   const std::string path = kind == FileKind::kNamed ? TrustedLinkTarget(named) : named;
-  RemoveOwnLeftover(DefaultScratchOf(path));
+  RemoveOwnLeftover(OlderScratchOf(path));
   // The backup is a copy, not a rename: `path` must never be missing while
-  // the new content is not in place. A first backup is as private as the
-  // file it copies.
-  auto keep_backup = [&] {
-    std::string old;
-    const std::string& like = FileExists(backup_path) ? backup_path : path;
-    if (!ReadFileToString(path, &old, kind)) return false;
-    std::string backup_temp;
-    auto file = CreateScratchBeside(backup_path, &backup_temp);
-    if (!file) return false;
-    if (FillScratch(std::move(file), old, like) && RenameFile(backup_temp, backup_path)) return true;
-    DropScratch(this, backup_temp);
-    return false;
-  };
+  // the new content is not in place.
+  // A link that is not followed is replaced, its target neither read nor
+  // copied.
   const bool wants_backup = !backup_path.empty() && FileExists(path);
+  auto keep_backup = [&] { return !wants_backup || CopyAs(this, path, backup_path, kind) || errno == ELOOP; };
   std::string temp;
   auto file = CreateScratchBeside(path, &temp);
   if (!file) {
     const int cause = errno;
-    if (FolderRefusesNewFiles(cause) && FileExists(path))
-      return (!wants_backup || keep_backup()) && RewriteInPlace(this, path, data);
+    if (FolderRefusesNewFiles(cause) && FileExists(path)) return keep_backup() && RewriteInPlace(this, path, data);
     errno = cause;
     return false;
   }
-  if (!FillScratch(std::move(file), data, path) || (wants_backup && !keep_backup()) || !RenameFile(temp, path)) {
+  if (!FillScratch(std::move(file), data, path) || !keep_backup() || !RenameFile(temp, path)) {
     DropScratch(this, temp);
     return false;
   }

@@ -280,12 +280,16 @@ int CLabelStore::SlotOfPage(uint32_t page) const {
 }
 
 bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes) {
-  auto file = env_->CreateScratch(path);
+  std::string scratch;
+  auto file = env_->CreateScratchBeside(path, &scratch);
   if (!file) return false;
   // Private here: a set's files are staged here and get their access when
-  // the commit moves them beside the store's own.
+  // the commit moves them beside the store's own. The rename replaces
+  // whatever stands at the name, a link too, and writes through nothing.
   const bool ok = file->WriteAt(0, bytes.data(), bytes.size());
-  return file->Close() && ok;
+  if (file->Close() && ok && env_->RenameFile(scratch, path)) return true;
+  env_->RemoveFile(scratch);
+  return false;
 }
 
 bool CLabelStore::WritePage(uint32_t page, const std::vector<uint32_t>& buffer) {

@@ -12,6 +12,7 @@ class ScratchFile final : public FileHandle {
   bool WriteAt(uint64_t offset, const void* data, size_t n) override { return file_->WriteAt(offset, data, n); }
   bool Append(const void* data, size_t n) override { return file_->Append(data, n); }
   bool Truncate(uint64_t size) override { return file_->Truncate(size); }
+  bool Reserve(uint64_t size) override { return file_->Reserve(size); }
   bool Sync() override { return true; }
   int64_t Size() override { return file_->Size(); }
   bool Close() override { return file_->Close(); }

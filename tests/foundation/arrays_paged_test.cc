@@ -11,19 +11,21 @@
 #include "tests/support/recording_env.h"
 #include "tests/support/temp_dir.h"
 #include "tebin/core/env.h"
+#include "tebin/core/scratch_files.h"
 
 namespace tebin {
 namespace {
 
-// Page files are only ever written whole through a creation, so the files
-// opened for writing are the page-file creations.
+// Page files are only ever written whole, through a scratch file made for
+// the page file and renamed over it, so the files opened for writing are
+// the page-file creations.
 class PagedArrayTest : public ::testing::Test {
  protected:
   int CreatesOf(const std::string& file_name) const {
     int n = 0;
     for (const auto& event : recorder_.events()) {
-      const bool named = event.path.size() >= file_name.size() &&
-                         event.path.compare(event.path.size() - file_name.size(), file_name.size(), file_name) == 0;
+      const std::string name = event.path.substr(event.path.rfind('/') + 1);
+      const bool named = name == file_name || ScratchFileOf(name) == file_name;
       if (event.op == testing::RecordingEnv::Op::kOpenForWrite && named) ++n;
     }
     return n;

@@ -5,6 +5,7 @@
 // account planted, shows no new content to others on the way, and still
 // saves a writable file whose folder takes no new file. Real modes on the
 // real file system, with a real second account.
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -24,6 +25,8 @@
 #include "tebin/core/forwarding_env.h"
 #include "tebin/core/ini_file.h"
 #include "tebin/core/paths.h"
+#include "tebin/core/scratch_files.h"
+#include "tests/support/fault_env.h"
 #include "tests/support/process_umask.h"
 #include "tests/support/temp_dir.h"
 
@@ -297,7 +300,8 @@ class ModesAtOpen : public ForwardingEnv {
     auto file = ForwardingEnv::Open(path, mode);
     if (file && mode != OpenMode::kRead && mode != OpenMode::kReadOwn) {
       std::string name = path.substr(path.rfind('/') + 1);
-      if (name.ends_with(".tmp~") && name.size() > 12) name.replace(name.size() - 11, 6, "*");
+      if (const std::string of = ScratchFileOf(name); !of.empty() && name != OlderScratchOf(of))
+        name = of + ".*.tmp~";
       seen.push_back(name + " " + ModeOf(path));
     }
     return file;
@@ -430,7 +434,9 @@ TEST(FileAccess, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     }
     EXPECT_EQ(saved, 0) << "1: the one-key write failed, 2: the class's save failed";
     EXPECT_EQ(ReadFile(writable), "[Records]\r\nLanguage=0\r\nCountry=39\r\n");
-    if (c.through_link) EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+    if (c.through_link) {
+      EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+    }
   }
 }
 
@@ -444,24 +450,28 @@ std::string StickyFolder(const OpenFolder& root, const std::string& name) {
   return folder;
 }
 
-// A link at a file a save replaces is followed only where the person or the
-// folder's owner made it, at every link of a chain, and never at a file the
-// program makes for itself: otherwise the link itself is replaced and the
-// file it names is left as it was.
+// A link at a file the program reads, or replaces keeping a backup, is
+// followed only where the person or the folder's owner made it, at every
+// link of a chain, and never at a file the program makes for itself:
+// otherwise the file it names is neither read nor copied, the link itself is
+// replaced and that file is left as it was.
 TEST(FileAccess, ALinkIsFollowedOnlyWhereThePersonOrTheFoldersOwnerMadeIt) {
   struct LinkCase {
     const char* name;
     bool planted_by_other;  // else by the person
     bool through_persons_link;  // the person's link first, to the planted one
+    bool folder_of_other;  // the folder is the planting account's, else a sticky one of the person's
     FileKind kind;
     bool followed;
   };
   const LinkCase cases[] = {
-      {"another account's link at a file the person named", true, false, FileKind::kNamed, false},
-      {"another account's link behind the person's own", true, true, FileKind::kNamed, false},
-      {"another account's link at a work file", true, false, FileKind::kWork, false},
-      {"the person's own link at a work file", false, false, FileKind::kWork, false},
-      {"the person's own link at a file the person named", false, false, FileKind::kNamed, true},
+      {"another account's link at a file the person named", true, false, false, FileKind::kNamed, false},
+      {"another account's link behind the person's own", true, true, false, FileKind::kNamed, false},
+      {"another account's link at a work file", true, false, false, FileKind::kWork, false},
+      {"the person's own link at a work file", false, false, false, FileKind::kWork, false},
+      {"the person's own link at a file the person named", false, false, false, FileKind::kNamed, true},
+      {"the folder owner's link at a file the person named", true, false, true, FileKind::kNamed, true},
+      {"the folder owner's link at a work file", true, false, true, FileKind::kWork, false},
   };
   for (const LinkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -469,7 +479,13 @@ TEST(FileAccess, ALinkIsFollowedOnlyWhereThePersonOrTheFoldersOwnerMadeIt) {
     const std::string secret = root.File("secret.txt");
     WriteFile(secret, "private");
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
-    const std::string shared = StickyFolder(root, "shared");
+    std::string shared = root.File("theirs/");
+    if (c.folder_of_other) {
+      ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(shared.c_str(), kSecondAccount, kSecondAccount), 0);
+    } else {
+      shared = StickyFolder(root, "shared");
+    }
     const std::string planted = shared + "planted.map";
     if (c.planted_by_other) {
       ASSERT_EQ(AsSecondAccount({}, [&] { return ::symlink(secret.c_str(), planted.c_str()) == 0 ? 0 : 1; }), 0);
@@ -478,23 +494,42 @@ TEST(FileAccess, ALinkIsFollowedOnlyWhereThePersonOrTheFoldersOwnerMadeIt) {
     }
     std::string path = planted;
     if (c.through_persons_link) {
-      path = shared + "monaco.map";
+      path = root.File("monaco.map");
       ASSERT_EQ(::symlink(planted.c_str(), path.c_str()), 0);
     }
+    Env* env = Env::Default();
 
-    ASSERT_TRUE(Env::Default()->ReplaceFileContents(path, "new", {}, c.kind));
+    std::string read;
+    const bool was_read = env->ReadFileToString(path, &read, c.kind);
+    EXPECT_EQ(was_read && read == "private", c.followed);
+    const std::string backup = root.File("monaco.bak");
+    ASSERT_TRUE(env->ReplaceFileContents(path, "new", backup, c.kind));
     EXPECT_EQ(ReadFile(secret), c.followed ? "new" : "private");
     EXPECT_EQ(ModeOf(secret), "0600");
     EXPECT_EQ(ReadFile(planted), "new");
     EXPECT_EQ(S_ISLNK(StatOf(planted).st_mode), c.followed);
-    if (c.through_persons_link) EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+    if (c.followed) {
+      EXPECT_EQ(ReadFile(backup), "private");
+      EXPECT_EQ(ModeOf(backup), "0600");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(backup));
+    }
+    if (c.through_persons_link) {
+      EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+    }
   }
 }
 
-// In a shared folder the person cannot remove another account's file: one
-// standing where older saves wrote their scratch file stops no save, and is
-// left as it was.
+// Another account's file standing where older saves wrote their scratch
+// file stops no save and is left as it was: in a sticky folder, where the
+// person cannot remove it, and in a folder open to all, where the person
+// could.
 TEST(FileAccess, AnotherAccountsFileAtAScratchNameStopsNoSave) {
+  struct FolderCase {
+    const char* name;
+    mode_t mode;
+  };
+  const FolderCase folders[] = {{"a sticky folder", 01777}, {"a folder open to all", 0777}};
   struct SaveCase {
     const char* name;
     const char* taken;
@@ -510,21 +545,27 @@ TEST(FileAccess, AnotherAccountsFileAtAScratchNameStopsNoSave) {
       {"a profile save", "net.ini.tmp~",
        [](const std::string& path) { return WriteProfileString(path, "A", "k", "new") ? 0 : 1; }},
   };
-  for (const SaveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    OpenFolder root;
-    const std::string shared = StickyFolder(root, "shared");
-    const std::string path = shared + "net.ini";
-    WriteFile(path, "[A]\r\nk=old\r\n");
-    ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSecondAccount), 0);
-    // Taken by this account (root), which the saving account cannot remove.
-    WriteFile(shared + c.taken, "not yours");
+  for (const FolderCase& f : folders) {
+    for (const SaveCase& c : cases) {
+      SCOPED_TRACE(std::string(f.name) + ", " + c.name);
+      OpenFolder root;
+      const std::string shared = StickyFolder(root, "shared");
+      ASSERT_EQ(::chmod(shared.c_str(), f.mode), 0);
+      const std::string path = shared + "net.ini";
+      WriteFile(path, "[A]\r\nk=old\r\n");
+      ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSecondAccount), 0);
+      // Taken by this account (root): no leftover of the saving account's,
+      // whether or not the folder lets it remove the file.
+      WriteFile(shared + c.taken, "not yours");
 
-    EXPECT_EQ(AsSecondAccount({}, [&] { return c.save(path); }), 0);
-    EXPECT_EQ(ReadFile(path), "[A]\r\nk=new\r\n");
-    EXPECT_EQ(ReadFile(shared + c.taken), "not yours");
-    for (const std::string& name : FileNames(shared))
-      if (name != c.taken) EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+      EXPECT_EQ(AsSecondAccount({}, [&] { return c.save(path); }), 0);
+      EXPECT_EQ(ReadFile(path), "[A]\r\nk=new\r\n");
+      EXPECT_EQ(ReadFile(shared + c.taken), "not yours");
+      for (const std::string& name : FileNames(shared))
+        if (name != c.taken) {
+          EXPECT_FALSE(name.ends_with(".tmp~")) << name;
+        }
+    }
   }
 }
 
@@ -550,16 +591,21 @@ TEST(FileAccess, TwoSavesOfOneFileAtOnceEachPutTheirOwnContent) {
   EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"tebin.ini"});
 }
 
-// A file rewritten in place (its folder takes no new file) and stopped part
-// way by a file size limit keeps its old content; a rewrite within the limit
-// is made.
+// A file rewritten in place (its folder takes no new file) beyond a file
+// size limit is refused before any byte is written, whether reaching the
+// limit would fail the write or kill the writer part way as a crash does; a
+// rewrite within the limit is made.
 TEST(FileAccess, AnInPlaceRewriteStoppedPartWayKeepsTheOldContent) {
   struct SizeCase {
     const char* name;
     size_t new_size;
-    bool saved;
+    bool limit_kills;
+    int saved;  // the writer's status: 0 saved, 1 refused, -1 killed
   };
-  const SizeCase cases[] = {{"growing past the limit", 9000, false}, {"shrinking", 1000, true}};
+  const SizeCase cases[] = {{"growing past the limit", 9000, false, 1},
+                            {"growing past the limit, where reaching it kills", 9000, true, 1},
+                            {"shrinking", 1000, false, 0},
+                            {"shrinking, where reaching the limit kills", 1000, true, 0}};
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
     OpenFolder root;
@@ -571,15 +617,305 @@ TEST(FileAccess, AnInPlaceRewriteStoppedPartWayKeepsTheOldContent) {
     ASSERT_EQ(::chown(path.c_str(), kSecondAccount, kSecondAccount), 0);
 
     const int saved = AsSecondAccount({}, [&] {
-      ::signal(SIGXFSZ, SIG_IGN);
+      ::signal(SIGXFSZ, c.limit_kills ? SIG_DFL : SIG_IGN);
       const struct rlimit limit = {6000, 6000};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
       return Env::Default()->ReplaceFileContents(path, fresh) ? 0 : 1;
     });
-    EXPECT_EQ(saved, c.saved ? 0 : 1);
-    EXPECT_EQ(ReadFile(path), c.saved ? fresh : old);
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(ReadFile(path), c.saved == 0 ? fresh : old);
     EXPECT_EQ(FileNames(folder), std::vector<std::string>{"tebin.ini"});
   }
+}
+
+
+// The real file system under a folder that takes no new file: every scratch
+// file is refused, as a folder of another account's refuses it, and the
+// file is rewritten in place; the operations of the rewrite fail as
+// FaultEnv is told.
+class NoNewFilesEnv : public FaultEnv {
+ public:
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    if (mode == OpenMode::kCreateNew) {
+      errno = EACCES;
+      return nullptr;
+    }
+    return FaultEnv::Open(path, mode);
+  }
+};
+
+struct InPlaceCase {
+  const char* name;
+  size_t old_size;
+  size_t new_size;
+};
+
+const InPlaceCase kInPlaceCases[] = {{"growing", 3000, 8000}, {"shrinking", 8000, 3000}, {"same size", 4000, 4000}};
+
+// An in-place rewrite that fails at any one of its steps puts the old bytes
+// back: the file holds its old content whole, and the failure's own cause.
+TEST(FileAccess, AnInPlaceRewriteFailingAtAnyStepKeepsTheOldContent) {
+  for (const InPlaceCase& c : kInPlaceCases) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(std::string(c.name) + ", failing at step " + std::to_string(step));
+      TempDir dir;
+      const std::string path = dir.File("tebin.ini");
+      const std::string old(c.old_size, 'o'), fresh(c.new_size, 'n');
+      WriteFile(path, old);
+      NoNewFilesEnv env;
+      env.FailAt(step, EIO);
+      errno = 0;
+      const bool saved = env.ReplaceFileContents(path, fresh);
+      if (!env.failed()) {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ReadFile(path), fresh);
+        break;
+      }
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(errno, EIO);
+      EXPECT_EQ(ReadFile(path), old);
+      ASSERT_LT(step, 50) << "the rewrite never ends";
+    }
+  }
+}
+
+// A disk that stays broken from some step on may keep the old bytes from
+// being put back: a file left with anything but its old content is never a
+// plain failure, it says the content is lost.
+TEST(FileAccess, AnInPlaceRewriteThatCannotPutTheOldBytesBackSaysSo) {
+  for (const InPlaceCase& c : kInPlaceCases) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(std::string(c.name) + ", broken from step " + std::to_string(step));
+      TempDir dir;
+      const std::string path = dir.File("tebin.ini");
+      const std::string old(c.old_size, 'o'), fresh(c.new_size, 'n');
+      WriteFile(path, old);
+      NoNewFilesEnv env;
+      env.FailFrom(step, EIO);
+      errno = 0;
+      const bool saved = env.ReplaceFileContents(path, fresh);
+      const int cause = errno;
+      if (!env.failed()) {
+        EXPECT_TRUE(saved);
+        break;
+      }
+      EXPECT_FALSE(saved);
+      if (ReadFile(path) != old) {
+        EXPECT_EQ(cause, kContentLost);
+      }
+      ASSERT_LT(step, 50) << "the rewrite never ends";
+    }
+  }
+}
+
+// A full disk (or quota) refuses the room the new content needs before the
+// file is written at all, whether it grows or shrinks: the old bytes never
+// depend on being put back.
+TEST(FileAccess, AFullDiskStopsAnInPlaceRewriteBeforeAnyOldByteChanges) {
+  for (const InPlaceCase& c : kInPlaceCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("tebin.ini");
+    const std::string old(c.old_size, 'o'), fresh(c.new_size, 'n');
+    WriteFile(path, old);
+    // Written long ago: any write now shows in the time of change.
+    const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+    NoNewFilesEnv env;
+    env.FailWritesTo("tebin.ini");
+    errno = 0;
+    EXPECT_FALSE(env.ReplaceFileContents(path, fresh));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, long_ago[1].tv_sec) << "the file was written";
+  }
+}
+
+// Runs `body` in a process of its own and waits, a bounded time, for it to
+// end: its exit status, or -1 when it had to be stopped (it was stuck).
+int InBoundedProcess(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  for (int waited = 0; waited < 2000; ++waited) {
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return -1;
+}
+
+// A FIFO (or device) at a name the program reads or writes is no file of
+// its: every open refuses it at once, none waits for a writer.
+TEST(FileAccess, AFifoAtANameIsRefusedAtOnceAndNeverWaitedFor) {
+  struct Way {
+    const char* name;
+    bool (*opens)(Env* env, const std::string& path);
+  };
+  const Way ways[] = {
+      {"read as a named file",
+       [](Env* env, const std::string& path) {
+         std::string data;
+         return env->ReadFileToString(path, &data, FileKind::kNamed);
+       }},
+      {"read as a work file",
+       [](Env* env, const std::string& path) {
+         std::string data;
+         return env->ReadFileToString(path, &data, FileKind::kWork);
+       }},
+      {"opened to read", [](Env* env, const std::string& path) { return env->Open(path, OpenMode::kRead) != nullptr; }},
+      {"opened to write",
+       [](Env* env, const std::string& path) { return env->Open(path, OpenMode::kReadWrite) != nullptr; }},
+      {"opened or made",
+       [](Env* env, const std::string& path) { return env->Open(path, OpenMode::kOpenOrCreate) != nullptr; }},
+      {"seen as a file", [](Env* env, const std::string& path) { return env->FileExists(path); }},
+  };
+  TempDir dir;
+  const std::string fifo = dir.File("dispparm.dat");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(InBoundedProcess([&] { return w.opens(Env::Default(), fifo) ? 1 : 0; }), 0)
+        << "1: the FIFO was taken for a file, -1: the open waited for a writer";
+  }
+}
+
+// A copy the program makes of a file (a replace's backup, a copy of a
+// network file) is never open wider than the file it copies, whatever
+// stood at the copy's name before and whatever the umask allows.
+TEST(FileAccess, ACopyIsNeverOpenWiderThanTheFileItCopies) {
+  struct Copy {
+    const char* name;
+    bool (*copy)(Env* env, const std::string& from, const std::string& to);
+  };
+  const Copy copies[] = {
+      {"a replace's backup",
+       [](Env* env, const std::string& from, const std::string& to) {
+         return env->ReplaceFileContents(from, "new", to);
+       }},
+      {"a copy", [](Env* env, const std::string& from, const std::string& to) { return env->CopyFile(from, to); }},
+  };
+  struct AccessCase {
+    const char* name;
+    mode_t mode;            // of the file copied
+    mode_t earlier_backup;  // of a copy already there, 0 for none
+    const char* shown;
+  };
+  const AccessCase cases[] = {
+      {"a private file, a first copy", 0600, 0, "0600"},
+      {"a private file, over a copy open to all", 0600, 0666, "0600"},
+      {"a file its group reads, over a copy open to all", 0640, 0666, "0640"},
+      {"a file open to all, over a private copy", 0666, 0600, "0666"},
+  };
+  const ProcessUmask umask_for_test(0);
+  for (const Copy& k : copies) {
+    for (const AccessCase& c : cases) {
+      SCOPED_TRACE(std::string(k.name) + ", " + c.name);
+      TempDir dir;
+      const std::string path = dir.File("delseg.dat"), copy = dir.File("Backup-delseg.dat");
+      WriteFile(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+      if (c.earlier_backup != 0) {
+        WriteFile(copy, "older");
+        ASSERT_EQ(::chmod(copy.c_str(), c.earlier_backup), 0);
+      }
+      ASSERT_TRUE(k.copy(Env::Default(), path, copy));
+      EXPECT_EQ(ReadFile(copy), "old");
+      EXPECT_EQ(ModeOf(copy), c.shown);
+    }
+  }
+}
+
+// Plants something at the name of the first scratch file a save makes, the
+// moment before the save creates it.
+class PlantsAtScratch : public ForwardingEnv {
+ public:
+  explicit PlantsAtScratch(std::function<void(const std::string&)> plant) : plant_(std::move(plant)) {}
+  std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override {
+    if (mode == OpenMode::kCreateNew && plant_) {
+      plant_(path);
+      plant_ = nullptr;
+      planted = path;
+    }
+    return ForwardingEnv::Open(path, mode);
+  }
+  std::string planted;
+
+ private:
+  std::function<void(const std::string&)> plant_;
+};
+
+// A scratch file is always a new file of the person's: a file or link that
+// takes its name first is neither opened nor written through, and the save
+// still puts its content in place in a file of the person's.
+TEST(FileAccess, AScratchFileIsNeverAFileThatWasAlreadyThere) {
+  struct PlantCase {
+    const char* name;
+    void (*plant)(const std::string& at, const std::string& secret);
+    const char* planted_reads;  // what stays at the planted name
+  };
+  const PlantCase cases[] = {
+      {"another account's file open to all",
+       [](const std::string& at, const std::string&) {
+         WriteFile(at, "theirs");
+         EXPECT_EQ(::chown(at.c_str(), kSecondAccount, kSecondAccount), 0);
+         EXPECT_EQ(::chmod(at.c_str(), 0666), 0);
+       },
+       "theirs"},
+      {"a link to a private file",
+       [](const std::string& at, const std::string& secret) { EXPECT_EQ(::symlink(secret.c_str(), at.c_str()), 0); },
+       "private"},
+  };
+  for (const PlantCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string secret = dir.File("secret.txt"), path = dir.File("net.ini");
+    WriteFile(secret, "private");
+    WriteFile(path, "old");
+    PlantsAtScratch env([&](const std::string& at) { c.plant(at, secret); });
+    EXPECT_TRUE(env.ReplaceFileContents(path, "new"));
+    ASSERT_FALSE(env.planted.empty());
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(StatOf(path).st_uid, ::geteuid());
+    EXPECT_EQ(ReadFile(secret), "private");
+    EXPECT_EQ(ReadFile(env.planted), c.planted_reads);
+  }
+}
+
+// What saves of a file killed part way left beside it is cleared where it
+// is this account's own regular file; in a folder that is not sticky, where
+// the kernel lets another account's file go too, that file stays, as do
+// other names and links.
+TEST(FileAccess, OnlyThisAccountsLeftoversOfAFileAreCleared) {
+  struct NameCase {
+    const char* name;
+    bool of_other;  // the second account's file, else this account's
+    bool cleared;
+  };
+  const NameCase names[] = {
+      {"def.nde.cmt.tmp~", false, true},         {"def.nde.cmt.Ab3xZ9.tmp~", false, true},
+      {"def.nde.cmt.Ab3xZ9.tmp~2", false, false}, {"def.nde.cmt.Ab3.tmp~", false, false},
+      {"def.nde.cmtAb3xZ9.tmp~", false, false},   {"def.nde.tmp~", false, false},
+      {"def.nde.cmt", false, false},              {"def.nde.cmt.qW7yU2.tmp~", true, false},
+      {"def.nde.cmt.tmp~.bak", false, false},
+  };
+  OpenFolder root;
+  const std::string folder = root.File("rete/");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  for (const NameCase& n : names) {
+    WriteFile(folder + n.name, "left");
+    if (n.of_other) {
+      ASSERT_EQ(::chown((folder + n.name).c_str(), kSecondAccount, kSecondAccount), 0);
+    }
+  }
+  ASSERT_EQ(::symlink("def.nde.cmt", (folder + "def.nde.cmt.Lk4Lk4.tmp~").c_str()), 0);
+
+  RemoveOwnScratchOf(Env::Default(), folder + "def.nde.cmt");
+  for (const NameCase& n : names) EXPECT_EQ(std::filesystem::exists(folder + n.name), !n.cleared) << n.name;
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "def.nde.cmt.Lk4Lk4.tmp~"));
 }
 
 }  // namespace

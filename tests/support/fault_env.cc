@@ -28,6 +28,13 @@ class FaultFile : public FileHandle {
     return false;
   }
   bool Truncate(uint64_t size) override { return !env_->Tick() && base_->Truncate(size); }
+  // A full disk has no room to give.
+  bool Reserve(uint64_t size) override {
+    if (env_->Tick()) return false;
+    if (!disk_full_) return base_->Reserve(size);
+    errno = ENOSPC;
+    return false;
+  }
   bool Sync() override { return !env_->Tick() && base_->Sync(); }
   int64_t Size() override { return base_->Size(); }
   bool Close() override { return base_->Close(); }

@@ -1,7 +1,7 @@
 // An Env over the real file system that fails one chosen file operation,
 // for proving that saves never leave a mixture behind. Operations that
 // change the disk are counted: creating or opening a file for writing, a
-// write, append, truncate or sync, a rename, a removal and a folder sync. The operation
+// write, append, truncate, reservation or sync, a rename, a removal and a folder sync. The operation
 // numbered `fail_at` (from 1) fails with errno set to `error`; 0 fails none.
 // Faults can also follow a file: its creation, its opening to read, or its
 // writes (a full disk) fail while its path contains a chosen part.

@@ -26,6 +26,7 @@ class RecordingFile : public FileHandle {
     env_->Record(RecordingEnv::Op::kWrite, path_);
     return base_->Truncate(size);
   }
+  bool Reserve(uint64_t size) override { return base_->Reserve(size); }
   bool Sync() override {
     const bool ok = base_->Sync();
     if (ok) env_->Record(RecordingEnv::Op::kSync, path_);

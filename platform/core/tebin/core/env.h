@@ -3,6 +3,7 @@
 // chosen operation to prove that saves never leave a mixture behind.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,12 @@ class FileHandle {
   virtual bool WriteAt(uint64_t offset, const void* data, size_t n) = 0;
   virtual bool Append(const void* data, size_t n) = 0;
   virtual bool Truncate(uint64_t size) = 0;
+  // Makes sure bytes [0, size) can be written: within the process's file
+  // size limit (EFBIG), their disk space taken, holes of a sparse file too
+  // (ENOSPC, EDQUOT), the file's size and content unchanged. A file system
+  // that cannot reserve space (or a file of an Env without a disk) checks
+  // the limit alone, or nothing.
+  virtual bool Reserve(uint64_t size) { return true; }
   virtual bool Sync() = 0;
   virtual int64_t Size() = 0;  // -1 on failure
   // Closes and reports the error the operating system gave, if any.
@@ -42,6 +49,10 @@ class FileHandle {
 // *got what was read (short at end of file); false on a read error.
 bool ReadAtDescriptor(int fd, uint64_t offset, void* buf, size_t n, size_t* got);
 
+// Every open takes only a regular file (EINVAL for a FIFO or device, which
+// is never opened in a way that could block) and follows a link only where
+// the person may trust it (Env::TrustedLinkTarget): any other link stops
+// the open (ELOOP).
 enum class OpenMode {
   kRead,          // existing file, read only
   kReadWrite,     // existing file
@@ -50,11 +61,22 @@ enum class OpenMode {
   // A new file only, read and write: fails (EEXIST) when the name is taken,
   // by a link too, and is open to its owner alone until it is given access.
   kCreateNew,
-  // An existing regular file, never through a link (ELOOP) and never a
-  // FIFO or device that could block: a file of the program's own.
+  // An existing regular file of this account's, never through a link
+  // (ELOOP); another account's file is refused (EPERM): a record of the
+  // program's own work, which another account's file never stands for.
   kReadOwn,
   kReadWriteOwn,
 };
+
+// True for the errors of a kReadOwn or kReadWriteOwn open that found no
+// file of this account's at the name (a link, a FIFO or device, another
+// account's file): what stands there is no record of the program's.
+inline bool NoOwnFileThere(int error) { return error == ELOOP || error == EINVAL || error == EPERM; }
+
+// errno after a ReplaceFileContents whose in-place rewrite failed and could
+// not put the old bytes back: the file holds neither its old content nor
+// the new one.
+inline constexpr int kContentLost = EUCLEAN;
 
 // True for the modes that only read.
 inline bool ReadsOnly(OpenMode mode) { return mode == OpenMode::kRead || mode == OpenMode::kReadOwn; }
@@ -105,9 +127,21 @@ class Env {
   // stays. An Env without owners removes any file.
   virtual void RemoveOwnLeftover(const std::string& path) { RemoveFile(path); }
 
-  // Whole-file helpers built on the calls above. A kWork file is read only
-  // where a regular file stands: a link reads as missing.
+  // A folder of this account's (never a link to one), or, for an Env
+  // without owners, any folder: the program keeps records of its own work
+  // only in such a folder.
+  virtual bool IsOwnDirectory(const std::string& path) { return IsDirectory(path); }
+
+  // Whole-file helpers built on the calls above. A kNamed file is read
+  // through the links the person may trust, a kWork file only where a
+  // regular file of this account's stands (kReadOwn); anything else reads
+  // as missing.
   bool ReadFileToString(const std::string& path, std::string* data, FileKind kind = FileKind::kNamed);
+  // Copies `from` (kNamed) to `to`, a work file replaced as
+  // ReplaceFileContents replaces one (never through a link) and never open
+  // wider than the file it copies. False when `from` cannot be read or the
+  // copy cannot be put in place; `to` is then as it was.
+  bool CopyFile(const std::string& from, const std::string& to);
   // Gives `staged`, a finished file (never through a link), the access of
   // `original` (FileHandle::TakeAccessOf); false when `staged` is no regular
   // file of its own.
@@ -125,27 +159,22 @@ class Env {
   // old or the new content, never a part. Whatever stands at `path` is
   // replaced by the rename, except a link `kind` lets be followed: the file
   // it names is then replaced beside itself and the link stays. When
-  // `backup_path` is given the old content is copied there first, the same
-  // way. A folder that refuses the scratch (no write access, a read-only
-  // mount) while the file itself is writable gets the file rewritten in
-  // place, room for the new size made first and the old bytes put back if
-  // the write fails. On a failure the old file is untouched and the
-  // scratch file is removed; false after the rename means the folder could
-  // not be synced.
+  // `backup_path` is given the old content is copied there first (CopyFile).
+  // A folder that refuses the scratch (no write access, a read-only mount)
+  // while the file itself is writable gets the file rewritten in place: the
+  // disk space of the new content reserved and the bytes past the old end
+  // written before any old byte changes, the old bytes put back if a later
+  // step fails (errno kContentLost where they could not be). Otherwise a
+  // failure leaves the old file as it was and removes the scratch file;
+  // false after the rename means the folder could not be synced.
   bool ReplaceFileContents(const std::string& path, std::string_view data, const std::string& backup_path = {},
                            FileKind kind = FileKind::kNamed);
-  // A work file made at exactly `path`, anew (kCreateNew), for this account
-  // alone: whatever stands at the name (a file left by a killed run, a link)
-  // is removed, never written through; a name taken again meanwhile is tried
-  // a few times. Null on a failure, errno telling its cause.
-  std::unique_ptr<FileHandle> CreateScratch(const std::string& path);
-  // A scratch file of its own beside `path`: a new name with a random part
-  // (`path`.XXXXXX.tmp~), created exclusively for this account alone, never
-  // through a link; *made gets its name. Only its maker removes it.
+  // The one scratch maker: a file of its own beside `path`, at a new name
+  // with a random part (`path`.XXXXXX.tmp~), created
+  // exclusively (kCreateNew) for this account alone, never through a link;
+  // *made gets its name. Only its maker removes it, or renames it over the
+  // file it was made for.
   std::unique_ptr<FileHandle> CreateScratchBeside(const std::string& path, std::string* made);
-  // The fixed scratch name older saves used; a leftover there is cleared
-  // only where it is this account's own file.
-  static std::string DefaultScratchOf(const std::string& path) { return path + ".tmp~"; }
 };
 
 }  // namespace tebin

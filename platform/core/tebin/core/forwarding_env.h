@@ -19,6 +19,7 @@ class ForwardingEnv : public Env {
   std::unique_ptr<FileHandle> Open(const std::string& path, OpenMode mode) override { return base_->Open(path, mode); }
   bool FileExists(const std::string& path) override { return base_->FileExists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
+  bool IsOwnDirectory(const std::string& path) override { return base_->IsOwnDirectory(path); }
   int64_t FileSize(const std::string& path) override { return base_->FileSize(path); }
   bool RenameFile(const std::string& from, const std::string& to) override { return base_->RenameFile(from, to); }
   bool RemoveFile(const std::string& path) override { return base_->RemoveFile(path); }
