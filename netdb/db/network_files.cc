@@ -130,8 +130,9 @@ bool NetworkFileIdentities::HoldsTaken(Env* env, const std::string& name, const 
 void KeptNetworkFiles::Keep(const std::string& source, const std::string& folder,
                             const std::vector<std::string>& names) {
   Drop();
-  // A folder of this account's own, never one reached through a link.
-  ::mkdir(folder.c_str(), 0700);
+  // A folder of this account's own, never one reached through a link; made
+  // as any new folder is (the umask deciding), and gone again at the close.
+  ::mkdir(folder.c_str(), 0777);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
   folder_ = folder;
@@ -151,7 +152,10 @@ std::string KeptNetworkFiles::PathOf(const std::string& name) const {
 }
 
 void KeptNetworkFiles::Drop() {
-  if (!folder_.empty()) Empty(folder_);
+  if (!folder_.empty()) {
+    Empty(folder_);
+    ::rmdir(folder_.c_str());
+  }
   folder_.clear();
   kept_.clear();
 }

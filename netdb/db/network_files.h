@@ -99,7 +99,7 @@ class KeptNetworkFiles {
   void Keep(const std::string& source, const std::string& folder, const std::vector<std::string>& names);
   // The kept file of `name`, or empty.
   std::string PathOf(const std::string& name) const;
-  // Lets go of every kept file.
+  // Lets go of every kept file and of the folder.
   void Drop();
 
  private:
