@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "app/about_dlg.h"
@@ -88,7 +89,11 @@ void ShowNotice(CMainFrame* frame, std::function<void(D&)> closed) {
 bool StartProgramIn(const std::string& folder) {
   const std::string program = ResolvePath(JoinPath(folder, "tdemo/demo"));
   if (folder.empty() || !Env::Default()->FileExists(program)) return false;
-  return QProcess::startDetached(ToQString(program), {});
+  QProcess process;
+  process.setProgram(ToQString(program));
+  // This program ignores SIGXFSZ; the one started gets its default back.
+  process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+  return process.startDetached();
 }
 
 }  // namespace

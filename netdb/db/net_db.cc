@@ -12,6 +12,7 @@
 // before it empties the temporary folder.
 #include "netdb/db/net_db.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -19,7 +20,9 @@
 #include <new>
 #include <utility>
 
+#include "foundation/blockstore/block_file_handles.h"
 #include "foundation/blockstore/file_commit.h"
+#include "foundation/blockstore/file_ops.h"
 #include "netdb/db/hyperlink_file.h"
 #include "tebin/core/env.h"
 #include "tebin/core/ini_file.h"
@@ -233,6 +236,7 @@ int CNetDB::Close() {
   const bool file_changed = !(FileIdentity::Of(env_, main_ + kHyperLinkFile) == hyperlinks_file_read_);
   if (!file_changed || EncodeHyperLinks(hyperlinks_) != hyperlinks_read_) WriteHyperLinks();
   CloseTables();
+  kept_files_.Drop();
   Reset();
   main_lock_.Unlock();
   return DBERR_OK;
@@ -369,6 +373,9 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   // A journal whose writing was cut short never took effect: nothing moves
   // before it is in place.
   RemoveOwnScratchOf(env_, main_ + kSaveJournalFile);
+  // Files put back for a save over another program's that was cut short
+  // make way for that program's again: that save wrote nothing.
+  if (!RecoverCommit(env_, {main_, temp_, backup_}, kKeptFilesMarker, /*keep_staged=*/false)) return DBERR_READ;
   if (env_->FileExists(main_ + kSaveJournalFile)) {
     int rc = CompletePendingSave();
     if (rc != DBERR_OK) return rc;
@@ -439,9 +446,11 @@ int CNetDB::Open(const std::string& main_folder, const std::string& temp_folder,
   }
   for (int k = 0; k < kNetKinds; ++k) {
     if (header_.TotDel[k] != 0 && !LoadDeletionList(k)) {
+      // A list that is there but does not fit the network is no missing file.
+      const bool there = env_->FileExists(main_ + kDeletionListFiles[k]);
       CloseTables();
       Reset();
-      return OpenFailed(DBERR_NOT_FOUND, kDeletionListFiles[k]);
+      return OpenFailed(there ? DBERR_READ : DBERR_NOT_FOUND, kDeletionListFiles[k]);
     }
   }
   ReadTownStreets();
@@ -530,11 +539,61 @@ std::vector<std::string> CNetDB::NetworkFileNames() {
 
 void CNetDB::NoteNetworkFiles() {
   own_writes_.Watch(main_);
-  noted_files_ = NetworkFileIdentities::Take(env_, main_, NetworkFileNames());
+  const std::vector<std::string> names = NetworkFileNames();
+  // Links first: making one moves the file's status-change time.
+  kept_files_.Keep(main_, temp_ + kKeptFilesFolder, names);
+  noted_files_ = NetworkFileIdentities::Take(env_, main_, names);
+  told_changes_.clear();
 }
 
 std::vector<std::string> CNetDB::FilesChangedOutside() {
-  return NetworkFileIdentities::Take(env_, main_, NetworkFileNames()).ChangedSince(noted_files_, own_writes_.written());
+  return noted_files_.ChangesNow(env_, main_, NetworkFileNames(), own_writes_.written()).All();
+}
+
+void CNetDB::AcceptFilesOnDisk() {
+  const std::vector<std::string> told = FilesChangedOutside();
+  told_changes_.insert(told.begin(), told.end());
+}
+
+// The kept version of every file another program renamed over or removed
+// is staged and committed in place of what is there now, under a marker of
+// its own: the main folder then holds the network as last read or saved,
+// whole, and the save goes on from it. A file written in place left nothing
+// to write back.
+int CNetDB::WriteBackKeptFiles(const NetworkFileChanges& changes) {
+  not_written_over_ = changes.rewritten;
+  std::vector<std::string> back, appeared;
+  for (const std::string& name : changes.replaced) {
+    if (noted_files_.WasMissing(name)) {
+      appeared.push_back(name);
+    } else if (kept_files_.PathOf(name).empty() || !noted_files_.HoldsTaken(env_, name, kept_files_.PathOf(name))) {
+      // Nothing kept, or what was kept was written in place before the
+      // rename over it.
+      not_written_over_.push_back(name);
+    } else {
+      back.push_back(name);
+    }
+  }
+  if (!not_written_over_.empty()) {
+    std::sort(not_written_over_.begin(), not_written_over_.end());
+    return DBERR_CANNOT_WRITE_OVER;
+  }
+  disk_watch_.Reset();
+  for (const std::string& name : back) {
+    if (!CopyWholeFile(env_, kept_files_.PathOf(name), temp_ + name)) return SaveFailure();
+  }
+  // Read handles opened on what another program put at these names go.
+  for (const std::string& name : back) BlockFileHandles::Default()->Forget(main_ + name);
+  if (!back.empty() && CommitFiles(env_, {main_, temp_, backup_}, back, kKeptFilesMarker, nullptr) != 0)
+    return DBERR_WRITE;
+  // A file where the network had none is not the network's: it goes aside.
+  for (const std::string& name : appeared) {
+    BlockFileHandles::Default()->Forget(main_ + name);
+    if (backup_.empty() ? !env_->RemoveFile(main_ + name) : !env_->RenameFile(main_ + name, backup_ + name))
+      return DBERR_WRITE;
+  }
+  NoteNetworkFiles();
+  return DBERR_OK;
 }
 
 // Stages everything in the temporary folder. A failure is a full disk only
@@ -640,8 +699,17 @@ int CNetDB::Save(uint32_t flags) {
   // place, and the edits stay to be saved where it is back.
   if (!env_->IsDirectory(main_)) return DBERR_FOLDER_GONE;
   // Files of another copy saved over would leave the network half one copy,
-  // half the other: nothing is written and the edits stay to be kept.
-  if (!FilesChangedOutside().empty()) return DBERR_CHANGED_OUTSIDE;
+  // half the other: nothing is written and the edits stay to be kept until
+  // the person, told, saves over them.
+  const NetworkFileChanges changes =
+      noted_files_.ChangesNow(env_, main_, NetworkFileNames(), own_writes_.written());
+  if (!changes.empty()) {
+    const std::vector<std::string> changed = changes.All();
+    if (!std::includes(told_changes_.begin(), told_changes_.end(), changed.begin(), changed.end()))
+      return DBERR_CHANGED_OUTSIDE;
+    const int rc = WriteBackKeptFiles(changes);
+    if (rc != DBERR_OK) return rc;
+  }
   disk_watch_.Reset();
   int rc = SaveFirstPhase(flags);
   if (rc != DBERR_OK) return rc;

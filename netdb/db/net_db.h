@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ constexpr const char* kMegaIndexFile = "mega.ndx";
 constexpr const char* kSaveJournalFile = "netsave.jnl";
 // Marks a folder as a network's temporary folder; names its main folder.
 constexpr const char* kTempFolderMarker = "netdb.tmp";
+// The folder, inside the temporary folder, of the links to the network's
+// files as last read or saved, and the marker of their commit back.
+constexpr const char* kKeptFilesFolder = "Kept/";
+constexpr const char* kKeptFilesMarker = "kept.cmt";
 
 // An id list of 32- or 16-bit entries (deletion list or name index).
 class IdList {
@@ -175,17 +180,25 @@ class CNetDB {
   int Close();
   // 0, DBERR_NOT_OPEN, DBERR_CHANGED_OUTSIDE (another program changed the
   // network's files since they were read or last saved: nothing written,
-  // the edits kept), DBERR_FOLDER_GONE (the main folder is not there:
+  // the edits kept), DBERR_CANNOT_WRITE_OVER (told of the changes, the
+  // person saves over them, but files written in place, or gone with
+  // nothing kept of them, cannot be written back: nothing written, the
+  // edits kept), DBERR_FOLDER_GONE (the main folder is not there:
   // nothing written or made), DBERR_FULL_DISK (the disk or quota was full
   // before anything replaced the network's files) or DBERR_WRITE (any other
   // failure).
   int Save(uint32_t flags = SAVE_ALL);
   // Names of the network's files another program changed since the network
-  // read them, last saved them or accepted them as they are.
+  // read them or last saved them (a file only re-dated is no change), in
+  // name order.
   std::vector<std::string> FilesChangedOutside();
-  // The person was told of the files changed outside: the next save writes
-  // over them, as a save that knows of no other program does.
-  void AcceptFilesOnDisk() { NoteNetworkFiles(); }
+  // The person was told of the files changed outside: the next save puts
+  // the network's files as they were read or last saved back in place of
+  // those, then saves. A file changed after this is told again.
+  void AcceptFilesOnDisk();
+  // After DBERR_CANNOT_WRITE_OVER: the files that could not be written
+  // back, in name order.
+  const std::vector<std::string>& FilesNotWrittenOver() const { return not_written_over_; }
   // Empty path: db.dat of the main folder; no header: the object's own.
   int ReadHeader(const std::string& path = {}, DBData* header = nullptr);
   // Empty path: db.dat of the temporary folder.
@@ -506,6 +519,10 @@ class CNetDB {
   std::vector<std::string> NetworkFileNames();
   // Notes which version of each network file the main folder holds now.
   void NoteNetworkFiles();
+  // Puts the kept versions of the files another program replaced or
+  // removed back into the main folder, as one commit. 0,
+  // DBERR_CANNOT_WRITE_OVER, DBERR_FULL_DISK or DBERR_WRITE.
+  int WriteBackKeptFiles(const NetworkFileChanges& changes);
   int SaveFirstPhase(uint32_t flags);
   // The code of a save step that failed: a full disk only when one was seen.
   int SaveFailure() const { return disk_watch_.disk_full() ? DBERR_FULL_DISK : DBERR_WRITE; }
@@ -535,6 +552,10 @@ class CNetDB {
   OwnWritesEnv own_writes_;
   Env* env_;
   NetworkFileIdentities noted_files_;
+  KeptNetworkFiles kept_files_;
+  // The changed files the person was told of and chose to save over.
+  std::set<std::string> told_changes_;
+  std::vector<std::string> not_written_over_;
   // "hyplinks.dat" as it was read, and the links read from it: the close
   // leaves another copy's file alone when this run changed no link.
   FileIdentity hyperlinks_file_read_;

@@ -51,6 +51,10 @@ enum DbResult : int {
   // The network's main folder is not there (moved, renamed, its medium
   // taken out): nothing written, and no folder made in its place.
   DBERR_FOLDER_GONE = 36,
+  // Told of files changed outside, the person saves over them, but some
+  // cannot be written back (written in place, or gone with nothing kept of
+  // them): nothing written.
+  DBERR_CANNOT_WRITE_OVER = 37,
 };
 
 }  // namespace tebin

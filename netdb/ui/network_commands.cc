@@ -138,6 +138,9 @@ bool NetworkCommands::SaveNetwork(bool ask) {
                               {ShownFolder(db->main_folder()) + "\n" + NamesText(db->FilesChangedOutside())}));
     // Told, the person decides: their next save writes over those files.
     db->AcceptFilesOnDisk();
+  } else if (rc == DBERR_CANNOT_WRITE_OVER) {
+    ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkCannotWriteOver),
+                              {ShownFolder(db->main_folder()) + "\n" + NamesText(db->FilesNotWrittenOver())}));
   } else if (rc == DBERR_FOLDER_GONE) {
     ShowStop(FillPlaceholders(LoadResString(res::kStrNetworkFolderGone), {ShownFolder(db->main_folder())}));
   } else if (!ShowDbError(rc)) {

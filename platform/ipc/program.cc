@@ -343,14 +343,16 @@ StartResult StartProgram(const std::vector<std::string>& argv, const ConfirmStar
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (errors_pipe[1] >= 0) ::posix_spawn_file_actions_adddup2(&actions, errors_pipe[1], STDERR_FILENO);
-  // The child takes SIGPIPE as a shell would give it, whatever this
-  // program does with it: a child whose errors nobody reads any more ends
-  // at its next write there unless it chose to ignore the signal.
+  // The child takes SIGPIPE and SIGXFSZ as a shell would give them,
+  // whatever this program does with them: a child whose errors nobody reads
+  // any more ends at its next write there unless it chose to ignore the
+  // signal, and one that writes past a file size limit ends as it expects.
   posix_spawnattr_t attributes;
   ::posix_spawnattr_init(&attributes);
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
+  sigaddset(&pipe_signal, SIGXFSZ);
   ::posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;

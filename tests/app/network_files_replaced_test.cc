@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,8 @@
 #include "app/kestrin_doc.h"
 #include "foundation/util/text_utils.h"
 #include "netdb/db/net_db.h"
+#include "netdb/names/net_check.h"
+#include "tebin/core/hooks.h"
 #include "tebin/core/path_text.h"
 #include "tebin/core/paths.h"
 #include "tebin/core/string_table.h"
@@ -224,6 +227,105 @@ TEST_F(NetworkFilesReplacedTest, OnceToldThePersonsNextSaveWritesOver) {
   }
 }
 
+// After a save, another copy's files where the set's were (the files the
+// save changed put back by a rename, a block deleted, or another copy's
+// files copied over in place): told of them, the person's next Rete > Salva
+// writes the network they had, whole, which reopens sound with both edits;
+// or, where nothing was kept to write a file back from, it says so, writes
+// nothing and lets the person close.
+TEST_F(NetworkFilesReplacedTest, AWriteOverWritesTheWholeNetworkOrNothing) {
+  const std::string other = std::string(TEBIN_SAMPLE_DIR) + "/monaco/rete/";
+  enum Change { kPutBackByRename, kDeleted, kCopiedInPlace };
+  struct Case {
+    const char* name;
+    Change change;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the files the save changed put back by rename", kPutBackByRename, true},
+      {"the street block deleted", kDeleted, true},
+      {"another copy's files copied over in place", kCopiedInPlace, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ktr = CopyMonaco("set-" + std::to_string(&c - cases));
+    CKestrinDoc* doc = OpenSettled(ktr);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->network_open());
+    const std::string net = doc->data().folders().network;
+    CNetDB& db = doc->data().network();
+    auto save = [&] {
+      hooks_.QueueAnswer(IDYES);  // Salvare la rete stradale?
+      ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));
+      Settle();
+    };
+    ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(db));
+    doc->SetModifiedFlag(true);
+    save();
+    ASSERT_FALSE(doc->modified());
+
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : FolderBytes(net))
+      if (fs::exists(other + name) && ReadFile(other + name) != bytes) changed.push_back(name);
+    ASSERT_FALSE(changed.empty());
+    if (c.change == kDeleted) {
+      changed = {db.streets().DataBlockName(0)};
+      ASSERT_EQ(std::remove((net + changed[0]).c_str()), 0);
+    }
+    for (const std::string& name : changed) {
+      if (c.change == kPutBackByRename) ReplaceAsRsyncDoes(other + name, net + name);
+      if (c.change == kCopiedInPlace) WriteFile(net + name, ReadFile(other + name));
+    }
+    TownRecord town;
+    ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(db, &town));
+    doc->SetModifiedFlag(true);
+
+    size_t boxes = hooks_.boxes().size();
+    save();
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 2);
+    EXPECT_NE(hooks_.boxes().back().text.find(changed.back()), std::string::npos) << hooks_.boxes().back().text;
+    const auto main_before = FolderBytes(net);
+    boxes = hooks_.boxes().size();
+    save();
+    if (!c.written) {
+      ASSERT_EQ(hooks_.boxes().size(), boxes + 2);
+      const std::string told = hooks_.boxes().back().text;
+      const std::string said = FillPlaceholders(LoadResString(res::kStrNetworkCannotWriteOver),
+                                                {PathForText(net.substr(0, net.size() - 1))});
+      EXPECT_EQ(told.rfind(said, 0), 0u) << told;
+      EXPECT_NE(told.find(changed.front()), std::string::npos) << told;
+      EXPECT_TRUE(FolderBytes(net) == main_before) << "the network folder changed";
+      EXPECT_TRUE(doc->modified());
+      // The person can still close, leaving the edit.
+      hooks_.QueueAnswer(IDNO);  // Salvare le modifiche apportate a monaco.ktr?
+      ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+      Settle();
+      EXPECT_TRUE(app_->doc_templates().front()->documents().empty());
+      continue;
+    }
+    ASSERT_EQ(hooks_.boxes().size(), boxes + 1) << hooks_.boxes().back().text;
+    EXPECT_FALSE(doc->modified());
+    ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+    Settle();
+
+    boxes = hooks_.boxes().size();
+    CKestrinDoc* again = OpenSettled(ktr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(hooks_.boxes().size(), boxes) << hooks_.boxes().back().text;
+    ASSERT_TRUE(again->network_open());
+    CNetDB& reopened = again->data().network();
+    TownRecord kept;
+    ASSERT_EQ(reopened.GetTown(town.id, &kept), 0);
+    EXPECT_EQ(kept.population, town.population);
+    std::array<bool, kCheckKinds> all;
+    all.fill(true);
+    NetCheck check;
+    EXPECT_EQ(check.Run(reopened, all, {}, NullProgress()), NetCheck::Result::kClean) << check.total() << " errors";
+    ASSERT_TRUE(app_->main_window()->SendCommand(ID_FILE_CLOSE));
+    Settle();
+  }
+}
+
 // A copy of the set elsewhere wrote its hyperlinks while this one was open:
 // closing leaves them unless this run changed its own, even after a save was
 // refused for that copy's files.
@@ -250,7 +352,9 @@ TEST_F(NetworkFilesReplacedTest, TheCloseLeavesAHyperlinkFileChangedOnDisk) {
     ASSERT_EQ(std::rename(beside.c_str(), links.c_str()), 0);
     CNetDB& db = doc->data().network();
     const uint16_t id = db.network_id();
-    if (c.links_changed) ASSERT_EQ(db.AddHyperLink(HyperLink{{id, 1, 2, 3}, {9, 4, 5, 6}}), 0);
+    if (c.links_changed) {
+      ASSERT_EQ(db.AddHyperLink(HyperLink{{id, 1, 2, 3}, {9, 4, 5, 6}}), 0);
+    }
     if (c.save_refused) {
       ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(db));
       ReplaceAsRsyncDoes(doc->data().folders().network + "db.dat", doc->data().folders().network + "db.dat");

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -21,16 +22,20 @@ namespace {
 // True once the process catches SIGTERM: its start-up has reached the point
 // where a request to stop takes the File > Exit path. A loaded machine can
 // take many seconds to get there, so the test waits for it, not for a time.
-bool CatchesTerminate(qint64 pid) {
+// Whether the process's signal mask `field` ("SigCgt:", "SigIgn:") holds
+// `signal`.
+bool SignalIn(qint64 pid, const char* field, int signal) {
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) return false;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (!line.startsWith("SigCgt:")) continue;
-    const unsigned long long mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-    return (mask >> (SIGTERM - 1)) & 1;
+    if (!line.startsWith(field)) continue;
+    const unsigned long long mask = line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().toULongLong(nullptr, 16);
+    return (mask >> (signal - 1)) & 1;
   }
   return false;
 }
+
+bool CatchesTerminate(qint64 pid) { return SignalIn(pid, "SigCgt:", SIGTERM); }
 
 // Waits (two minutes at the most) until the started program catches
 // SIGTERM or ends.
@@ -55,6 +60,9 @@ TEST(Startup, ProgramStartsHeadlessAndQuitsWhenAsked) {
   ASSERT_TRUE(program.waitForStarted(10000));
   WaitUntilItCatchesTerminate(program);
   ASSERT_TRUE(CatchesTerminate(program.processId())) << program.readAllStandardError().toStdString();
+  // A write past a file size limit fails as a write error instead of ending
+  // the program with the edits.
+  EXPECT_TRUE(SignalIn(program.processId(), "SigIgn:", SIGXFSZ));
   // Still running after start-up: the main window is up and idle.
   EXPECT_FALSE(program.waitForFinished(1500));
   program.terminate();

@@ -1,8 +1,12 @@
 // Opening and closing a network folder, and what damaged files do.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "netdb/db/net_db.h"
 #include "tests/support/fault_env.h"
@@ -118,6 +122,8 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
        DBERR_READ},
       {"more deleted than ever made",
        [](const std::string& m) { ChangeHeader(m, [](DBData* h) { h->TotDel[kTownKind] = 99; }); }, DBERR_READ},
+      // The list file is there, empty: a list that does not fit, not a
+      // missing file.
       {"street deletions without their list",
        [](const std::string& m) {
          ChangeHeader(m, [](DBData* h) {
@@ -125,7 +131,7 @@ TEST_F(OpenTest, DamagedHeadersGiveTheirCodes) {
            h->LastID[kStreetKind] += 3;
          });
        },
-       DBERR_NOT_FOUND, "delstre.dat"},
+       DBERR_READ, "delstre.dat"},
       // Last ids far beyond what the tables hold would size id lists and
       // the node index walk from the header alone.
       {"huge last node id",
@@ -192,10 +198,28 @@ TEST_F(OpenTest, DamagedDeletionListsAreRefused) {
   PutFixed32(&out_of_range, 999);
   std::string live = good.substr(0, 4);
   PutFixed32(&live, net_.streets.via_roma_5);
-  for (const std::string& bad : {good.substr(0, 6), twice, out_of_range, live}) {
-    WriteFile(path, bad);
+  // A list that is there but does not fit is told as a bad file, a missing
+  // one as missing; either way the open names it.
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // none: the file removed
+    int code;
+  };
+  const Case cases[] = {{"cut short", good.substr(0, 6), DBERR_READ},
+                        {"an id twice", twice, DBERR_READ},
+                        {"an id out of range", out_of_range, DBERR_READ},
+                        {"a live street's id", live, DBERR_READ},
+                        {"missing", std::nullopt, DBERR_NOT_FOUND}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes) {
+      WriteFile(path, *c.bytes);
+    } else {
+      ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
     CNetDB db;
-    EXPECT_EQ(OpenNetwork(&db, net_), DBERR_NOT_FOUND);
+    EXPECT_EQ(OpenNetwork(&db, net_), c.code);
+    EXPECT_EQ(db.open_failed_file(), path);
   }
   WriteFile(path, good);
   CNetDB db;
@@ -382,7 +406,9 @@ TEST_F(OpenTest, CloseLeavesAHyperlinkFileChangedOnDiskWhenItsLinksAreUnchanged)
       WriteFile(path + ".new", others);
       ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
     }
-    if (c.links_changed) ASSERT_EQ(db_.AddHyperLink(HyperLink{{1, 2, 3, 4}, {5, 6, 7, 8}}), 0);
+    if (c.links_changed) {
+      ASSERT_EQ(db_.AddHyperLink(HyperLink{{1, 2, 3, 4}, {5, 6, 7, 8}}), 0);
+    }
     ASSERT_EQ(db_.Close(), 0);
     EXPECT_EQ(ReadFile(path), c.after);
   }

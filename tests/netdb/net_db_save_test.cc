@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -147,21 +152,21 @@ TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
     const char* name;
     std::function<void(const SampleNetwork&)> change;
     bool refused;
+    int written_over = DBERR_OK;  // the save once the person knows
   };
   const Case cases[] = {
       {"the header replaced by the same bytes", [](const SampleNetwork& net) {
          ReplaceAsCopyProgramDoes(net.main + "db.dat", ReadFile(net.main + "db.dat"));
        }, true},
-      // A file's date says nothing of its bytes (a copy that keeps dates, a
-      // touch): the file and its size are what tell another copy's save,
-      // which renames as this program's does.
+      // A write in place (cp over the file) keeps the file and may keep its
+      // size: its bytes tell it, and nothing is kept to write it back from.
       {"a segment block rewritten in place, its size and a later date kept", [](const SampleNetwork& net) {
          const std::string path = net.main + "SEG00000.sgm";
          std::string bytes = ReadFile(path);
          bytes.back() ^= 1;
          WriteFile(path, bytes);
          DateLater(path, 1);
-       }, false},
+       }, true, DBERR_CANNOT_WRITE_OVER},
       {"a segment block re-dated with the same bytes", [](const SampleNetwork& net) {
          DateLater(net.main + "SEG00000.sgm", 5);
        }, false},
@@ -172,7 +177,7 @@ TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
          WriteFile(path, ReadFile(path) + "x");
          const struct timespec times[2] = {before.st_atim, before.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-       }, true},
+       }, true, DBERR_CANNOT_WRITE_OVER},
       {"a synchronisation tool's conflict copy of a block beside it", [](const SampleNetwork& net) {
          WriteFile(net.main + "SEG00000.sync-conflict-20261218-101010-ABCDEFG.sgm", ReadFile(net.main + "SEG00000.sgm"));
        }, false},
@@ -213,12 +218,117 @@ TEST_F(SaveTest, ASaveAfterAnotherProgramChangedTheNetworkFilesWritesNothing) {
     EXPECT_EQ(Version(db, net), 1);
     // Refused again while the files stay as they are.
     EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
-    // Once the person knows, the save writes over them.
+    // Once the person knows, the save writes over them, or writes nothing
+    // where nothing was kept to write them back from.
     db.AcceptFilesOnDisk();
-    EXPECT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+    EXPECT_EQ(db.Save(SAVE_ALL), c.written_over);
+    if (c.written_over != DBERR_OK) {
+      EXPECT_TRUE(FolderBytes(net.main) == main) << "the main folder changed";
+      EXPECT_TRUE(db.IsModified());
+      EXPECT_EQ(db.FilesNotWrittenOver(), std::vector<std::string>{"SEG00000.sgm"});
+      continue;
+    }
     EXPECT_FALSE(db.IsModified());
     EXPECT_EQ(Version(db, net), 1);
   }
+}
+
+// Another copy's files where the network's were after a save (put back by
+// a rename, a file deleted, or copied over in place): once told, the
+// person's save writes the network they had, whole, or nothing at all.
+TEST_F(SaveTest, ASaveOverAnotherCopysFilesWritesTheNetworkWholeOrNothing) {
+  enum Change { kPutBackByRename, kDeleted, kCopiedInPlace, kCopiedInPlaceThenRenamedOver };
+  struct Case {
+    const char* name;
+    Change change;
+    int written_over;
+  };
+  const Case cases[] = {
+      {"the files the save changed put back by rename", kPutBackByRename, DBERR_OK},
+      {"the street block deleted", kDeleted, DBERR_OK},
+      {"the files the save changed copied back in place", kCopiedInPlace, DBERR_CANNOT_WRITE_OVER},
+      // What was kept of a file is the file: written in place, it is lost.
+      {"the files the save changed copied back in place, then renamed over", kCopiedInPlaceThenRenamedOver,
+       DBERR_CANNOT_WRITE_OVER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const SampleNetwork net = testing::BuildSampleNetwork(dir.path());
+    const auto other = FolderBytes(net.main);  // another copy: the network before the edit
+    {
+      CNetDB db;
+      ASSERT_EQ(OpenNetwork(&db, net), 0);
+      Edit(db, net);
+      ASSERT_EQ(db.Save(SAVE_ALL), DBERR_OK);
+      std::vector<std::string> changed;
+      for (const auto& [name, bytes] : FolderBytes(net.main))
+        if (other.count(name) && other.at(name) != bytes) changed.push_back(name);
+      ASSERT_FALSE(changed.empty());
+      if (c.change == kDeleted) {
+        changed = {db.streets().DataBlockName(0)};
+        ASSERT_EQ(::unlink((net.main + changed[0]).c_str()), 0);
+      }
+      for (const std::string& name : changed) {
+        if (c.change == kPutBackByRename) ReplaceAsCopyProgramDoes(net.main + name, other.at(name));
+        if (c.change == kCopiedInPlace || c.change == kCopiedInPlaceThenRenamedOver)
+          WriteFile(net.main + name, other.at(name));
+        if (c.change == kCopiedInPlaceThenRenamedOver) ReplaceAsCopyProgramDoes(net.main + name, other.at(name));
+      }
+      db.mutable_header().Commento = "second edit";
+      EXPECT_EQ(db.Save(SAVE_ALL), DBERR_CHANGED_OUTSIDE);
+      EXPECT_EQ(db.FilesChangedOutside(), changed);
+      db.AcceptFilesOnDisk();
+      const auto main = FolderBytes(net.main);
+      EXPECT_EQ(db.Save(SAVE_ALL), c.written_over);
+      if (c.written_over != DBERR_OK) {
+        EXPECT_TRUE(FolderBytes(net.main) == main) << "the main folder changed";
+        EXPECT_EQ(db.FilesNotWrittenOver(), changed);
+        EXPECT_TRUE(db.IsModified());
+        continue;
+      }
+      EXPECT_FALSE(db.IsModified());
+      ASSERT_EQ(db.Close(), 0);
+    }
+    CNetDB again;
+    ASSERT_EQ(OpenNetwork(&again, net), 0);
+    EXPECT_EQ(Version(again, net), 1);
+    EXPECT_EQ(again.header().Commento, "second edit");
+  }
+}
+
+// Runs `body` in a child process with SIGXFSZ ignored, as the program runs,
+// under a file size limit of `bytes`; the child's exit code.
+int UnderFileSizeLimit(rlim_t bytes, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {bytes, bytes};
+    ::_exit(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? body() : 99);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A save that meets a file size limit is a write error: the edits stay, the
+// folders are as they were, and no file is left cut at the limit.
+TEST_F(SaveTest, AFileSizeLimitMakesTheSaveAWriteErrorThatKeepsTheEdits) {
+  const auto main = FolderBytes(net_.main);
+  size_t largest = 0;
+  for (const auto& [name, bytes] : main) largest = std::max(largest, bytes.size());
+  const rlim_t limit = largest / 2 + 7;
+  const int saved = UnderFileSizeLimit(limit, [&] {
+    CNetDB db;
+    if (OpenNetwork(&db, net_) != 0) return 90;
+    Edit(db, net_);
+    const int rc = db.Save(SAVE_ALL);
+    return rc == DBERR_WRITE && db.IsModified() ? 0 : 100 + rc;
+  });
+  EXPECT_EQ(saved, 0);
+  EXPECT_TRUE(FolderBytes(net_.main) == main) << "the main folder changed";
+  for (const std::string& folder : {net_.temp, net_.backup})
+    for (const auto& [name, bytes] : FolderBytes(folder)) EXPECT_NE(bytes.size(), limit) << folder << name;
 }
 
 // The files a save wrote are the ones the next save compares with: another

@@ -511,6 +511,23 @@ TEST(IpcProgramTest, AChildWhoseErrorsNobodyReadsEndsAtItsNextWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("went-on")));
 }
 
+// This program ignores SIGXFSZ; a child gets it as a shell gives it, so one
+// that writes past its file size limit ends by the signal as it expects.
+TEST(IpcProgramTest, AChildWritingPastItsFileSizeLimitEndsByTheSignal) {
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &saved), 0);
+  tebin::testing::TempDir dir;
+  ChildProcess child;
+  std::string error;
+  const StartResult started = StartProgram(
+      {"/bin/sh", "-c", "ulimit -f 1 && head -c 8192 /dev/zero > " + dir.File("big")}, nullptr, &child, &error);
+  ::sigaction(SIGXFSZ, &saved, nullptr);
+  ASSERT_EQ(started, StartResult::kStarted) << error;
+  ASSERT_TRUE(child.Wait(10000));
+  EXPECT_EQ(child.exit_code(), 128 + SIGXFSZ);
+}
+
 TEST(IpcSocketFolderTest, PrivateRuntimeFolderIsUsedOthersAreNot) {
   tebin::testing::TempDir dir;
   std::string folder = dir.path().substr(0, dir.path().size() - 1);

@@ -549,7 +549,8 @@
   X(kStrRouteParamsTabVehicles, 64885) \
   X(kStrRouteParamsTabSpeedup, 64886) \
   X(kStrNetworkChangedOutside, 64895) \
-  X(kStrNetworkFolderGone, 64896)
+  X(kStrNetworkFolderGone, 64896) \
+  X(kStrNetworkCannotWriteOver, 64897)
 
 namespace tebin::res {
 
