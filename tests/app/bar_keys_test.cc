@@ -188,9 +188,10 @@ TEST_F(BarKeysTest, WithTheFocusInTheMapTheMenuBarTakesItsLetters) {
     }
     // Among them the fleet bar's Collega, Salva and Carica, whose letters
     // the Italian menu bar has too.
-    if (language == "Italian")
+    if (language == "Italian") {
       for (const char* keys : {"Alt+C", "Alt+S", "Alt+R"})
         EXPECT_TRUE(pressed[QKeySequence(QString::fromLatin1(keys))[0].toCombined()]) << keys;
+    }
   });
 }
 

@@ -100,7 +100,9 @@ TEST_F(DigitsOnlyFieldsTest, TheRecordPagesTakeDigitsOnly) {
 }
 
 TEST_F(DigitsOnlyFieldsTest, TheValueOfAPixelTakesDigitsOnly) {
-  if (doc_->data().gis_topic().project().IsOpen == 0) ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGeoNew));
+  if (doc_->data().gis_topic().project().IsOpen == 0) {
+    ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdGeoNew));
+  }
   std::string left;
   std::vector<std::string> pasted;
   testing::OnNextModal([&](Dialog* d) {

@@ -622,7 +622,9 @@ TEST_F(FramesTest, TheZoomAndPositionWindowsOpenOnTheScreenWhereTheyWereStored) 
     EXPECT_TRUE(screen.contains(window->frameGeometry()))
         << window->frameGeometry().x() << "," << window->frameGeometry().y() << " on " << screen.width() << "x"
         << screen.height();
-    if (c.on_screen) EXPECT_EQ(window->geometry().topLeft(), QPoint(c.left, c.top));
+    if (c.on_screen) {
+      EXPECT_EQ(window->geometry().topLeft(), QPoint(c.left, c.top));
+    }
     if (auto* position = dynamic_cast<CPositionDlg*>(window)) {
       const GeoPoint centre = ViewOf(doc)->centre_position();
       EXPECT_EQ(position->ItemText(CPositionDlg::kLon), FormatAngle(centre.lon, true));

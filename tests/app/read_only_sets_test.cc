@@ -24,8 +24,6 @@ using testing::AppFixture;
 using testing::ReadOnlyMount;
 using testing::Settle;
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
 class ReadOnlySetsTest : public AppFixture {
  protected:
   // A copy of the sample set, opened and closed once where it can be
@@ -103,7 +101,9 @@ TEST_F(ReadOnlySetsTest, WhereNoWorkFolderCanBeMadeTheMessageNamesTheFolder) {
 
   CKestrinDoc* doc = OpenSettled(medium.path() + "monaco.ktr");
   const std::string shown = BoxesSince(boxes_before);
-  if (doc) EXPECT_FALSE(doc->network_open());
+  if (doc) {
+    EXPECT_FALSE(doc->network_open());
+  }
   const std::string cannot_create = LoadResString(res::kStrCannotCreateFolder);
   const std::string expected = cannot_create.substr(0, cannot_create.find('\n') + 1) + medium.path() + "rete/Temp";
   EXPECT_NE(shown.find(expected), std::string::npos) << shown;

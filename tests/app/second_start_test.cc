@@ -551,7 +551,9 @@ TEST_F(SecondStartTest, AStartWhileTheProgramClosesWaitsForTheCloseToSettle) {
 // same moment does.
 RegisterShellOpen FirstRegisteredBy(OtherProgram* other) {
   return [other, first = true](ShellOpenServer* start, const std::string& folder) mutable {
-    if (std::exchange(first, false)) EXPECT_TRUE(other->Serve(folder));
+    if (std::exchange(first, false)) {
+      EXPECT_TRUE(other->Serve(folder));
+    }
     return start->Register(folder);
   };
 }

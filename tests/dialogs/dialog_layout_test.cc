@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
 #include <cstdlib>
 #include <memory>
@@ -117,8 +116,10 @@ TEST_P(DialogLayoutTest, OpensWholeAndStill) {
   std::string why;
   const bool shown = VisitDialog(program_->context(), visit, [&](QWidget* window) {
     opened = window->size();
-    // Timers and posted work run; nothing the user does.
-    QTest::qWait(400);
+    // The dialog's deferred work runs (posted events and zero-time timers,
+    // each round's own follow-ups in the next); nothing the user does. No
+    // dialog keeps a timer of its own, so there is nothing to wait out.
+    for (int round = 0; round < 10; ++round) QApplication::processEvents();
     idle = window->size();
     faults = LayoutFaults(window);
   }, &why);

@@ -295,7 +295,9 @@ TEST_F(WindowPlacesX11Test, ThePositionWindowComesBackWhereItWasLeft) {
     StartFramed();
     ASSERT_NE(app_->OpenDocumentFile(ktr), nullptr);
     testing::Settle();
-    if (cycle == 1) ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+    if (cycle == 1) {
+      ASSERT_TRUE(frame().SendCommand(res::kCmdViewCursor));
+    }
     CPositionDlg* position = CKestrinView::position_dialog();
     ASSERT_NE(position, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return position->isVisible() && testing::WindowManager::Framed(position); },
