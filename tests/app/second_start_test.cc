@@ -241,6 +241,15 @@ class SecondStartTest : public testing::AppFixture {
     FolderLock probe;
     return probe.Lock(FolderOf(ktr) + "rete") == FolderLock::Result::kHeld;
   }
+  // Dates the display's start socket as made long ago: a start then waits
+  // only the usual hand-over time for a program that does not answer, not
+  // the longer grace a program that has just started gets.
+  static void AgeStartSocket() {
+    const std::string socket = ipc::SocketPath(Sockets(), std::string(ShellOpenServer::kService));
+    const timespec long_ago[2] = {{::time(nullptr) - 2 * kStartingProgramSeconds, 0},
+                                  {::time(nullptr) - 2 * kStartingProgramSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, socket.c_str(), long_ago, AT_SYMLINK_NOFOLLOW), 0) << std::strerror(errno);
+  }
   // The process that serves `service` on this display (by default, its
   // starts), or -1: a program this test did not start itself, such as one
   // a program started.
@@ -314,6 +323,7 @@ TEST_F(SecondStartTest, ASetHeldByAProgramThatDoesNotAnswerIsRefusedUntilThatPro
   Program first({ktr_});
   ASSERT_TRUE(WaitFor([&] { return SomeProgramHasTheSetOpen(); }));
   first.Signal(SIGSTOP);
+  ASSERT_NO_FATAL_FAILURE(AgeStartSocket());
   const std::string set_before = testing::ReadFile(ktr_);
 
   // The second start: nobody takes the set, so it opens it itself.
@@ -444,6 +454,7 @@ TEST_F(SecondStartTest, AStoppedProgramHoldsItsServicesAndHoldsUpNoStart) {
   for (const std::string& service : services)
     ASSERT_TRUE(WaitFor([&] { return ServingProgram(service) == holder.pid(); })) << service;
   holder.Signal(SIGSTOP);
+  ASSERT_NO_FATAL_FAILURE(AgeStartSocket());
   std::vector<std::string> sockets;
   for (const std::string& service : services) sockets.push_back(ipc::SocketPath(Sockets(), service));
   FilledQueues filled(sockets);
