@@ -183,6 +183,7 @@ TEST(EnglishTextsTest, PromptsAndHintsNameAToolAsItsMenuEntryDoes) {
   } tools[] = {
       {32788, 13}, {32871, 12}, {32792, 8},  {32793, 9},  {32862, 22}, {32863, 24},
       {32864, 23}, {32866, 21}, {32915, 20}, {33167, 28}, {33168, 29}, {32790, -1},
+      {33001, -1}, {32810, -1}, {32888, -1}, {32782, -1}, {32808, -1}, {33164, -1}, {33169, -1},
   };
   Resources resources(kResDir.string());
   for (const int language : {kLanguageItalian, kLanguageEnglish}) {
