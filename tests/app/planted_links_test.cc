@@ -141,6 +141,20 @@ TEST_F(PlantedLinksTest, ALinkAtACommitMarkerStopsNoOpen) {
   EXPECT_EQ(ReadFile(secret), "private");
 }
 
+// Saves the open set's network through Rete > Salva after a change; what
+// the save told the person.
+std::string SaveNetwork(testing::RecordingHooks& hooks, CKestrinApp& app, CKestrinDoc* doc) {
+  testing::ChangeATown(doc->data().network());
+  doc->SetModifiedFlag(true);
+  const size_t boxes = hooks.boxes().size();
+  hooks.QueueAnswer(IDYES);  // Salvare la rete stradale?
+  EXPECT_TRUE(app.main_window()->SendCommand(res::kCmdNetworkSave));
+  testing::Settle();
+  std::string told;
+  for (size_t i = boxes; i < hooks.boxes().size(); ++i) told += hooks.boxes()[i].text + "\n";
+  return told;
+}
+
 // Links planted in the network's work folder after the open, to files of
 // the other account's own: the save writes none of them and moves no link
 // into the network folder.
@@ -169,16 +183,7 @@ TEST_F(PlantedLinksTest, RetesSaveWritesNoFileThroughALinkInTheWorkFolder) {
             }),
             0);
 
-  ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(doc->data().network()));
-  doc->SetModifiedFlag(true);
-  const size_t boxes = hooks_.boxes().size();
-  hooks_.QueueAnswer(IDYES);  // Salvare la rete stradale?
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));
-  testing::Settle();
-
-  std::string told;
-  for (size_t i = boxes; i < hooks_.boxes().size(); ++i) told += hooks_.boxes()[i].text + "\n";
-  EXPECT_EQ(told, "Salvare la rete stradale?\n");
+  EXPECT_EQ(SaveNetwork(hooks_, *app_, doc), "Salvare la rete stradale?\n");
   EXPECT_FALSE(doc->modified());
   for (const std::string& name : names) {
     EXPECT_EQ(ReadFile(theirs + name), "theirs") << name;
@@ -217,16 +222,7 @@ TEST_F(PlantedLinksTest, ASetFolderLinkRepointedWhileOpenTakesNoSaveElsewhere) {
                          : 1;
             }),
             0);
-  ASSERT_NO_FATAL_FAILURE(testing::ChangeATown(doc->data().network()));
-  doc->SetModifiedFlag(true);
-  const size_t boxes = hooks_.boxes().size();
-  hooks_.QueueAnswer(IDYES);  // Salvare la rete stradale?
-  ASSERT_TRUE(app_->main_window()->SendCommand(res::kCmdNetworkSave));
-  testing::Settle();
-
-  std::string told;
-  for (size_t i = boxes; i < hooks_.boxes().size(); ++i) told += hooks_.boxes()[i].text + "\n";
-  EXPECT_EQ(told, "Salvare la rete stradale?\n");
+  EXPECT_EQ(SaveNetwork(hooks_, *app_, doc), "Salvare la rete stradale?\n");
   EXPECT_FALSE(doc->modified());
   EXPECT_TRUE(Contents(decoy) == decoy_before) << "the save went into the other account's folder";
   EXPECT_FALSE(Contents(mine + "rete/") == mine_before) << "the set where it opened was not saved";
@@ -256,20 +252,6 @@ TEST_F(PlantedLinksTest, AProfileFolderThatIsAnotherAccountsLinkIsNotUsed) {
   EXPECT_EQ(told, std::vector<std::string>{not_kept});
   EXPECT_EQ(ReadFile(kept), "private");
   EXPECT_TRUE(IsLink(folder));
-}
-
-// Saves the open set's network through Rete > Salva after a change; what
-// the save told the person.
-std::string SaveNetwork(testing::RecordingHooks& hooks, CKestrinApp& app, CKestrinDoc* doc) {
-  testing::ChangeATown(doc->data().network());
-  doc->SetModifiedFlag(true);
-  const size_t boxes = hooks.boxes().size();
-  hooks.QueueAnswer(IDYES);  // Salvare la rete stradale?
-  EXPECT_TRUE(app.main_window()->SendCommand(res::kCmdNetworkSave));
-  testing::Settle();
-  std::string told;
-  for (size_t i = boxes; i < hooks.boxes().size(); ++i) told += hooks.boxes()[i].text + "\n";
-  return told;
 }
 
 // A member of a group sharing the set (umask 002) replaces network files by
