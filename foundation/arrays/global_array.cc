@@ -147,22 +147,19 @@ int CGlobalArray<T>::Save(const std::string& path, int64_t count) const {
 template <typename T>
 bool CGlobalArray<T>::WriteElements(const std::string& path, uint32_t count) const {
   // A spill of this program's own: private, never written through a link.
-  std::string scratch;
-  auto file = env_->CreateScratchBeside(path, &scratch);
-  if (file == nullptr) return false;
-  std::string chunk;
-  const T* p = block_.get();
-  bool ok = true;
-  for (uint32_t k = 0; ok && k < count;) {
-    const uint32_t n = std::min(kChunkElements, count - k);
-    chunk.clear();
-    for (uint32_t j = 0; j < n; ++j) PutArrayElement<T>(&chunk, p[k + j]);
-    ok = file->Append(chunk.data(), chunk.size());
-    k += n;
-  }
-  if (file->Close() && ok && env_->RenameFile(scratch, path)) return true;
-  env_->RemoveFile(scratch);
-  return false;
+  return env_->PutWorkFile(path, [&](FileHandle* file) {
+    std::string chunk;
+    const T* p = block_.get();
+    bool ok = true;
+    for (uint32_t k = 0; ok && k < count;) {
+      const uint32_t n = std::min(kChunkElements, count - k);
+      chunk.clear();
+      for (uint32_t j = 0; j < n; ++j) PutArrayElement<T>(&chunk, p[k + j]);
+      ok = file->Append(chunk.data(), chunk.size());
+      k += n;
+    }
+    return ok;
+  });
 }
 
 template <typename T>

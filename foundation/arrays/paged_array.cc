@@ -274,13 +274,8 @@ bool CPagedArray<T>::WritePage(uint32_t s) {
 
   const std::string path = PageFileName(page);
   // A page of this program's own: private, never written through a link.
-  std::string scratch;
-  auto file = env_->CreateScratchBeside(path, &scratch);
-  bool written = file != nullptr && file->WriteAt(0, io_buffer_.data(), io_buffer_.size());
-  if (file != nullptr) {
-    written = file->Close() && written && env_->RenameFile(scratch, path);
-    if (!written) env_->RemoveFile(scratch);
-  }
+  const bool written =
+      env_->PutWorkFile(path, [&](FileHandle* file) { return file->WriteAt(0, io_buffer_.data(), io_buffer_.size()); });
   if (!written) {
     SetError("cannot write page file " + path);
     return false;

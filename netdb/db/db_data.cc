@@ -173,17 +173,9 @@ int WriteDBDataFile(Env* env, const std::string& path, const DBData& header) {
   std::string bytes = EncodeDBData(header);
   // Staged in the temporary folder, private until the rename into the main
   // one gives it the access of the file it replaces.
-  std::string scratch;
-  auto file = env->CreateScratchBeside(path, &scratch);
-  if (!file) return DBERR_WRITE;
   errno = 0;
-  if (!file->Append(bytes.data(), bytes.size()) || !file->Sync() || !file->Close() ||
-      !env->RenameFile(scratch, path)) {
-    const int code = FileErrorFromErrno();
-    file->Close();
-    env->RemoveFile(scratch);
-    return code;
-  }
+  if (!env->PutWorkFile(path, [&](FileHandle* file) { return file->Append(bytes.data(), bytes.size()) && file->Sync(); }))
+    return FileErrorFromErrno();
   return DBERR_OK;
 }
 

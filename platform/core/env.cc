@@ -403,6 +403,16 @@ std::unique_ptr<FileHandle> Env::CreateScratchBeside(const std::string& path, st
   return nullptr;
 }
 
+bool Env::PutWorkFile(const std::string& path, const std::function<bool(FileHandle*)>& write) {
+  std::string scratch;
+  auto file = CreateScratchBeside(path, &scratch);
+  if (!file) return false;
+  const bool written = write(file.get());
+  if (file->Close() && written && RenameFile(scratch, path)) return true;
+  DropScratch(this, scratch);
+  return false;
+}
+
 void RemoveOwnScratchOf(Env* env, const std::string& path) {
   const std::string folder = FolderOf(path), file = path.substr(folder.size());
   std::vector<std::string> names;
@@ -424,12 +434,11 @@ namespace {
 // beside it that takes the access of `like` first; `path` is as it was on a
 // failure.
 bool PutByScratch(Env* env, const std::string& path, std::string_view data, const std::string& like) {
-  std::string scratch;
-  auto file = env->CreateScratchBeside(path, &scratch);
-  if (!file) return false;
-  if (FillScratch(std::move(file), data, like) && env->RenameFile(scratch, path)) return true;
-  DropScratch(env, scratch);
-  return false;
+  return env->PutWorkFile(path, [&](FileHandle* file) {
+    if (!WriteWhole(file, data)) return false;
+    file->TakeAccessOf(like);
+    return true;
+  });
 }
 
 // The copy behind CopyFile and a replace's backup: `from` read as `kind`

@@ -100,10 +100,8 @@ class PrintPreview : public QDialog {
 
 bool SystemHasPrinter() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
-bool IsPrintFileName(const std::string& path) { return IsOutputFileName(path); }
-
 bool ConfirmPrintFileName(const std::string& path) {
-  if (!IsPrintFileName(path)) {
+  if (!IsOutputFileName(path)) {
     ShowMessageBox(FormatMessageArgs(Text(res::kStrPrintFileFailed, "Impossibile scrivere il file di stampa %1."),
                                      {PathForText(path)}),
                    MB_OK | MB_ICONEXCLAMATION);
@@ -206,7 +204,7 @@ bool PrintSession::Begin() {
   if (!target_.empty()) {
     // Nothing opens a FIFO or a device the person named: the open would
     // wait for a reader that may never come.
-    if (!IsPrintFileName(target_) || !MayTakeFile(target_)) {
+    if (!IsOutputFileName(target_) || !MayTakeFile(target_)) {
       Tell(/*at_begin=*/true);
       return false;
     }
@@ -252,7 +250,7 @@ bool PrintSession::End() {
     ok = size >= 0 && scratch_->ReadAt(0, pdf.data(), pdf.size(), &got) && got == pdf.size() && ok;
     Abandon();
     // A FIFO put at the name while the pages were drawn is refused too.
-    ok = ok && IsWholePdf(pdf) && IsPrintFileName(target_) && Env::Default()->ReplaceFileContents(target_, pdf) &&
+    ok = ok && IsWholePdf(pdf) && IsOutputFileName(target_) && Env::Default()->ReplaceFileContents(target_, pdf) &&
          HoldsPages(target_, pdf.size());
   }
   if (!ok) {

@@ -280,16 +280,9 @@ int CLabelStore::SlotOfPage(uint32_t page) const {
 }
 
 bool CLabelStore::WriteFile(const std::string& path, const std::string& bytes) {
-  std::string scratch;
-  auto file = env_->CreateScratchBeside(path, &scratch);
-  if (!file) return false;
   // Private here: a set's files are staged here and get their access when
-  // the commit moves them beside the store's own. The rename replaces
-  // whatever stands at the name, a link too, and writes through nothing.
-  const bool ok = file->WriteAt(0, bytes.data(), bytes.size());
-  if (file->Close() && ok && env_->RenameFile(scratch, path)) return true;
-  env_->RemoveFile(scratch);
-  return false;
+  // the commit moves them beside the store's own.
+  return env_->PutWorkFile(path, [&](FileHandle* file) { return file->WriteAt(0, bytes.data(), bytes.size()); });
 }
 
 bool CLabelStore::WritePage(uint32_t page, const std::vector<uint32_t>& buffer) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -175,6 +176,12 @@ class Env {
   // *made gets its name. Only its maker removes it, or renames it over the
   // file it was made for.
   std::unique_ptr<FileHandle> CreateScratchBeside(const std::string& path, std::string* made);
+  // A file of the program's own work (a spill, a staged page) put at
+  // `path`: `write` fills a scratch made beside it, which is closed and
+  // renamed over whatever stands at `path` (a link there is replaced,
+  // never followed). Nothing is synced unless `write` syncs. On a failure
+  // the scratch is removed and errno keeps the cause.
+  bool PutWorkFile(const std::string& path, const std::function<bool(FileHandle*)>& write);
 };
 
 }  // namespace tebin

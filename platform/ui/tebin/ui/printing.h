@@ -46,11 +46,6 @@ bool ChoosePdfFile(QPrinter& printer, QWidget* parent);
 // file" left without a file asks for one. False when that was cancelled.
 bool CompletePrintTarget(QPrinter& printer, QWidget* parent);
 
-// True when pages may go to a file at `path`: nothing stands there yet, or
-// a regular file does (links followed). A FIFO, a device, a socket or a
-// folder is never opened: an open could wait for ever on it.
-bool IsPrintFileName(const std::string& path);
-
 // A file name the person chose to print to: false, after the print file
 // message, when something other than a regular file stands there (nothing
 // is opened to find out); a file already there is replaced only when the
